@@ -1,0 +1,40 @@
+# make run   installs what is missing, builds and starts the program
+# make test  installs what is missing, builds and runs every test
+# make bench builds and runs the benchmarks; make fuzz builds the fuzzers
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: deps configure build run test bench fuzz clean
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+configure: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/OmbrelOS
+
+test: build
+	bash scripts/run-tests $(BUILD)
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	bash scripts/run-benchmarks $(BUILD)
+
+fuzz:
+	@bash scripts/install-deps --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DOMBREL_FUZZ=ON -DOMBREL_TESTS=OFF -DOMBREL_BENCH=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+	@echo "Fuzzers are in $(BUILD)-fuzz/bin (e.g. $(BUILD)-fuzz/bin/fuzz_task -max_total_time=60)"
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-fuzz

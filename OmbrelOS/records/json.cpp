@@ -1,0 +1,370 @@
+#include "records/json_impl.h"
+#include "records/identity.h"
+#include "records/text.h"
+
+#include <rapidjson/error/en.h>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace json {
+
+// ---- Writer -------------------------------------------------------------
+
+Writer::Writer(bool pretty) : m_pretty(pretty) {}
+
+void Writer::newline()
+{
+    m_out.append('\n');
+    for (int i = 0; i < m_depth; ++i)
+        m_out.append("  ", 2);
+}
+
+void Writer::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_needComma)
+        m_out.append(',');
+    if (m_pretty && m_depth > 0)
+        newline();
+}
+
+void Writer::beginObject()
+{
+    beforeValue();
+    m_out.append('{');
+    ++m_depth;
+    m_needComma = false;
+    m_empty = true;
+}
+
+void Writer::endObject()
+{
+    --m_depth;
+    if (m_pretty && !m_empty)
+        newline();
+    m_out.append('}');
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::beginArray()
+{
+    beforeValue();
+    m_out.append('[');
+    ++m_depth;
+    m_needComma = false;
+    m_empty = true;
+}
+
+void Writer::endArray()
+{
+    --m_depth;
+    if (m_pretty && !m_empty)
+        newline();
+    m_out.append(']');
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::key(const char *asciiKey)
+{
+    beforeValue();
+    m_out.append('"');
+    m_out.append(asciiKey);
+    m_out.append(m_pretty ? "\" : " : "\":");
+    m_afterKey = true;
+    m_empty = false;
+}
+
+void Writer::key(const QString &k)
+{
+    string(QStringView(k));
+    m_out.append(m_pretty ? " : " : ":");
+    m_afterKey = true;
+    m_empty = false;
+}
+
+void Writer::string(const QString &s) { string(QStringView(s)); }
+
+void Writer::string(QStringView s)
+{
+    beforeValue();
+    static const char hex[] = "0123456789abcdef";
+    const char16_t *p = s.utf16();
+    const qsizetype n = s.size();
+    // worst case: 3 UTF-8 bytes per UTF-16 unit, or 6 for an escape
+    const qsizetype start = m_out.size();
+    m_out.resize(start + n * 6 + 2);
+    char *o = m_out.data() + start;
+    *o++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+            case '"': *o++ = '\\'; *o++ = '"'; continue;
+            case '\\': *o++ = '\\'; *o++ = '\\'; continue;
+            case '/': *o++ = '\\'; *o++ = '/'; continue;
+            case '\n': *o++ = '\\'; *o++ = 'n'; continue;
+            case '\r': *o++ = '\\'; *o++ = 'r'; continue;
+            case '\t': *o++ = '\\'; *o++ = 't'; continue;
+            case '\b': *o++ = '\\'; *o++ = 'b'; continue;
+            case '\f': *o++ = '\\'; *o++ = 'f'; continue;
+            default:
+                if (c < 0x20) {
+                    *o++ = '\\'; *o++ = 'u'; *o++ = '0'; *o++ = '0';
+                    *o++ = hex[c >> 4]; *o++ = hex[c & 15];
+                } else {
+                    *o++ = char(c);
+                }
+                continue;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
+        }
+        if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    *o++ = '"';
+    m_out.resize(o - m_out.constData());
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::asciiString(const char *s, qsizetype n)
+{
+    beforeValue();
+    m_out.reserve(m_out.size() + n + 2);
+    m_out.append('"');
+    m_out.append(s, n);
+    m_out.append('"');
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::boolean(bool b)
+{
+    beforeValue();
+    m_out.append(b ? "true" : "false");
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::integer(qint64 n)
+{
+    beforeValue();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    m_out.append(buf, r.ptr - buf);
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::number(double d)
+{
+    beforeValue();
+    char buf[40];
+    if (!std::isfinite(d)) {
+        m_out.append("0"); // JSON has no infinities; never produced by the program
+    } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, qint64(d));
+        m_out.append(buf, r.ptr - buf);
+    } else {
+        const auto r = std::to_chars(buf, buf + sizeof buf, d); // shortest round-trip
+        m_out.append(buf, r.ptr - buf);
+    }
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::null()
+{
+    beforeValue();
+    m_out.append("null");
+    m_needComma = true;
+    m_empty = false;
+}
+
+// ---- Errors -------------------------------------------------------------
+
+DecodeError::DecodeError(QString reason, QString path)
+    : m_reason(std::move(reason)), m_path(std::move(path)), m_what(message().toUtf8())
+{
+}
+
+QString DecodeError::message() const
+{
+    if (m_path.isEmpty())
+        return m_reason;
+    return m_reason + QStringLiteral(" (em ") + m_path + QLatin1Char(')');
+}
+
+QString Context::path() const
+{
+    QString p;
+    for (const Step &s : steps) {
+        if (s.key) {
+            if (!p.isEmpty())
+                p += QLatin1Char('.');
+            p += QLatin1StringView(s.key);
+        } else if (s.index >= 0) {
+            p += QLatin1Char('[') + QString::number(s.index) + QLatin1Char(']');
+        } else {
+            p += QStringLiteral("[\"") + s.mapKey + QStringLiteral("\"]");
+        }
+    }
+    return p;
+}
+
+void Context::fail(const QString &reason) const { throw DecodeError(reason, path()); }
+
+void Context::wrongType(const char *expected) const
+{
+    fail(QStringLiteral("Valor de tipo errado: esperava-se %1.").arg(QLatin1StringView(expected)));
+}
+
+void missingKey(Context &c) { c.fail(QStringLiteral("Falta um campo obrigatório.")); }
+void nullKey(Context &c) { c.fail(QStringLiteral("Um campo obrigatório está vazio (null).")); }
+
+bool labelMatches(const char16_t *label, const QString &text, bool exact)
+{
+    const QString l = QString::fromUtf16(label);
+    return exact ? l == text : Text::same(l, text);
+}
+
+void unknownLabel(const QString &text, Context &c)
+{
+    c.fail(QStringLiteral("Valor desconhecido «%1».").arg(text));
+}
+
+QString readEnumText(const Value &v, Context &c)
+{
+    if (!v.IsString())
+        c.wrongType("texto");
+    return QString::fromUtf8(v.GetString(), v.GetStringLength());
+}
+
+// ---- Scalars --------------------------------------------------------------
+
+void write(Writer &w, const QString &v) { w.string(v); }
+void write(Writer &w, bool v) { w.boolean(v); }
+void write(Writer &w, qint64 v) { w.integer(v); }
+void write(Writer &w, int v) { w.integer(v); }
+void write(Writer &w, double v) { w.number(v); }
+void write(Writer &w, Instant v) { w.number(v.seconds); }
+
+void write(Writer &w, const QUuid &v)
+{
+    const QByteArray t = v.toByteArray(QUuid::WithoutBraces).toUpper();
+    w.asciiString(t.constData(), t.size());
+}
+
+void write(Writer &w, const Bytes &v) { w.asciiString(v.base64().constData(), v.base64().size()); }
+
+void read(const Value &v, QString &out, Context &c)
+{
+    if (!v.IsString())
+        c.wrongType("texto");
+    out = QString::fromUtf8(v.GetString(), v.GetStringLength());
+}
+
+void read(const Value &v, bool &out, Context &c)
+{
+    if (!v.IsBool())
+        c.wrongType("verdadeiro ou falso");
+    out = v.GetBool();
+}
+
+void read(const Value &v, qint64 &out, Context &c)
+{
+    if (v.IsInt64()) {
+        out = v.GetInt64();
+        return;
+    }
+    if (v.IsDouble()) {
+        const double d = v.GetDouble();
+        // a whole number written with a fraction part (3.0) is still whole
+        if (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18) {
+            out = qint64(d);
+            return;
+        }
+        c.fail(QStringLiteral("Esperava-se um número inteiro."));
+    }
+    if (v.IsUint64())
+        c.fail(QStringLiteral("Número fora do intervalo."));
+    c.wrongType("número inteiro");
+}
+
+void read(const Value &v, int &out, Context &c)
+{
+    qint64 n = 0;
+    read(v, n, c);
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        c.fail(QStringLiteral("Número fora do intervalo."));
+    out = int(n);
+}
+
+void read(const Value &v, double &out, Context &c)
+{
+    if (!v.IsNumber())
+        c.wrongType("número");
+    out = v.GetDouble();
+}
+
+void read(const Value &v, Instant &out, Context &c)
+{
+    if (!v.IsNumber())
+        c.wrongType("data (número)");
+    out = Instant{v.GetDouble()};
+}
+
+void read(const Value &v, QUuid &out, Context &c)
+{
+    if (!v.IsString())
+        c.wrongType("identificador");
+    const auto id = parseUuid(v.GetString(), v.GetStringLength());
+    if (!id)
+        c.fail(QStringLiteral("Identificador inválido «%1».").arg(QString::fromUtf8(v.GetString(), v.GetStringLength())));
+    out = *id;
+}
+
+void read(const Value &v, Bytes &out, Context &c)
+{
+    if (!v.IsString())
+        c.wrongType("dados em base64");
+    if (!Bytes::fromBase64(QByteArray(v.GetString(), v.GetStringLength()), out))
+        c.fail(QStringLiteral("Dados em base64 inválidos."));
+}
+
+// ---- Documents ------------------------------------------------------------
+
+void parse(const QByteArray &bytes, rapidjson::Document &doc)
+{
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
+    if (doc.HasParseError()) {
+        throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")
+                              .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
+                              .arg(doc.GetErrorOffset()),
+                          QString());
+    }
+}
+
+} // namespace json

@@ -1,0 +1,187 @@
+#pragma once
+// The one JSON codec of the program. Writing goes through json::Writer
+// (compact or indented, keys in declaration order); reading walks a
+// RapidJSON DOM strictly and fails the whole document, with the path of the
+// bad value, on the first problem. Records declare their fields once:
+//
+//   template <class F> static void fields(F &&f)
+//   { f("id", &WorkTask::id); f("title", &WorkTask::title); ... }
+//
+// A std::optional member is an optional key (missing or null reads as
+// absent, absent is not written); any other member is required.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <exception>
+#include <optional>
+#include <rapidjson/fwd.h>
+#include <vector>
+
+#include "records/bytes.h"
+#include "records/identity.h"
+#include "records/instant.h"
+
+namespace json {
+
+using Value = rapidjson::Value;
+
+class Writer {
+public:
+    explicit Writer(bool pretty = false);
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(const char *asciiKey);
+    void key(const QString &k);
+
+    void string(const QString &s);
+    void string(QStringView s);
+    void asciiString(const char *s, qsizetype n); // text known to need no escaping
+    void boolean(bool b);
+    void integer(qint64 n);
+    void number(double d);
+    void null();
+
+    const QByteArray &buffer() const { return m_out; }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    void beforeValue();
+    void newline();
+    QByteArray m_out;
+    bool m_pretty;
+    bool m_needComma = false;
+    bool m_afterKey = false;
+    bool m_empty = true;
+    int m_depth = 0;
+};
+
+// The reader's failure: a Portuguese reason and where in the document.
+class DecodeError : public std::exception {
+public:
+    DecodeError(QString reason, QString path);
+    const QString &reason() const { return m_reason; }
+    const QString &path() const { return m_path; }
+    QString message() const; // reason and path, for the user
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_reason;
+    QString m_path;
+    QByteArray m_what;
+};
+
+// Where the reader is, for error messages.
+class Context {
+public:
+    struct Step {
+        const char *key;
+        qsizetype index;
+        QString mapKey;
+    };
+    [[noreturn]] void fail(const QString &reason) const;
+    [[noreturn]] void wrongType(const char *expected) const;
+    QString path() const;
+
+    std::vector<Step> steps;
+};
+
+class KeyScope {
+public:
+    KeyScope(Context &c, const char *key) : m_c(c) { c.steps.push_back({key, -1, {}}); }
+    KeyScope(Context &c, qsizetype index) : m_c(c) { c.steps.push_back({nullptr, index, {}}); }
+    KeyScope(Context &c, const QString &mapKey) : m_c(c) { c.steps.push_back({nullptr, -2, mapKey}); }
+    ~KeyScope() { m_c.steps.pop_back(); }
+private:
+    Context &m_c;
+};
+
+// Scalars.
+void write(Writer &w, const QString &v);
+void write(Writer &w, bool v);
+void write(Writer &w, qint64 v);
+void write(Writer &w, int v);
+void write(Writer &w, double v);
+void write(Writer &w, const QUuid &v);
+void write(Writer &w, Instant v);
+void write(Writer &w, const Bytes &v);
+
+void read(const Value &v, QString &out, Context &c);
+void read(const Value &v, bool &out, Context &c);
+void read(const Value &v, qint64 &out, Context &c);
+void read(const Value &v, int &out, Context &c);
+void read(const Value &v, double &out, Context &c);
+void read(const Value &v, QUuid &out, Context &c);
+void read(const Value &v, Instant &out, Context &c);
+void read(const Value &v, Bytes &out, Context &c);
+
+bool labelMatches(const char16_t *label, const QString &text, bool exact);
+
+// A stored enumeration: its cases with their stored labels, in
+// declaration order. Labels compare by canonical equivalence unless the
+// enumeration is exact (raw values that are code names).
+template <class E, size_t N>
+struct EnumTable {
+    struct Entry {
+        E value;
+        const char16_t *label;
+    };
+    Entry entries[N];
+    bool exact = false;
+
+    QString text(E e) const
+    {
+        for (const Entry &x : entries)
+            if (x.value == e)
+                return QString::fromUtf16(x.label);
+        return {};
+    }
+    std::optional<E> from(const QString &t) const
+    {
+        for (const Entry &x : entries)
+            if (labelMatches(x.label, t, exact))
+                return x.value;
+        return std::nullopt;
+    }
+    QList<E> all() const
+    {
+        QList<E> out;
+        for (const Entry &x : entries)
+            out.append(x.value);
+        return out;
+    }
+};
+
+[[noreturn]] void unknownLabel(const QString &text, Context &c);
+QString readEnumText(const Value &v, Context &c);
+
+template <class E, size_t N>
+void writeEnum(Writer &w, E e, const EnumTable<E, N> &table) { w.string(table.text(e)); }
+
+template <class E, size_t N>
+void readEnum(const Value &v, E &out, Context &c, const EnumTable<E, N> &table)
+{
+    const QString t = readEnumText(v, c);
+    const auto e = table.from(t);
+    if (!e)
+        unknownLabel(t, c);
+    out = *e;
+}
+
+} // namespace json
+
+// Declares a record's read and write; the definitions come from
+// JSON_RECORD_IMPL in its .cpp.
+#define JSON_RECORD(Type)                                                  \
+    namespace json {                                                       \
+    void write(Writer &w, const Type &v);                                  \
+    void read(const Value &v, Type &out, Context &c);                      \
+    }
+#define JSON_RECORD_IMPL(Type)                                             \
+    void json::write(Writer &w, const Type &v) { writeRecord(w, v); }      \
+    void json::read(const Value &v, Type &out, Context &c) { readRecord(v, out, c); }

@@ -1,0 +1,20 @@
+#pragma once
+#include <QLocale>
+#include <QString>
+
+// Stored names compare by Unicode canonical equivalence: "ç" written as one
+// code point or as "c" plus a combining cedilla is the same name. Nothing
+// else is folded: case and surrounding blanks still count.
+namespace Text {
+QString canonical(const QString &s);                    // NFC form
+bool same(const QString &a, const QString &b);          // canonical equivalence
+bool same(const QString &a, QLatin1StringView b);
+// Case-insensitive containment over NFC forms, for search fields.
+bool containsFolded(const QString &haystack, const QString &needle);
+// Number of user-perceived characters.
+qsizetype graphemes(const QString &s);
+
+// European Portuguese, whatever the machine's locale.
+QLocale locale();
+void installDefaultLocale();
+} // namespace Text

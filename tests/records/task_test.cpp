@@ -1,0 +1,202 @@
+#include "testing.h"
+
+#include "records/json_impl.h"
+#include "records/task.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QStringList keysOf(const QByteArray &json)
+{
+    QStringList keys = QJsonDocument::fromJson(json).object().keys();
+    keys.sort();
+    return keys;
+}
+
+const char *const kMinimal = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Orçamento","detail":"",)"
+                             R"("owner":"Tu","status":"Por fazer","priority":"Normal","archived":false})";
+
+QByteArray withKey(const char *key, const char *value)
+{
+    QByteArray j(kMinimal);
+    j.chop(1);
+    return j + ",\"" + key + "\":" + value + "}";
+}
+
+QByteArray withoutKey(const char *key)
+{
+    QJsonObject o = QJsonDocument::fromJson(kMinimal).object();
+    o.remove(QLatin1StringView(key));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray replaced(const char *key, const char *value)
+{
+    QJsonObject o = QJsonDocument::fromJson(kMinimal).object();
+    o.remove(QLatin1StringView(key));
+    QByteArray j = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    j.chop(1);
+    return j + ",\"" + key + "\":" + value + "}";
+}
+} // namespace
+
+TEST(TaskRecord, NewTaskHasDefaultsAndSevenKeys)
+{
+    const WorkTask t(QStringLiteral("Preparar proposta"));
+    EXPECT_FALSE(t.id.isNull());
+    EXPECT_EQ(t.owner, QStringLiteral("Tu"));
+    EXPECT_EQ(t.detail, QString());
+    EXPECT_EQ(t.status, WorkStatus::todo);
+    EXPECT_EQ(t.priority, WorkPriority::normal);
+    EXPECT_FALSE(t.archived);
+    EXPECT_FALSE(t.checks || t.comments || t.dependencyIDs || t.due || t.blockedReason || t.projectID);
+
+    const QByteArray json = json::encode(t);
+    EXPECT_EQ(keysOf(json), (QStringList{"archived", "detail", "id", "owner", "priority", "status", "title"}));
+    EXPECT_TRUE(json.contains(uuidText(t.id).toLatin1()));
+    EXPECT_TRUE(json.contains("\"status\":\"Por fazer\""));
+}
+
+TEST(TaskRecord, ReadsTheMinimalFormAndDropsNullAndUnknownKeys)
+{
+    const WorkTask t = json::decode<WorkTask>(withKey("blockedReason", "null"));
+    EXPECT_EQ(t.title, QStringLiteral("Orçamento"));
+    EXPECT_FALSE(t.blockedReason.has_value());
+    EXPECT_EQ(json::encode(t), QByteArray(kMinimal));
+
+    const WorkTask u = json::decode<WorkTask>(withKey("addedByANewerVersion", "{\"x\":[1,2]}"));
+    EXPECT_EQ(json::encode(u), QByteArray(kMinimal));
+}
+
+TEST(TaskRecord, StrictReadingRefusesBadValues)
+{
+    struct Case { const char *name; QByteArray json; const char *path; } cases[] = {
+        {"missing detail", withoutKey("detail"), "detail"},
+        {"missing owner", withoutKey("owner"), "owner"},
+        {"missing archived", withoutKey("archived"), "archived"},
+        {"missing id", withoutKey("id"), "id"},
+        {"missing title", withoutKey("title"), "title"},
+        {"missing status", withoutKey("status"), "status"},
+        {"missing priority", withoutKey("priority"), "priority"},
+        {"null title", replaced("title", "null"), "title"},
+        {"title as number", replaced("title", "7"), "title"},
+        {"archived as text", replaced("archived", "\"false\""), "archived"},
+        {"status without accent", replaced("status", "\"Concluido\""), "status"},
+        {"status lower case", replaced("status", "\"concluído\""), "status"},
+        {"status with blank", replaced("status", "\" Concluído\""), "status"},
+        {"unknown priority", replaced("priority", "\"Baixa\""), "priority"},
+        {"braced id", replaced("id", "\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\""), "id"},
+        {"bad dependency", withKey("dependencyIDs", "[\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"x\"]"), "dependencyIDs[1]"},
+        {"checks not a list", withKey("checks", "{}"), "checks"},
+        {"step without done", withKey("checks", "[{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"title\":\"a\"}]"), "checks[0].done"},
+        {"due as text", withKey("due", "\"amanhã\""), "due"},
+        {"not an object", "[]", ""},
+        {"not JSON", "{\"id\":", ""},
+    };
+    for (const auto &c : cases) {
+        try {
+            json::decode<WorkTask>(c.json);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const json::DecodeError &e) {
+            EXPECT_EQ(e.path(), QString::fromLatin1(c.path)) << c.name;
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+}
+
+TEST(TaskRecord, DecomposedStatusReadsAsReviewAndIsWrittenPrecomposed)
+{
+    const WorkTask t = json::decode<WorkTask>(replaced("status", "\"Para aprovac\\u0327a\\u0303o\""));
+    EXPECT_EQ(t.status, WorkStatus::review);
+    EXPECT_TRUE(json::encode(t).contains("\"status\":\"Para aprovação\""));
+    EXPECT_EQ(WorkStatuses::from(QStringLiteral("Concluído")), WorkStatus::done);
+    EXPECT_FALSE(WorkPriorities::from(QStringLiteral("urgente")).has_value());
+}
+
+TEST(TaskRecord, AbsentNullAndEmptyListsStayDistinct)
+{
+    const WorkTask absent = json::decode<WorkTask>(kMinimal);
+    const WorkTask null = json::decode<WorkTask>(withKey("checks", "null"));
+    const WorkTask empty = json::decode<WorkTask>(withKey("checks", "[]"));
+    EXPECT_FALSE(absent.checks.has_value());
+    EXPECT_FALSE(null.checks.has_value());
+    ASSERT_TRUE(empty.checks.has_value());
+    EXPECT_TRUE(empty.checks->isEmpty());
+    EXPECT_FALSE(json::encode(null).contains("checks"));
+    EXPECT_TRUE(json::encode(empty).contains("\"checks\":[]"));
+}
+
+TEST(TaskRecord, FullTaskRoundTripsWithFractionalDates)
+{
+    WorkTask t(QStringLiteral("Relatório \"Q4\" / notas\n\tfim"));
+    t.detail = QStringLiteral("Émoji 🚀 e \u0001 controlo");
+    t.projectID = newId();
+    t.agentID = newId();
+    t.receptionRequested = false;
+    t.status = WorkStatus::review;
+    t.priority = WorkPriority::urgent;
+    t.due = Instant{819806400.123456789};
+    t.inboxID = newId();
+    t.parentID = newId();
+    t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Passo 1")), WorkCheck(QStringLiteral("Passo 2"), true)};
+    t.dependencyIDs = QList<QUuid>{newId()};
+    t.blockedReason = QStringLiteral("À espera do cliente");
+    t.comments = QList<WorkComment>{WorkComment(QStringLiteral("Visto"), Instant{1.5})};
+
+    const QByteArray once = json::encode(t);
+    EXPECT_TRUE(once.contains("\\\"Q4\\\" \\/ notas\\n\\tfim"));
+    EXPECT_TRUE(once.contains("\\u0001"));
+    const WorkTask back = json::decode<WorkTask>(once);
+    EXPECT_EQ(back.due->seconds, t.due->seconds);
+    EXPECT_EQ(back.title, t.title);
+    EXPECT_EQ(back.detail, t.detail);
+    EXPECT_EQ(back.comments->at(0).date.seconds, 1.5);
+    EXPECT_EQ(back.checks->at(1).done, true);
+    EXPECT_EQ(json::encode(back), once);
+
+    // The indented form reads back to the same value.
+    EXPECT_EQ(json::encode(json::decode<WorkTask>(json::encode(t, true))), once);
+    // Keys come out in declaration order.
+    EXPECT_LT(once.indexOf("\"title\""), once.indexOf("\"comments\""));
+}
+
+TEST(TaskRecord, OverdueLooksOnlyAtCalendarDays)
+{
+    const Instant today9 = Days::local(2026, 3, 29, 9, 0); // DST starts that night
+    const Instant today2359 = Days::local(2026, 3, 29, 23, 59);
+    const Instant yesterday2359 = Days::local(2026, 3, 28, 23, 59);
+    const Instant midnight = Days::local(2026, 3, 29, 0, 0);
+    const Instant lastWeek = Days::local(2026, 3, 22, 12, 0);
+
+    struct Case { const char *name; std::optional<Instant> due; WorkStatus status; bool archived; Instant at; bool overdue; } cases[] = {
+        {"no due", std::nullopt, WorkStatus::todo, false, today2359, false},
+        {"due today, asked late today", today9, WorkStatus::todo, false, today2359, false},
+        {"due yesterday late, asked at midnight", yesterday2359, WorkStatus::todo, false, midnight, true},
+        {"last week, done", lastWeek, WorkStatus::done, false, midnight, false},
+        {"last week, archived", lastWeek, WorkStatus::todo, true, midnight, false},
+        {"last week, in review", lastWeek, WorkStatus::review, false, midnight, true},
+        {"autumn change day", Days::local(2026, 10, 25, 23, 30), WorkStatus::progress, false, Days::local(2026, 10, 26, 0, 0), true},
+        {"autumn change, same day", Days::local(2026, 10, 25, 0, 30), WorkStatus::progress, false, Days::local(2026, 10, 25, 23, 59), false},
+    };
+    for (const auto &c : cases) {
+        WorkTask t(QStringLiteral("x"));
+        t.due = c.due;
+        t.status = c.status;
+        t.archived = c.archived;
+        EXPECT_EQ(t.overdue(c.at), c.overdue) << c.name;
+    }
+}
+
+TEST(TaskRecord, SmallTypesAndPriorityLooks)
+{
+    const WorkCheck step(QStringLiteral("Rever"));
+    EXPECT_FALSE(step.done);
+    const Instant before = Clock::system().now();
+    const WorkComment comment(QStringLiteral("Olá"));
+    EXPECT_GE(comment.date, before);
+    EXPECT_EQ(WorkPriorities::symbol(WorkPriority::urgent), QStringLiteral("exclamationmark"));
+    EXPECT_EQ(WorkPriorities::rgb(WorkPriority::high), (std::array<double, 3>{1.0, 0.72, 0.24}));
+    EXPECT_EQ(WorkStatuses::all().size(), 4);
+    EXPECT_EQ(WorkPriorities::label(WorkPriority::high), QStringLiteral("Alta"));
+}

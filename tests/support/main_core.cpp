@@ -1,0 +1,12 @@
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "records/text.h"
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Text::installDefaultLocale();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
