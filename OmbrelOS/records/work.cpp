@@ -1,0 +1,25 @@
+#include "records/work.h"
+#include "records/json_impl.h"
+
+WorkProject::WorkProject(QString title, QString detail) : id(newId()), title(std::move(title)), detail(std::move(detail)) {}
+
+WorkNote::WorkNote(QString title, QString text, std::optional<QUuid> projectID)
+    : projectID(projectID), id(newId()), title(std::move(title)), text(std::move(text))
+{
+}
+
+WorkEvent::WorkEvent(QString title, Instant date) : id(newId()), title(std::move(title)), date(date) {}
+
+QString WorkInbox::manualSource() { return QStringLiteral("Registo manual"); }
+QString WorkInbox::mailSource() { return QStringLiteral("E-mail · IMAP"); }
+
+WorkInbox::WorkInbox(QString title, QString detail, QString source, std::optional<Instant> created)
+    : id(newId()), title(std::move(title)), detail(std::move(detail)), source(std::move(source)),
+      created(created ? *created : Clock::system().now())
+{
+}
+
+JSON_RECORD_IMPL(WorkProject)
+JSON_RECORD_IMPL(WorkNote)
+JSON_RECORD_IMPL(WorkEvent)
+JSON_RECORD_IMPL(WorkInbox)

@@ -1,0 +1,195 @@
+#pragma once
+// The office plan of a space: a grid of floor cells with furniture, rooms
+// and wall pieces, and the look of the characters. Coordinates are cells:
+// x counts columns (0 at the left), y rows (0 at the top of the plan).
+// Colours are stored as palette colour names.
+#include "records/json.h"
+
+// The furniture catalogue, in the order the editors offer it.
+enum class Furnishing {
+    armchair, gameTable, console, coffee, printer, bin, bench, screen, pedestal,
+    table, chair, plant, shelf, sofa, lamp, rug, desk, cabinet, board
+};
+
+namespace Furnishings {
+QString rawValue(Furnishing k);                        // stored Portuguese name, also the label
+std::optional<Furnishing> from(const QString &name);   // canonical equivalence, case counts
+QList<Furnishing> all();
+QString symbol(Furnishing k);                          // symbol image name for the top-down plan
+} // namespace Furnishings
+
+size_t qHash(Furnishing k, size_t seed = 0) noexcept;
+
+// One piece of furniture; it stands on exactly one cell.
+struct RoomObject {
+    QUuid id;
+    Furnishing kind = Furnishing::table;
+    qint64 x = 0;
+    qint64 y = 0;
+    qint64 rotation = 0; // quarter turns, 0..3
+    QString finish = QStringLiteral("Carvalho");
+
+    RoomObject() = default; // blank, for reading
+    RoomObject(Furnishing kind, qint64 x, qint64 y, qint64 rotation = 0,
+               QString finish = QStringLiteral("Carvalho"), QUuid id = newId())
+        : id(id), kind(kind), x(x), y(y), rotation(rotation), finish(std::move(finish)) {}
+
+    bool operator==(const RoomObject &) const = default;
+
+    template <class F>
+    static void fields(F &&f)
+    {
+        f("id", &RoomObject::id);
+        f("kind", &RoomObject::kind);
+        f("x", &RoomObject::x);
+        f("y", &RoomObject::y);
+        f("rotation", &RoomObject::rotation);
+        f("finish", &RoomObject::finish);
+    }
+};
+
+// The look of a character (the Architect, agents, the user).
+struct Appearance {
+    QString skin = QStringLiteral("Mel");
+    QString hair = QStringLiteral("Escuro");
+    QString outfit = QStringLiteral("Lima");
+    QString hairstyle = QStringLiteral("Curto"); // "Curto", "Comprido", "Sem cabelo"
+    bool glasses = true;
+
+    Appearance() = default; // the default look
+    explicit Appearance(QString skin, QString hair = QStringLiteral("Escuro"), QString outfit = QStringLiteral("Lima"),
+                        QString hairstyle = QStringLiteral("Curto"), bool glasses = true)
+        : skin(std::move(skin)), hair(std::move(hair)), outfit(std::move(outfit)),
+          hairstyle(std::move(hairstyle)), glasses(glasses) {}
+
+    bool operator==(const Appearance &) const = default;
+
+    template <class F>
+    static void fields(F &&f)
+    {
+        f("skin", &Appearance::skin);
+        f("hair", &Appearance::hair);
+        f("outfit", &Appearance::outfit);
+        f("hairstyle", &Appearance::hairstyle);
+        f("glasses", &Appearance::glasses);
+    }
+};
+
+// One room: the cells x <= cx < x + width, y <= cy < y + depth. Rooms may
+// overlap; the first in list order owns a shared cell.
+struct RoomZone {
+    QUuid id;
+    QString name;
+    QString function;
+    qint64 x = 0;
+    qint64 y = 0;
+    qint64 width = 0;
+    qint64 depth = 0;
+
+    RoomZone() = default; // blank, for reading
+    RoomZone(QString name, QString function, qint64 x, qint64 y, qint64 width, qint64 depth, QUuid id = newId())
+        : id(id), name(std::move(name)), function(std::move(function)), x(x), y(y), width(width), depth(depth) {}
+
+    bool operator==(const RoomZone &) const = default;
+
+    template <class F>
+    static void fields(F &&f)
+    {
+        f("id", &RoomZone::id);
+        f("name", &RoomZone::name);
+        f("function", &RoomZone::function);
+        f("x", &RoomZone::x);
+        f("y", &RoomZone::y);
+        f("width", &RoomZone::width);
+        f("depth", &RoomZone::depth);
+    }
+};
+
+// One wall piece on a side of cell (x, y): "Horizontal" is its bottom side,
+// "Vertical" its right side. A door is an opening people cross.
+struct Partition {
+    QUuid id;
+    qint64 x = 0;
+    qint64 y = 0;
+    QString axis;
+    bool door = false;
+
+    static QString horizontal() { return QStringLiteral("Horizontal"); }
+    static QString vertical() { return QStringLiteral("Vertical"); }
+
+    Partition() = default; // blank, for reading
+    Partition(qint64 x, qint64 y, QString axis, bool door, QUuid id = newId())
+        : id(id), x(x), y(y), axis(std::move(axis)), door(door) {}
+
+    bool operator==(const Partition &) const = default;
+
+    template <class F>
+    static void fields(F &&f)
+    {
+        f("id", &Partition::id);
+        f("x", &Partition::x);
+        f("y", &Partition::y);
+        f("axis", &Partition::axis);
+        f("door", &Partition::door);
+    }
+};
+
+// The office plan. Default: 7 x 7, sand floor, sage walls, squares, no
+// furniture, no rooms and no partitions (absent, not empty).
+struct Studio {
+    qint64 width = 7;
+    qint64 depth = 7;
+    QString floor = QStringLiteral("Areia");
+    QString wall = QStringLiteral("Sálvia");
+    QString pattern = QStringLiteral("Quadrados"); // "Quadrados" or "Liso"
+    QList<RoomObject> objects;
+    Appearance architect;
+    std::optional<QList<RoomZone>> zones;
+    std::optional<QList<Partition>> partitions;
+
+    Studio() = default; // the default plan
+    explicit Studio(qint64 width, qint64 depth = 7, QString floor = QStringLiteral("Areia"),
+                    QString wall = QStringLiteral("Sálvia"), QString pattern = QStringLiteral("Quadrados"),
+                    QList<RoomObject> objects = {}, Appearance architect = {},
+                    std::optional<QList<RoomZone>> zones = std::nullopt,
+                    std::optional<QList<Partition>> partitions = std::nullopt);
+
+    // The starting plan of an office that has none: a table with the given
+    // finish, two chairs, a plant and a board, each with a new id.
+    static Studio initial(const QString &furniture = QStringLiteral("Carvalho"));
+
+    // Whether an object of `kind` may stand on (x, y). `excluding` is the
+    // object being moved; without `kind` the cell must be free of anything.
+    // A rug may share its cell with one object that is not a rug.
+    bool canPlace(qint64 x, qint64 y, std::optional<QUuid> excluding = std::nullopt,
+                  std::optional<Furnishing> kind = std::nullopt) const;
+    // Whether the furniture, rooms and partitions lie inside a plan of
+    // width x depth. Lower bounds are not checked.
+    bool fits(qint64 width, qint64 depth) const;
+
+    bool operator==(const Studio &) const = default;
+
+    template <class F>
+    static void fields(F &&f)
+    {
+        f("width", &Studio::width);
+        f("depth", &Studio::depth);
+        f("floor", &Studio::floor);
+        f("wall", &Studio::wall);
+        f("pattern", &Studio::pattern);
+        f("objects", &Studio::objects);
+        f("architect", &Studio::architect);
+        f("zones", &Studio::zones);
+        f("partitions", &Studio::partitions);
+    }
+};
+
+namespace json {
+void write(Writer &w, Furnishing v);
+void read(const Value &v, Furnishing &out, Context &c);
+} // namespace json
+JSON_RECORD(RoomObject)
+JSON_RECORD(Appearance)
+JSON_RECORD(RoomZone)
+JSON_RECORD(Partition)
+JSON_RECORD(Studio)
