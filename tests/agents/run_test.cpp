@@ -58,19 +58,14 @@ TEST(AgentRun, ReviewedRunKeepsEverythingExactly)
 
 TEST(AgentRun, BadRunFailsTheWholeListAtItsPath)
 {
-    const struct {
-        QByteArray run;
-        const char *path;
-    } cases[] = {
+    expectFailures<QList<AgentRun>>({
         {withoutKey(kStored, "model"), "[1].model"},
         {withoutKey(kStored, "started"), "[1].started"},
         {withKey(kStored, "state", "\"Concluido\""), "[1].state"},
         {withKey(kStored, "state", "\"concluído\""), "[1].state"},
         {withKey(kStored, "inputTokens", "\"12\""), "[1].inputTokens"},
         {withKey(kStored, "taskID", "\"nope\""), "[1].taskID"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(failurePath<QList<AgentRun>>("[" + kStored + "," + c.run + "]"), QString::fromLatin1(c.path)) << c.run.constData();
+    }, secondAfter(kStored));
 
     // Every label reads back to its case; the decomposed accent is the same text.
     for (RunState s : RunStates::all())

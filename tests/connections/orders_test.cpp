@@ -44,20 +44,14 @@ TEST(LocalOrder, ManualOrderWritesFiveKeysAndImportsRoundTrip)
 
 TEST(LocalOrder, BadOrderFailsAtItsPath)
 {
-    const struct {
-        QByteArray order;
-        const char *path;
-    } cases[] = {
+    expectFailures<QList<LocalOrder>>({
         {withoutKey(kStored, "status"), "[1].status"},
         {withKey(kStored, "status", "3"), "[1].status"},
         {withoutKey(kStored, "reference"), "[1].reference"},
         {withKey(kStored, "items", R"([{"name":"a","quantity":1},{"name":"b","quantity":1.5}])"), "[1].items[1].quantity"},
         {withKey(kStored, "items", R"([{"quantity":1}])"), "[1].items[0].name"},
         {withKey(kStored, "taskID", "\"12\""), "[1].taskID"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(failurePath<QList<LocalOrder>>("[" + kStored + "," + c.order + "]"), QString::fromLatin1(c.path))
-            << c.order.constData();
+    }, secondAfter(kStored));
 }
 
 TEST(OrderImport, CreatesTheRegisterEvenWhenNothingCameIn)

@@ -62,10 +62,7 @@ TEST(FinanceRecords, ABadEntryFailsTheBookAtItsPath)
     // A value beyond 64 bits must fail rather than wrap.
     QByteArray tooBig = kEntry;
     tooBig.replace("9223372036854775807", "9223372036854775808");
-    const struct {
-        QByteArray entry;
-        const char *path;
-    } cases[] = {
+    expectFailures<FinanceData>({
         {withoutKey(kEntry, "category"), "entries[1].category"},
         {withoutKey(kEntry, "state"), "entries[1].state"},
         {withoutKey(kEntry, "entity"), "entries[1].entity"},
@@ -76,11 +73,7 @@ TEST(FinanceRecords, ABadEntryFailsTheBookAtItsPath)
         {withKey(kEntry, "cents", "1.5"), "entries[1].cents"},
         {tooBig, "entries[1].cents"},
         {withKey(kEntry, "clientID", "\"x\""), "entries[1].clientID"},
-    };
-    for (const auto &c : cases) {
-        const QByteArray book = R"({"showOnDashboard":true,"entries":[)" + kEntry + "," + c.entry + "]}";
-        EXPECT_EQ(failurePath<FinanceData>(book), QString::fromLatin1(c.path)) << c.entry.constData();
-    }
+    }, [](const QByteArray &e) -> QByteArray { return R"({"showOnDashboard":true,"entries":[)" + kEntry + "," + e + "]}"; });
     EXPECT_EQ(failurePath<FinanceData>(R"({"entries":[]})"), QStringLiteral("showOnDashboard"));
     const FinanceData bare = json::decode<FinanceData>(R"({"entries":[],"showOnDashboard":true})");
     EXPECT_FALSE(bare.companyID || bare.companyName || bare.importedAt);

@@ -40,10 +40,7 @@ TEST(WorkAttachment, NewAttachmentAndEmptyBytes)
 
 TEST(WorkAttachment, BadAttachmentFailsTheListAtItsPath)
 {
-    const struct {
-        QByteArray item;
-        const char *path;
-    } cases[] = {
+    expectFailures<QList<WorkAttachment>>({
         {withoutKey(kStored, "archived"), "[1].archived"},
         {withoutKey(kStored, "date"), "[1].date"},
         {withoutKey(kStored, "data"), "[1].data"},
@@ -51,8 +48,5 @@ TEST(WorkAttachment, BadAttachmentFailsTheListAtItsPath)
         {withKey(kStored, "data", "\"T2zD\\noQ==\""), "[1].data"}, // line break
         {withKey(kStored, "data", "\"T2z_oQ==\""), "[1].data"},    // URL alphabet
         {withKey(kStored, "projectID", "\"\""), "[1].projectID"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(failurePath<QList<WorkAttachment>>("[" + kStored + "," + c.item + "]"), QString::fromLatin1(c.path))
-            << c.item.constData();
+    }, secondAfter(kStored));
 }

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <initializer_list>
 
 namespace testing_json {
 
@@ -45,6 +46,26 @@ QString failurePath(const QByteArray &json)
         return e.path();
     }
     return QStringLiteral("(no failure)");
+}
+
+// A bad record and the path at which the document holding it must fail.
+struct BadCase {
+    QByteArray json;
+    const char *path;
+};
+
+// Reads each case's JSON, as `wrap` places it in a document, as T.
+template <class T, class Wrap>
+void expectFailures(std::initializer_list<BadCase> cases, Wrap wrap)
+{
+    for (const BadCase &c : cases)
+        EXPECT_EQ(failurePath<T>(wrap(c.json)), QString::fromLatin1(c.path)) << c.json.constData();
+}
+
+// Places a record second in a list, after a good one.
+inline auto secondAfter(const QByteArray &good)
+{
+    return [good](const QByteArray &bad) -> QByteArray { return "[" + good + "," + bad + "]"; };
 }
 
 } // namespace testing_json
