@@ -1,0 +1,11 @@
+#include "library/attachment.h"
+#include "records/json_impl.h"
+
+WorkAttachment::WorkAttachment(QString name, Bytes data, std::optional<QUuid> projectID, std::optional<QUuid> taskID,
+                               std::optional<Instant> date)
+    : id(newId()), name(std::move(name)), data(std::move(data)), projectID(projectID), taskID(taskID),
+      date(date ? *date : Clock::system().now())
+{
+}
+
+JSON_RECORD_IMPL(WorkAttachment)
