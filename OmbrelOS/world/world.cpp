@@ -1,0 +1,94 @@
+#include "world/world.h"
+#include "records/json_impl.h"
+
+JSON_RECORD_IMPL(CampusSpace)
+JSON_RECORD_IMPL(World)
+
+Studio World::environment() const { return studio ? *studio : Studio::initial(furniture); }
+
+const CampusSpace *World::space(const QUuid &spaceID) const
+{
+    if (!spaces)
+        return nullptr;
+    for (const CampusSpace &s : *spaces)
+        if (s.id == spaceID)
+            return &s;
+    return nullptr;
+}
+
+CampusSpace *World::space(const QUuid &spaceID)
+{
+    if (!spaces)
+        return nullptr;
+    for (CampusSpace &s : *spaces)
+        if (s.id == spaceID)
+            return &s;
+    return nullptr;
+}
+
+WorkspaceData World::workspace() const { return work ? *work : WorkspaceData(); }
+
+bool World::isPersonal() const
+{
+    if (!activeSpaceID)
+        return false;
+    const CampusSpace *s = space(*activeSpaceID);
+    return s && s->personal.value_or(false);
+}
+
+QList<BriefingSource> World::briefingSources() const
+{
+    QList<BriefingSource> sources;
+    if (!activeSpaceID)
+        return sources;
+    const WorkspaceData own = workspace();
+    sources.append(BriefingSource{*activeSpaceID, room, own});
+    if (isPersonal() && spaces) {
+        for (const CampusSpace &s : *spaces) {
+            if (s.id == *activeSpaceID || !own.briefingSpaces.contains(s.id))
+                continue;
+            sources.append(BriefingSource{s.id, s.name, s.work ? *s.work : WorkspaceData()});
+        }
+    }
+    return sources;
+}
+
+WorkspaceData World::data(const QUuid &spaceID) const
+{
+    if (isActive(spaceID))
+        return workspace();
+    const CampusSpace *s = space(spaceID);
+    return s && s->work ? *s->work : WorkspaceData();
+}
+
+QList<Bot> World::agents(const QUuid &spaceID) const
+{
+    if (isActive(spaceID))
+        return bots;
+    const CampusSpace *s = space(spaceID);
+    return s && s->bots ? *s->bots : QList<Bot>();
+}
+
+void World::editWorkspace(const QUuid &spaceID, const std::function<void(WorkspaceData &)> &body)
+{
+    if (!space(spaceID))
+        throw WorkspaceError(QStringLiteral("O espaço de destino já não existe."));
+    WorkspaceData copy = data(spaceID);
+    body(copy);
+    if (isActive(spaceID))
+        work = std::move(copy);
+    else
+        space(spaceID)->work = std::move(copy);
+}
+
+namespace WorldCodec {
+QByteArray encode(const World &world, bool pretty)
+{
+    json::Writer w(pretty);
+    w.reserve(1 << 16);
+    json::write(w, world);
+    return w.take();
+}
+
+World decode(const QByteArray &bytes) { return json::decode<World>(bytes); }
+} // namespace WorldCodec
