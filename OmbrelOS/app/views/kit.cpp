@@ -177,13 +177,6 @@ QString buttonText(const QString &text)
     return out;
 }
 
-QWidget *name(QWidget *widget, const QString &objectName, const QString &visibleText)
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(visibleText);
-    return widget;
-}
-
 QPushButton *button(const QString &text, const QString &objectName, QWidget *parent, const QString &symbol)
 {
     auto *b = new QPushButton(buttonText(text), parent);
@@ -475,8 +468,12 @@ QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, Q
     box->setInformativeText(text);
     // The informative text may come from outside (error messages quote
     // names); it is shown as typed, never as markup.
-    if (auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         info->setTextFormat(Qt::PlainText);
+        info->setMinimumWidth(320); // reads as a paragraph, not a column
+    }
+    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        heading->setFont(font(TextStyle::headline));
 
     auto chosen = std::make_shared<int>(cancel);
     QList<QAbstractButton *> made;
@@ -487,6 +484,8 @@ QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, Q
                                                              : QMessageBox::AcceptRole;
         QPushButton *pb = box->addButton(buttonText(b.text), role);
         name(pb, b.objectName.isEmpty() ? QStringLiteral("alertButton%1").arg(i) : b.objectName, b.text);
+        if (b.role == AlertRole::destructive)
+            setTextColor(pb, Color::red);
         made << pb;
         if (i == cancel)
             box->setEscapeButton(pb);

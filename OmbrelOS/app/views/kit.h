@@ -5,16 +5,16 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <array>
 #include <functional>
 
 class QApplication;
 class QDialog;
-class QLabel;
 class QMessageBox;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -67,7 +67,13 @@ QLabel *plainLabel(const QString &text, TextStyle style = TextStyle::body, QWidg
 QString buttonText(const QString &text);
 // Gives an interactive widget its object name and, as accessible name, the
 // text it shows (or, for a widget that shows only an icon, what it means).
-QWidget *name(QWidget *widget, const QString &objectName, const QString &visibleText);
+template <class W>
+W *name(W *widget, const QString &objectName, const QString &visibleText)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleName(visibleText);
+    return widget;
+}
 // A push button showing `text` verbatim, named as above; `symbol` adds an icon.
 QPushButton *button(const QString &text, const QString &objectName, QWidget *parent = nullptr,
                     const QString &symbol = QString());
