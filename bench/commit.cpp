@@ -41,8 +41,13 @@ Sample &sample(qsizetype bytes)
 void rawWrite(benchmark::State &state)
 {
     Sample &s = sample(state.range(0));
-    for (auto _ : state)
-        s.raw->saveBytes(s.json);
+    QByteArray bytes = s.json;
+    qsizetype at = bytes.size() / 2;
+    for (auto _ : state) {
+        bytes[at] = char('a' + at % 26); // new bytes each time, as a commit writes
+        at = (at * 7 + 13) % bytes.size();
+        s.raw->saveBytes(bytes);
+    }
     state.SetBytesProcessed(state.iterations() * s.json.size());
 }
 
