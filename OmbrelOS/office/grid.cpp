@@ -81,16 +81,17 @@ bool Studio::walkable(const GridCell &c) const
     return true;
 }
 
-QList<GridCell> Studio::route(const GridCell &from, const GridCell &to) const
+namespace {
+// Breadth-first search from `from` over walkable cells, crossing no closed
+// wall, until `target` is reached (or everything reachable, without one).
+// Each reached cell maps to the first cell that reached it, which settles
+// ties by the neighbour order; `from` maps to itself.
+QHash<GridCell, GridCell> search(const Studio &plan, const GridCell &from, const GridCell *target)
 {
-    if (from == to || !walkable(to))
-        return {};
-    const Floor floor(*this);
-
-    // Breadth-first: each reached cell remembers the first cell that
-    // reached it, which settles ties by the neighbour order.
+    const Floor floor(plan);
     QList<GridCell> queue{from};
     QHash<GridCell, GridCell> cameFrom;
+    cameFrom.reserve(qsizetype(std::clamp<qint64>(plan.width, 1, 64) * std::clamp<qint64>(plan.depth, 1, 64)));
     cameFrom.insert(from, from);
     static constexpr int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (qsizetype next = 0; next < queue.size(); ++next) {
@@ -100,17 +101,37 @@ QList<GridCell> Studio::route(const GridCell &from, const GridCell &to) const
             if (!n || cameFrom.contains(*n) || !floor.walkable(*n) || floor.walled(current, *n))
                 continue;
             cameFrom.insert(*n, current);
-            if (*n == to) {
-                QList<GridCell> walk{to};
-                for (GridCell c = current; c != from; c = cameFrom.value(c, from))
-                    walk.append(c);
-                std::reverse(walk.begin(), walk.end());
-                return walk;
-            }
+            if (target && *n == *target)
+                return cameFrom;
             queue.append(*n);
         }
     }
-    return {};
+    return cameFrom;
+}
+} // namespace
+
+QList<GridCell> Studio::route(const GridCell &from, const GridCell &to) const
+{
+    if (from == to || !walkable(to))
+        return {};
+    const QHash<GridCell, GridCell> cameFrom = search(*this, from, &to);
+    if (!cameFrom.contains(to))
+        return {};
+    QList<GridCell> walk{to};
+    for (GridCell c = cameFrom.value(to, from); c != from; c = cameFrom.value(c, from))
+        walk.append(c);
+    std::reverse(walk.begin(), walk.end());
+    return walk;
+}
+
+QSet<GridCell> Studio::reachableFrom(const GridCell &from) const
+{
+    QSet<GridCell> cells;
+    const QHash<GridCell, GridCell> cameFrom = search(*this, from, nullptr);
+    for (auto it = cameFrom.keyBegin(); it != cameFrom.keyEnd(); ++it)
+        if (*it != from)
+            cells.insert(*it);
+    return cells;
 }
 
 GridCell Studio::seat(const RoomObject &o) const

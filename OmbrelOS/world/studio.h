@@ -5,6 +5,8 @@
 // Colours are stored as palette colour names.
 #include "records/json.h"
 
+#include <QSet>
+
 struct GridCell; // office/grid.h
 
 // The furniture catalogue, in the order the editors offer it.
@@ -197,6 +199,9 @@ struct Studio {
     // are tried +x, -x, +y, -y. Empty when `to` is not walkable, equals
     // `from`, or cannot be reached.
     QList<GridCell> route(const GridCell &from, const GridCell &to) const;
+    // Every cell to which the route from `from` is not empty, found in one
+    // search (`from` itself is not among them).
+    QSet<GridCell> reachableFrom(const GridCell &from) const;
     // The cell in front of an object by its rotation (any integer, reduced
     // to a quarter turn): 0 below, 1 left, 2 above, 3 right. Not checked
     // against the plan.
