@@ -1,5 +1,6 @@
-// Route finding across a 24 x 24 plan whose 100 closed wall pieces make a
-// serpentine, against deriving that plan's wall list once. A route derives
+// Route finding across 24 x 24 plans with 100 wall pieces (a serpentine of
+// explicit walls, and rooms whose borders are derived), against deriving
+// the same plan's wall list once. A route derives
 // the list once per call, so it should cost a small multiple of the
 // baseline, not one derivation per step.
 #include "office/grid.h"
@@ -30,9 +31,33 @@ Studio serpentine()
     return s;
 }
 
+// Four rooms of 6 x 6 away from the edges (24 border pieces each, one of
+// them a door) and four free-standing walls: 100 pieces, 96 of them
+// derived anew on every read.
+Studio rooms()
+{
+    Studio s(kSize, kSize);
+    for (const auto &[x, y] : {std::pair{1, 1}, {9, 1}, {17, 1}, {1, 9}})
+        s.addRoom(RoomZone(QStringLiteral("Sala"), {}, x, y, 6, 6));
+    for (qint64 y = 12; y < 16; ++y)
+        s.partitions->append(Partition(12, y, Partition::vertical(), false));
+    return s;
+}
+
+const Studio &plan(int which)
+{
+    static const Studio plans[] = {serpentine(), rooms()};
+    return plans[which];
+}
+
+// The walk each plan is measured on: corner to corner through the
+// serpentine, from the far corner into the third room.
+constexpr GridCell kFrom{0, 0};
+const GridCell kTo[] = {{kSize - 1, kSize - 1}, {19, 3}};
+
 void deriveWalls(benchmark::State &state)
 {
-    const Studio s = serpentine();
+    const Studio &s = plan(int(state.range(0)));
     for (auto _ : state) {
         QList<Partition> walls = s.wallSegments();
         benchmark::DoNotOptimize(walls.data());
@@ -44,21 +69,22 @@ void routeOpenPlan(benchmark::State &state)
 {
     const Studio s(kSize, kSize);
     for (auto _ : state) {
-        QList<GridCell> walk = s.route({0, 0}, {kSize - 1, kSize - 1});
+        QList<GridCell> walk = s.route(kFrom, {kSize - 1, kSize - 1});
         benchmark::DoNotOptimize(walk.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void routeSerpentine(benchmark::State &state)
+void routeWalled(benchmark::State &state)
 {
-    const Studio s = serpentine();
-    const QList<GridCell> check = s.route({0, 0}, {kSize - 1, kSize - 1});
-    if (check.isEmpty())
-        state.SkipWithError("the serpentine has no way through");
+    const Studio &s = plan(int(state.range(0)));
+    const GridCell to = kTo[state.range(0)];
+    const QList<GridCell> check = s.route(kFrom, to);
+    if (check.isEmpty() || s.wallSegments().size() != 100)
+        state.SkipWithError("the plan is not the one meant");
     state.counters["steps"] = double(check.size());
     for (auto _ : state) {
-        QList<GridCell> walk = s.route({0, 0}, {kSize - 1, kSize - 1});
+        QList<GridCell> walk = s.route(kFrom, to);
         benchmark::DoNotOptimize(walk.data());
     }
     state.SetItemsProcessed(state.iterations());
@@ -77,11 +103,14 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto base = m_nanos.find("deriveWalls");
         std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
-        for (const auto &[name, nanos] : m_nanos)
+        for (const auto &[name, nanos] : m_nanos) {
+            // routeWalled/1 against deriveWalls/1; the open plan against the serpentine's walls
+            const auto slash = name.find('/');
+            const auto base = m_nanos.find("deriveWalls" + (slash == std::string::npos ? "/0" : name.substr(slash)));
             std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), nanos / 1e3,
                         base != m_nanos.end() && base->second > 0 ? nanos / base->second : 0.0);
+        }
     }
 
 private:
@@ -89,9 +118,10 @@ private:
 };
 } // namespace
 
-BENCHMARK(deriveWalls)->Unit(benchmark::kMicrosecond);
+// Argument 0: the serpentine of explicit walls; 1: rooms with doors.
+BENCHMARK(deriveWalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(routeOpenPlan)->Unit(benchmark::kMicrosecond);
-BENCHMARK(routeSerpentine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(routeWalled)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -11,7 +11,7 @@ struct GridCell {
     qint64 x; // column
     qint64 y; // row
 
-    GridCell(qint64 x, qint64 y) : x(x), y(y) {}
+    constexpr GridCell(qint64 x, qint64 y) : x(x), y(y) {}
 
     bool operator==(const GridCell &) const = default;
 };

@@ -4,12 +4,27 @@
 #include "world/studio.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <algorithm>
 
 namespace {
 using Wide = __int128;
 
 bool inRange(Wide v) { return v >= 0 && v <= std::numeric_limits<qint64>::max(); }
+
+// A random (version 4) id for a derived wall piece. The plan's readers derive
+// the wall list very often (the top-down plan once per drawn cell) and never
+// keep these ids, so they come from the fast seeded generator rather than
+// from the system's entropy source, one call each.
+QUuid derivedId()
+{
+    quint64 bits[2];
+    QRandomGenerator::global()->fillRange(bits);
+    QUuid id = QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(bits), sizeof bits));
+    id.data3 = (id.data3 & 0x0fff) | 0x4000; // version 4
+    id.data4[0] = (id.data4[0] & 0x3f) | 0x80; // RFC 4122 variant
+    return id;
+}
 
 // One wall position: a side of one cell. Two pieces with the same position
 // are the same wall; the later one wins.
@@ -25,6 +40,12 @@ size_t qHash(const WallKey &k, size_t seed = 0) noexcept { return qHashMulti(see
 // The wall positions in first-seen order; a replaced piece keeps its slot.
 class WallMap {
 public:
+    explicit WallMap(qsizetype expected)
+    {
+        slot_.reserve(expected);
+        pieces_.reserve(expected);
+    }
+
     void put(const Partition &p)
     {
         const WallKey key{p.x, p.y, p.axis};
@@ -42,7 +63,7 @@ public:
     void border(Wide x, Wide y, const QString &axis)
     {
         if (inRange(x) && inRange(y))
-            put(Partition(qint64(x), qint64(y), axis, false));
+            put(Partition(qint64(x), qint64(y), axis, false, derivedId()));
     }
 
     QList<Partition> sorted() &&
@@ -80,7 +101,12 @@ bool RoomZone::overlaps(const RoomZone &o) const
 
 QList<Partition> Studio::wallSegments() const
 {
-    WallMap walls;
+    // Room borders (capped: the capacity is only a hint) and explicit pieces.
+    qint64 expected = partitions ? partitions->size() : 0;
+    if (zones)
+        for (const RoomZone &z : *zones)
+            expected += 2 * (std::clamp<qint64>(z.width, 0, 64) + std::clamp<qint64>(z.depth, 0, 64));
+    WallMap walls(qsizetype(std::min<qint64>(expected, 4096)));
     if (zones) {
         for (const RoomZone &z : *zones) {
             // A room of negative size has no border at all.

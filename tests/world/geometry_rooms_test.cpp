@@ -125,7 +125,10 @@ TEST(WallSegments, ExplicitPartitionsOverrideByPosition)
 
     // Derived pieces are new on every read; explicit ones keep their ids.
     const Studio one = withRooms({room(1, 1, 1, 1)});
-    EXPECT_NE(one.wallSegments().first().id, one.wallSegments().first().id);
+    const QUuid derived = one.wallSegments().first().id;
+    EXPECT_NE(derived, one.wallSegments().first().id);
+    EXPECT_EQ(derived.version(), QUuid::Random);
+    EXPECT_EQ(derived.variant(), QUuid::DCE);
 }
 
 TEST(WallSegments, ExtremeCoordinatesDoNotWrap)
