@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
 {
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Teravin"));
     QApplication::setApplicationName(QStringLiteral("Teravin Beta"));
     Text::installDefaultLocale();
 

@@ -5,6 +5,8 @@
 #include <rapidjson/error/en.h>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace json {
@@ -13,11 +15,28 @@ namespace json {
 
 Writer::Writer(bool pretty) : m_pretty(pretty) {}
 
+void Writer::grow(qsizetype extra)
+{
+    const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
+    m_out.resize(capacity);
+    m_p = m_out.data();
+}
+
+void Writer::put(const char *s, qsizetype n)
+{
+    ensure(n);
+    std::memcpy(m_p + m_len, s, size_t(n));
+    m_len += n;
+}
+
 void Writer::newline()
 {
-    m_out.append('\n');
-    for (int i = 0; i < m_depth; ++i)
-        m_out.append("  ", 2);
+    ensure(1 + 2 * m_depth);
+    m_p[m_len++] = '\n';
+    for (int i = 0; i < m_depth; ++i) {
+        m_p[m_len++] = ' ';
+        m_p[m_len++] = ' ';
+    }
 }
 
 void Writer::beforeValue()
@@ -27,7 +46,7 @@ void Writer::beforeValue()
         return;
     }
     if (m_needComma)
-        m_out.append(',');
+        put(',');
     if (m_pretty && m_depth > 0)
         newline();
 }
@@ -35,7 +54,7 @@ void Writer::beforeValue()
 void Writer::beginObject()
 {
     beforeValue();
-    m_out.append('{');
+    put('{');
     ++m_depth;
     m_needComma = false;
     m_empty = true;
@@ -46,7 +65,7 @@ void Writer::endObject()
     --m_depth;
     if (m_pretty && !m_empty)
         newline();
-    m_out.append('}');
+    put('}');
     m_needComma = true;
     m_empty = false;
 }
@@ -54,7 +73,7 @@ void Writer::endObject()
 void Writer::beginArray()
 {
     beforeValue();
-    m_out.append('[');
+    put('[');
     ++m_depth;
     m_needComma = false;
     m_empty = true;
@@ -65,7 +84,7 @@ void Writer::endArray()
     --m_depth;
     if (m_pretty && !m_empty)
         newline();
-    m_out.append(']');
+    put(']');
     m_needComma = true;
     m_empty = false;
 }
@@ -73,9 +92,15 @@ void Writer::endArray()
 void Writer::key(const char *asciiKey)
 {
     beforeValue();
-    m_out.append('"');
-    m_out.append(asciiKey);
-    m_out.append(m_pretty ? "\" : " : "\":");
+    const qsizetype n = qsizetype(std::strlen(asciiKey));
+    ensure(n + 6);
+    m_p[m_len++] = '"';
+    std::memcpy(m_p + m_len, asciiKey, size_t(n));
+    m_len += n;
+    if (m_pretty)
+        put("\" : ", 4);
+    else
+        put("\":", 2);
     m_afterKey = true;
     m_empty = false;
 }
@@ -83,7 +108,10 @@ void Writer::key(const char *asciiKey)
 void Writer::key(const QString &k)
 {
     string(QStringView(k));
-    m_out.append(m_pretty ? " : " : ":");
+    if (m_pretty)
+        put(" : ", 3);
+    else
+        put(':');
     m_afterKey = true;
     m_empty = false;
 }
@@ -97,13 +125,16 @@ void Writer::string(QStringView s)
     const char16_t *p = s.utf16();
     const qsizetype n = s.size();
     // worst case: 3 UTF-8 bytes per UTF-16 unit, or 6 for an escape
-    const qsizetype start = m_out.size();
-    m_out.resize(start + n * 6 + 2);
-    char *o = m_out.data() + start;
+    ensure(n * 6 + 2);
+    char *o = m_p + m_len;
     *o++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
+            if (c >= 0x20 && c != '"' && c != '\\' && c != '/') {
+                *o++ = char(c);
+                continue;
+            }
             switch (c) {
             case '"': *o++ = '\\'; *o++ = '"'; continue;
             case '\\': *o++ = '\\'; *o++ = '\\'; continue;
@@ -114,12 +145,8 @@ void Writer::string(QStringView s)
             case '\b': *o++ = '\\'; *o++ = 'b'; continue;
             case '\f': *o++ = '\\'; *o++ = 'f'; continue;
             default:
-                if (c < 0x20) {
-                    *o++ = '\\'; *o++ = 'u'; *o++ = '0'; *o++ = '0';
-                    *o++ = hex[c >> 4]; *o++ = hex[c & 15];
-                } else {
-                    *o++ = char(c);
-                }
+                *o++ = '\\'; *o++ = 'u'; *o++ = '0'; *o++ = '0';
+                *o++ = hex[c >> 4]; *o++ = hex[c & 15];
                 continue;
             }
         }
@@ -144,7 +171,7 @@ void Writer::string(QStringView s)
         }
     }
     *o++ = '"';
-    m_out.resize(o - m_out.constData());
+    m_len = o - m_p;
     m_needComma = true;
     m_empty = false;
 }
@@ -152,10 +179,11 @@ void Writer::string(QStringView s)
 void Writer::asciiString(const char *s, qsizetype n)
 {
     beforeValue();
-    m_out.reserve(m_out.size() + n + 2);
-    m_out.append('"');
-    m_out.append(s, n);
-    m_out.append('"');
+    ensure(n + 2);
+    m_p[m_len++] = '"';
+    std::memcpy(m_p + m_len, s, size_t(n));
+    m_len += n;
+    m_p[m_len++] = '"';
     m_needComma = true;
     m_empty = false;
 }
@@ -163,7 +191,10 @@ void Writer::asciiString(const char *s, qsizetype n)
 void Writer::boolean(bool b)
 {
     beforeValue();
-    m_out.append(b ? "true" : "false");
+    if (b)
+        put("true", 4);
+    else
+        put("false", 5);
     m_needComma = true;
     m_empty = false;
 }
@@ -171,9 +202,9 @@ void Writer::boolean(bool b)
 void Writer::integer(qint64 n)
 {
     beforeValue();
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    m_out.append(buf, r.ptr - buf);
+    ensure(24);
+    const auto r = std::to_chars(m_p + m_len, m_p + m_len + 24, n);
+    m_len = r.ptr - m_p;
     m_needComma = true;
     m_empty = false;
 }
@@ -181,16 +212,16 @@ void Writer::integer(qint64 n)
 void Writer::number(double d)
 {
     beforeValue();
-    char buf[40];
+    ensure(40);
+    char *b = m_p + m_len;
     if (!std::isfinite(d)) {
-        m_out.append("0"); // JSON has no infinities; never produced by the program
+        *b++ = '0'; // JSON has no infinities; never produced by the program
     } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, qint64(d));
-        m_out.append(buf, r.ptr - buf);
+        b = std::to_chars(b, b + 40, qint64(d)).ptr;
     } else {
-        const auto r = std::to_chars(buf, buf + sizeof buf, d); // shortest round-trip
-        m_out.append(buf, r.ptr - buf);
+        b = std::to_chars(b, b + 40, d).ptr; // shortest round-trip
     }
+    m_len = b - m_p;
     m_needComma = true;
     m_empty = false;
 }
@@ -198,7 +229,7 @@ void Writer::number(double d)
 void Writer::null()
 {
     beforeValue();
-    m_out.append("null");
+    put("null", 4);
     m_needComma = true;
     m_empty = false;
 }
@@ -273,8 +304,26 @@ void write(Writer &w, Instant v) { w.number(v.seconds); }
 
 void write(Writer &w, const QUuid &v)
 {
-    const QByteArray t = v.toByteArray(QUuid::WithoutBraces).toUpper();
-    w.asciiString(t.constData(), t.size());
+    static const char hex[] = "0123456789ABCDEF";
+    uchar raw[16];
+    for (int i = 0; i < 4; ++i)
+        raw[i] = uchar(v.data1 >> (24 - 8 * i));
+    raw[4] = uchar(v.data2 >> 8);
+    raw[5] = uchar(v.data2);
+    raw[6] = uchar(v.data3 >> 8);
+    raw[7] = uchar(v.data3);
+    for (int i = 0; i < 8; ++i)
+        raw[8 + i] = v.data4[i];
+    char t[36];
+    int o = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            t[o++] = '-';
+        const uchar b = raw[i];
+        t[o++] = hex[b >> 4];
+        t[o++] = hex[b & 15];
+    }
+    w.asciiString(t, 36);
 }
 
 void write(Writer &w, const Bytes &v) { w.asciiString(v.base64().constData(), v.base64().size()); }

@@ -30,7 +30,7 @@ using Value = rapidjson::Value;
 class Writer {
 public:
     explicit Writer(bool pretty = false);
-    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+    void reserve(qsizetype bytes) { ensure(bytes); }
 
     void beginObject();
     void endObject();
@@ -47,13 +47,32 @@ public:
     void number(double d);
     void null();
 
-    const QByteArray &buffer() const { return m_out; }
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take()
+    {
+        m_out.resize(m_len);
+        m_p = nullptr;
+        m_len = 0;
+        return std::move(m_out);
+    }
 
 private:
     void beforeValue();
     void newline();
-    QByteArray m_out;
+    void ensure(qsizetype extra)
+    {
+        if (m_len + extra > m_out.size())
+            grow(extra);
+    }
+    void grow(qsizetype extra);
+    void put(char c)
+    {
+        ensure(1);
+        m_p[m_len++] = c;
+    }
+    void put(const char *s, qsizetype n);
+    QByteArray m_out; // capacity; the text is its first m_len bytes
+    char *m_p = nullptr;
+    qsizetype m_len = 0;
     bool m_pretty;
     bool m_needComma = false;
     bool m_afterKey = false;
@@ -161,7 +180,13 @@ struct EnumTable {
 QString readEnumText(const Value &v, Context &c);
 
 template <class E, size_t N>
-void writeEnum(Writer &w, E e, const EnumTable<E, N> &table) { w.string(table.text(e)); }
+void writeEnum(Writer &w, E e, const EnumTable<E, N> &table)
+{
+    for (const auto &x : table.entries)
+        if (x.value == e)
+            return w.string(QStringView(x.label));
+    w.string(QStringView());
+}
 
 template <class E, size_t N>
 void readEnum(const Value &v, E &out, Context &c, const EnumTable<E, N> &table)

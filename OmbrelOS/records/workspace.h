@@ -65,6 +65,7 @@ struct WorkspaceData {
 
     // Project templates (records/templates.cpp).
     void saveTemplate(const WorkProject &project);
+    void saveTemplate(const WorkProject &project, Instant at); // `at`: the anchor when no task is due
     void instantiate(const ProjectTemplate &templ, const QString &title, const std::optional<QUuid> &clientID,
                      Instant start, const QUuid &space, const QSet<QUuid> &activeAgents);
 

@@ -84,10 +84,15 @@ void World::editWorkspace(const QUuid &spaceID, const std::function<void(Workspa
 namespace WorldCodec {
 QByteArray encode(const World &world, bool pretty)
 {
+    // Worlds change little between saves: start from the last size so the
+    // buffer is not regrown on every commit.
+    static thread_local qsizetype lastSize = 1 << 16;
     json::Writer w(pretty);
-    w.reserve(1 << 16);
+    w.reserve(lastSize + lastSize / 8);
     json::write(w, world);
-    return w.take();
+    QByteArray out = w.take();
+    lastSize = out.size();
+    return out;
 }
 
 World decode(const QByteArray &bytes) { return json::decode<World>(bytes); }

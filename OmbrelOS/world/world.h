@@ -94,6 +94,7 @@ struct World {
     // Workflow refresh (records/refresh.cpp) and the local briefing (records/briefing.cpp).
     void refreshWorkflows(Instant at, bool recovery = false);
     QString localBriefing() const;
+    QString localBriefing(Instant at) const; // overdue counted on the day of `at`
 
 
     // Agent removal and restore (world/agent_removal.cpp).

@@ -1,0 +1,65 @@
+#include "app/views/brand.h"
+#include "app/views/kit.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+TeravinMark::TeravinMark(QColor fill, QWidget *parent) : QWidget(parent), fill(fill) {}
+
+QPainterPath TeravinMark::path(const QRectF &rect)
+{
+    auto at = [&rect](qreal x, qreal y) {
+        return QPointF(rect.left() + x / 340.0 * rect.width(), rect.top() + y / 340.0 * rect.height());
+    };
+    // One open line: up the stem, round the corner into the top bar, down,
+    // back left, down again, and a short bar to the right.
+    QPainterPath line(at(100, 266));
+    line.lineTo(at(100, 106));
+    line.quadTo(at(100, 84), at(122, 84));
+    line.lineTo(at(240, 84));
+    line.lineTo(at(240, 142));
+    line.lineTo(at(172, 142));
+    line.lineTo(at(172, 206));
+    line.lineTo(at(240, 206));
+
+    QPainterPathStroker stroker;
+    stroker.setWidth(rect.width() * 26.0 / 340.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setMiterLimit(10);
+    QPainterPath outline = stroker.createStroke(line);
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
+void TeravinMark::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path(QRectF(rect())), fill);
+}
+
+TeravinWordmark::TeravinWordmark(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("teravinWordmark"));
+    setAccessibleName(QStringLiteral("Teravin"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    auto *mark = new TeravinMark(Kit::color(Kit::Color::brand), this);
+    mark->setFixedSize(30, 30);
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+
+    auto *name = Kit::plainLabel(QStringLiteral("teravin."), Kit::TextStyle::body, this);
+    QFont f = name->font();
+    f.setPixelSize(26);
+    f.setWeight(QFont::Bold);
+    name->setFont(f);
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    // Assistive tools read the product name, not the drawing and the text.
+    mark->setAccessibleName(QString());
+    name->setAccessibleName(QStringLiteral("Teravin"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QColor>
+#include <QPainterPath>
+#include <QWidget>
+
+// The product's mark: one thick stroke with round ends, drawn, never loaded.
+class TeravinMark : public QWidget {
+    Q_OBJECT
+public:
+    explicit TeravinMark(QColor fill, QWidget *parent = nullptr);
+
+    // The filled outline of the mark scaled into `rect`: the centre line is
+    // laid out on a 340 × 340 grid (x with the width, y with the height)
+    // and stroked 26 grid units wide, measured on the width.
+    static QPainterPath path(const QRectF &rect);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor fill;
+};
+
+// The mark in its warm colour beside "teravin.", read as "Teravin".
+class TeravinWordmark : public QWidget {
+    Q_OBJECT
+public:
+    explicit TeravinWordmark(QWidget *parent = nullptr);
+};

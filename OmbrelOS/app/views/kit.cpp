@@ -1,0 +1,506 @@
+#include "app/views/kit.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+namespace Kit {
+
+// ---- Look --------------------------------------------------------------
+
+namespace {
+
+struct ColorEntry {
+    Color name;
+    QRgb value;
+};
+
+// Dark surfaces, light text, one lime accent. Keep the rows in enum order.
+constexpr ColorEntry colorTable[] = {
+    {Color::window, qRgb(0x1e, 0x1f, 0x22)},
+    {Color::surface, qRgb(0x28, 0x2a, 0x2e)},
+    {Color::raised, qRgb(0x34, 0x36, 0x3b)},
+    {Color::separator, qRgb(0x46, 0x48, 0x4e)},
+    {Color::text, qRgb(0xec, 0xec, 0xee)},
+    {Color::secondary, qRgb(0xa4, 0xa7, 0xae)},
+    {Color::tertiary, qRgb(0x6e, 0x72, 0x79)},
+    {Color::accent, qRgb(194, 224, 110)}, // the palette's "Lima": 0.76, 0.88, 0.43
+    {Color::onAccent, qRgb(0x10, 0x10, 0x10)},
+    {Color::brand, qRgb(241, 190, 155)}, // 0.945, 0.745, 0.608
+    {Color::orange, qRgb(255, 159, 10)},
+    {Color::red, qRgb(255, 105, 97)},
+    {Color::green, qRgb(70, 208, 110)},
+    {Color::blue, qRgb(100, 170, 255)},
+};
+
+struct StyleEntry {
+    TextStyle name;
+    int pixelSize;
+    QFont::Weight weight;
+};
+
+constexpr StyleEntry styleTable[] = {
+    {TextStyle::title, 24, QFont::Normal},
+    {TextStyle::title2, 19, QFont::Normal},
+    {TextStyle::headline, 14, QFont::DemiBold},
+    {TextStyle::body, 14, QFont::Normal},
+    {TextStyle::callout, 13, QFont::Normal},
+    {TextStyle::caption, 12, QFont::Normal},
+};
+
+QPalette darkPalette()
+{
+    QPalette p;
+    auto set = [&p](QPalette::ColorRole role, Color c) { p.setColor(role, color(c)); };
+    set(QPalette::Window, Color::window);
+    set(QPalette::WindowText, Color::text);
+    set(QPalette::Base, Color::surface);
+    set(QPalette::AlternateBase, Color::raised);
+    set(QPalette::ToolTipBase, Color::raised);
+    set(QPalette::ToolTipText, Color::text);
+    set(QPalette::PlaceholderText, Color::tertiary);
+    set(QPalette::Text, Color::text);
+    set(QPalette::Button, Color::raised);
+    set(QPalette::ButtonText, Color::text);
+    set(QPalette::BrightText, Color::red);
+    set(QPalette::Highlight, Color::accent);
+    set(QPalette::HighlightedText, Color::onAccent);
+    set(QPalette::Link, Color::blue);
+    set(QPalette::LinkVisited, Color::blue);
+    p.setColor(QPalette::Light, color(Color::raised).lighter(130));
+    p.setColor(QPalette::Midlight, color(Color::raised).lighter(115));
+    set(QPalette::Mid, Color::separator);
+    p.setColor(QPalette::Dark, color(Color::window).darker(130));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, color(Color::tertiary));
+    p.setColor(QPalette::Disabled, QPalette::Button, color(Color::surface));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, color(Color::separator));
+    return p;
+}
+
+// The icon theme lives in the system's data folders; the offscreen and
+// minimal platforms do not add them to Qt's search path on their own.
+void useIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList icons =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
+    for (const QString &dir : icons)
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace
+
+void applyTheme(QApplication &app)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(darkPalette());
+    QFont base = QApplication::font();
+    base.setPixelSize(styleTable[int(TextStyle::body)].pixelSize);
+    QApplication::setFont(base);
+    useIconTheme();
+    Q_UNUSED(app);
+}
+
+QFont font(TextStyle style)
+{
+    const StyleEntry &e = styleTable[int(style)];
+    QFont f = QApplication::font();
+    f.setPixelSize(e.pixelSize);
+    f.setWeight(e.weight);
+    return f;
+}
+
+void setTextStyle(QWidget *widget, TextStyle style) { widget->setFont(font(style)); }
+
+QColor color(Color c) { return QColor(colorTable[int(c)].value); }
+
+QColor rgb(const std::array<double, 3> &c, double alpha)
+{
+    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(alpha));
+}
+
+void setTextColor(QWidget *widget, const QColor &c)
+{
+    QPalette p = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, role, c);
+        p.setColor(QPalette::Inactive, role, c);
+    }
+    widget->setPalette(p);
+}
+
+// ---- Text and names ----------------------------------------------------
+
+namespace {
+// The symbol a kit button shows, so a later restyle can redraw it.
+constexpr char symbolProperty[] = "kitSymbol";
+} // namespace
+
+QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font(style));
+    return label;
+}
+
+QString buttonText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return out;
+}
+
+QPushButton *button(const QString &text, const QString &objectName, QWidget *parent, const QString &symbol)
+{
+    auto *b = new QPushButton(buttonText(text), parent);
+    if (!symbol.isEmpty()) {
+        b->setIcon(symbolIcon(symbol, 16));
+        b->setProperty(symbolProperty, symbol);
+    }
+    name(b, objectName, text);
+    return b;
+}
+
+QToolButton *symbolButton(const QString &symbol, const QString &meaning, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setIcon(symbolIcon(symbol, 16));
+    b->setToolTip(meaning);
+    name(b, objectName, meaning);
+    return b;
+}
+
+void setProminent(QPushButton *button)
+{
+    QPalette p = button->palette();
+    p.setColor(QPalette::Button, color(Color::accent));
+    p.setColor(QPalette::ButtonText, color(Color::onAccent));
+    button->setPalette(p);
+    button->setDefault(true);
+    // The symbol follows the text onto the accent.
+    if (const QString symbol = button->property(symbolProperty).toString(); !symbol.isEmpty())
+        button->setIcon(symbolIcon(symbol, 16, color(Color::onAccent)));
+}
+
+// ---- Symbols -----------------------------------------------------------
+
+namespace {
+
+struct SymbolEntry {
+    const char *symbol;
+    const char *themeName;
+};
+
+// Symbol names stored in the data or used by the screens, and the
+// Adwaita icon that stands for each. The only place a symbol becomes an
+// icon name; several symbols may share one icon.
+constexpr SymbolEntry symbolTable[] = {
+    // spaces
+    {"building.2", "go-home-symbolic"},
+    {"building.2.crop.circle", "go-home-symbolic"},
+    {"paintbrush.pointed", "applications-graphics-symbolic"},
+    {"paintbrush", "applications-graphics-symbolic"},
+    {"books.vertical", "accessories-dictionary-symbolic"},
+    {"graduationcap", "applications-science-symbolic"},
+    {"printer", "printer-symbolic"},
+    {"leaf", "emoji-nature-symbolic"},
+    {"music.note", "audio-x-generic-symbolic"},
+    {"camera", "camera-photo-symbolic"},
+    {"briefcase", "emblem-documents-symbolic"},
+    {"shippingbox", "package-x-generic-symbolic"},
+    {"heart", "emote-love-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"sun.max", "weather-clear-symbolic"},
+    // priorities
+    {"circle.fill", "media-record-symbolic"},
+    {"arrow.up", "go-up-symbolic"},
+    {"exclamationmark", "dialog-warning-symbolic"},
+    // furniture
+    {"square.grid.2x2", "view-grid-symbolic"},
+    {"table.furniture", "tablet-symbolic"},
+    {"chair", "checkbox-symbolic"},
+    {"sofa", "preferences-desktop-multitasking-symbolic"},
+    {"lamp.floor", "emoji-objects-symbolic"},
+    {"rectangle.pattern.checkered", "view-app-grid-symbolic"},
+    {"desktopcomputer", "computer-symbolic"},
+    {"cabinet", "system-file-manager-symbolic"},
+    {"rectangle.inset.filled", "x-office-presentation-symbolic"},
+    // people
+    {"person.crop.circle", "avatar-default-symbolic"},
+    {"person.crop.square", "avatar-default-symbolic"},
+    {"person.2", "system-users-symbolic"},
+    {"person.2.wave.2", "system-switch-user-symbolic"},
+    // navigation and sections
+    {"hammer", "applications-engineering-symbolic"},
+    {"bubble.left.and.bubble.right", "user-available-symbolic"},
+    {"magnifyingglass", "system-search-symbolic"},
+    {"checklist", "view-list-bullet-symbolic"},
+    {"square.stack.3d.up", "view-paged-symbolic"},
+    {"square.stack", "view-paged-symbolic"},
+    {"calendar", "x-office-calendar-symbolic"},
+    {"tray", "mail-read-symbolic"},
+    {"tablecells", "x-office-spreadsheet-symbolic"},
+    {"checkmark.seal", "emblem-default-symbolic"},
+    {"chart.bar", "network-cellular-signal-excellent-symbolic"},
+    {"link", "insert-link-symbolic"},
+    {"chevron.left", "go-previous-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    // actions and states
+    {"plus", "list-add-symbolic"},
+    {"plus.circle", "list-add-symbolic"},
+    {"minus.circle", "radio-mixed-symbolic"},
+    {"pause.circle", "media-playback-pause-symbolic"},
+    {"info.circle", "help-about-symbolic"},
+    {"exclamationmark.circle", "emblem-important-symbolic"},
+    {"archivebox", "system-file-manager-symbolic"},
+    {"arrow.uturn.backward", "edit-undo-symbolic"},
+    {"trash", "user-trash-symbolic"},
+    {"flag", "emoji-flags-symbolic"},
+    {"bell", "preferences-system-notifications-symbolic"},
+    {"move.3d", "view-fullscreen-symbolic"},
+    {"cursorarrow", "input-mouse-symbolic"},
+    // documents, storage, services
+    {"doc.text", "x-office-document-symbolic"},
+    {"externaldrive", "drive-harddisk-symbolic"},
+    {"folder", "folder-symbolic"},
+    {"envelope", "mail-unread-symbolic"},
+    {"creditcard", "auth-smartcard-symbolic"},
+    {"bolt", "thunderbolt-symbolic"},
+    {"rectangle.split.3x1", "view-dual-symbolic"},
+};
+
+const QHash<QString, QString> &symbolMap()
+{
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m;
+        for (const SymbolEntry &e : symbolTable)
+            m.insert(QString::fromLatin1(e.symbol), QString::fromLatin1(e.themeName));
+        return m;
+    }();
+    return map;
+}
+
+// A symbol the table does not know: a rounded square with a dot, so the
+// place of the icon stays visible and no text leaks into the drawing.
+void drawPlaceholder(QPainter &p, int px, const QColor &c)
+{
+    const qreal pen = qMax<qreal>(1.0, px / 12.0);
+    const QRectF box = QRectF(0, 0, px, px).adjusted(px * 0.14, px * 0.14, -px * 0.14, -px * 0.14);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, pen));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, px * 0.16, px * 0.16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal r = px * 0.1;
+    p.drawEllipse(box.center(), r, r);
+}
+
+QPixmap renderSymbol(const QString &themeName, int px, const QColor &c)
+{
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QIcon themed = themeName.isEmpty() ? QIcon() : QIcon::fromTheme(themeName);
+    const QPixmap source = themed.isNull() ? QPixmap() : themed.pixmap(QSize(px, px), 1.0);
+    if (source.isNull()) {
+        drawPlaceholder(p, px, c);
+    } else {
+        // Symbolic icons are one-colour shapes: keep their coverage, paint
+        // it in the asked colour.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(QRect(0, 0, px, px), source);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), c);
+    }
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+QString themeIconName(const QString &symbol) { return symbolMap().value(symbol); }
+
+QList<QString> knownSymbols()
+{
+    QList<QString> out;
+    for (const SymbolEntry &e : symbolTable)
+        out << QString::fromLatin1(e.symbol);
+    return out;
+}
+
+QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
+{
+    useIconTheme();
+    const QColor c = wanted.isValid() ? wanted : QApplication::palette().color(QPalette::WindowText);
+    const QString themeName = themeIconName(symbol);
+    static QHash<QString, QIcon> cache;
+    const QString key = themeName + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        QString::number(c.rgba(), 16);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QIcon icon;
+    icon.addPixmap(renderSymbol(themeName, size, c));
+    QPixmap sharp = renderSymbol(themeName, size * 2, c);
+    sharp.setDevicePixelRatio(2.0);
+    icon.addPixmap(sharp);
+    cache.insert(key, icon);
+    return icon;
+}
+
+// ---- Sheets and alerts -------------------------------------------------
+
+namespace {
+
+// Notices a hide() that bypasses done(): Qt closes a dialog that way
+// without emitting finished().
+class HideWatch : public QObject {
+public:
+    HideWatch(QDialog *dialog, std::function<void()> onHidden) : QObject(dialog), onHidden(std::move(onHidden)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            // done() hides first and emits finished() right after; look
+            // again once that has had its turn.
+            QPointer<QDialog> dialog = static_cast<QDialog *>(watched);
+            QTimer::singleShot(0, this, [this, dialog] {
+                if (dialog && !dialog->isVisible())
+                    onHidden();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onHidden;
+};
+
+} // namespace
+
+void openSheet(QDialog *dialog, std::function<void()> onClose)
+{
+    struct State {
+        bool closed = false;
+        bool ownerGone = false;
+        std::function<void()> onClose;
+    };
+    auto state = std::make_shared<State>();
+    state->onClose = std::move(onClose);
+    auto finish = [state] {
+        if (state->closed || state->ownerGone)
+            return;
+        state->closed = true;
+        if (auto action = std::move(state->onClose))
+            action();
+    };
+    // A closed sheet is done for: it runs its action and goes away, even
+    // when closed by hide().
+    auto closeNow = [dialog, finish] {
+        finish();
+        dialog->deleteLater();
+    };
+    if (QWidget *owner = dialog->parentWidget())
+        QObject::connect(owner, &QObject::destroyed, [state] { state->ownerGone = true; });
+    QObject::connect(dialog, &QDialog::finished, dialog, closeNow);
+    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(); });
+    dialog->installEventFilter(new HideWatch(dialog, closeNow));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing, int margin)
+{
+    auto *stack = new QVBoxLayout(dialog);
+    stack->setSpacing(spacing);
+    stack->setContentsMargins(margin, margin, margin, margin);
+    stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    if (width > 0)
+        dialog->setFixedWidth(width);
+    return stack;
+}
+
+QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, QList<AlertButton> buttons,
+                   std::function<void(int)> onResult)
+{
+    if (buttons.isEmpty())
+        buttons << AlertButton{QStringLiteral("OK"), AlertRole::cancel, {}};
+    int cancel = int(buttons.size()) - 1;
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i].role == AlertRole::cancel) {
+            cancel = i;
+            break;
+        }
+
+    auto *box = new QMessageBox(parent);
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(text);
+    // The informative text may come from outside (error messages quote
+    // names); it is shown as typed, never as markup.
+    if (auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        info->setTextFormat(Qt::PlainText);
+        info->setMinimumWidth(320); // reads as a paragraph, not a column
+    }
+    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        heading->setFont(font(TextStyle::headline));
+
+    auto chosen = std::make_shared<int>(cancel);
+    QList<QAbstractButton *> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const AlertButton &b = buttons[i];
+        const auto role = b.role == AlertRole::cancel        ? QMessageBox::RejectRole
+                          : b.role == AlertRole::destructive ? QMessageBox::DestructiveRole
+                                                             : QMessageBox::AcceptRole;
+        QPushButton *pb = box->addButton(buttonText(b.text), role);
+        name(pb, b.objectName.isEmpty() ? QStringLiteral("alertButton%1").arg(i) : b.objectName, b.text);
+        if (b.role == AlertRole::destructive)
+            setTextColor(pb, Color::red);
+        made << pb;
+        if (i == cancel)
+            box->setEscapeButton(pb);
+    }
+    // buttonClicked comes before the box closes; a button's own clicked()
+    // would come after.
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [chosen, made](QAbstractButton *b) {
+        if (int i = int(made.indexOf(b)); i >= 0)
+            *chosen = i;
+    });
+    openSheet(box, [chosen, onResult = std::move(onResult)] {
+        if (onResult)
+            onResult(*chosen);
+    });
+    return box;
+}
+
+} // namespace Kit

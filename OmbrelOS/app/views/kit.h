@@ -1,0 +1,124 @@
+#pragma once
+// The view kit: the one look of the application (style, palette, text
+// styles, colours, symbol icons) and the few helpers every screen builds
+// with (plain labels, named widgets, sheets, alerts).
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QApplication;
+class QDialog;
+class QMessageBox;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace Kit {
+
+// ---- Look --------------------------------------------------------------
+
+// Fusion, the dark palette, the base font and the icon theme, for the
+// whole application. Call once, right after the QApplication exists.
+void applyTheme(QApplication &app);
+
+// The text styles. Every font in the program comes from this table.
+enum class TextStyle { title, title2, headline, body, callout, caption };
+QFont font(TextStyle style);
+void setTextStyle(QWidget *widget, TextStyle style);
+
+// The named colours. Every fixed colour of the views comes from this table
+// (stored colour names of the world go through the model's palette).
+enum class Color {
+    window,      // window background
+    surface,     // cards and panels on the window
+    raised,      // fields, buttons
+    separator,
+    text,        // primary text
+    secondary,   // secondary text, captions
+    tertiary,    // disabled text, placeholders
+    accent,      // the lime of highlights and prominent buttons
+    onAccent,    // text on the accent
+    brand,       // the warm colour of the brand mark
+    orange,      // warnings, blocked work, deadlines
+    red,         // errors, destructive actions
+    green,       // done, success
+    blue,        // links, information
+};
+QColor color(Color c);
+// An sRGB triple of the model (0..1 per channel) as a colour.
+QColor rgb(const std::array<double, 3> &c, double alpha = 1.0);
+// Sets the text colour of a label or a button (palette foreground roles).
+void setTextColor(QWidget *widget, const QColor &c);
+inline void setTextColor(QWidget *widget, Color c) { setTextColor(widget, color(c)); }
+
+// ---- Text and names ----------------------------------------------------
+
+// A label that never interprets its text: for record text and anything
+// that comes from outside (names, titles, subjects, AI output).
+QLabel *plainLabel(const QString &text, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// Button text with every '&' doubled, so it shows as typed and makes no
+// mnemonic.
+QString buttonText(const QString &text);
+// Gives an interactive widget its object name and, as accessible name, the
+// text it shows (or, for a widget that shows only an icon, what it means).
+template <class W>
+W *name(W *widget, const QString &objectName, const QString &visibleText)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleName(visibleText);
+    return widget;
+}
+// A push button showing `text` verbatim, named as above; `symbol` adds an icon.
+QPushButton *button(const QString &text, const QString &objectName, QWidget *parent = nullptr,
+                    const QString &symbol = QString());
+// A flat button showing only a symbol; `meaning` is its tooltip and
+// accessible name.
+QToolButton *symbolButton(const QString &symbol, const QString &meaning, const QString &objectName,
+                          QWidget *parent = nullptr);
+// The confirming button of a sheet: accent background, dark text, default.
+void setProminent(QPushButton *button);
+
+// ---- Symbols -----------------------------------------------------------
+
+// The icon for a symbol name stored in the data ("building.2", "sun.max"),
+// drawn in `color` (default: the palette's text colour) at size × size.
+// Unknown names get a drawn placeholder; a stored name is never turned
+// into a file path.
+QIcon symbolIcon(const QString &symbol, int size = 16, const QColor &color = QColor());
+// The icon-theme name a symbol maps to, or empty for an unknown symbol.
+QString themeIconName(const QString &symbol);
+// Every symbol name the table knows, in table order.
+QList<QString> knownSymbols();
+
+// ---- Sheets and alerts -------------------------------------------------
+
+// Shows `dialog` as a window-modal sheet over its parent (open(), never
+// exec()). `onClose` runs exactly once when the sheet closes by any means:
+// accept, reject, Escape, the window's close button, hide() or deletion.
+// When the parent goes away first, the sheet goes with it silently. The
+// dialog deletes itself after closing.
+void openSheet(QDialog *dialog, std::function<void()> onClose = {});
+// The vertical stack of a sheet: leading-aligned, fixed width (0: free),
+// spacing and inner margin in pixels.
+QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing = 14, int margin = 22);
+
+enum class AlertRole { normal, cancel, destructive };
+struct AlertButton {
+    QString text;
+    AlertRole role = AlertRole::normal;
+    QString objectName; // default "alertButton<index>"
+};
+// A non-blocking alert over `parent`. `onResult` gets the index of the
+// button pressed; every other way of closing (Escape, the close button,
+// deletion) counts as the cancel button: the button with role cancel, or
+// the last button when none has it. No buttons means one "OK".
+QMessageBox *alert(QWidget *parent, const QString &title, const QString &text,
+                   QList<AlertButton> buttons = {}, std::function<void(int)> onResult = {});
+
+} // namespace Kit

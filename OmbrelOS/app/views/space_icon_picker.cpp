@@ -1,0 +1,98 @@
+#include "app/views/space_icon_picker.h"
+#include "app/views/kit.h"
+
+#include <QBoxLayout>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+const QList<QString> &SpaceIconPicker::symbols()
+{
+    static const QList<QString> list = {
+        QStringLiteral("building.2"),  QStringLiteral("paintbrush.pointed"), QStringLiteral("books.vertical"),
+        QStringLiteral("graduationcap"), QStringLiteral("printer"),        QStringLiteral("leaf"),
+        QStringLiteral("music.note"),  QStringLiteral("camera"),             QStringLiteral("briefcase"),
+        QStringLiteral("shippingbox"), QStringLiteral("heart"),              QStringLiteral("sparkles"),
+    };
+    return list;
+}
+
+SpaceIconPicker::SpaceIconPicker(const QString &symbol, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("spaceIconPicker"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *caption = Kit::plainLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this);
+    Kit::setTextColor(caption, Kit::Color::secondary);
+    row->addWidget(caption, 0, Qt::AlignVCenter);
+    for (const QString &name : symbols()) {
+        auto *choice = new SymbolChoice(name, this);
+        connect(choice, &QAbstractButton::clicked, this, [this, name] {
+            setSymbol(name);
+            Q_EMIT symbolChosen(name);
+        });
+        choices << choice;
+        row->addWidget(choice, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    setSymbol(symbol);
+}
+
+void SpaceIconPicker::setSymbol(const QString &symbol)
+{
+    current = symbol;
+    // Plain comparison: a value outside the list lights no button.
+    for (SymbolChoice *choice : choices)
+        choice->setHighlighted(choice->symbol() == symbol);
+}
+
+SymbolChoice::SymbolChoice(const QString &symbol, QWidget *parent) : QAbstractButton(parent), name(symbol)
+{
+    Kit::name(this, QStringLiteral("symbol:") + symbol, symbol);
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void SymbolChoice::setHighlighted(bool on)
+{
+    if (lit == on)
+        return;
+    lit = on;
+    update();
+}
+
+// The ring shows where the keyboard is, not which button was last clicked.
+void SymbolChoice::focusInEvent(QFocusEvent *event)
+{
+    const auto why = event->reason();
+    keyboardFocus = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SymbolChoice::focusOutEvent(QFocusEvent *event)
+{
+    keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void SymbolChoice::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    if (lit) {
+        QColor fill = Kit::color(Kit::Color::accent);
+        fill.setAlphaF(0.25f);
+        p.fillPath(shape, fill);
+    }
+    if (keyboardFocus) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    const int icon = 18;
+    const QRect at((width() - icon) / 2, (height() - icon) / 2, icon, icon);
+    Kit::symbolIcon(name, icon, palette().color(QPalette::ButtonText)).paint(&p, at);
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <QAbstractButton>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class SymbolChoice;
+
+// The row with which the user picks the symbol of a space: the caption
+// "Ícone" and one button per symbol of `symbols()`. The embedding view owns
+// the value: it sets it with setSymbol() and stores what symbolChosen()
+// reports; the picker only highlights the button whose name equals it.
+class SpaceIconPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpaceIconPicker(const QString &symbol, QWidget *parent = nullptr);
+
+    // The twelve symbols offered for a space, in the order shown.
+    static const QList<QString> &symbols();
+
+    QString symbol() const { return current; }
+    void setSymbol(const QString &symbol);
+
+Q_SIGNALS:
+    // A button was pressed (also the highlighted one again).
+    void symbolChosen(const QString &symbol);
+
+private:
+    QString current;
+    QList<SymbolChoice *> choices;
+};
+
+// One button of the picker: the symbol in a 28 × 28 square, on the accent
+// at 25 % when chosen.
+class SymbolChoice : public QAbstractButton {
+    Q_OBJECT
+public:
+    SymbolChoice(const QString &symbol, QWidget *parent);
+    const QString &symbol() const { return name; }
+    bool highlighted() const { return lit; }
+    void setHighlighted(bool on);
+    QSize sizeHint() const override { return {28, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString name;
+    bool lit = false;
+    bool keyboardFocus = false;
+};

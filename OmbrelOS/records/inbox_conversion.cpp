@@ -1,0 +1,18 @@
+// Turning an inbox request into a task of the same space.
+#include "records/workspace.h"
+
+void WorkspaceData::convertInbox(const QUuid &inboxID)
+{
+    const auto request = std::find_if(inbox.begin(), inbox.end(), [&](const WorkInbox &r) { return r.id == inboxID; });
+    if (request == inbox.end() || request->processed)
+        return;
+    // The task keeps the request's id, so a request never gives two tasks.
+    const bool made = std::any_of(tasks.cbegin(), tasks.cend(), [&](const WorkTask &t) { return t.inboxID == inboxID; });
+    if (!made) {
+        WorkTask task(request->title);
+        task.detail = QStringLiteral("Origem: ") + request->source + QLatin1Char('\n') + request->detail;
+        task.inboxID = inboxID;
+        tasks.append(task);
+    }
+    request->processed = true;
+}

@@ -1,0 +1,168 @@
+// Saving a task, project or client into a space, with the checks that keep
+// every link of a task inside its space and free of cycles.
+#include "records/reference.h"
+#include "world/world.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+// Position of the first task with each id: lookups by id take the first
+// record, and a save must stay linear in the size of the space.
+QHash<QUuid, qsizetype> firstIndexById(const QList<WorkTask> &tasks)
+{
+    QHash<QUuid, qsizetype> index;
+    index.reserve(tasks.size());
+    for (qsizetype i = tasks.size() - 1; i >= 0; --i)
+        index.insert(tasks.at(i).id, i);
+    return index;
+}
+
+// Whether the dependency links of the stored tasks lead from `start` back to
+// `target`. The stored version of the target is never expanded: reaching its
+// id already closes the ring. Walked with an explicit stack so that a long
+// chain of dependencies cannot exhaust the call stack.
+bool dependenciesReach(const QList<QUuid> &start, const QUuid &target, const QList<WorkTask> &tasks,
+                       const QHash<QUuid, qsizetype> &byId)
+{
+    QSet<QUuid> visited;
+    QList<QUuid> pending(start.crbegin(), start.crend());
+    while (!pending.isEmpty()) {
+        const QUuid id = pending.takeLast();
+        if (id == target)
+            return true;
+        if (visited.contains(id))
+            continue;
+        visited.insert(id);
+        const auto found = byId.constFind(id);
+        if (found == byId.cend())
+            continue;
+        const std::optional<QList<QUuid>> &next = tasks.at(*found).dependencyIDs;
+        if (next)
+            for (auto it = next->crbegin(); it != next->crend(); ++it)
+                pending.append(*it);
+    }
+    return false;
+}
+
+const Bot *findBot(const QList<Bot> &bots, const QUuid &id)
+{
+    for (const Bot &b : bots)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+} // namespace
+
+void World::saveTask(const WorkTask &task, const QUuid &spaceID)
+{
+    WorkspaceData records = data(spaceID);
+    const QHash<QUuid, qsizetype> byId = firstIndexById(records.tasks);
+    const auto stored = [&](const QUuid &id) -> const WorkTask * {
+        const auto found = byId.constFind(id);
+        return found == byId.cend() ? nullptr : &records.tasks.at(*found);
+    };
+
+    if (task.projectID) {
+        const bool known = std::any_of(records.projects.cbegin(), records.projects.cend(),
+                                       [&](const WorkProject &p) { return p.id == *task.projectID; });
+        if (!known)
+            throw WorkspaceError(QStringLiteral("O projeto não pertence ao espaço escolhido ou está arquivado."));
+    }
+
+    if (task.agentID) {
+        const QList<Bot> team = agents(spaceID);
+        const Bot *agent = findBot(team, *task.agentID);
+        if (!agent)
+            throw WorkspaceError(QStringLiteral("O agente não pertence ao espaço escolhido."));
+        if (agent->isSuspended()) {
+            // A task keeps a suspended agent it already had; none is newly given one.
+            const WorkTask *before = stored(task.id);
+            if (!before || before->agentID != task.agentID)
+                throw WorkspaceError(QStringLiteral("Este agente está suspenso. Escolhe outro responsável."));
+        }
+    }
+
+    if (task.parentID) {
+        const WorkTask *parent = stored(*task.parentID);
+        if (*task.parentID == task.id || !parent || parent->archived)
+            throw WorkspaceError(QStringLiteral("A tarefa principal é inválida ou pertence a outro espaço."));
+        QSet<QUuid> visited;
+        std::optional<QUuid> cursor = task.parentID;
+        while (cursor) {
+            if (*cursor == task.id || visited.contains(*cursor))
+                throw WorkspaceError(QStringLiteral("A hierarquia de subtarefas criaria um ciclo."));
+            visited.insert(*cursor);
+            const WorkTask *up = stored(*cursor);
+            cursor = up ? up->parentID : std::nullopt;
+        }
+    }
+
+    const QList<QUuid> dependencies = task.dependencyIDs.value_or(QList<QUuid>());
+    for (const QUuid &id : dependencies) {
+        const WorkTask *dependency = stored(id);
+        if (id == task.id || !dependency || dependency->archived)
+            throw WorkspaceError(QStringLiteral("Dependência inválida ou fora deste espaço."));
+    }
+    if (dependenciesReach(dependencies, task.id, records.tasks, byId))
+        throw WorkspaceError(QStringLiteral("Estas dependências criariam um ciclo."));
+
+    const auto at = byId.constFind(task.id);
+    if (at == byId.cend())
+        records.tasks.append(task);
+    else
+        records.tasks[*at] = task;
+    // The gate sees the task as it is being saved, and runs on every save as done.
+    if (task.status == WorkStatus::done)
+        records.setStatus(task.id, WorkStatus::done);
+
+    editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
+}
+
+void World::saveProject(const WorkProject &project, const QUuid &spaceID)
+{
+    if (project.clientID) {
+        const QList<WorkClient> clients = data(spaceID).customerList();
+        const auto client = std::find_if(clients.cbegin(), clients.cend(),
+                                         [&](const WorkClient &c) { return c.id == *project.clientID; });
+        if (client == clients.cend() || client->archived)
+            throw WorkspaceError(QStringLiteral("O cliente não pertence ao espaço ou está arquivado."));
+    }
+    WorkProject placed = project;
+    placed.spaceID = spaceID;
+    editWorkspace(spaceID, [&](WorkspaceData &space) { upsert(space.projects, placed); });
+}
+
+void World::saveClient(const WorkClient &client, const QUuid &spaceID)
+{
+    editWorkspace(spaceID, [&](WorkspaceData &space) {
+        QList<WorkClient> clients = space.customerList();
+        upsert(clients, client);
+        space.clients = std::move(clients);
+    });
+}
+
+QString World::ownerLabel(const WorkTask &task) const
+{
+    if (task.receptionRequested.value_or(false))
+        return QStringLiteral("Receção · por distribuir");
+    if (!task.agentID)
+        return task.owner;
+    if (const Bot *agent = findBot(bots, *task.agentID))
+        return agent->name;
+    return QStringLiteral("Agente indisponível");
+}
+
+std::optional<QString> World::assignmentLabel(const WorkTask &task) const
+{
+    if (task.status == WorkStatus::done)
+        return std::nullopt;
+    if (task.receptionRequested.value_or(false))
+        return QStringLiteral("Aguarda triagem local");
+    if (!task.agentID)
+        return std::nullopt;
+    const Bot *agent = findBot(bots, *task.agentID);
+    if (agent && agent->isSuspended())
+        return QStringLiteral("Agente suspenso");
+    return QStringLiteral("Atribuída · prepara a proposta em Agentes");
+}

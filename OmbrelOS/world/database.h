@@ -1,0 +1,48 @@
+#pragma once
+// The world document kept as the one row of one SQLite table. A thin
+// wrapper around one connection: it makes the file and the table, reads the
+// row and replaces it whole; it knows nothing of migrations or backups.
+#include "world/world.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+class Database {
+public:
+    // Opens (creating when missing) the database file and its table. An
+    // empty path means "world.sqlite" in the product's data folder, which is
+    // then created with all missing parents; the same holds when the path
+    // given lies directly in that folder. Any other folder must exist. The
+    // data folder is kept owner-only (0700) and the file 0600, since it holds
+    // clients, finance and mail settings.
+    // Throws WorkspaceError with SQLite's message, or "Não foi possível abrir
+    // a base de dados." when no connection could be made at all.
+    explicit Database(const QString &path = QString());
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // The stored world, or World() when no row is stored. Throws
+    // WorkspaceError for SQLite failures and for an empty row, and
+    // json::DecodeError when the row is not a world document.
+    World load();
+    // True once load() has found the stored row.
+    bool hasSavedWorld() const { return m_hasSavedWorld; }
+
+    // Replaces the row with the compact document of `world`. A failed save
+    // leaves the previous row in place. Throws WorkspaceError.
+    void save(const World &world);
+    // The same write of an already encoded document.
+    void saveBytes(const QByteArray &json);
+
+    const QString &path() const { return m_path; }
+
+private:
+    [[noreturn]] void fail() const;
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    bool m_hasSavedWorld = false;
+};

@@ -1,0 +1,228 @@
+#include "world/store.h"
+
+#include "world/campus.h"
+#include "world/database.h"
+#include "world/product.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTimer>
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *w = dynamic_cast<const WorkspaceError *>(&e))
+        return w->message();
+    if (const auto *d = dynamic_cast<const json::DecodeError *>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+namespace {
+const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Writes a file whole or not at all, readable by the owner only.
+void writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
+    file.setPermissions(ownerOnly);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
+}
+} // namespace
+
+Store::Store(QObject *parent) : Store(Options{}, parent) {}
+
+Store::Store(const Options &options, QObject *parent)
+    : QObject(parent), m_options(options),
+      m_folder(options.folder.isEmpty() ? Product::baseDir() : options.folder),
+      m_clock(options.clock ? options.clock : &Clock::system())
+{
+    startUp();
+}
+
+Store::~Store() = default;
+
+QString Store::checkpointText()
+{
+    return QStringLiteral("Teravin 0.4: original data archived before first save.");
+}
+
+QString Store::reminderPreferenceKey() { return QStringLiteral("ombrel.reminders") + Product::keySuffix(); }
+
+void Store::fail(const QString &text)
+{
+    m_error = text;
+    Q_EMIT errorChanged();
+}
+
+void Store::setMessage(const std::optional<QString> &text)
+{
+    m_message = text;
+    Q_EMIT messageChanged();
+}
+
+void Store::setError(const QString &text) { fail(text); }
+
+void Store::saveNow() { m_database->save(m_world); }
+
+void Store::startUp()
+{
+    std::unique_ptr<Database> db;
+    World loaded;
+    if (QDir().mkpath(m_folder))
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    try {
+        db = std::make_unique<Database>(m_folder + QStringLiteral("/world.sqlite"));
+    } catch (const std::exception &e) {
+        m_error = failureText(e);
+        return;
+    }
+    try {
+        loaded = db->load();
+    } catch (const std::exception &e) {
+        // A row that cannot be read is never overwritten: no database for
+        // this run, so nothing can be saved over it.
+        m_unreadable = db->hasSavedWorld();
+        m_error = failureText(e);
+        return;
+    }
+    m_world = loaded;
+    m_database = std::move(db);
+    const bool saved = m_database->hasSavedWorld();
+
+    try {
+        const QString checkpoint = m_folder + QStringLiteral("/teravin-rename-checkpoint");
+        if (saved && !QFile::exists(checkpoint)) {
+            archive(m_world);
+            writeAtomically(checkpoint, checkpointText().toUtf8());
+        }
+        if (!saved) {
+            m_world = ProductSeed::world();
+            saveNow();
+        } else if (!m_world.spaces || !m_world.scopeVersion) {
+            archive(m_world);
+            Campus::install(m_world);
+            Campus::scope(m_world);
+            saveNow();
+        }
+        if (!m_world.productVersion) {
+            archive(m_world);
+            m_world.productVersion = 1;
+            saveNow();
+        }
+        for (Bot &b : m_world.bots)
+            if (b.name == QStringLiteral("Assistente executivo") && !b.localFunction)
+                b.localFunction = LocalFunction::briefing;
+        Campus::capture(m_world);
+        m_world.refreshWorkflows(m_clock->now(), true);
+        Campus::capture(m_world);
+        saveNow();
+    } catch (const std::exception &e) {
+        m_error = failureText(e);
+    }
+}
+
+void Store::archive(const World &world)
+{
+    const QString dir = m_folder + QStringLiteral("/Backups");
+    if (!QDir().mkpath(dir))
+        throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de cópias de segurança."));
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), WorldCodec::encode(world));
+}
+
+bool Store::commit(const std::function<void(World &)> &change)
+{
+    if (!m_database) {
+        fail(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+        return false;
+    }
+    World next = m_world;
+    try {
+        change(next);
+        Campus::capture(next);
+        m_database->save(next);
+    } catch (const std::exception &e) {
+        fail(failureText(e));
+        return false;
+    }
+    m_world = std::move(next);
+    Q_EMIT worldChanged();
+    scheduleReminders(m_world);
+    return true;
+}
+
+void Store::scheduleReminders(const World &world)
+{
+    if (!m_options.reminders || !QSettings().value(reminderPreferenceKey(), false).toBool())
+        return;
+    ReminderScheduler *scheduler = m_options.reminders;
+    // after the commit has published; the task gets its own copy
+    QTimer::singleShot(0, this, [scheduler, world] { scheduler->schedule(world); });
+}
+
+bool Store::updateWorkspace(const std::function<void(WorkspaceData &)> &change)
+{
+    return commit([&](World &w) {
+        WorkspaceData data = w.workspace();
+        change(data);
+        w.work = std::move(data);
+    });
+}
+
+void Store::openSpace(const QUuid &spaceID)
+{
+    setMessage(std::nullopt);
+    const Instant at = m_clock->now();
+    commit([&](World &w) {
+        w.refreshWorkflows(at, false);
+        Campus::activate(spaceID, w);
+    });
+}
+
+void Store::exportWorld(const QString &path)
+{
+    if (m_unreadable) {
+        // An empty export could replace the user's only good copy.
+        fail(QStringLiteral("O mundo guardado não pôde ser lido; a exportação foi recusada para não substituir uma cópia boa."));
+        return;
+    }
+    try {
+        writeAtomically(path, WorldCodec::encode(m_world, true));
+    } catch (const std::exception &e) {
+        fail(failureText(e));
+    }
+}
+
+void Store::restoreWorld(const QString &path)
+{
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        World restored = WorldCodec::decode(bytes);
+        Campus::validate(restored);
+        archive(m_world);
+        if (!restored.spaces)
+            Campus::install(restored);
+        Campus::scope(restored);
+        restored.refreshWorkflows(m_clock->now(), true);
+        Campus::capture(restored);
+        if (!m_database)
+            throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível."));
+        m_database->save(restored);
+        m_world = std::move(restored);
+    } catch (const std::exception &e) {
+        fail(failureText(e));
+        return;
+    }
+    Q_EMIT worldChanged();
+    // Reminders of records that no longer exist must go.
+    scheduleReminders(m_world);
+}

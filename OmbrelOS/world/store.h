@@ -1,0 +1,78 @@
+#pragma once
+// The single source of truth: holds the world, loads, migrates and backs it
+// up at start-up, and is the one path through which every change passes.
+// A change runs on a copy; the copy is saved before it is published, so the
+// shown world and the stored row are always the same.
+#include "world/world.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class Database;
+
+// Reschedules deadline reminders after a commit (when the switch is on).
+class ReminderScheduler {
+public:
+    virtual ~ReminderScheduler() = default;
+    virtual void schedule(const World &world) = 0;
+};
+
+class Store final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString folder;                           // data folder; empty: the product's own
+        const Clock *clock = nullptr;             // null: the system clock
+        ReminderScheduler *reminders = nullptr;   // null: no rescheduling
+    };
+
+    explicit Store(QObject *parent = nullptr);
+    explicit Store(const Options &options, QObject *parent = nullptr);
+    ~Store() override;
+
+    const World &world() const { return m_world; }
+    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<QString> &message() const { return m_message; }
+    bool hasDatabase() const { return bool(m_database); }
+    QString folder() const { return m_folder; }
+    Instant now() const { return m_clock->now(); }
+
+    // Success texts come from the views.
+    void setMessage(const std::optional<QString> &text);
+    // Views that fail on their own (a file that cannot be read) report here.
+    void setError(const QString &text);
+
+    bool commit(const std::function<void(World &)> &change);
+    bool updateWorkspace(const std::function<void(WorkspaceData &)> &change);
+    void openSpace(const QUuid &spaceID);
+    void exportWorld(const QString &path);
+    void restoreWorld(const QString &path);
+
+    static QString checkpointText();
+    static QString reminderPreferenceKey();
+
+Q_SIGNALS:
+    void worldChanged();
+    void errorChanged();
+    void messageChanged();
+
+private:
+    void startUp();
+    void archive(const World &world);     // throws
+    void saveNow();                       // throws
+    void scheduleReminders(const World &world);
+    void fail(const QString &text);
+
+    Options m_options;
+    QString m_folder;
+    const Clock *m_clock;
+    World m_world;
+    std::optional<QString> m_error;
+    std::optional<QString> m_message;
+    std::unique_ptr<Database> m_database;
+    bool m_unreadable = false; // the stored row exists but could not be read
+};
+
+// The text of any failure the store shows.
+QString failureText(const std::exception &e);

@@ -1,0 +1,212 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "app/views/kit.h"
+#include "app/views/space_icon_picker.h"
+#include "records/task.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <memory>
+
+namespace {
+
+class KitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
+};
+
+QImage picture(const QString &symbol, const QColor &c = Qt::white)
+{
+    return Kit::symbolIcon(symbol, 24, c).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+int coveredPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) > 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(KitTest, EverySymbolOfTheTableHasAnIconInTheTheme)
+{
+    QList<QString> used = SpaceIconPicker::symbols();
+    for (WorkPriority p : WorkPriorities::all())
+        used << WorkPriorities::symbol(p);
+    used << QStringLiteral("sun.max") << QStringLiteral("square.grid.2x2") << QStringLiteral("table.furniture");
+    const QList<QString> known = Kit::knownSymbols();
+    for (const QString &s : used)
+        EXPECT_TRUE(known.contains(s)) << s.toStdString();
+    for (const QString &s : known) {
+        const QString theme = Kit::themeIconName(s);
+        EXPECT_TRUE(QIcon::hasThemeIcon(theme)) << s.toStdString() << " -> " << theme.toStdString();
+        EXPECT_GT(coveredPixels(picture(s)), 10) << s.toStdString();
+    }
+}
+
+TEST_F(KitTest, UnknownSymbolsGetTheDrawnPlaceholderAndNeverReachTheTheme)
+{
+    const QImage placeholder = picture(QStringLiteral("no.such.symbol"));
+    EXPECT_GT(coveredPixels(placeholder), 10);
+    EXPECT_NE(placeholder, picture(QStringLiteral("printer")));
+    // Theme names, paths and near misses are not symbols.
+    for (const char *name : {"", "printer-symbolic", "Printer", " printer", "../../Adwaita/scalable/devices/printer-symbolic",
+                             "/usr/share/icons/Adwaita/scalable/devices/printer-symbolic.svg"}) {
+        const QString s = QString::fromUtf8(name);
+        EXPECT_TRUE(Kit::themeIconName(s).isEmpty()) << name;
+        EXPECT_EQ(picture(s), placeholder) << name;
+    }
+}
+
+TEST_F(KitTest, SymbolsAreDrawnInTheAskedColour)
+{
+    for (const char *name : {"printer", "no.such.symbol"}) {
+        const QImage img = picture(QString::fromLatin1(name), QColor(255, 0, 0));
+        int solid = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb px = img.pixel(x, y);
+                if (qAlpha(px) == 255) {
+                    ++solid;
+                    EXPECT_EQ(px, qRgb(255, 0, 0)) << name << " at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(solid, 0) << name;
+    }
+}
+
+TEST_F(KitTest, LabelsShowTextAsTypedAndButtonsKeepTheirAmpersands)
+{
+    std::unique_ptr<QLabel> label(Kit::plainLabel(QStringLiteral("<b>Ana</b> & Filhos"), Kit::TextStyle::caption));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QStringLiteral("<b>Ana</b> & Filhos"));
+    EXPECT_EQ(label->font().pixelSize(), Kit::font(Kit::TextStyle::caption).pixelSize());
+
+    EXPECT_EQ(Kit::buttonText(QStringLiteral("Tom & Jerry && Co")), QStringLiteral("Tom && Jerry &&&& Co"));
+    std::unique_ptr<QPushButton> button(Kit::button(QStringLiteral("Guardar & fechar"), QStringLiteral("save")));
+    EXPECT_EQ(button->objectName(), QStringLiteral("save"));
+    EXPECT_EQ(button->text(), QStringLiteral("Guardar && fechar"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Guardar & fechar"));
+}
+
+// ---- Sheets ------------------------------------------------------------
+
+namespace {
+
+struct SheetCase {
+    const char *how;
+    std::function<void(QDialog *)> close;
+};
+
+} // namespace
+
+TEST_F(KitTest, ASheetRunsItsCloseActionOnceForEveryWayOfClosing)
+{
+    const SheetCase cases[] = {
+        {"accept", [](QDialog *d) { d->accept(); }},
+        {"reject", [](QDialog *d) { d->reject(); }},
+        {"done", [](QDialog *d) { d->done(7); }},
+        {"escape", [](QDialog *d) { drive::key(d, Qt::Key_Escape); }},
+        {"close button", [](QDialog *d) { d->close(); }},
+        {"hide", [](QDialog *d) { d->hide(); }},
+        {"delete", [](QDialog *d) { delete d; }},
+        {"accept, then reject", [](QDialog *d) { d->accept(); d->reject(); }},
+    };
+    for (const SheetCase &c : cases) {
+        QWidget owner;
+        owner.show();
+        auto *dialog = new QDialog(&owner);
+        QPointer<QDialog> alive = dialog;
+        int runs = 0;
+        Kit::openSheet(dialog, [&runs] { ++runs; });
+        EXPECT_TRUE(dialog->isVisible()) << c.how;
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << c.how;
+        EXPECT_EQ(runs, 0) << c.how;
+
+        c.close(dialog);
+        drive::settle();
+        EXPECT_EQ(runs, 1) << c.how;
+        EXPECT_TRUE(alive.isNull()) << c.how << ": a closed sheet goes away";
+    }
+}
+
+TEST_F(KitTest, ASheetWhoseOwnerGoesAwayDropsItsCloseAction)
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    int runs = 0;
+    Kit::openSheet(new QDialog(owner.get()), [&runs] { ++runs; });
+    owner.reset();
+    drive::settle();
+    EXPECT_EQ(runs, 0);
+}
+
+// ---- Alerts ------------------------------------------------------------
+
+namespace {
+
+struct AlertCase {
+    const char *how;
+    std::function<void(QMessageBox *)> act;
+    int expected;
+};
+
+QPushButton *buttonNamed(QMessageBox *box, const char *name)
+{
+    return box->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST_F(KitTest, EveryWayOfClosingAnAlertCountsAsItsCancelButton)
+{
+    const AlertCase cases[] = {
+        {"remove", [](QMessageBox *b) { drive::click(buttonNamed(b, "remove")); }, 0},
+        {"cancel", [](QMessageBox *b) { drive::click(buttonNamed(b, "alertButton1")); }, 1},
+        {"escape", [](QMessageBox *b) { drive::key(b, Qt::Key_Escape); }, 1},
+        {"close button", [](QMessageBox *b) { b->close(); }, 1},
+        {"hide", [](QMessageBox *b) { b->hide(); }, 1},
+        {"delete", [](QMessageBox *b) { delete b; }, 1},
+    };
+    for (const AlertCase &c : cases) {
+        QWidget owner;
+        owner.show();
+        QList<int> results;
+        QMessageBox *box = Kit::alert(&owner, QStringLiteral("Remover espaço?"), QStringLiteral("O espaço <i>A&B</i> é arquivado."),
+                                      {{QStringLiteral("Remover"), Kit::AlertRole::destructive, QStringLiteral("remove")},
+                                       {QStringLiteral("Cancelar"), Kit::AlertRole::cancel, {}}},
+                                      [&results](int i) { results << i; });
+        ASSERT_TRUE(box->isVisible()) << c.how;
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal) << c.how;
+        EXPECT_EQ(buttonNamed(box, "remove")->accessibleName(), QStringLiteral("Remover")) << c.how;
+        c.act(box);
+        drive::settle();
+        EXPECT_EQ(results, QList<int>{c.expected}) << c.how;
+    }
+}
+
+TEST_F(KitTest, AnAlertWithoutButtonsOffersOkAndShowsItsTextAsTyped)
+{
+    QWidget owner;
+    owner.show();
+    QList<int> results;
+    QMessageBox *box = Kit::alert(&owner, QStringLiteral("Não foi possível concluir"),
+                                  QStringLiteral("<b>Nome</b> já existe"), {}, [&results](int i) { results << i; });
+    auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->textFormat(), Qt::PlainText);
+    EXPECT_EQ(info->text(), QStringLiteral("<b>Nome</b> já existe"));
+    QPushButton *ok = buttonNamed(box, "alertButton0");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    box->close();
+    drive::settle();
+    EXPECT_EQ(results, QList<int>{0});
+}

@@ -1,0 +1,205 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "app/views/brand.h"
+#include "app/views/kit.h"
+#include "app/views/priority_badge.h"
+#include "app/views/space_icon_picker.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace {
+
+class Widgets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
+};
+
+bool near(QRgb a, const QColor &b, int tolerance = 2)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance &&
+           qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+// ---- Brand -------------------------------------------------------------
+
+TEST_F(Widgets, TheMarkIsTheCentreLineWidenedByThirteenUnitsEachSide)
+{
+    const QRectF square = TeravinMark::path(QRectF(0, 0, 340, 340)).boundingRect();
+    EXPECT_NEAR(square.left(), 87, 0.5);
+    EXPECT_NEAR(square.right(), 253, 0.5);
+    EXPECT_NEAR(square.top(), 71, 0.5);
+    EXPECT_NEAR(square.bottom(), 279, 0.5);
+
+    // Twice as wide as high: the stroke follows the width only.
+    const QRectF wide = TeravinMark::path(QRectF(10, 20, 680, 340)).boundingRect();
+    EXPECT_NEAR(wide.left(), 10 + 200 - 26, 0.5);
+    EXPECT_NEAR(wide.right(), 10 + 480 + 26, 0.5);
+    EXPECT_NEAR(wide.top(), 20 + 84 - 26, 0.5);
+    EXPECT_NEAR(wide.bottom(), 20 + 266 + 26, 0.5);
+}
+
+TEST_F(Widgets, TheMarkIsAnOpenStroke)
+{
+    const QPainterPath mark = TeravinMark::path(QRectF(0, 0, 340, 340));
+    EXPECT_TRUE(mark.contains(QPointF(100, 200)));  // on the stem
+    EXPECT_TRUE(mark.contains(QPointF(206, 206)));  // on the last bar
+    EXPECT_TRUE(mark.contains(QPointF(100, 276)));  // inside the round cap
+    EXPECT_FALSE(mark.contains(QPointF(170, 236))); // where a closing line would run
+    EXPECT_FALSE(mark.contains(QPointF(140, 180))); // the inside of the loop stays open
+}
+
+TEST_F(Widgets, TheWordmarkReadsAsTheProductName)
+{
+    TeravinWordmark wordmark;
+    EXPECT_EQ(wordmark.accessibleName(), QStringLiteral("Teravin"));
+    auto *text = wordmark.findChild<QLabel *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("teravin."));
+    EXPECT_TRUE(text->font().bold());
+    auto *mark = wordmark.findChild<TeravinMark *>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->size(), QSize(30, 30));
+}
+
+// ---- Priority badge ----------------------------------------------------
+
+TEST_F(Widgets, ABadgeShowsThePriorityLabelInItsColourOnAPaleTint)
+{
+    struct Case {
+        WorkPriority priority;
+        const char *text;
+        QColor color;
+    } cases[] = {
+        {WorkPriority::normal, "Normal", QColor::fromRgbF(0.45f, 0.74f, 0.98f)},
+        {WorkPriority::high, "Alta", QColor::fromRgbF(1.0f, 0.72f, 0.24f)},
+        {WorkPriority::urgent, "Urgente", QColor::fromRgbF(1.0f, 0.43f, 0.43f)},
+    };
+    for (const Case &c : cases) {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto *row = new QHBoxLayout(&host);
+        auto *badge = new PriorityBadge(c.priority, &host);
+        row->addWidget(badge);
+        host.show();
+        drive::settle();
+
+        EXPECT_EQ(badge->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(badge->accessibleName(), QStringLiteral("Prioridade ") + QString::fromUtf8(c.text));
+        EXPECT_EQ(badge->color(), c.color) << c.text;
+
+        // The pill is the text colour at 13 % over what lies behind it.
+        const QImage img = badge->grab().toImage();
+        const QColor back = host.palette().color(QPalette::Window);
+        auto mix = [&](int a, int b) { return qRound(a * 0.87 + b * 0.13); };
+        const QColor tint(mix(back.red(), c.color.red()), mix(back.green(), c.color.green()),
+                          mix(back.blue(), c.color.blue()));
+        EXPECT_TRUE(near(img.pixel(img.width() - 4, img.height() / 2), tint)) << c.text;
+
+        // Symbol and text are drawn in the full colour.
+        int full = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                full += near(img.pixel(x, y), c.color, 8);
+        EXPECT_GT(full, 10) << c.text;
+    }
+}
+
+TEST_F(Widgets, ABadgeFollowsAChangeOfPriority)
+{
+    PriorityBadge badge(WorkPriority::normal);
+    const int narrow = badge.sizeHint().width();
+    badge.setPriority(WorkPriority::urgent);
+    EXPECT_EQ(badge.text(), QStringLiteral("Urgente"));
+    EXPECT_EQ(badge.accessibleName(), QStringLiteral("Prioridade Urgente"));
+    EXPECT_GT(badge.sizeHint().width(), narrow);
+}
+
+// ---- Space symbol picker -----------------------------------------------
+
+namespace {
+
+struct PickerFixture {
+    QWidget host;
+    SpaceIconPicker *picker;
+    QString owned; // the embedding view's value
+    int reports = 0;
+
+    explicit PickerFixture(const QString &start) : owned(start)
+    {
+        auto *row = new QHBoxLayout(&host);
+        picker = new SpaceIconPicker(start, &host);
+        row->addWidget(picker);
+        QObject::connect(picker, &SpaceIconPicker::symbolChosen, picker, [this](const QString &s) {
+            owned = s;
+            ++reports;
+        });
+        host.show();
+        drive::settle();
+    }
+    SymbolChoice *choice(const QString &symbol)
+    {
+        return picker->findChild<SymbolChoice *>(QStringLiteral("symbol:") + symbol);
+    }
+    QList<QString> lit()
+    {
+        QList<QString> out;
+        for (const QString &s : SpaceIconPicker::symbols())
+            if (choice(s)->highlighted())
+                out << s;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Widgets, ThePickerOffersTheTwelveSymbolsInOrder)
+{
+    const QList<QString> expected = {"building.2", "paintbrush.pointed", "books.vertical", "graduationcap",
+                                     "printer",    "leaf",               "music.note",     "camera",
+                                     "briefcase",  "shippingbox",        "heart",          "sparkles"};
+    EXPECT_EQ(SpaceIconPicker::symbols(), expected);
+    PickerFixture f(QStringLiteral("building.2"));
+    const QList<SymbolChoice *> buttons = f.picker->findChildren<SymbolChoice *>();
+    ASSERT_EQ(buttons.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(buttons[i]->symbol(), expected[i]);
+        EXPECT_EQ(buttons[i]->accessibleName(), expected[i]);
+        EXPECT_LT(buttons[i]->x(), i + 1 < 12 ? buttons[i + 1]->x() : INT_MAX) << "one row, list order";
+    }
+    auto *caption = f.picker->findChild<QLabel *>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Ícone"));
+    EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("building.2")});
+}
+
+TEST_F(Widgets, ClickingASymbolChoosesIt)
+{
+    PickerFixture f(QStringLiteral("building.2"));
+    drive::click(f.choice(QStringLiteral("printer")));
+    EXPECT_EQ(f.owned, QStringLiteral("printer"));
+    EXPECT_EQ(f.picker->symbol(), QStringLiteral("printer"));
+    EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("printer")});
+
+    // Again on the lit one: reported again, still lit.
+    drive::click(f.choice(QStringLiteral("printer")));
+    EXPECT_EQ(f.reports, 2);
+    EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("printer")});
+}
+
+TEST_F(Widgets, AValueOutsideTheListLightsNothingUntilASymbolIsChosen)
+{
+    PickerFixture f(QStringLiteral("sun.max"));
+    EXPECT_TRUE(f.lit().isEmpty());
+    drive::click(f.choice(QStringLiteral("heart")));
+    EXPECT_EQ(f.owned, QStringLiteral("heart"));
+    EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("heart")});
+
+    // The embedding view sets the value; the picker follows.
+    f.picker->setSymbol(QStringLiteral("leaf"));
+    EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("leaf")});
+    EXPECT_EQ(f.reports, 1);
+}

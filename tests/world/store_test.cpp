@@ -1,0 +1,266 @@
+#include "testing.h"
+
+#include "world/campus.h"
+#include "world/database.h"
+#include "world/store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <sqlite3.h>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+class RecordingReminders : public ReminderScheduler {
+public:
+    void schedule(const World &world) override { worlds.append(world); }
+    QList<World> worlds;
+};
+
+QStringList backups(const QString &folder)
+{
+    return QDir(folder + QStringLiteral("/Backups")).entryList(QDir::Files);
+}
+
+QByteArray storedRow(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    QByteArray out;
+    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void writeRow(const QString &folder, const QByteArray &bytes)
+{
+    QDir().mkpath(folder);
+    Database db(folder + QStringLiteral("/world.sqlite"));
+    db.saveBytes(bytes);
+}
+
+struct Fixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QStringLiteral("/Teravin-Beta"); }
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    Store::Options options(ReminderScheduler *r = nullptr) { return Store::Options{folder(), &clock, r}; }
+    void TearDown() override { QSettings().remove(Store::reminderPreferenceKey()); }
+};
+} // namespace
+
+using StoreTest = Fixture;
+
+TEST_F(StoreTest, StartsSeedsBacksUpOnceAndWritesTheCheckpoint)
+{
+    {
+        Store first(options());
+        ASSERT_FALSE(first.error()) << first.error()->toStdString();
+        EXPECT_TRUE(first.world().spaces);
+        EXPECT_TRUE(backups(folder()).isEmpty());
+        EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/teravin-rename-checkpoint")));
+        EXPECT_EQ(storedRow(folder()), WorldCodec::encode(first.world()));
+    }
+    {
+        Store second(options());
+        ASSERT_FALSE(second.error());
+        const QStringList files = backups(folder());
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^world-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json$")).match(files.first()).hasMatch());
+        QFile checkpoint(folder() + QStringLiteral("/teravin-rename-checkpoint"));
+        ASSERT_TRUE(checkpoint.open(QIODevice::ReadOnly));
+        const QByteArray text = checkpoint.readAll();
+        EXPECT_EQ(text.size(), 54);
+        EXPECT_EQ(text, QByteArray("Teravin 0.4: original data archived before first save."));
+        EXPECT_EQ(checkpoint.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QFile backup(folder() + QStringLiteral("/Backups/") + files.first());
+        EXPECT_EQ(backup.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+    {
+        Store third(options());
+        EXPECT_EQ(backups(folder()).size(), 1);
+    }
+}
+
+TEST_F(StoreTest, RunsCutOffByAStopFailAndTheirTasksGoBack)
+{
+    QUuid running, inReview, taskA, taskB;
+    {
+        Store store(options());
+        ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+            WorkTask a(QStringLiteral("A"));
+            a.status = WorkStatus::progress;
+            WorkTask b(QStringLiteral("B"));
+            b.status = WorkStatus::review;
+            taskA = a.id;
+            taskB = b.id;
+            d.tasks = {a, b};
+            AgentRun r1(a.id, newId(), QStringLiteral("m"));
+            r1.state = RunState::running;
+            AgentRun r2(b.id, newId(), QStringLiteral("m"));
+            r2.state = RunState::review;
+            running = r1.id;
+            inReview = r2.id;
+            d.runs = QList<AgentRun>{r1, r2};
+        }));
+    }
+    clock.advance(3600);
+    Store again(options());
+    ASSERT_FALSE(again.error());
+    const WorkspaceData d = again.world().workspace();
+    ASSERT_EQ(d.runs->size(), 2);
+    EXPECT_EQ(d.runs->at(0).state, RunState::failed);
+    EXPECT_EQ(d.runs->at(0).error, QStringLiteral("A app encerrou durante a execução. Nenhuma ação externa foi realizada; podes tentar novamente."));
+    EXPECT_EQ(d.runs->at(0).finished, clock.now());
+    EXPECT_EQ(d.runs->at(1).state, RunState::review);
+    EXPECT_EQ(d.tasks[0].status, WorkStatus::todo);
+    EXPECT_EQ(d.tasks[1].status, WorkStatus::review);
+}
+
+TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
+{
+    Store store(options());
+    const QByteArray before = WorldCodec::encode(store.world());
+    const QByteArray row = storedRow(folder());
+    int published = 0;
+    QObject::connect(&store, &Store::worldChanged, [&] { ++published; });
+
+    EXPECT_FALSE(store.commit([](World &w) {
+        w.room = QStringLiteral("mudado");
+        throw WorkspaceError(QStringLiteral("Indica o nome."));
+    }));
+    EXPECT_EQ(store.error(), QStringLiteral("Indica o nome."));
+    EXPECT_EQ(WorldCodec::encode(store.world()), before);
+    EXPECT_EQ(storedRow(folder()), row);
+
+    // Another connection holds the database: the save fails.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder() + QStringLiteral("/world.sqlite")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store.commit([](World &w) { w.room = QStringLiteral("mudado"); }));
+    EXPECT_TRUE(store.error() && !store.error()->isEmpty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(WorldCodec::encode(store.world()), before);
+    EXPECT_EQ(storedRow(folder()), row);
+    EXPECT_EQ(published, 0);
+
+    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+}
+
+TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
+{
+    RecordingReminders reminders;
+    Store store(options(&reminders));
+    store.commit([](World &w) { w.userName = QStringLiteral("A"); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reminders.worlds.isEmpty());
+
+    QSettings().setValue(Store::reminderPreferenceKey(), true);
+    store.commit([](World &w) { w.userName = QStringLiteral("B"); });
+    EXPECT_TRUE(reminders.worlds.isEmpty()); // runs after the commit returns
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reminders.worlds.size(), 1);
+    EXPECT_EQ(reminders.worlds.first().userName, QStringLiteral("B"));
+
+    store.commit([](World &) { throw WorkspaceError(QStringLiteral("não")); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reminders.worlds.size(), 1);
+
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store.exportWorld(copy);
+    store.commit([](World &w) { w.userName = QStringLiteral("C"); });
+    QCoreApplication::processEvents();
+    store.restoreWorld(copy);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reminders.worlds.size(), 3);
+    EXPECT_EQ(reminders.worlds.last().userName, QStringLiteral("B"));
+    EXPECT_EQ(store.world().userName, QStringLiteral("B"));
+}
+
+TEST_F(StoreTest, ExportAndRestoreGuardTheWorld)
+{
+    Store store(options());
+    const QString copy = dir.path() + QStringLiteral("/Teravin-campus.json");
+    store.exportWorld(copy);
+    ASSERT_FALSE(store.error());
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pretty = file.readAll();
+    EXPECT_TRUE(pretty.contains('\n'));
+    EXPECT_EQ(WorldCodec::encode(WorldCodec::decode(pretty)), WorldCodec::encode(store.world()));
+
+    // A copy whose plan is 25 cells wide is refused before any backup.
+    World bad = WorldCodec::decode(pretty);
+    (*bad.spaces)[0].studio.width = 25;
+    const QString badPath = dir.path() + QStringLiteral("/bad.json");
+    QFile out(badPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(WorldCodec::encode(bad, true));
+    out.close();
+    const QByteArray before = WorldCodec::encode(store.world());
+    const qsizetype backupsBefore = backups(folder()).size();
+    store.restoreWorld(badPath);
+    EXPECT_EQ(store.error(), QStringLiteral("A cópia contém uma planta ou identificação de espaço inválida."));
+    EXPECT_EQ(WorldCodec::encode(store.world()), before);
+    EXPECT_EQ(backups(folder()).size(), backupsBefore);
+
+    store.restoreWorld(copy);
+    EXPECT_EQ(backups(folder()).size(), backupsBefore + 1);
+}
+
+TEST_F(StoreTest, AnUnreadableRowIsNeverOverwritten)
+{
+    writeRow(folder(), R"({"room":"x"})");
+    Store store(options());
+    ASSERT_TRUE(store.error());
+    EXPECT_TRUE(store.error()->contains(QStringLiteral("furniture"))) << store.error()->toStdString();
+    EXPECT_FALSE(store.world().spaces);
+    EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("x"); }));
+    EXPECT_EQ(store.error(), QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+    const QString exported = dir.path() + QStringLiteral("/export.json");
+    store.exportWorld(exported);
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_EQ(storedRow(folder()), QByteArray(R"({"room":"x"})"));
+}
+
+TEST_F(StoreTest, KillingTheProcessMidCommitLeavesTheOldOrTheNewWorld)
+{
+    { Store seed(options()); }
+    std::mt19937 random(7);
+    for (int round = 0; round < 25; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Store store(options());
+            for (int i = 0;; ++i) {
+                store.updateWorkspace([&](WorkspaceData &d) {
+                    for (int k = 0; k < 50; ++k)
+                        d.tasks.append(WorkTask(QStringLiteral("Tarefa %1.%2").arg(i).arg(k)));
+                    if (d.tasks.size() > 3000)
+                        d.tasks.remove(0, 2000);
+                });
+            }
+        }
+        usleep(useconds_t(2000 + random() % 40000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QByteArray row = storedRow(folder());
+        ASSERT_FALSE(row.isEmpty()) << "round " << round;
+        EXPECT_NO_THROW(WorldCodec::decode(row)) << "round " << round;
+    }
+    Store after(options());
+    EXPECT_FALSE(after.error());
+}
