@@ -5,6 +5,10 @@
 // Colours are stored as palette colour names.
 #include "records/json.h"
 
+#include <QSet>
+
+struct GridCell; // office/grid.h
+
 // The furniture catalogue, in the order the editors offer it.
 enum class Furnishing {
     armchair, gameTable, console, coffee, printer, bin, bench, screen, pedestal,
@@ -90,6 +94,12 @@ struct RoomZone {
     RoomZone(QString name, QString function, qint64 x, qint64 y, qint64 width, qint64 depth, QUuid id = newId())
         : id(id), name(std::move(name)), function(std::move(function)), x(x), y(y), width(width), depth(depth) {}
 
+    // Whether the room covers cell (x, y) (half-open on both axes).
+    bool contains(qint64 x, qint64 y) const;
+    // Whether the two rooms share at least one cell; rooms that only touch
+    // along a border do not overlap.
+    bool overlaps(const RoomZone &other) const;
+
     bool operator==(const RoomZone &) const = default;
 
     template <class F>
@@ -166,6 +176,41 @@ struct Studio {
     // Whether the furniture, rooms and partitions lie inside a plan of
     // width x depth. Lower bounds are not checked.
     bool fits(qint64 width, qint64 depth) const;
+
+    // Rooms and walls (world/rooms.cpp).
+    // The plan's walls and doors: every room border as closed wall pieces
+    // (none with a negative coordinate; a border shared by two rooms is one
+    // piece), with the explicit partitions laid over them by (x, y, axis).
+    // Derived on every call, derived pieces get fresh ids; sorted by x + y.
+    QList<Partition> wallSegments() const;
+    // Appends the room unchanged and opens one door in its border: bottom,
+    // else top, else right, else left, at the middle of that side; a room
+    // that spans the whole plan gets none. `partitions` is present afterwards.
+    void addRoom(const RoomZone &zone);
+    // Removes the room with this id and the doors in its border; closed
+    // partitions stay. An unknown id changes nothing.
+    void dissolveRoom(const QUuid &id);
+
+    // Walking on the floor grid (office/grid.cpp; include office/grid.h).
+    // A cell inside the plan on which nothing but rugs and chairs stands.
+    bool walkable(const GridCell &cell) const;
+    // A shortest walk from `from` (excluded, need not be walkable) to `to`
+    // (included) over walkable cells, crossing no closed wall; neighbours
+    // are tried +x, -x, +y, -y. Empty when `to` is not walkable, equals
+    // `from`, or cannot be reached.
+    QList<GridCell> route(const GridCell &from, const GridCell &to) const;
+    // Every cell to which the route from `from` is not empty, found in one
+    // search (`from` itself is not among them).
+    QSet<GridCell> reachableFrom(const GridCell &from) const;
+    // The cell in front of an object by its rotation (any integer, reduced
+    // to a quarter turn): 0 below, 1 left, 2 above, 3 right. Not checked
+    // against the plan.
+    GridCell seat(const RoomObject &object) const;
+
+    // Workstations (world/workstations.cpp).
+    // A chair standing at a desk's seat turned to face that desk, for
+    // drawing; any other object comes back unchanged.
+    RoomObject orientedForWorkstation(const RoomObject &object) const;
 
     bool operator==(const Studio &) const = default;
 

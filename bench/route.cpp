@@ -1,0 +1,132 @@
+// Route finding across 24 x 24 plans with 100 wall pieces (a serpentine of
+// explicit walls, and rooms whose borders are derived), against deriving
+// the same plan's wall list once. A route derives
+// the list once per call, so it should cost a small multiple of the
+// baseline, not one derivation per step.
+#include "office/grid.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+constexpr qint64 kSize = 24;
+
+// Five walls across the plan, each 20 pieces long with a gap of four rows,
+// alternately at the bottom and at the top; a few desks on the way.
+Studio serpentine()
+{
+    Studio s(kSize, kSize);
+    QList<Partition> walls;
+    for (int i = 0; i < 5; ++i) {
+        const qint64 x = 4 * i + 3;
+        const qint64 first = i % 2 == 0 ? 0 : 4;
+        for (qint64 y = first; y < first + 20; ++y)
+            walls.append(Partition(x, y, Partition::vertical(), false));
+    }
+    s.partitions = walls;
+    for (qint64 y = 2; y < kSize; y += 6)
+        s.objects.append(RoomObject(Furnishing::desk, 1, y));
+    return s;
+}
+
+// Four rooms of 6 x 6 away from the edges (24 border pieces each, one of
+// them a door) and four free-standing walls: 100 pieces, 96 of them
+// derived anew on every read.
+Studio rooms()
+{
+    Studio s(kSize, kSize);
+    for (const auto &[x, y] : {std::pair{1, 1}, {9, 1}, {17, 1}, {1, 9}})
+        s.addRoom(RoomZone(QStringLiteral("Sala"), {}, x, y, 6, 6));
+    for (qint64 y = 12; y < 16; ++y)
+        s.partitions->append(Partition(12, y, Partition::vertical(), false));
+    return s;
+}
+
+const Studio &plan(int which)
+{
+    static const Studio plans[] = {serpentine(), rooms()};
+    return plans[which];
+}
+
+// The walk each plan is measured on: corner to corner through the
+// serpentine, from the far corner into the third room.
+constexpr GridCell kFrom{0, 0};
+const GridCell kTo[] = {{kSize - 1, kSize - 1}, {19, 3}};
+
+void deriveWalls(benchmark::State &state)
+{
+    const Studio &s = plan(int(state.range(0)));
+    for (auto _ : state) {
+        QList<Partition> walls = s.wallSegments();
+        benchmark::DoNotOptimize(walls.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void routeOpenPlan(benchmark::State &state)
+{
+    const Studio s(kSize, kSize);
+    for (auto _ : state) {
+        QList<GridCell> walk = s.route(kFrom, {kSize - 1, kSize - 1});
+        benchmark::DoNotOptimize(walk.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void routeWalled(benchmark::State &state)
+{
+    const Studio &s = plan(int(state.range(0)));
+    const GridCell to = kTo[state.range(0)];
+    const QList<GridCell> check = s.route(kFrom, to);
+    if (check.isEmpty() || s.wallSegments().size() != 100)
+        state.SkipWithError("the plan is not the one meant");
+    state.counters["steps"] = double(check.size());
+    for (auto _ : state) {
+        QList<GridCell> walk = s.route(kFrom, to);
+        benchmark::DoNotOptimize(walk.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Prints every figure's time per call as a multiple of the baseline's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (r.iterations > 0)
+                m_nanos[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
+        for (const auto &[name, nanos] : m_nanos) {
+            // routeWalled/1 against deriveWalls/1; the open plan against the serpentine's walls
+            const auto slash = name.find('/');
+            const auto base = m_nanos.find("deriveWalls" + (slash == std::string::npos ? "/0" : name.substr(slash)));
+            std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), nanos / 1e3,
+                        base != m_nanos.end() && base->second > 0 ? nanos / base->second : 0.0);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_nanos;
+};
+} // namespace
+
+// Argument 0: the serpentine of explicit walls; 1: rooms with doors.
+BENCHMARK(deriveWalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(routeOpenPlan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(routeWalled)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}
