@@ -1,0 +1,97 @@
+// Saving one task into a space must stay linear in the size of the space:
+// every lookup by id inside the save is hashed once per call. Measures a
+// save (with project, agent, parent and dependency checks) at 1 000 and
+// 10 000 tasks and prints the time per stored task of the larger space
+// against the smaller one; about 1 is linear, about 10 would be quadratic.
+#include "world/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+struct Space {
+    World world;
+    QUuid spaceID;
+    WorkTask edited;
+};
+
+// A space of `size` tasks in chains of subtasks and dependencies, and one
+// task from its middle edited to point far back into the list.
+Space makeSpace(qsizetype size)
+{
+    Space s;
+    CampusSpace entry(QStringLiteral("Atelier"), QString(), QStringLiteral("building.2"), Studio());
+    s.spaceID = entry.id;
+    s.world.spaces = QList<CampusSpace>{entry};
+    s.world.activeSpaceID = entry.id;
+    const Bot agent(QStringLiteral("Ana"), QStringLiteral("Apoio"), QStringLiteral("Direção"), QStringLiteral("Azul"),
+                    QStringLiteral("Rever"));
+    s.world.bots = {agent};
+
+    WorkspaceData d;
+    const WorkProject project(QStringLiteral("Catálogo"));
+    d.projects = {project};
+    d.tasks.reserve(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        WorkTask t(QStringLiteral("Tarefa %1").arg(i));
+        t.projectID = project.id;
+        if (i > 0) {
+            t.dependencyIDs = QList<QUuid>{d.tasks.at(i - 1).id};
+            if (i % 10 != 0)
+                t.parentID = d.tasks.at(i - 1).id;
+        }
+        d.tasks.append(t);
+    }
+    s.world.work = d;
+
+    s.edited = d.tasks.at(size / 2);
+    s.edited.title = QStringLiteral("Tarefa revista");
+    s.edited.agentID = agent.id;
+    s.edited.parentID = d.tasks.at(size / 2 - 1).id;
+    s.edited.dependencyIDs = QList<QUuid>{d.tasks.at(size / 2 - 1).id, d.tasks.at(size / 4).id};
+    return s;
+}
+
+void BM_SaveTask(benchmark::State &state)
+{
+    Space s = makeSpace(state.range(0));
+    for (auto _ : state) {
+        s.world.saveTask(s.edited, s.spaceID);
+        benchmark::DoNotOptimize(s.world.work->tasks.constData());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SaveTask)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+// Keeps the time of each size to print the ratio after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                perTask[r.complexity_n] = r.GetAdjustedRealTime() / double(r.complexity_n);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<int64_t, double> perTask;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    if (reporter.perTask.count(1000) && reporter.perTask.count(10000)) {
+        const double ratio = reporter.perTask[10000] / reporter.perTask[1000];
+        std::printf("saveTask time per stored task, 10 000 against 1 000 tasks: %.2f (1 = linear, 10 = quadratic)\n",
+                    ratio);
+    }
+    return 0;
+}
