@@ -47,8 +47,8 @@ inline QStringList names(const QList<CampusSpace> &spaces)
     return out;
 }
 
-// A world whose campus is `spaces`, with the entry at `active` loaded as the
-// active space (office fields only; callers set the rest).
+// A world whose campus is `spaces`, with the office fields of the entry at
+// `active` loaded as the active space (callers set the rest).
 inline World campus(const QList<CampusSpace> &spaces, qsizetype active = 0)
 {
     World w;
@@ -56,6 +56,9 @@ inline World campus(const QList<CampusSpace> &spaces, qsizetype active = 0)
     w.activeSpaceID = spaces.at(active).id;
     w.room = spaces.at(active).name;
     w.studio = spaces.at(active).studio;
+    w.workstations = spaces.at(active).workstations;
+    w.conversation = spaces.at(active).conversation;
+    w.coreAppearances = spaces.at(active).coreAppearances;
     return w;
 }
 
