@@ -241,6 +241,7 @@ TEST(CampusScope, AfterInstallTheFirstSpaceKeepsEverythingOfTheOldOffice)
     EXPECT_EQ(*first.decisions, QList<QString>{QStringLiteral("cobrar 50%")});
     expectOldRecords(*first.work, "first space");
     expectOldRecords(w.workspace(), "active records");
+    ASSERT_EQ(w.workspace().tasks.size(), 1);
     EXPECT_EQ(w.workspace().tasks[0].agentID, w.bots[0].id);
     EXPECT_EQ(names(w.bots), (QStringList{"Ana", "Rui"}));
 
