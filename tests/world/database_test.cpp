@@ -61,9 +61,16 @@ struct DatabaseFile : ::testing::Test {
 // Points the user's data location at a temporary folder for one test.
 struct DataHome : ::testing::Test {
     QTemporaryDir home;
+    bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     QByteArray saved = qgetenv("XDG_DATA_HOME");
     void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(home.path())); }
-    void TearDown() override { qputenv("XDG_DATA_HOME", saved); }
+    void TearDown() override
+    {
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
 };
 } // namespace
 
