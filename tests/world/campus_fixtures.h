@@ -1,0 +1,67 @@
+#pragma once
+// Small worlds for the campus and space access tests.
+#include "testing.h"
+
+#include "world/world.h"
+
+namespace fixtures {
+
+inline CampusSpace space(const QString &name, const QString &symbol = QStringLiteral("building.2"))
+{
+    return CampusSpace(name, QStringLiteral("Atividade"), symbol, Studio(10, 8));
+}
+
+inline Bot bot(const QString &name)
+{
+    return Bot(name, QStringLiteral("Apoio"), QStringLiteral("Direção"), QStringLiteral("Azul"), QStringLiteral("Rever"));
+}
+
+inline WorkspaceData withTask(const QString &title)
+{
+    WorkspaceData d;
+    d.tasks.append(WorkTask(title));
+    return d;
+}
+
+inline QStringList taskTitles(const WorkspaceData &d)
+{
+    QStringList titles;
+    for (const WorkTask &t : d.tasks)
+        titles << t.title;
+    return titles;
+}
+
+inline QStringList names(const QList<Bot> &bots)
+{
+    QStringList out;
+    for (const Bot &b : bots)
+        out << b.name;
+    return out;
+}
+
+inline QStringList names(const QList<CampusSpace> &spaces)
+{
+    QStringList out;
+    for (const CampusSpace &s : spaces)
+        out << s.name;
+    return out;
+}
+
+// A world whose campus is `spaces`, with the office fields of the entry at
+// `active` loaded as the active space (callers set the rest).
+inline World campus(const QList<CampusSpace> &spaces, qsizetype active = 0)
+{
+    World w;
+    w.spaces = spaces;
+    w.activeSpaceID = spaces.at(active).id;
+    w.room = spaces.at(active).name;
+    w.studio = spaces.at(active).studio;
+    w.workstations = spaces.at(active).workstations;
+    w.conversation = spaces.at(active).conversation;
+    w.coreAppearances = spaces.at(active).coreAppearances;
+    return w;
+}
+
+inline QByteArray doc(const World &w) { return WorldCodec::encode(w); }
+
+} // namespace fixtures

@@ -1,0 +1,210 @@
+#include "campus_fixtures.h"
+
+#include "world/campus.h"
+#include "world/database.h"
+#include "world/product.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using fixtures::doc;
+
+namespace {
+// A second connection for looking at the file from outside.
+class Raw {
+public:
+    explicit Raw(const QString &path) { sqlite3_open(QFile::encodeName(path).constData(), &m_db); }
+    ~Raw() { sqlite3_close(m_db); }
+    QStringList column(const char *sql)
+    {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    }
+    void exec(const char *sql) { ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+unsigned mode(const QString &path)
+{
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+template <class E>
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const E &e) {
+        return e.message();
+    }
+    return QStringLiteral("(nothing thrown)");
+}
+
+struct DatabaseFile : ::testing::Test {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("world.sqlite")); }
+};
+
+// Points the user's data location at a temporary folder for one test.
+struct DataHome : ::testing::Test {
+    QTemporaryDir home;
+    bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    QByteArray saved = qgetenv("XDG_DATA_HOME");
+    void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(home.path())); }
+    void TearDown() override
+    {
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+};
+} // namespace
+
+TEST(ProductConstants, NamesAndKeys)
+{
+    EXPECT_EQ(Product::name(), QStringLiteral("Teravin Beta"));
+    EXPECT_EQ(Product::storage(), QStringLiteral("Teravin-Beta"));
+    EXPECT_EQ(Product::runLimitPreference(), QStringLiteral("ombrel.ai.dailyLimit.teravin.beta"));
+    EXPECT_EQ(Product::modelPreference(), QStringLiteral("ombrel.ai.model.teravin.beta"));
+}
+
+TEST_F(DatabaseFile, ANewFileHasTheTableAndNoWorld)
+{
+    Database db(path());
+    EXPECT_EQ(doc(db.load()), doc(World()));
+    EXPECT_FALSE(db.hasSavedWorld());
+
+    Raw raw(path());
+    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master"), QStringList{"world"});
+    EXPECT_EQ(raw.column("SELECT sql FROM sqlite_master"),
+              QStringList{"CREATE TABLE world (id INTEGER PRIMARY KEY CHECK(id=1), data BLOB NOT NULL)"});
+}
+
+TEST_F(DatabaseFile, EverySaveReplacesTheOneRow)
+{
+    World first = ProductSeed::world();
+    // Quotes and SQL in the data reach the row only as bound bytes.
+    first.room = QStringLiteral("Sala'); DROP TABLE world; --");
+    World second = ProductSeed::world();
+    second.userName = QStringLiteral("Ana \"Rita\" O'Neil");
+    {
+        Database db(path());
+        db.save(first);
+        EXPECT_FALSE(db.hasSavedWorld()); // only load() sets it
+        EXPECT_EQ(doc(db.load()), doc(first));
+        EXPECT_TRUE(db.hasSavedWorld());
+        db.save(second);
+        db.save(second);
+    }
+    Raw raw(path());
+    EXPECT_EQ(raw.column("SELECT count(*) FROM world"), QStringList{"1"});
+    EXPECT_EQ(raw.column("SELECT id FROM world"), QStringList{"1"});
+    EXPECT_EQ(raw.column("SELECT typeof(data) FROM world"), QStringList{"blob"});
+
+    Database reopened(path());
+    EXPECT_EQ(doc(reopened.load()), doc(second));
+    EXPECT_TRUE(reopened.hasSavedWorld());
+}
+
+TEST_F(DatabaseFile, RowsThatAreNoWorldAreReported)
+{
+    {
+        Database db(path());
+        db.saveBytes(doc(World()));
+    }
+    struct Row {
+        const char *name;
+        const char *update;
+        bool decodeError;
+        QString message;
+    };
+    const Row rows[] = {
+        {"empty bytes", "UPDATE world SET data=x''", false,
+         QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido.")},
+        {"an object that is not a world", "UPDATE world SET data=CAST('{}' AS BLOB)", true, {}},
+        {"not JSON", "UPDATE world SET data=CAST('mundo' AS BLOB)", true, {}},
+    };
+    for (const Row &r : rows) {
+        Raw(path()).exec(r.update);
+        Database db(path());
+        if (r.decodeError)
+            EXPECT_THROW(db.load(), json::DecodeError) << r.name;
+        else
+            EXPECT_EQ(messageOf<WorkspaceError>([&] { db.load(); }), r.message) << r.name;
+        // The row exists, so the store must never save over it.
+        EXPECT_TRUE(db.hasSavedWorld()) << r.name;
+    }
+}
+
+TEST_F(DatabaseFile, RefusedSavesKeepTheStoredRow)
+{
+    Database db(path());
+    World w;
+    w.room = QStringLiteral("Guardada");
+    db.save(w);
+    EXPECT_EQ(messageOf<WorkspaceError>([&] { db.saveBytes(QByteArray()); }),
+              QStringLiteral("Não foi possível gravar o mundo: o documento está vazio."));
+
+    Raw(path()).exec("DROP TABLE world");
+    EXPECT_EQ(messageOf<WorkspaceError>([&] { db.save(w); }), QStringLiteral("no such table: world"));
+    EXPECT_EQ(messageOf<WorkspaceError>([&] { db.load(); }), QStringLiteral("no such table: world"));
+}
+
+TEST_F(DatabaseFile, OpeningFailuresCarrySQLiteMessage)
+{
+    const QString missing = dir.filePath(QStringLiteral("nao-existe/world.sqlite"));
+    EXPECT_EQ(messageOf<WorkspaceError>([&] { Database db(missing); }), QStringLiteral("unable to open database file"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nao-existe"))));
+
+    QFile junk(path());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(messageOf<WorkspaceError>([&] { Database db(path()); }), QStringLiteral("file is not a database"));
+}
+
+TEST_F(DataHome, TheDataFolderIsMadeOwnerOnly)
+{
+    const QString folder = home.filePath(QStringLiteral("Teravin-Beta"));
+    EXPECT_EQ(Product::baseDir(), folder);
+    {
+        Database db;
+        db.save(World());
+        EXPECT_EQ(db.path(), folder + QStringLiteral("/world.sqlite"));
+        EXPECT_EQ(QFileInfo(db.path()).absolutePath(), Product::baseDir());
+    }
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder + QStringLiteral("/world.sqlite")), 0600u);
+
+    // Rights left wider by an older version are narrowed on the next start.
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(folder + QStringLiteral("/world.sqlite"), QFileDevice::Permissions(0x6644));
+    ASSERT_EQ(mode(folder), 0755u);
+    Database again;
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder + QStringLiteral("/world.sqlite")), 0600u);
+    EXPECT_TRUE(again.load().room == QStringLiteral("Sala de reuniões"));
+}
+
+TEST_F(DataHome, TheProductFolderIsMadeAlsoWhenNamedInThePath)
+{
+    // The store names its file explicitly inside the product's folder.
+    ASSERT_TRUE(QDir(home.path()).removeRecursively());
+    Database db(Product::baseDir() + QStringLiteral("/world.sqlite"));
+    EXPECT_EQ(mode(Product::baseDir()), 0700u);
+    EXPECT_EQ(mode(db.path()), 0600u);
+}
