@@ -86,7 +86,7 @@ void Store::startUp()
     } catch (const std::exception &e) {
         // A row that cannot be read is never overwritten: no database for
         // this run, so nothing can be saved over it.
-        m_unreadable = db->hasSavedWorld();
+        m_unreadable = true;
         m_error = failureText(e);
         return;
     }
