@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -118,6 +119,21 @@ void secondaryLabel(QLabel *label) { Kit::setTextColor(label, Kit::Color::second
 
 } // namespace
 
+namespace {
+// Shows a file dialog over its parent without a nested event loop; only a
+// confirmed choice reaches `chosen`.
+void showFileDialog(QFileDialog *dialog, const CampusView::Chosen &chosen)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+} // namespace
+
 CampusView::FilePanels CampusView::systemPanels()
 {
     FilePanels panels;
@@ -125,26 +141,16 @@ CampusView::FilePanels CampusView::systemPanels()
         auto *dialog = new QFileDialog(over, QStringLiteral("Exportar cópia"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setDirectory(QDir::homePath());
         dialog->selectFile(proposed);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
-            if (!path.isEmpty())
-                chosen(path);
-        });
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
+        showFileDialog(dialog, chosen);
     };
     panels.open = [](QWidget *over, Chosen chosen) {
         auto *dialog = new QFileDialog(over, QStringLiteral("Repor cópia"));
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
-            if (!path.isEmpty())
-                chosen(path);
-        });
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
+        dialog->setDirectory(QDir::homePath());
+        showFileDialog(dialog, chosen);
     };
     return panels;
 }
@@ -282,8 +288,6 @@ void CampusView::rebuild()
         toggle->setText(Kit::buttonText(QStringLiteral("Espaços removidos · recuperar")));
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setAutoRaise(true);
-        toggle->setCheckable(true);
-        toggle->setChecked(archiveOpen);
         toggle->setArrowType(archiveOpen ? Qt::DownArrow : Qt::RightArrow);
         column->addWidget(toggle, 0, Qt::AlignLeft);
 
@@ -296,10 +300,10 @@ void CampusView::rebuild()
             list->addWidget(archivedRow(space));
         rows->setVisible(archiveOpen);
         column->addWidget(rows);
-        connect(toggle, &QToolButton::toggled, this, [this, toggle, rows](bool open) {
-            archiveOpen = open;
-            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-            rows->setVisible(open);
+        connect(toggle, &QToolButton::clicked, this, [this, toggle, rows] {
+            archiveOpen = !archiveOpen;
+            toggle->setArrowType(archiveOpen ? Qt::DownArrow : Qt::RightArrow);
+            rows->setVisible(archiveOpen);
         });
     }
     column->addStretch(1);
@@ -345,10 +349,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     stack->addWidget(open);
 
     auto *actions = new QHBoxLayout;
-    auto *symbols = new QToolButton(card);
-    Kit::name(symbols, QStringLiteral("changeSymbol"), QStringLiteral("Alterar ícone"));
-    symbols->setText(QStringLiteral("Alterar ícone"));
-    symbols->setPopupMode(QToolButton::InstantPopup);
+    QPushButton *symbols = plainButton(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
     auto *menu = new QMenu(symbols);
     menu->setObjectName(QStringLiteral("symbolMenu"));
     for (const QString &name : SpaceIconPicker::symbols()) {
