@@ -1,0 +1,464 @@
+#include "app/views/campus_view.h"
+
+#include "app/campus_screen.h"
+#include "app/views/kit.h"
+#include "app/views/space_icon_picker.h"
+#include "world/campus.h"
+#include "world/palette.h"
+#include "world/store.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+// The rounded panel behind each space.
+class SpaceCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 14, 14);
+        p.fillPath(shape, QColor(255, 255, 255, qRound(255 * 0.06)));
+    }
+};
+
+// The borderless button over the upper part of a card; its label is the
+// stack of lines laid out inside it.
+class CardButton : public QAbstractButton {
+public:
+    explicit CardButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint().expandedTo({0, 95}) : QSize(0, 95); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize().expandedTo({0, 95}) : QSize(0, 95);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (isDown() || underMouse()) {
+            QColor tint(255, 255, 255, isDown() ? 28 : 14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawRoundedRect(box, 8, 8);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box, 8, 8);
+        }
+    }
+};
+
+QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(Kit::symbolIcon(symbol, size).pixmap(size, size));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+// A line with a symbol and a name beside it.
+QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle style, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(symbolLabel(symbol, 18, line));
+    auto *text = Kit::plainLabel(name, style, line);
+    text->setObjectName(QStringLiteral("spaceName"));
+    row->addWidget(text, 1);
+    return line;
+}
+
+// The lines inside a card's button leave every click to the button.
+void passClicksThrough(QWidget *widget)
+{
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QPushButton *plainButton(const QString &text, const QString &objectName, QWidget *parent,
+                         const QString &symbol = QString())
+{
+    QPushButton *b = Kit::button(text, objectName, parent, symbol);
+    // Return in a field must not press whichever button happens to be first.
+    b->setAutoDefault(false);
+    return b;
+}
+
+void secondaryLabel(QLabel *label) { Kit::setTextColor(label, Kit::Color::secondary); }
+
+} // namespace
+
+namespace {
+// Shows a file dialog over its parent without a nested event loop; only a
+// confirmed choice reaches `chosen`.
+void showFileDialog(QFileDialog *dialog, const CampusView::Chosen &chosen)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+} // namespace
+
+CampusView::FilePanels CampusView::systemPanels()
+{
+    FilePanels panels;
+    panels.save = [](QWidget *over, const QString &proposed, Chosen chosen) {
+        auto *dialog = new QFileDialog(over, QStringLiteral("Exportar cópia"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setDirectory(QDir::homePath());
+        dialog->selectFile(proposed);
+        showFileDialog(dialog, chosen);
+    };
+    panels.open = [](QWidget *over, Chosen chosen) {
+        auto *dialog = new QFileDialog(over, QStringLiteral("Repor cópia"));
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setDirectory(QDir::homePath());
+        showFileDialog(dialog, chosen);
+    };
+    return panels;
+}
+
+CampusView::CampusView(Store &store, QWidget *parent)
+    : QDialog(parent), store(store), files(systemPanels()), symbol(QStringLiteral("building.2"))
+{
+    setObjectName(QStringLiteral("campusView"));
+    setWindowTitle(QStringLiteral("Os teus espaços"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 0, 18, 28);
+    setFixedSize(860, 700);
+
+    auto *titleRow = new QHBoxLayout;
+    QLabel *title = Kit::plainLabel(QStringLiteral("Os teus espaços"), Kit::TextStyle::title, this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    QPushButton *close = plainButton(QStringLiteral("Fechar"), QStringLiteral("close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
+    stack->addLayout(titleRow);
+
+    QLabel *lead = Kit::plainLabel(QStringLiteral("Equipas, planta e dados independentes em cada espaço."),
+                                   Kit::TextStyle::body, this);
+    secondaryLabel(lead);
+    stack->addWidget(lead);
+
+    scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("spaces"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    stack->addWidget(scroll, 1);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    Kit::setTextColor(divider, Kit::Color::separator);
+    stack->addWidget(divider);
+
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Criar espaço"), Kit::TextStyle::headline, this));
+
+    auto *fields = new QHBoxLayout;
+    nameField = Kit::name(new QLineEdit(this), QStringLiteral("spaceNameField"), QStringLiteral("Nome"));
+    nameField->setPlaceholderText(QStringLiteral("Nome"));
+    purposeField = Kit::name(new QLineEdit(this), QStringLiteral("spacePurposeField"), QStringLiteral("Finalidade"));
+    purposeField->setPlaceholderText(QStringLiteral("Finalidade"));
+    fields->addWidget(nameField);
+    fields->addWidget(purposeField);
+    stack->addLayout(fields);
+
+    auto *createRow = new QHBoxLayout;
+    picker = new SpaceIconPicker(symbol, this);
+    connect(picker, &SpaceIconPicker::symbolChosen, this, [this](const QString &chosen) { symbol = chosen; });
+    createRow->addWidget(picker);
+    createRow->addStretch(1);
+    createButton = plainButton(QStringLiteral("Criar espaço"), QStringLiteral("createSpace"), this);
+    createButton->setEnabled(false);
+    connect(createButton, &QPushButton::clicked, this, &CampusView::createSpace);
+    connect(nameField, &QLineEdit::textChanged, this,
+            [this](const QString &typed) { createButton->setEnabled(CampusScreen::acceptsName(typed)); });
+    for (QLineEdit *field : {nameField, purposeField})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (createButton->isEnabled())
+                createSpace();
+        });
+    createRow->addWidget(createButton);
+    stack->addLayout(createRow);
+
+    auto *copyRow = new QHBoxLayout;
+    QPushButton *exportButton = plainButton(QStringLiteral("Exportar cópia"), QStringLiteral("exportCopy"), this);
+    connect(exportButton, &QPushButton::clicked, this, &CampusView::exportCopy);
+    copyRow->addWidget(exportButton);
+    QPushButton *restoreButton = plainButton(QStringLiteral("Repor cópia…"), QStringLiteral("restoreCopy"), this);
+    connect(restoreButton, &QPushButton::clicked, this, &CampusView::chooseRestore);
+    copyRow->addWidget(restoreButton);
+    copyRow->addStretch(1);
+    QLabel *note = Kit::plainLabel(QStringLiteral("Remover um espaço permite recuperá-lo mais tarde."),
+                                   Kit::TextStyle::caption, this);
+    secondaryLabel(note);
+    copyRow->addWidget(note);
+    stack->addLayout(copyRow);
+
+    connect(&store, &Store::worldChanged, this, &CampusView::scheduleRebuild);
+    rebuild();
+}
+
+// Several changes in one turn rebuild once, after the store has published.
+void CampusView::scheduleRebuild()
+{
+    if (rebuildPending)
+        return;
+    rebuildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rebuildPending = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void CampusView::rebuild()
+{
+    const World &world = store.world();
+    const int scrolled = scroll->verticalScrollBar()->value();
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("spacesContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(14);
+    grid->setHorizontalSpacing(14);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    const QList<CampusSpace> spaces = world.spaces.value_or(QList<CampusSpace>());
+    for (qsizetype i = 0; i < spaces.size(); ++i) {
+        const CampusSpace &space = spaces[i];
+        grid->addWidget(spaceCard(space, world.isActive(space.id), CampusScreen::isWorking(world, space.id)),
+                        int(i / 2), int(i % 2));
+    }
+    column->addLayout(grid);
+
+    const QList<CampusSpace> archived = world.archivedSpaces.value_or(QList<CampusSpace>());
+    if (!archived.isEmpty()) {
+        column->addSpacing(14);
+        auto *toggle = new QToolButton(content);
+        Kit::name(toggle, QStringLiteral("archivedToggle"), QStringLiteral("Espaços removidos · recuperar"));
+        toggle->setText(Kit::buttonText(QStringLiteral("Espaços removidos · recuperar")));
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toggle->setAutoRaise(true);
+        toggle->setArrowType(archiveOpen ? Qt::DownArrow : Qt::RightArrow);
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+
+        auto *rows = new QWidget(content);
+        rows->setObjectName(QStringLiteral("archivedSpaces"));
+        auto *list = new QVBoxLayout(rows);
+        list->setContentsMargins(18, 0, 0, 0);
+        list->setSpacing(0);
+        for (const CampusSpace &space : archived)
+            list->addWidget(archivedRow(space));
+        rows->setVisible(archiveOpen);
+        column->addWidget(rows);
+        connect(toggle, &QToolButton::clicked, this, [this, toggle, rows] {
+            archiveOpen = !archiveOpen;
+            toggle->setArrowType(archiveOpen ? Qt::DownArrow : Qt::RightArrow);
+            rows->setVisible(archiveOpen);
+        });
+    }
+    column->addStretch(1);
+
+    scroll->setWidget(content); // deletes the previous content
+    content->adjustSize();
+    scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool working)
+{
+    auto *card = new SpaceCard;
+    card->setObjectName(QStringLiteral("spaceCard:") + uuidText(space.id));
+    auto *stack = new QVBoxLayout(card);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(10);
+
+    auto *open = new CardButton(card);
+    Kit::name(open, QStringLiteral("openSpace"), space.name);
+    auto *lines = new QVBoxLayout(open);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    lines->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::headline, open));
+    QLabel *purpose = Kit::plainLabel(space.purpose, Kit::TextStyle::callout, open);
+    purpose->setObjectName(QStringLiteral("spacePurpose"));
+    purpose->setWordWrap(true);
+    secondaryLabel(purpose);
+    lines->addWidget(purpose);
+    QLabel *plan = Kit::plainLabel(CampusScreen::planSummary(space.studio), Kit::TextStyle::caption, open);
+    plan->setObjectName(QStringLiteral("planSummary"));
+    lines->addWidget(plan);
+    if (active) {
+        QLabel *here = Kit::plainLabel(QStringLiteral("Estás aqui"), Kit::TextStyle::caption, open);
+        here->setObjectName(QStringLiteral("activeMark"));
+        const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
+        Kit::setTextColor(here, Kit::rgb({lime.r, lime.g, lime.b}));
+        lines->addWidget(here);
+    }
+    lines->addStretch(1);
+    passClicksThrough(open);
+    const QUuid id = space.id;
+    connect(open, &QAbstractButton::clicked, this, [this, id] { switchTo(id); });
+    stack->addWidget(open);
+
+    auto *actions = new QHBoxLayout;
+    QPushButton *symbols = plainButton(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
+    auto *menu = new QMenu(symbols);
+    menu->setObjectName(QStringLiteral("symbolMenu"));
+    for (const QString &name : SpaceIconPicker::symbols()) {
+        QAction *entry = menu->addAction(Kit::symbolIcon(name, 16), name);
+        entry->setObjectName(QStringLiteral("symbol:") + name);
+        connect(entry, &QAction::triggered, this, [this, id, name] {
+            store.commit([&](World &w) { CampusScreen::setSymbol(w, id, name); });
+        });
+    }
+    symbols->setMenu(menu);
+    actions->addWidget(symbols);
+    actions->addStretch(1);
+    if (CampusScreen::removable(space)) {
+        QPushButton *remove = plainButton(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
+        remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), 16, Kit::color(Kit::Color::red)));
+        Kit::setTextColor(remove, Kit::Color::red);
+        remove->setEnabled(!working);
+        connect(remove, &QPushButton::clicked, this, [this, id] { askRemoval(id); });
+        actions->addWidget(remove);
+    }
+    stack->addLayout(actions);
+    return card;
+}
+
+QWidget *CampusView::archivedRow(const CampusSpace &space)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("archivedRow:") + uuidText(space.id));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::body, row));
+    line->addStretch(1);
+    QPushButton *recoverButton = plainButton(QStringLiteral("Recuperar"), QStringLiteral("recover"), row);
+    const QUuid id = space.id;
+    connect(recoverButton, &QPushButton::clicked, this, [this, id] { recover(id); });
+    line->addWidget(recoverButton);
+    return row;
+}
+
+// Also for the space already active: opening it is what the user asked for,
+// and the store's answer, if any, reaches the main window's alert.
+void CampusView::switchTo(const QUuid &spaceID)
+{
+    store.openSpace(spaceID);
+    accept();
+}
+
+void CampusView::createSpace()
+{
+    if (!CampusScreen::acceptsName(nameField->text()))
+        return;
+    const CampusSpace space = CampusScreen::newSpace(nameField->text(), purposeField->text(), symbol);
+    if (!store.commit([&](World &w) { CampusScreen::addSpace(w, space); }))
+        return; // the form stays as typed; the store says why
+    store.openSpace(space.id);
+    accept();
+}
+
+void CampusView::askRemoval(const QUuid &spaceID)
+{
+    QPointer<CampusView> self(this);
+    Kit::alert(this, QStringLiteral("Remover este espaço?"),
+               QStringLiteral("O espaço e os seus dados ficam no arquivo recuperável. O gabinete pessoal "
+                              "mantém-se sempre disponível."),
+               {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("cancelRemoval")},
+                {QStringLiteral("Remover"), Kit::AlertRole::destructive, QStringLiteral("confirmRemoval")}},
+               [self, spaceID](int chosen) {
+                   if (!self || chosen != 1)
+                       return;
+                   self->store.commit([&](World &w) { Campus::archiveSpace(spaceID, w); });
+               });
+}
+
+void CampusView::recover(const QUuid &spaceID)
+{
+    store.commit([&](World &w) { CampusScreen::recover(w, spaceID); });
+}
+
+void CampusView::exportCopy()
+{
+    QPointer<CampusView> self(this);
+    files.save(this, CampusScreen::exportFileName(), [self](const QString &path) {
+        if (self)
+            self->store.exportWorld(path);
+    });
+}
+
+void CampusView::chooseRestore()
+{
+    QPointer<CampusView> self(this);
+    files.open(this, [self](const QString &path) {
+        if (!self)
+            return;
+        self->restorePath = path;
+        self->askRestore();
+    });
+}
+
+void CampusView::askRestore()
+{
+    QPointer<CampusView> self(this);
+    Kit::alert(this, QStringLiteral("Repor o campus?"),
+               QStringLiteral("Os dados atuais serão arquivados antes da reposição."),
+               {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("cancelRestore")},
+                {QStringLiteral("Repor"), Kit::AlertRole::destructive, QStringLiteral("confirmRestore")}},
+               [self](int chosen) {
+                   if (!self || chosen != 1 || !self->restorePath)
+                       return;
+                   self->store.restoreWorld(*self->restorePath);
+                   self->accept();
+               });
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The campus screen: every space as a card, from which the user switches
+// the active space, changes a space's symbol, creates, removes (archives)
+// and brings back spaces, and exports or restores a copy of the whole
+// campus. Every change goes through the store; failures reach the user
+// through the store's error text.
+#include <QDialog>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class SpaceIconPicker;
+class Store;
+struct CampusSpace;
+
+class CampusView : public QDialog {
+    Q_OBJECT
+public:
+    // The file choices of the screen. Each calls `chosen` with the path only
+    // when the user confirms; a cancelled choice calls nothing.
+    using Chosen = std::function<void(const QString &path)>;
+    struct FilePanels {
+        // Where to write the copy, proposing the file name `proposed`.
+        std::function<void(QWidget *over, const QString &proposed, Chosen chosen)> save;
+        // One existing file to restore from.
+        std::function<void(QWidget *over, Chosen chosen)> open;
+    };
+    // The system's file dialogs, window-modal over `over`.
+    static FilePanels systemPanels();
+
+    // Open it with Kit::openSheet; it closes itself after switching to a
+    // space, after a creation and after a restore.
+    explicit CampusView(Store &store, QWidget *parent = nullptr);
+
+    void setFilePanels(FilePanels panels) { files = std::move(panels); }
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    QWidget *spaceCard(const CampusSpace &space, bool active, bool working);
+    QWidget *archivedRow(const CampusSpace &space);
+
+    void switchTo(const QUuid &spaceID);
+    void createSpace();
+    void askRemoval(const QUuid &spaceID);
+    void recover(const QUuid &spaceID);
+    void exportCopy();
+    void chooseRestore();
+    void askRestore();
+
+    Store &store;
+    FilePanels files;
+    QScrollArea *scroll = nullptr;
+    QLineEdit *nameField = nullptr;
+    QLineEdit *purposeField = nullptr;
+    SpaceIconPicker *picker = nullptr;
+    QPushButton *createButton = nullptr;
+
+    QString symbol;                        // chosen in the create form
+    std::optional<QString> restorePath;    // the copy chosen for a restore
+    bool archiveOpen = false;              // the removed spaces are shown
+    bool rebuildPending = false;
+};

@@ -1,0 +1,317 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "app/campus_screen.h"
+#include "app/views/campus_view.h"
+#include "app/views/kit.h"
+#include "app/views/space_icon_picker.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+class CampusViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{folder(), &clock});
+        ASSERT_FALSE(store->error());
+        personal = store->world().spaces->first().id;
+        host.resize(900, 760);
+        host.show();
+        drive::settle();
+    }
+
+    QString folder() const { return dir.path() + QStringLiteral("/Teravin-Beta"); }
+    QStringList backups() const { return QDir(folder() + QStringLiteral("/Backups")).entryList(QDir::Files); }
+
+    // The sheet as the main window opens it, with the file panels answered
+    // by the test.
+    QPointer<CampusView> open()
+    {
+        auto *view = new CampusView(*store, &host);
+        CampusView::FilePanels panels;
+        panels.save = [this](QWidget *, const QString &proposed, CampusView::Chosen chosen) {
+            proposedName = proposed;
+            if (!chosenFile.isEmpty())
+                chosen(chosenFile);
+        };
+        panels.open = [this](QWidget *, CampusView::Chosen chosen) {
+            if (!chosenFile.isEmpty())
+                chosen(chosenFile);
+        };
+        view->setFilePanels(panels);
+        Kit::openSheet(view);
+        drive::settle();
+        return view;
+    }
+
+    // A space made as the screen makes it, then opened.
+    QUuid addShop()
+    {
+        const CampusSpace shop = CampusScreen::newSpace(QStringLiteral("Loja"), QStringLiteral("Vendas"),
+                                                        QStringLiteral("leaf"));
+        EXPECT_TRUE(store->commit([&](World &w) { CampusScreen::addSpace(w, shop); }));
+        store->openSpace(shop.id);
+        return shop.id;
+    }
+
+    static QWidget *card(QWidget *view, const QUuid &id)
+    {
+        return view->findChild<QWidget *>(QStringLiteral("spaceCard:") + uuidText(id));
+    }
+    template <class W = QWidget>
+    static W *in(QWidget *parent, const QString &name)
+    {
+        W *w = parent ? parent->findChild<W *>(name) : nullptr;
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    static QString text(QWidget *parent, const QString &name)
+    {
+        auto *label = parent->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    }
+    static void type(QLineEdit *field, const QString &typed)
+    {
+        field->setFocus();
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+        drive::settle();
+    }
+    // Presses a button of the alert the view shows.
+    static void answer(QWidget *view, const QString &button)
+    {
+        auto *box = view->findChild<QMessageBox *>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        drive::click(in<QPushButton>(box, button));
+    }
+    QList<QUuid> spaceIDs() const
+    {
+        QList<QUuid> out;
+        for (const CampusSpace &s : store->world().spaces.value_or(QList<CampusSpace>()))
+            out << s.id;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::unique_ptr<Store> store;
+    QWidget host;
+    QUuid personal;
+    QString chosenFile;
+    QString proposedName;
+};
+
+} // namespace
+
+TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
+{
+    QPointer<CampusView> view = open();
+    auto *name = in<QLineEdit>(view, QStringLiteral("spaceNameField"));
+    auto *create = in<QPushButton>(view, QStringLiteral("createSpace"));
+    EXPECT_FALSE(create->isEnabled());
+    type(name, QStringLiteral("   "));
+    EXPECT_FALSE(create->isEnabled());
+    type(name, QStringLiteral("Loja  "));
+    EXPECT_TRUE(create->isEnabled());
+    type(in<QLineEdit>(view, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas"));
+    drive::click(in(view, QStringLiteral("symbol:camera")));
+    drive::click(create);
+    EXPECT_TRUE(view.isNull());
+
+    const World &w = store->world();
+    ASSERT_EQ(w.spaces->size(), 2);
+    const CampusSpace &shop = w.spaces->last();
+    EXPECT_EQ(shop.name, QStringLiteral("Loja"));
+    EXPECT_EQ(shop.purpose, QStringLiteral("Vendas"));
+    EXPECT_EQ(shop.symbol, QStringLiteral("camera"));
+    EXPECT_EQ(shop.personal, std::optional<bool>(false));
+    EXPECT_EQ(w.activeSpaceID, shop.id);
+    EXPECT_EQ(w.room, QStringLiteral("Loja"));
+
+    view = open();
+    QWidget *shopCard = card(view, shop.id);
+    ASSERT_NE(shopCard, nullptr);
+    EXPECT_EQ(text(shopCard, QStringLiteral("spaceName")), QStringLiteral("Loja"));
+    EXPECT_EQ(text(shopCard, QStringLiteral("planSummary")), QStringLiteral("10 × 8 · 6 objetos"));
+    EXPECT_EQ(text(shopCard, QStringLiteral("activeMark")), QStringLiteral("Estás aqui"));
+    EXPECT_TRUE(in(shopCard, QStringLiteral("removeSpace"))->isEnabled());
+    // The personal office is never offered for removal.
+    QWidget *office = card(view, personal);
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(office->findChild<QWidget *>(QStringLiteral("activeMark")), nullptr);
+    EXPECT_EQ(office->findChild<QWidget *>(QStringLiteral("removeSpace")), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("archivedToggle")), nullptr);
+}
+
+TEST_F(CampusViewTest, ACreationTheWorldRefusesKeepsTheFormOpen)
+{
+    ASSERT_TRUE(store->commit([](World &w) { w.spaces.reset(); }));
+    QPointer<CampusView> view = open();
+    auto *name = in<QLineEdit>(view, QStringLiteral("spaceNameField"));
+    type(name, QStringLiteral("Loja"));
+    drive::click(in(view, QStringLiteral("createSpace")));
+
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(name->text(), QStringLiteral("Loja"));
+    ASSERT_TRUE(store->error());
+    EXPECT_EQ(*store->error(), QStringLiteral("Este mundo não tem uma lista de espaços: o espaço não foi criado."));
+    EXPECT_FALSE(store->world().spaces);
+}
+
+TEST_F(CampusViewTest, PressingACardOpensThatSpaceEvenTheActiveOne)
+{
+    addShop();
+    QPointer<CampusView> view = open();
+    drive::click(in(card(view, personal), QStringLiteral("openSpace")));
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(store->world().activeSpaceID, personal);
+
+    store->setMessage(QStringLiteral("Guardado."));
+    view = open();
+    drive::click(in(card(view, personal), QStringLiteral("openSpace")));
+    EXPECT_TRUE(view.isNull());
+    EXPECT_FALSE(store->message());
+    EXPECT_EQ(store->world().activeSpaceID, personal);
+}
+
+TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
+{
+    const QUuid shop = addShop();
+    QPointer<CampusView> view = open();
+    auto *menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    QList<QString> entries;
+    for (QAction *a : menu->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, SpaceIconPicker::symbols());
+
+    in<QAction>(menu, QStringLiteral("symbol:heart"))->trigger();
+    drive::settle();
+    EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("heart"));
+    ASSERT_FALSE(view.isNull());
+
+    // The personal office stays the personal office under another symbol.
+    in<QAction>(card(view, personal)->findChild<QMenu *>(), QStringLiteral("symbol:leaf"))->trigger();
+    drive::settle();
+    EXPECT_EQ(store->world().space(personal)->symbol, QStringLiteral("leaf"));
+    EXPECT_EQ(card(view, personal)->findChild<QWidget *>(QStringLiteral("removeSpace")), nullptr);
+}
+
+TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)
+{
+    const QUuid shop = addShop();
+    QPointer<CampusView> view = open();
+
+    drive::click(in(card(view, shop), QStringLiteral("removeSpace")));
+    answer(view, QStringLiteral("cancelRemoval"));
+    EXPECT_EQ(spaceIDs(), (QList<QUuid>{personal, shop}));
+
+    drive::click(in(card(view, shop), QStringLiteral("removeSpace")));
+    answer(view, QStringLiteral("confirmRemoval"));
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(spaceIDs(), QList<QUuid>{personal});
+    ASSERT_TRUE(store->world().archivedSpaces);
+    EXPECT_EQ(store->world().archivedSpaces->size(), 1);
+    // The removed space was active: the personal office is now.
+    EXPECT_EQ(store->world().activeSpaceID, personal);
+    EXPECT_EQ(text(card(view, personal), QStringLiteral("activeMark")), QStringLiteral("Estás aqui"));
+    EXPECT_EQ(card(view, shop), nullptr);
+
+    // The removed spaces start folded away.
+    QWidget *rows = in(view, QStringLiteral("archivedSpaces"));
+    EXPECT_FALSE(rows->isVisible());
+    drive::click(in(view, QStringLiteral("archivedToggle")));
+    EXPECT_TRUE(rows->isVisible());
+    QWidget *row = in(view, QStringLiteral("archivedRow:") + uuidText(shop));
+    EXPECT_EQ(text(row, QStringLiteral("spaceName")), QStringLiteral("Loja"));
+    drive::click(in(row, QStringLiteral("recover")));
+
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(spaceIDs(), (QList<QUuid>{personal, shop}));
+    EXPECT_TRUE(store->world().archivedSpaces->isEmpty());
+    EXPECT_EQ(store->world().activeSpaceID, personal);
+    EXPECT_NE(card(view, shop), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("archivedToggle")), nullptr);
+}
+
+TEST_F(CampusViewTest, RemovalWaitsForARunningAgent)
+{
+    const QUuid shop = addShop();
+    QPointer<CampusView> view = open();
+    AgentRun run(newId(), newId(), QStringLiteral("modelo"));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.runs = QList<AgentRun>{run}; }));
+    drive::settle();
+    EXPECT_FALSE(in(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
+
+    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.runs->first().state = RunState::review; }));
+    drive::settle();
+    EXPECT_TRUE(in(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
+}
+
+TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
+{
+    addShop();
+    const QList<QUuid> exported = spaceIDs();
+    chosenFile = dir.path() + QStringLiteral("/copia.json");
+    QPointer<CampusView> view = open();
+    drive::click(in(view, QStringLiteral("exportCopy")));
+    EXPECT_EQ(proposedName, QStringLiteral("Teravin-campus.json"));
+    ASSERT_TRUE(QFile::exists(chosenFile));
+    ASSERT_FALSE(view.isNull());
+
+    // Change the world, then think better of the restore once.
+    ASSERT_TRUE(store->commit([](World &w) {
+        CampusScreen::addSpace(w, CampusScreen::newSpace(QStringLiteral("Extra"), QString(), QStringLiteral("heart")));
+    }));
+    const QByteArray changed = WorldCodec::encode(store->world());
+    drive::click(in(view, QStringLiteral("restoreCopy")));
+    answer(view, QStringLiteral("cancelRestore"));
+    EXPECT_EQ(WorldCodec::encode(store->world()), changed);
+    EXPECT_TRUE(backups().isEmpty());
+    ASSERT_FALSE(view.isNull());
+
+    drive::click(in(view, QStringLiteral("restoreCopy")));
+    answer(view, QStringLiteral("confirmRestore"));
+    EXPECT_TRUE(view.isNull());
+    EXPECT_FALSE(store->error());
+    EXPECT_EQ(spaceIDs(), exported);
+    EXPECT_EQ(backups().size(), 1); // the replaced world
+}
+
+TEST_F(CampusViewTest, ACopyWithAnUndrawablePlanIsRefusedAndChangesNothing)
+{
+    World copy = store->world();
+    copy.spaces->first().studio.width = 25;
+    chosenFile = dir.path() + QStringLiteral("/larga.json");
+    QFile file(chosenFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(WorldCodec::encode(copy, true));
+    file.close();
+    const QByteArray before = WorldCodec::encode(store->world());
+
+    QPointer<CampusView> view = open();
+    drive::click(in(view, QStringLiteral("restoreCopy")));
+    answer(view, QStringLiteral("confirmRestore"));
+
+    EXPECT_TRUE(view.isNull());
+    ASSERT_TRUE(store->error());
+    EXPECT_EQ(*store->error(), QStringLiteral("A cópia contém uma planta ou identificação de espaço inválida."));
+    EXPECT_EQ(WorldCodec::encode(store->world()), before);
+    EXPECT_TRUE(backups().isEmpty());
+}
