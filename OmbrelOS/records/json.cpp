@@ -405,8 +405,45 @@ void read(const Value &v, Bytes &out, Context &c)
 
 // ---- Documents ------------------------------------------------------------
 
+namespace {
+// The RapidJSON of Debian 12 reads out of bounds on some very long numbers
+// in full-precision mode (found by fuzzing). Nothing the program writes has
+// a number longer than a few dozen characters, so refuse longer ones before
+// parsing.
+bool hasOverlongNumber(const QByteArray &bytes)
+{
+    constexpr int limit = 64;
+    bool inString = false;
+    int run = 0;
+    const char *p = bytes.constData();
+    const char *end = p + bytes.size();
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            run = 0;
+        } else if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
+            if (++run > limit)
+                return true;
+        } else {
+            run = 0;
+        }
+    }
+    return false;
+}
+} // namespace
+
 void parse(const QByteArray &bytes, rapidjson::Document &doc)
 {
+    if (hasOverlongNumber(bytes))
+        throw DecodeError(QStringLiteral("O documento contém um número demasiado longo."), QString());
     doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
     if (doc.HasParseError()) {
         throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")

@@ -200,3 +200,14 @@ TEST(TaskRecord, SmallTypesAndPriorityLooks)
     EXPECT_EQ(WorkStatuses::all().size(), 4);
     EXPECT_EQ(WorkPriorities::label(WorkPriority::high), QStringLiteral("Alta"));
 }
+
+TEST(TaskRecord, OverlongNumbersAreRefusedNotParsed)
+{
+    // A number of this shape made the parser read out of bounds.
+    const QByteArray zeros = "0." + QByteArray(300, '0') + "1";
+    EXPECT_THROW(json::decode<WorkTask>(zeros), json::DecodeError);
+    EXPECT_THROW(json::decode<WorkTask>(withKey("due", zeros.constData())), json::DecodeError);
+    // Long digit runs inside strings are text, not numbers.
+    const WorkTask t = json::decode<WorkTask>(replaced("detail", QByteArray('"' + QByteArray(300, '7') + '"').constData()));
+    EXPECT_EQ(t.detail.size(), 300);
+}
