@@ -159,15 +159,10 @@ ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calenda
 
 ContentView::~ContentView()
 {
-    // The sheets go first, while their closing actions can still see that
-    // nothing is left to update.
-    m_leaving = true;
+    // Sheets and alerts go with the view without running their closing
+    // actions; the alert must not ask for a view that is gone.
     if (m_alert)
         m_alert->disconnect(this);
-    delete m_alert;
-    delete m_welcome;
-    for (QPointer<QDialog> &sheet : m_sheets)
-        delete sheet;
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -327,7 +322,7 @@ void ContentView::syncAlert()
         return;
     m_alert = Kit::alert(alertParent(), alertTitle(), *error,
                          {Kit::AlertButton{QStringLiteral("OK"), Kit::AlertRole::cancel, QStringLiteral("errorAlertOK")}},
-                         [this](int) { m_store.clearError(); });
+                         [store = &m_store](int) { store->clearError(); });
     m_alert->setObjectName(QStringLiteral("errorAlert"));
     // An alert that goes away with the sheet under it comes back over the
     // window while the error stands.
@@ -371,8 +366,6 @@ QDialog *ContentView::makeSheet(Sheet sheet)
 
 void ContentView::closed(Sheet sheet)
 {
-    if (m_leaving)
-        return;
     m_sheets[int(sheet)] = nullptr;
     switch (sheet) {
     case Sheet::campus:

@@ -73,7 +73,6 @@ private:
     QString m_officeNotice;
     std::optional<QUuid> m_activeSpace;
     bool m_appeared = false;
-    bool m_leaving = false;
 
     QPushButton *m_spaceButton;
     QPushButton *m_modeToggle;
