@@ -1,8 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "agents/runner.h"
+#include "app/views/kit.h"
+#include "app/views/main_window.h"
+#include "calendar/bridge.h"
 #include "records/text.h"
+#include "world/store.h"
 
+// The program writes no log.
 static void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 int main(int argc, char *argv[])
@@ -11,11 +16,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Teravin"));
     QApplication::setApplicationName(QStringLiteral("Teravin Beta"));
+    Kit::applyTheme(app);
     Text::installDefaultLocale();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Teravin Beta"));
-    window.setMinimumSize(1050, 720);
+    // Made once, in this order; creating the store loads the saved world.
+    Store store;
+    AgentRunner runner;
+    MacCalendar calendar;
+    MainWindow window(store, runner, calendar);
     window.show();
     return app.exec();
 }

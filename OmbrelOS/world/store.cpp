@@ -67,6 +67,14 @@ void Store::setMessage(const std::optional<QString> &text)
 
 void Store::setError(const QString &text) { fail(text); }
 
+void Store::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    Q_EMIT errorChanged();
+}
+
 void Store::saveNow() { m_database->save(m_world); }
 
 void Store::startUp()

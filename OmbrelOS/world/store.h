@@ -42,6 +42,8 @@ public:
     void setMessage(const std::optional<QString> &text);
     // Views that fail on their own (a file that cannot be read) report here.
     void setError(const QString &text);
+    // The error has been seen (the alert that showed it closed).
+    void clearError();
 
     bool commit(const std::function<void(World &)> &change);
     bool updateWorkspace(const std::function<void(WorkspaceData &)> &change);

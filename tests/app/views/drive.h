@@ -37,4 +37,17 @@ inline void key(QWidget *w, int key)
     settle();
 }
 
+// Types `text` into the widget one character at a time.
+inline void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        const int code = c == QLatin1Char('\n') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+    settle();
+}
+
 } // namespace drive

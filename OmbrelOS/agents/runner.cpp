@@ -1,0 +1,3 @@
+#include "agents/runner.h"
+
+AgentRunner::AgentRunner(QObject *parent) : QObject(parent) {}

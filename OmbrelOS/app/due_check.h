@@ -1,0 +1,19 @@
+#pragma once
+// The minute check of the main window: the agents' local functions run at
+// most once a day, and the world is saved only when one of them is due.
+#include "records/instant.h"
+
+class Store;
+struct World;
+
+namespace DueCheck {
+// True when an agent of the active space that is not suspended has a local
+// function other than none and the active space holds no report of that
+// agent and function dated on the local day of `now`. Agents of other
+// spaces never count.
+bool due(const World &world, Instant now);
+// One tick: when `due` holds at the store's current time, one commit
+// refreshes the workflows of every space (recovery off). Returns whether
+// it committed successfully; nothing is written when nothing is due.
+bool tick(Store &store);
+} // namespace DueCheck

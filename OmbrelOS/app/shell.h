@@ -1,0 +1,27 @@
+#pragma once
+// What the main window decides without a screen: when the welcome shows,
+// when an old world gets its office layout, the status line and the
+// identity that rebuilds the command centre.
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+struct World;
+
+namespace Shell {
+QString todaySection();   // "Hoje": where the command centre opens
+QString searchSection();  // "Pesquisa"
+// The living office's notice before anything has happened in it.
+QString firstOfficeNotice();
+
+// The welcome shows while the world says onboarding is not complete; a
+// world that does not say (saved before the welcome existed) counts as done.
+bool showsWelcome(const World &world);
+// A world from before the campus that never had the standard office.
+bool needsOfficeLayout(const World &world);
+// The status line: in the command centre the store's last message, or the
+// standing text; in the living office its notice.
+QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message);
+// The command centre is built afresh whenever this text changes.
+QString dashboardIdentity(const std::optional<QUuid> &activeSpace, const QString &start, const QUuid &navigation);
+} // namespace Shell

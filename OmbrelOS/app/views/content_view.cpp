@@ -1,0 +1,387 @@
+#include "app/views/content_view.h"
+
+#include "app/due_check.h"
+#include "app/shell.h"
+#include "app/views/brand.h"
+#include "app/views/kit.h"
+#include "app/views/welcome_view.h"
+#include "records/identity.h"
+#include "world/store.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+QString alertTitle() { return QStringLiteral("Não foi possível concluir"); }
+
+// A sheet whose screen is not part of the program yet: its name and a way
+// out, so every header button already leads somewhere.
+QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QString &title)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setObjectName(objectName);
+    QVBoxLayout *stack = Kit::sheetStack(sheet, 420, 16, 24);
+    QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::title2, sheet);
+    stack->addWidget(heading);
+    QLabel *note = Kit::plainLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, sheet);
+    Kit::setTextColor(note, Kit::Color::secondary);
+    stack->addWidget(note);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
+    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    row->addWidget(close);
+    stack->addLayout(row);
+    return sheet;
+}
+
+// The living office's floor: a rounded sage-green panel.
+class OfficeArea : public QWidget {
+public:
+    explicit OfficeArea(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("livingOffice")); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 20, 20);
+        p.fillPath(shape, Kit::rgb({0.72, 0.77, 0.68}));
+    }
+};
+
+// The command centre of the active space, opened at one section.
+QWidget *commandCentre(QWidget *parent, const QString &section, const QString &room)
+{
+    auto *area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("commandCentre"));
+    auto *stack = new QVBoxLayout(area);
+    stack->setContentsMargins(20, 8, 20, 8);
+    stack->setSpacing(6);
+    QLabel *title = Kit::plainLabel(section, Kit::TextStyle::title, area);
+    title->setObjectName(QStringLiteral("commandCentreSection"));
+    stack->addWidget(title);
+    QLabel *where = Kit::plainLabel(room, Kit::TextStyle::callout, area);
+    Kit::setTextColor(where, Kit::Color::secondary);
+    stack->addWidget(where);
+    stack->addStretch();
+    return area;
+}
+
+} // namespace
+
+ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent)
+    : QWidget(parent), m_store(store), m_runner(runner), m_calendar(calendar),
+      m_dashboardStart(Shell::todaySection()), m_dashboardNavigation(newId()),
+      m_officeNotice(Shell::firstOfficeNotice()), m_activeSpace(store.world().activeSpaceID)
+{
+    setObjectName(QStringLiteral("contentView"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Kit::rgb({0.065, 0.08, 0.105}));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The header.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 20, 20, 20);
+    header->setSpacing(12);
+    header->addWidget(new TeravinWordmark(this));
+    m_spaceButton = Kit::button(QString(), QStringLiteral("spaceButton"), this, QStringLiteral("building.2.crop.circle"));
+    header->addWidget(m_spaceButton);
+    header->addStretch();
+    m_modeToggle = Kit::button(QString(), QStringLiteral("modeToggle"), this);
+    header->addWidget(m_modeToggle);
+    QPushButton *build = Kit::button(QStringLiteral("Construir"), QStringLiteral("buildButton"), this, QStringLiteral("hammer"));
+    QPushButton *team = Kit::button(QStringLiteral("Equipa e postos"), QStringLiteral("teamButton"), this, QStringLiteral("person.2"));
+    QPushButton *chat = Kit::button(QStringLiteral("Conversar"), QStringLiteral("chatButton"), this,
+                                    QStringLiteral("bubble.left.and.bubble.right"));
+    QPushButton *find = Kit::button(QStringLiteral("Pesquisa"), QStringLiteral("searchButton"), this, QStringLiteral("magnifyingglass"));
+    for (QPushButton *b : {m_spaceButton, m_modeToggle, build, team, chat, find}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+    }
+    header->addWidget(build);
+    header->addWidget(team);
+    header->addWidget(chat);
+    header->addWidget(find);
+    column->addLayout(header);
+
+    // The main area.
+    m_mainArea = new QVBoxLayout;
+    m_mainArea->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_mainArea, 1);
+
+    // The status bar.
+    auto *statusBar = new QHBoxLayout;
+    statusBar->setContentsMargins(16, 16, 16, 16);
+    m_status = Kit::plainLabel(QString(), Kit::TextStyle::caption, this);
+    m_status->setObjectName(QStringLiteral("statusText"));
+    m_status->setWordWrap(true);
+    m_status->setMaximumHeight(2 * m_status->fontMetrics().lineSpacing());
+    statusBar->addWidget(m_status, 1);
+    QLabel *standing = Kit::plainLabel(QStringLiteral("Rotinas locais · IA opcional"), Kit::TextStyle::caption, this);
+    standing->setObjectName(QStringLiteral("statusStanding"));
+    Kit::setTextColor(standing, Kit::Color::secondary);
+    statusBar->addWidget(standing);
+    column->addLayout(statusBar);
+
+    connect(m_spaceButton, &QPushButton::clicked, this, [this] { present(Sheet::campus); });
+    connect(m_modeToggle, &QPushButton::clicked, this, [this] { setManagement(!m_management); });
+    connect(build, &QPushButton::clicked, this, [this] { present(Sheet::editor); });
+    connect(team, &QPushButton::clicked, this, [this] { present(Sheet::team); });
+    connect(chat, &QPushButton::clicked, this, [this] { present(Sheet::chat); });
+    connect(find, &QPushButton::clicked, this, &ContentView::search);
+
+    connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
+    connect(&m_store, &Store::messageChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
+    connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
+
+    m_minute.setInterval(60 * 1000);
+    connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
+    m_minute.start();
+
+    refreshHeader();
+    refreshMainArea();
+    refreshStatus();
+}
+
+ContentView::~ContentView()
+{
+    // Sheets and alerts go with the view without running their closing
+    // actions; the alert must not ask for a view that is gone.
+    if (m_alert)
+        m_alert->disconnect(this);
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    // Sheets open over a window that is already on screen.
+    QTimer::singleShot(0, this, &ContentView::appear);
+}
+
+void ContentView::appear()
+{
+    if (Shell::needsOfficeLayout(m_store.world())) {
+        // The standard office (OfficeLayout::install) is laid out in this
+        // commit once the office scene is part of the program; until then
+        // it saves the world as it is. Without a database it fails, and
+        // its error is what the alert shows.
+        m_store.commit([](World &) {});
+    }
+    setManagement(true);
+    resetLife();
+    syncWelcome();
+    syncAlert();
+}
+
+void ContentView::worldPublished()
+{
+    const std::optional<QUuid> active = m_store.world().activeSpaceID;
+    if (active != m_activeSpace) {
+        m_activeSpace = active;
+        m_dashboardStart = Shell::todaySection();
+        setManagement(true);
+        resetLife();
+    }
+    refreshHeader();
+    refreshMainArea();
+    refreshStatus();
+    syncWelcome();
+}
+
+void ContentView::setManagement(bool on)
+{
+    if (m_management != on) {
+        m_management = on;
+        if (!on)
+            resetLife();
+    }
+    refreshHeader();
+    refreshMainArea();
+    refreshStatus();
+}
+
+void ContentView::search()
+{
+    m_dashboardStart = Shell::searchSection();
+    m_management = true;
+    m_dashboardNavigation = newId();
+    refreshHeader();
+    refreshMainArea();
+    refreshStatus();
+}
+
+void ContentView::refreshHeader()
+{
+    // The space's name on one line, shortened when it would crowd the header.
+    const QString room = m_store.world().room;
+    QString line = room;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line = m_spaceButton->fontMetrics().elidedText(line, Qt::ElideRight, 280);
+    m_spaceButton->setText(Kit::buttonText(line));
+    m_spaceButton->setAccessibleName(room);
+    m_spaceButton->setToolTip(room);
+
+    const QString text = m_management ? QStringLiteral("Visão geral") : QStringLiteral("Centro de comandos");
+    const QString symbol = m_management ? QStringLiteral("building.2") : QStringLiteral("square.grid.2x2");
+    m_modeToggle->setText(text);
+    m_modeToggle->setAccessibleName(text);
+    m_modeToggle->setIcon(Kit::symbolIcon(symbol, 16));
+}
+
+void ContentView::refreshMainArea()
+{
+    const QString identity = m_management ? Shell::dashboardIdentity(m_store.world().activeSpaceID, m_dashboardStart,
+                                                                     m_dashboardNavigation)
+                                          : QString();
+    if (m_mainWidget && identity == m_shownIdentity)
+        return;
+    if (m_mainWidget) {
+        m_mainArea->removeWidget(m_mainWidget);
+        m_mainWidget->hide();
+        m_mainWidget->deleteLater();
+    }
+    m_shownIdentity = identity;
+    if (m_management) {
+        // DashboardView(store, runner, calendar, openChat, section) takes
+        // this place once the command centre is part of the program.
+        m_mainWidget = commandCentre(this, m_dashboardStart, m_store.world().room);
+        m_mainArea->setContentsMargins(0, 0, 0, 0);
+    } else {
+        // LivingOffice(world, life, interact) draws on this floor once the
+        // office scene is part of the program; it reports clicks through
+        // interact().
+        m_mainWidget = new OfficeArea(this);
+        m_mainArea->setContentsMargins(16, 0, 16, 0);
+    }
+    m_mainArea->addWidget(m_mainWidget);
+}
+
+void ContentView::refreshStatus()
+{
+    m_status->setText(Shell::statusText(m_management, m_officeNotice, m_store.message()));
+}
+
+void ContentView::resetLife()
+{
+    // The living office's residents are rebuilt here from the store's
+    // current world once the office scene is part of the program.
+}
+
+void ContentView::syncWelcome()
+{
+    const bool wanted = Shell::showsWelcome(m_store.world());
+    if (wanted && !m_welcome && m_appeared) {
+        m_welcome = new WelcomeView(m_store, this);
+        Kit::openSheet(m_welcome);
+    } else if (!wanted && m_welcome) {
+        m_welcome->release();
+    }
+}
+
+QWidget *ContentView::alertParent()
+{
+    // Over the sheet in front, so the sheet that failed stays usable after.
+    for (QWidget *w = QApplication::activeModalWidget(); w; w = w->parentWidget())
+        if (w == window())
+            return QApplication::activeModalWidget();
+    return this;
+}
+
+void ContentView::syncAlert()
+{
+    if (m_alert && !m_alert->isVisible())
+        m_alert = nullptr;
+    const std::optional<QString> &error = m_store.error();
+    if (!error) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (m_alert) {
+        m_alert->setInformativeText(*error);
+        return;
+    }
+    if (!m_appeared)
+        return;
+    m_alert = Kit::alert(alertParent(), alertTitle(), *error,
+                         {Kit::AlertButton{QStringLiteral("OK"), Kit::AlertRole::cancel, QStringLiteral("errorAlertOK")}},
+                         [store = &m_store](int) { store->clearError(); });
+    m_alert->setObjectName(QStringLiteral("errorAlert"));
+    // An alert that goes away with the sheet under it comes back over the
+    // window while the error stands.
+    connect(m_alert, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &ContentView::syncAlert); });
+}
+
+void ContentView::interact(const QString &name)
+{
+    m_selected = name;
+    present(Sheet::person);
+}
+
+void ContentView::present(Sheet sheet)
+{
+    QPointer<QDialog> &slot = m_sheets[int(sheet)];
+    if (slot)
+        return;
+    slot = makeSheet(sheet);
+    Kit::openSheet(slot, [this, sheet] { closed(sheet); });
+}
+
+QDialog *ContentView::makeSheet(Sheet sheet)
+{
+    switch (sheet) {
+    case Sheet::campus:
+        // return new CampusView(m_store, this);
+        return placeholderSheet(this, QStringLiteral("campusSheet"), QStringLiteral("Campus"));
+    case Sheet::editor:
+        return placeholderSheet(this, QStringLiteral("architectEditorSheet"), QStringLiteral("Construir"));
+    case Sheet::people:
+        return placeholderSheet(this, QStringLiteral("peopleSheet"), QStringLiteral("Pessoas e agentes"));
+    case Sheet::chat:
+        return placeholderSheet(this, QStringLiteral("chatSheet"), QStringLiteral("Conversar"));
+    case Sheet::team:
+        return placeholderSheet(this, QStringLiteral("teamSheet"), QStringLiteral("Equipa e postos"));
+    case Sheet::person:
+        return placeholderSheet(this, QStringLiteral("personSheet"), m_selected.value_or(QString()));
+    }
+    return nullptr;
+}
+
+void ContentView::closed(Sheet sheet)
+{
+    m_sheets[int(sheet)] = nullptr;
+    switch (sheet) {
+    case Sheet::campus:
+        m_dashboardStart = Shell::todaySection();
+        setManagement(true);
+        resetLife();
+        break;
+    case Sheet::editor:
+    case Sheet::people:
+    case Sheet::team:
+        resetLife();
+        break;
+    case Sheet::chat:
+        break;
+    case Sheet::person:
+        m_selected.reset();
+        break;
+    }
+}

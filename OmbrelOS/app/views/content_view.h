@@ -1,0 +1,88 @@
+#pragma once
+// The root view of the application's window: the header with the wordmark
+// and the navigation buttons, the main area (the command centre or the
+// living office), the status bar, the store's error alert, the minute check
+// of the agents' local functions and every window-level sheet but quick
+// capture.
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class AgentRunner;
+class MacCalendar;
+class QDialog;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QVBoxLayout;
+class Store;
+class WelcomeView;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    ContentView(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    // The window-level sheets, each presented at most once at a time.
+    enum class Sheet { campus, editor, people, chat, team, person };
+
+    // true: the command centre shows; false: the living office.
+    bool management() const { return m_management; }
+    // The section at which the command centre opens.
+    const QString &dashboardStart() const { return m_dashboardStart; }
+    // The character whose person panel is open.
+    const std::optional<QString> &selected() const { return m_selected; }
+    bool presents(Sheet sheet) const { return bool(m_sheets[int(sheet)]); }
+
+    // The living office reports a clicked character: its person panel opens.
+    void interact(const QString &name);
+    // Opens a sheet unless it is already open.
+    void present(Sheet sheet);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void appear();
+    void worldPublished();
+    void setManagement(bool on);
+    void search();
+    void refreshHeader();
+    void refreshMainArea();
+    void refreshStatus();
+    void syncWelcome();
+    void syncAlert();
+    void resetLife();
+    void closed(Sheet sheet);
+    QDialog *makeSheet(Sheet sheet);
+    QWidget *alertParent();
+
+    Store &m_store;
+    AgentRunner &m_runner;
+    MacCalendar &m_calendar;
+
+    bool m_management = true;
+    QString m_dashboardStart;
+    QUuid m_dashboardNavigation;
+    std::optional<QString> m_selected;
+    QString m_officeNotice;
+    std::optional<QUuid> m_activeSpace;
+    bool m_appeared = false;
+
+    QPushButton *m_spaceButton;
+    QPushButton *m_modeToggle;
+    QVBoxLayout *m_mainArea;
+    QPointer<QWidget> m_mainWidget;
+    QString m_shownIdentity; // of the command centre on screen; empty in the office
+    QLabel *m_status;
+
+    std::array<QPointer<QDialog>, 6> m_sheets;
+    QPointer<WelcomeView> m_welcome;
+    QPointer<QMessageBox> m_alert;
+    QTimer m_minute;
+};

@@ -1,0 +1,35 @@
+#include "app/views/main_window.h"
+
+#include "app/views/content_view.h"
+#include "app/views/kit.h"
+#include "app/views/quick_capture_view.h"
+#include "world/product.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+MainWindow::MainWindow(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent)
+    : QMainWindow(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(Product::name());
+    m_content = new ContentView(store, runner, calendar, this);
+    m_content->setMinimumSize(1050, 720);
+    setCentralWidget(m_content);
+
+    QMenu *work = menuBar()->addMenu(QStringLiteral("Trabalho"));
+    work->setObjectName(QStringLiteral("workMenu"));
+    m_captureAction = work->addAction(QStringLiteral("Captura rápida"));
+    m_captureAction->setObjectName(QStringLiteral("quickCaptureAction"));
+    m_captureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    connect(m_captureAction, &QAction::triggered, this, &MainWindow::openQuickCapture);
+}
+
+void MainWindow::openQuickCapture()
+{
+    if (m_capture)
+        return;
+    m_capture = new QuickCaptureView(m_store, this);
+    Kit::openSheet(m_capture);
+}

@@ -1,0 +1,72 @@
+#include "app/views/quick_capture_view.h"
+
+#include "app/quick_capture.h"
+#include "app/views/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+QuickCaptureView::QuickCaptureView(Store &store, QWidget *parent) : QDialog(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("quickCaptureSheet"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 570, 16, 24);
+
+    QLabel *heading = Kit::plainLabel(QStringLiteral("Captura rápida"), Kit::TextStyle::title2, this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    stack->addWidget(heading);
+
+    m_caption = Kit::plainLabel(QString(), Kit::TextStyle::body, this);
+    m_caption->setObjectName(QStringLiteral("captureCaption"));
+    m_caption->setWordWrap(true);
+    Kit::setTextColor(m_caption, Kit::Color::secondary);
+    stack->addWidget(m_caption);
+
+    m_title = new QLineEdit(this);
+    m_title->setPlaceholderText(QStringLiteral("Pedido ou ideia"));
+    Kit::name(m_title, QStringLiteral("titleField"), QStringLiteral("Pedido ou ideia"));
+    stack->addWidget(m_title);
+    stack->setAlignment(m_title, Qt::Alignment());
+
+    m_detail = new QPlainTextEdit(this);
+    m_detail->setFixedHeight(130);
+    m_detail->setTabChangesFocus(true);
+    Kit::name(m_detail, QStringLiteral("detailField"), QStringLiteral("Detalhe"));
+    stack->addWidget(m_detail);
+    stack->setAlignment(m_detail, Qt::Alignment());
+
+    auto *row = new QHBoxLayout;
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
+    cancel->setAutoDefault(false);
+    m_save = Kit::button(QStringLiteral("Guardar pedido"), QStringLiteral("saveButton"), this);
+    Kit::setProminent(m_save);
+    // Return in a field saves nothing on its own.
+    m_save->setDefault(false);
+    m_save->setAutoDefault(false);
+    row->addWidget(cancel);
+    row->addStretch();
+    row->addWidget(m_save);
+    stack->addLayout(row);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &QuickCaptureView::save);
+    connect(m_title, &QLineEdit::textChanged, this, &QuickCaptureView::refresh);
+    connect(&m_store, &Store::worldChanged, this, &QuickCaptureView::refresh, Qt::QueuedConnection);
+    refresh();
+}
+
+void QuickCaptureView::refresh()
+{
+    m_caption->setText(QuickCapture::caption(m_store.world()));
+    m_save->setEnabled(QuickCapture::canSave(m_title->text()));
+}
+
+void QuickCaptureView::save()
+{
+    if (QuickCapture::save(m_store, m_title->text(), m_detail->toPlainText()))
+        accept();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The bridge to the user's calendars: one instance, made at start-up after
+// the store and the agent runner and handed to the views. It starts
+// unconnected, with nothing fetched.
+#include "records/instant.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class MacCalendar final : public QObject {
+    Q_OBJECT
+public:
+    explicit MacCalendar(QObject *parent = nullptr);
+
+    // The one-line state shown by the calendar screens.
+    const QString &status() const { return m_status; }
+    // When the last refresh with access ran; absent before the first.
+    const std::optional<Instant> &updated() const { return m_updated; }
+    // True while a connection waits for the user's answer.
+    bool busy() const { return m_busy; }
+
+    static QString unconnectedStatus(); // "Calendário do Mac por ligar"
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString m_status;
+    std::optional<Instant> m_updated;
+    bool m_busy = false;
+};

@@ -1,0 +1,352 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/runner.h"
+#include "app/views/content_view.h"
+#include "app/views/kit.h"
+#include "app/views/main_window.h"
+#include "calendar/bridge.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+const QString noDatabase =
+    QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.");
+
+// The program as main() builds it, over a store in a temporary folder.
+struct Shell : ::testing::Test {
+    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
+
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 4, 20, 9)};
+    std::unique_ptr<Store> store;
+    std::unique_ptr<AgentRunner> runner;
+    std::unique_ptr<MacCalendar> calendar;
+    std::unique_ptr<MainWindow> window;
+
+    void start(const QString &folder)
+    {
+        store = std::make_unique<Store>(Store::Options{folder, &clock});
+        runner = std::make_unique<AgentRunner>();
+        calendar = std::make_unique<MacCalendar>();
+        window = std::make_unique<MainWindow>(*store, *runner, *calendar);
+        window->show();
+        drive::settle();
+    }
+    // A started world whose welcome is already done.
+    void startOnboarded()
+    {
+        start(dir.path());
+        store->commit([](World &w) { w.onboardingComplete = true; });
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+    }
+
+    ContentView *content() const { return window->content(); }
+    template <class W = QWidget>
+    W *find(const QString &name) const
+    {
+        return window->findChild<W *>(name);
+    }
+    QDialog *sheet(const QString &name) const
+    {
+        auto *d = find<QDialog>(name);
+        return d && d->isVisible() ? d : nullptr;
+    }
+    QPushButton *button(const QString &name) const { return find<QPushButton>(name); }
+    QString status() const { return find<QLabel>(QStringLiteral("statusText"))->text(); }
+};
+
+} // namespace
+
+TEST_F(Shell, TheWindowIsTitledAndNeverSmallerThanItsContent)
+{
+    startOnboarded();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Teravin Beta"));
+    window->resize(600, 400);
+    drive::settle();
+    EXPECT_GE(window->width(), 1050);
+    EXPECT_GE(window->height(), 720);
+    EXPECT_NE(find(QStringLiteral("teravinWordmark")), nullptr);
+    for (const char *name : {"spaceButton", "modeToggle", "buildButton", "teamButton", "chatButton", "searchButton"})
+        EXPECT_NE(button(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(button(QStringLiteral("spaceButton"))->accessibleName(), QStringLiteral("Gabinete pessoal"));
+    EXPECT_EQ(status(), QStringLiteral("Dados de trabalho locais · equipa independente"));
+}
+
+TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
+{
+    start(dir.path());
+    QPointer<QDialog> welcome = sheet(QStringLiteral("welcomeSheet"));
+    ASSERT_TRUE(welcome);
+
+    drive::key(welcome, Qt::Key_Escape);
+    welcome->close();
+    drive::settle();
+    ASSERT_TRUE(welcome && welcome->isVisible());
+
+    drive::type(welcome->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("  Ana "));
+    drive::type(welcome->findChild<QLineEdit *>(QStringLiteral("activityField")), QStringLiteral("Atelier"));
+    drive::click(welcome->findChild<QWidget *>(QStringLiteral("symbol:leaf")));
+
+    // While another connection holds the database the commit fails: the
+    // alert shows over the welcome, which keeps what was typed.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() + QStringLiteral("/world.sqlite")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    drive::click(welcome->findChild<QPushButton *>(QStringLiteral("createOfficeButton")));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    auto *alert = welcome->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert && alert->isVisible());
+    drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
+    EXPECT_FALSE(store->error());
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    EXPECT_EQ(welcome->findChild<QLineEdit *>(QStringLiteral("nameField"))->text(), QStringLiteral("  Ana "));
+
+    drive::click(welcome->findChild<QPushButton *>(QStringLiteral("createOfficeButton")));
+    drive::settle();
+    EXPECT_FALSE(welcome);
+    const World &w = store->world();
+    EXPECT_EQ(w.userName, std::optional<QString>(QStringLiteral("Ana")));
+    EXPECT_EQ(w.onboardingComplete, std::optional<bool>(true));
+    ASSERT_EQ(w.spaces->size(), 2);
+    EXPECT_EQ(w.spaces->last().name, QStringLiteral("Atelier"));
+    EXPECT_EQ(w.spaces->last().symbol, QStringLiteral("leaf"));
+    EXPECT_EQ(w.room, QStringLiteral("Gabinete pessoal"));
+}
+
+TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
+{
+    start(dir.path());
+    store->commit([](World &w) { w.onboardingComplete.reset(); });
+    window.reset();
+    drive::settle();
+    window = std::make_unique<MainWindow>(*store, *runner, *calendar);
+    window->show();
+    drive::settle();
+    EXPECT_FALSE(sheet(QStringLiteral("welcomeSheet")));
+}
+
+TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
+{
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start(blocker.fileName() + QStringLiteral("/Teravin-Beta"));
+
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(sheet(QStringLiteral("welcomeSheet")));
+    auto *alert = find<QMessageBox>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert && alert->isVisible());
+    EXPECT_EQ(alert->text(), QStringLiteral("Não foi possível concluir"));
+    EXPECT_EQ(alert->informativeText(), noDatabase);
+
+    drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
+    EXPECT_FALSE(store->error());
+    EXPECT_FALSE(find<QMessageBox>(QStringLiteral("errorAlert")));
+}
+
+TEST_F(Shell, TheAlertClearsTheErrorHoweverItClosesAndReturnsWithTheNextFailure)
+{
+    startOnboarded();
+    EXPECT_FALSE(find<QMessageBox>(QStringLiteral("errorAlert")));
+
+    store->setError(QStringLiteral("O projeto <b>X</b> falhou."));
+    drive::settle();
+    auto *alert = find<QMessageBox>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert && alert->isVisible());
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("O projeto <b>X</b> falhou."));
+    drive::key(alert, Qt::Key_Escape);
+    EXPECT_FALSE(store->error());
+
+    store->setError(QStringLiteral("Outra falha."));
+    drive::settle();
+    alert = find<QMessageBox>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert && alert->isVisible());
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Outra falha."));
+    drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
+    EXPECT_FALSE(store->error());
+}
+
+TEST_F(Shell, TheModeToggleSwitchesTheMainAreaAndTheStatusLine)
+{
+    startOnboarded();
+    QPushButton *toggle = button(QStringLiteral("modeToggle"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Visão geral"));
+    EXPECT_TRUE(find(QStringLiteral("commandCentre")));
+
+    drive::click(toggle);
+    EXPECT_FALSE(content()->management());
+    EXPECT_EQ(toggle->text(), QStringLiteral("Centro de comandos"));
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Centro de comandos"));
+    EXPECT_TRUE(find(QStringLiteral("livingOffice")));
+    EXPECT_FALSE(find(QStringLiteral("commandCentre")));
+    EXPECT_EQ(status(), QStringLiteral("Clica no chão para caminhar. Clica numa personagem para abrir as suas ferramentas."));
+    store->setMessage(QStringLiteral("Tarefa guardada."));
+    drive::settle();
+    EXPECT_EQ(status(), QStringLiteral("Clica no chão para caminhar. Clica numa personagem para abrir as suas ferramentas."));
+
+    drive::click(toggle);
+    EXPECT_TRUE(content()->management());
+    EXPECT_EQ(toggle->text(), QStringLiteral("Visão geral"));
+    EXPECT_TRUE(find(QStringLiteral("commandCentre")));
+    EXPECT_EQ(status(), QStringLiteral("Tarefa guardada."));
+}
+
+TEST_F(Shell, SearchOpensAFreshCommandCentreAtSearchEveryTime)
+{
+    startOnboarded();
+    drive::click(button(QStringLiteral("modeToggle"))); // in the living office
+    QPointer<QWidget> before = find(QStringLiteral("commandCentre"));
+    for (int press = 0; press < 2; ++press) {
+        drive::click(button(QStringLiteral("searchButton")));
+        EXPECT_TRUE(content()->management());
+        EXPECT_FALSE(before) << "press " << press;
+        before = find(QStringLiteral("commandCentre"));
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->findChild<QLabel *>(QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Pesquisa"));
+    }
+}
+
+TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
+{
+    startOnboarded();
+    struct Case {
+        const char *button;
+        const char *sheet;
+        ContentView::Sheet kind;
+    };
+    for (const Case c : {Case{"buildButton", "architectEditorSheet", ContentView::Sheet::editor},
+                         Case{"teamButton", "teamSheet", ContentView::Sheet::team},
+                         Case{"chatButton", "chatSheet", ContentView::Sheet::chat},
+                         Case{"spaceButton", "campusSheet", ContentView::Sheet::campus}}) {
+        drive::click(button(QString::fromLatin1(c.button)));
+        QDialog *open = sheet(QString::fromLatin1(c.sheet));
+        ASSERT_TRUE(open) << c.sheet;
+        EXPECT_TRUE(open->isModal()) << c.sheet;
+        EXPECT_TRUE(content()->presents(c.kind)) << c.sheet;
+        content()->present(c.kind); // asked again while open: still one
+        drive::settle();
+        EXPECT_EQ(window->findChildren<QDialog *>().size(), 1) << c.sheet;
+        drive::click(open->findChild<QPushButton *>(QStringLiteral("closeButton")));
+        EXPECT_FALSE(sheet(QString::fromLatin1(c.sheet))) << c.sheet;
+        EXPECT_FALSE(content()->presents(c.kind)) << c.sheet;
+    }
+}
+
+TEST_F(Shell, ClosingTheCampusReturnsToTheCommandCentreAtToday)
+{
+    startOnboarded();
+    drive::click(button(QStringLiteral("searchButton")));
+    drive::click(button(QStringLiteral("modeToggle")));
+    ASSERT_FALSE(content()->management());
+    drive::click(button(QStringLiteral("spaceButton")));
+    QDialog *campus = sheet(QStringLiteral("campusSheet"));
+    ASSERT_TRUE(campus);
+    drive::key(campus, Qt::Key_Escape);
+    EXPECT_FALSE(sheet(QStringLiteral("campusSheet")));
+    EXPECT_TRUE(content()->management());
+    EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Hoje"));
+    EXPECT_EQ(find(QStringLiteral("commandCentre"))->findChild<QLabel *>(QStringLiteral("commandCentreSection"))->text(),
+              QStringLiteral("Hoje"));
+}
+
+TEST_F(Shell, ChangingTheActiveSpaceReturnsToTheCommandCentreAtToday)
+{
+    startOnboarded();
+    CampusSpace shop = Campus::starter(QStringLiteral("Loja & Co"), QString(), QStringLiteral("shippingbox"));
+    store->commit([&](World &w) { w.spaces->append(shop); });
+    drive::click(button(QStringLiteral("searchButton")));
+    drive::click(button(QStringLiteral("modeToggle")));
+
+    store->openSpace(shop.id);
+    drive::settle();
+    EXPECT_TRUE(content()->management());
+    EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Hoje"));
+    QPushButton *space = button(QStringLiteral("spaceButton"));
+    EXPECT_EQ(space->accessibleName(), QStringLiteral("Loja & Co"));
+    EXPECT_EQ(space->text(), QStringLiteral("Loja && Co"));
+}
+
+TEST_F(Shell, AClickedCharacterOpensItsPersonPanelUntilClosed)
+{
+    startOnboarded();
+    content()->interact(QStringLiteral("Recursos Humanos"));
+    drive::settle();
+    QDialog *panel = sheet(QStringLiteral("personSheet"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(content()->selected(), std::optional<QString>(QStringLiteral("Recursos Humanos")));
+    panel->close();
+    drive::settle();
+    EXPECT_FALSE(content()->selected());
+    EXPECT_FALSE(sheet(QStringLiteral("personSheet")));
+}
+
+TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
+{
+    startOnboarded();
+    QAction *capture = window->quickCaptureAction();
+    EXPECT_EQ(capture->text(), QStringLiteral("Captura rápida"));
+    EXPECT_EQ(capture->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+    ASSERT_EQ(window->menuBar()->actions().size(), 1);
+    EXPECT_EQ(window->menuBar()->actions().first()->text(), QStringLiteral("Trabalho"));
+
+    capture->trigger();
+    drive::settle();
+    QDialog *sheetOpen = sheet(QStringLiteral("quickCaptureSheet"));
+    ASSERT_TRUE(sheetOpen);
+    capture->trigger(); // while open: nothing more
+    drive::settle();
+    EXPECT_EQ(window->findChildren<QDialog *>(QStringLiteral("quickCaptureSheet")).size(), 1);
+
+    EXPECT_EQ(sheetOpen->findChild<QLabel *>(QStringLiteral("captureCaption"))->text(),
+              QStringLiteral("Vai para a Caixa de entrada de Gabinete pessoal"));
+    auto *title = sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField"));
+    auto *save = sheetOpen->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    EXPECT_FALSE(save->isEnabled());
+    drive::type(title, QStringLiteral("   "));
+    EXPECT_FALSE(save->isEnabled());
+    drive::type(title, QStringLiteral("Ideia "));
+    EXPECT_TRUE(save->isEnabled());
+    drive::type(sheetOpen->findChild<QPlainTextEdit *>(QStringLiteral("detailField")), QStringLiteral("Com\ndetalhe"));
+    drive::click(save);
+
+    EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
+    const QList<WorkInbox> inbox = store->world().workspace().inbox;
+    ASSERT_FALSE(inbox.isEmpty());
+    EXPECT_EQ(inbox.last().title, QStringLiteral("   Ideia "));
+    EXPECT_EQ(inbox.last().detail, QStringLiteral("Com\ndetalhe"));
+    EXPECT_FALSE(inbox.last().processed);
+
+    // Cancelling drops what was typed; the next opening starts empty.
+    capture->trigger();
+    drive::settle();
+    sheetOpen = sheet(QStringLiteral("quickCaptureSheet"));
+    ASSERT_TRUE(sheetOpen);
+    EXPECT_TRUE(sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField"))->text().isEmpty());
+    drive::type(sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField")), QStringLiteral("Outra"));
+    drive::click(sheetOpen->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
+    EXPECT_EQ(store->world().workspace().inbox.size(), inbox.size());
+}
