@@ -74,6 +74,13 @@ struct DueTick : ::testing::Test {
     FixedClock clock{morning};
     int commits = 0;
 
+    // Start-up already ran today's functions; forget their reports so the
+    // agents are due again.
+    void forgetReports(Store &store)
+    {
+        ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { d.localReports.reset(); }));
+    }
+
     void count(Store &store)
     {
         QObject::connect(&store, &Store::worldChanged, [this] { ++commits; });
@@ -84,6 +91,7 @@ TEST_F(DueTick, CommitsOnceWhileDueAndNotOnceTodaysReportsAreStored)
 {
     Store store(Store::Options{dir.path(), &clock});
     ASSERT_FALSE(store.error());
+    forgetReports(store);
     count(store);
     const Bot assistant = store.world().bots.value(0);
     ASSERT_EQ(assistant.function(), LocalFunction::briefing);
@@ -109,6 +117,7 @@ TEST_F(DueTick, AFailedRefreshSetsTheErrorAndIsTriedAgainAtTheNextTick)
 {
     Store store(Store::Options{dir.path(), &clock});
     ASSERT_FALSE(store.error());
+    forgetReports(store);
     count(store);
 
     // Another connection holds the database: the save fails.

@@ -3,6 +3,7 @@
 #include "app/due_check.h"
 #include "app/shell.h"
 #include "app/views/brand.h"
+#include "app/views/campus_view.h"
 #include "app/views/kit.h"
 #include "app/views/welcome_view.h"
 #include "records/identity.h"
@@ -348,8 +349,11 @@ QDialog *ContentView::makeSheet(Sheet sheet)
 {
     switch (sheet) {
     case Sheet::campus:
-        // return new CampusView(m_store, this);
-        return placeholderSheet(this, QStringLiteral("campusSheet"), QStringLiteral("Campus"));
+    {
+        auto *campus = new CampusView(m_store, this);
+        campus->setObjectName(QStringLiteral("campusSheet"));
+        return campus;
+    }
     case Sheet::editor:
         return placeholderSheet(this, QStringLiteral("architectEditorSheet"), QStringLiteral("Construir"));
     case Sheet::people:

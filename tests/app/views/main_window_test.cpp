@@ -236,11 +236,12 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
         const char *button;
         const char *sheet;
         ContentView::Sheet kind;
+        const char *close = "closeButton";
     };
     for (const Case c : {Case{"buildButton", "architectEditorSheet", ContentView::Sheet::editor},
                          Case{"teamButton", "teamSheet", ContentView::Sheet::team},
                          Case{"chatButton", "chatSheet", ContentView::Sheet::chat},
-                         Case{"spaceButton", "campusSheet", ContentView::Sheet::campus}}) {
+                         Case{"spaceButton", "campusSheet", ContentView::Sheet::campus, "close"}}) {
         drive::click(button(QString::fromLatin1(c.button)));
         QDialog *open = sheet(QString::fromLatin1(c.sheet));
         ASSERT_TRUE(open) << c.sheet;
@@ -249,7 +250,7 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
         content()->present(c.kind); // asked again while open: still one
         drive::settle();
         EXPECT_EQ(window->findChildren<QDialog *>().size(), 1) << c.sheet;
-        drive::click(open->findChild<QPushButton *>(QStringLiteral("closeButton")));
+        drive::click(open->findChild<QPushButton *>(QString::fromLatin1(c.close)));
         EXPECT_FALSE(sheet(QString::fromLatin1(c.sheet))) << c.sheet;
         EXPECT_FALSE(content()->presents(c.kind)) << c.sheet;
     }
