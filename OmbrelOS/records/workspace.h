@@ -77,6 +77,15 @@ struct WorkspaceData {
     // The agents' local functions (agents/local_execution.cpp).
     void executeLocal(const Bot &agent, Instant at, bool force = false);
 
+
+    // Calendar links (calendar/calendar_link.cpp): checks a choice of task,
+    // project and client against these records and completes it (the task
+    // decides the project, the project the client); and its one-line label.
+    CalendarLink relation(const std::optional<QUuid> &project, const std::optional<QUuid> &client,
+                          const std::optional<QUuid> &task) const;
+    QString relationLabel(const std::optional<QUuid> &project, const std::optional<QUuid> &client,
+                          const std::optional<QUuid> &task) const;
+
     template <class F>
     static void fields(F &&f)
     {

@@ -1,0 +1,587 @@
+#include "editor/views/workspace_editor.h"
+
+#include "app/views/kit.h"
+#include "app/views/priority_badge.h"
+#include "calendar/views/event_relations_view.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Fills a picker and selects the entry standing for `current`; a value no
+// entry stands for leaves nothing selected.
+void fill(QComboBox *combo, const QList<EditorChoice> &choices, const QString &current)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    int selected = -1;
+    for (const EditorChoice &c : choices) {
+        if (c.tag == current)
+            selected = combo->count();
+        combo->addItem(c.label, c.tag);
+    }
+    combo->setCurrentIndex(selected);
+}
+
+// A titled picker: the title, then the menu.
+QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectName)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(Kit::plainLabel(title));
+    auto *combo = Kit::name(new QComboBox, objectName, title);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumWidth(180);
+    row->addWidget(combo);
+    row->addStretch();
+    into->addLayout(row);
+    return combo;
+}
+
+QLabel *caption(const QString &text, const QString &objectName)
+{
+    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::caption);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    Kit::setTextColor(label, Kit::Color::secondary);
+    return label;
+}
+
+QLineEdit *field(const QString &title, const QString &objectName)
+{
+    auto *edit = Kit::name(new QLineEdit, objectName, title);
+    edit->setPlaceholderText(title);
+    edit->setClearButtonEnabled(false);
+    return edit;
+}
+
+// Puts rows back in step with a list: existing rows are dropped (later, so
+// that a row may be the sender of the change) and new ones made.
+void clearRows(QVBoxLayout *layout, QList<QWidget *> &rows)
+{
+    for (QWidget *row : rows) {
+        row->hide();
+        layout->removeWidget(row);
+        row->deleteLater();
+    }
+    rows.clear();
+}
+
+QDateTime shown(Instant at) { return at.toDateTime(); }
+
+} // namespace
+
+WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID, QWidget *parent)
+    : QDialog(parent), m_model(store, std::move(record), spaceID)
+{
+    m_model.load();
+    const WorkspaceRecord &r = m_model.record();
+    setWindowTitle(r.kind());
+    setObjectName(QStringLiteral("workspaceEditor"));
+
+    QVBoxLayout *stack = Kit::sheetStack(this, 620, 16, 28);
+    setFixedSize(620, r.isTask() ? 680 : 500);
+
+    auto *header = new QHBoxLayout;
+    QLabel *kind = Kit::plainLabel(r.kind(), Kit::TextStyle::title);
+    kind->setObjectName(QStringLiteral("editorKind"));
+    QFont bold = kind->font();
+    bold.setBold(true);
+    kind->setFont(bold);
+    header->addWidget(kind);
+    header->addStretch();
+    if (r.isTask()) {
+        m_badge = new PriorityBadge(m_model.priority);
+        m_badge->setObjectName(QStringLiteral("editorPriorityBadge"));
+        header->addWidget(m_badge);
+    }
+    stack->addLayout(header);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("editorForm"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(0, 0, 12, 0);
+    form->setSpacing(16);
+    form->setAlignment(Qt::AlignTop);
+    buildCommon(form);
+    if (r.isTask()) {
+        buildTaskFields(form);
+        buildStructureFields(form);
+    } else if (r.isProject()) {
+        m_client = picker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"));
+        connect(m_client, &QComboBox::activated, this, [this](int i) {
+            m_model.client = m_client->itemData(i).toString();
+            refresh();
+        });
+    } else if (r.isEvent()) {
+        buildEventFields(form);
+    } else if (r.isInbox()) {
+        form->addWidget(caption(QStringLiteral("Registo manual. Não envia mensagens nem consulta uma conta de e-mail."),
+                                QStringLiteral("editorManualNote")));
+    }
+    m_error = Kit::plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    form->addWidget(m_error);
+    form->addStretch(); // a short form keeps its spacing and sits at the top
+    scroll->setWidget(content);
+    stack->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("editorCancel"));
+    m_save = Kit::button(QStringLiteral("Guardar"), QStringLiteral("editorSave"));
+    Kit::setProminent(m_save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    stack->addLayout(buttons);
+    // No button answers Return: typing in a field never saves or cancels.
+    for (QPushButton *b : {cancel, m_save}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &WorkspaceEditor::save);
+
+    connect(&store, &Store::worldChanged, this, &WorkspaceEditor::refreshSoon);
+    refresh();
+}
+
+WorkspaceEditor *WorkspaceEditor::present(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID,
+                                          QWidget *parent, std::function<void()> onClose)
+{
+    auto *editor = new WorkspaceEditor(store, std::move(record), spaceID, parent);
+    Kit::openSheet(editor, std::move(onClose));
+    return editor;
+}
+
+// ---- Building ------------------------------------------------------------
+
+void WorkspaceEditor::buildCommon(QVBoxLayout *form)
+{
+    const WorkspaceRecord &r = m_model.record();
+    if (r.isTask() || r.isProject()) {
+        m_destination = picker(form, QStringLiteral("Campus · espaço de destino"), QStringLiteral("editorDestination"));
+        connect(m_destination, &QComboBox::activated, this, [this](int i) {
+            m_model.setDestination(m_destination->itemData(i).toString());
+            refresh();
+        });
+        m_destinationCaption = caption(QString(), QStringLiteral("editorDestinationCaption"));
+        form->addWidget(m_destinationCaption);
+    } else {
+        m_spaceName = Kit::plainLabel(QString());
+        m_spaceName->setObjectName(QStringLiteral("editorSpaceName"));
+        Kit::setTextColor(m_spaceName, Kit::Color::secondary);
+        form->addWidget(m_spaceName);
+    }
+
+    m_title = field(QStringLiteral("Título"), QStringLiteral("editorTitle"));
+    m_title->setText(m_model.title);
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.title = text;
+        m_save->setEnabled(m_model.canSave());
+    });
+    form->addWidget(m_title);
+
+    form->addWidget(Kit::plainLabel(QStringLiteral("Detalhes"), Kit::TextStyle::headline));
+    m_detail = Kit::name(new QPlainTextEdit, QStringLiteral("editorDetail"), QStringLiteral("Detalhes"));
+    m_detail->setPlainText(m_model.detail);
+    m_detail->setFixedHeight(130);
+    m_detail->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: rgba(255, 255, 255, 10); border: none; border-radius: 8px; padding: 5px; }"));
+    connect(m_detail, &QPlainTextEdit::textChanged, this, [this] { m_model.detail = m_detail->toPlainText(); });
+    form->addWidget(m_detail);
+
+    if (r.note()) {
+        // The hint's own sample markup is shown applied; it holds no real link.
+        auto *hint = new QLabel;
+        hint->setObjectName(QStringLiteral("editorMarkdownHint"));
+        hint->setTextFormat(Qt::MarkdownText);
+        hint->setText(QStringLiteral("Podes usar Markdown simples, como **negrito**, *itálico* e [texto](URL)."));
+        hint->setTextInteractionFlags(Qt::NoTextInteraction);
+        hint->setOpenExternalLinks(false);
+        hint->setFont(Kit::font(Kit::TextStyle::caption));
+        Kit::setTextColor(hint, Kit::Color::secondary);
+        form->addWidget(hint);
+    }
+}
+
+void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
+{
+    auto *block = new QVBoxLayout;
+    block->setSpacing(16);
+    m_project = picker(block, QStringLiteral("Projeto"), QStringLiteral("editorProject"));
+    connect(m_project, &QComboBox::activated, this, [this](int i) {
+        m_model.project = m_project->itemData(i).toString();
+        refresh();
+    });
+    m_assignment = picker(block, QStringLiteral("Quem recebe esta tarefa?"), QStringLiteral("editorAssignment"));
+    connect(m_assignment, &QComboBox::activated, this, [this](int i) {
+        m_model.assignment = m_assignment->itemData(i).toString();
+        refresh();
+    });
+    m_assignmentNote = caption(QString(), QStringLiteral("editorAssignmentNote"));
+    block->addWidget(m_assignmentNote);
+    m_noAgents = caption(WorkspaceEditorModel::noAgentsText(), QStringLiteral("editorNoAgents"));
+    block->addWidget(m_noAgents);
+
+    auto *row = new QHBoxLayout;
+    m_status = picker(row, QStringLiteral("Estado"), QStringLiteral("editorStatus"));
+    for (WorkStatus s : WorkStatuses::all())
+        m_status->addItem(WorkStatuses::label(s), int(s));
+    m_priority = picker(row, QStringLiteral("Prioridade"), QStringLiteral("editorPriority"));
+    for (WorkPriority p : WorkPriorities::all())
+        m_priority->addItem(WorkPriorities::label(p), int(p));
+    block->addLayout(row);
+    connect(m_status, &QComboBox::activated, this, [this](int i) {
+        m_model.status = WorkStatus(m_status->itemData(i).toInt());
+    });
+    connect(m_priority, &QComboBox::activated, this, [this](int i) {
+        m_model.priority = WorkPriority(m_priority->itemData(i).toInt());
+        m_badge->setPriority(m_model.priority);
+    });
+
+    m_hasDate = Kit::name(new QCheckBox(QStringLiteral("Definir prazo")), QStringLiteral("editorHasDate"),
+                          QStringLiteral("Definir prazo"));
+    connect(m_hasDate, &QCheckBox::toggled, this, [this](bool on) {
+        m_model.hasDate = on;
+        refresh();
+    });
+    block->addWidget(m_hasDate, 0, Qt::AlignLeft);
+
+    m_dueRow = new QWidget;
+    auto *dueRow = new QHBoxLayout(m_dueRow);
+    dueRow->setContentsMargins(0, 0, 0, 0);
+    dueRow->addWidget(Kit::plainLabel(QStringLiteral("Prazo")));
+    m_due = Kit::name(new QDateEdit, QStringLiteral("editorDue"), QStringLiteral("Prazo"));
+    m_due->setCalendarPopup(true);
+    m_due->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dueRow->addWidget(m_due);
+    dueRow->addStretch();
+    // Only the day is picked; the time of day the deadline had stays.
+    connect(m_due, &QDateEdit::dateChanged, this, [this](QDate day) {
+        m_model.date = Instant::fromDateTime(QDateTime(day, shown(m_model.date).time()));
+    });
+    block->addWidget(m_dueRow);
+    form->addLayout(block);
+}
+
+QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body)
+{
+    auto *group = new QWidget;
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    header = new QToolButton;
+    header->setObjectName(objectName);
+    header->setCheckable(true);
+    header->setChecked(false); // every group starts closed
+    header->setAutoRaise(true);
+    header->setArrowType(Qt::RightArrow);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setFont(Kit::font(Kit::TextStyle::headline));
+    // A plain line that opens and closes, not a pressed-in button.
+    header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0; }"));
+    layout->addWidget(header);
+    auto *content = new QWidget;
+    content->setObjectName(objectName + QStringLiteral("Content"));
+    body = new QVBoxLayout(content);
+    body->setContentsMargins(22, 0, 0, 0);
+    body->setSpacing(8);
+    content->hide();
+    layout->addWidget(content);
+    QToolButton *button = header;
+    connect(header, &QToolButton::toggled, content, [button, content](bool open) {
+        content->setVisible(open);
+        button->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    return group;
+}
+
+void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
+{
+    auto *block = new QVBoxLayout;
+    block->setSpacing(12);
+    m_parent = picker(block, QStringLiteral("Tarefa principal · opcional"), QStringLiteral("editorParent"));
+    connect(m_parent, &QComboBox::activated, this, [this](int i) {
+        m_model.parent = m_parent->itemData(i).toString();
+        refresh();
+    });
+    m_blocked = field(QStringLiteral("Bloqueio · motivo, se existir"), QStringLiteral("editorBlocked"));
+    connect(m_blocked, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.blocked = text; });
+    block->addWidget(m_blocked);
+
+    // Checklist: one toggle per step, then the row that adds one.
+    QVBoxLayout *checks = nullptr;
+    block->addWidget(disclosure(QStringLiteral("editorChecklist"), m_checklistHeader, checks));
+    m_checkList = new QVBoxLayout;
+    m_checkList->setSpacing(6);
+    checks->addLayout(m_checkList);
+    auto *addCheck = new QHBoxLayout;
+    m_newCheck = field(QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"));
+    m_addCheck = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("editorAddCheck"));
+    m_addCheck->setAutoDefault(false);
+    addCheck->addWidget(m_newCheck);
+    addCheck->addWidget(m_addCheck);
+    checks->addLayout(addCheck);
+    connect(m_newCheck, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.newCheck = text;
+        m_addCheck->setEnabled(m_model.canAddCheck());
+    });
+    connect(m_addCheck, &QPushButton::clicked, this, [this] {
+        m_model.addCheck();
+        refresh();
+    });
+
+    QVBoxLayout *dependencies = nullptr;
+    QToolButton *dependencyHeader = nullptr;
+    block->addWidget(disclosure(QStringLiteral("editorDependencies"), dependencyHeader, dependencies));
+    dependencyHeader->setText(QStringLiteral("Depende de outras tarefas"));
+    Kit::name(dependencyHeader, dependencyHeader->objectName(), dependencyHeader->text());
+    m_dependencyList = dependencies;
+
+    QVBoxLayout *comments = nullptr;
+    block->addWidget(disclosure(QStringLiteral("editorComments"), m_commentsHeader, comments));
+    m_commentList = new QVBoxLayout;
+    m_commentList->setSpacing(6);
+    comments->addLayout(m_commentList);
+    auto *addComment = new QHBoxLayout;
+    m_newComment = field(QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"));
+    m_addComment = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("editorAddComment"));
+    m_addComment->setAutoDefault(false);
+    addComment->addWidget(m_newComment);
+    addComment->addWidget(m_addComment);
+    comments->addLayout(addComment);
+    connect(m_newComment, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.newComment = text;
+        m_addComment->setEnabled(m_model.canAddComment());
+    });
+    connect(m_addComment, &QPushButton::clicked, this, [this] {
+        m_model.addComment();
+        refresh();
+    });
+    form->addLayout(block);
+}
+
+void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
+{
+    WorkspaceEditorModel &m = m_model;
+    m_relations = new EventRelationsView(
+        m.targetData(), TextBinding{[&m] { return m.project; }, [&m](const QString &v) { m.project = v; }},
+        TextBinding{[&m] { return m.client; }, [&m](const QString &v) { m.client = v; }},
+        TextBinding{[&m] { return m.eventTask; }, [&m](const QString &v) { m.eventTask = v; }});
+    m_relations->setObjectName(QStringLiteral("editorRelations"));
+    form->addWidget(m_relations);
+
+    m_allDay = Kit::name(new QCheckBox(QStringLiteral("Dia inteiro")), QStringLiteral("editorAllDay"),
+                         QStringLiteral("Dia inteiro"));
+    connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_model.allDay = on; });
+    form->addWidget(m_allDay, 0, Qt::AlignLeft);
+
+    // Both times stay shown on an all-day appointment; saving ignores them.
+    const auto timeRow = [form](const QString &title, const QString &objectName) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(Kit::plainLabel(title));
+        auto *edit = Kit::name(new QDateTimeEdit, objectName, title);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+        row->addWidget(edit);
+        row->addStretch();
+        form->addLayout(row);
+        return edit;
+    };
+    m_start = timeRow(QStringLiteral("Início"), QStringLiteral("editorStart"));
+    m_end = timeRow(QStringLiteral("Fim"), QStringLiteral("editorEnd"));
+    connect(m_start, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime &at) { m_model.date = Instant::fromDateTime(at); });
+    connect(m_end, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime &at) { m_model.endDate = Instant::fromDateTime(at); });
+
+    m_recurrence = picker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"));
+    connect(m_recurrence, &QComboBox::activated, this,
+            [this](int i) { m_model.recurrence = m_recurrence->itemData(i).toString(); });
+    form->addWidget(caption(QStringLiteral("Editar uma ocorrência altera toda a série local."),
+                            QStringLiteral("editorSeriesNote")));
+}
+
+// ---- Showing ---------------------------------------------------------------
+
+void WorkspaceEditor::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+void WorkspaceEditor::refresh()
+{
+    const WorkspaceEditorModel &m = m_model;
+    if (m_destination) {
+        fill(m_destination, m.destinationOptions(), m.destination());
+        m_destination->setEnabled(!m.existing());
+        m_destinationCaption->setText(m.destinationCaption());
+    }
+    if (m_spaceName)
+        m_spaceName->setText(m.targetName());
+    m_save->setEnabled(m.canSave());
+    m_error->setText(m.error);
+    m_error->setVisible(!m.error.isEmpty());
+    if (m_client)
+        fill(m_client, m.clientOptions(), m.client);
+    if (m_project)
+        refreshTask();
+    if (m_parent)
+        refreshStructure();
+    if (m_relations) {
+        m_relations->setData(m.targetData());
+        const QSignalBlocker a(m_allDay), s(m_start), e(m_end);
+        m_allDay->setChecked(m.allDay);
+        m_start->setDateTime(shown(m.date));
+        m_end->setDateTime(shown(m.endDate));
+        QList<EditorChoice> repetitions;
+        for (const QString &r : WorkspaceEditorModel::repetitions())
+            repetitions.append({r, r});
+        fill(m_recurrence, repetitions, m.recurrence);
+    }
+}
+
+void WorkspaceEditor::refreshTask()
+{
+    const WorkspaceEditorModel &m = m_model;
+    fill(m_project, m.projectOptions(), m.project);
+    fill(m_assignment, m.assignmentOptions(), m.assignment);
+    const std::optional<QString> note = m.assignmentNote();
+    m_assignmentNote->setText(note.value_or(QString()));
+    m_assignmentNote->setVisible(bool(note));
+    m_noAgents->setVisible(m.hasNoActiveAgents());
+    {
+        const QSignalBlocker s(m_status), p(m_priority), h(m_hasDate), d(m_due);
+        m_status->setCurrentIndex(m_status->findData(int(m.status)));
+        m_priority->setCurrentIndex(m_priority->findData(int(m.priority)));
+        m_hasDate->setChecked(m.hasDate);
+        m_due->setDate(shown(m.date).date());
+    }
+    m_dueRow->setVisible(m.hasDate);
+    m_badge->setPriority(m.priority);
+}
+
+void WorkspaceEditor::refreshStructure()
+{
+    WorkspaceEditorModel &m = m_model;
+    fill(m_parent, m.parentOptions(), m.parent);
+    if (m_blocked->text() != m.blocked)
+        m_blocked->setText(m.blocked);
+
+    // Checklist: rebuilt only when steps come or go, so a tick keeps focus.
+    m_checklistHeader->setText(m.checklistTitle());
+    Kit::name(m_checklistHeader, m_checklistHeader->objectName(), m.checklistTitle());
+    QList<QUuid> checkIds;
+    for (const WorkCheck &c : m.checks)
+        checkIds << c.id;
+    if (checkIds != m_shownChecks) {
+        clearRows(m_checkList, m_checkRows);
+        for (qsizetype i = 0; i < m.checks.size(); ++i) {
+            const WorkCheck &c = m.checks.at(i);
+            auto *box = Kit::name(new QCheckBox(Kit::buttonText(c.title)), QStringLiteral("editorCheck%1").arg(i), c.title);
+            const QUuid id = c.id;
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                for (WorkCheck &step : m_model.checks)
+                    if (step.id == id)
+                        step.done = on;
+                refresh();
+            });
+            m_checkList->addWidget(box, 0, Qt::AlignLeft);
+            m_checkRows << box;
+        }
+        m_shownChecks = checkIds;
+    }
+    for (qsizetype i = 0; i < m_checkRows.size(); ++i) {
+        auto *box = static_cast<QCheckBox *>(m_checkRows.at(i));
+        const QSignalBlocker quiet(box);
+        box->setChecked(m.checks.at(i).done);
+    }
+    if (m_newCheck->text() != m.newCheck)
+        m_newCheck->setText(m.newCheck);
+    m_addCheck->setEnabled(m.canAddCheck());
+
+    // Dependencies: offered tasks, then chosen ones no longer offered.
+    QList<DependencyToggle> toggles = m.dependencyToggles();
+    QList<DependencyToggle> shape = toggles;
+    for (DependencyToggle &t : shape)
+        t.on = false;
+    if (shape != m_shownDependencies) {
+        clearRows(m_dependencyList, m_dependencyRows);
+        for (const DependencyToggle &t : toggles) {
+            auto *box = Kit::name(new QCheckBox(Kit::buttonText(t.label)),
+                                  QStringLiteral("editorDependency-") + uuidText(t.id), t.label);
+            if (!t.offered)
+                Kit::setTextColor(box, Kit::Color::orange);
+            const QUuid id = t.id;
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                m_model.setDependency(id, on);
+                refresh();
+            });
+            m_dependencyList->addWidget(box, 0, Qt::AlignLeft);
+            m_dependencyRows << box;
+        }
+        m_shownDependencies = shape;
+    }
+    for (qsizetype i = 0; i < m_dependencyRows.size(); ++i) {
+        auto *box = static_cast<QCheckBox *>(m_dependencyRows.at(i));
+        const QSignalBlocker quiet(box);
+        box->setChecked(toggles.at(i).on);
+    }
+
+    m_commentsHeader->setText(m.commentsTitle());
+    Kit::name(m_commentsHeader, m_commentsHeader->objectName(), m.commentsTitle());
+    QList<QUuid> commentIds;
+    for (const WorkComment &c : m.comments)
+        commentIds << c.id;
+    if (commentIds != m_shownComments) {
+        clearRows(m_commentList, m_commentRows);
+        for (qsizetype i = 0; i < m.comments.size(); ++i) {
+            QLabel *line = Kit::plainLabel(WorkspaceEditorModel::commentLine(m.comments.at(i)), Kit::TextStyle::callout);
+            line->setObjectName(QStringLiteral("editorComment%1").arg(i));
+            line->setWordWrap(true);
+            line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            m_commentList->addWidget(line);
+            m_commentRows << line;
+        }
+        m_shownComments = commentIds;
+    }
+    if (m_newComment->text() != m.newComment)
+        m_newComment->setText(m.newComment);
+    m_addComment->setEnabled(m.canAddComment());
+}
+
+// ---- Saving ------------------------------------------------------------------
+
+void WorkspaceEditor::save()
+{
+    if (m_model.save()) {
+        accept();
+        return;
+    }
+    refresh();
+}

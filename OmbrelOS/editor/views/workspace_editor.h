@@ -1,0 +1,86 @@
+#pragma once
+// The record editor sheet: creates or edits one task, project, appointment,
+// note or inbox request of a space. A fixed-size sheet with the kind as
+// header, a scrolling form and "Cancelar" / "Guardar"; it closes only after
+// a successful save. The working copy and the save live in
+// WorkspaceEditorModel; this shows it and passes the user's edits on.
+#include "editor/workspace_editor_model.h"
+
+#include <QDialog>
+#include <functional>
+
+class EventRelationsView;
+class PriorityBadge;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+class WorkspaceEditor : public QDialog {
+    Q_OBJECT
+public:
+    // `spaceID`: the space the record belongs to (the active space, or for
+    // an item of another space, that space). A caller creating a record
+    // passes a fresh one of the wanted kind.
+    WorkspaceEditor(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID, QWidget *parent = nullptr);
+
+    // Opens the editor as a sheet over `parent`; `onClose` runs once when
+    // it closes, saved or not.
+    static WorkspaceEditor *present(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID,
+                                    QWidget *parent, std::function<void()> onClose = {});
+
+    WorkspaceEditorModel &model() { return m_model; }
+
+private:
+    void buildCommon(QVBoxLayout *form);
+    void buildTaskFields(QVBoxLayout *form);
+    void buildStructureFields(QVBoxLayout *form);
+    void buildEventFields(QVBoxLayout *form);
+    QWidget *disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body);
+
+    // Shows the working copy and the world as they are now.
+    void refresh();
+    void refreshTask();
+    void refreshStructure();
+    void refreshSoon(); // after a store change, once per turn of the event loop
+    void save();
+
+    WorkspaceEditorModel m_model;
+    bool m_refreshQueued = false;
+
+    QComboBox *m_destination = nullptr;
+    QLabel *m_destinationCaption = nullptr;
+    QLabel *m_spaceName = nullptr;
+    QLineEdit *m_title = nullptr;
+    QPlainTextEdit *m_detail = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_save = nullptr;
+    PriorityBadge *m_badge = nullptr;
+    // project
+    QComboBox *m_client = nullptr;
+    // task
+    QComboBox *m_project = nullptr, *m_assignment = nullptr, *m_status = nullptr, *m_priority = nullptr;
+    QLabel *m_assignmentNote = nullptr, *m_noAgents = nullptr;
+    QCheckBox *m_hasDate = nullptr;
+    QWidget *m_dueRow = nullptr;
+    QDateEdit *m_due = nullptr;
+    QComboBox *m_parent = nullptr;
+    QLineEdit *m_blocked = nullptr, *m_newCheck = nullptr, *m_newComment = nullptr;
+    QToolButton *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
+    QVBoxLayout *m_checkList = nullptr, *m_dependencyList = nullptr, *m_commentList = nullptr;
+    QPushButton *m_addCheck = nullptr, *m_addComment = nullptr;
+    QList<QWidget *> m_checkRows, m_dependencyRows, m_commentRows;
+    QList<DependencyToggle> m_shownDependencies;
+    QList<QUuid> m_shownChecks, m_shownComments;
+    // appointment
+    EventRelationsView *m_relations = nullptr;
+    QCheckBox *m_allDay = nullptr;
+    QDateTimeEdit *m_start = nullptr, *m_end = nullptr;
+    QComboBox *m_recurrence = nullptr;
+};

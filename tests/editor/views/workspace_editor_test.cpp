@@ -1,0 +1,359 @@
+#include "../campus_fixture.h"
+#include "../../app/views/drive.h"
+
+#include "app/views/kit.h"
+#include "app/views/priority_badge.h"
+#include "calendar/views/event_relations_view.h"
+#include "editor/views/workspace_editor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+QStringList entries(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// A pick as the user makes it: the entry becomes current and is activated.
+void choose(QComboBox *combo, const QString &label)
+{
+    const int i = combo->findText(label);
+    ASSERT_GE(i, 0) << label.toStdString() << " is not offered";
+    combo->setCurrentIndex(i);
+    Q_EMIT combo->activated(i);
+    drive::settle();
+}
+
+void type(QWidget *field, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+    }
+    drive::settle();
+}
+
+struct EditorSheet : CampusFixture {
+    QWidget window;
+    QPointer<WorkspaceEditor> sheet;
+    bool closed = false;
+
+    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
+    void SetUp() override
+    {
+        CampusFixture::SetUp();
+        window.resize(1050, 720);
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete sheet.data();
+        CampusFixture::TearDown();
+    }
+
+    WorkspaceEditor *open(WorkspaceRecord record, std::optional<QUuid> space)
+    {
+        sheet = WorkspaceEditor::present(*store, std::move(record), space, &window, [this] { closed = true; });
+        drive::settle();
+        return sheet;
+    }
+    WorkspaceEditor *open(WorkspaceRecord record) { return open(std::move(record), studio); }
+
+    template <class W = QWidget>
+    W *find(const QString &name) const
+    {
+        return sheet ? sheet->findChild<W *>(name) : nullptr;
+    }
+    bool shown(const QString &name) const
+    {
+        QWidget *w = find(name);
+        return w && w->isVisibleTo(sheet);
+    }
+    QString text(const QString &name) const
+    {
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("(missing)");
+    }
+
+    // Saves a picture of the sheet when OMBREL_SHOT_DIR names a folder.
+    void shoot(const QString &file) const
+    {
+        const QString dir = qEnvironmentVariable("OMBREL_SHOT_DIR");
+        if (dir.isEmpty() || !sheet)
+            return;
+        sheet->grab().save(dir + QLatin1Char('/') + file);
+        // and the whole form, scrolled or not
+        if (auto *form = find<QScrollArea>(QStringLiteral("editorForm")))
+            form->widget()->grab().save(dir + QStringLiteral("/form-") + file);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorSheet, EachKindHasItsSizeAndItsSlots)
+{
+    struct Case {
+        WorkspaceRecord record;
+        int height;
+        QString kind;
+        bool destination, badge, markdown, manual, relations;
+    } cases[] = {
+        {WorkTask(QStringLiteral("T")), 680, QStringLiteral("Tarefa"), true, true, false, false, false},
+        {WorkProject(QStringLiteral("P")), 500, QStringLiteral("Projeto"), true, false, false, false, false},
+        {WorkEvent(QStringLiteral("E"), clock.now()), 500, QStringLiteral("Compromisso"), false, false, false, false, true},
+        {WorkNote(QStringLiteral("N")), 500, QStringLiteral("Nota"), false, false, true, false, false},
+        {WorkInbox(QStringLiteral("I")), 500, QStringLiteral("Pedido manual"), false, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        open(c.record);
+        ASSERT_TRUE(sheet);
+        const std::string what = c.kind.toStdString();
+        EXPECT_TRUE(sheet->isVisible()) << what;
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal) << what;
+        EXPECT_EQ(sheet->size(), QSize(620, c.height)) << what;
+        EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize()) << what;
+        EXPECT_EQ(text(QStringLiteral("editorKind")), c.kind);
+        EXPECT_EQ(shown(QStringLiteral("editorDestination")), c.destination) << what;
+        EXPECT_EQ(shown(QStringLiteral("editorSpaceName")), !c.destination) << what;
+        if (!c.destination) {
+            EXPECT_EQ(text(QStringLiteral("editorSpaceName")), QStringLiteral("Estúdio"));
+        }
+        EXPECT_EQ(shown(QStringLiteral("editorPriorityBadge")), c.badge) << what;
+        EXPECT_EQ(shown(QStringLiteral("editorMarkdownHint")), c.markdown) << what;
+        EXPECT_EQ(shown(QStringLiteral("editorManualNote")), c.manual) << what;
+        EXPECT_EQ(shown(QStringLiteral("editorRelations")), c.relations) << what;
+        EXPECT_FALSE(shown(QStringLiteral("editorError"))) << what;
+        drive::click(find<QPushButton>(QStringLiteral("editorCancel")));
+        EXPECT_FALSE(sheet) << what;
+        EXPECT_TRUE(closed);
+        closed = false;
+    }
+}
+
+TEST_F(EditorSheet, AStoredRecordKeepsItsSpaceAndANewOneCanMove)
+{
+    open(a);
+    auto *destination = find<QComboBox>(QStringLiteral("editorDestination"));
+    EXPECT_FALSE(destination->isEnabled());
+    EXPECT_EQ(destination->currentText(), QStringLiteral("Estúdio"));
+    EXPECT_EQ(text(QStringLiteral("editorDestinationCaption")),
+              QStringLiteral("Este registo pertence a este espaço. A equipa e os projetos são locais."));
+    delete sheet.data();
+
+    WorkTask t(QStringLiteral("Nova"));
+    t.projectID = livre.id;
+    t.agentID = marta.id;
+    open(t);
+    destination = find<QComboBox>(QStringLiteral("editorDestination"));
+    EXPECT_TRUE(destination->isEnabled());
+    EXPECT_EQ(entries(destination), (QStringList{QStringLiteral("Gabinete pessoal"), QStringLiteral("Estúdio")}));
+    EXPECT_EQ(text(QStringLiteral("editorDestinationCaption")),
+              QStringLiteral("Será guardado em Estúdio, com acesso à equipa desse espaço."));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("editorProject"))->currentText(), QStringLiteral("Livre"));
+
+    choose(destination, QStringLiteral("Gabinete pessoal"));
+    EXPECT_EQ(text(QStringLiteral("editorDestinationCaption")),
+              QStringLiteral("Será guardado em Gabinete pessoal, com acesso à equipa desse espaço."));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("editorProject"))->currentText(), QStringLiteral("Sem projeto"));
+    auto *assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
+    EXPECT_EQ(assignment->currentText(), QStringLiteral("Eu"));
+    EXPECT_EQ(entries(assignment).last(), QStringLiteral("Assistente executivo · Prioridades, briefing e preparação de trabalho"));
+
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(storedTask(t.id, office));
+    EXPECT_EQ(store->message(), QStringLiteral("Tarefa guardado em Gabinete pessoal."));
+}
+
+TEST_F(EditorSheet, TheReceiverPickerShowsEntriesAndNeverItsMarkers)
+{
+    WorkTask old(QStringLiteral("Antiga"));
+    old.owner = QStringLiteral("Joana");
+    open(old);
+    auto *assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
+    EXPECT_EQ(entries(assignment), (QStringList{QStringLiteral("Eu"), QStringLiteral("Receção · aguardar distribuição"),
+                                                QStringLiteral("Joana · registo anterior"), QStringLiteral("Marta · Design")}));
+    EXPECT_EQ(assignment->currentText(), QStringLiteral("Joana · registo anterior"));
+    EXPECT_EQ(assignment->currentData().toString(), WorkspaceEditorModel::legacy());
+    EXPECT_FALSE(shown(QStringLiteral("editorAssignmentNote")));
+    EXPECT_FALSE(shown(QStringLiteral("editorNoAgents")));
+
+    choose(assignment, QStringLiteral("Receção · aguardar distribuição"));
+    EXPECT_FALSE(entries(assignment).contains(QStringLiteral("Joana · registo anterior")));
+    EXPECT_EQ(text(QStringLiteral("editorAssignmentNote")),
+              QStringLiteral("Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática."));
+
+    choose(assignment, QStringLiteral("Marta · Design"));
+    EXPECT_EQ(assignment->currentData().toString(), uuidText(marta.id));
+    EXPECT_EQ(text(QStringLiteral("editorAssignmentNote")),
+              QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar uma proposta em texto."));
+    delete sheet.data();
+
+    // A suspended agent still chosen, and the only agent at work leaving.
+    WorkTask suspended(QStringLiteral("Texto"));
+    suspended.agentID = rui.id;
+    ASSERT_TRUE(store->commit([&](World &w) { w.bots.removeFirst(); }));
+    open(suspended);
+    assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
+    EXPECT_EQ(assignment->currentText(), QStringLiteral("Rui · suspenso"));
+    EXPECT_TRUE(shown(QStringLiteral("editorAssignmentNote")));
+    EXPECT_EQ(text(QStringLiteral("editorNoAgents")),
+              QStringLiteral("Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência."));
+    EXPECT_TRUE(shown(QStringLiteral("editorNoAgents")));
+
+    // The priority badge follows the picker; the deadline picker its toggle.
+    choose(find<QComboBox>(QStringLiteral("editorPriority")), QStringLiteral("Urgente"));
+    EXPECT_EQ(find<PriorityBadge>(QStringLiteral("editorPriorityBadge"))->text(), QStringLiteral("Urgente"));
+    EXPECT_FALSE(shown(QStringLiteral("editorDue")));
+    drive::click(find<QCheckBox>(QStringLiteral("editorHasDate")));
+    EXPECT_TRUE(shown(QStringLiteral("editorDue")));
+    EXPECT_EQ(find<QDateEdit>(QStringLiteral("editorDue"))->date(), QDate(2026, 12, 13));
+}
+
+TEST_F(EditorSheet, ChecklistAndCommentCountsFollowEachChange)
+{
+    WorkTask t(QStringLiteral("Passos"));
+    t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("um"), true), WorkCheck(QStringLiteral("dois")),
+                                WorkCheck(QStringLiteral("três"))};
+    open(t);
+    auto *checklist = find<QToolButton>(QStringLiteral("editorChecklist"));
+    auto *comments = find<QToolButton>(QStringLiteral("editorComments"));
+    EXPECT_EQ(checklist->text(), QStringLiteral("Checklist · 1/3"));
+    EXPECT_EQ(comments->text(), QStringLiteral("Comentários · 0"));
+    EXPECT_FALSE(shown(QStringLiteral("editorNewCheck"))); // groups start closed
+
+    drive::click(checklist);
+    ASSERT_TRUE(shown(QStringLiteral("editorNewCheck")));
+    drive::click(find<QCheckBox>(QStringLiteral("editorCheck1")));
+    EXPECT_EQ(checklist->text(), QStringLiteral("Checklist · 2/3"));
+
+    auto *add = find<QPushButton>(QStringLiteral("editorAddCheck"));
+    auto *step = find<QLineEdit>(QStringLiteral("editorNewCheck"));
+    type(step, QStringLiteral("   "));
+    EXPECT_FALSE(add->isEnabled());
+    drive::key(step, Qt::Key_Return); // Return adds nothing and saves nothing
+    EXPECT_TRUE(sheet);
+    type(step, QStringLiteral("quatro "));
+    ASSERT_TRUE(add->isEnabled());
+    drive::click(add);
+    EXPECT_TRUE(step->text().isEmpty());
+    EXPECT_EQ(checklist->text(), QStringLiteral("Checklist · 2/4"));
+    auto *fourth = find<QCheckBox>(QStringLiteral("editorCheck3"));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->text(), QStringLiteral("   quatro "));
+    EXPECT_FALSE(fourth->isChecked());
+
+    drive::click(comments);
+    clock.set(Days::local(2026, 12, 13, 11, 30));
+    type(find<QLineEdit>(QStringLiteral("editorNewComment")), QStringLiteral("Falta a capa"));
+    drive::click(find<QPushButton>(QStringLiteral("editorAddComment")));
+    EXPECT_EQ(comments->text(), QStringLiteral("Comentários · 1"));
+    EXPECT_EQ(text(QStringLiteral("editorComment0")), QStringLiteral("13/12/2026, 11:30 · Falta a capa"));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("editorComment0"))->textInteractionFlags() & Qt::TextSelectableByMouse);
+    shoot(QStringLiteral("task.png"));
+
+    // Cancelling keeps nothing of it.
+    drive::click(find<QPushButton>(QStringLiteral("editorCancel")));
+    EXPECT_FALSE(storedTask(t.id, studio));
+}
+
+TEST_F(EditorSheet, ARefusedCompletionShowsTheGatesTextAndStaysOpen)
+{
+    WorkTask t(QStringLiteral("Fechar"));
+    t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("rever"))};
+    putTask(t);
+    open(t);
+    choose(find<QComboBox>(QStringLiteral("editorStatus")), QStringLiteral("Concluído"));
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shown(QStringLiteral("editorError")));
+    EXPECT_EQ(text(QStringLiteral("editorError")),
+              QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa."));
+    EXPECT_EQ(storedTask(t.id, studio)->status, WorkStatus::todo);
+
+    drive::click(find<QToolButton>(QStringLiteral("editorChecklist")));
+    drive::click(find<QCheckBox>(QStringLiteral("editorCheck0")));
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(storedTask(t.id, studio)->status, WorkStatus::done);
+    EXPECT_EQ(store->message(), QStringLiteral("Tarefa guardado em Estúdio."));
+}
+
+TEST_F(EditorSheet, ADependencyNoLongerOfferedCanBeSwitchedOff)
+{
+    WorkTask t(QStringLiteral("Espera"));
+    t.dependencyIDs = QList<QUuid>{b.id};
+    putTask(t);
+    open(t);
+    drive::click(find<QToolButton>(QStringLiteral("editorDependencies")));
+    const QString archived = QStringLiteral("editorDependency-") + uuidText(b.id);
+    auto *toggle = find<QCheckBox>(archived);
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text(), QStringLiteral("B · arquivada"));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(find<QCheckBox>(QStringLiteral("editorDependency-") + uuidText(a.id))->isChecked());
+
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_EQ(text(QStringLiteral("editorError")), QStringLiteral("Dependência inválida ou fora deste espaço."));
+    drive::click(toggle);
+    EXPECT_FALSE(shown(archived));
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(storedTask(t.id, studio)->dependencyIDs, QList<QUuid>{});
+}
+
+TEST_F(EditorSheet, AnAppointmentLinksItsWorkAndSaves)
+{
+    WorkEvent e(QStringLiteral("Sessão"), Days::local(2026, 12, 15, 14));
+    open(e);
+    EXPECT_EQ(find<QDateTimeEdit>(QStringLiteral("editorEnd"))->dateTime(), QDateTime(QDate(2026, 12, 15), QTime(15, 0)));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("editorRecurrence"))->currentText(), QStringLiteral("Não repetir"));
+    choose(find<QComboBox>(QStringLiteral("relationTask")), QStringLiteral("A"));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("relationProject"))->currentText(), QStringLiteral("Site"));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("relationClient"))->currentText(), QStringLiteral("Ana"));
+    EXPECT_FALSE(find<QComboBox>(QStringLiteral("relationClient"))->isEnabled());
+    choose(find<QComboBox>(QStringLiteral("editorRecurrence")), QStringLiteral("Semanal"));
+    drive::click(find<QCheckBox>(QStringLiteral("editorAllDay")));
+    EXPECT_TRUE(shown(QStringLiteral("editorEnd")));
+    shoot(QStringLiteral("appointment.png"));
+
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_FALSE(sheet);
+    const WorkEvent saved = studioData().events.last();
+    EXPECT_EQ(saved.taskID, a.id);
+    EXPECT_EQ(saved.projectID, site.id);
+    EXPECT_EQ(saved.clientID, ana.id);
+    EXPECT_EQ(saved.recurrence, QStringLiteral("Semanal"));
+    EXPECT_EQ(saved.date, Days::local(2026, 12, 15));
+    EXPECT_EQ(store->message(), QStringLiteral("Compromisso guardado em Estúdio."));
+}
+
+TEST_F(EditorSheet, SaveWaitsForAVisibleTitleAndCancelStoresNothing)
+{
+    open(WorkNote(QString()));
+    auto *save = find<QPushButton>(QStringLiteral("editorSave"));
+    auto *title = find<QLineEdit>(QStringLiteral("editorTitle"));
+    EXPECT_EQ(title->placeholderText(), QStringLiteral("Título"));
+    EXPECT_FALSE(save->isEnabled());
+    type(title, QStringLiteral(" \t "));
+    EXPECT_FALSE(save->isEnabled());
+    type(title, QStringLiteral("x"));
+    EXPECT_TRUE(save->isEnabled());
+    shoot(QStringLiteral("note.png"));
+    drive::click(find<QPushButton>(QStringLiteral("editorCancel")));
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(studioData().notes.isEmpty());
+}
