@@ -1,10 +1,18 @@
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "records/text.h"
 
 int main(int argc, char **argv)
 {
+    // Test programs run in parallel: each gets its own settings file, so one
+    // program's writes never race another's.
+    {
+        const QByteArray base = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray own = (base.isEmpty() ? QByteArray("/tmp") : base) + "/test-" + QByteArray::number(qint64(::getpid()));
+        qputenv("XDG_CONFIG_HOME", own);
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
