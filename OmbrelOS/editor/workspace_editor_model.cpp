@@ -6,14 +6,6 @@ namespace {
 QString idText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
 std::optional<QUuid> idOf(const QString &text) { return parseUuid(text); }
 
-template <class T>
-const T *withId(const QList<T> &list, const QUuid &id)
-{
-    for (const T &r : list)
-        if (r.id == id)
-            return &r;
-    return nullptr;
-}
 } // namespace
 
 QString WorkspaceEditorModel::you() { return QStringLiteral("Tu"); }
@@ -115,7 +107,7 @@ QString WorkspaceEditorModel::targetName() const
 {
     const World &w = m_store.world();
     if (const auto target = targetID(); target && w.spaces)
-        if (const CampusSpace *s = withId(*w.spaces, *target))
+        if (const CampusSpace *s = firstWithId(*w.spaces, *target))
             return s->name;
     return w.room;
 }
@@ -139,9 +131,9 @@ bool WorkspaceEditorModel::existing() const
         return false;
     const WorkspaceData stored = m_store.world().data(*m_spaceID);
     if (m_record.isTask())
-        return withId(stored.tasks, m_record.id()) != nullptr;
+        return firstWithId(stored.tasks, m_record.id()) != nullptr;
     if (m_record.isProject())
-        return withId(stored.projects, m_record.id()) != nullptr;
+        return firstWithId(stored.projects, m_record.id()) != nullptr;
     return true;
 }
 
@@ -261,7 +253,7 @@ QList<DependencyToggle> WorkspaceEditorModel::dependencyToggles() const
         if (listed.contains(id))
             continue;
         listed.insert(id);
-        const WorkTask *t = withId(all, id);
+        const WorkTask *t = firstWithId(all, id);
         QString label = QStringLiteral("Tarefa indisponível");
         if (t)
             label = t->archived ? t->title + QStringLiteral(" · arquivada") : t->title;
@@ -368,7 +360,7 @@ void WorkspaceEditorModel::saveTask(World &w, const QUuid &target, const QString
     task.receptionRequested = assignment == reception();
 
     const QList<Bot> agents = w.agents(target);
-    const Bot *agent = task.agentID ? withId(agents, *task.agentID) : nullptr;
+    const Bot *agent = firstWithId(agents, task.agentID);
     if (agent)
         task.owner = agent->name;
     else if (assignment == reception())

@@ -8,7 +8,6 @@
 #include "world/campus.h"
 #include "world/store.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -50,8 +49,6 @@ struct CampusFixture : ::testing::Test {
         store->openSpace(studio);
         ASSERT_EQ(store->world().activeSpaceID, studio);
     }
-
-    void TearDown() override { QSettings().remove(Store::reminderPreferenceKey()); }
 
     // The studio's records as stored now.
     WorkspaceData studioData() const { return store->world().data(studio); }

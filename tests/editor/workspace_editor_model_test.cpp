@@ -297,7 +297,7 @@ TEST_F(EditorModel, StepsAndCommentsAreKeptAsTypedAndCounted)
     Model m = open(WorkTask(QStringLiteral("T")));
     EXPECT_EQ(m.checklistTitle(), QStringLiteral("Checklist · 0/0"));
     EXPECT_EQ(m.commentsTitle(), QStringLiteral("Comentários · 0"));
-    for (const QString blank : {QString(), QStringLiteral("  "), QStringLiteral(" \n\t")}) {
+    for (const QString &blank : {QString(), QStringLiteral("  "), QStringLiteral(" \n\t")}) {
         m.newCheck = blank;
         m.newComment = blank;
         EXPECT_FALSE(m.canAddCheck());

@@ -20,19 +20,12 @@
 
 namespace {
 
-// Fills a picker and selects the entry standing for `current`; a value no
-// entry stands for leaves nothing selected.
 void fill(QComboBox *combo, const QList<EditorChoice> &choices, const QString &current)
 {
-    const QSignalBlocker quiet(combo);
-    combo->clear();
-    int selected = -1;
-    for (const EditorChoice &c : choices) {
-        if (c.tag == current)
-            selected = combo->count();
-        combo->addItem(c.label, c.tag);
-    }
-    combo->setCurrentIndex(selected);
+    QList<std::pair<QString, QString>> entries;
+    for (const EditorChoice &c : choices)
+        entries.append({c.label, c.tag});
+    Kit::fillPicker(combo, entries, current);
 }
 
 // A titled picker: the title, then the menu.
@@ -315,6 +308,35 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&he
     return group;
 }
 
+QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
+                                         const QString &buttonName, QLineEdit *&input, QPushButton *&add,
+                                         QString WorkspaceEditorModel::*typed,
+                                         bool (WorkspaceEditorModel::*canAdd)() const,
+                                         void (WorkspaceEditorModel::*doAdd)())
+{
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(6);
+    group->addLayout(rows);
+    auto *adding = new QHBoxLayout;
+    input = field(title, fieldName);
+    add = Kit::button(QStringLiteral("Adicionar"), buttonName);
+    add->setAutoDefault(false);
+    adding->addWidget(input);
+    adding->addWidget(add);
+    group->addLayout(adding);
+    QPushButton *button = add;
+    // Return in the field adds nothing: only the button does.
+    connect(input, &QLineEdit::textEdited, this, [this, button, typed, canAdd](const QString &text) {
+        m_model.*typed = text;
+        button->setEnabled((m_model.*canAdd)());
+    });
+    connect(add, &QPushButton::clicked, this, [this, doAdd] {
+        (m_model.*doAdd)();
+        refresh();
+    });
+    return rows;
+}
+
 void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 {
     auto *block = new QVBoxLayout;
@@ -331,24 +353,9 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     // Checklist: one toggle per step, then the row that adds one.
     QVBoxLayout *checks = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorChecklist"), m_checklistHeader, checks));
-    m_checkList = new QVBoxLayout;
-    m_checkList->setSpacing(6);
-    checks->addLayout(m_checkList);
-    auto *addCheck = new QHBoxLayout;
-    m_newCheck = field(QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"));
-    m_addCheck = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("editorAddCheck"));
-    m_addCheck->setAutoDefault(false);
-    addCheck->addWidget(m_newCheck);
-    addCheck->addWidget(m_addCheck);
-    checks->addLayout(addCheck);
-    connect(m_newCheck, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_model.newCheck = text;
-        m_addCheck->setEnabled(m_model.canAddCheck());
-    });
-    connect(m_addCheck, &QPushButton::clicked, this, [this] {
-        m_model.addCheck();
-        refresh();
-    });
+    m_checkList = addingRows(checks, QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"),
+                             QStringLiteral("editorAddCheck"), m_newCheck, m_addCheck, &WorkspaceEditorModel::newCheck,
+                             &WorkspaceEditorModel::canAddCheck, &WorkspaceEditorModel::addCheck);
 
     QVBoxLayout *dependencies = nullptr;
     QToolButton *dependencyHeader = nullptr;
@@ -359,24 +366,10 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 
     QVBoxLayout *comments = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorComments"), m_commentsHeader, comments));
-    m_commentList = new QVBoxLayout;
-    m_commentList->setSpacing(6);
-    comments->addLayout(m_commentList);
-    auto *addComment = new QHBoxLayout;
-    m_newComment = field(QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"));
-    m_addComment = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("editorAddComment"));
-    m_addComment->setAutoDefault(false);
-    addComment->addWidget(m_newComment);
-    addComment->addWidget(m_addComment);
-    comments->addLayout(addComment);
-    connect(m_newComment, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_model.newComment = text;
-        m_addComment->setEnabled(m_model.canAddComment());
-    });
-    connect(m_addComment, &QPushButton::clicked, this, [this] {
-        m_model.addComment();
-        refresh();
-    });
+    m_commentList = addingRows(comments, QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"),
+                               QStringLiteral("editorAddComment"), m_newComment, m_addComment,
+                               &WorkspaceEditorModel::newComment, &WorkspaceEditorModel::canAddComment,
+                               &WorkspaceEditorModel::addComment);
     form->addLayout(block);
 }
 

@@ -42,6 +42,11 @@ private:
     void buildTaskFields(QVBoxLayout *form);
     void buildStructureFields(QVBoxLayout *form);
     void buildEventFields(QVBoxLayout *form);
+    // The rows of a group and, under them, a field and its "Adicionar".
+    QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
+                            const QString &buttonName, QLineEdit *&input, QPushButton *&add,
+                            QString WorkspaceEditorModel::*typed, bool (WorkspaceEditorModel::*canAdd)() const,
+                            void (WorkspaceEditorModel::*doAdd)());
     QWidget *disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body);
 
     // Shows the working copy and the world as they are now.
