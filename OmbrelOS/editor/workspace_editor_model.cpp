@@ -200,9 +200,11 @@ QList<EditorChoice> WorkspaceEditorModel::assignmentOptions() const
 std::optional<QString> WorkspaceEditorModel::assignmentNote() const
 {
     if (assignment == reception())
-        return QStringLiteral("Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática.");
+        return QStringLiteral(
+            "Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática.");
     if (idOf(assignment))
-        return QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar uma proposta em texto.");
+        return QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar "
+                              "uma proposta em texto.");
     return std::nullopt;
 }
 
@@ -214,7 +216,8 @@ bool WorkspaceEditorModel::hasNoActiveAgents() const
 
 QString WorkspaceEditorModel::noAgentsText()
 {
-    return QStringLiteral("Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência.");
+    return QStringLiteral(
+        "Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência.");
 }
 
 // ---- Structure ---------------------------------------------------------

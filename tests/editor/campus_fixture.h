@@ -37,7 +37,8 @@ struct CampusFixture : ::testing::Test {
         b.archived = true;
         c.status = WorkStatus::done;
 
-        CampusSpace s = Campus::starter(QStringLiteral("Estúdio"), QStringLiteral("Design"), QStringLiteral("paintbrush"));
+        CampusSpace s =
+            Campus::starter(QStringLiteral("Estúdio"), QStringLiteral("Design"), QStringLiteral("paintbrush"));
         studio = s.id;
         s.bots = QList<Bot>{marta, rui};
         WorkspaceData d;

@@ -62,14 +62,21 @@ QLineEdit *field(const QString &title, const QString &objectName)
 
 // Puts rows back in step with a list: existing rows are dropped (later, so
 // that a row may be the sender of the change) and new ones made.
-void clearRows(QVBoxLayout *layout, QList<QWidget *> &rows)
+void clearRows(QVBoxLayout *layout, WorkspaceEditor::Rows &rows)
 {
-    for (QWidget *row : rows) {
+    for (QWidget *row : std::as_const(rows.widgets)) {
         row->hide();
         layout->removeWidget(row);
         row->deleteLater();
     }
-    rows.clear();
+    rows.widgets.clear();
+    rows.keys.clear();
+}
+
+void setHeader(QToolButton *header, const QString &title)
+{
+    header->setText(title);
+    Kit::name(header, header->objectName(), title);
 }
 
 QDateTime shown(Instant at) { return at.toDateTime(); }
@@ -117,11 +124,8 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
         buildTaskFields(form);
         buildStructureFields(form);
     } else if (r.isProject()) {
-        m_client = picker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"));
-        connect(m_client, &QComboBox::activated, this, [this](int i) {
-            m_model.client = m_client->itemData(i).toString();
-            refresh();
-        });
+        m_client = boundPicker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"),
+                               &WorkspaceEditorModel::client);
     } else if (r.isEvent()) {
         buildEventFields(form);
     } else if (r.isInbox()) {
@@ -220,16 +224,10 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
 {
     auto *block = new QVBoxLayout;
     block->setSpacing(16);
-    m_project = picker(block, QStringLiteral("Projeto"), QStringLiteral("editorProject"));
-    connect(m_project, &QComboBox::activated, this, [this](int i) {
-        m_model.project = m_project->itemData(i).toString();
-        refresh();
-    });
-    m_assignment = picker(block, QStringLiteral("Quem recebe esta tarefa?"), QStringLiteral("editorAssignment"));
-    connect(m_assignment, &QComboBox::activated, this, [this](int i) {
-        m_model.assignment = m_assignment->itemData(i).toString();
-        refresh();
-    });
+    m_project =
+        boundPicker(block, QStringLiteral("Projeto"), QStringLiteral("editorProject"), &WorkspaceEditorModel::project);
+    m_assignment = boundPicker(block, QStringLiteral("Quem recebe esta tarefa?"), QStringLiteral("editorAssignment"),
+                               &WorkspaceEditorModel::assignment);
     m_assignmentNote = caption(QString(), QStringLiteral("editorAssignmentNote"));
     block->addWidget(m_assignmentNote);
     m_noAgents = caption(WorkspaceEditorModel::noAgentsText(), QStringLiteral("editorNoAgents"));
@@ -274,6 +272,17 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
     });
     block->addWidget(m_dueRow);
     form->addLayout(block);
+}
+
+QComboBox *WorkspaceEditor::boundPicker(QBoxLayout *into, const QString &title, const QString &objectName,
+                                        QString WorkspaceEditorModel::*value)
+{
+    QComboBox *combo = picker(into, title, objectName);
+    connect(combo, &QComboBox::activated, this, [this, combo, value](int i) {
+        m_model.*value = combo->itemData(i).toString();
+        refresh();
+    });
+    return combo;
 }
 
 QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body)
@@ -341,11 +350,8 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 {
     auto *block = new QVBoxLayout;
     block->setSpacing(12);
-    m_parent = picker(block, QStringLiteral("Tarefa principal · opcional"), QStringLiteral("editorParent"));
-    connect(m_parent, &QComboBox::activated, this, [this](int i) {
-        m_model.parent = m_parent->itemData(i).toString();
-        refresh();
-    });
+    m_parent = boundPicker(block, QStringLiteral("Tarefa principal · opcional"), QStringLiteral("editorParent"),
+                           &WorkspaceEditorModel::parent);
     m_blocked = field(QStringLiteral("Bloqueio · motivo, se existir"), QStringLiteral("editorBlocked"));
     connect(m_blocked, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.blocked = text; });
     block->addWidget(m_blocked);
@@ -407,9 +413,8 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     connect(m_end, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.endDate = Instant::fromDateTime(at); });
 
-    m_recurrence = picker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"));
-    connect(m_recurrence, &QComboBox::activated, this,
-            [this](int i) { m_model.recurrence = m_recurrence->itemData(i).toString(); });
+    m_recurrence = boundPicker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"),
+                               &WorkspaceEditorModel::recurrence);
     form->addWidget(caption(QStringLiteral("Editar uma ocorrência altera toda a série local."),
                             QStringLiteral("editorSeriesNote")));
 }
@@ -479,6 +484,37 @@ void WorkspaceEditor::refreshTask()
     m_badge->setPriority(m.priority);
 }
 
+// Rebuilt only when entries come, go or change their text, so that a tick
+// keeps the focus where it is; otherwise only the ticks follow.
+void WorkspaceEditor::syncToggles(QVBoxLayout *list, Rows &rows, const QList<Toggle> &toggles,
+                                  const std::function<void(qsizetype, bool)> &onToggle)
+{
+    QStringList keys;
+    for (const Toggle &t : toggles)
+        keys << t.key + QLatin1Char('|') + t.objectName + QLatin1Char('|') + t.label + (t.warn ? u'!' : u' ');
+    if (keys != rows.keys) {
+        clearRows(list, rows);
+        for (qsizetype i = 0; i < toggles.size(); ++i) {
+            const Toggle &t = toggles.at(i);
+            auto *box = Kit::name(new QCheckBox(Kit::buttonText(t.label)), t.objectName, t.label);
+            if (t.warn)
+                Kit::setTextColor(box, Kit::Color::orange);
+            connect(box, &QCheckBox::toggled, this, [this, i, onToggle](bool on) {
+                onToggle(i, on);
+                refresh();
+            });
+            list->addWidget(box, 0, Qt::AlignLeft);
+            rows.widgets << box;
+        }
+        rows.keys = keys;
+    }
+    for (qsizetype i = 0; i < rows.widgets.size(); ++i) {
+        auto *box = static_cast<QCheckBox *>(rows.widgets.at(i));
+        const QSignalBlocker quiet(box);
+        box->setChecked(toggles.at(i).on);
+    }
+}
+
 void WorkspaceEditor::refreshStructure()
 {
     WorkspaceEditorModel &m = m_model;
@@ -486,82 +522,43 @@ void WorkspaceEditor::refreshStructure()
     if (m_blocked->text() != m.blocked)
         m_blocked->setText(m.blocked);
 
-    // Checklist: rebuilt only when steps come or go, so a tick keeps focus.
-    m_checklistHeader->setText(m.checklistTitle());
-    Kit::name(m_checklistHeader, m_checklistHeader->objectName(), m.checklistTitle());
-    QList<QUuid> checkIds;
-    for (const WorkCheck &c : m.checks)
-        checkIds << c.id;
-    if (checkIds != m_shownChecks) {
-        clearRows(m_checkList, m_checkRows);
-        for (qsizetype i = 0; i < m.checks.size(); ++i) {
-            const WorkCheck &c = m.checks.at(i);
-            auto *box = Kit::name(new QCheckBox(Kit::buttonText(c.title)), QStringLiteral("editorCheck%1").arg(i), c.title);
-            const QUuid id = c.id;
-            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                for (WorkCheck &step : m_model.checks)
-                    if (step.id == id)
-                        step.done = on;
-                refresh();
-            });
-            m_checkList->addWidget(box, 0, Qt::AlignLeft);
-            m_checkRows << box;
-        }
-        m_shownChecks = checkIds;
+    setHeader(m_checklistHeader, m.checklistTitle());
+    QList<Toggle> steps;
+    for (qsizetype i = 0; i < m.checks.size(); ++i) {
+        const WorkCheck &c = m.checks.at(i);
+        steps.append({uuidText(c.id), QStringLiteral("editorCheck%1").arg(i), c.title, c.done, false});
     }
-    for (qsizetype i = 0; i < m_checkRows.size(); ++i) {
-        auto *box = static_cast<QCheckBox *>(m_checkRows.at(i));
-        const QSignalBlocker quiet(box);
-        box->setChecked(m.checks.at(i).done);
-    }
+    syncToggles(m_checkList, m_checkRows, steps, [this](qsizetype i, bool on) { m_model.checks[i].done = on; });
     if (m_newCheck->text() != m.newCheck)
         m_newCheck->setText(m.newCheck);
     m_addCheck->setEnabled(m.canAddCheck());
 
-    // Dependencies: offered tasks, then chosen ones no longer offered.
-    QList<DependencyToggle> toggles = m.dependencyToggles();
-    QList<DependencyToggle> shape = toggles;
-    for (DependencyToggle &t : shape)
-        t.on = false;
-    if (shape != m_shownDependencies) {
-        clearRows(m_dependencyList, m_dependencyRows);
-        for (const DependencyToggle &t : toggles) {
-            auto *box = Kit::name(new QCheckBox(Kit::buttonText(t.label)),
-                                  QStringLiteral("editorDependency-") + uuidText(t.id), t.label);
-            if (!t.offered)
-                Kit::setTextColor(box, Kit::Color::orange);
-            const QUuid id = t.id;
-            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                m_model.setDependency(id, on);
-                refresh();
-            });
-            m_dependencyList->addWidget(box, 0, Qt::AlignLeft);
-            m_dependencyRows << box;
-        }
-        m_shownDependencies = shape;
-    }
-    for (qsizetype i = 0; i < m_dependencyRows.size(); ++i) {
-        auto *box = static_cast<QCheckBox *>(m_dependencyRows.at(i));
-        const QSignalBlocker quiet(box);
-        box->setChecked(toggles.at(i).on);
-    }
+    // Dependencies: offered tasks, then chosen ones no longer offered (in
+    // orange, gone once switched off).
+    QList<Toggle> dependencies;
+    for (const DependencyToggle &t : m.dependencyToggles())
+        dependencies.append(
+            {uuidText(t.id), QStringLiteral("editorDependency-") + uuidText(t.id), t.label, t.on, !t.offered});
+    syncToggles(m_dependencyList, m_dependencyRows, dependencies, [this, dependencies](qsizetype i, bool on) {
+        m_model.setDependency(QUuid::fromString(dependencies.at(i).key), on);
+    });
 
-    m_commentsHeader->setText(m.commentsTitle());
-    Kit::name(m_commentsHeader, m_commentsHeader->objectName(), m.commentsTitle());
-    QList<QUuid> commentIds;
+    setHeader(m_commentsHeader, m.commentsTitle());
+    QStringList commentIds;
     for (const WorkComment &c : m.comments)
-        commentIds << c.id;
-    if (commentIds != m_shownComments) {
+        commentIds << uuidText(c.id);
+    if (commentIds != m_commentRows.keys) {
         clearRows(m_commentList, m_commentRows);
         for (qsizetype i = 0; i < m.comments.size(); ++i) {
-            QLabel *line = Kit::plainLabel(WorkspaceEditorModel::commentLine(m.comments.at(i)), Kit::TextStyle::callout);
+            QLabel *line =
+                Kit::plainLabel(WorkspaceEditorModel::commentLine(m.comments.at(i)), Kit::TextStyle::callout);
             line->setObjectName(QStringLiteral("editorComment%1").arg(i));
             line->setWordWrap(true);
             line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             m_commentList->addWidget(line);
-            m_commentRows << line;
+            m_commentRows.widgets << line;
         }
-        m_shownComments = commentIds;
+        m_commentRows.keys = commentIds;
     }
     if (m_newComment->text() != m.newComment)
         m_newComment->setText(m.newComment);
