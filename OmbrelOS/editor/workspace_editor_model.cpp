@@ -6,14 +6,6 @@ namespace {
 QString idText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
 std::optional<QUuid> idOf(const QString &text) { return parseUuid(text); }
 
-template <class T>
-const T *withId(const QList<T> &list, const QUuid &id)
-{
-    for (const T &r : list)
-        if (r.id == id)
-            return &r;
-    return nullptr;
-}
 } // namespace
 
 QString WorkspaceEditorModel::you() { return QStringLiteral("Tu"); }
@@ -115,7 +107,7 @@ QString WorkspaceEditorModel::targetName() const
 {
     const World &w = m_store.world();
     if (const auto target = targetID(); target && w.spaces)
-        if (const CampusSpace *s = withId(*w.spaces, *target))
+        if (const CampusSpace *s = firstWithId(*w.spaces, *target))
             return s->name;
     return w.room;
 }
@@ -139,9 +131,9 @@ bool WorkspaceEditorModel::existing() const
         return false;
     const WorkspaceData stored = m_store.world().data(*m_spaceID);
     if (m_record.isTask())
-        return withId(stored.tasks, m_record.id()) != nullptr;
+        return firstWithId(stored.tasks, m_record.id()) != nullptr;
     if (m_record.isProject())
-        return withId(stored.projects, m_record.id()) != nullptr;
+        return firstWithId(stored.projects, m_record.id()) != nullptr;
     return true;
 }
 
@@ -208,9 +200,11 @@ QList<EditorChoice> WorkspaceEditorModel::assignmentOptions() const
 std::optional<QString> WorkspaceEditorModel::assignmentNote() const
 {
     if (assignment == reception())
-        return QStringLiteral("Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática.");
+        return QStringLiteral(
+            "Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática.");
     if (idOf(assignment))
-        return QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar uma proposta em texto.");
+        return QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar "
+                              "uma proposta em texto.");
     return std::nullopt;
 }
 
@@ -222,7 +216,8 @@ bool WorkspaceEditorModel::hasNoActiveAgents() const
 
 QString WorkspaceEditorModel::noAgentsText()
 {
-    return QStringLiteral("Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência.");
+    return QStringLiteral(
+        "Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência.");
 }
 
 // ---- Structure ---------------------------------------------------------
@@ -261,7 +256,7 @@ QList<DependencyToggle> WorkspaceEditorModel::dependencyToggles() const
         if (listed.contains(id))
             continue;
         listed.insert(id);
-        const WorkTask *t = withId(all, id);
+        const WorkTask *t = firstWithId(all, id);
         QString label = QStringLiteral("Tarefa indisponível");
         if (t)
             label = t->archived ? t->title + QStringLiteral(" · arquivada") : t->title;
@@ -368,7 +363,7 @@ void WorkspaceEditorModel::saveTask(World &w, const QUuid &target, const QString
     task.receptionRequested = assignment == reception();
 
     const QList<Bot> agents = w.agents(target);
-    const Bot *agent = task.agentID ? withId(agents, *task.agentID) : nullptr;
+    const Bot *agent = firstWithId(agents, task.agentID);
     if (agent)
         task.owner = agent->name;
     else if (assignment == reception())

@@ -45,6 +45,18 @@ private:
     Value m_value;
 };
 
+// The first element of `list` with the id, or null (also for no id).
+template <class T>
+const T *firstWithId(const QList<T> &list, const std::optional<QUuid> &id)
+{
+    if (!id)
+        return nullptr;
+    for (const T &r : list)
+        if (r.id == *id)
+            return &r;
+    return nullptr;
+}
+
 // Stores `item` into `list` by id: the first element with the same id is
 // replaced in place, whole; without one the item is appended. Nothing else
 // is checked and later duplicates are left alone.

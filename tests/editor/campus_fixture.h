@@ -8,7 +8,6 @@
 #include "world/campus.h"
 #include "world/store.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -38,7 +37,8 @@ struct CampusFixture : ::testing::Test {
         b.archived = true;
         c.status = WorkStatus::done;
 
-        CampusSpace s = Campus::starter(QStringLiteral("Estúdio"), QStringLiteral("Design"), QStringLiteral("paintbrush"));
+        CampusSpace s =
+            Campus::starter(QStringLiteral("Estúdio"), QStringLiteral("Design"), QStringLiteral("paintbrush"));
         studio = s.id;
         s.bots = QList<Bot>{marta, rui};
         WorkspaceData d;
@@ -50,8 +50,6 @@ struct CampusFixture : ::testing::Test {
         store->openSpace(studio);
         ASSERT_EQ(store->world().activeSpaceID, studio);
     }
-
-    void TearDown() override { QSettings().remove(Store::reminderPreferenceKey()); }
 
     // The studio's records as stored now.
     WorkspaceData studioData() const { return store->world().data(studio); }

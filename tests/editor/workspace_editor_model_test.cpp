@@ -58,8 +58,10 @@ TEST_F(EditorModel, OpeningATaskChoosesItsReceiver)
         {"reception wins over an agent", true, marta.id, QStringLiteral("Marta"), Model::reception()},
         {"an agent that no longer exists", false, gone, QStringLiteral("Tu"), uuidText(gone)},
         {"the user", std::nullopt, std::nullopt, QStringLiteral("Tu"), Model::you()},
-        {"an old owner named like an active agent", std::nullopt, std::nullopt, QStringLiteral("Marta"), uuidText(marta.id)},
-        {"the first active namesake, skipping a suspended one", std::nullopt, std::nullopt, QStringLiteral("Rui"), uuidText(rui2.id)},
+        {"an old owner named like an active agent", std::nullopt, std::nullopt, QStringLiteral("Marta"),
+         uuidText(marta.id)},
+        {"the first active namesake, skipping a suspended one", std::nullopt, std::nullopt, QStringLiteral("Rui"),
+         uuidText(rui2.id)},
         {"a name is compared exactly", std::nullopt, std::nullopt, QStringLiteral("marta"), Model::legacy()},
         {"a free text", std::nullopt, std::nullopt, QStringLiteral("Joana"), Model::legacy()},
     };
@@ -202,7 +204,8 @@ TEST_F(EditorModel, ChangingTheDestinationDropsTheChoicesOfTheOldSpace)
     EXPECT_EQ(m.blocked, QStringLiteral("x"));
     EXPECT_EQ(m.priority, WorkPriority::high);
     EXPECT_EQ(m.targetName(), QStringLiteral("Gabinete pessoal"));
-    EXPECT_EQ(labels(m.assignmentOptions()).last(), QStringLiteral("Assistente executivo · Prioridades, briefing e preparação de trabalho"));
+    EXPECT_EQ(labels(m.assignmentOptions()).last(),
+              QStringLiteral("Assistente executivo · Prioridades, briefing e preparação de trabalho"));
 }
 
 // ---- What the pickers offer ---------------------------------------------
@@ -231,13 +234,15 @@ TEST_F(EditorModel, TheReceiverPickerOffersTheUserReceptionAndTheActiveAgents)
 
     const QUuid gone = newId();
     m.assignment = uuidText(gone);
-    EXPECT_EQ(m.assignmentOptions().last(), (EditorChoice{QStringLiteral("Agente indisponível · escolhe outro"), uuidText(gone)}));
+    EXPECT_EQ(m.assignmentOptions().last(),
+              (EditorChoice{QStringLiteral("Agente indisponível · escolhe outro"), uuidText(gone)}));
     EXPECT_EQ(m.assignmentNote(), agentLine);
 
     WorkTask old(QStringLiteral("T"));
     old.owner = QStringLiteral("Joana");
     Model legacy = open(old);
-    EXPECT_EQ(legacy.assignmentOptions().at(2), (EditorChoice{QStringLiteral("Joana · registo anterior"), Model::legacy()}));
+    EXPECT_EQ(legacy.assignmentOptions().at(2),
+              (EditorChoice{QStringLiteral("Joana · registo anterior"), Model::legacy()}));
     EXPECT_FALSE(legacy.assignmentNote());
     legacy.assignment = Model::you();
     EXPECT_EQ(labels(legacy.assignmentOptions()), (QStringList{me, queue, martaEntry}));
@@ -250,19 +255,24 @@ TEST_F(EditorModel, TheReceiverPickerOffersTheUserReceptionAndTheActiveAgents)
 TEST_F(EditorModel, ProjectsClientsAndParentsFollowStoredOrderAndArchiving)
 {
     Model m = open(WorkTask(QStringLiteral("T")));
-    EXPECT_EQ(labels(m.projectOptions()), (QStringList{QStringLiteral("Sem projeto"), QStringLiteral("Site"), QStringLiteral("Livre")}));
+    EXPECT_EQ(labels(m.projectOptions()),
+              (QStringList{QStringLiteral("Sem projeto"), QStringLiteral("Site"), QStringLiteral("Livre")}));
     m.project = uuidText(arquivo.id); // a task's archived project stays listed
-    EXPECT_EQ(labels(m.projectOptions()), (QStringList{QStringLiteral("Sem projeto"), QStringLiteral("Site"), QStringLiteral("Arquivo"), QStringLiteral("Livre")}));
+    EXPECT_EQ(labels(m.projectOptions()), (QStringList{QStringLiteral("Sem projeto"), QStringLiteral("Site"),
+                                                       QStringLiteral("Arquivo"), QStringLiteral("Livre")}));
 
-    EXPECT_EQ(labels(m.parentOptions()), (QStringList{QStringLiteral("Sem tarefa principal"), QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(labels(m.parentOptions()),
+              (QStringList{QStringLiteral("Sem tarefa principal"), QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(tags(m.parentOptions()).first(), QString());
     // The task itself is never offered.
-    EXPECT_EQ(labels(open(a).parentOptions()), (QStringList{QStringLiteral("Sem tarefa principal"), QStringLiteral("C")}));
+    EXPECT_EQ(labels(open(a).parentOptions()),
+              (QStringList{QStringLiteral("Sem tarefa principal"), QStringLiteral("C")}));
 
     WorkProject p = livre;
     p.clientID = velha.id;
     Model project = open(p);
-    EXPECT_EQ(labels(project.clientOptions()), (QStringList{QStringLiteral("Sem associação"), QStringLiteral("Ana"), QStringLiteral("Velha")}));
+    EXPECT_EQ(labels(project.clientOptions()),
+              (QStringList{QStringLiteral("Sem associação"), QStringLiteral("Ana"), QStringLiteral("Velha")}));
     project.client.clear();
     EXPECT_EQ(labels(project.clientOptions()), (QStringList{QStringLiteral("Sem associação"), QStringLiteral("Ana")}));
 }
@@ -273,10 +283,11 @@ TEST_F(EditorModel, DependenciesOnTasksNoLongerOfferedCanOnlyBeSwitchedOff)
     WorkTask t(QStringLiteral("T"));
     t.dependencyIDs = QList<QUuid>{b.id, c.id, gone};
     Model m = open(t);
-    EXPECT_EQ(m.dependencyToggles(), (QList<DependencyToggle>{{a.id, QStringLiteral("A"), false, true},
-                                                              {c.id, QStringLiteral("C"), true, true},
-                                                              {b.id, QStringLiteral("B · arquivada"), true, false},
-                                                              {gone, QStringLiteral("Tarefa indisponível"), true, false}}));
+    EXPECT_EQ(m.dependencyToggles(),
+              (QList<DependencyToggle>{{a.id, QStringLiteral("A"), false, true},
+                                       {c.id, QStringLiteral("C"), true, true},
+                                       {b.id, QStringLiteral("B · arquivada"), true, false},
+                                       {gone, QStringLiteral("Tarefa indisponível"), true, false}}));
     EXPECT_FALSE(m.save());
     EXPECT_EQ(m.error, QStringLiteral("Dependência inválida ou fora deste espaço."));
     m.setDependency(b.id, false);
@@ -297,7 +308,7 @@ TEST_F(EditorModel, StepsAndCommentsAreKeptAsTypedAndCounted)
     Model m = open(WorkTask(QStringLiteral("T")));
     EXPECT_EQ(m.checklistTitle(), QStringLiteral("Checklist · 0/0"));
     EXPECT_EQ(m.commentsTitle(), QStringLiteral("Comentários · 0"));
-    for (const QString blank : {QString(), QStringLiteral("  "), QStringLiteral(" \n\t")}) {
+    for (const QString &blank : {QString(), QStringLiteral("  "), QStringLiteral(" \n\t")}) {
         m.newCheck = blank;
         m.newComment = blank;
         EXPECT_FALSE(m.canAddCheck());
@@ -326,32 +337,42 @@ TEST_F(EditorModel, StepsAndCommentsAreKeptAsTypedAndCounted)
 
 // ---- Saving ---------------------------------------------------------------
 
+// A record opened in the studio, changed, then saved: the refusal and its text.
+struct Refusal {
+    const char *what;
+    WorkspaceRecord record;
+    std::function<void(WorkspaceEditorModel &)> edit;
+    QString want;
+};
+
 TEST_F(EditorModel, TheEditorsOwnGuardsComeFirstAndStoreNothing)
 {
     const QByteArray before = WorldCodec::encode(store->world());
     const QString changed = QStringLiteral("O espaço mudou. Fecha este formulário e volta a abrir.");
     const QString order = QStringLiteral("O fim deve ser posterior ao início.");
+    const WorkEvent e(QStringLiteral("Reunião"), Days::local(2026, 12, 14, 9));
 
-    WorkEvent e(QStringLiteral("Reunião"), Days::local(2026, 12, 14, 9));
-    struct Case {
-        const char *what;
-        std::function<Model()> make;
-        QString want;
-    } cases[] = {
-        {"opened from another space, however wrong the times",
-         [&] { Model m = open(e, office); m.endDate = m.date; return m; }, changed},
-        {"opened without a space", [&] { return open(WorkNote(QStringLiteral("N")), std::nullopt); }, changed},
-        {"end equal to start", [&] { Model m = open(e); m.endDate = m.date; return m; }, order},
-        {"end before start", [&] { Model m = open(e); m.endDate = m.date.addSeconds(-60); return m; }, order},
-        {"a task whose destination reads as no space",
-         [&] { Model m = open(WorkTask(QStringLiteral("T"))); m.setDestination(QString()); return m; },
-         QStringLiteral("Escolhe um espaço de destino.")},
+    const Refusal cases[] = {
+        {"end equal to start", e, [](Model &m) { m.endDate = m.date; }, order},
+        {"end before start", e, [](Model &m) { m.endDate = m.date.addSeconds(-60); }, order},
+        {"a task whose destination reads as no space", WorkTask(QStringLiteral("T")),
+         [](Model &m) { m.setDestination(QString()); }, QStringLiteral("Escolhe um espaço de destino.")},
     };
-    for (const Case &c : cases) {
-        Model m = c.make();
+    for (const Refusal &c : cases) {
+        Model m = open(c.record);
+        c.edit(m);
         EXPECT_FALSE(m.save()) << c.what;
         EXPECT_EQ(m.error, c.want) << c.what;
     }
+
+    // The space comes first, however wrong the times.
+    Model elsewhere = open(e, office);
+    elsewhere.endDate = elsewhere.date;
+    EXPECT_FALSE(elsewhere.save());
+    EXPECT_EQ(elsewhere.error, changed);
+    Model loose = open(WorkNote(QStringLiteral("N")), std::nullopt);
+    EXPECT_FALSE(loose.save());
+    EXPECT_EQ(loose.error, changed);
     EXPECT_EQ(WorldCodec::encode(store->world()), before);
     EXPECT_FALSE(store->error());
 
@@ -379,47 +400,54 @@ TEST_F(EditorModel, WithoutAnActiveSpaceEachKindAsksForItsSpace)
 
 TEST_F(EditorModel, RefusalsInsideTheCommitShowTheWorldsMessage)
 {
-    // X depends on Y, Y on X; a subtask S of A; a run awaiting review on C.
-    WorkTask y(QStringLiteral("Y")), x(QStringLiteral("X")), s(QStringLiteral("S"));
-    x.dependencyIDs = QList<QUuid>{};
+    // X depends on Y, Y on X; a subtask S of A; D, whose agent run awaits review.
+    WorkTask y(QStringLiteral("Y")), x(QStringLiteral("X")), s(QStringLiteral("S")), d(QStringLiteral("D"));
     y.dependencyIDs = QList<QUuid>{x.id};
     s.parentID = a.id;
-    putTask(x);
-    putTask(y);
-    putTask(s);
-    WorkClient gone(QStringLiteral("Fantasma"));
+    AgentRun run(d.id, marta.id, QStringLiteral("modelo"));
+    run.state = RunState::review;
+    for (const WorkTask &t : {x, y, s, d})
+        putTask(t);
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &w) { w.runs = QList<AgentRun>{run}; }));
+    const WorkTask fresh(QStringLiteral("T"));
+    const WorkEvent meeting(QStringLiteral("E"), clock.now());
+    const QString gate = QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa.");
 
-    struct Case {
-        const char *what;
-        std::function<Model()> make;
-        QString want;
-    } cases[] = {
-        {"an agent of another space", [&] { Model m = open(WorkTask(QStringLiteral("T"))); m.assignment = uuidText(newId()); return m; },
+    const Refusal cases[] = {
+        {"an agent of another space", fresh, [](Model &m) { m.assignment = uuidText(newId()); },
          QStringLiteral("O agente não pertence ao espaço escolhido.")},
-        {"a suspended agent newly given", [&] { Model m = open(WorkTask(QStringLiteral("T"))); m.assignment = uuidText(rui.id); return m; },
+        {"a suspended agent newly given", fresh, [&](Model &m) { m.assignment = uuidText(rui.id); },
          QStringLiteral("Este agente está suspenso. Escolhe outro responsável.")},
-        {"an archived parent", [&] { Model m = open(WorkTask(QStringLiteral("T"))); m.parent = uuidText(b.id); return m; },
+        {"an archived parent", fresh, [&](Model &m) { m.parent = uuidText(b.id); },
          QStringLiteral("A tarefa principal é inválida ou pertence a outro espaço.")},
-        {"its own subtask as parent", [&] { Model m = open(a); m.parent = uuidText(s.id); return m; },
+        {"its own subtask as parent", a, [&](Model &m) { m.parent = uuidText(s.id); },
          QStringLiteral("A hierarquia de subtarefas criaria um ciclo.")},
-        {"an archived dependency", [&] { Model m = open(WorkTask(QStringLiteral("T"))); m.setDependency(b.id, true); return m; },
+        {"an archived dependency", fresh, [&](Model &m) { m.setDependency(b.id, true); },
          QStringLiteral("Dependência inválida ou fora deste espaço.")},
-        {"a ring of dependencies", [&] { Model m = open(x); m.setDependency(y.id, true); return m; },
+        {"a ring of dependencies", x, [&](Model &m) { m.setDependency(y.id, true); },
          QStringLiteral("Estas dependências criariam um ciclo.")},
-        {"done with an open subtask", [&] { Model m = open(a); m.status = WorkStatus::done; return m; },
+        {"done while the run awaits review", d, [](Model &m) { m.status = WorkStatus::done; },
+         QStringLiteral("Revê e aprova primeiro o resultado em Agentes.")},
+        {"done with an open subtask", a, [](Model &m) { m.status = WorkStatus::done; },
          QStringLiteral("Conclui primeiro as subtarefas desta tarefa.")},
-        {"done with a block made of a space", [&] { Model m = open(c); m.blocked = QStringLiteral(" "); return m; },
-         QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa.")},
-        {"a project's archived client", [&] { Model m = open(livre); m.client = uuidText(velha.id); return m; },
+        {"done with a block made of a space", c, [](Model &m) { m.blocked = QStringLiteral(" "); }, gate},
+        {"done with an open dependency", fresh,
+         [&](Model &m) {
+             m.status = WorkStatus::done;
+             m.setDependency(a.id, true);
+         },
+         gate},
+        {"a project's archived client", livre, [&](Model &m) { m.client = uuidText(velha.id); },
          QStringLiteral("O cliente não pertence ao espaço ou está arquivado.")},
-        {"an appointment's task gone", [&] { Model m = open(WorkEvent(QStringLiteral("E"), clock.now())); m.eventTask = uuidText(newId()); return m; },
+        {"an appointment's task gone", meeting, [](Model &m) { m.eventTask = uuidText(newId()); },
          QStringLiteral("A tarefa associada já não está disponível neste espaço.")},
-        {"an appointment's client gone", [&] { Model m = open(WorkEvent(QStringLiteral("E"), clock.now())); m.client = uuidText(gone.id); return m; },
+        {"an appointment's client gone", meeting, [](Model &m) { m.client = uuidText(newId()); },
          QStringLiteral("O cliente associado já não está disponível neste espaço.")},
     };
     const QByteArray before = WorldCodec::encode(store->world());
-    for (const Case &c : cases) {
-        Model m = c.make();
+    for (const Refusal &c : cases) {
+        Model m = open(c.record);
+        c.edit(m);
         EXPECT_FALSE(m.save()) << c.what;
         EXPECT_EQ(m.error, c.want) << c.what;
         EXPECT_EQ(store->error(), c.want) << c.what;
@@ -566,5 +594,6 @@ TEST_F(EditorModel, WithoutADatabaseTheStoresTextReachesTheEditor)
     m.load();
     m.setDestination(uuidText(newId()));
     EXPECT_FALSE(m.save());
-    EXPECT_EQ(m.error, QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+    EXPECT_EQ(m.error,
+              QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
 }

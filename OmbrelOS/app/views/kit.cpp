@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
@@ -208,6 +210,19 @@ void setProminent(QPushButton *button)
     // The symbol follows the text onto the accent.
     if (const QString symbol = button->property(symbolProperty).toString(); !symbol.isEmpty())
         button->setIcon(symbolIcon(symbol, 16, color(Color::onAccent)));
+}
+
+void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &entries, const QString &current)
+{
+    const QSignalBlocker quiet(picker);
+    picker->clear();
+    int selected = -1;
+    for (const auto &[label, value] : entries) {
+        if (value == current)
+            selected = picker->count();
+        picker->addItem(label, value);
+    }
+    picker->setCurrentIndex(selected);
 }
 
 // ---- Symbols -----------------------------------------------------------

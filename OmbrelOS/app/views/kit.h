@@ -13,6 +13,7 @@
 #include <functional>
 
 class QApplication;
+class QComboBox;
 class QDialog;
 class QMessageBox;
 class QToolButton;
@@ -83,6 +84,11 @@ QToolButton *symbolButton(const QString &symbol, const QString &meaning, const Q
                           QWidget *parent = nullptr);
 // The confirming button of a sheet: accent background, dark text, default.
 void setProminent(QPushButton *button);
+
+// Refills a picker under a signal blocker, so that a refill never looks
+// like a choice: (label, value) entries in order, the entry whose value is
+// `current` selected, none when no entry has it.
+void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &entries, const QString &current);
 
 // ---- Symbols -----------------------------------------------------------
 

@@ -1,44 +1,14 @@
 #include "calendar/views/event_relations_view.h"
 
 #include "app/views/kit.h"
+#include "records/reference.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QSignalBlocker>
 
 namespace {
-template <class T>
-const T *withId(const QList<T> &list, const std::optional<QUuid> &id)
-{
-    if (!id)
-        return nullptr;
-    for (const T &r : list)
-        if (r.id == *id)
-            return &r;
-    return nullptr;
-}
-
 QString idText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
-
-struct Entry {
-    QString label, tag;
-};
-
-// Fills a picker and selects the entry with the current value; a value no
-// entry has leaves nothing selected.
-void fill(QComboBox *combo, const QList<Entry> &entries, const QString &current)
-{
-    const QSignalBlocker quiet(combo);
-    combo->clear();
-    int selected = -1;
-    for (const Entry &e : entries) {
-        if (e.tag == current)
-            selected = combo->count();
-        combo->addItem(e.label, e.tag);
-    }
-    combo->setCurrentIndex(selected);
-}
 
 // The titles share a column, so the three menus line up.
 QComboBox *pickerRow(QGridLayout *grid, const QString &title, const QString &objectName)
@@ -142,24 +112,24 @@ void EventRelationsView::react()
 
 void EventRelationsView::onTaskChanged(const QString &value)
 {
-    const WorkTask *task = withId(m_data.tasks, parseUuid(value));
+    const WorkTask *task = firstWithId(m_data.tasks, parseUuid(value));
     if (!task || !task->projectID)
         return;
     assign(Field::project, uuidText(*task->projectID));
-    const WorkProject *project = withId(m_data.projects, task->projectID);
+    const WorkProject *project = firstWithId(m_data.projects, task->projectID);
     assign(Field::client, project ? idText(project->clientID) : QString());
 }
 
 void EventRelationsView::onProjectChanged(const QString &value)
 {
     const std::optional<QUuid> id = parseUuid(value);
-    const WorkProject *project = withId(m_data.projects, id);
+    const WorkProject *project = firstWithId(m_data.projects, id);
     if (!project)
         return;
     if (project->clientID)
         assign(Field::client, uuidText(*project->clientID));
     if (const std::optional<QUuid> chosen = parseUuid(m_task.get())) {
-        const WorkTask *task = withId(m_data.tasks, chosen);
+        const WorkTask *task = firstWithId(m_data.tasks, chosen);
         if (!task || task->projectID != id)
             assign(Field::task, QString());
     }
@@ -167,7 +137,7 @@ void EventRelationsView::onProjectChanged(const QString &value)
 
 bool EventRelationsView::clientLocked() const
 {
-    const WorkProject *project = withId(m_data.projects, parseUuid(m_project.get()));
+    const WorkProject *project = firstWithId(m_data.projects, parseUuid(m_project.get()));
     return project && project->clientID;
 }
 
@@ -175,24 +145,24 @@ void EventRelationsView::refresh()
 {
     const QString client = m_client.get(), project = m_project.get(), task = m_task.get();
 
-    QList<Entry> clients{{QStringLiteral("Sem cliente"), QString()}};
+    QList<std::pair<QString, QString>> clients{{QStringLiteral("Sem cliente"), QString()}};
     for (const WorkClient &c : m_data.customerList())
         if (!c.archived || uuidText(c.id) == client)
             clients.append({c.name, uuidText(c.id)});
-    fill(m_clientPicker, clients, client);
+    Kit::fillPicker(m_clientPicker, clients, client);
     m_clientPicker->setEnabled(!clientLocked());
 
-    QList<Entry> projects{{QStringLiteral("Sem projeto"), QString()}};
+    QList<std::pair<QString, QString>> projects{{QStringLiteral("Sem projeto"), QString()}};
     for (const WorkProject &p : m_data.projects)
         if (!p.archived || uuidText(p.id) == project)
             projects.append({p.title, uuidText(p.id)});
-    fill(m_projectPicker, projects, project);
+    Kit::fillPicker(m_projectPicker, projects, project);
 
-    QList<Entry> tasks{{QStringLiteral("Sem tarefa"), QString()}};
+    QList<std::pair<QString, QString>> tasks{{QStringLiteral("Sem tarefa"), QString()}};
     for (const WorkTask &t : m_data.tasks) {
         const bool ofProject = project.isEmpty() || (t.projectID && uuidText(*t.projectID) == project);
         if (uuidText(t.id) == task || (!t.archived && ofProject))
             tasks.append({t.title, uuidText(t.id)});
     }
-    fill(m_taskPicker, tasks, task);
+    Kit::fillPicker(m_taskPicker, tasks, task);
 }

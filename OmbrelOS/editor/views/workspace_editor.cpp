@@ -20,19 +20,12 @@
 
 namespace {
 
-// Fills a picker and selects the entry standing for `current`; a value no
-// entry stands for leaves nothing selected.
 void fill(QComboBox *combo, const QList<EditorChoice> &choices, const QString &current)
 {
-    const QSignalBlocker quiet(combo);
-    combo->clear();
-    int selected = -1;
-    for (const EditorChoice &c : choices) {
-        if (c.tag == current)
-            selected = combo->count();
-        combo->addItem(c.label, c.tag);
-    }
-    combo->setCurrentIndex(selected);
+    QList<std::pair<QString, QString>> entries;
+    for (const EditorChoice &c : choices)
+        entries.append({c.label, c.tag});
+    Kit::fillPicker(combo, entries, current);
 }
 
 // A titled picker: the title, then the menu.
@@ -69,14 +62,21 @@ QLineEdit *field(const QString &title, const QString &objectName)
 
 // Puts rows back in step with a list: existing rows are dropped (later, so
 // that a row may be the sender of the change) and new ones made.
-void clearRows(QVBoxLayout *layout, QList<QWidget *> &rows)
+void clearRows(QVBoxLayout *layout, WorkspaceEditor::Rows &rows)
 {
-    for (QWidget *row : rows) {
+    for (QWidget *row : std::as_const(rows.widgets)) {
         row->hide();
         layout->removeWidget(row);
         row->deleteLater();
     }
-    rows.clear();
+    rows.widgets.clear();
+    rows.keys.clear();
+}
+
+void setHeader(QToolButton *header, const QString &title)
+{
+    header->setText(title);
+    Kit::name(header, header->objectName(), title);
 }
 
 QDateTime shown(Instant at) { return at.toDateTime(); }
@@ -124,11 +124,8 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
         buildTaskFields(form);
         buildStructureFields(form);
     } else if (r.isProject()) {
-        m_client = picker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"));
-        connect(m_client, &QComboBox::activated, this, [this](int i) {
-            m_model.client = m_client->itemData(i).toString();
-            refresh();
-        });
+        m_client = boundPicker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"),
+                               &WorkspaceEditorModel::client);
     } else if (r.isEvent()) {
         buildEventFields(form);
     } else if (r.isInbox()) {
@@ -227,16 +224,10 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
 {
     auto *block = new QVBoxLayout;
     block->setSpacing(16);
-    m_project = picker(block, QStringLiteral("Projeto"), QStringLiteral("editorProject"));
-    connect(m_project, &QComboBox::activated, this, [this](int i) {
-        m_model.project = m_project->itemData(i).toString();
-        refresh();
-    });
-    m_assignment = picker(block, QStringLiteral("Quem recebe esta tarefa?"), QStringLiteral("editorAssignment"));
-    connect(m_assignment, &QComboBox::activated, this, [this](int i) {
-        m_model.assignment = m_assignment->itemData(i).toString();
-        refresh();
-    });
+    m_project =
+        boundPicker(block, QStringLiteral("Projeto"), QStringLiteral("editorProject"), &WorkspaceEditorModel::project);
+    m_assignment = boundPicker(block, QStringLiteral("Quem recebe esta tarefa?"), QStringLiteral("editorAssignment"),
+                               &WorkspaceEditorModel::assignment);
     m_assignmentNote = caption(QString(), QStringLiteral("editorAssignmentNote"));
     block->addWidget(m_assignmentNote);
     m_noAgents = caption(WorkspaceEditorModel::noAgentsText(), QStringLiteral("editorNoAgents"));
@@ -283,6 +274,17 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
     form->addLayout(block);
 }
 
+QComboBox *WorkspaceEditor::boundPicker(QBoxLayout *into, const QString &title, const QString &objectName,
+                                        QString WorkspaceEditorModel::*value)
+{
+    QComboBox *combo = picker(into, title, objectName);
+    connect(combo, &QComboBox::activated, this, [this, combo, value](int i) {
+        m_model.*value = combo->itemData(i).toString();
+        refresh();
+    });
+    return combo;
+}
+
 QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body)
 {
     auto *group = new QWidget;
@@ -315,15 +317,41 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&he
     return group;
 }
 
+QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
+                                         const QString &buttonName, QLineEdit *&input, QPushButton *&add,
+                                         QString WorkspaceEditorModel::*typed,
+                                         bool (WorkspaceEditorModel::*canAdd)() const,
+                                         void (WorkspaceEditorModel::*doAdd)())
+{
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(6);
+    group->addLayout(rows);
+    auto *adding = new QHBoxLayout;
+    input = field(title, fieldName);
+    add = Kit::button(QStringLiteral("Adicionar"), buttonName);
+    add->setAutoDefault(false);
+    adding->addWidget(input);
+    adding->addWidget(add);
+    group->addLayout(adding);
+    QPushButton *button = add;
+    // Return in the field adds nothing: only the button does.
+    connect(input, &QLineEdit::textEdited, this, [this, button, typed, canAdd](const QString &text) {
+        m_model.*typed = text;
+        button->setEnabled((m_model.*canAdd)());
+    });
+    connect(add, &QPushButton::clicked, this, [this, doAdd] {
+        (m_model.*doAdd)();
+        refresh();
+    });
+    return rows;
+}
+
 void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 {
     auto *block = new QVBoxLayout;
     block->setSpacing(12);
-    m_parent = picker(block, QStringLiteral("Tarefa principal · opcional"), QStringLiteral("editorParent"));
-    connect(m_parent, &QComboBox::activated, this, [this](int i) {
-        m_model.parent = m_parent->itemData(i).toString();
-        refresh();
-    });
+    m_parent = boundPicker(block, QStringLiteral("Tarefa principal · opcional"), QStringLiteral("editorParent"),
+                           &WorkspaceEditorModel::parent);
     m_blocked = field(QStringLiteral("Bloqueio · motivo, se existir"), QStringLiteral("editorBlocked"));
     connect(m_blocked, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.blocked = text; });
     block->addWidget(m_blocked);
@@ -331,24 +359,9 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     // Checklist: one toggle per step, then the row that adds one.
     QVBoxLayout *checks = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorChecklist"), m_checklistHeader, checks));
-    m_checkList = new QVBoxLayout;
-    m_checkList->setSpacing(6);
-    checks->addLayout(m_checkList);
-    auto *addCheck = new QHBoxLayout;
-    m_newCheck = field(QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"));
-    m_addCheck = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("editorAddCheck"));
-    m_addCheck->setAutoDefault(false);
-    addCheck->addWidget(m_newCheck);
-    addCheck->addWidget(m_addCheck);
-    checks->addLayout(addCheck);
-    connect(m_newCheck, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_model.newCheck = text;
-        m_addCheck->setEnabled(m_model.canAddCheck());
-    });
-    connect(m_addCheck, &QPushButton::clicked, this, [this] {
-        m_model.addCheck();
-        refresh();
-    });
+    m_checkList = addingRows(checks, QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"),
+                             QStringLiteral("editorAddCheck"), m_newCheck, m_addCheck, &WorkspaceEditorModel::newCheck,
+                             &WorkspaceEditorModel::canAddCheck, &WorkspaceEditorModel::addCheck);
 
     QVBoxLayout *dependencies = nullptr;
     QToolButton *dependencyHeader = nullptr;
@@ -359,24 +372,10 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 
     QVBoxLayout *comments = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorComments"), m_commentsHeader, comments));
-    m_commentList = new QVBoxLayout;
-    m_commentList->setSpacing(6);
-    comments->addLayout(m_commentList);
-    auto *addComment = new QHBoxLayout;
-    m_newComment = field(QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"));
-    m_addComment = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("editorAddComment"));
-    m_addComment->setAutoDefault(false);
-    addComment->addWidget(m_newComment);
-    addComment->addWidget(m_addComment);
-    comments->addLayout(addComment);
-    connect(m_newComment, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_model.newComment = text;
-        m_addComment->setEnabled(m_model.canAddComment());
-    });
-    connect(m_addComment, &QPushButton::clicked, this, [this] {
-        m_model.addComment();
-        refresh();
-    });
+    m_commentList = addingRows(comments, QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"),
+                               QStringLiteral("editorAddComment"), m_newComment, m_addComment,
+                               &WorkspaceEditorModel::newComment, &WorkspaceEditorModel::canAddComment,
+                               &WorkspaceEditorModel::addComment);
     form->addLayout(block);
 }
 
@@ -414,9 +413,8 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     connect(m_end, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.endDate = Instant::fromDateTime(at); });
 
-    m_recurrence = picker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"));
-    connect(m_recurrence, &QComboBox::activated, this,
-            [this](int i) { m_model.recurrence = m_recurrence->itemData(i).toString(); });
+    m_recurrence = boundPicker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"),
+                               &WorkspaceEditorModel::recurrence);
     form->addWidget(caption(QStringLiteral("Editar uma ocorrência altera toda a série local."),
                             QStringLiteral("editorSeriesNote")));
 }
@@ -486,6 +484,37 @@ void WorkspaceEditor::refreshTask()
     m_badge->setPriority(m.priority);
 }
 
+// Rebuilt only when entries come, go or change their text, so that a tick
+// keeps the focus where it is; otherwise only the ticks follow.
+void WorkspaceEditor::syncToggles(QVBoxLayout *list, Rows &rows, const QList<Toggle> &toggles,
+                                  const std::function<void(qsizetype, bool)> &onToggle)
+{
+    QStringList keys;
+    for (const Toggle &t : toggles)
+        keys << t.key + QLatin1Char('|') + t.objectName + QLatin1Char('|') + t.label + (t.warn ? u'!' : u' ');
+    if (keys != rows.keys) {
+        clearRows(list, rows);
+        for (qsizetype i = 0; i < toggles.size(); ++i) {
+            const Toggle &t = toggles.at(i);
+            auto *box = Kit::name(new QCheckBox(Kit::buttonText(t.label)), t.objectName, t.label);
+            if (t.warn)
+                Kit::setTextColor(box, Kit::Color::orange);
+            connect(box, &QCheckBox::toggled, this, [this, i, onToggle](bool on) {
+                onToggle(i, on);
+                refresh();
+            });
+            list->addWidget(box, 0, Qt::AlignLeft);
+            rows.widgets << box;
+        }
+        rows.keys = keys;
+    }
+    for (qsizetype i = 0; i < rows.widgets.size(); ++i) {
+        auto *box = static_cast<QCheckBox *>(rows.widgets.at(i));
+        const QSignalBlocker quiet(box);
+        box->setChecked(toggles.at(i).on);
+    }
+}
+
 void WorkspaceEditor::refreshStructure()
 {
     WorkspaceEditorModel &m = m_model;
@@ -493,82 +522,43 @@ void WorkspaceEditor::refreshStructure()
     if (m_blocked->text() != m.blocked)
         m_blocked->setText(m.blocked);
 
-    // Checklist: rebuilt only when steps come or go, so a tick keeps focus.
-    m_checklistHeader->setText(m.checklistTitle());
-    Kit::name(m_checklistHeader, m_checklistHeader->objectName(), m.checklistTitle());
-    QList<QUuid> checkIds;
-    for (const WorkCheck &c : m.checks)
-        checkIds << c.id;
-    if (checkIds != m_shownChecks) {
-        clearRows(m_checkList, m_checkRows);
-        for (qsizetype i = 0; i < m.checks.size(); ++i) {
-            const WorkCheck &c = m.checks.at(i);
-            auto *box = Kit::name(new QCheckBox(Kit::buttonText(c.title)), QStringLiteral("editorCheck%1").arg(i), c.title);
-            const QUuid id = c.id;
-            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                for (WorkCheck &step : m_model.checks)
-                    if (step.id == id)
-                        step.done = on;
-                refresh();
-            });
-            m_checkList->addWidget(box, 0, Qt::AlignLeft);
-            m_checkRows << box;
-        }
-        m_shownChecks = checkIds;
+    setHeader(m_checklistHeader, m.checklistTitle());
+    QList<Toggle> steps;
+    for (qsizetype i = 0; i < m.checks.size(); ++i) {
+        const WorkCheck &c = m.checks.at(i);
+        steps.append({uuidText(c.id), QStringLiteral("editorCheck%1").arg(i), c.title, c.done, false});
     }
-    for (qsizetype i = 0; i < m_checkRows.size(); ++i) {
-        auto *box = static_cast<QCheckBox *>(m_checkRows.at(i));
-        const QSignalBlocker quiet(box);
-        box->setChecked(m.checks.at(i).done);
-    }
+    syncToggles(m_checkList, m_checkRows, steps, [this](qsizetype i, bool on) { m_model.checks[i].done = on; });
     if (m_newCheck->text() != m.newCheck)
         m_newCheck->setText(m.newCheck);
     m_addCheck->setEnabled(m.canAddCheck());
 
-    // Dependencies: offered tasks, then chosen ones no longer offered.
-    QList<DependencyToggle> toggles = m.dependencyToggles();
-    QList<DependencyToggle> shape = toggles;
-    for (DependencyToggle &t : shape)
-        t.on = false;
-    if (shape != m_shownDependencies) {
-        clearRows(m_dependencyList, m_dependencyRows);
-        for (const DependencyToggle &t : toggles) {
-            auto *box = Kit::name(new QCheckBox(Kit::buttonText(t.label)),
-                                  QStringLiteral("editorDependency-") + uuidText(t.id), t.label);
-            if (!t.offered)
-                Kit::setTextColor(box, Kit::Color::orange);
-            const QUuid id = t.id;
-            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                m_model.setDependency(id, on);
-                refresh();
-            });
-            m_dependencyList->addWidget(box, 0, Qt::AlignLeft);
-            m_dependencyRows << box;
-        }
-        m_shownDependencies = shape;
-    }
-    for (qsizetype i = 0; i < m_dependencyRows.size(); ++i) {
-        auto *box = static_cast<QCheckBox *>(m_dependencyRows.at(i));
-        const QSignalBlocker quiet(box);
-        box->setChecked(toggles.at(i).on);
-    }
+    // Dependencies: offered tasks, then chosen ones no longer offered (in
+    // orange, gone once switched off).
+    QList<Toggle> dependencies;
+    for (const DependencyToggle &t : m.dependencyToggles())
+        dependencies.append(
+            {uuidText(t.id), QStringLiteral("editorDependency-") + uuidText(t.id), t.label, t.on, !t.offered});
+    syncToggles(m_dependencyList, m_dependencyRows, dependencies, [this, dependencies](qsizetype i, bool on) {
+        m_model.setDependency(QUuid::fromString(dependencies.at(i).key), on);
+    });
 
-    m_commentsHeader->setText(m.commentsTitle());
-    Kit::name(m_commentsHeader, m_commentsHeader->objectName(), m.commentsTitle());
-    QList<QUuid> commentIds;
+    setHeader(m_commentsHeader, m.commentsTitle());
+    QStringList commentIds;
     for (const WorkComment &c : m.comments)
-        commentIds << c.id;
-    if (commentIds != m_shownComments) {
+        commentIds << uuidText(c.id);
+    if (commentIds != m_commentRows.keys) {
         clearRows(m_commentList, m_commentRows);
         for (qsizetype i = 0; i < m.comments.size(); ++i) {
-            QLabel *line = Kit::plainLabel(WorkspaceEditorModel::commentLine(m.comments.at(i)), Kit::TextStyle::callout);
+            QLabel *line =
+                Kit::plainLabel(WorkspaceEditorModel::commentLine(m.comments.at(i)), Kit::TextStyle::callout);
             line->setObjectName(QStringLiteral("editorComment%1").arg(i));
             line->setWordWrap(true);
             line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             m_commentList->addWidget(line);
-            m_commentRows << line;
+            m_commentRows.widgets << line;
         }
-        m_shownComments = commentIds;
+        m_commentRows.keys = commentIds;
     }
     if (m_newComment->text() != m.newComment)
         m_newComment->setText(m.newComment);

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QBoxLayout;
 class QVBoxLayout;
 
 class WorkspaceEditor : public QDialog {
@@ -37,17 +38,38 @@ public:
 
     WorkspaceEditorModel &model() { return m_model; }
 
+    // Rows of a list made from the working copy, and what they were made from.
+    struct Rows {
+        QList<QWidget *> widgets;
+        QStringList keys;
+    };
+
 private:
     void buildCommon(QVBoxLayout *form);
     void buildTaskFields(QVBoxLayout *form);
     void buildStructureFields(QVBoxLayout *form);
     void buildEventFields(QVBoxLayout *form);
+    // The rows of a group and, under them, a field and its "Adicionar".
+    QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
+                            const QString &buttonName, QLineEdit *&input, QPushButton *&add,
+                            QString WorkspaceEditorModel::*typed, bool (WorkspaceEditorModel::*canAdd)() const,
+                            void (WorkspaceEditorModel::*doAdd)());
+    // A picker whose choice goes straight into a text of the working copy.
+    QComboBox *boundPicker(QBoxLayout *into, const QString &title, const QString &objectName,
+                           QString WorkspaceEditorModel::*value);
     QWidget *disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body);
 
     // Shows the working copy and the world as they are now.
     void refresh();
     void refreshTask();
     void refreshStructure();
+    struct Toggle {
+        QString key, objectName, label;
+        bool on = false;
+        bool warn = false;
+    };
+    void syncToggles(QVBoxLayout *list, Rows &rows, const QList<Toggle> &toggles,
+                     const std::function<void(qsizetype, bool)> &onToggle);
     void refreshSoon(); // after a store change, once per turn of the event loop
     void save();
 
@@ -75,9 +97,7 @@ private:
     QToolButton *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
     QVBoxLayout *m_checkList = nullptr, *m_dependencyList = nullptr, *m_commentList = nullptr;
     QPushButton *m_addCheck = nullptr, *m_addComment = nullptr;
-    QList<QWidget *> m_checkRows, m_dependencyRows, m_commentRows;
-    QList<DependencyToggle> m_shownDependencies;
-    QList<QUuid> m_shownChecks, m_shownComments;
+    Rows m_checkRows, m_dependencyRows, m_commentRows;
     // appointment
     EventRelationsView *m_relations = nullptr;
     QCheckBox *m_allDay = nullptr;

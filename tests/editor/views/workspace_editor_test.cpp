@@ -112,7 +112,8 @@ TEST_F(EditorSheet, EachKindHasItsSizeAndItsSlots)
     } cases[] = {
         {WorkTask(QStringLiteral("T")), 680, QStringLiteral("Tarefa"), true, true, false, false, false},
         {WorkProject(QStringLiteral("P")), 500, QStringLiteral("Projeto"), true, false, false, false, false},
-        {WorkEvent(QStringLiteral("E"), clock.now()), 500, QStringLiteral("Compromisso"), false, false, false, false, true},
+        {WorkEvent(QStringLiteral("E"), clock.now()), 500, QStringLiteral("Compromisso"), false, false, false, false,
+         true},
         {WorkNote(QStringLiteral("N")), 500, QStringLiteral("Nota"), false, false, true, false, false},
         {WorkInbox(QStringLiteral("I")), 500, QStringLiteral("Pedido manual"), false, false, false, true, false},
     };
@@ -169,7 +170,8 @@ TEST_F(EditorSheet, AStoredRecordKeepsItsSpaceAndANewOneCanMove)
     EXPECT_EQ(find<QComboBox>(QStringLiteral("editorProject"))->currentText(), QStringLiteral("Sem projeto"));
     auto *assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
     EXPECT_EQ(assignment->currentText(), QStringLiteral("Eu"));
-    EXPECT_EQ(entries(assignment).last(), QStringLiteral("Assistente executivo · Prioridades, briefing e preparação de trabalho"));
+    EXPECT_EQ(entries(assignment).last(),
+              QStringLiteral("Assistente executivo · Prioridades, briefing e preparação de trabalho"));
 
     drive::click(find<QPushButton>(QStringLiteral("editorSave")));
     EXPECT_FALSE(sheet);
@@ -183,8 +185,9 @@ TEST_F(EditorSheet, TheReceiverPickerShowsEntriesAndNeverItsMarkers)
     old.owner = QStringLiteral("Joana");
     open(old);
     auto *assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
-    EXPECT_EQ(entries(assignment), (QStringList{QStringLiteral("Eu"), QStringLiteral("Receção · aguardar distribuição"),
-                                                QStringLiteral("Joana · registo anterior"), QStringLiteral("Marta · Design")}));
+    EXPECT_EQ(entries(assignment),
+              (QStringList{QStringLiteral("Eu"), QStringLiteral("Receção · aguardar distribuição"),
+                           QStringLiteral("Joana · registo anterior"), QStringLiteral("Marta · Design")}));
     EXPECT_EQ(assignment->currentText(), QStringLiteral("Joana · registo anterior"));
     EXPECT_EQ(assignment->currentData().toString(), WorkspaceEditorModel::legacy());
     EXPECT_FALSE(shown(QStringLiteral("editorAssignmentNote")));
@@ -193,12 +196,14 @@ TEST_F(EditorSheet, TheReceiverPickerShowsEntriesAndNeverItsMarkers)
     choose(assignment, QStringLiteral("Receção · aguardar distribuição"));
     EXPECT_FALSE(entries(assignment).contains(QStringLiteral("Joana · registo anterior")));
     EXPECT_EQ(text(QStringLiteral("editorAssignmentNote")),
-              QStringLiteral("Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática."));
+              QStringLiteral(
+                  "Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática."));
 
     choose(assignment, QStringLiteral("Marta · Design"));
     EXPECT_EQ(assignment->currentData().toString(), uuidText(marta.id));
     EXPECT_EQ(text(QStringLiteral("editorAssignmentNote")),
-              QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar uma proposta em texto."));
+              QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar "
+                             "uma proposta em texto."));
     delete sheet.data();
 
     // A suspended agent still chosen, and the only agent at work leaving.
@@ -210,7 +215,8 @@ TEST_F(EditorSheet, TheReceiverPickerShowsEntriesAndNeverItsMarkers)
     EXPECT_EQ(assignment->currentText(), QStringLiteral("Rui · suspenso"));
     EXPECT_TRUE(shown(QStringLiteral("editorAssignmentNote")));
     EXPECT_EQ(text(QStringLiteral("editorNoAgents")),
-              QStringLiteral("Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência."));
+              QStringLiteral(
+                  "Ainda não há agentes ativos neste espaço. Cria-os em Equipa e postos → Editar perfis e aparência."));
     EXPECT_TRUE(shown(QStringLiteral("editorNoAgents")));
 
     // The priority badge follows the picker; the deadline picker its toggle.
@@ -318,7 +324,8 @@ TEST_F(EditorSheet, AnAppointmentLinksItsWorkAndSaves)
 {
     WorkEvent e(QStringLiteral("Sessão"), Days::local(2026, 12, 15, 14));
     open(e);
-    EXPECT_EQ(find<QDateTimeEdit>(QStringLiteral("editorEnd"))->dateTime(), QDateTime(QDate(2026, 12, 15), QTime(15, 0)));
+    EXPECT_EQ(find<QDateTimeEdit>(QStringLiteral("editorEnd"))->dateTime(),
+              QDateTime(QDate(2026, 12, 15), QTime(15, 0)));
     EXPECT_EQ(find<QComboBox>(QStringLiteral("editorRecurrence"))->currentText(), QStringLiteral("Não repetir"));
     choose(find<QComboBox>(QStringLiteral("relationTask")), QStringLiteral("A"));
     EXPECT_EQ(find<QComboBox>(QStringLiteral("relationProject"))->currentText(), QStringLiteral("Site"));
