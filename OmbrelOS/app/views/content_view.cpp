@@ -237,7 +237,7 @@ void ContentView::refreshHeader()
     line = m_spaceButton->fontMetrics().elidedText(line, Qt::ElideRight, 280);
     m_spaceButton->setText(Kit::buttonText(line));
     m_spaceButton->setAccessibleName(room);
-    m_spaceButton->setToolTip(room);
+    m_spaceButton->setToolTip(Kit::plainToolTip(room));
 
     const QString text = m_management ? QStringLiteral("Visão geral") : QStringLiteral("Centro de comandos");
     const QString symbol = m_management ? QStringLiteral("building.2") : QStringLiteral("square.grid.2x2");

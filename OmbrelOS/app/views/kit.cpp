@@ -190,12 +190,17 @@ QPushButton *button(const QString &text, const QString &objectName, QWidget *par
     return b;
 }
 
+QString plainToolTip(const QString &text)
+{
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 QToolButton *symbolButton(const QString &symbol, const QString &meaning, const QString &objectName, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setAutoRaise(true);
     b->setIcon(symbolIcon(symbol, 16));
-    b->setToolTip(meaning);
+    b->setToolTip(plainToolTip(meaning));
     name(b, objectName, meaning);
     return b;
 }

@@ -66,6 +66,9 @@ QLabel *plainLabel(const QString &text, TextStyle style = TextStyle::body, QWidg
 // Button text with every '&' doubled, so it shows as typed and makes no
 // mnemonic.
 QString buttonText(const QString &text);
+// A tooltip that shows `text` literally: Qt guesses rich text for tooltips,
+// so a stored name holding markup would otherwise be rendered.
+QString plainToolTip(const QString &text);
 // Gives an interactive widget its object name and, as accessible name, the
 // text it shows (or, for a widget that shows only an icon, what it means).
 template <class W>

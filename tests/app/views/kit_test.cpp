@@ -2,6 +2,8 @@
 #include "drive.h"
 
 #include "app/views/kit.h"
+
+#include <QTextDocument>
 #include "app/views/space_icon_picker.h"
 #include "records/task.h"
 
@@ -209,4 +211,13 @@ TEST_F(KitTest, AnAlertWithoutButtonsOffersOkAndShowsItsTextAsTyped)
     box->close();
     drive::settle();
     EXPECT_EQ(results, QList<int>{0});
+}
+
+TEST(KitText, ToolTipsShowStoredTextLiterally)
+{
+    for (const QString &text : {QStringLiteral("<b>Loja</b> & Cia"), QStringLiteral("Loja &amp; Cia"), QStringLiteral("Estúdio")}) {
+        QTextDocument rendered;
+        rendered.setHtml(Kit::plainToolTip(text));
+        EXPECT_EQ(rendered.toPlainText(), text);
+    }
 }
