@@ -15,6 +15,56 @@ namespace json {
 
 Writer::Writer(bool pretty) : m_pretty(pretty) {}
 
+Writer::Writer(bool pretty, QByteArray buffer) : m_out(std::move(buffer)), m_pretty(pretty)
+{
+    // resize within the capacity keeps the storage (and leaves it as is)
+    m_out.resize(m_out.capacity());
+    m_p = m_out.data();
+}
+
+void Writer::rawValue(const QByteArray &text)
+{
+    beforeValue();
+    put(text.constData(), text.size());
+    m_copied += text.size();
+    m_needComma = true;
+    m_empty = false;
+}
+
+void Writer::base64(const QByteArray &text)
+{
+    asciiString(text.constData(), text.size());
+    m_copied += text.size();
+}
+
+// ---- Text cache -----------------------------------------------------------
+
+const QByteArray *TextCache::find(const void *storage, qsizetype size)
+{
+    const auto it = m_entries.find(storage);
+    if (it == m_entries.end() || it->size != size)
+        return nullptr;
+    it->generation = m_generation;
+    ++m_hits;
+    return &it->text;
+}
+
+void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, QByteArray text)
+{
+    m_entries.insert(storage, Entry{std::move(owner), size, std::move(text), m_generation});
+}
+
+void TextCache::finish()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->generation != m_generation)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+    ++m_generation;
+}
+
 void Writer::grow(qsizetype extra)
 {
     const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
@@ -326,7 +376,7 @@ void write(Writer &w, const QUuid &v)
     w.asciiString(t, 36);
 }
 
-void write(Writer &w, const Bytes &v) { w.asciiString(v.base64().constData(), v.base64().size()); }
+void write(Writer &w, const Bytes &v) { w.base64(v.base64()); }
 
 void read(const Value &v, QString &out, Context &c)
 {

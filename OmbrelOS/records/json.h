@@ -14,7 +14,9 @@
 #include <QMap>
 #include <QString>
 #include <QUuid>
+#include <QHash>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <rapidjson/fwd.h>
 #include <vector>
@@ -27,10 +29,57 @@ namespace json {
 
 using Value = rapidjson::Value;
 
+// The text of large lists written by one compact encoding, kept for the
+// next. A list is known by its element storage: the cache holds a copy of
+// the list, so while an entry lives that storage cannot be changed (any
+// change detaches) nor freed and reused by another list. A list still
+// sharing it is therefore the same list, and its text can be copied.
+class TextCache {
+public:
+    // Below this many bytes of freshly encoded text a list is cheaper to
+    // write again than to remember.
+    static constexpr qsizetype minimumBytes = 4096;
+
+    const QByteArray *find(const void *storage, qsizetype size);
+    void keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, QByteArray text);
+    // The encoding is over: forget every list it did not use.
+    void finish();
+    // Grows with every hit, so a list can tell whether its parts were
+    // copied (it is then not worth remembering whole).
+    quint64 hits() const { return m_hits; }
+    qsizetype count() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        std::shared_ptr<const void> owner;
+        qsizetype size = 0;
+        QByteArray text;
+        quint64 generation = 0;
+    };
+    QHash<const void *, Entry> m_entries;
+    quint64 m_generation = 1;
+    quint64 m_hits = 0;
+};
+
 class Writer {
 public:
     explicit Writer(bool pretty = false);
+    // Writes into `buffer`'s storage, so a caller encoding again and again
+    // does not fault in fresh memory each time.
+    Writer(bool pretty, QByteArray buffer);
     void reserve(qsizetype bytes) { ensure(bytes); }
+
+    // Compact writers only: remember and reuse the text of large lists.
+    void setCache(TextCache *cache) { m_cache = m_pretty ? nullptr : cache; }
+    TextCache *cache() const { return m_cache; }
+    qsizetype size() const { return m_len; }
+    // Bytes copied from text made before this encoding (attachment base64).
+    qsizetype copiedBytes() const { return m_copied; }
+    QByteArray textSince(qsizetype start) const { return QByteArray(m_p + start, m_len - start); }
+    // A whole value written earlier by a writer in the same mode.
+    void rawValue(const QByteArray &text);
+    // Base64 text kept with its bytes: copied as it stands.
+    void base64(const QByteArray &text);
 
     void beginObject();
     void endObject();
@@ -73,6 +122,8 @@ private:
     QByteArray m_out; // capacity; the text is its first m_len bytes
     char *m_p = nullptr;
     qsizetype m_len = 0;
+    qsizetype m_copied = 0;
+    TextCache *m_cache = nullptr;
     bool m_pretty;
     bool m_needComma = false;
     bool m_afterKey = false;

@@ -10,10 +10,22 @@ namespace json {
 template <class T>
 void write(Writer &w, const QList<T> &list)
 {
+    TextCache *cache = list.isEmpty() ? nullptr : w.cache();
+    if (cache) {
+        if (const QByteArray *text = cache->find(list.constData(), list.size()))
+            return w.rawValue(*text);
+    }
+    const quint64 hits = cache ? cache->hits() : 0;
+    const qsizetype copied = w.copiedBytes();
     w.beginArray();
+    const qsizetype start = w.size() - 1;
     for (const T &x : list)
         write(w, x);
     w.endArray();
+    // A list made mostly of remembered parts or of attachment text is not
+    // remembered again whole.
+    if (cache && cache->hits() == hits && w.size() - start - (w.copiedBytes() - copied) >= TextCache::minimumBytes)
+        cache->keep(list.constData(), list.size(), std::make_shared<const QList<T>>(list), w.textSince(start));
 }
 
 template <class T>

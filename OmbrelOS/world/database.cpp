@@ -112,7 +112,7 @@ World Database::load()
     return WorldCodec::decode(bytes);
 }
 
-void Database::save(const World &world) { saveBytes(WorldCodec::encode(world)); }
+void Database::save(const World &world) { saveBytes(m_encoder.encode(world)); }
 
 void Database::saveBytes(const QByteArray &json)
 {

@@ -43,6 +43,7 @@ private:
     [[noreturn]] void fail() const;
 
     QString m_path;
+    WorldCodec::Encoder m_encoder;
     sqlite3 *m_db = nullptr;
     bool m_hasSavedWorld = false;
 };

@@ -96,4 +96,14 @@ QByteArray encode(const World &world, bool pretty)
 }
 
 World decode(const QByteArray &bytes) { return json::decode<World>(bytes); }
+
+const QByteArray &Encoder::encode(const World &world)
+{
+    json::Writer w(false, std::move(m_buffer));
+    w.setCache(&m_cache);
+    json::write(w, world);
+    m_cache.finish();
+    m_buffer = w.take();
+    return m_buffer;
+}
 } // namespace WorldCodec

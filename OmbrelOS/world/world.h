@@ -140,4 +140,18 @@ JSON_RECORD(World)
 namespace WorldCodec {
 QByteArray encode(const World &world, bool pretty = false);
 World decode(const QByteArray &bytes); // throws json::DecodeError
+
+// Encodes successive versions of one world, compactly. Large lists still
+// shared with the version encoded last are copied as the text written then,
+// and the output storage is reused, so saving a commit costs mostly what
+// the commit changed. The text is the same as encode()'s.
+class Encoder {
+public:
+    // Valid until the next call.
+    const QByteArray &encode(const World &world);
+
+private:
+    json::TextCache m_cache;
+    QByteArray m_buffer;
+};
 } // namespace WorldCodec
