@@ -10,10 +10,6 @@
 #include <sqlite3.h>
 
 namespace {
-const QFileDevice::Permissions ownerFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 const char *const createTable = "CREATE TABLE IF NOT EXISTS world (id INTEGER PRIMARY KEY CHECK(id=1), data BLOB NOT NULL)";
 const char *const selectRow = "SELECT data FROM world WHERE id=1";
 const char *const upsertRow = "INSERT INTO world(id,data) VALUES(1,?) ON CONFLICT(id) DO UPDATE SET data=excluded.data";
@@ -35,10 +31,8 @@ QString makeDataFolder()
     const QString folder = Product::baseDir();
     if (!QDir().mkpath(root))
         throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de dados «%1».").arg(root));
-    QDir parent(root);
-    if (!QFileInfo(folder).isDir() && !parent.mkdir(Product::storage(), ownerFolder))
+    if (!Product::makeOwnerFolder(folder))
         throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de dados «%1».").arg(folder));
-    QFile::setPermissions(folder, ownerFolder);
     return folder;
 }
 
@@ -70,13 +64,13 @@ Database::Database(const QString &path)
     // for a moment. A failure here is left for SQLite to report.
     if (!QFileInfo::exists(m_path)) {
         QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerFile))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, Product::ownerFile))
             file.close();
     }
 
     const int opened = sqlite3_open(QFile::encodeName(m_path).constData(), &m_db);
     if (opened == SQLITE_OK)
-        QFile::setPermissions(m_path, ownerFile);
+        QFile::setPermissions(m_path, Product::ownerFile);
     if (opened != SQLITE_OK || sqlite3_exec(m_db, createTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString message = sqliteMessage(m_db);
         sqlite3_close(m_db); // the destructor does not run for a failed constructor

@@ -1,5 +1,7 @@
 #include "world/product.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Product {
@@ -12,5 +14,16 @@ QString modelPreference() { return QStringLiteral("ombrel.ai.model") + keySuffix
 QString baseDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + storage();
+}
+
+bool makeOwnerFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (!folder.isDir() && QDir().mkpath(folder.absolutePath()))
+        QDir().mkdir(path, ownerFolder);
+    if (!QFileInfo(path).isDir())
+        return false;
+    QFile::setPermissions(path, ownerFolder);
+    return true;
 }
 } // namespace Product

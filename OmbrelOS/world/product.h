@@ -1,5 +1,6 @@
 #pragma once
 // The names of this edition of the program and where it keeps its data.
+#include <QFileDevice>
 #include <QString>
 
 namespace Product {
@@ -12,4 +13,14 @@ QString modelPreference();    // settings key: AI model name
 // XDG_DATA_HOME moves it) plus `storage()`. Not created here; the database
 // creates it on first use.
 QString baseDir();
+
+// The data holds clients, finance and mail settings: its folders and files
+// are for the owner alone.
+inline constexpr QFileDevice::Permissions ownerFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner; // 0700
+inline constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner; // 0600
+// Makes the folder `path` with any missing parents, the folder itself
+// owner-only from the start, and narrows an existing one (an older version
+// may have left it wider). False when there is no folder there afterwards.
+bool makeOwnerFolder(const QString &path);
 } // namespace Product

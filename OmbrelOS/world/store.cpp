@@ -4,12 +4,13 @@
 #include "world/database.h"
 #include "world/product.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 
+namespace {
+// The text of any failure the store shows.
 QString failureText(const std::exception &e)
 {
     if (const auto *w = dynamic_cast<const WorkspaceError *>(&e))
@@ -19,8 +20,7 @@ QString failureText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-namespace {
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+QString checkpointText() { return QStringLiteral("Teravin 0.4: original data archived before first save."); }
 
 // Writes a file whole or not at all, readable by the owner only.
 void writeAtomically(const QString &path, const QByteArray &bytes)
@@ -28,7 +28,7 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
-    file.setPermissions(ownerOnly);
+    file.setPermissions(Product::ownerFile);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
 }
@@ -45,11 +45,6 @@ Store::Store(const Options &options, QObject *parent)
 }
 
 Store::~Store() = default;
-
-QString Store::checkpointText()
-{
-    return QStringLiteral("Teravin 0.4: original data archived before first save.");
-}
 
 QString Store::reminderPreferenceKey() { return QStringLiteral("ombrel.reminders") + Product::keySuffix(); }
 
@@ -81,8 +76,7 @@ void Store::startUp()
 {
     std::unique_ptr<Database> db;
     World loaded;
-    if (QDir().mkpath(m_folder))
-        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Product::makeOwnerFolder(m_folder); // a failure is the database's to report
     try {
         db = std::make_unique<Database>(m_folder + QStringLiteral("/world.sqlite"));
     } catch (const std::exception &e) {
@@ -94,7 +88,6 @@ void Store::startUp()
     } catch (const std::exception &e) {
         // A row that cannot be read is never overwritten: no database for
         // this run, so nothing can be saved over it.
-        m_unreadable = true;
         m_error = failureText(e);
         return;
     }
@@ -125,7 +118,6 @@ void Store::startUp()
         for (Bot &b : m_world.bots)
             if (b.name == QStringLiteral("Assistente executivo") && !b.localFunction)
                 b.localFunction = LocalFunction::briefing;
-        Campus::capture(m_world);
         m_world.refreshWorkflows(m_clock->now(), true);
         Campus::capture(m_world);
         saveNow();
@@ -137,10 +129,8 @@ void Store::startUp()
 void Store::archive(const World &world)
 {
     const QString dir = m_folder + QStringLiteral("/Backups");
-    if (!QDir().mkpath(dir))
+    if (!Product::makeOwnerFolder(dir))
         throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de cópias de segurança."));
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), WorldCodec::encode(world));
 }
 
@@ -195,8 +185,9 @@ void Store::openSpace(const QUuid &spaceID)
 
 void Store::exportWorld(const QString &path)
 {
-    if (m_unreadable) {
-        // An empty export could replace the user's only good copy.
+    if (!m_database) {
+        // The stored world was never loaded: an export of the empty world
+        // could replace the user's only good copy.
         fail(QStringLiteral("O mundo guardado não pôde ser lido; a exportação foi recusada para não substituir uma cópia boa."));
         return;
     }
@@ -216,14 +207,16 @@ void Store::restoreWorld(const QString &path)
         const QByteArray bytes = file.readAll();
         World restored = WorldCodec::decode(bytes);
         Campus::validate(restored);
+        // Checked before the backup, which would otherwise archive the empty
+        // world of a run that never loaded one.
+        if (!m_database)
+            throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível."));
         archive(m_world);
         if (!restored.spaces)
             Campus::install(restored);
         Campus::scope(restored);
         restored.refreshWorkflows(m_clock->now(), true);
         Campus::capture(restored);
-        if (!m_database)
-            throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível."));
         m_database->save(restored);
         m_world = std::move(restored);
     } catch (const std::exception &e) {

@@ -35,7 +35,6 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     const std::optional<QString> &message() const { return m_message; }
     bool hasDatabase() const { return bool(m_database); }
-    QString folder() const { return m_folder; }
     Instant now() const { return m_clock->now(); }
 
     // Success texts come from the views.
@@ -51,7 +50,6 @@ public:
     void exportWorld(const QString &path);
     void restoreWorld(const QString &path);
 
-    static QString checkpointText();
     static QString reminderPreferenceKey();
 
 Q_SIGNALS:
@@ -73,8 +71,4 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_message;
     std::unique_ptr<Database> m_database;
-    bool m_unreadable = false; // the stored row exists but could not be read
 };
-
-// The text of any failure the store shows.
-QString failureText(const std::exception &e);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -84,6 +85,9 @@ TEST_F(StoreTest, StartsSeedsBacksUpOnceAndWritesTheCheckpoint)
         EXPECT_EQ(checkpoint.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
         QFile backup(folder() + QStringLiteral("/Backups/") + files.first());
         EXPECT_EQ(backup.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFileInfo(folder() + QStringLiteral("/Backups")).permissions() & others, QFileDevice::Permissions());
     }
     {
         Store third(options());
@@ -263,4 +267,38 @@ TEST_F(StoreTest, KillingTheProcessMidCommitLeavesTheOldOrTheNewWorld)
     }
     Store after(options());
     EXPECT_FALSE(after.error());
+}
+
+TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
+{
+    QDir().mkpath(folder());
+    const QByteArray junk(4096, 'x');
+    const auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile(folder() + QStringLiteral("/world.sqlite"), junk);
+    Store store(options());
+    ASSERT_EQ(store.error(), QStringLiteral("file is not a database"));
+
+    // The never-loaded empty world must not replace the file the user picks.
+    const QString target = dir.path() + QStringLiteral("/copia-boa.json");
+    const QByteArray good = WorldCodec::encode(ProductSeed::world(), true);
+    writeFile(target, good);
+    store.exportWorld(target);
+    EXPECT_EQ(store.error(), QStringLiteral("O mundo guardado não pôde ser lido; a exportação foi recusada para não substituir uma cópia boa."));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), good);
+
+    // A restore that cannot be saved fails before it backs anything up.
+    store.clearError();
+    store.restoreWorld(target);
+    EXPECT_EQ(store.error(), QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível."));
+    EXPECT_TRUE(backups(folder()).isEmpty());
+    EXPECT_FALSE(store.world().spaces);
+    QFile stored(folder() + QStringLiteral("/world.sqlite"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), junk);
 }
