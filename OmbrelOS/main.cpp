@@ -5,6 +5,7 @@
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
 #include "records/text.h"
+#include "world/product.h"
 #include "world/store.h"
 
 // The program writes no log.
@@ -15,7 +16,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Teravin"));
-    QApplication::setApplicationName(QStringLiteral("Teravin Beta"));
+    QApplication::setApplicationName(Product::name());
     Kit::applyTheme(app);
     Text::installDefaultLocale();
 

@@ -1,6 +1,6 @@
 #include "app/welcome.h"
 
-#include "world/campus.h"
+#include "app/campus_screen.h"
 
 namespace Welcome {
 
@@ -8,9 +8,8 @@ void finish(World &world, const Answers &answers, bool createSpace)
 {
     world.userName = answers.name.trimmed();
     world.onboardingComplete = true;
-    const QString activity = answers.activity.trimmed();
-    if (createSpace && !activity.isEmpty() && world.spaces)
-        world.spaces->append(Campus::starter(activity, answers.purpose, answers.symbol));
+    if (createSpace && CampusScreen::acceptsName(answers.activity) && world.spaces)
+        world.spaces->append(CampusScreen::newSpace(answers.activity, answers.purpose, answers.symbol));
 }
 
 } // namespace Welcome

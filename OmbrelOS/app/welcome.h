@@ -17,6 +17,7 @@ struct Answers {
 // With `createSpace`, a trimmed activity that is not empty and a world
 // that has its campus, a starter space named after the activity, with the
 // purpose as typed and the chosen symbol, is appended to the campus; the
-// active space stays active.
+// active space stays active. It is never the personal office, whatever
+// the symbol.
 void finish(World &world, const Answers &answers, bool createSpace);
 } // namespace Welcome
