@@ -1,8 +1,7 @@
 #include "app/campus_screen.h"
 
+#include "records/reference.h"
 #include "world/campus.h"
-
-#include <algorithm>
 
 namespace CampusScreen {
 
@@ -13,16 +12,9 @@ QString planSummary(const Studio &plan)
     return QStringLiteral("%1 × %2 · %3 objetos").arg(plan.width).arg(plan.depth).arg(plan.objects.size());
 }
 
-bool isWorking(const World &world, const QUuid &spaceID)
-{
-    const WorkspaceData records = world.data(spaceID);
-    if (!records.runs)
-        return false;
-    return std::any_of(records.runs->cbegin(), records.runs->cend(),
-                       [](const AgentRun &run) { return run.state == RunState::running; });
-}
+bool isWorking(const World &world, const QUuid &spaceID) { return Campus::isWorking(world, spaceID); }
 
-bool removable(const CampusSpace &space) { return !space.personal.value_or(false); }
+bool removable(const CampusSpace &space) { return !space.isPersonal(); }
 
 bool acceptsName(const QString &typed) { return !typed.trimmed().isEmpty(); }
 
@@ -48,10 +40,8 @@ void setSymbol(World &world, const QUuid &spaceID, const QString &symbol)
 
 void recover(World &world, const QUuid &spaceID)
 {
-    const QList<CampusSpace> archived = world.archivedSpaces.value_or(QList<CampusSpace>());
-    const auto found = std::find_if(archived.cbegin(), archived.cend(),
-                                    [&](const CampusSpace &s) { return s.id == spaceID; });
-    if (found == archived.cend())
+    const CampusSpace *found = world.archivedSpaces ? firstWithId(*world.archivedSpaces, spaceID) : nullptr;
+    if (!found)
         throw WorkspaceError(QStringLiteral("Este espaço já não está entre os espaços removidos."));
     if (!world.spaces)
         throw WorkspaceError(QStringLiteral("Este mundo não tem uma lista de espaços: o espaço não foi recuperado."));

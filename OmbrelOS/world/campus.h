@@ -32,6 +32,8 @@ void scope(World &w);
 // Throws WorkspaceError "A cópia contém uma planta ou identificação de
 // espaço inválida.".
 void validate(const World &w);
+// Whether one of the space's agent runs is still running.
+bool isWorking(const World &w, const QUuid &spaceID);
 // Moves a space, whole, to the archive. Refuses the personal office, the
 // last space and a space with a running agent; archiving the active space
 // opens the personal office (or the first other space) instead.

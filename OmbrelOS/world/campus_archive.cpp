@@ -51,11 +51,18 @@ void validate(const World &w)
         throw invalid;
 }
 
+bool isWorking(const World &w, const QUuid &spaceID)
+{
+    const WorkspaceData records = w.data(spaceID);
+    return records.runs && std::any_of(records.runs->cbegin(), records.runs->cend(),
+                                       [](const AgentRun &run) { return run.state == RunState::running; });
+}
+
 void archiveSpace(const QUuid &id, World &w)
 {
     capture(w);
     const CampusSpace *found = w.space(id);
-    if (!found || found->personal.value_or(false))
+    if (!found || found->isPersonal())
         throw WorkspaceError(personalOfficeRefusal());
     // Counting the other spaces rather than the entries keeps a campus with a
     // repeated id from being emptied.
@@ -64,16 +71,13 @@ void archiveSpace(const QUuid &id, World &w)
     if (spaces.size() < 2 || std::none_of(spaces.cbegin(), spaces.cend(), other))
         throw WorkspaceError(personalOfficeRefusal());
 
-    const WorkspaceData records = w.data(id);
-    if (records.runs)
-        for (const AgentRun &run : *records.runs)
-            if (run.state == RunState::running)
-                throw WorkspaceError(QStringLiteral("Aguarda que o trabalho deste espaço termine."));
+    if (isWorking(w, id))
+        throw WorkspaceError(QStringLiteral("Aguarda que o trabalho deste espaço termine."));
 
     const CampusSpace leaving = *found;
     if (w.isActive(id)) {
         auto next = std::find_if(spaces.cbegin(), spaces.cend(),
-                                 [&](const CampusSpace &s) { return other(s) && s.personal.value_or(false); });
+                                 [&](const CampusSpace &s) { return other(s) && s.isPersonal(); });
         if (next == spaces.cend())
             next = std::find_if(spaces.cbegin(), spaces.cend(), other);
         const QUuid nextID = next->id; // activate() writes to the list

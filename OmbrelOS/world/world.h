@@ -28,6 +28,9 @@ struct CampusSpace {
     CampusSpace(QString name, QString purpose, QString symbol, Studio studio, QUuid id = newId())
         : id(id), name(std::move(name)), purpose(std::move(purpose)), symbol(std::move(symbol)), studio(std::move(studio)) {}
 
+    // An absent flag is not the personal office.
+    bool isPersonal() const { return personal.value_or(false); }
+
     template <class F>
     static void fields(F &&f)
     {
