@@ -18,3 +18,25 @@ qsizetype graphemes(const QString &s);
 QLocale locale();
 void installDefaultLocale();
 } // namespace Text
+
+// Maps keyed by stored names, looked up by canonical equivalence.
+#include <QMap>
+
+namespace Text {
+// The value of the first key that is the same name as `name`, or null.
+template <class V>
+const V *findKey(const QMap<QString, V> &map, const QString &name)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (same(it.key(), name))
+            return &it.value();
+    return nullptr;
+}
+
+// Removes every key that is the same name as `name`.
+template <class V>
+void removeKeys(QMap<QString, V> &map, const QString &name)
+{
+    map.removeIf([&](typename QMap<QString, V>::iterator it) { return same(it.key(), name); });
+}
+} // namespace Text

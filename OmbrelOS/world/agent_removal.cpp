@@ -1,12 +1,13 @@
 // Taking an agent out of the active space, keeping its whole profile among
 // the space's records so that it can be brought back later.
+#include "records/reference.h"
 #include "records/text.h"
 #include "world/world.h"
 
 void World::removeAgent(const QUuid &agentID)
 {
-    const auto found = std::find_if(bots.cbegin(), bots.cend(), [&](const Bot &b) { return b.id == agentID; });
-    if (found == bots.cend())
+    const Bot *found = firstWithId(bots, agentID);
+    if (!found)
         return;
     const Bot agent = *found;
 
@@ -31,8 +32,7 @@ void World::removeAgent(const QUuid &agentID)
     bots.removeIf([&](const Bot &b) { return b.id == agentID; });
     // The desk stays in the plan, now without an occupant.
     if (workstations)
-        workstations->removeIf(
-            [&](QMap<QString, QUuid>::iterator entry) { return Text::same(entry.key(), agent.name); });
+        Text::removeKeys(*workstations, agent.name);
 }
 
 void World::restoreAgent(const QUuid &agentID)
@@ -40,9 +40,8 @@ void World::restoreAgent(const QUuid &agentID)
     WorkspaceData records = workspace();
     if (!records.removedAgents)
         return;
-    const auto found = std::find_if(records.removedAgents->cbegin(), records.removedAgents->cend(),
-                                    [&](const Bot &b) { return b.id == agentID; });
-    if (found == records.removedAgents->cend())
+    const Bot *found = firstWithId(*records.removedAgents, agentID);
+    if (!found)
         return;
     const Bot agent = *found;
 

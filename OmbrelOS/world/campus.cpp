@@ -5,28 +5,29 @@
 namespace {
 CampusSpace *entry(World &w, const std::optional<QUuid> &id) { return id ? w.space(*id) : nullptr; }
 
-// Whether a space has a desk assigned to `name`.
-bool hasDesk(const CampusSpace &s, const QString &name)
-{
-    for (auto it = s.workstations.keyBegin(); it != s.workstations.keyEnd(); ++it)
-        if (Text::same(*it, name))
-            return true;
-    return false;
-}
-
 // The agents a space takes from a campus-wide list: copies, under new ids,
 // of those that have a desk there by name.
 QList<Bot> agentsWithDesk(const CampusSpace &s, const QList<Bot> &bots)
 {
     QList<Bot> copies;
     for (const Bot &b : bots) {
-        if (!hasDesk(s, b.name))
+        if (!Text::findKey(s.workstations, b.name))
             continue;
         Bot copy = b;
         copy.id = newId();
         copies.append(copy);
     }
     return copies;
+}
+
+// Loads a space's agents, departments, decisions and records into the
+// active-space fields; a missing list loads empty.
+void loadScoped(World &w, const CampusSpace &s)
+{
+    w.bots = s.bots.value_or(QList<Bot>());
+    w.departments = s.departments.value_or(QList<QString>());
+    w.decisions = s.decisions.value_or(QList<QString>());
+    w.work = s.work.value_or(WorkspaceData());
 }
 } // namespace
 
@@ -56,19 +57,15 @@ void activate(const QUuid &id, World &w)
     const CampusSpace *s = w.space(id);
     if (!s)
         return;
-    const CampusSpace next = *s;
+    // Only top-level fields are written below, so `s` stays valid.
     w.activeSpaceID = id;
-    w.room = next.name;
-    w.studio = next.studio;
-    w.workstations = next.workstations;
-    w.conversation = next.conversation;
-    w.coreAppearances = next.coreAppearances;
-    if (w.scopeVersion) {
-        w.bots = next.bots.value_or(QList<Bot>());
-        w.departments = next.departments.value_or(QList<QString>());
-        w.decisions = next.decisions.value_or(QList<QString>());
-        w.work = next.work.value_or(WorkspaceData());
-    }
+    w.room = s->name;
+    w.studio = s->studio;
+    w.workstations = s->workstations;
+    w.conversation = s->conversation;
+    w.coreAppearances = s->coreAppearances;
+    if (w.scopeVersion)
+        loadScoped(w, *s);
 }
 
 CampusSpace starter(const QString &name, const QString &purpose, const QString &symbol, const QString &floor,
@@ -149,13 +146,8 @@ void scope(World &w)
     w.spaces = std::move(spaces);
     w.scopeVersion = 1;
 
-    if (const CampusSpace *active = entry(w, w.activeSpaceID)) {
-        const CampusSpace s = *active;
-        w.bots = s.bots.value_or(QList<Bot>());
-        w.departments = s.departments.value_or(QList<QString>());
-        w.decisions = s.decisions.value_or(QList<QString>());
-        w.work = s.work.value_or(WorkspaceData());
-    }
+    if (const CampusSpace *active = entry(w, w.activeSpaceID))
+        loadScoped(w, *active);
 }
 
 } // namespace Campus

@@ -1,6 +1,7 @@
 // Rooms and the wall list derived from them. Plans are small, but the
 // coordinates come from stored documents, so every sum is formed in 128 bits
 // and never wraps.
+#include "records/reference.h"
 #include "world/studio.h"
 
 #include <QHash>
@@ -166,8 +167,8 @@ void Studio::dissolveRoom(const QUuid &id)
 {
     if (!zones)
         return;
-    const auto found = std::find_if(zones->cbegin(), zones->cend(), [&](const RoomZone &z) { return z.id == id; });
-    if (found == zones->cend())
+    const RoomZone *found = firstWithId(*zones, id);
+    if (!found)
         return;
     const RoomZone room = *found;
     zones->removeIf([&](const RoomZone &z) { return z.id == id; });

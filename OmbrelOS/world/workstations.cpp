@@ -1,6 +1,7 @@
 // Workstations (a desk with a chair at its seat) on the active plan, the
 // chair turned to its desk for drawing, and the looks of characters.
 #include "office/grid.h"
+#include "records/reference.h"
 #include "records/text.h"
 #include "world/world.h"
 
@@ -45,9 +46,8 @@ Appearance World::appearance(const QString &name) const
     if (Text::same(name, kArchitect))
         return environment().architect;
     if (coreAppearances)
-        for (auto it = coreAppearances->cbegin(); it != coreAppearances->cend(); ++it)
-            if (Text::same(it.key(), name))
-                return it.value();
+        if (const Appearance *look = Text::findKey(*coreAppearances, name))
+            return *look;
     for (const Bot &b : bots) {
         if (Text::same(b.name, name)) {
             if (b.appearance)
@@ -66,16 +66,11 @@ QUuid World::addWorkstation(const std::optional<QString> &name)
     const Studio plan = environment();
 
     // Desks are looked up by id; the first object with an id counts.
-    QHash<QUuid, qsizetype> byId;
-    byId.reserve(plan.objects.size());
-    for (qsizetype i = 0; i < plan.objects.size(); ++i)
-        if (!byId.contains(plan.objects.at(i).id))
-            byId.insert(plan.objects.at(i).id, i);
     const auto seatOf = [&](const QUuid &deskID) -> std::optional<GridCell> {
-        const auto it = byId.constFind(deskID);
-        if (it == byId.constEnd())
+        const RoomObject *desk = firstWithId(plan.objects, deskID);
+        if (!desk)
             return std::nullopt;
-        return plan.seat(plan.objects.at(*it));
+        return plan.seat(*desk);
     };
 
     // The user's seat, and the seats a walk from it reaches today: a new
@@ -126,7 +121,7 @@ QUuid World::addWorkstation(const std::optional<QString> &name)
             if (name) {
                 if (!workstations)
                     workstations.emplace();
-                workstations->removeIf([&](QMap<QString, QUuid>::iterator it) { return Text::same(it.key(), *name); });
+                Text::removeKeys(*workstations, *name);
                 workstations->insert(*name, station.desk.id);
             }
             return station.desk.id;

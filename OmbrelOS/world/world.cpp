@@ -1,5 +1,6 @@
 #include "world/world.h"
 #include "records/json_impl.h"
+#include "records/reference.h"
 
 JSON_RECORD_IMPL(CampusSpace)
 JSON_RECORD_IMPL(World)
@@ -8,22 +9,18 @@ Studio World::environment() const { return studio ? *studio : Studio::initial(fu
 
 const CampusSpace *World::space(const QUuid &spaceID) const
 {
-    if (!spaces)
-        return nullptr;
-    for (const CampusSpace &s : *spaces)
-        if (s.id == spaceID)
-            return &s;
-    return nullptr;
+    return spaces ? firstWithId(*spaces, spaceID) : nullptr;
 }
 
 CampusSpace *World::space(const QUuid &spaceID)
 {
-    if (!spaces)
+    const CampusSpace *found = std::as_const(*this).space(spaceID);
+    if (!found)
         return nullptr;
-    for (CampusSpace &s : *spaces)
-        if (s.id == spaceID)
-            return &s;
-    return nullptr;
+    // The same entry, reached by a path that unshares the list first: the
+    // pointer is for writing.
+    const qsizetype at = found - spaces->constData();
+    return &(*spaces)[at];
 }
 
 WorkspaceData World::workspace() const { return work ? *work : WorkspaceData(); }
@@ -33,7 +30,7 @@ bool World::isPersonal() const
     if (!activeSpaceID)
         return false;
     const CampusSpace *s = space(*activeSpaceID);
-    return s && s->personal.value_or(false);
+    return s && s->isPersonal();
 }
 
 QList<BriefingSource> World::briefingSources() const

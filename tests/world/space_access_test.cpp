@@ -95,6 +95,7 @@ TEST_F(Access, EditingTheActiveSpaceWritesTheTopLevelRecordsOnly)
 
 TEST_F(Access, EditingAnotherSpaceWritesItsEntry)
 {
+    const World copy = w; // shares the list of spaces until one of them writes
     w.editWorkspace(b.id, [](WorkspaceData &d) {
         EXPECT_TRUE(d.tasks.isEmpty());
         d.notes.append(WorkNote());
@@ -102,6 +103,7 @@ TEST_F(Access, EditingAnotherSpaceWritesItsEntry)
     ASSERT_TRUE(w.space(b.id)->work.has_value());
     EXPECT_EQ(w.space(b.id)->work->notes.size(), 1);
     EXPECT_EQ(taskTitles(w.workspace()), QStringList{"tarefa de A"});
+    EXPECT_FALSE(copy.space(b.id)->work.has_value());
 
     // Present afterwards even when the body changed nothing.
     World again = campus({space(QStringLiteral("X")), space(QStringLiteral("Y"))});
