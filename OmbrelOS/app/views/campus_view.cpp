@@ -77,14 +77,6 @@ protected:
     }
 };
 
-QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
-{
-    auto *icon = new QLabel(parent);
-    icon->setPixmap(Kit::symbolIcon(symbol, size).pixmap(size, size));
-    icon->setFixedSize(size, size);
-    return icon;
-}
-
 // A line with a symbol and a name beside it.
 QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle style, QWidget *parent)
 {
@@ -92,7 +84,7 @@ QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle 
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(symbolLabel(symbol, 18, line));
+    row->addWidget(Kit::symbolLabel(symbol, 18, line));
     auto *text = Kit::plainLabel(name, style, line);
     text->setObjectName(QStringLiteral("spaceName"));
     row->addWidget(text, 1);
@@ -105,17 +97,6 @@ void passClicksThrough(QWidget *widget)
     for (QWidget *child : widget->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
-
-QPushButton *plainButton(const QString &text, const QString &objectName, QWidget *parent,
-                         const QString &symbol = QString())
-{
-    QPushButton *b = Kit::button(text, objectName, parent, symbol);
-    // Return in a field must not press whichever button happens to be first.
-    b->setAutoDefault(false);
-    return b;
-}
-
-void secondaryLabel(QLabel *label) { Kit::setTextColor(label, Kit::Color::secondary); }
 
 } // namespace
 
@@ -164,21 +145,15 @@ CampusView::CampusView(Store &store, QWidget *parent)
     setFixedSize(860, 700);
 
     auto *titleRow = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(QStringLiteral("Os teus espaços"), Kit::TextStyle::title, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    titleRow->addWidget(title);
+    titleRow->addWidget(Kit::plainLabel(QStringLiteral("Os teus espaços"), Kit::TextStyle::boldTitle, this));
     titleRow->addStretch(1);
-    QPushButton *close = plainButton(QStringLiteral("Fechar"), QStringLiteral("close"), this);
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("close"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(close);
     stack->addLayout(titleRow);
 
-    QLabel *lead = Kit::plainLabel(QStringLiteral("Equipas, planta e dados independentes em cada espaço."),
-                                   Kit::TextStyle::body, this);
-    secondaryLabel(lead);
-    stack->addWidget(lead);
+    stack->addWidget(Kit::secondaryLabel(QStringLiteral("Equipas, planta e dados independentes em cada espaço."),
+                                         Kit::TextStyle::body, this));
 
     scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("spaces"));
@@ -210,7 +185,7 @@ CampusView::CampusView(Store &store, QWidget *parent)
     connect(picker, &SpaceIconPicker::symbolChosen, this, [this](const QString &chosen) { symbol = chosen; });
     createRow->addWidget(picker);
     createRow->addStretch(1);
-    createButton = plainButton(QStringLiteral("Criar espaço"), QStringLiteral("createSpace"), this);
+    createButton = Kit::button(QStringLiteral("Criar espaço"), QStringLiteral("createSpace"), this);
     createButton->setEnabled(false);
     connect(createButton, &QPushButton::clicked, this, &CampusView::createSpace);
     connect(nameField, &QLineEdit::textChanged, this,
@@ -224,17 +199,15 @@ CampusView::CampusView(Store &store, QWidget *parent)
     stack->addLayout(createRow);
 
     auto *copyRow = new QHBoxLayout;
-    QPushButton *exportButton = plainButton(QStringLiteral("Exportar cópia"), QStringLiteral("exportCopy"), this);
+    QPushButton *exportButton = Kit::button(QStringLiteral("Exportar cópia"), QStringLiteral("exportCopy"), this);
     connect(exportButton, &QPushButton::clicked, this, &CampusView::exportCopy);
     copyRow->addWidget(exportButton);
-    QPushButton *restoreButton = plainButton(QStringLiteral("Repor cópia…"), QStringLiteral("restoreCopy"), this);
+    QPushButton *restoreButton = Kit::button(QStringLiteral("Repor cópia…"), QStringLiteral("restoreCopy"), this);
     connect(restoreButton, &QPushButton::clicked, this, &CampusView::chooseRestore);
     copyRow->addWidget(restoreButton);
     copyRow->addStretch(1);
-    QLabel *note = Kit::plainLabel(QStringLiteral("Remover um espaço permite recuperá-lo mais tarde."),
-                                   Kit::TextStyle::caption, this);
-    secondaryLabel(note);
-    copyRow->addWidget(note);
+    copyRow->addWidget(Kit::secondaryLabel(QStringLiteral("Remover um espaço permite recuperá-lo mais tarde."),
+                                           Kit::TextStyle::caption, this));
     stack->addLayout(copyRow);
 
     connect(&store, &Store::worldChanged, this, &CampusView::scheduleRebuild);
@@ -327,10 +300,9 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::headline, open));
-    QLabel *purpose = Kit::plainLabel(space.purpose, Kit::TextStyle::callout, open);
+    QLabel *purpose = Kit::secondaryLabel(space.purpose, Kit::TextStyle::callout, open);
     purpose->setObjectName(QStringLiteral("spacePurpose"));
     purpose->setWordWrap(true);
-    secondaryLabel(purpose);
     lines->addWidget(purpose);
     QLabel *plan = Kit::plainLabel(CampusScreen::planSummary(space.studio), Kit::TextStyle::caption, open);
     plan->setObjectName(QStringLiteral("planSummary"));
@@ -349,7 +321,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     stack->addWidget(open);
 
     auto *actions = new QHBoxLayout;
-    QPushButton *symbols = plainButton(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
+    QPushButton *symbols = Kit::button(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
     auto *menu = new QMenu(symbols);
     menu->setObjectName(QStringLiteral("symbolMenu"));
     for (const QString &name : SpaceIconPicker::symbols()) {
@@ -363,7 +335,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     actions->addWidget(symbols);
     actions->addStretch(1);
     if (CampusScreen::removable(space)) {
-        QPushButton *remove = plainButton(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
+        QPushButton *remove = Kit::button(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
         remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), 16, Kit::color(Kit::Color::red)));
         Kit::setTextColor(remove, Kit::Color::red);
         remove->setEnabled(!working);
@@ -382,7 +354,7 @@ QWidget *CampusView::archivedRow(const CampusSpace &space)
     line->setContentsMargins(0, 6, 0, 6);
     line->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::body, row));
     line->addStretch(1);
-    QPushButton *recoverButton = plainButton(QStringLiteral("Recuperar"), QStringLiteral("recover"), row);
+    QPushButton *recoverButton = Kit::button(QStringLiteral("Recuperar"), QStringLiteral("recover"), row);
     const QUuid id = space.id;
     connect(recoverButton, &QPushButton::clicked, this, [this, id] { recover(id); });
     line->addWidget(recoverButton);

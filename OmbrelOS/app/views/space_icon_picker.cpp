@@ -3,7 +3,6 @@
 
 #include <QBoxLayout>
 #include <QFocusEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,9 +22,7 @@ SpaceIconPicker::SpaceIconPicker(const QString &symbol, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("spaceIconPicker"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *caption = Kit::plainLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this);
-    Kit::setTextColor(caption, Kit::Color::secondary);
-    row->addWidget(caption, 0, Qt::AlignVCenter);
+    row->addWidget(Kit::secondaryLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this), 0, Qt::AlignVCenter);
     for (const QString &name : symbols()) {
         auto *choice = new SymbolChoice(name, this);
         connect(choice, &QAbstractButton::clicked, this, [this, name] {
