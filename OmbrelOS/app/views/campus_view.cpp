@@ -4,7 +4,6 @@
 #include "app/views/kit.h"
 #include "app/views/space_icon_picker.h"
 #include "world/campus.h"
-#include "world/palette.h"
 #include "world/store.h"
 
 #include <QAbstractButton>
@@ -137,7 +136,7 @@ CampusView::FilePanels CampusView::systemPanels()
 }
 
 CampusView::CampusView(Store &store, QWidget *parent)
-    : QDialog(parent), store(store), files(systemPanels()), symbol(QStringLiteral("building.2"))
+    : QDialog(parent), store(store), files(systemPanels())
 {
     setObjectName(QStringLiteral("campusView"));
     setWindowTitle(QStringLiteral("Os teus espaços"));
@@ -181,8 +180,7 @@ CampusView::CampusView(Store &store, QWidget *parent)
     stack->addLayout(fields);
 
     auto *createRow = new QHBoxLayout;
-    picker = new SpaceIconPicker(symbol, this);
-    connect(picker, &SpaceIconPicker::symbolChosen, this, [this](const QString &chosen) { symbol = chosen; });
+    picker = new SpaceIconPicker(QStringLiteral("building.2"), this);
     createRow->addWidget(picker);
     createRow->addStretch(1);
     createButton = Kit::button(QStringLiteral("Criar espaço"), QStringLiteral("createSpace"), this);
@@ -310,8 +308,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     if (active) {
         QLabel *here = Kit::plainLabel(QStringLiteral("Estás aqui"), Kit::TextStyle::caption, open);
         here->setObjectName(QStringLiteral("activeMark"));
-        const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
-        Kit::setTextColor(here, Kit::rgb({lime.r, lime.g, lime.b}));
+        Kit::setTextColor(here, Kit::Color::accent);
         lines->addWidget(here);
     }
     lines->addStretch(1);
@@ -373,7 +370,7 @@ void CampusView::createSpace()
 {
     if (!CampusScreen::acceptsName(nameField->text()))
         return;
-    const CampusSpace space = CampusScreen::newSpace(nameField->text(), purposeField->text(), symbol);
+    const CampusSpace space = CampusScreen::newSpace(nameField->text(), purposeField->text(), picker->symbol());
     if (!store.commit([&](World &w) { CampusScreen::addSpace(w, space); }))
         return; // the form stays as typed; the store says why
     store.openSpace(space.id);
@@ -413,24 +410,22 @@ void CampusView::chooseRestore()
 {
     QPointer<CampusView> self(this);
     files.open(this, [self](const QString &path) {
-        if (!self)
-            return;
-        self->restorePath = path;
-        self->askRestore();
+        if (self)
+            self->askRestore(path);
     });
 }
 
-void CampusView::askRestore()
+void CampusView::askRestore(const QString &path)
 {
     QPointer<CampusView> self(this);
     Kit::alert(this, QStringLiteral("Repor o campus?"),
                QStringLiteral("Os dados atuais serão arquivados antes da reposição."),
                {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("cancelRestore")},
                 {QStringLiteral("Repor"), Kit::AlertRole::destructive, QStringLiteral("confirmRestore")}},
-               [self](int chosen) {
-                   if (!self || chosen != 1 || !self->restorePath)
+               [self, path](int chosen) {
+                   if (!self || chosen != 1)
                        return;
-                   self->store.restoreWorld(*self->restorePath);
+                   self->store.restoreWorld(path);
                    self->accept();
                });
 }

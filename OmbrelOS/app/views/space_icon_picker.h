@@ -7,9 +7,9 @@
 class SymbolChoice;
 
 // The row with which the user picks the symbol of a space: the caption
-// "Ícone" and one button per symbol of `symbols()`. The embedding view owns
-// the value: it sets it with setSymbol() and stores what symbolChosen()
-// reports; the picker only highlights the button whose name equals it.
+// "Ícone" and one button per symbol of `symbols()`. A pressed button becomes
+// the value (symbol()) and is reported by symbolChosen(); setSymbol() sets
+// it from outside. Only the button whose name equals the value is lit.
 class SpaceIconPicker : public QWidget {
     Q_OBJECT
 public:

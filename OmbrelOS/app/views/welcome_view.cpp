@@ -51,7 +51,6 @@ WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_sto
     m_purpose = field(QStringLiteral("O que fazes nesta atividade?"), QStringLiteral("purposeField"), this);
     stack->addWidget(m_purpose);
     m_symbol = new SpaceIconPicker(QStringLiteral("building.2"), this);
-    connect(m_symbol, &SpaceIconPicker::symbolChosen, m_symbol, &SpaceIconPicker::setSymbol);
     stack->addWidget(m_symbol);
     stack->addWidget(secondary(QStringLiteral("Nenhuma conta externa é ligada automaticamente. A IA remota requer "
                                               "configuração própria em Conversar."),
