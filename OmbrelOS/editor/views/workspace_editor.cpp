@@ -355,8 +355,7 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     QVBoxLayout *dependencies = nullptr;
     QToolButton *dependencyHeader = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorDependencies"), dependencyHeader, dependencies));
-    dependencyHeader->setText(QStringLiteral("Depende de outras tarefas"));
-    Kit::name(dependencyHeader, dependencyHeader->objectName(), dependencyHeader->text());
+    setHeader(dependencyHeader, QStringLiteral("Depende de outras tarefas"));
     m_dependencyList = dependencies;
 
     QVBoxLayout *comments = nullptr;
