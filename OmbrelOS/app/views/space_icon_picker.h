@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractButton>
+#include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -47,7 +49,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    static constexpr int iconSize = 18;
     QString name;
     bool lit = false;
     bool keyboardFocus = false;
+    QIcon icon;     // the symbol in iconInk
+    QColor iconInk; // invalid until the first paint
 };
