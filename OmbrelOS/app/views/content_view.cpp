@@ -312,7 +312,7 @@ void ContentView::syncAlert()
         return;
     }
     if (m_alert) {
-        m_alert->setInformativeText(*error);
+        Kit::setAlertText(m_alert, *error);
         return;
     }
     if (!m_appeared)

@@ -433,6 +433,20 @@ private:
 
 } // namespace
 
+void setAlertText(QMessageBox *alert, const QString &text)
+{
+    alert->setInformativeText(text);
+    // The informative text may come from outside (error messages quote
+    // names); it is shown as typed, never as markup. The box makes its
+    // label anew whenever the text goes from empty to non-empty, with the
+    // format guessed from the text: set it each time, also on a label it
+    // has dropped but not yet deleted.
+    for (QLabel *info : alert->findChildren<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        info->setTextFormat(Qt::PlainText);
+        info->setMinimumWidth(320); // reads as a paragraph, not a column
+    }
+}
+
 void openSheet(QDialog *dialog, std::function<void()> onClose)
 {
     struct State {
@@ -491,13 +505,7 @@ QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, Q
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    box->setInformativeText(text);
-    // The informative text may come from outside (error messages quote
-    // names); it is shown as typed, never as markup.
-    if (auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        info->setTextFormat(Qt::PlainText);
-        info->setMinimumWidth(320); // reads as a paragraph, not a column
-    }
+    setAlertText(box, text);
     if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
         heading->setFont(font(TextStyle::headline));
 

@@ -132,5 +132,7 @@ struct AlertButton {
 // the last button when none has it. No buttons means one "OK".
 QMessageBox *alert(QWidget *parent, const QString &title, const QString &text,
                    QList<AlertButton> buttons = {}, std::function<void(int)> onResult = {});
+// Replaces the text under an alert's title, shown as typed like the first.
+void setAlertText(QMessageBox *alert, const QString &text);
 
 } // namespace Kit

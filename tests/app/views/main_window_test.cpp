@@ -390,3 +390,20 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::key(chat, Qt::Key_Return);
     EXPECT_FALSE(sheet(QStringLiteral("chatSheet")));
 }
+
+TEST_F(Shell, AnOpenAlertShowsTheNextErrorAsTyped)
+{
+    startOnboarded();
+    store->setError(QString());
+    drive::settle();
+    auto *alert = find<QMessageBox>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert && alert->isVisible());
+
+    store->setError(QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
+    drive::settle();
+    ASSERT_EQ(find<QMessageBox>(QStringLiteral("errorAlert")), alert);
+    auto *info = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->textFormat(), Qt::PlainText);
+    EXPECT_EQ(info->text(), QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
+}
