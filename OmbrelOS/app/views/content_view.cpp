@@ -149,9 +149,7 @@ ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calenda
     connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
     m_minute.start();
 
-    refreshHeader();
-    refreshMainArea();
-    refreshStatus();
+    refresh();
 }
 
 ContentView::~ContentView()
@@ -191,14 +189,13 @@ void ContentView::worldPublished()
 {
     const std::optional<QUuid> active = m_store.world().activeSpaceID;
     if (active != m_activeSpace) {
+        // Another space opens in its command centre, at today.
         m_activeSpace = active;
         m_dashboardStart = Shell::todaySection();
-        setManagement(true);
+        m_management = true;
         resetLife();
     }
-    refreshHeader();
-    refreshMainArea();
-    refreshStatus();
+    refresh();
     syncWelcome();
 }
 
@@ -209,16 +206,18 @@ void ContentView::setManagement(bool on)
         if (!on)
             resetLife();
     }
-    refreshHeader();
-    refreshMainArea();
-    refreshStatus();
+    refresh();
 }
 
 void ContentView::search()
 {
     m_dashboardStart = Shell::searchSection();
-    m_management = true;
     m_dashboardNavigation = newId();
+    setManagement(true);
+}
+
+void ContentView::refresh()
+{
     refreshHeader();
     refreshMainArea();
     refreshStatus();
