@@ -4,7 +4,6 @@
 #include "app/views/kit.h"
 #include "app/views/space_icon_picker.h"
 #include "world/campus.h"
-#include "world/palette.h"
 #include "world/store.h"
 
 #include <QAbstractButton>
@@ -77,14 +76,6 @@ protected:
     }
 };
 
-QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
-{
-    auto *icon = new QLabel(parent);
-    icon->setPixmap(Kit::symbolIcon(symbol, size).pixmap(size, size));
-    icon->setFixedSize(size, size);
-    return icon;
-}
-
 // A line with a symbol and a name beside it.
 QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle style, QWidget *parent)
 {
@@ -92,7 +83,7 @@ QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle 
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(symbolLabel(symbol, 18, line));
+    row->addWidget(Kit::symbolLabel(symbol, 18, line));
     auto *text = Kit::plainLabel(name, style, line);
     text->setObjectName(QStringLiteral("spaceName"));
     row->addWidget(text, 1);
@@ -105,17 +96,6 @@ void passClicksThrough(QWidget *widget)
     for (QWidget *child : widget->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
-
-QPushButton *plainButton(const QString &text, const QString &objectName, QWidget *parent,
-                         const QString &symbol = QString())
-{
-    QPushButton *b = Kit::button(text, objectName, parent, symbol);
-    // Return in a field must not press whichever button happens to be first.
-    b->setAutoDefault(false);
-    return b;
-}
-
-void secondaryLabel(QLabel *label) { Kit::setTextColor(label, Kit::Color::secondary); }
 
 } // namespace
 
@@ -156,7 +136,7 @@ CampusView::FilePanels CampusView::systemPanels()
 }
 
 CampusView::CampusView(Store &store, QWidget *parent)
-    : QDialog(parent), store(store), files(systemPanels()), symbol(QStringLiteral("building.2"))
+    : QDialog(parent), store(store), files(systemPanels())
 {
     setObjectName(QStringLiteral("campusView"));
     setWindowTitle(QStringLiteral("Os teus espaços"));
@@ -164,21 +144,15 @@ CampusView::CampusView(Store &store, QWidget *parent)
     setFixedSize(860, 700);
 
     auto *titleRow = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(QStringLiteral("Os teus espaços"), Kit::TextStyle::title, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    titleRow->addWidget(title);
+    titleRow->addWidget(Kit::plainLabel(QStringLiteral("Os teus espaços"), Kit::TextStyle::boldTitle, this));
     titleRow->addStretch(1);
-    QPushButton *close = plainButton(QStringLiteral("Fechar"), QStringLiteral("close"), this);
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("close"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(close);
     stack->addLayout(titleRow);
 
-    QLabel *lead = Kit::plainLabel(QStringLiteral("Equipas, planta e dados independentes em cada espaço."),
-                                   Kit::TextStyle::body, this);
-    secondaryLabel(lead);
-    stack->addWidget(lead);
+    stack->addWidget(Kit::secondaryLabel(QStringLiteral("Equipas, planta e dados independentes em cada espaço."),
+                                         Kit::TextStyle::body, this));
 
     scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("spaces"));
@@ -206,11 +180,10 @@ CampusView::CampusView(Store &store, QWidget *parent)
     stack->addLayout(fields);
 
     auto *createRow = new QHBoxLayout;
-    picker = new SpaceIconPicker(symbol, this);
-    connect(picker, &SpaceIconPicker::symbolChosen, this, [this](const QString &chosen) { symbol = chosen; });
+    picker = new SpaceIconPicker(QStringLiteral("building.2"), this);
     createRow->addWidget(picker);
     createRow->addStretch(1);
-    createButton = plainButton(QStringLiteral("Criar espaço"), QStringLiteral("createSpace"), this);
+    createButton = Kit::button(QStringLiteral("Criar espaço"), QStringLiteral("createSpace"), this);
     createButton->setEnabled(false);
     connect(createButton, &QPushButton::clicked, this, &CampusView::createSpace);
     connect(nameField, &QLineEdit::textChanged, this,
@@ -224,17 +197,15 @@ CampusView::CampusView(Store &store, QWidget *parent)
     stack->addLayout(createRow);
 
     auto *copyRow = new QHBoxLayout;
-    QPushButton *exportButton = plainButton(QStringLiteral("Exportar cópia"), QStringLiteral("exportCopy"), this);
+    QPushButton *exportButton = Kit::button(QStringLiteral("Exportar cópia"), QStringLiteral("exportCopy"), this);
     connect(exportButton, &QPushButton::clicked, this, &CampusView::exportCopy);
     copyRow->addWidget(exportButton);
-    QPushButton *restoreButton = plainButton(QStringLiteral("Repor cópia…"), QStringLiteral("restoreCopy"), this);
+    QPushButton *restoreButton = Kit::button(QStringLiteral("Repor cópia…"), QStringLiteral("restoreCopy"), this);
     connect(restoreButton, &QPushButton::clicked, this, &CampusView::chooseRestore);
     copyRow->addWidget(restoreButton);
     copyRow->addStretch(1);
-    QLabel *note = Kit::plainLabel(QStringLiteral("Remover um espaço permite recuperá-lo mais tarde."),
-                                   Kit::TextStyle::caption, this);
-    secondaryLabel(note);
-    copyRow->addWidget(note);
+    copyRow->addWidget(Kit::secondaryLabel(QStringLiteral("Remover um espaço permite recuperá-lo mais tarde."),
+                                           Kit::TextStyle::caption, this));
     stack->addLayout(copyRow);
 
     connect(&store, &Store::worldChanged, this, &CampusView::scheduleRebuild);
@@ -327,10 +298,9 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::headline, open));
-    QLabel *purpose = Kit::plainLabel(space.purpose, Kit::TextStyle::callout, open);
+    QLabel *purpose = Kit::secondaryLabel(space.purpose, Kit::TextStyle::callout, open);
     purpose->setObjectName(QStringLiteral("spacePurpose"));
     purpose->setWordWrap(true);
-    secondaryLabel(purpose);
     lines->addWidget(purpose);
     QLabel *plan = Kit::plainLabel(CampusScreen::planSummary(space.studio), Kit::TextStyle::caption, open);
     plan->setObjectName(QStringLiteral("planSummary"));
@@ -338,8 +308,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     if (active) {
         QLabel *here = Kit::plainLabel(QStringLiteral("Estás aqui"), Kit::TextStyle::caption, open);
         here->setObjectName(QStringLiteral("activeMark"));
-        const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
-        Kit::setTextColor(here, Kit::rgb({lime.r, lime.g, lime.b}));
+        Kit::setTextColor(here, Kit::Color::accent);
         lines->addWidget(here);
     }
     lines->addStretch(1);
@@ -349,7 +318,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     stack->addWidget(open);
 
     auto *actions = new QHBoxLayout;
-    QPushButton *symbols = plainButton(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
+    QPushButton *symbols = Kit::button(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
     auto *menu = new QMenu(symbols);
     menu->setObjectName(QStringLiteral("symbolMenu"));
     for (const QString &name : SpaceIconPicker::symbols()) {
@@ -363,7 +332,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     actions->addWidget(symbols);
     actions->addStretch(1);
     if (CampusScreen::removable(space)) {
-        QPushButton *remove = plainButton(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
+        QPushButton *remove = Kit::button(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
         remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), 16, Kit::color(Kit::Color::red)));
         Kit::setTextColor(remove, Kit::Color::red);
         remove->setEnabled(!working);
@@ -382,7 +351,7 @@ QWidget *CampusView::archivedRow(const CampusSpace &space)
     line->setContentsMargins(0, 6, 0, 6);
     line->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::body, row));
     line->addStretch(1);
-    QPushButton *recoverButton = plainButton(QStringLiteral("Recuperar"), QStringLiteral("recover"), row);
+    QPushButton *recoverButton = Kit::button(QStringLiteral("Recuperar"), QStringLiteral("recover"), row);
     const QUuid id = space.id;
     connect(recoverButton, &QPushButton::clicked, this, [this, id] { recover(id); });
     line->addWidget(recoverButton);
@@ -401,7 +370,7 @@ void CampusView::createSpace()
 {
     if (!CampusScreen::acceptsName(nameField->text()))
         return;
-    const CampusSpace space = CampusScreen::newSpace(nameField->text(), purposeField->text(), symbol);
+    const CampusSpace space = CampusScreen::newSpace(nameField->text(), purposeField->text(), picker->symbol());
     if (!store.commit([&](World &w) { CampusScreen::addSpace(w, space); }))
         return; // the form stays as typed; the store says why
     store.openSpace(space.id);
@@ -441,24 +410,22 @@ void CampusView::chooseRestore()
 {
     QPointer<CampusView> self(this);
     files.open(this, [self](const QString &path) {
-        if (!self)
-            return;
-        self->restorePath = path;
-        self->askRestore();
+        if (self)
+            self->askRestore(path);
     });
 }
 
-void CampusView::askRestore()
+void CampusView::askRestore(const QString &path)
 {
     QPointer<CampusView> self(this);
     Kit::alert(this, QStringLiteral("Repor o campus?"),
                QStringLiteral("Os dados atuais serão arquivados antes da reposição."),
                {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("cancelRestore")},
                 {QStringLiteral("Repor"), Kit::AlertRole::destructive, QStringLiteral("confirmRestore")}},
-               [self](int chosen) {
-                   if (!self || chosen != 1 || !self->restorePath)
+               [self, path](int chosen) {
+                   if (!self || chosen != 1)
                        return;
-                   self->store.restoreWorld(*self->restorePath);
+                   self->store.restoreWorld(path);
                    self->accept();
                });
 }

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QUuid>
 #include <functional>
-#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -49,7 +48,7 @@ private:
     void recover(const QUuid &spaceID);
     void exportCopy();
     void chooseRestore();
-    void askRestore();
+    void askRestore(const QString &path);
 
     Store &store;
     FilePanels files;
@@ -59,8 +58,6 @@ private:
     SpaceIconPicker *picker = nullptr;
     QPushButton *createButton = nullptr;
 
-    QString symbol;                        // chosen in the create form
-    std::optional<QString> restorePath;    // the copy chosen for a restore
-    bool archiveOpen = false;              // the removed spaces are shown
+    bool archiveOpen = false; // the removed spaces are shown
     bool rebuildPending = false;
 };

@@ -31,12 +31,12 @@ QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QStr
     QVBoxLayout *stack = Kit::sheetStack(sheet, 420, 16, 24);
     QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::title2, sheet);
     stack->addWidget(heading);
-    QLabel *note = Kit::plainLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, sheet);
-    Kit::setTextColor(note, Kit::Color::secondary);
-    stack->addWidget(note);
+    stack->addWidget(Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, sheet));
     auto *row = new QHBoxLayout;
     row->addStretch();
     QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
+    // Nothing to confirm here: Return closes the sheet.
+    close->setAutoDefault(true);
     QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
     row->addWidget(close);
     stack->addLayout(row);
@@ -70,9 +70,7 @@ QWidget *commandCentre(QWidget *parent, const QString &section, const QString &r
     QLabel *title = Kit::plainLabel(section, Kit::TextStyle::title, area);
     title->setObjectName(QStringLiteral("commandCentreSection"));
     stack->addWidget(title);
-    QLabel *where = Kit::plainLabel(room, Kit::TextStyle::callout, area);
-    Kit::setTextColor(where, Kit::Color::secondary);
-    stack->addWidget(where);
+    stack->addWidget(Kit::secondaryLabel(room, Kit::TextStyle::callout, area));
     stack->addStretch();
     return area;
 }
@@ -109,10 +107,8 @@ ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calenda
     QPushButton *chat = Kit::button(QStringLiteral("Conversar"), QStringLiteral("chatButton"), this,
                                     QStringLiteral("bubble.left.and.bubble.right"));
     QPushButton *find = Kit::button(QStringLiteral("Pesquisa"), QStringLiteral("searchButton"), this, QStringLiteral("magnifyingglass"));
-    for (QPushButton *b : {m_spaceButton, m_modeToggle, build, team, chat, find}) {
-        b->setAutoDefault(false);
+    for (QPushButton *b : {m_spaceButton, m_modeToggle, build, team, chat, find})
         b->setFocusPolicy(Qt::TabFocus);
-    }
     header->addWidget(build);
     header->addWidget(team);
     header->addWidget(chat);
@@ -132,9 +128,9 @@ ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calenda
     m_status->setWordWrap(true);
     m_status->setMaximumHeight(2 * m_status->fontMetrics().lineSpacing());
     statusBar->addWidget(m_status, 1);
-    QLabel *standing = Kit::plainLabel(QStringLiteral("Rotinas locais · IA opcional"), Kit::TextStyle::caption, this);
+    QLabel *standing =
+        Kit::secondaryLabel(QStringLiteral("Rotinas locais · IA opcional"), Kit::TextStyle::caption, this);
     standing->setObjectName(QStringLiteral("statusStanding"));
-    Kit::setTextColor(standing, Kit::Color::secondary);
     statusBar->addWidget(standing);
     column->addLayout(statusBar);
 
@@ -153,9 +149,7 @@ ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calenda
     connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
     m_minute.start();
 
-    refreshHeader();
-    refreshMainArea();
-    refreshStatus();
+    refresh();
 }
 
 ContentView::~ContentView()
@@ -195,14 +189,13 @@ void ContentView::worldPublished()
 {
     const std::optional<QUuid> active = m_store.world().activeSpaceID;
     if (active != m_activeSpace) {
+        // Another space opens in its command centre, at today.
         m_activeSpace = active;
         m_dashboardStart = Shell::todaySection();
-        setManagement(true);
+        m_management = true;
         resetLife();
     }
-    refreshHeader();
-    refreshMainArea();
-    refreshStatus();
+    refresh();
     syncWelcome();
 }
 
@@ -213,16 +206,18 @@ void ContentView::setManagement(bool on)
         if (!on)
             resetLife();
     }
-    refreshHeader();
-    refreshMainArea();
-    refreshStatus();
+    refresh();
 }
 
 void ContentView::search()
 {
     m_dashboardStart = Shell::searchSection();
-    m_management = true;
     m_dashboardNavigation = newId();
+    setManagement(true);
+}
+
+void ContentView::refresh()
+{
     refreshHeader();
     refreshMainArea();
     refreshStatus();
@@ -316,7 +311,7 @@ void ContentView::syncAlert()
         return;
     }
     if (m_alert) {
-        m_alert->setInformativeText(*error);
+        Kit::setAlertText(m_alert, *error);
         return;
     }
     if (!m_appeared)

@@ -52,6 +52,7 @@ private:
     void worldPublished();
     void setManagement(bool on);
     void search();
+    void refresh();
     void refreshHeader();
     void refreshMainArea();
     void refreshStatus();

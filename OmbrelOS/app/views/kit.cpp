@@ -18,7 +18,6 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QToolButton>
 #include <memory>
 
 namespace Kit {
@@ -63,6 +62,8 @@ constexpr StyleEntry styleTable[] = {
     {TextStyle::body, 14, QFont::Normal},
     {TextStyle::callout, 13, QFont::Normal},
     {TextStyle::caption, 12, QFont::Normal},
+    {TextStyle::boldTitle, 24, QFont::Bold},
+    {TextStyle::boldTitle2, 19, QFont::Bold},
 };
 
 QPalette darkPalette()
@@ -172,6 +173,21 @@ QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
     return label;
 }
 
+QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, style, parent);
+    setTextColor(label, Color::secondary);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(symbolIcon(symbol, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
 QString buttonText(const QString &text)
 {
     QString out = text;
@@ -186,6 +202,7 @@ QPushButton *button(const QString &text, const QString &objectName, QWidget *par
         b->setIcon(symbolIcon(symbol, 16));
         b->setProperty(symbolProperty, symbol);
     }
+    b->setAutoDefault(false);
     name(b, objectName, text);
     return b;
 }
@@ -195,23 +212,12 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-QToolButton *symbolButton(const QString &symbol, const QString &meaning, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setIcon(symbolIcon(symbol, 16));
-    b->setToolTip(plainToolTip(meaning));
-    name(b, objectName, meaning);
-    return b;
-}
-
 void setProminent(QPushButton *button)
 {
     QPalette p = button->palette();
     p.setColor(QPalette::Button, color(Color::accent));
     p.setColor(QPalette::ButtonText, color(Color::onAccent));
     button->setPalette(p);
-    button->setDefault(true);
     // The symbol follows the text onto the accent.
     if (const QString symbol = button->property(symbolProperty).toString(); !symbol.isEmpty())
         button->setIcon(symbolIcon(symbol, 16, color(Color::onAccent)));
@@ -427,6 +433,20 @@ private:
 
 } // namespace
 
+void setAlertText(QMessageBox *alert, const QString &text)
+{
+    alert->setInformativeText(text);
+    // The informative text may come from outside (error messages quote
+    // names); it is shown as typed, never as markup. The box makes its
+    // label anew whenever the text goes from empty to non-empty, with the
+    // format guessed from the text: set it each time, also on a label it
+    // has dropped but not yet deleted.
+    for (QLabel *info : alert->findChildren<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        info->setTextFormat(Qt::PlainText);
+        info->setMinimumWidth(320); // reads as a paragraph, not a column
+    }
+}
+
 void openSheet(QDialog *dialog, std::function<void()> onClose)
 {
     struct State {
@@ -485,13 +505,7 @@ QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, Q
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    box->setInformativeText(text);
-    // The informative text may come from outside (error messages quote
-    // names); it is shown as typed, never as markup.
-    if (auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        info->setTextFormat(Qt::PlainText);
-        info->setMinimumWidth(320); // reads as a paragraph, not a column
-    }
+    setAlertText(box, text);
     if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
         heading->setFont(font(TextStyle::headline));
 

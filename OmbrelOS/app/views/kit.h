@@ -16,7 +16,6 @@ class QApplication;
 class QComboBox;
 class QDialog;
 class QMessageBox;
-class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -28,8 +27,9 @@ namespace Kit {
 // whole application. Call once, right after the QApplication exists.
 void applyTheme(QApplication &app);
 
-// The text styles. Every font in the program comes from this table.
-enum class TextStyle { title, title2, headline, body, callout, caption };
+// The text styles. Every font in the program comes from this table; the
+// bold titles head sheets.
+enum class TextStyle { title, title2, headline, body, callout, caption, boldTitle, boldTitle2 };
 QFont font(TextStyle style);
 void setTextStyle(QWidget *widget, TextStyle style);
 
@@ -63,6 +63,10 @@ inline void setTextColor(QWidget *widget, Color c) { setTextColor(widget, color(
 // A label that never interprets its text: for record text and anything
 // that comes from outside (names, titles, subjects, AI output).
 QLabel *plainLabel(const QString &text, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// A plain label in the secondary text colour: leads, notes, captions.
+QLabel *secondaryLabel(const QString &text, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// A label showing a symbol at size × size in the palette's text colour.
+QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent = nullptr);
 // Button text with every '&' doubled, so it shows as typed and makes no
 // mnemonic.
 QString buttonText(const QString &text);
@@ -78,14 +82,13 @@ W *name(W *widget, const QString &objectName, const QString &visibleText)
     widget->setAccessibleName(visibleText);
     return widget;
 }
-// A push button showing `text` verbatim, named as above; `symbol` adds an icon.
+// A push button showing `text` verbatim, named as above; `symbol` adds an
+// icon. It is never auto-default: Return in a sheet's field presses no
+// button unless the sheet makes one answer it.
 QPushButton *button(const QString &text, const QString &objectName, QWidget *parent = nullptr,
                     const QString &symbol = QString());
-// A flat button showing only a symbol; `meaning` is its tooltip and
-// accessible name.
-QToolButton *symbolButton(const QString &symbol, const QString &meaning, const QString &objectName,
-                          QWidget *parent = nullptr);
-// The confirming button of a sheet: accent background, dark text, default.
+// The confirming button of a sheet: accent background, dark text. Only the
+// look: it does not answer Return.
 void setProminent(QPushButton *button);
 
 // Refills a picker under a signal blocker, so that a refill never looks
@@ -129,5 +132,7 @@ struct AlertButton {
 // the last button when none has it. No buttons means one "OK".
 QMessageBox *alert(QWidget *parent, const QString &title, const QString &text,
                    QList<AlertButton> buttons = {}, std::function<void(int)> onResult = {});
+// Replaces the text under an alert's title, shown as typed like the first.
+void setAlertText(QMessageBox *alert, const QString &text);
 
 } // namespace Kit

@@ -1,6 +1,7 @@
 #include "app/views/priority_badge.h"
 #include "app/views/kit.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,6 +33,7 @@ void PriorityBadge::setPriority(WorkPriority priority)
     // Screen readers say what the pill means; the pill itself shows the
     // label alone.
     setAccessibleName(QStringLiteral("Prioridade ") + text());
+    refreshIcon();
     updateGeometry();
     update();
 }
@@ -42,11 +44,21 @@ QColor PriorityBadge::color() const { return Kit::rgb(WorkPriorities::rgb(value)
 
 QColor PriorityBadge::tint() const { return Kit::rgb(WorkPriorities::rgb(value), 0.13); }
 
+int PriorityBadge::iconSize() const { return QFontMetrics(font()).height() - 2; }
+
+void PriorityBadge::refreshIcon() { icon = Kit::symbolIcon(WorkPriorities::symbol(value), iconSize(), color()); }
+
+void PriorityBadge::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        refreshIcon();
+    QWidget::changeEvent(event);
+}
+
 QSize PriorityBadge::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int icon = fm.height() - 2;
-    return {padX + icon + iconGap + fm.horizontalAdvance(text()) + padX, padY + fm.height() + padY};
+    return {padX + iconSize() + iconGap + fm.horizontalAdvance(text()) + padX, padY + fm.height() + padY};
 }
 
 void PriorityBadge::paintEvent(QPaintEvent *)
@@ -58,13 +70,11 @@ void PriorityBadge::paintEvent(QPaintEvent *)
     capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     p.fillPath(capsule, tint());
 
-    const QFontMetrics fm(font());
-    const int icon = fm.height() - 2;
-    const QColor c = color();
-    const QRect iconRect(padX, (height() - icon) / 2, icon, icon);
-    Kit::symbolIcon(WorkPriorities::symbol(value), icon, c).paint(&p, iconRect);
+    const int side = iconSize();
+    const QRect iconRect(padX, (height() - side) / 2, side, side);
+    icon.paint(&p, iconRect);
 
-    p.setPen(c);
+    p.setPen(color());
     const QRect textRect(iconRect.right() + 1 + iconGap, 0, width(), height());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
 }

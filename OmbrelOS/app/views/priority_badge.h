@@ -1,6 +1,7 @@
 #pragma once
 #include "records/task.h"
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 // The small coloured pill of a task's priority: symbol and stored label in
@@ -21,7 +22,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    int iconSize() const; // follows the font
+    void refreshIcon();
+
     WorkPriority value;
+    QIcon icon; // the priority's symbol at iconSize() in color()
 };

@@ -14,16 +14,11 @@ QuickCaptureView::QuickCaptureView(Store &store, QWidget *parent) : QDialog(pare
     setObjectName(QStringLiteral("quickCaptureSheet"));
     QVBoxLayout *stack = Kit::sheetStack(this, 570, 16, 24);
 
-    QLabel *heading = Kit::plainLabel(QStringLiteral("Captura rápida"), Kit::TextStyle::title2, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    stack->addWidget(heading);
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Captura rápida"), Kit::TextStyle::boldTitle2, this));
 
-    m_caption = Kit::plainLabel(QString(), Kit::TextStyle::body, this);
+    m_caption = Kit::secondaryLabel(QString(), Kit::TextStyle::body, this);
     m_caption->setObjectName(QStringLiteral("captureCaption"));
     m_caption->setWordWrap(true);
-    Kit::setTextColor(m_caption, Kit::Color::secondary);
     stack->addWidget(m_caption);
 
     m_title = new QLineEdit(this);
@@ -41,12 +36,8 @@ QuickCaptureView::QuickCaptureView(Store &store, QWidget *parent) : QDialog(pare
 
     auto *row = new QHBoxLayout;
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
-    cancel->setAutoDefault(false);
     m_save = Kit::button(QStringLiteral("Guardar pedido"), QStringLiteral("saveButton"), this);
     Kit::setProminent(m_save);
-    // Return in a field saves nothing on its own.
-    m_save->setDefault(false);
-    m_save->setAutoDefault(false);
     row->addWidget(cancel);
     row->addStretch();
     row->addWidget(m_save);

@@ -3,7 +3,6 @@
 
 #include <QBoxLayout>
 #include <QFocusEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,9 +22,7 @@ SpaceIconPicker::SpaceIconPicker(const QString &symbol, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("spaceIconPicker"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *caption = Kit::plainLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this);
-    Kit::setTextColor(caption, Kit::Color::secondary);
-    row->addWidget(caption, 0, Qt::AlignVCenter);
+    row->addWidget(Kit::secondaryLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this), 0, Qt::AlignVCenter);
     for (const QString &name : symbols()) {
         auto *choice = new SymbolChoice(name, this);
         connect(choice, &QAbstractButton::clicked, this, [this, name] {
@@ -92,7 +89,13 @@ void SymbolChoice::paintEvent(QPaintEvent *)
         p.setPen(QPen(palette().color(QPalette::Highlight), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
-    const int icon = 18;
-    const QRect at((width() - icon) / 2, (height() - icon) / 2, icon, icon);
-    Kit::symbolIcon(name, icon, palette().color(QPalette::ButtonText)).paint(&p, at);
+    // The icon takes the text colour, which the palette, the enabled state
+    // and the window's activation decide; it is fetched again only when
+    // that colour changes.
+    if (const QColor ink = palette().color(QPalette::ButtonText); ink != iconInk) {
+        iconInk = ink;
+        icon = Kit::symbolIcon(name, iconSize, ink);
+    }
+    const QRect at((width() - iconSize) / 2, (height() - iconSize) / 2, iconSize, iconSize);
+    icon.paint(&p, at);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractButton>
+#include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -7,9 +9,9 @@
 class SymbolChoice;
 
 // The row with which the user picks the symbol of a space: the caption
-// "Ícone" and one button per symbol of `symbols()`. The embedding view owns
-// the value: it sets it with setSymbol() and stores what symbolChosen()
-// reports; the picker only highlights the button whose name equals it.
+// "Ícone" and one button per symbol of `symbols()`. A pressed button becomes
+// the value (symbol()) and is reported by symbolChosen(); setSymbol() sets
+// it from outside. Only the button whose name equals the value is lit.
 class SpaceIconPicker : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +49,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    static constexpr int iconSize = 18;
     QString name;
     bool lit = false;
     bool keyboardFocus = false;
+    QIcon icon;     // the symbol in iconInk
+    QColor iconInk; // invalid until the first paint
 };

@@ -20,9 +20,8 @@ QLineEdit *field(const QString &title, const QString &objectName, QWidget *paren
 
 QLabel *secondary(const QString &text, Kit::TextStyle style, QWidget *parent)
 {
-    QLabel *label = Kit::plainLabel(text, style, parent);
+    QLabel *label = Kit::secondaryLabel(text, style, parent);
     label->setWordWrap(true);
-    Kit::setTextColor(label, Kit::Color::secondary);
     return label;
 }
 } // namespace
@@ -35,14 +34,8 @@ WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_sto
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 26).pixmap(26, 26));
-    QFont titleFont = Kit::font(Kit::TextStyle::title);
-    titleFont.setBold(true);
-    QLabel *title = Kit::plainLabel(QStringLiteral("O teu escritório começa aqui"), Kit::TextStyle::title, this);
-    title->setFont(titleFont);
-    heading->addWidget(icon);
-    heading->addWidget(title);
+    heading->addWidget(Kit::symbolLabel(QStringLiteral("building.2.crop.circle"), 26, this));
+    heading->addWidget(Kit::plainLabel(QStringLiteral("O teu escritório começa aqui"), Kit::TextStyle::boldTitle, this));
     heading->addStretch();
     stack->addLayout(heading);
 
@@ -58,7 +51,6 @@ WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_sto
     m_purpose = field(QStringLiteral("O que fazes nesta atividade?"), QStringLiteral("purposeField"), this);
     stack->addWidget(m_purpose);
     m_symbol = new SpaceIconPicker(QStringLiteral("building.2"), this);
-    connect(m_symbol, &SpaceIconPicker::symbolChosen, m_symbol, &SpaceIconPicker::setSymbol);
     stack->addWidget(m_symbol);
     stack->addWidget(secondary(QStringLiteral("Nenhuma conta externa é ligada automaticamente. A IA remota requer "
                                               "configuração própria em Conversar."),
@@ -68,10 +60,6 @@ WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_sto
     QPushButton *officeOnly = Kit::button(QStringLiteral("Começar apenas com o gabinete"), QStringLiteral("officeOnlyButton"), this);
     QPushButton *create = Kit::button(QStringLiteral("Criar o meu escritório"), QStringLiteral("createOfficeButton"), this);
     Kit::setProminent(create);
-    // Enter in a field must not press a button on its own.
-    create->setDefault(false);
-    create->setAutoDefault(false);
-    officeOnly->setAutoDefault(false);
     row->addWidget(officeOnly);
     row->addStretch();
     row->addWidget(create);

@@ -45,10 +45,9 @@ QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectN
 
 QLabel *caption(const QString &text, const QString &objectName)
 {
-    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::caption);
+    QLabel *label = Kit::secondaryLabel(text, Kit::TextStyle::caption);
     label->setObjectName(objectName);
     label->setWordWrap(true);
-    Kit::setTextColor(label, Kit::Color::secondary);
     return label;
 }
 
@@ -95,11 +94,8 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
     setFixedSize(620, r.isTask() ? 680 : 500);
 
     auto *header = new QHBoxLayout;
-    QLabel *kind = Kit::plainLabel(r.kind(), Kit::TextStyle::title);
+    QLabel *kind = Kit::plainLabel(r.kind(), Kit::TextStyle::boldTitle);
     kind->setObjectName(QStringLiteral("editorKind"));
-    QFont bold = kind->font();
-    bold.setBold(true);
-    kind->setFont(bold);
     header->addWidget(kind);
     header->addStretch();
     if (r.isTask()) {
@@ -149,11 +145,6 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
     buttons->addStretch();
     buttons->addWidget(m_save);
     stack->addLayout(buttons);
-    // No button answers Return: typing in a field never saves or cancels.
-    for (QPushButton *b : {cancel, m_save}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &WorkspaceEditor::save);
 
@@ -183,9 +174,8 @@ void WorkspaceEditor::buildCommon(QVBoxLayout *form)
         m_destinationCaption = caption(QString(), QStringLiteral("editorDestinationCaption"));
         form->addWidget(m_destinationCaption);
     } else {
-        m_spaceName = Kit::plainLabel(QString());
+        m_spaceName = Kit::secondaryLabel(QString());
         m_spaceName->setObjectName(QStringLiteral("editorSpaceName"));
-        Kit::setTextColor(m_spaceName, Kit::Color::secondary);
         form->addWidget(m_spaceName);
     }
 
@@ -214,7 +204,7 @@ void WorkspaceEditor::buildCommon(QVBoxLayout *form)
         hint->setText(QStringLiteral("Podes usar Markdown simples, como **negrito**, *itálico* e [texto](URL)."));
         hint->setTextInteractionFlags(Qt::NoTextInteraction);
         hint->setOpenExternalLinks(false);
-        hint->setFont(Kit::font(Kit::TextStyle::caption));
+        Kit::setTextStyle(hint, Kit::TextStyle::caption);
         Kit::setTextColor(hint, Kit::Color::secondary);
         form->addWidget(hint);
     }
@@ -298,7 +288,7 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&he
     header->setAutoRaise(true);
     header->setArrowType(Qt::RightArrow);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setFont(Kit::font(Kit::TextStyle::headline));
+    Kit::setTextStyle(header, Kit::TextStyle::headline);
     // A plain line that opens and closes, not a pressed-in button.
     header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0; }"));
     layout->addWidget(header);
@@ -329,7 +319,6 @@ QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &titl
     auto *adding = new QHBoxLayout;
     input = field(title, fieldName);
     add = Kit::button(QStringLiteral("Adicionar"), buttonName);
-    add->setAutoDefault(false);
     adding->addWidget(input);
     adding->addWidget(add);
     group->addLayout(adding);
@@ -366,8 +355,7 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     QVBoxLayout *dependencies = nullptr;
     QToolButton *dependencyHeader = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorDependencies"), dependencyHeader, dependencies));
-    dependencyHeader->setText(QStringLiteral("Depende de outras tarefas"));
-    Kit::name(dependencyHeader, dependencyHeader->objectName(), dependencyHeader->text());
+    setHeader(dependencyHeader, QStringLiteral("Depende de outras tarefas"));
     m_dependencyList = dependencies;
 
     QVBoxLayout *comments = nullptr;

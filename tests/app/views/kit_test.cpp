@@ -221,3 +221,23 @@ TEST(KitText, ToolTipsShowStoredTextLiterally)
         EXPECT_EQ(rendered.toPlainText(), text);
     }
 }
+
+TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)
+{
+    const QString markup = QStringLiteral("O projeto <b>X</b> & <a href=\"x\">ligação</a>");
+    for (const QString &first : {QString(), QStringLiteral("Primeira falha")}) {
+        QWidget owner;
+        owner.show();
+        QMessageBox *box = Kit::alert(&owner, QStringLiteral("Não foi possível concluir"), first);
+        Kit::setAlertText(box, markup);
+        drive::settle();
+        EXPECT_EQ(box->informativeText(), markup);
+        auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->textFormat(), Qt::PlainText) << "starting from \"" << first.toStdString() << '"';
+        EXPECT_EQ(info->text(), markup);
+        EXPECT_EQ(info->minimumWidth(), 320);
+        box->close();
+        drive::settle();
+    }
+}

@@ -351,3 +351,59 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
     EXPECT_EQ(store->world().workspace().inbox.size(), inbox.size());
 }
+
+TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfirm)
+{
+    start(dir.path());
+    QDialog *welcome = sheet(QStringLiteral("welcomeSheet"));
+    ASSERT_TRUE(welcome);
+    drive::type(welcome->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("Ana\n"));
+    EXPECT_TRUE(sheet(QStringLiteral("welcomeSheet")));
+    EXPECT_NE(store->world().onboardingComplete, std::optional<bool>(true));
+    store->commit([](World &w) { w.onboardingComplete = true; });
+    drive::settle();
+    ASSERT_FALSE(sheet(QStringLiteral("welcomeSheet")));
+
+    window->quickCaptureAction()->trigger();
+    drive::settle();
+    QDialog *capture = sheet(QStringLiteral("quickCaptureSheet"));
+    ASSERT_TRUE(capture);
+    const qsizetype requests = store->world().workspace().inbox.size();
+    drive::type(capture->findChild<QLineEdit *>(QStringLiteral("titleField")), QStringLiteral("Ideia\n"));
+    EXPECT_TRUE(sheet(QStringLiteral("quickCaptureSheet")));
+    EXPECT_EQ(store->world().workspace().inbox.size(), requests);
+    capture->reject();
+    drive::settle();
+
+    drive::click(button(QStringLiteral("spaceButton")));
+    QDialog *campus = sheet(QStringLiteral("campusSheet"));
+    ASSERT_TRUE(campus);
+    drive::type(campus->findChild<QLineEdit *>(QStringLiteral("spacePurposeField")), QStringLiteral("Vendas\n"));
+    EXPECT_TRUE(sheet(QStringLiteral("campusSheet")));
+    EXPECT_EQ(store->world().spaces->size(), 1);
+    campus->reject();
+    drive::settle();
+
+    drive::click(button(QStringLiteral("chatButton")));
+    QDialog *chat = sheet(QStringLiteral("chatSheet"));
+    ASSERT_TRUE(chat);
+    drive::key(chat, Qt::Key_Return);
+    EXPECT_FALSE(sheet(QStringLiteral("chatSheet")));
+}
+
+TEST_F(Shell, AnOpenAlertShowsTheNextErrorAsTyped)
+{
+    startOnboarded();
+    store->setError(QString());
+    drive::settle();
+    auto *alert = find<QMessageBox>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert && alert->isVisible());
+
+    store->setError(QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
+    drive::settle();
+    ASSERT_EQ(find<QMessageBox>(QStringLiteral("errorAlert")), alert);
+    auto *info = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->textFormat(), Qt::PlainText);
+    EXPECT_EQ(info->text(), QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
+}

@@ -203,3 +203,53 @@ TEST_F(Widgets, AValueOutsideTheListLightsNothingUntilASymbolIsChosen)
     EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("leaf")});
     EXPECT_EQ(f.reports, 1);
 }
+
+// ---- Kept icons ----------------------------------------------------------
+
+namespace {
+
+// Pixels of `img` inside `area` drawn in `c` (within a small tolerance).
+int inColour(const QImage &img, const QRect &area, const QColor &c)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += near(img.pixel(x, y), c, 8);
+    return n;
+}
+
+} // namespace
+
+TEST_F(Widgets, ABadgesSymbolTakesTheColourOfItsNewPriority)
+{
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *badge = new PriorityBadge(WorkPriority::normal, &host);
+    row->addWidget(badge);
+    host.show();
+    drive::settle();
+    badge->setPriority(WorkPriority::urgent);
+    drive::settle();
+    const QImage img = badge->grab().toImage();
+    // Only the symbol's square: the text is drawn in the colour anyway.
+    const int side = badge->fontMetrics().height() - 2;
+    const QRect symbol(8, (img.height() - side) / 2, side, side);
+    EXPECT_GT(inColour(img, symbol, badge->color()), 5);
+    EXPECT_EQ(inColour(img, symbol, Kit::rgb(WorkPriorities::rgb(WorkPriority::normal))), 0);
+}
+
+TEST_F(Widgets, ASymbolChoiceDrawsInTheTextColourOfItsState)
+{
+    PickerFixture f(QStringLiteral("building.2"));
+    SymbolChoice *printer = f.choice(QStringLiteral("printer"));
+    const auto drawn = [printer](Kit::Color c) {
+        const QImage img = printer->grab().toImage();
+        return inColour(img, img.rect(), Kit::color(c));
+    };
+    EXPECT_GT(drawn(Kit::Color::text), 10);
+    f.picker->setEnabled(false);
+    EXPECT_EQ(drawn(Kit::Color::text), 0);
+    EXPECT_GT(drawn(Kit::Color::tertiary), 10);
+    f.picker->setEnabled(true);
+    EXPECT_GT(drawn(Kit::Color::text), 10);
+}
