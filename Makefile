@@ -10,11 +10,11 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=Release
 deps:
 	@bash scripts/install-deps
 
-$(BUILD)/build.ninja: CMakeLists.txt
+# Configured once; afterwards the build itself re-runs cmake when needed.
+$(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-configure: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+configure: deps $(BUILD)/build.ninja
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

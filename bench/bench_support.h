@@ -1,20 +1,23 @@
 #pragma once
-// Worlds of a chosen size for the benchmarks, and a reporter that prints
-// each figure's ratio against the baseline measured in the same run.
+// Worlds of a chosen size for the benchmarks, and the reporter that keeps
+// every run's figures for the ratios against a baseline measured in the
+// same run.
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
-#include <QMap>
-#include <map>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
 // About `bytes` of encoded world: tasks, clients, notes and finance in a
-// few spaces; with `attachments`, most of the size is attachment bytes.
-inline World makeWorld(qsizetype bytes, bool attachments)
+// few spaces; from 50 MB on, most of the size is attachment bytes.
+inline World makeWorld(qsizetype bytes)
 {
+    const bool attachments = bytes >= (50 << 20);
     World w;
     w.scopeVersion = 1;
     w.productVersion = 1;
@@ -65,42 +68,59 @@ inline World makeWorld(qsizetype bytes, bool attachments)
     return w;
 }
 
-inline const char *sizeName(qsizetype bytes)
-{
-    return bytes >= (50 << 20) ? "50MB" : bytes >= (10 << 20) ? "10MB" : "1MB";
-}
-
-// Collects bytes/second of every run; prints "name: X MB/s (ratio to
-// baseline)" at the end, where the baseline of a row is the run whose name
-// is the row's name with its first segment replaced by `baselinePrefix`.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the usual table and keeps each run's time per iteration and, when
+// it counts bytes, its bytes per second, for the figures every program
+// prints after the table.
+class Reporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::string baselinePrefix) : m_prefix(std::move(baselinePrefix)) {}
+    struct Figure {
+        double nanos = 0; // wall-clock time per iteration
+        std::optional<double> bytesPerSecond;
+    };
+    std::map<std::string, Figure> figures;
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            const auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end())
-                m_rates[r.benchmark_name()] = it->second.value;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-32s %12s %12s\n", "figure", "MB/s", "vs baseline");
-        for (const auto &[name, rate] : m_rates) {
-            const auto slash = name.find('/');
-            const std::string base = m_prefix + (slash == std::string::npos ? std::string() : name.substr(slash));
-            const auto b = m_rates.find(base);
-            const double ratio = (b != m_rates.end() && rate > 0) ? b->second / rate : 0;
-            std::printf("%-32s %12.1f %11.2fx\n", name.c_str(), rate / 1e6, ratio);
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            Figure f;
+            f.nanos = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const auto rate = r.counters.find("bytes_per_second");
+            if (rate != r.counters.end())
+                f.bytesPerSecond = rate->second.value;
+            figures[r.benchmark_name()] = f;
         }
     }
 
-private:
-    std::string m_prefix;
-    std::map<std::string, double> m_rates;
+    bool has(const std::string &name) const { return figures.count(name) > 0; }
+
+    // The time per iteration of run `a` as a multiple of run `b`'s; 0 when
+    // either is missing.
+    double ratio(const std::string &a, const std::string &b) const
+    {
+        const auto x = figures.find(a), y = figures.find(b);
+        return x != figures.end() && y != figures.end() && y->second.nanos > 0 ? x->second.nanos / y->second.nanos : 0;
+    }
+
+    // "name  MB/s  times slower than the baseline" for every run that counts
+    // bytes, where a row's baseline is the run named like it with the first
+    // segment replaced by `baseline` (encodeWorld/1048576 against
+    // copyBytes/1048576).
+    void printRates(const std::string &baseline) const
+    {
+        std::printf("\n%-32s %12s %12s\n", "figure", "MB/s", "vs baseline");
+        for (const auto &[name, f] : figures) {
+            if (!f.bytesPerSecond)
+                continue;
+            const double rate = *f.bytesPerSecond;
+            const auto slash = name.find('/');
+            const auto b = figures.find(baseline + (slash == std::string::npos ? std::string() : name.substr(slash)));
+            const double ratio = b != figures.end() && b->second.bytesPerSecond && rate > 0 ? *b->second.bytesPerSecond / rate : 0;
+            std::printf("%-32s %12.1f %11.2fx\n", name.c_str(), rate / 1e6, ratio);
+        }
+    }
 };
 
 } // namespace bench

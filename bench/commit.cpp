@@ -39,7 +39,7 @@ Sample &sample(qsizetype bytes)
         return it->second;
     Sample &s = cache[bytes];
     const QString dir = folder().path() + QStringLiteral("/%1").arg(bytes);
-    const World world = bench::makeWorld(bytes, bytes >= (50 << 20));
+    const World world = bench::makeWorld(bytes);
     s.store = std::make_unique<Store>(Store::Options{dir});
     s.store->commit([&](World &w) { w = world; });
     s.json = WorldCodec::encode(s.store->world());
@@ -106,7 +106,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter("rawWrite");
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRates("rawWrite");
     return 0;
 }

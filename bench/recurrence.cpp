@@ -5,12 +5,10 @@
 //    around the window are visited;
 //  - the deadline watch over 10 000 tasks against 1 000: near 10 when it
 //    stays linear.
+#include "bench_support.h"
+
 #include "calendar/recurrence.h"
 #include "records/workspace.h"
-
-#include <benchmark/benchmark.h>
-#include <QMap>
-#include <cstdio>
 
 namespace {
 const Instant kFrom = Days::local(2026, 3, 23);
@@ -51,33 +49,17 @@ void BM_Deadlines(benchmark::State &state)
 BENCHMARK(BM_WeeklySinceLastWeek);
 BENCHMARK(BM_WeeklySince1700);
 BENCHMARK(BM_Deadlines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// Keeps the time per iteration of every run to print the ratios.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    QMap<QString, double> perIteration;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            perIteration[QString::fromStdString(r.benchmark_name())] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *a, const char *b) {
-        const double base = reporter.perIteration.value(QString::fromLatin1(b));
-        return base > 0 ? reporter.perIteration.value(QString::fromLatin1(a)) / base : 0.0;
-    };
     std::printf("weekly since 1700 / since last week: %.2f (near 1 expected)\n",
-                ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"));
+                reporter.ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"));
     std::printf("deadlines 10000 / 1000 tasks: %.2f (near 10 expected)\n",
-                ratio("BM_Deadlines/10000", "BM_Deadlines/1000"));
+                reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"));
     benchmark::Shutdown();
     return 0;
 }

@@ -3,12 +3,9 @@
 // the same plan's wall list once. A route derives
 // the list once per call, so it should cost a small multiple of the
 // baseline, not one derivation per step.
-#include "office/grid.h"
+#include "bench_support.h"
 
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
-#include <string>
+#include "office/grid.h"
 
 namespace {
 constexpr qint64 kSize = 24;
@@ -90,32 +87,6 @@ void routeWalled(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Prints every figure's time per call as a multiple of the baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.iterations > 0)
-                m_nanos[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
-        for (const auto &[name, nanos] : m_nanos) {
-            // routeWalled/1 against deriveWalls/1; the open plan against the serpentine's walls
-            const auto slash = name.find('/');
-            const auto base = m_nanos.find("deriveWalls" + (slash == std::string::npos ? "/0" : name.substr(slash)));
-            std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), nanos / 1e3,
-                        base != m_nanos.end() && base->second > 0 ? nanos / base->second : 0.0);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_nanos;
-};
 } // namespace
 
 // Argument 0: the serpentine of explicit walls; 1: rooms with doors.
@@ -126,7 +97,17 @@ BENCHMARK(routeWalled)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // Every figure's time per call as a multiple of the walls' derivation:
+    // routeWalled/1 against deriveWalls/1; the open plan against the
+    // serpentine's walls.
+    std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
+    for (const auto &[name, f] : reporter.figures) {
+        const auto slash = name.find('/');
+        const std::string base = "deriveWalls" + (slash == std::string::npos ? "/0" : name.substr(slash));
+        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), f.nanos / 1e3, reporter.ratio(name, base));
+    }
     return 0;
 }

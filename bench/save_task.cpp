@@ -3,12 +3,7 @@
 // save (with project, agent, parent and dependency checks) at 1 000 and
 // 10 000 tasks and prints the time per stored task of the larger space
 // against the smaller one; about 1 is linear, about 10 would be quadratic.
-#include "world/world.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
+#include "bench_support.h"
 
 namespace {
 struct Space {
@@ -64,19 +59,6 @@ void BM_SaveTask(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SaveTask)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
-
-// Keeps the time of each size to print the ratio after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perTask[r.complexity_n] = r.GetAdjustedRealTime() / double(r.complexity_n);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<int64_t, double> perTask;
-};
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,12 +66,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    if (reporter.perTask.count(1000) && reporter.perTask.count(10000)) {
-        const double ratio = reporter.perTask[10000] / reporter.perTask[1000];
+    if (reporter.has("BM_SaveTask/10000") && reporter.has("BM_SaveTask/1000")) {
+        // Per stored task: the larger space holds ten times as many.
+        const double ratio = reporter.ratio("BM_SaveTask/10000", "BM_SaveTask/1000") / 10;
         std::printf("saveTask time per stored task, 10 000 against 1 000 tasks: %.2f (1 = linear, 10 = quadratic)\n",
                     ratio);
     }

@@ -16,7 +16,7 @@ const Sample &sample(qsizetype bytes)
     static QMap<qsizetype, Sample> cache;
     if (!cache.contains(bytes)) {
         Sample s;
-        s.world = bench::makeWorld(bytes, bytes >= (50 << 20));
+        s.world = bench::makeWorld(bytes);
         s.json = WorldCodec::encode(s.world);
         cache.insert(bytes, s);
     }
@@ -68,7 +68,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter("copyBytes");
+    bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRates("copyBytes");
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "shared_fixtures.h"
 #include "testing.h"
 
 #include "app/campus_screen.h"
@@ -19,21 +20,8 @@ struct CampusFixture : ::testing::Test {
         world.spaces->append(studio);
     }
 
-    QList<QUuid> ids(const std::optional<QList<CampusSpace>> &list) const
-    {
-        QList<QUuid> out;
-        for (const CampusSpace &s : list.value_or(QList<CampusSpace>()))
-            out << s.id;
-        return out;
-    }
+    QList<QUuid> ids(const std::optional<QList<CampusSpace>> &list) const { return pluck(list, &CampusSpace::id); }
 };
-
-AgentRun runIn(RunState state)
-{
-    AgentRun run(newId(), newId(), QStringLiteral("modelo"));
-    run.state = state;
-    return run;
-}
 
 } // namespace
 
@@ -100,14 +88,14 @@ TEST_F(CampusScreenTest, ChangingASymbolKeepsThePersonalFlag)
 TEST_F(CampusScreenTest, OnlyARunningRunMarksASpaceAsWorking)
 {
     EXPECT_FALSE(CampusScreen::isWorking(world, shop.id));
-    world.spaces->last().work->runs = QList<AgentRun>{runIn(RunState::review), runIn(RunState::done)};
+    world.spaces->last().work->runs = QList<AgentRun>{fixture::run(RunState::review), fixture::run(RunState::done)};
     EXPECT_FALSE(CampusScreen::isWorking(world, studio.id));
-    world.spaces->last().work->runs->append(runIn(RunState::running));
+    world.spaces->last().work->runs->append(fixture::run(RunState::running));
     EXPECT_TRUE(CampusScreen::isWorking(world, studio.id));
     EXPECT_FALSE(CampusScreen::isWorking(world, newId()));
 
     // The active space's runs are read from its live records.
-    world.work->runs = QList<AgentRun>{runIn(RunState::running)};
+    world.work->runs = QList<AgentRun>{fixture::run(RunState::running)};
     EXPECT_TRUE(CampusScreen::isWorking(world, personal));
 }
 

@@ -1,3 +1,4 @@
+#include "store_fixtures.h"
 #include "testing.h"
 
 #include "app/due_check.h"
@@ -5,7 +6,6 @@
 #include "world/store.h"
 
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 namespace {
 
@@ -121,14 +121,12 @@ TEST_F(DueTick, AFailedRefreshSetsTheErrorAndIsTriedAgainAtTheNextTick)
     count(store);
 
     // Another connection holds the database: the save fails.
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path() + QStringLiteral("/world.sqlite")).toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    DatabaseLock lock(dir.path());
+    ASSERT_TRUE(lock.held());
     EXPECT_FALSE(DueCheck::tick(store));
     EXPECT_TRUE(store.error());
     EXPECT_EQ(commits, 0);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.release();
 
     EXPECT_TRUE(DueCheck::tick(store));
     EXPECT_EQ(commits, 1);

@@ -1,3 +1,4 @@
+#include "store_fixtures.h"
 #include "testing.h"
 
 #include "app/quick_capture.h"
@@ -6,7 +7,6 @@
 #include "world/campus.h"
 #include "world/store.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 // ---- Main window decisions ---------------------------------------------
@@ -152,10 +152,7 @@ TEST_F(QuickCaptureTest, SavesAppendUnprocessedManualRequestsAsTyped)
 
 TEST_F(QuickCaptureTest, WithoutADatabaseNothingIsSavedAndTheStoreSaysWhy)
 {
-    QFile blocker(dir.path() + QStringLiteral("/file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    Store store(Store::Options{blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock});
+    Store store(Store::Options{blockedFolder(dir.path()), &clock});
     EXPECT_FALSE(QuickCapture::save(store, QStringLiteral("Ideia"), QString()));
     EXPECT_EQ(store.error(), QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
     EXPECT_TRUE(store.world().workspace().inbox.isEmpty());

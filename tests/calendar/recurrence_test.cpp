@@ -17,22 +17,13 @@ WorkEvent event(Instant start, const QString &recurrence = {}, std::optional<Ins
 
 QString suffix(const CalendarItem &item) { return item.id.mid(item.id.indexOf(QLatin1Char(':'))); }
 
-QStringList suffixes(const QList<CalendarItem> &items)
-{
-    QStringList out;
-    for (const CalendarItem &i : items)
-        out << suffix(i);
-    return out;
-}
+QStringList suffixes(const QList<CalendarItem> &items) { return pluck(items, suffix); }
 
 QString local(Instant i) { return i.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 QStringList starts(const QList<CalendarItem> &items)
 {
-    QStringList out;
-    for (const CalendarItem &i : items)
-        out << local(i.start);
-    return out;
+    return pluck(items, [](const CalendarItem &i) { return local(i.start); });
 }
 } // namespace
 

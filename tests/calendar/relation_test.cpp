@@ -37,12 +37,7 @@ using Id = std::optional<QUuid>;
 
 QString failure(const WorkspaceData &d, Id project, Id client, Id task)
 {
-    try {
-        d.relation(project, client, task);
-    } catch (const WorkspaceError &e) {
-        return e.message();
-    }
-    return {};
+    return refusal([&] { d.relation(project, client, task); });
 }
 } // namespace
 

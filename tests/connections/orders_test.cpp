@@ -96,10 +96,7 @@ TEST(OrderImport, FirstMatchWinsDuplicatesInOneImportCollapseAndKeylessAppend)
     const LocalOrder n2 = shopOrder("new", "N2");
     importOrdersInto(orders, {keyless, shopOrder("dup", "C"), n1, n2, keyless});
 
-    QStringList statuses;
-    for (const LocalOrder &o : *orders)
-        statuses << o.status;
-    EXPECT_EQ(statuses, (QStringList{"C", "B", "K", "N2", "K"}));
+    EXPECT_EQ(pluck(*orders, &LocalOrder::status), (QStringList{"C", "B", "K", "N2", "K"}));
     EXPECT_EQ((*orders)[0].id, first.id);
     EXPECT_EQ((*orders)[3].id, n1.id);
     EXPECT_EQ((*orders)[3].taskID, n1.taskID); // a new order keeps its own link

@@ -55,10 +55,9 @@ struct CampusFixture : ::testing::Test {
     WorkspaceData studioData() const { return store->world().data(studio); }
     std::optional<WorkTask> storedTask(const QUuid &id, const QUuid &space) const
     {
-        for (const WorkTask &t : store->world().data(space).tasks)
-            if (t.id == id)
-                return t;
-        return std::nullopt;
+        const WorkspaceData d = store->world().data(space);
+        const WorkTask *t = firstWithId(d.tasks, id);
+        return t ? std::optional<WorkTask>(*t) : std::nullopt;
     }
     void putTask(const WorkTask &t)
     {

@@ -1,9 +1,9 @@
 #include "campus_fixture.h"
+#include "store_fixtures.h"
 
 #include "editor/workspace_editor_model.h"
 #include "records/json_impl.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 #include <QJsonDocument>
@@ -12,20 +12,8 @@
 namespace {
 using Model = WorkspaceEditorModel;
 
-QStringList tags(const QList<EditorChoice> &choices)
-{
-    QStringList out;
-    for (const EditorChoice &c : choices)
-        out << c.tag;
-    return out;
-}
-QStringList labels(const QList<EditorChoice> &choices)
-{
-    QStringList out;
-    for (const EditorChoice &c : choices)
-        out << c.label;
-    return out;
-}
+QStringList tags(const QList<EditorChoice> &choices) { return pluck(choices, &EditorChoice::tag); }
+QStringList labels(const QList<EditorChoice> &choices) { return pluck(choices, &EditorChoice::label); }
 
 struct EditorModel : CampusFixture {
     Model open(WorkspaceRecord record, std::optional<QUuid> space)
@@ -585,10 +573,7 @@ TEST_F(EditorModel, NotesKeepTheirPlaceAndInboxRequestsReportTheirKind)
 
 TEST_F(EditorModel, WithoutADatabaseTheStoresTextReachesTheEditor)
 {
-    QFile blocker(dir.path() + QStringLiteral("/file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    Store broken(Store::Options{blocker.fileName(), &clock});
+    Store broken(Store::Options{blockedFolder(dir.path()), &clock});
     ASSERT_FALSE(broken.hasDatabase());
     Model m(broken, WorkTask(QStringLiteral("T")), std::nullopt);
     m.load();

@@ -140,10 +140,7 @@ TEST(FinanceImport, FirstMatchWinsAndNewKeysAppendInOrder)
     const FinanceEntry other = imported("z", QStringLiteral("Z"), 6);
     book.importEntries({manual, imported("dup", QStringLiteral("Atualizada"), 9), n1, manual, other, n2}, {}, Instant{1});
 
-    QStringList titles;
-    for (const FinanceEntry &e : book.entries)
-        titles << e.title;
-    EXPECT_EQ(titles, (QStringList{"Atualizada", "Segunda", "Sem chave", "N2", "Sem chave", "Z"}));
+    EXPECT_EQ(pluck(book.entries, &FinanceEntry::title), (QStringList{"Atualizada", "Segunda", "Sem chave", "N2", "Sem chave", "Z"}));
     // The second entry with a key new to the book replaced the first in
     // place and took over its identity.
     EXPECT_EQ(book.entries[3].id, n1.id);

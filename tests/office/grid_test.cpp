@@ -1,3 +1,4 @@
+#include "shared_fixtures.h"
 #include "testing.h"
 
 #include "office/grid.h"
@@ -30,8 +31,6 @@ void expectWalk(const Studio &s, GridCell from, const Cells &walk)
     }
 }
 } // namespace
-
-void PrintTo(const GridCell &c, std::ostream *os) { *os << '(' << c.x << ", " << c.y << ')'; }
 
 TEST(GridCell, EqualityAndHash)
 {

@@ -2,20 +2,13 @@
 // A small campus for the tests of the record operations: the active space,
 // whose records and agents live in the world's top-level fields, and one
 // other space, whose records live in its campus entry.
+#include "shared_fixtures.h"
 #include "testing.h"
 
 #include "records/json_impl.h"
 #include "world/world.h"
 
 namespace fixture {
-
-inline Bot agent(const QString &name, bool suspended = false)
-{
-    Bot b(name, QStringLiteral("Apoio"), QStringLiteral("Direção"), QStringLiteral("Azul"), QStringLiteral("Rever"));
-    if (suspended)
-        b.suspended = true;
-    return b;
-}
 
 inline WorkTask task(const QString &title, WorkStatus status = WorkStatus::todo)
 {
@@ -48,16 +41,6 @@ struct Campus {
     QList<Bot> &otherAgents() { return *world.space(other)->bots; }
 };
 
-// The message of the WorkspaceError `op` throws, or an empty text when it throws none.
-template <class Op>
-QString refusal(Op &&op)
-{
-    try {
-        op();
-    } catch (const WorkspaceError &e) {
-        return e.message();
-    }
-    return {};
-}
+using ::refusal;
 
 } // namespace fixture

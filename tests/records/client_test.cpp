@@ -1,10 +1,10 @@
-#include "record_cases.h"
+#include "json_cases.h"
 
 #include "records/client.h"
 
-using cases::keysOf;
-using cases::with;
-using cases::without;
+using testing_json::keysOf;
+using testing_json::withKey;
+using testing_json::withoutKey;
 
 namespace {
 const QByteArray kClient = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"Padaria Sol","contact":"",)"
@@ -48,29 +48,29 @@ TEST(ClientRecords, NewRecordsHaveTheirDefaults)
 
 TEST(ClientRecords, StrictReadingRefusesMissingDefaultedKeysAndBadValues)
 {
-    cases::expectRefused<WorkClient>({
-        {"client without contact", without(kClient, "contact"), "contact"},
-        {"client without voice", without(kClient, "voice"), "voice"},
-        {"client without archived", without(kClient, "archived"), "archived"},
-        {"frequency as text", with(kClient, "frequency", "\"3\""), "frequency"},
-        {"image not base64", with(kClient, "image", "\"***\""), "image"},
-        {"symbol as number", with(kClient, "symbol", "1"), "symbol"},
+    testing_json::expectRefused<WorkClient>({
+        {"client without contact", withoutKey(kClient, "contact"), "contact"},
+        {"client without voice", withoutKey(kClient, "voice"), "voice"},
+        {"client without archived", withoutKey(kClient, "archived"), "archived"},
+        {"frequency as text", withKey(kClient, "frequency", "\"3\""), "frequency"},
+        {"image not base64", withKey(kClient, "image", "\"***\""), "image"},
+        {"symbol as number", withKey(kClient, "symbol", "1"), "symbol"},
     });
-    cases::expectRefused<Knowledge>({
-        {"page without source", without(kKnowledge, "source"), "source"},
-        {"page without confirmed", without(kKnowledge, "confirmed"), "confirmed"},
-        {"page without text", without(kKnowledge, "text"), "text"},
-        {"bad table id", with(kKnowledge, "tableID", "\"x\""), "tableID"},
+    testing_json::expectRefused<Knowledge>({
+        {"page without source", withoutKey(kKnowledge, "source"), "source"},
+        {"page without confirmed", withoutKey(kKnowledge, "confirmed"), "confirmed"},
+        {"page without text", withoutKey(kKnowledge, "text"), "text"},
+        {"bad table id", withKey(kKnowledge, "tableID", "\"x\""), "tableID"},
     });
-    cases::expectRefused<MonthlyRoutine>({
-        {"routine without enabled", without(kRoutine, "enabled"), "enabled"},
-        {"routine without client", without(kRoutine, "clientID"), "clientID"},
+    testing_json::expectRefused<MonthlyRoutine>({
+        {"routine without enabled", withoutKey(kRoutine, "enabled"), "enabled"},
+        {"routine without client", withoutKey(kRoutine, "clientID"), "clientID"},
     });
-    cases::expectRefused<ProjectTemplate>({
-        {"template without tasks", without(kTemplate, "tasks"), "tasks"},
-        {"template with null tasks", with(kTemplate, "tasks", "null"), "tasks"},
-        {"template without anchor", without(kTemplate, "anchor"), "anchor"},
-        {"template with a bad task", with(kTemplate, "tasks", "[{\"title\":\"x\"}]"), "tasks[0].id"},
+    testing_json::expectRefused<ProjectTemplate>({
+        {"template without tasks", withoutKey(kTemplate, "tasks"), "tasks"},
+        {"template with null tasks", withKey(kTemplate, "tasks", "null"), "tasks"},
+        {"template without anchor", withoutKey(kTemplate, "anchor"), "anchor"},
+        {"template with a bad task", withKey(kTemplate, "tasks", "[{\"title\":\"x\"}]"), "tasks[0].id"},
     });
 }
 
@@ -80,7 +80,7 @@ TEST(ClientRecords, OptionalFieldsStayAbsentAndZeroFrequencyIsAValue)
     EXPECT_FALSE(plain.image || plain.symbol || plain.color || plain.frequency);
     EXPECT_EQ(json::encode(plain), kClient);
 
-    const WorkClient zero = json::decode<WorkClient>(with(kClient, "frequency", "0"));
+    const WorkClient zero = json::decode<WorkClient>(withKey(kClient, "frequency", "0"));
     ASSERT_TRUE(zero.frequency.has_value());
     EXPECT_EQ(*zero.frequency, 0);
     EXPECT_TRUE(json::encode(zero).contains("\"frequency\":0"));

@@ -22,13 +22,7 @@ struct AgentRemoval : ::testing::Test {
         world.workstations = QMap<QString, QUuid>{{QStringLiteral("Tu"), newId()}, {QStringLiteral("Ana"), anaDesk}};
     }
 
-    QStringList names() const
-    {
-        QStringList n;
-        for (const Bot &b : world.bots)
-            n << b.name;
-        return n;
-    }
+    QStringList names() const { return pluck(world.bots, &Bot::name); }
 };
 } // namespace
 

@@ -10,13 +10,6 @@ const QString kRun = QStringLiteral("Revê e aprova primeiro o resultado em Agen
 const QString kSubtask = QStringLiteral("Conclui primeiro as subtarefas desta tarefa.");
 const QString kBlocked = QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa.");
 
-AgentRun runOf(const WorkTask &t, RunState state)
-{
-    AgentRun r(t.id, newId(), QStringLiteral("modelo"), std::nullopt, Instant{0});
-    r.state = state;
-    return r;
-}
-
 WorkTask subtaskOf(const WorkTask &parent, WorkStatus status, bool archived = false)
 {
     WorkTask s = task(QStringLiteral("Sub"), status);
@@ -30,7 +23,7 @@ TEST(SetStatus, GateTestsRunInOrderAndRefusalKeepsTheStatus)
 {
     using Setup = std::function<void(WorkspaceData &, WorkTask &)>;
     const auto run = [](RunState s) -> Setup {
-        return [s](WorkspaceData &d, WorkTask &t) { d.runs = QList<AgentRun>{runOf(t, s)}; };
+        return [s](WorkspaceData &d, WorkTask &t) { d.runs = QList<AgentRun>{fixture::run(s, t.id)}; };
     };
     const auto sub = [](WorkStatus s, bool archived) -> Setup {
         return [s, archived](WorkspaceData &d, WorkTask &t) { d.tasks.append(subtaskOf(t, s, archived)); };
@@ -131,10 +124,7 @@ TEST(SetStatus, BlockingListsUnfinishedDependenciesOnceInStoredOrder)
 
     WorkTask t = task(QStringLiteral("T"));
     t.dependencyIDs = QList<QUuid>{e.id, newId(), a.id, c.id, b.id, e.id};
-    QStringList titles;
-    for (const WorkTask &x : d.blocking(t))
-        titles << x.title;
-    EXPECT_EQ(titles, (QStringList{"A", "B", "E"}));
+    EXPECT_EQ(pluck(d.blocking(t), &WorkTask::title), (QStringList{"A", "B", "E"}));
 
     t.dependencyIDs.reset();
     EXPECT_TRUE(d.blocking(t).isEmpty());

@@ -1,44 +1,14 @@
-#include "testing.h"
+#include "json_cases.h"
 
-#include "records/json_impl.h"
 #include "records/task.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+using testing_json::keysOf;
+using testing_json::withKey;
+using testing_json::withoutKey;
 
 namespace {
-QStringList keysOf(const QByteArray &json)
-{
-    QStringList keys = QJsonDocument::fromJson(json).object().keys();
-    keys.sort();
-    return keys;
-}
-
-const char *const kMinimal = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Orçamento","detail":"",)"
-                             R"("owner":"Tu","status":"Por fazer","priority":"Normal","archived":false})";
-
-QByteArray withKey(const char *key, const char *value)
-{
-    QByteArray j(kMinimal);
-    j.chop(1);
-    return j + ",\"" + key + "\":" + value + "}";
-}
-
-QByteArray withoutKey(const char *key)
-{
-    QJsonObject o = QJsonDocument::fromJson(kMinimal).object();
-    o.remove(QLatin1StringView(key));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-QByteArray replaced(const char *key, const char *value)
-{
-    QJsonObject o = QJsonDocument::fromJson(kMinimal).object();
-    o.remove(QLatin1StringView(key));
-    QByteArray j = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    j.chop(1);
-    return j + ",\"" + key + "\":" + value + "}";
-}
+const QByteArray kMinimal = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Orçamento","detail":"",)"
+                            R"("owner":"Tu","status":"Por fazer","priority":"Normal","archived":false})";
 } // namespace
 
 TEST(TaskRecord, NewTaskHasDefaultsAndSevenKeys)
@@ -60,54 +30,45 @@ TEST(TaskRecord, NewTaskHasDefaultsAndSevenKeys)
 
 TEST(TaskRecord, ReadsTheMinimalFormAndDropsNullAndUnknownKeys)
 {
-    const WorkTask t = json::decode<WorkTask>(withKey("blockedReason", "null"));
+    const WorkTask t = json::decode<WorkTask>(withKey(kMinimal, "blockedReason", "null"));
     EXPECT_EQ(t.title, QStringLiteral("Orçamento"));
     EXPECT_FALSE(t.blockedReason.has_value());
     EXPECT_EQ(json::encode(t), QByteArray(kMinimal));
 
-    const WorkTask u = json::decode<WorkTask>(withKey("addedByANewerVersion", "{\"x\":[1,2]}"));
+    const WorkTask u = json::decode<WorkTask>(withKey(kMinimal, "addedByANewerVersion", "{\"x\":[1,2]}"));
     EXPECT_EQ(json::encode(u), QByteArray(kMinimal));
 }
 
 TEST(TaskRecord, StrictReadingRefusesBadValues)
 {
-    struct Case { const char *name; QByteArray json; const char *path; } cases[] = {
-        {"missing detail", withoutKey("detail"), "detail"},
-        {"missing owner", withoutKey("owner"), "owner"},
-        {"missing archived", withoutKey("archived"), "archived"},
-        {"missing id", withoutKey("id"), "id"},
-        {"missing title", withoutKey("title"), "title"},
-        {"missing status", withoutKey("status"), "status"},
-        {"missing priority", withoutKey("priority"), "priority"},
-        {"null title", replaced("title", "null"), "title"},
-        {"title as number", replaced("title", "7"), "title"},
-        {"archived as text", replaced("archived", "\"false\""), "archived"},
-        {"status without accent", replaced("status", "\"Concluido\""), "status"},
-        {"status lower case", replaced("status", "\"concluído\""), "status"},
-        {"status with blank", replaced("status", "\" Concluído\""), "status"},
-        {"unknown priority", replaced("priority", "\"Baixa\""), "priority"},
-        {"braced id", replaced("id", "\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\""), "id"},
-        {"bad dependency", withKey("dependencyIDs", "[\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"x\"]"), "dependencyIDs[1]"},
-        {"checks not a list", withKey("checks", "{}"), "checks"},
-        {"step without done", withKey("checks", "[{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"title\":\"a\"}]"), "checks[0].done"},
-        {"due as text", withKey("due", "\"amanhã\""), "due"},
+    testing_json::expectRefused<WorkTask>({
+        {"missing detail", withoutKey(kMinimal, "detail"), "detail"},
+        {"missing owner", withoutKey(kMinimal, "owner"), "owner"},
+        {"missing archived", withoutKey(kMinimal, "archived"), "archived"},
+        {"missing id", withoutKey(kMinimal, "id"), "id"},
+        {"missing title", withoutKey(kMinimal, "title"), "title"},
+        {"missing status", withoutKey(kMinimal, "status"), "status"},
+        {"missing priority", withoutKey(kMinimal, "priority"), "priority"},
+        {"null title", withKey(kMinimal, "title", "null"), "title"},
+        {"title as number", withKey(kMinimal, "title", "7"), "title"},
+        {"archived as text", withKey(kMinimal, "archived", "\"false\""), "archived"},
+        {"status without accent", withKey(kMinimal, "status", "\"Concluido\""), "status"},
+        {"status lower case", withKey(kMinimal, "status", "\"concluído\""), "status"},
+        {"status with blank", withKey(kMinimal, "status", "\" Concluído\""), "status"},
+        {"unknown priority", withKey(kMinimal, "priority", "\"Baixa\""), "priority"},
+        {"braced id", withKey(kMinimal, "id", "\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\""), "id"},
+        {"bad dependency", withKey(kMinimal, "dependencyIDs", "[\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"x\"]"), "dependencyIDs[1]"},
+        {"checks not a list", withKey(kMinimal, "checks", "{}"), "checks"},
+        {"step without done", withKey(kMinimal, "checks", "[{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"title\":\"a\"}]"), "checks[0].done"},
+        {"due as text", withKey(kMinimal, "due", "\"amanhã\""), "due"},
         {"not an object", "[]", ""},
         {"not JSON", "{\"id\":", ""},
-    };
-    for (const auto &c : cases) {
-        try {
-            json::decode<WorkTask>(c.json);
-            ADD_FAILURE() << c.name << " was read";
-        } catch (const json::DecodeError &e) {
-            EXPECT_EQ(e.path(), QString::fromLatin1(c.path)) << c.name;
-            EXPECT_FALSE(e.message().isEmpty());
-        }
-    }
+    });
 }
 
 TEST(TaskRecord, DecomposedStatusReadsAsReviewAndIsWrittenPrecomposed)
 {
-    const WorkTask t = json::decode<WorkTask>(replaced("status", "\"Para aprovac\\u0327a\\u0303o\""));
+    const WorkTask t = json::decode<WorkTask>(withKey(kMinimal, "status", "\"Para aprovac\\u0327a\\u0303o\""));
     EXPECT_EQ(t.status, WorkStatus::review);
     EXPECT_TRUE(json::encode(t).contains("\"status\":\"Para aprovação\""));
     EXPECT_EQ(WorkStatuses::from(QStringLiteral("Concluído")), WorkStatus::done);
@@ -117,8 +78,8 @@ TEST(TaskRecord, DecomposedStatusReadsAsReviewAndIsWrittenPrecomposed)
 TEST(TaskRecord, AbsentNullAndEmptyListsStayDistinct)
 {
     const WorkTask absent = json::decode<WorkTask>(kMinimal);
-    const WorkTask null = json::decode<WorkTask>(withKey("checks", "null"));
-    const WorkTask empty = json::decode<WorkTask>(withKey("checks", "[]"));
+    const WorkTask null = json::decode<WorkTask>(withKey(kMinimal, "checks", "null"));
+    const WorkTask empty = json::decode<WorkTask>(withKey(kMinimal, "checks", "[]"));
     EXPECT_FALSE(absent.checks.has_value());
     EXPECT_FALSE(null.checks.has_value());
     ASSERT_TRUE(empty.checks.has_value());
@@ -206,8 +167,8 @@ TEST(TaskRecord, OverlongNumbersAreRefusedNotParsed)
     // A number of this shape made the parser read out of bounds.
     const QByteArray zeros = "0." + QByteArray(300, '0') + "1";
     EXPECT_THROW(json::decode<WorkTask>(zeros), json::DecodeError);
-    EXPECT_THROW(json::decode<WorkTask>(withKey("due", zeros.constData())), json::DecodeError);
+    EXPECT_THROW(json::decode<WorkTask>(withKey(kMinimal, "due", zeros.constData())), json::DecodeError);
     // Long digit runs inside strings are text, not numbers.
-    const WorkTask t = json::decode<WorkTask>(replaced("detail", QByteArray('"' + QByteArray(300, '7') + '"').constData()));
+    const WorkTask t = json::decode<WorkTask>(withKey(kMinimal, "detail", QByteArray('"' + QByteArray(300, '7') + '"').constData()));
     EXPECT_EQ(t.detail.size(), 300);
 }

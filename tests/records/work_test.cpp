@@ -1,10 +1,10 @@
-#include "record_cases.h"
+#include "json_cases.h"
 
 #include "records/work.h"
 
-using cases::keysOf;
-using cases::with;
-using cases::without;
+using testing_json::keysOf;
+using testing_json::withKey;
+using testing_json::withoutKey;
 
 namespace {
 const QByteArray kId = "\"0F8FAD5B-D9CB-469F-A165-70867728950E\"";
@@ -47,27 +47,27 @@ TEST(WorkRecords, NewRecordsHaveTheirDefaultsAndOnlyRequiredKeys)
 
 TEST(WorkRecords, StrictReadingRefusesMissingDefaultedKeysAndBadValues)
 {
-    cases::expectRefused<WorkProject>({
-        {"project without detail", without(kProject, "detail"), "detail"},
-        {"project without archived", without(kProject, "archived"), "archived"},
-        {"project with null title", with(kProject, "title", "null"), "title"},
-        {"project with bad client id", with(kProject, "clientID", "\"abc\""), "clientID"},
-        {"routine key as number", with(kProject, "routineKey", "3"), "routineKey"},
+    testing_json::expectRefused<WorkProject>({
+        {"project without detail", withoutKey(kProject, "detail"), "detail"},
+        {"project without archived", withoutKey(kProject, "archived"), "archived"},
+        {"project with null title", withKey(kProject, "title", "null"), "title"},
+        {"project with bad client id", withKey(kProject, "clientID", "\"abc\""), "clientID"},
+        {"routine key as number", withKey(kProject, "routineKey", "3"), "routineKey"},
     });
-    cases::expectRefused<WorkNote>({
-        {"note without text", without(kNote, "text"), "text"},
-        {"note without id", without(kNote, "id"), "id"},
+    testing_json::expectRefused<WorkNote>({
+        {"note without text", withoutKey(kNote, "text"), "text"},
+        {"note without id", withoutKey(kNote, "id"), "id"},
     });
-    cases::expectRefused<WorkEvent>({
-        {"event without detail", without(kEvent, "detail"), "detail"},
-        {"event without date", without(kEvent, "date"), "date"},
-        {"all day as text", with(kEvent, "allDay", "\"true\""), "allDay"},
-        {"end date as text", with(kEvent, "endDate", "\"amanhã\""), "endDate"},
+    testing_json::expectRefused<WorkEvent>({
+        {"event without detail", withoutKey(kEvent, "detail"), "detail"},
+        {"event without date", withoutKey(kEvent, "date"), "date"},
+        {"all day as text", withKey(kEvent, "allDay", "\"true\""), "allDay"},
+        {"end date as text", withKey(kEvent, "endDate", "\"amanhã\""), "endDate"},
     });
-    cases::expectRefused<WorkInbox>({
-        {"inbox without source", without(kInbox, "source"), "source"},
-        {"inbox without created", without(kInbox, "created"), "created"},
-        {"inbox without processed", without(kInbox, "processed"), "processed"},
+    testing_json::expectRefused<WorkInbox>({
+        {"inbox without source", withoutKey(kInbox, "source"), "source"},
+        {"inbox without created", withoutKey(kInbox, "created"), "created"},
+        {"inbox without processed", withoutKey(kInbox, "processed"), "processed"},
     });
 }
 
@@ -78,22 +78,22 @@ TEST(WorkRecords, OptionalKeysReadAbsentFromMissingOrNullAndAreNotWrittenBack)
     EXPECT_FALSE(plain.isAllDay());
     EXPECT_EQ(plain.date.seconds, 800000000.5);
 
-    const WorkEvent nullEnd = json::decode<WorkEvent>(with(kEvent, "endDate", "null"));
+    const WorkEvent nullEnd = json::decode<WorkEvent>(withKey(kEvent, "endDate", "null"));
     EXPECT_FALSE(nullEnd.endDate.has_value());
     EXPECT_FALSE(json::encode(nullEnd).contains("endDate"));
 
     // Any repetition text is kept as it stands.
-    const WorkEvent odd = json::decode<WorkEvent>(with(kEvent, "recurrence", "\"De vez em quando\""));
+    const WorkEvent odd = json::decode<WorkEvent>(withKey(kEvent, "recurrence", "\"De vez em quando\""));
     EXPECT_EQ(odd.recurrence, QStringLiteral("De vez em quando"));
     EXPECT_TRUE(json::encode(odd).contains("\"recurrence\":\"De vez em quando\""));
 
-    const WorkEvent allDayFalse = json::decode<WorkEvent>(with(kEvent, "allDay", "false"));
+    const WorkEvent allDayFalse = json::decode<WorkEvent>(withKey(kEvent, "allDay", "false"));
     ASSERT_TRUE(allDayFalse.allDay.has_value());
     EXPECT_TRUE(json::encode(allDayFalse).contains("\"allDay\":false"));
 
-    const WorkInbox mail = json::decode<WorkInbox>(with(kInbox, "externalID", "\"<abc@mail>\""));
+    const WorkInbox mail = json::decode<WorkInbox>(withKey(kInbox, "externalID", "\"<abc@mail>\""));
     EXPECT_EQ(mail.externalID, QStringLiteral("<abc@mail>"));
-    EXPECT_FALSE(json::decode<WorkInbox>(with(kInbox, "externalID", "null")).externalID.has_value());
+    EXPECT_FALSE(json::decode<WorkInbox>(withKey(kInbox, "externalID", "null")).externalID.has_value());
 }
 
 TEST(WorkRecords, FullRecordsRoundTrip)

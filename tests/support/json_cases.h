@@ -62,6 +62,28 @@ void expectFailures(std::initializer_list<BadCase> cases, Wrap wrap)
         EXPECT_EQ(failurePath<T>(wrap(c.json)), QString::fromLatin1(c.path)) << c.json.constData();
 }
 
+// A named bad document and the path at which reading it as T must fail.
+struct Failure {
+    const char *name;
+    QByteArray json;
+    const char *path;
+};
+
+// Each case must be refused at its path, with a message saying why.
+template <class T>
+void expectRefused(std::initializer_list<Failure> cases)
+{
+    for (const Failure &c : cases) {
+        try {
+            (void)json::decode<T>(c.json);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const json::DecodeError &e) {
+            EXPECT_EQ(e.path(), QString::fromLatin1(c.path)) << c.name;
+            EXPECT_FALSE(e.message().isEmpty()) << c.name;
+        }
+    }
+}
+
 // Places a record second in a list, after a good one.
 inline auto secondAfter(const QByteArray &good)
 {

@@ -1,24 +1,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "records/text.h"
+#include "app/views/kit.h"
+#include "process.h"
 
 int main(int argc, char **argv)
 {
-    // Test programs run in parallel: each gets its own settings file, so one
-    // program's writes never race another's.
-    {
-        const QByteArray base = qgetenv("XDG_CONFIG_HOME");
-        const QByteArray own = (base.isEmpty() ? QByteArray("/tmp") : base) + "/test-" + QByteArray::number(qint64(::getpid()));
-        qputenv("XDG_CONFIG_HOME", own);
-    }
+    prepareTestProcess();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta"));
-    Text::installDefaultLocale();
+    // Every view is tested as the program shows it.
+    Kit::applyTheme(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

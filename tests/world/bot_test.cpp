@@ -1,10 +1,10 @@
-#include "../records/record_cases.h"
+#include "json_cases.h"
 
 #include "world/bot.h"
 
-using cases::keysOf;
-using cases::with;
-using cases::without;
+using testing_json::keysOf;
+using testing_json::withKey;
+using testing_json::withoutKey;
 
 namespace {
 const QByteArray kBot = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"Assistente executivo",)"
@@ -23,20 +23,20 @@ TEST(BotRecord, RequiredFieldsOnlyStayAbsentNotDefaulted)
     EXPECT_FALSE(b.isSuspended());
     EXPECT_EQ(b.function(), LocalFunction::none);
 
-    const Bot nullSuspended = json::decode<Bot>(with(kBot, "suspended", "null"));
+    const Bot nullSuspended = json::decode<Bot>(withKey(kBot, "suspended", "null"));
     EXPECT_FALSE(nullSuspended.suspended.has_value());
     EXPECT_FALSE(json::encode(nullSuspended).contains("suspended"));
 }
 
 TEST(BotRecord, StrictReading)
 {
-    cases::expectRefused<Bot>({
-        {"without routine", without(kBot, "routine"), "routine"},
-        {"without colour", without(kBot, "color"), "color"},
-        {"function in capitals", with(kBot, "localFunction", "\"Briefing\""), "localFunction"},
-        {"unknown function", with(kBot, "localFunction", "\"resumo\""), "localFunction"},
-        {"notice days as text", with(kBot, "noticeDays", "\"3\""), "noticeDays"},
-        {"look without glasses", with(kBot, "appearance", R"({"skin":"Mel","hair":"Escuro","outfit":"Lima","hairstyle":"Curto"})"),
+    testing_json::expectRefused<Bot>({
+        {"without routine", withoutKey(kBot, "routine"), "routine"},
+        {"without colour", withoutKey(kBot, "color"), "color"},
+        {"function in capitals", withKey(kBot, "localFunction", "\"Briefing\""), "localFunction"},
+        {"unknown function", withKey(kBot, "localFunction", "\"resumo\""), "localFunction"},
+        {"notice days as text", withKey(kBot, "noticeDays", "\"3\""), "noticeDays"},
+        {"look without glasses", withKey(kBot, "appearance", R"({"skin":"Mel","hair":"Escuro","outfit":"Lima","hairstyle":"Curto"})"),
          "appearance.glasses"},
     });
 }
@@ -59,5 +59,5 @@ TEST(BotRecord, FullAgentRoundTrips)
     EXPECT_EQ(back.noticeDays, 0);
     EXPECT_EQ(back.allowLocalCreation, false);
     EXPECT_EQ(json::encode(back), j);
-    EXPECT_EQ(json::decode<Bot>(with(kBot, "localFunction", "\"none\"")).function(), LocalFunction::none);
+    EXPECT_EQ(json::decode<Bot>(withKey(kBot, "localFunction", "\"none\"")).function(), LocalFunction::none);
 }

@@ -9,16 +9,6 @@ const QString kInvalid = QStringLiteral("A cópia contém uma planta ou identifi
 const QString kPersonal = QStringLiteral("O gabinete pessoal não pode ser removido.");
 const QString kBusy = QStringLiteral("Aguarda que o trabalho deste espaço termine.");
 
-QString refusal(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const WorkspaceError &e) {
-        return e.message();
-    }
-    return {};
-}
-
 // A valid campus copy: two spaces and one archived, each with a 10 x 8 plan.
 World copy()
 {
@@ -34,13 +24,6 @@ Studio &planOf(World &w, int which)
     case 1: return (*w.spaces)[1].studio;
     default: return (*w.archivedSpaces)[0].studio;
     }
-}
-
-AgentRun run(RunState state)
-{
-    AgentRun r(newId(), newId(), QStringLiteral("modelo"), std::nullopt, Instant());
-    r.state = state;
-    return r;
 }
 } // namespace
 
@@ -143,14 +126,14 @@ struct Archive : ::testing::Test {
     void SetUp() override
     {
         p.personal = true;
-        p.bots = QList<Bot>{bot(QStringLiteral("Assistente"))};
+        p.bots = QList<Bot>{fixture::agent(QStringLiteral("Assistente"))};
         p.work = withTask(QStringLiteral("tarefa de P"));
         b.work = withTask(QStringLiteral("tarefa de B"));
         w = campus({a, p, b});
         w.scopeVersion = 1;
         w.archivedSpaces = QList<CampusSpace>{old};
         w.room = QStringLiteral("A renomeado");
-        w.bots = {bot(QStringLiteral("Ana"))};
+        w.bots = {fixture::agent(QStringLiteral("Ana"))};
         w.work = withTask(QStringLiteral("tarefa de A"));
     }
 };
@@ -190,7 +173,7 @@ TEST_F(Archive, ThePersonalOfficeIsPreferredOverTheFirstOtherSpace)
 TEST_F(Archive, AnotherSpaceLeavesTheActiveFieldsAlone)
 {
     WorkspaceData records = *w.spaces->at(2).work;
-    records.runs = QList<AgentRun>{run(RunState::review), run(RunState::done)};
+    records.runs = QList<AgentRun>{fixture::run(RunState::review), fixture::run(RunState::done)};
     (*w.spaces)[2].work = records;
 
     Campus::archiveSpace(b.id, w);
@@ -208,10 +191,10 @@ TEST_F(Archive, Refusals)
     World twins = campus({space(QStringLiteral("X")), space(QStringLiteral("X"))});
     (*twins.spaces)[1].id = twins.spaces->at(0).id;
     World busyActive = w;
-    busyActive.work->runs = QList<AgentRun>{run(RunState::done), run(RunState::running)};
+    busyActive.work->runs = QList<AgentRun>{fixture::run(RunState::done), fixture::run(RunState::running)};
     World busyOther = w;
     WorkspaceData records;
-    records.runs = QList<AgentRun>{run(RunState::running)};
+    records.runs = QList<AgentRun>{fixture::run(RunState::running)};
     (*busyOther.spaces)[2].work = records;
 
     const struct {

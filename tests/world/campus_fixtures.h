@@ -1,5 +1,6 @@
 #pragma once
 // Small worlds for the campus and space access tests.
+#include "shared_fixtures.h"
 #include "testing.h"
 
 #include "world/world.h"
@@ -11,11 +12,6 @@ inline CampusSpace space(const QString &name, const QString &symbol = QStringLit
     return CampusSpace(name, QStringLiteral("Atividade"), symbol, Studio(10, 8));
 }
 
-inline Bot bot(const QString &name)
-{
-    return Bot(name, QStringLiteral("Apoio"), QStringLiteral("Direção"), QStringLiteral("Azul"), QStringLiteral("Rever"));
-}
-
 inline WorkspaceData withTask(const QString &title)
 {
     WorkspaceData d;
@@ -23,28 +19,13 @@ inline WorkspaceData withTask(const QString &title)
     return d;
 }
 
-inline QStringList taskTitles(const WorkspaceData &d)
-{
-    QStringList titles;
-    for (const WorkTask &t : d.tasks)
-        titles << t.title;
-    return titles;
-}
+inline QStringList taskTitles(const WorkspaceData &d) { return pluck(d.tasks, &WorkTask::title); }
 
-inline QStringList names(const QList<Bot> &bots)
+// The names of agents or of spaces.
+template <class T>
+QStringList names(const QList<T> &list)
 {
-    QStringList out;
-    for (const Bot &b : bots)
-        out << b.name;
-    return out;
-}
-
-inline QStringList names(const QList<CampusSpace> &spaces)
-{
-    QStringList out;
-    for (const CampusSpace &s : spaces)
-        out << s.name;
-    return out;
+    return pluck(list, &T::name);
 }
 
 // A world whose campus is `spaces`, with the office fields of the entry at

@@ -1,5 +1,6 @@
 #include "campus_fixtures.h"
 
+#include "records/reference.h"
 #include "world/campus.h"
 
 #include <QRegularExpression>
@@ -24,14 +25,6 @@ QList<Placed> layout(const Studio &s)
     return out;
 }
 
-const RoomObject *object(const Studio &s, const QUuid &id)
-{
-    for (const RoomObject &o : s.objects)
-        if (o.id == id)
-            return &o;
-    return nullptr;
-}
-
 QString withoutIds(QByteArray json)
 {
     static const QRegularExpression uuid(QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"));
@@ -43,7 +36,7 @@ World oldWorld()
 {
     World w;
     w.room = QStringLiteral("Estúdio");
-    w.bots = {bot(QStringLiteral("Ana")), bot(QStringLiteral("Rui"))};
+    w.bots = {fixture::agent(QStringLiteral("Ana")), fixture::agent(QStringLiteral("Rui"))};
     w.departments = {QStringLiteral("Design")};
     w.decisions = {QStringLiteral("cobrar 50%")};
     w.workstations = QMap<QString, QUuid>{{QStringLiteral("Tu"), newId()}, {QStringLiteral("Ana"), newId()}};
@@ -119,7 +112,7 @@ TEST(ProductSeed, TheFirstRunWorld)
     } desks[] = {{"Tu", 3, 2}, {"Arquiteto", 1, 5}, {"Recursos Humanos", 4, 5}, {"Assistente executivo", 7, 2}};
     EXPECT_EQ(s.workstations.size(), 4);
     for (const auto &d : desks) {
-        const RoomObject *desk = object(s.studio, s.workstations.value(QString::fromUtf8(d.name)));
+        const RoomObject *desk = firstWithId(s.studio.objects, s.workstations.value(QString::fromUtf8(d.name)));
         ASSERT_TRUE(desk) << d.name;
         EXPECT_EQ((Placed{desk->kind, desk->x, desk->y}), (Placed{F::desk, d.x, d.y})) << d.name;
     }
@@ -210,10 +203,7 @@ TEST(CampusInstall, TheOldOfficeBecomesTheFirstOfFiveSpaces)
             const CampusSpace &s = w.spaces->at(i + 1);
             EXPECT_EQ(s.symbol, QString::fromUtf8(starters[i].symbol));
             EXPECT_EQ(s.studio.floor, QString::fromUtf8(starters[i].floor));
-            QList<Furnishing> extras;
-            for (qsizetype k = 4; k < s.studio.objects.size(); ++k)
-                extras << s.studio.objects[k].kind;
-            EXPECT_EQ(extras, starters[i].extras) << s.name.toStdString();
+            EXPECT_EQ(pluck(s.studio.objects.mid(4), &RoomObject::kind), starters[i].extras) << s.name.toStdString();
             EXPECT_EQ(*s.personal, i == 3);
         }
         EXPECT_EQ(w.spaces->at(4).purpose, QStringLiteral("Direção e futuro briefing diário"));
@@ -276,7 +266,7 @@ TEST(CampusScope, AnotherActiveSpaceGetsCopiesOfTheAgentsWithADesk)
     CampusSpace archived = space(QStringLiteral("Arquivo"));
     World w = campus({a, b, c}, 1);
     w.archivedSpaces = QList<CampusSpace>{archived};
-    w.bots = {bot(QStringLiteral("Ana")), bot(QStringLiteral("Jóse"))};
+    w.bots = {fixture::agent(QStringLiteral("Ana")), fixture::agent(QStringLiteral("Jóse"))};
     w.work = oldWorld().work;
     const QList<Bot> original = w.bots;
 
@@ -310,7 +300,7 @@ TEST(CampusScope, RunsOnlyOnceAndOnlyOnACampus)
 
     World split = campus({space(QStringLiteral("A")), space(QStringLiteral("B"))});
     split.scopeVersion = 1;
-    split.bots = {bot(QStringLiteral("Ana"))};
+    split.bots = {fixture::agent(QStringLiteral("Ana"))};
     const QByteArray splitBefore = doc(split);
     Campus::scope(split);
     EXPECT_EQ(doc(split), splitBefore);

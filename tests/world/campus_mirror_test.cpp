@@ -16,7 +16,7 @@ struct Mirror : ::testing::Test {
         b.studio = Studio(12, 9);
         b.workstations.insert(QStringLiteral("Tu"), newId());
         b.conversation = {ChatLine(QStringLiteral("user"), QStringLiteral("olá B"))};
-        b.bots = QList<Bot>{bot(QStringLiteral("Bia"))};
+        b.bots = QList<Bot>{fixture::agent(QStringLiteral("Bia"))};
         b.departments = QList<QString>{QStringLiteral("Vendas")};
         b.decisions = QList<QString>{QStringLiteral("abrir ao sábado")};
         b.work = withTask(QStringLiteral("tarefa de B"));
@@ -27,7 +27,7 @@ struct Mirror : ::testing::Test {
         w.workstations = QMap<QString, QUuid>{{QStringLiteral("Tu"), newId()}};
         w.conversation = QList<ChatLine>{ChatLine(QStringLiteral("user"), QStringLiteral("olá A"))};
         w.coreAppearances = QMap<QString, Appearance>{{QStringLiteral("Tu"), Appearance(QStringLiteral("Cacau"))}};
-        w.bots = {bot(QStringLiteral("Ana"))};
+        w.bots = {fixture::agent(QStringLiteral("Ana"))};
         w.departments = {QStringLiteral("Direção")};
         w.decisions = {QStringLiteral("fechar às 18h")};
         w.work = withTask(QStringLiteral("tarefa de A"));

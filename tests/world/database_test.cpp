@@ -42,17 +42,6 @@ unsigned mode(const QString &path)
     return st.st_mode & 0777;
 }
 
-template <class E>
-QString messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const E &e) {
-        return e.message();
-    }
-    return QStringLiteral("(nothing thrown)");
-}
-
 struct DatabaseFile : ::testing::Test {
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("world.sqlite")); }
@@ -144,7 +133,7 @@ TEST_F(DatabaseFile, RowsThatAreNoWorldAreReported)
         if (r.decodeError)
             EXPECT_THROW(db.load(), json::DecodeError) << r.name;
         else
-            EXPECT_EQ(messageOf<WorkspaceError>([&] { db.load(); }), r.message) << r.name;
+            EXPECT_EQ(refusal([&] { db.load(); }), r.message) << r.name;
         // The row exists, so the store must never save over it.
         EXPECT_TRUE(db.hasSavedWorld()) << r.name;
     }
@@ -156,25 +145,25 @@ TEST_F(DatabaseFile, RefusedSavesKeepTheStoredRow)
     World w;
     w.room = QStringLiteral("Guardada");
     db.save(w);
-    EXPECT_EQ(messageOf<WorkspaceError>([&] { db.saveBytes(QByteArray()); }),
+    EXPECT_EQ(refusal([&] { db.saveBytes(QByteArray()); }),
               QStringLiteral("Não foi possível gravar o mundo: o documento está vazio."));
 
     Raw(path()).exec("DROP TABLE world");
-    EXPECT_EQ(messageOf<WorkspaceError>([&] { db.save(w); }), QStringLiteral("no such table: world"));
-    EXPECT_EQ(messageOf<WorkspaceError>([&] { db.load(); }), QStringLiteral("no such table: world"));
+    EXPECT_EQ(refusal([&] { db.save(w); }), QStringLiteral("no such table: world"));
+    EXPECT_EQ(refusal([&] { db.load(); }), QStringLiteral("no such table: world"));
 }
 
 TEST_F(DatabaseFile, OpeningFailuresCarrySQLiteMessage)
 {
     const QString missing = dir.filePath(QStringLiteral("nao-existe/world.sqlite"));
-    EXPECT_EQ(messageOf<WorkspaceError>([&] { Database db(missing); }), QStringLiteral("unable to open database file"));
+    EXPECT_EQ(refusal([&] { Database db(missing); }), QStringLiteral("unable to open database file"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nao-existe"))));
 
     QFile junk(path());
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    EXPECT_EQ(messageOf<WorkspaceError>([&] { Database db(path()); }), QStringLiteral("file is not a database"));
+    EXPECT_EQ(refusal([&] { Database db(path()); }), QStringLiteral("file is not a database"));
 }
 
 TEST_F(DataHome, TheDataFolderIsMadeOwnerOnly)

@@ -1,3 +1,4 @@
+#include "shared_fixtures.h"
 #include "testing.h"
 
 #include "office/grid.h"
@@ -43,8 +44,6 @@ QUuid failingAdd(World &w)
     return {};
 }
 } // namespace
-
-void PrintTo(const GridCell &c, std::ostream *os) { *os << '(' << c.x << ", " << c.y << ')'; }
 
 TEST(AddWorkstation, StartingPlan)
 {

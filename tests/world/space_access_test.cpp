@@ -14,21 +14,16 @@ struct Access : ::testing::Test {
     {
         a.work = withTask(QStringLiteral("copia antiga de A"));
         c.work = withTask(QStringLiteral("tarefa de C"));
-        c.bots = QList<Bot>{bot(QStringLiteral("Caixa"))};
+        c.bots = QList<Bot>{fixture::agent(QStringLiteral("Caixa"))};
         w = campus({a, b, c});
         w.work = withTask(QStringLiteral("tarefa de A"));
-        w.bots = {bot(QStringLiteral("Ativo"))};
+        w.bots = {fixture::agent(QStringLiteral("Ativo"))};
     }
 
     QString thrownBy(const QUuid &id, bool *ran)
     {
         *ran = false;
-        try {
-            w.editWorkspace(id, [&](WorkspaceData &) { *ran = true; });
-        } catch (const WorkspaceError &e) {
-            return e.message();
-        }
-        return {};
+        return refusal([&] { w.editWorkspace(id, [&](WorkspaceData &) { *ran = true; }); });
     }
 };
 } // namespace

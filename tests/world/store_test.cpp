@@ -1,3 +1,4 @@
+#include "store_fixtures.h"
 #include "testing.h"
 
 #include "world/campus.h"
@@ -23,11 +24,6 @@ public:
     void schedule(const World &world) override { worlds.append(world); }
     QList<World> worlds;
 };
-
-QStringList backups(const QString &folder)
-{
-    return QDir(folder + QStringLiteral("/Backups")).entryList(QDir::Files);
-}
 
 QByteArray storedRow(const QString &folder)
 {
@@ -147,13 +143,11 @@ TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
     EXPECT_EQ(storedRow(folder()), row);
 
     // Another connection holds the database: the save fails.
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open((folder() + QStringLiteral("/world.sqlite")).toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    DatabaseLock lock(folder());
+    ASSERT_TRUE(lock.held());
     EXPECT_FALSE(store.commit([](World &w) { w.room = QStringLiteral("mudado"); }));
     EXPECT_TRUE(store.error() && !store.error()->isEmpty());
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.release();
     EXPECT_EQ(WorldCodec::encode(store.world()), before);
     EXPECT_EQ(storedRow(folder()), row);
     EXPECT_EQ(published, 0);

@@ -1,13 +1,13 @@
-#include "../records/record_cases.h"
+#include "json_cases.h"
 
 #include "world/studio.h"
 
 #include <QSet>
 #include <limits>
 
-using cases::keysOf;
-using cases::with;
-using cases::without;
+using testing_json::keysOf;
+using testing_json::withKey;
+using testing_json::withoutKey;
 
 namespace {
 const QByteArray kObject = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","kind":"Secretária","x":1,"y":2,)"
@@ -75,31 +75,31 @@ TEST(StudioRecords, DefaultsAndKeys)
 TEST(StudioRecords, StrictReadingRefusesMissingKeysAndUnknownKinds)
 {
     const QByteArray studio = json::encode(Studio::initial());
-    cases::expectRefused<RoomObject>({
-        {"object without finish", without(kObject, "finish"), "finish"},
-        {"object without rotation", without(kObject, "rotation"), "rotation"},
-        {"kind without accent", with(kObject, "kind", "\"Secretaria\""), "kind"},
-        {"kind in English", with(kObject, "kind", "\"desk\""), "kind"},
-        {"x as text", with(kObject, "x", "\"1\""), "x"},
+    testing_json::expectRefused<RoomObject>({
+        {"object without finish", withoutKey(kObject, "finish"), "finish"},
+        {"object without rotation", withoutKey(kObject, "rotation"), "rotation"},
+        {"kind without accent", withKey(kObject, "kind", "\"Secretaria\""), "kind"},
+        {"kind in English", withKey(kObject, "kind", "\"desk\""), "kind"},
+        {"x as text", withKey(kObject, "x", "\"1\""), "x"},
     });
-    cases::expectRefused<Appearance>({
-        {"look without glasses", without(kLook, "glasses"), "glasses"},
-        {"look without skin", without(kLook, "skin"), "skin"},
+    testing_json::expectRefused<Appearance>({
+        {"look without glasses", withoutKey(kLook, "glasses"), "glasses"},
+        {"look without skin", withoutKey(kLook, "skin"), "skin"},
     });
-    cases::expectRefused<RoomZone>({
-        {"room without function", without(kZone, "function"), "function"},
-        {"room width as fraction", with(kZone, "width", "2.5"), "width"},
+    testing_json::expectRefused<RoomZone>({
+        {"room without function", withoutKey(kZone, "function"), "function"},
+        {"room width as fraction", withKey(kZone, "width", "2.5"), "width"},
     });
-    cases::expectRefused<Partition>({
-        {"partition without door", without(kPartition, "door"), "door"},
-        {"door as number", with(kPartition, "door", "1"), "door"},
+    testing_json::expectRefused<Partition>({
+        {"partition without door", withoutKey(kPartition, "door"), "door"},
+        {"door as number", withKey(kPartition, "door", "1"), "door"},
     });
-    cases::expectRefused<Studio>({
-        {"plan without objects", without(studio, "objects"), "objects"},
-        {"plan without architect", without(studio, "architect"), "architect"},
-        {"plan without pattern", without(studio, "pattern"), "pattern"},
-        {"bad object in plan", with(studio, "objects", "[{\"kind\":\"Mesa\"}]"), "objects[0].id"},
-        {"bad room in plan", with(studio, "zones", "[{}]"), "zones[0].id"},
+    testing_json::expectRefused<Studio>({
+        {"plan without objects", withoutKey(studio, "objects"), "objects"},
+        {"plan without architect", withoutKey(studio, "architect"), "architect"},
+        {"plan without pattern", withoutKey(studio, "pattern"), "pattern"},
+        {"bad object in plan", withKey(studio, "objects", "[{\"kind\":\"Mesa\"}]"), "objects[0].id"},
+        {"bad room in plan", withKey(studio, "zones", "[{}]"), "zones[0].id"},
     });
 }
 

@@ -12,16 +12,6 @@ QByteArray worldWithWork(const QByteArray &work)
 {
     return testing_json::withKey(kMinimalWorld, "work", work);
 }
-
-QString failure(const QByteArray &doc)
-{
-    try {
-        WorldCodec::decode(doc);
-    } catch (const json::DecodeError &e) {
-        return e.path();
-    }
-    return QStringLiteral("(no failure)");
-}
 } // namespace
 
 TEST(RecordSet, EmptySetWritesExactlyItsSixLists)
@@ -69,7 +59,7 @@ TEST(WorldDocument, AnyBadValueFailsTheWholeWorldNamingWhere)
     const QByteArray space = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"Loja","purpose":"","symbol":"cart",)"
                              R"("studio":)" + json::encode(Studio()) + R"(,"workstations":{},"conversation":[],"work":)" +
                              testing_json::withKey(kEmptyRecords, "attachments", R"([{"bad":1}])") + "}";
-    struct Case { const char *name; QByteArray doc; const char *path; } cases[] = {
+    testing_json::expectRefused<World>({
         {"empty object", "{}", "room"},
         {"null bots", testing_json::withKey(kMinimalWorld, "bots", "null"), "bots"},
         {"run state without accent", worldWithWork(testing_json::withKey(kEmptyRecords, "runs", "[" + run + "]")), "work.runs[0].state"},
@@ -80,9 +70,7 @@ TEST(WorldDocument, AnyBadValueFailsTheWholeWorldNamingWhere)
         {"record set without briefingSpaces", worldWithWork(testing_json::withoutKey(kEmptyRecords, "briefingSpaces")), "work.briefingSpaces"},
         {"attachment deep in a space", testing_json::withKey(kMinimalWorld, "spaces", "[" + space + "]"), "spaces[0].work.attachments[0].id"},
         {"space without workstations", testing_json::withKey(kMinimalWorld, "spaces", "[" + testing_json::withoutKey(space, "workstations") + "]"), "spaces[0].workstations"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(failure(c.doc), QString::fromLatin1(c.path)) << c.name;
+    });
 }
 
 TEST(WorldDocument, FullWorldRoundTripsByteForByte)

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "store_fixtures.h"
 
 #include "app/campus_screen.h"
 #include "app/views/campus_view.h"
@@ -8,7 +9,6 @@
 #include "world/campus.h"
 #include "world/store.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,8 +22,6 @@ namespace {
 
 class CampusViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
-
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{folder(), &clock});
@@ -35,7 +33,6 @@ protected:
     }
 
     QString folder() const { return dir.path() + QStringLiteral("/Teravin-Beta"); }
-    QStringList backups() const { return QDir(folder() + QStringLiteral("/Backups")).entryList(QDir::Files); }
 
     // The sheet as the main window opens it, with the file panels answered
     // by the test.
@@ -87,11 +84,7 @@ protected:
     static void type(QLineEdit *field, const QString &typed)
     {
         field->setFocus();
-        for (const QChar c : typed) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(field, &press);
-        }
-        drive::settle();
+        drive::type(field, typed);
     }
     // Presses a button of the alert the view shows.
     static void answer(QWidget *view, const QString &button)
@@ -101,13 +94,7 @@ protected:
         ASSERT_TRUE(box->isVisible());
         drive::click(in<QPushButton>(box, button));
     }
-    QList<QUuid> spaceIDs() const
-    {
-        QList<QUuid> out;
-        for (const CampusSpace &s : store->world().spaces.value_or(QList<CampusSpace>()))
-            out << s.id;
-        return out;
-    }
+    QList<QUuid> spaceIDs() const { return pluck(store->world().spaces, &CampusSpace::id); }
 
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
@@ -196,10 +183,7 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
     auto *menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
-    QList<QString> entries;
-    for (QAction *a : menu->actions())
-        entries << a->text();
-    EXPECT_EQ(entries, SpaceIconPicker::symbols());
+    EXPECT_EQ(pluck(menu->actions(), &QAction::text), SpaceIconPicker::symbols());
 
     in<QAction>(menu, QStringLiteral("symbol:heart"))->trigger();
     drive::settle();
@@ -283,7 +267,7 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
     drive::click(in(view, QStringLiteral("restoreCopy")));
     answer(view, QStringLiteral("cancelRestore"));
     EXPECT_EQ(WorldCodec::encode(store->world()), changed);
-    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_TRUE(backups(folder()).isEmpty());
     ASSERT_FALSE(view.isNull());
 
     drive::click(in(view, QStringLiteral("restoreCopy")));
@@ -291,7 +275,7 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
     EXPECT_TRUE(view.isNull());
     EXPECT_FALSE(store->error());
     EXPECT_EQ(spaceIDs(), exported);
-    EXPECT_EQ(backups().size(), 1); // the replaced world
+    EXPECT_EQ(backups(folder()).size(), 1); // the replaced world
 }
 
 TEST_F(CampusViewTest, ACopyWithAnUndrawablePlanIsRefusedAndChangesNothing)
@@ -313,5 +297,5 @@ TEST_F(CampusViewTest, ACopyWithAnUndrawablePlanIsRefusedAndChangesNothing)
     ASSERT_TRUE(store->error());
     EXPECT_EQ(*store->error(), QStringLiteral("A cópia contém uma planta ou identificação de espaço inválida."));
     EXPECT_EQ(WorldCodec::encode(store->world()), before);
-    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_TRUE(backups(folder()).isEmpty());
 }

@@ -16,10 +16,7 @@
 
 namespace {
 
-class KitTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
-};
+using KitTest = ::testing::Test;
 
 QImage picture(const QString &symbol, const QColor &c = Qt::white)
 {

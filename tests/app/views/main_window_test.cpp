@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "store_fixtures.h"
 
 #include "agents/runner.h"
 #include "app/views/content_view.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -30,8 +29,6 @@ const QString noDatabase =
 
 // The program as main() builds it, over a store in a temporary folder.
 struct Shell : ::testing::Test {
-    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
-
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     std::unique_ptr<Store> store;
@@ -110,12 +107,10 @@ TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
 
     // While another connection holds the database the commit fails: the
     // alert shows over the welcome, which keeps what was typed.
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path() + QStringLiteral("/world.sqlite")).toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    DatabaseLock lock(dir.path());
+    ASSERT_TRUE(lock.held());
     drive::click(welcome->findChild<QPushButton *>(QStringLiteral("createOfficeButton")));
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.release();
     ASSERT_TRUE(welcome && welcome->isVisible());
     auto *alert = welcome->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
     ASSERT_TRUE(alert && alert->isVisible());
@@ -150,10 +145,7 @@ TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
 
 TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
 {
-    QFile blocker(dir.path() + QStringLiteral("/file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    start(blocker.fileName() + QStringLiteral("/Teravin-Beta"));
+    start(blockedFolder(dir.path()));
 
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(sheet(QStringLiteral("welcomeSheet")));

@@ -11,10 +11,7 @@
 
 namespace {
 
-class Widgets : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
-};
+using Widgets = ::testing::Test;
 
 bool near(QRgb a, const QColor &b, int tolerance = 2)
 {

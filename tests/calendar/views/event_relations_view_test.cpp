@@ -1,5 +1,5 @@
 #include "testing.h"
-#include "../../app/views/drive.h"
+#include "drive.h"
 
 #include "app/views/kit.h"
 #include "calendar/views/event_relations_view.h"
@@ -22,7 +22,6 @@ struct Panel : ::testing::Test {
     std::unique_ptr<EventRelationsView> view;
     int edits = 0;
 
-    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
     void SetUp() override
     {
         velha.archived = true;
@@ -50,22 +49,8 @@ struct Panel : ::testing::Test {
         drive::settle();
     }
     QComboBox *picker(const char *name) const { return view->findChild<QComboBox *>(QLatin1String(name)); }
-    QStringList entries(const char *name) const
-    {
-        QStringList out;
-        for (int i = 0; i < picker(name)->count(); ++i)
-            out << picker(name)->itemText(i);
-        return out;
-    }
-    void choose(const char *name, const QString &label)
-    {
-        QComboBox *combo = picker(name);
-        const int i = combo->findText(label);
-        ASSERT_GE(i, 0) << label.toStdString();
-        combo->setCurrentIndex(i);
-        Q_EMIT combo->activated(i);
-        drive::settle();
-    }
+    QStringList entries(const char *name) const { return drive::entries(picker(name)); }
+    void choose(const char *name, const QString &label) { drive::choose(picker(name), label); }
     bool clientEnabled() const { return picker("relationClient")->isEnabled(); }
 };
 

@@ -1,5 +1,5 @@
 #include "../campus_fixture.h"
-#include "../../app/views/drive.h"
+#include "drive.h"
 
 #include "app/views/kit.h"
 #include "app/views/priority_badge.h"
@@ -18,39 +18,15 @@
 
 namespace {
 
-QStringList entries(const QComboBox *combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
-}
-
-// A pick as the user makes it: the entry becomes current and is activated.
-void choose(QComboBox *combo, const QString &label)
-{
-    const int i = combo->findText(label);
-    ASSERT_GE(i, 0) << label.toStdString() << " is not offered";
-    combo->setCurrentIndex(i);
-    Q_EMIT combo->activated(i);
-    drive::settle();
-}
-
-void type(QWidget *field, const QString &text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &press);
-    }
-    drive::settle();
-}
+using drive::choose;
+using drive::entries;
+using drive::type;
 
 struct EditorSheet : CampusFixture {
     QWidget window;
     QPointer<WorkspaceEditor> sheet;
     bool closed = false;
 
-    static void SetUpTestSuite() { Kit::applyTheme(*qApp); }
     void SetUp() override
     {
         CampusFixture::SetUp();

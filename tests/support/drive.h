@@ -2,9 +2,12 @@
 // Driving widgets as a user would, without QtTest: real mouse and key
 // events, then a turn of the event loop.
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace drive {
 
@@ -47,6 +50,25 @@ inline void type(QWidget *w, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
     }
+    settle();
+}
+
+// The texts a combo box offers, in order.
+inline QStringList entries(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// A pick as the user makes it: the entry becomes current and is activated.
+inline void choose(QComboBox *combo, const QString &label)
+{
+    const int i = combo->findText(label);
+    ASSERT_GE(i, 0) << label.toStdString() << " is not offered";
+    combo->setCurrentIndex(i);
+    Q_EMIT combo->activated(i);
     settle();
 }
 
