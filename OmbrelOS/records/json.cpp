@@ -354,26 +354,9 @@ void write(Writer &w, Instant v) { w.number(v.seconds); }
 
 void write(Writer &w, const QUuid &v)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    uchar raw[16];
-    for (int i = 0; i < 4; ++i)
-        raw[i] = uchar(v.data1 >> (24 - 8 * i));
-    raw[4] = uchar(v.data2 >> 8);
-    raw[5] = uchar(v.data2);
-    raw[6] = uchar(v.data3 >> 8);
-    raw[7] = uchar(v.data3);
-    for (int i = 0; i < 8; ++i)
-        raw[8 + i] = v.data4[i];
-    char t[36];
-    int o = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            t[o++] = '-';
-        const uchar b = raw[i];
-        t[o++] = hex[b >> 4];
-        t[o++] = hex[b & 15];
-    }
-    w.asciiString(t, 36);
+    char text[36];
+    uuidChars(v, text);
+    w.asciiString(text, 36);
 }
 
 void write(Writer &w, const Bytes &v) { w.base64(v.base64()); }

@@ -8,8 +8,6 @@
 #include <QGridLayout>
 
 namespace {
-QString idText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
-
 // The titles share a column, so the three menus line up.
 QComboBox *pickerRow(QGridLayout *grid, const QString &title, const QString &objectName)
 {
@@ -117,7 +115,7 @@ void EventRelationsView::onTaskChanged(const QString &value)
         return;
     assign(Field::project, uuidText(*task->projectID));
     const WorkProject *project = firstWithId(m_data.projects, task->projectID);
-    assign(Field::client, project ? idText(project->clientID) : QString());
+    assign(Field::client, project ? uuidText(project->clientID) : QString());
 }
 
 void EventRelationsView::onProjectChanged(const QString &value)
