@@ -325,11 +325,7 @@ void Context::wrongType(const char *expected) const
 void missingKey(Context &c) { c.fail(QStringLiteral("Falta um campo obrigatório.")); }
 void nullKey(Context &c) { c.fail(QStringLiteral("Um campo obrigatório está vazio (null).")); }
 
-bool labelMatches(const char16_t *label, const QString &text, bool exact)
-{
-    const QString l = QString::fromUtf16(label);
-    return exact ? l == text : Text::same(l, text);
-}
+bool sameLabel(const char16_t *label, const QString &text) { return Text::same(QString::fromUtf16(label), text); }
 
 void unknownLabel(const QString &text, Context &c)
 {
