@@ -53,6 +53,10 @@ struct WorkspaceData {
     // The space's clients and knowledge pages (empty when absent, unfiltered).
     QList<WorkClient> customerList() const;
     QList<Knowledge> memory() const;
+    // The first client with the id, archived or not; null when none.
+    const WorkClient *firstClient(const QUuid &id) const;
+    // The first client with the id that is not archived; null when none.
+    const WorkClient *activeClient(const QUuid &id) const;
 
     // Completion gate (records/gate.cpp).
     QList<WorkTask> blocking(const WorkTask &task) const;
