@@ -276,14 +276,6 @@ void Writer::number(double d)
     m_empty = false;
 }
 
-void Writer::null()
-{
-    beforeValue();
-    put("null", 4);
-    m_needComma = true;
-    m_empty = false;
-}
-
 // ---- Errors -------------------------------------------------------------
 
 DecodeError::DecodeError(QString reason, QString path)

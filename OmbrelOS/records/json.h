@@ -94,7 +94,6 @@ public:
     void boolean(bool b);
     void integer(qint64 n);
     void number(double d);
-    void null();
 
     QByteArray take()
     {

@@ -39,9 +39,6 @@ public:
     WorkNote *note() { return std::get_if<WorkNote>(&m_value); }
     WorkInbox *inbox() { return std::get_if<WorkInbox>(&m_value); }
 
-    const Value &value() const { return m_value; }
-    Value &value() { return m_value; }
-
 private:
     Value m_value;
 };

@@ -48,8 +48,6 @@ std::array<double, 3> rgb(WorkPriority p)
 }
 } // namespace WorkPriorities
 
-QUuid WorkCheck::newRecordId() { return newId(); }
-
 WorkComment::WorkComment(QString text, std::optional<Instant> date)
     : id(newId()), text(std::move(text)), date(date ? *date : Clock::system().now())
 {

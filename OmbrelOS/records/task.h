@@ -25,8 +25,7 @@ struct WorkCheck {
     bool done = false;
 
     WorkCheck() = default; // blank, for reading
-    explicit WorkCheck(QString title, bool done = false) : id(newRecordId()), title(std::move(title)), done(done) {}
-    static QUuid newRecordId();
+    explicit WorkCheck(QString title, bool done = false) : id(newId()), title(std::move(title)), done(done) {}
 
     template <class F>
     static void fields(F &&f)

@@ -13,8 +13,6 @@ void WorkspaceData::editFinance(const std::function<void(FinanceData &)> &change
 
 QList<WorkClient> WorkspaceData::customerList() const { return clients ? *clients : QList<WorkClient>(); }
 
-QList<Knowledge> WorkspaceData::memory() const { return knowledge ? *knowledge : QList<Knowledge>(); }
-
 const WorkClient *WorkspaceData::firstClient(const QUuid &id) const { return clients ? firstWithId(*clients, id) : nullptr; }
 
 const WorkClient *WorkspaceData::activeClient(const QUuid &id) const

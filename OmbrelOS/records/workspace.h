@@ -50,9 +50,8 @@ struct WorkspaceData {
     void importOrders(const QList<LocalOrder> &incoming);
     void taskForOrder(const QUuid &orderID);
 
-    // The space's clients and knowledge pages (empty when absent, unfiltered).
+    // The space's clients (empty when absent, unfiltered).
     QList<WorkClient> customerList() const;
-    QList<Knowledge> memory() const;
     // The first client with the id, archived or not; null when none.
     const WorkClient *firstClient(const QUuid &id) const;
     // The first client with the id that is not archived; null when none.
