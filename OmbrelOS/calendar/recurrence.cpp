@@ -8,17 +8,20 @@
 namespace {
 enum class Unit { day, week, month };
 
+struct Repeat {
+    const char16_t *text;
+    Unit unit;
+};
+constexpr Repeat kRepeats[] = {{u"Diária", Unit::day}, {u"Semanal", Unit::week}, {u"Mensal", Unit::month}};
+
 std::optional<Unit> unitOf(const std::optional<QString> &recurrence)
 {
     if (!recurrence)
         return std::nullopt;
     // Exact comparison: a text differing only in case or accents repeats nothing.
-    if (*recurrence == QStringLiteral("Diária"))
-        return Unit::day;
-    if (*recurrence == QStringLiteral("Semanal"))
-        return Unit::week;
-    if (*recurrence == QStringLiteral("Mensal"))
-        return Unit::month;
+    for (const Repeat &r : kRepeats)
+        if (QStringView(r.text) == *recurrence)
+            return r.unit;
     return std::nullopt;
 }
 
@@ -88,6 +91,14 @@ CalendarItem itemAt(const WorkEvent &event, qint64 index, Instant start, double 
 } // namespace
 
 namespace CalendarLogic {
+QList<QString> repetitions()
+{
+    QList<QString> out{QStringLiteral("Não repetir")};
+    for (const Repeat &r : kRepeats)
+        out.append(QString::fromUtf16(r.text));
+    return out;
+}
+
 QList<Instant> visibleDays(Instant around, const QString &mode)
 {
     const QDate day = Days::localDate(around);

@@ -1,16 +1,13 @@
 #include "editor/workspace_editor_model.h"
 
+#include "calendar/recurrence.h"
 #include "records/text.h"
 
 QString WorkspaceEditorModel::you() { return QStringLiteral("Tu"); }
 QString WorkspaceEditorModel::reception() { return QStringLiteral("Reception"); }
 QString WorkspaceEditorModel::legacy() { return QStringLiteral("Legacy"); }
 
-QList<QString> WorkspaceEditorModel::repetitions()
-{
-    return {QStringLiteral("Não repetir"), QStringLiteral("Diária"), QStringLiteral("Semanal"),
-            QStringLiteral("Mensal")};
-}
+QList<QString> WorkspaceEditorModel::repetitions() { return CalendarLogic::repetitions(); }
 
 WorkspaceEditorModel::WorkspaceEditorModel(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID)
     : owner(you()), assignment(you()), recurrence(repetitions().first()), m_store(store),
