@@ -29,7 +29,10 @@ std::optional<Unit> unitOf(const std::optional<QString> &recurrence)
 // time (a time that falls in a DST gap moves forward by the gap).
 std::optional<Instant> addUnits(Instant base, Unit unit, qint64 count)
 {
-    const QDateTime dt = base.toDateTime();
+    // Move the whole second: the date-time keeps only milliseconds and would
+    // round a fraction of .9995 or more up into the next second.
+    const double whole = std::floor(base.seconds);
+    const QDateTime dt = Instant{whole}.toDateTime();
     QDateTime moved;
     switch (unit) {
     case Unit::day: moved = dt.addDays(count); break;
@@ -42,10 +45,8 @@ std::optional<Instant> addUnits(Instant base, Unit unit, qint64 count)
     }
     if (!moved.isValid())
         return std::nullopt;
-    Instant out = Instant::fromDateTime(moved);
-    // QDateTime keeps milliseconds; carry the stored fraction over unchanged.
-    out.seconds = std::floor(out.seconds) + (base.seconds - std::floor(base.seconds));
-    return out;
+    // carry the stored fraction over unchanged
+    return Instant::fromDateTime(moved).addSeconds(base.seconds - whole);
 }
 
 // Whole units from `start` to `target`: the largest n with start + n units
