@@ -68,8 +68,6 @@ void EventRelationsView::pick(Field f, QComboBox *combo, int index)
 }
 
 void EventRelationsView::setProject(const QString &id) { setSelections(id, m_client.get(), m_task.get()); }
-void EventRelationsView::setClient(const QString &id) { setSelections(m_project.get(), id, m_task.get()); }
-void EventRelationsView::setTask(const QString &id) { setSelections(m_project.get(), m_client.get(), id); }
 
 void EventRelationsView::setSelections(const QString &project, const QString &client, const QString &task)
 {
