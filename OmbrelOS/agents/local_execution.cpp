@@ -67,7 +67,8 @@ QString briefing(const WorkspaceData &space, const QList<WorkTask> &open, Instan
     for (const WorkTask &t : open.first(std::min(open.size(), kBriefingTasks)))
         lines << kBullet + t.title;
 
-    return space.taskSummary(at) + QLatin1Char('\n') + QString::number(requests) + QStringLiteral(" pedidos por tratar · ") + QString::number(appointments)
+    return space.taskSummary(at) + QLatin1Char('\n') + QString::number(requests)
+        + QStringLiteral(" pedidos por tratar · ") + QString::number(appointments)
         + QStringLiteral(" compromissos locais hoje.\n") + QStringLiteral("\n") + QString::number(orders)
         + QStringLiteral(" encomendas locais em curso.\n") + lines.join(QLatin1Char('\n'));
 }
