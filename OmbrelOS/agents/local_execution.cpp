@@ -18,7 +18,7 @@ QList<WorkTask> openTasks(const QList<WorkTask> &tasks)
 {
     QList<WorkTask> open;
     for (const WorkTask &t : tasks)
-        if (!t.archived && t.status != WorkStatus::done)
+        if (t.isOpen())
             open.append(t);
     return open;
 }
@@ -50,12 +50,6 @@ QList<T> sortedByDue(QList<T> list, Due due)
 
 QString briefing(const WorkspaceData &space, const QList<WorkTask> &open, Instant at)
 {
-    qsizetype overdue = 0;
-    qsizetype review = 0;
-    for (const WorkTask &t : open) {
-        overdue += t.overdue(at);
-        review += t.status == WorkStatus::review;
-    }
     const qsizetype requests = std::count_if(space.inbox.cbegin(), space.inbox.cend(), [](const WorkInbox &i) { return !i.processed; });
 
     const QDate today = Days::localDate(at);
@@ -73,9 +67,8 @@ QString briefing(const WorkspaceData &space, const QList<WorkTask> &open, Instan
     for (const WorkTask &t : open.first(std::min(open.size(), kBriefingTasks)))
         lines << kBullet + t.title;
 
-    return QString::number(open.size()) + QStringLiteral(" tarefas pendentes · ") + QString::number(overdue)
-        + QStringLiteral(" em atraso · ") + QString::number(review) + QStringLiteral(" para aprovação.\n")
-        + QString::number(requests) + QStringLiteral(" pedidos por tratar · ") + QString::number(appointments)
+    return space.taskSummary(at) + QLatin1Char('\n') + QString::number(requests)
+        + QStringLiteral(" pedidos por tratar · ") + QString::number(appointments)
         + QStringLiteral(" compromissos locais hoje.\n") + QStringLiteral("\n") + QString::number(orders)
         + QStringLiteral(" encomendas locais em curso.\n") + lines.join(QLatin1Char('\n'));
 }
@@ -91,14 +84,14 @@ QString deadlines(const WorkspaceData &space, const QList<WorkTask> &open, const
             dated.append(t);
     const QList<WorkTask> urgent = sortedByDue(dated, [](const WorkTask &t) { return *t.due; });
 
-    // A dependency holds a task back until it is done and not archived;
-    // ids that name no task are ignored. One pass, however many tasks.
+    // The completion gate's blocks; ids that name no task are ignored. One
+    // pass, however many tasks.
     QSet<QUuid> unfinished;
     for (const WorkTask &t : space.tasks)
-        if (t.status != WorkStatus::done || t.archived)
+        if (t.holdsDependents())
             unfinished.insert(t.id);
     const auto held = [&](const WorkTask &t) {
-        if (t.blockedReason && !t.blockedReason->isEmpty())
+        if (t.hasBlockReason())
             return true;
         if (t.dependencyIDs)
             for (const QUuid &id : *t.dependencyIDs)
@@ -176,20 +169,27 @@ QString monthlyPlanning(WorkspaceData &space, const Bot &agent, Instant at)
 }
 } // namespace
 
+bool WorkspaceData::localDue(const Bot &agent, Instant at) const
+{
+    const LocalFunction function = agent.function();
+    if (agent.isSuspended() || function == LocalFunction::none)
+        return false;
+    if (!localReports)
+        return true;
+    return std::none_of(localReports->cbegin(), localReports->cend(), [&](const LocalReport &r) {
+        return r.agentID == agent.id && r.function == function && Days::sameDay(r.date, at);
+    });
+}
+
 void WorkspaceData::executeLocal(const Bot &agent, Instant at, bool force)
 {
-    if (agent.isSuspended())
-        return;
     const LocalFunction function = agent.function();
-    if (function == LocalFunction::none)
+    // Forcing skips only the wait for the next day.
+    if (agent.isSuspended() || function == LocalFunction::none || (!force && !localDue(agent, at)))
         return;
 
     QList<LocalReport> reports = localReports.value_or(QList<LocalReport>());
     const auto sameAgentToday = [&](const LocalReport &r) { return r.agentID == agent.id && Days::sameDay(r.date, at); };
-    if (!force && std::any_of(reports.cbegin(), reports.cend(), [&](const LocalReport &r) {
-            return sameAgentToday(r) && r.function == function;
-        }))
-        return;
 
     QString text;
     switch (function) {

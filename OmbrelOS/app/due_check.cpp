@@ -9,14 +9,7 @@ namespace DueCheck {
 bool due(const World &world, Instant now)
 {
     const WorkspaceData data = world.workspace();
-    const QList<LocalReport> reports = data.localReports.value_or(QList<LocalReport>{});
-    return std::any_of(world.bots.begin(), world.bots.end(), [&](const Bot &agent) {
-        if (agent.isSuspended() || agent.function() == LocalFunction::none)
-            return false;
-        return std::none_of(reports.begin(), reports.end(), [&](const LocalReport &r) {
-            return r.agentID == agent.id && r.function == agent.function() && Days::sameDay(r.date, now);
-        });
-    });
+    return std::any_of(world.bots.cbegin(), world.bots.cend(), [&](const Bot &agent) { return data.localDue(agent, now); });
 }
 
 bool tick(Store &store)

@@ -2,7 +2,6 @@
 
 QString CalendarItem::workBlockSource() { return QStringLiteral("Bloco de trabalho"); }
 QString CalendarItem::localSource() { return QStringLiteral("Agenda local"); }
-QString CalendarItem::untitled() { return QStringLiteral("Sem título"); }
 
 namespace CalendarLogic {
 bool overlaps(const CalendarItem &a, const CalendarItem &b) { return a.start < b.end && b.start < a.end; }

@@ -21,7 +21,6 @@ struct CalendarItem {
 
     static QString workBlockSource();  // "Bloco de trabalho"
     static QString localSource();      // "Agenda local"
-    static QString untitled();         // "Sem título"
 };
 
 namespace CalendarLogic {

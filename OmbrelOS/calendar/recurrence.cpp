@@ -8,17 +8,20 @@
 namespace {
 enum class Unit { day, week, month };
 
+struct Repeat {
+    const char16_t *text;
+    Unit unit;
+};
+constexpr Repeat kRepeats[] = {{u"Diária", Unit::day}, {u"Semanal", Unit::week}, {u"Mensal", Unit::month}};
+
 std::optional<Unit> unitOf(const std::optional<QString> &recurrence)
 {
     if (!recurrence)
         return std::nullopt;
     // Exact comparison: a text differing only in case or accents repeats nothing.
-    if (*recurrence == QStringLiteral("Diária"))
-        return Unit::day;
-    if (*recurrence == QStringLiteral("Semanal"))
-        return Unit::week;
-    if (*recurrence == QStringLiteral("Mensal"))
-        return Unit::month;
+    for (const Repeat &r : kRepeats)
+        if (QStringView(r.text) == *recurrence)
+            return r.unit;
     return std::nullopt;
 }
 
@@ -26,7 +29,10 @@ std::optional<Unit> unitOf(const std::optional<QString> &recurrence)
 // time (a time that falls in a DST gap moves forward by the gap).
 std::optional<Instant> addUnits(Instant base, Unit unit, qint64 count)
 {
-    const QDateTime dt = base.toDateTime();
+    // Move the whole second: the date-time keeps only milliseconds and would
+    // round a fraction of .9995 or more up into the next second.
+    const double whole = std::floor(base.seconds);
+    const QDateTime dt = Instant{whole}.toDateTime();
     QDateTime moved;
     switch (unit) {
     case Unit::day: moved = dt.addDays(count); break;
@@ -39,10 +45,8 @@ std::optional<Instant> addUnits(Instant base, Unit unit, qint64 count)
     }
     if (!moved.isValid())
         return std::nullopt;
-    Instant out = Instant::fromDateTime(moved);
-    // QDateTime keeps milliseconds; carry the stored fraction over unchanged.
-    out.seconds = std::floor(out.seconds) + (base.seconds - std::floor(base.seconds));
-    return out;
+    // carry the stored fraction over unchanged
+    return Instant::fromDateTime(moved).addSeconds(base.seconds - whole);
 }
 
 // Whole units from `start` to `target`: the largest n with start + n units
@@ -88,6 +92,14 @@ CalendarItem itemAt(const WorkEvent &event, qint64 index, Instant start, double 
 } // namespace
 
 namespace CalendarLogic {
+QList<QString> repetitions()
+{
+    QList<QString> out{QStringLiteral("Não repetir")};
+    for (const Repeat &r : kRepeats)
+        out.append(QString::fromUtf16(r.text));
+    return out;
+}
+
 QList<Instant> visibleDays(Instant around, const QString &mode)
 {
     const QDate day = Days::localDate(around);

@@ -19,4 +19,8 @@ QList<Instant> visibleDays(Instant around, const QString &mode);
 // `maxPeriods`.
 inline constexpr qint64 maxPeriods = 20000;
 QList<CalendarItem> occurrences(const WorkEvent &event, Instant from, Instant to);
+
+// The repetitions an appointment can take, as stored: "Não repetir", then
+// the three that repeat.
+QList<QString> repetitions();
 } // namespace CalendarLogic

@@ -1,5 +1,6 @@
 #include "connections/orders.h"
 #include "records/json_impl.h"
+#include "records/reference.h"
 
 #include <algorithm>
 
@@ -35,8 +36,7 @@ void taskForOrderIn(std::optional<QList<LocalOrder>> &orders, QList<WorkTask> &t
     const auto order = std::find_if(orders->begin(), orders->end(), [&](const LocalOrder &o) { return o.id == orderID; });
     if (order == orders->end())
         return;
-    if (order->taskID
-        && std::any_of(tasks.cbegin(), tasks.cend(), [&](const WorkTask &t) { return t.id == *order->taskID; }))
+    if (firstWithId(tasks, order->taskID))
         return;
 
     WorkTask task(QStringLiteral("Tratar encomenda ") + order->reference);

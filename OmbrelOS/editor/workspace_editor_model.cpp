@@ -1,26 +1,17 @@
 #include "editor/workspace_editor_model.h"
 
+#include "calendar/recurrence.h"
 #include "records/text.h"
-
-namespace {
-QString idText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
-std::optional<QUuid> idOf(const QString &text) { return parseUuid(text); }
-
-} // namespace
 
 QString WorkspaceEditorModel::you() { return QStringLiteral("Tu"); }
 QString WorkspaceEditorModel::reception() { return QStringLiteral("Reception"); }
 QString WorkspaceEditorModel::legacy() { return QStringLiteral("Legacy"); }
 
-QList<QString> WorkspaceEditorModel::repetitions()
-{
-    return {QStringLiteral("Não repetir"), QStringLiteral("Diária"), QStringLiteral("Semanal"),
-            QStringLiteral("Mensal")};
-}
+QList<QString> WorkspaceEditorModel::repetitions() { return CalendarLogic::repetitions(); }
 
 WorkspaceEditorModel::WorkspaceEditorModel(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID)
     : owner(you()), assignment(you()), recurrence(repetitions().first()), m_store(store),
-      m_record(std::move(record)), m_spaceID(spaceID), m_destination(idText(spaceID))
+      m_record(std::move(record)), m_spaceID(spaceID), m_destination(uuidText(spaceID))
 {
     const Instant now = store.now();
     date = now;
@@ -33,7 +24,7 @@ WorkspaceEditorModel::WorkspaceEditorModel(Store &store, WorkspaceRecord record,
         priority = t->priority;
         date = t->due.value_or(now);
         hasDate = bool(t->due);
-        project = idText(t->projectID);
+        project = uuidText(t->projectID);
         if (t->receptionRequested.value_or(false))
             assignment = reception();
         else if (t->agentID)
@@ -61,24 +52,24 @@ WorkspaceEditorModel::WorkspaceEditorModel(Store &store, WorkspaceRecord record,
 void WorkspaceEditorModel::load()
 {
     if (const WorkTask *t = m_record.task()) {
-        parent = idText(t->parentID);
+        parent = uuidText(t->parentID);
         checks = t->checks.value_or(QList<WorkCheck>());
         dependencies = t->dependencyIDs.value_or(QList<QUuid>());
         blocked = t->blockedReason.value_or(QString());
         comments = t->comments.value_or(QList<WorkComment>());
     } else if (const WorkProject *p = m_record.project()) {
-        client = idText(p->clientID);
+        client = uuidText(p->clientID);
     } else if (const WorkEvent *e = m_record.event()) {
-        project = idText(e->projectID);
-        client = idText(e->clientID);
-        eventTask = idText(e->taskID);
+        project = uuidText(e->projectID);
+        client = uuidText(e->clientID);
+        eventTask = uuidText(e->taskID);
         allDay = e->isAllDay();
         endDate = e->endDate.value_or(e->date.addSeconds(3600));
         recurrence = e->recurrence.value_or(repetitions().first());
     }
     if (assignment == legacy()) {
         for (const Bot &agent : localAgents()) {
-            if (agent.name == owner && !agent.isSuspended()) {
+            if (Text::same(agent.name, owner) && !agent.isSuspended()) {
                 assignment = uuidText(agent.id);
                 break;
             }
@@ -101,7 +92,7 @@ void WorkspaceEditorModel::setDestination(const QString &text)
 
 // ---- Derived values ----------------------------------------------------
 
-std::optional<QUuid> WorkspaceEditorModel::targetID() const { return idOf(m_destination); }
+std::optional<QUuid> WorkspaceEditorModel::targetID() const { return parseUuid(m_destination); }
 
 QString WorkspaceEditorModel::targetName() const
 {
@@ -187,12 +178,12 @@ QList<EditorChoice> WorkspaceEditorModel::assignmentOptions() const
     bool known = false;
     for (const Bot &a : agents) {
         const QString tag = uuidText(a.id);
-        if (idOf(assignment) == a.id)
+        if (parseUuid(assignment) == a.id)
             known = true;
         if (!a.isSuspended() || tag == assignment)
             out.append({a.name + QStringLiteral(" · ") + (a.isSuspended() ? QStringLiteral("suspenso") : a.role), tag});
     }
-    if (idOf(assignment) && !known)
+    if (parseUuid(assignment) && !known)
         out.append({QStringLiteral("Agente indisponível · escolhe outro"), assignment});
     return out;
 }
@@ -202,7 +193,7 @@ std::optional<QString> WorkspaceEditorModel::assignmentNote() const
     if (assignment == reception())
         return QStringLiteral(
             "Fica na fila de triagem deste espaço. A distribuição pelo rececionista ainda não é automática.");
-    if (idOf(assignment))
+    if (parseUuid(assignment))
         return QStringLiteral("A tarefa ficará atribuída a este agente. Em Agentes, podes rever o contexto e iniciar "
                               "uma proposta em texto.");
     return std::nullopt;
@@ -358,8 +349,8 @@ void WorkspaceEditorModel::saveTask(World &w, const QUuid &target, const QString
     WorkTask task = *m_record.task();
     task.title = cleanTitle;
     task.detail = detail;
-    task.projectID = idOf(project);
-    task.agentID = idOf(assignment);
+    task.projectID = parseUuid(project);
+    task.agentID = parseUuid(assignment);
     task.receptionRequested = assignment == reception();
 
     const QList<Bot> agents = w.agents(target);
@@ -376,7 +367,7 @@ void WorkspaceEditorModel::saveTask(World &w, const QUuid &target, const QString
     task.status = status;
     task.priority = priority;
     task.due = hasDate ? std::optional<Instant>(date) : std::nullopt;
-    task.parentID = idOf(parent);
+    task.parentID = parseUuid(parent);
     task.checks = checks;
     task.dependencyIDs = dependencies;
     task.blockedReason = blocked;
@@ -389,7 +380,7 @@ void WorkspaceEditorModel::saveProject(World &w, const QUuid &target, const QStr
     WorkProject p = *m_record.project();
     p.title = cleanTitle;
     p.detail = detail;
-    p.clientID = idOf(client);
+    p.clientID = parseUuid(client);
     w.saveProject(p, target);
 }
 
@@ -400,10 +391,10 @@ void WorkspaceEditorModel::saveInSpace(World &w, const QUuid &space, const QStri
             WorkEvent e = *stored;
             // The task decides the project and the project the client,
             // whatever the pickers said.
-            const CalendarLink link = records.relation(idOf(project), idOf(client), idOf(eventTask));
+            const CalendarLink link = records.relation(parseUuid(project), parseUuid(client), parseUuid(eventTask));
             e.projectID = link.projectID;
             e.clientID = link.clientID;
-            e.taskID = idOf(eventTask);
+            e.taskID = parseUuid(eventTask);
             e.title = cleanTitle;
             e.detail = detail;
             if (allDay) {

@@ -67,11 +67,6 @@ void FinanceData::importEntries(const QList<FinanceEntry> &incoming, const QStri
     importedAt = now;
 }
 
-void FinanceData::importEntries(const QList<FinanceEntry> &incoming, const QStringList &archiveIDs)
-{
-    importEntries(incoming, archiveIDs, Clock::system().now());
-}
-
 void json::write(Writer &w, FinanceKind v) { writeEnum(w, v, kindTable); }
 void json::read(const Value &v, FinanceKind &out, Context &c) { readEnum(v, out, c, kindTable); }
 void json::write(Writer &w, PaymentState v) { writeEnum(w, v, stateTable); }

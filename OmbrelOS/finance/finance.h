@@ -78,7 +78,6 @@ struct FinanceData {
     // state, payment date, project, client and archived flag), and every
     // other incoming entry is appended. Sets `importedAt` to `now`.
     void importEntries(const QList<FinanceEntry> &incoming, const QStringList &archiveIDs, Instant now);
-    void importEntries(const QList<FinanceEntry> &incoming, const QStringList &archiveIDs = {});
 
     template <class F>
     static void fields(F &&f)

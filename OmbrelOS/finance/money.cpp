@@ -7,24 +7,6 @@ constexpr char16_t kEuro = u'\u20AC';
 constexpr char16_t kNoBreakSpace = u'\u00A0';
 constexpr qint64 kMaxEuros = 1000000000;
 
-bool trimmable(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029
-        || c.category() == QChar::Separator_Space;
-}
-
-QString trimmed(const QString &s)
-{
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    while (from < to && trimmable(s[from]))
-        ++from;
-    while (to > from && trimmable(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
-}
-
 bool asciiDigits(QStringView s)
 {
     for (QChar c : s)
@@ -68,7 +50,7 @@ namespace Money {
 
 std::optional<qint64> parse(const QString &text)
 {
-    QString s = trimmed(text);
+    QString s = text.trimmed();
     s.remove(kEuro);
     s.remove(u' ');
 

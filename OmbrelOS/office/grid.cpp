@@ -86,9 +86,8 @@ namespace {
 // wall, until `target` is reached (or everything reachable, without one).
 // Each reached cell maps to the first cell that reached it, which settles
 // ties by the neighbour order; `from` maps to itself.
-QHash<GridCell, GridCell> search(const Studio &plan, const GridCell &from, const GridCell *target)
+QHash<GridCell, GridCell> search(const Studio &plan, const Floor &floor, const GridCell &from, const GridCell *target)
 {
-    const Floor floor(plan);
     QList<GridCell> queue{from};
     QHash<GridCell, GridCell> cameFrom;
     cameFrom.reserve(qsizetype(std::clamp<qint64>(plan.width, 1, 64) * std::clamp<qint64>(plan.depth, 1, 64)));
@@ -112,9 +111,12 @@ QHash<GridCell, GridCell> search(const Studio &plan, const GridCell &from, const
 
 QList<GridCell> Studio::route(const GridCell &from, const GridCell &to) const
 {
-    if (from == to || !walkable(to))
+    if (from == to)
         return {};
-    const QHash<GridCell, GridCell> cameFrom = search(*this, from, &to);
+    const Floor floor(*this);
+    if (!floor.walkable(to))
+        return {};
+    const QHash<GridCell, GridCell> cameFrom = search(*this, floor, from, &to);
     if (!cameFrom.contains(to))
         return {};
     QList<GridCell> walk{to};
@@ -127,7 +129,7 @@ QList<GridCell> Studio::route(const GridCell &from, const GridCell &to) const
 QSet<GridCell> Studio::reachableFrom(const GridCell &from) const
 {
     QSet<GridCell> cells;
-    const QHash<GridCell, GridCell> cameFrom = search(*this, from, nullptr);
+    const QHash<GridCell, GridCell> cameFrom = search(*this, Floor(*this), from, nullptr);
     for (auto it = cameFrom.keyBegin(); it != cameFrom.keyEnd(); ++it)
         if (*it != from)
             cells.insert(*it);
@@ -141,10 +143,6 @@ GridCell Studio::seat(const RoomObject &o) const
     const int r = int((o.rotation % 4 + 4) % 4);
     // An object on the last representable column or row has its seat off
     // every plan; keep it there rather than wrap around.
-    GridCell c(o.x, o.y);
-    if (__builtin_add_overflow(o.x, offsets[r][0], &c.x))
-        c.x = o.x;
-    if (__builtin_add_overflow(o.y, offsets[r][1], &c.y))
-        c.y = o.y;
-    return c;
+    const GridCell at(o.x, o.y);
+    return step(at, offsets[r][0], offsets[r][1]).value_or(at);
 }

@@ -2,6 +2,20 @@
 // the active space covers, made only from the stored records.
 #include "world/world.h"
 
+QString WorkspaceData::taskSummary(Instant at) const
+{
+    qsizetype pending = 0, late = 0, awaiting = 0;
+    for (const WorkTask &t : tasks) {
+        if (!t.isOpen())
+            continue;
+        ++pending;
+        late += t.overdue(at) ? 1 : 0;
+        awaiting += t.status == WorkStatus::review ? 1 : 0;
+    }
+    return QString::number(pending) + QStringLiteral(" tarefas pendentes · ") + QString::number(late)
+        + QStringLiteral(" em atraso · ") + QString::number(awaiting) + QStringLiteral(" para aprovação.");
+}
+
 QString World::localBriefing() const { return localBriefing(Clock::system().now()); }
 
 QString World::localBriefing(Instant at) const
@@ -9,21 +23,15 @@ QString World::localBriefing(Instant at) const
     constexpr qsizetype listed = 8;
     QStringList sections;
     for (const BriefingSource &source : briefingSources()) {
-        qsizetype pending = 0, late = 0, awaiting = 0;
         QStringList lines;
         for (const WorkTask &t : source.data.tasks) {
-            if (t.archived || t.status == WorkStatus::done)
-                continue;
-            ++pending;
-            late += t.overdue(at) ? 1 : 0;
-            awaiting += t.status == WorkStatus::review ? 1 : 0;
-            if (lines.size() < listed)
+            if (lines.size() == listed)
+                break;
+            if (t.isOpen())
                 lines.append(QStringLiteral("• ") + t.title + QStringLiteral(" · ") + WorkPriorities::label(t.priority));
         }
-        sections.append(source.name + QLatin1Char('\n') + QString::number(pending)
-                        + QStringLiteral(" tarefas pendentes · ") + QString::number(late)
-                        + QStringLiteral(" em atraso · ") + QString::number(awaiting)
-                        + QStringLiteral(" para aprovação.\n") + lines.join(QLatin1Char('\n')));
+        sections.append(source.name + QLatin1Char('\n') + source.data.taskSummary(at) + QLatin1Char('\n')
+                        + lines.join(QLatin1Char('\n')));
     }
     return sections.join(QStringLiteral("\n\n"))
         + QStringLiteral("\n\nResumo de dados locais autorizados. Não consulta e-mail ou encomendas.");

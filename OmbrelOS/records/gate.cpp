@@ -9,9 +9,8 @@ QList<WorkTask> WorkspaceData::blocking(const WorkTask &task) const
     if (!task.dependencyIDs || task.dependencyIDs->isEmpty())
         return result;
     const QSet<QUuid> wanted(task.dependencyIDs->cbegin(), task.dependencyIDs->cend());
-    // An archived dependency blocks whatever its status: it can no longer be finished.
     for (const WorkTask &t : tasks)
-        if (wanted.contains(t.id) && (t.status != WorkStatus::done || t.archived))
+        if (wanted.contains(t.id) && t.holdsDependents())
             result.append(t);
     return result;
 }
@@ -35,12 +34,11 @@ void WorkspaceData::setStatus(const QUuid &taskID, WorkStatus status)
                     throw WorkspaceError(QStringLiteral("Revê e aprova primeiro o resultado em Agentes."));
         }
         for (const WorkTask &t : tasks)
-            if (t.parentID == taskID && !t.archived && t.status != WorkStatus::done)
+            if (t.parentID == taskID && t.isOpen())
                 throw WorkspaceError(QStringLiteral("Conclui primeiro as subtarefas desta tarefa."));
 
         const WorkTask &task = tasks.at(index);
-        // The block reason is the user's own words: only an empty one is no block.
-        const bool blocked = !blocking(task).isEmpty() || (task.blockedReason && !task.blockedReason->isEmpty());
+        const bool blocked = !blocking(task).isEmpty() || task.hasBlockReason();
         bool unticked = false;
         if (task.checks)
             for (const WorkCheck &c : *task.checks)

@@ -2,10 +2,35 @@
 
 QUuid newId() { return QUuid::createUuid(); }
 
+void uuidChars(const QUuid &id, char out[36])
+{
+    static const char hex[] = "0123456789ABCDEF";
+    uchar raw[16];
+    for (int i = 0; i < 4; ++i)
+        raw[i] = uchar(id.data1 >> (24 - 8 * i));
+    raw[4] = uchar(id.data2 >> 8);
+    raw[5] = uchar(id.data2);
+    raw[6] = uchar(id.data3 >> 8);
+    raw[7] = uchar(id.data3);
+    for (int i = 0; i < 8; ++i)
+        raw[8 + i] = id.data4[i];
+    int o = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[o++] = '-';
+        out[o++] = hex[raw[i] >> 4];
+        out[o++] = hex[raw[i] & 15];
+    }
+}
+
 QString uuidText(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    char text[36];
+    uuidChars(id, text);
+    return QString::fromLatin1(text, 36);
 }
+
+QString uuidText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
 
 namespace {
 template <class Ch>
@@ -25,10 +50,7 @@ std::optional<QUuid> parseShape(const Ch *s, size_t n)
         buf[i] = char(c);
     }
     buf[36] = 0;
-    const QUuid id = QUuid::fromString(QLatin1StringView(buf, 36));
-    if (id.isNull() && QLatin1StringView(buf, 36) != QLatin1StringView("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
+    return QUuid::fromString(QLatin1StringView(buf, 36));
 }
 } // namespace
 

@@ -3,9 +3,12 @@
 
 void WorkspaceData::convertInbox(const QUuid &inboxID)
 {
-    const auto request = std::find_if(inbox.begin(), inbox.end(), [&](const WorkInbox &r) { return r.id == inboxID; });
-    if (request == inbox.end() || request->processed)
+    // Searched through const access: a request already handled leaves the
+    // inbox as it is, shared with the last save.
+    const auto request = std::find_if(inbox.cbegin(), inbox.cend(), [&](const WorkInbox &r) { return r.id == inboxID; });
+    if (request == inbox.cend() || request->processed)
         return;
+    const qsizetype at = request - inbox.cbegin();
     // The task keeps the request's id, so a request never gives two tasks.
     const bool made = std::any_of(tasks.cbegin(), tasks.cend(), [&](const WorkTask &t) { return t.inboxID == inboxID; });
     if (!made) {
@@ -14,5 +17,5 @@ void WorkspaceData::convertInbox(const QUuid &inboxID)
         task.inboxID = inboxID;
         tasks.append(task);
     }
-    request->processed = true;
+    inbox[at].processed = true;
 }

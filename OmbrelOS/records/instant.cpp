@@ -43,11 +43,12 @@ bool sameDay(Instant a, Instant b) { return localDate(a) == localDate(b); }
 
 Instant addDays(Instant at, int days)
 {
-    const QDateTime dt = at.toDateTime();
-    const double fraction = at.seconds - std::floor(at.seconds);
-    Instant shifted = Instant::fromDateTime(dt.addDays(days));
-    // keep sub-millisecond precision of the original value
-    shifted.seconds = std::floor(shifted.seconds) + fraction;
+    // Shift the whole second, then put the fraction back unchanged: the
+    // date-time keeps only milliseconds and would round a fraction of
+    // .9995 or more up into the next second (or the next day).
+    const double whole = std::floor(at.seconds);
+    Instant shifted = Instant::fromDateTime(Instant{whole}.toDateTime().addDays(days));
+    shifted.seconds += at.seconds - whole;
     return shifted;
 }
 

@@ -276,14 +276,6 @@ void Writer::number(double d)
     m_empty = false;
 }
 
-void Writer::null()
-{
-    beforeValue();
-    put("null", 4);
-    m_needComma = true;
-    m_empty = false;
-}
-
 // ---- Errors -------------------------------------------------------------
 
 DecodeError::DecodeError(QString reason, QString path)
@@ -325,11 +317,7 @@ void Context::wrongType(const char *expected) const
 void missingKey(Context &c) { c.fail(QStringLiteral("Falta um campo obrigatório.")); }
 void nullKey(Context &c) { c.fail(QStringLiteral("Um campo obrigatório está vazio (null).")); }
 
-bool labelMatches(const char16_t *label, const QString &text, bool exact)
-{
-    const QString l = QString::fromUtf16(label);
-    return exact ? l == text : Text::same(l, text);
-}
+bool sameLabel(const char16_t *label, const QString &text) { return Text::same(QString::fromUtf16(label), text); }
 
 void unknownLabel(const QString &text, Context &c)
 {
@@ -354,26 +342,9 @@ void write(Writer &w, Instant v) { w.number(v.seconds); }
 
 void write(Writer &w, const QUuid &v)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    uchar raw[16];
-    for (int i = 0; i < 4; ++i)
-        raw[i] = uchar(v.data1 >> (24 - 8 * i));
-    raw[4] = uchar(v.data2 >> 8);
-    raw[5] = uchar(v.data2);
-    raw[6] = uchar(v.data3 >> 8);
-    raw[7] = uchar(v.data3);
-    for (int i = 0; i < 8; ++i)
-        raw[8 + i] = v.data4[i];
-    char t[36];
-    int o = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            t[o++] = '-';
-        const uchar b = raw[i];
-        t[o++] = hex[b >> 4];
-        t[o++] = hex[b & 15];
-    }
-    w.asciiString(t, 36);
+    char text[36];
+    uuidChars(v, text);
+    w.asciiString(text, 36);
 }
 
 void write(Writer &w, const Bytes &v) { w.base64(v.base64()); }

@@ -94,7 +94,6 @@ public:
     void boolean(bool b);
     void integer(qint64 n);
     void number(double d);
-    void null();
 
     QByteArray take()
     {
@@ -190,7 +189,8 @@ void read(const Value &v, QUuid &out, Context &c);
 void read(const Value &v, Instant &out, Context &c);
 void read(const Value &v, Bytes &out, Context &c);
 
-bool labelMatches(const char16_t *label, const QString &text, bool exact);
+// Canonical equivalence of a stored label and a read text.
+bool sameLabel(const char16_t *label, const QString &text);
 
 // A stored enumeration: its cases with their stored labels, in
 // declaration order. Labels compare by canonical equivalence unless the
@@ -213,9 +213,15 @@ struct EnumTable {
     }
     std::optional<E> from(const QString &t) const
     {
+        // Stored labels are nearly always written as the table spells them:
+        // compare those first, without making a text per label.
         for (const Entry &x : entries)
-            if (labelMatches(x.label, t, exact))
+            if (QStringView(x.label) == t)
                 return x.value;
+        if (!exact)
+            for (const Entry &x : entries)
+                if (sameLabel(x.label, t))
+                    return x.value;
         return std::nullopt;
     }
     QList<E> all() const

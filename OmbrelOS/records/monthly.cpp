@@ -32,11 +32,8 @@ void WorkspaceData::generateMonthly(const MonthlyRoutine &routine, Instant month
     const QString refused = QStringLiteral("Escolhe um cliente ativo para esta rotina.");
     if (!routine.enabled)
         throw WorkspaceError(refused);
-    const QList<WorkClient> customers = customerList();
-    const auto client = std::find_if(customers.cbegin(), customers.cend(), [&](const WorkClient &c) {
-        return c.id == routine.clientID && !c.archived;
-    });
-    if (client == customers.cend())
+    const WorkClient *client = activeClient(routine.clientID);
+    if (!client)
         throw WorkspaceError(refused);
     const QDate day = Days::localDate(month);
     if (!day.isValid())

@@ -5,6 +5,7 @@
 #include "records/task.h"
 #include "records/work.h"
 
+#include <QHash>
 #include <variant>
 
 class WorkspaceRecord {
@@ -38,9 +39,6 @@ public:
     WorkNote *note() { return std::get_if<WorkNote>(&m_value); }
     WorkInbox *inbox() { return std::get_if<WorkInbox>(&m_value); }
 
-    const Value &value() const { return m_value; }
-    Value &value() { return m_value; }
-
 private:
     Value m_value;
 };
@@ -55,6 +53,18 @@ const T *firstWithId(const QList<T> &list, const std::optional<QUuid> &id)
         if (r.id == *id)
             return &r;
     return nullptr;
+}
+
+// The position of the first element with each id, for lookups by id that
+// must stay linear in the size of the list.
+template <class T>
+QHash<QUuid, qsizetype> firstIndexById(const QList<T> &list)
+{
+    QHash<QUuid, qsizetype> index;
+    index.reserve(list.size());
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        index.insert(list.at(i).id, i);
+    return index;
 }
 
 // Stores `item` into `list` by id: the first element with the same id is

@@ -1,5 +1,6 @@
 // The work that moves on by itself: runs cut off by a stop, monthly
 // routines, the agents' daily local functions and project spaces.
+#include "records/reference.h"
 #include "world/world.h"
 
 #include <QHash>
@@ -16,20 +17,23 @@ void World::refreshWorkflows(Instant at, bool recovery)
         const QList<Bot> team = agents(spaceID);
         editWorkspace(spaceID, [&](WorkspaceData &data) {
             if (recovery && data.runs) {
-                QHash<QUuid, qsizetype> taskAt;
-                for (qsizetype i = data.tasks.size() - 1; i >= 0; --i)
-                    taskAt.insert(data.tasks[i].id, i);
-                for (AgentRun &run : *data.runs) {
-                    if (run.state != RunState::running)
+                // Read through const access: a space without a cut-off run
+                // keeps its lists as they are, shared with the last save.
+                std::optional<QHash<QUuid, qsizetype>> taskAt;
+                for (qsizetype r = 0; r < data.runs->size(); ++r) {
+                    if (data.runs->at(r).state != RunState::running)
                         continue;
+                    AgentRun &run = (*data.runs)[r];
                     run.state = RunState::failed;
                     run.error = QStringLiteral("A app encerrou durante a execução. Nenhuma ação externa foi realizada; podes tentar novamente.");
                     run.finished = at;
+                    if (!taskAt)
+                        taskAt = firstIndexById(data.tasks);
                     // the first task with that id that is still in progress
-                    for (qsizetype i = taskAt.value(run.taskID, data.tasks.size()); i < data.tasks.size(); ++i) {
-                        WorkTask &t = data.tasks[i];
+                    for (qsizetype i = taskAt->value(run.taskID, data.tasks.size()); i < data.tasks.size(); ++i) {
+                        const WorkTask &t = data.tasks.at(i);
                         if (t.id == run.taskID && t.status == WorkStatus::progress) {
-                            t.status = WorkStatus::todo;
+                            data.tasks[i].status = WorkStatus::todo;
                             break;
                         }
                     }
@@ -37,19 +41,15 @@ void World::refreshWorkflows(Instant at, bool recovery)
             }
 
             if (data.routines) {
-                const QList<WorkClient> clients = data.customerList();
                 const QList<MonthlyRoutine> routines = *data.routines;
                 for (const MonthlyRoutine &routine : routines) {
                     if (!routine.enabled)
                         continue;
-                    const bool activeClient = std::any_of(clients.begin(), clients.end(), [&](const WorkClient &c) {
-                        return c.id == routine.clientID && !c.archived;
-                    });
-                    if (!activeClient)
+                    if (!data.activeClient(routine.clientID))
                         continue;
                     if (routine.agentID) {
-                        const auto agent = std::find_if(team.begin(), team.end(), [&](const Bot &b) { return b.id == *routine.agentID; });
-                        if (agent == team.end() || agent->suspended.value_or(false) || agent->allowLocalCreation == std::optional<bool>(false))
+                        const Bot *agent = firstWithId(team, routine.agentID);
+                        if (!agent || agent->isSuspended() || agent->allowLocalCreation == std::optional<bool>(false))
                             continue;
                     }
                     data.generateMonthly(routine, at);
@@ -59,9 +59,9 @@ void World::refreshWorkflows(Instant at, bool recovery)
             for (const Bot &agent : team)
                 data.executeLocal(agent, at, false);
 
-            for (WorkProject &p : data.projects)
-                if (!p.spaceID)
-                    p.spaceID = spaceID;
+            for (qsizetype i = 0; i < data.projects.size(); ++i)
+                if (!data.projects.at(i).spaceID)
+                    data.projects[i].spaceID = spaceID;
         });
     }
 }

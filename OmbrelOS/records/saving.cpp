@@ -7,17 +7,6 @@
 #include <QSet>
 
 namespace {
-// Position of the first task with each id: lookups by id take the first
-// record, and a save must stay linear in the size of the space.
-QHash<QUuid, qsizetype> firstIndexById(const QList<WorkTask> &tasks)
-{
-    QHash<QUuid, qsizetype> index;
-    index.reserve(tasks.size());
-    for (qsizetype i = tasks.size() - 1; i >= 0; --i)
-        index.insert(tasks.at(i).id, i);
-    return index;
-}
-
 // Whether the dependency links of the stored tasks lead from `start` back to
 // `target`. The stored version of the target is never expanded: reaching its
 // id already closes the ring. Walked with an explicit stack so that a long
@@ -44,14 +33,6 @@ bool dependenciesReach(const QList<QUuid> &start, const QUuid &target, const QLi
     }
     return false;
 }
-
-const Bot *findBot(const QList<Bot> &bots, const QUuid &id)
-{
-    for (const Bot &b : bots)
-        if (b.id == id)
-            return &b;
-    return nullptr;
-}
 } // namespace
 
 void World::saveTask(const WorkTask &task, const QUuid &spaceID)
@@ -72,7 +53,7 @@ void World::saveTask(const WorkTask &task, const QUuid &spaceID)
 
     if (task.agentID) {
         const QList<Bot> team = agents(spaceID);
-        const Bot *agent = findBot(team, *task.agentID);
+        const Bot *agent = firstWithId(team, task.agentID);
         if (!agent)
             throw WorkspaceError(QStringLiteral("O agente não pertence ao espaço escolhido."));
         if (agent->isSuspended()) {
@@ -122,10 +103,9 @@ void World::saveTask(const WorkTask &task, const QUuid &spaceID)
 void World::saveProject(const WorkProject &project, const QUuid &spaceID)
 {
     if (project.clientID) {
-        const QList<WorkClient> clients = data(spaceID).customerList();
-        const auto client = std::find_if(clients.cbegin(), clients.cend(),
-                                         [&](const WorkClient &c) { return c.id == *project.clientID; });
-        if (client == clients.cend() || client->archived)
+        const WorkspaceData records = data(spaceID);
+        const WorkClient *client = records.firstClient(*project.clientID);
+        if (!client || client->archived)
             throw WorkspaceError(QStringLiteral("O cliente não pertence ao espaço ou está arquivado."));
     }
     WorkProject placed = project;
@@ -148,7 +128,7 @@ QString World::ownerLabel(const WorkTask &task) const
         return QStringLiteral("Receção · por distribuir");
     if (!task.agentID)
         return task.owner;
-    if (const Bot *agent = findBot(bots, *task.agentID))
+    if (const Bot *agent = firstWithId(bots, task.agentID))
         return agent->name;
     return QStringLiteral("Agente indisponível");
 }
@@ -161,7 +141,7 @@ std::optional<QString> World::assignmentLabel(const WorkTask &task) const
         return QStringLiteral("Aguarda triagem local");
     if (!task.agentID)
         return std::nullopt;
-    const Bot *agent = findBot(bots, *task.agentID);
+    const Bot *agent = firstWithId(bots, task.agentID);
     if (agent && agent->isSuspended())
         return QStringLiteral("Agente suspenso");
     return QStringLiteral("Atribuída · prepara a proposta em Agentes");

@@ -48,8 +48,6 @@ std::array<double, 3> rgb(WorkPriority p)
 }
 } // namespace WorkPriorities
 
-QUuid WorkCheck::newRecordId() { return newId(); }
-
 WorkComment::WorkComment(QString text, std::optional<Instant> date)
     : id(newId()), text(std::move(text)), date(date ? *date : Clock::system().now())
 {
@@ -59,7 +57,7 @@ WorkTask::WorkTask(QString title) : id(newId()), title(std::move(title)) {}
 
 bool WorkTask::overdue(Instant at) const
 {
-    if (!due || status == WorkStatus::done || archived)
+    if (!due || !isOpen())
         return false;
     return Days::localDate(*due) < Days::localDate(at);
 }

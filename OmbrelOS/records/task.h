@@ -25,8 +25,7 @@ struct WorkCheck {
     bool done = false;
 
     WorkCheck() = default; // blank, for reading
-    explicit WorkCheck(QString title, bool done = false) : id(newRecordId()), title(std::move(title)), done(done) {}
-    static QUuid newRecordId();
+    explicit WorkCheck(QString title, bool done = false) : id(newId()), title(std::move(title)), done(done) {}
 
     template <class F>
     static void fields(F &&f)
@@ -76,8 +75,15 @@ struct WorkTask {
     WorkTask() = default; // blank, for reading
     explicit WorkTask(QString title);
 
-    // Due on a calendar day before the day of `at` (local time zone), and
-    // neither done nor archived.
+    // Still to do: neither done nor archived.
+    bool isOpen() const { return !archived && status != WorkStatus::done; }
+    // Holds back the tasks that depend on it: not done, or archived (it
+    // can then no longer be finished).
+    bool holdsDependents() const { return status != WorkStatus::done || archived; }
+    // Blocked by the user's own words: only an empty reason is no block.
+    bool hasBlockReason() const { return blockedReason && !blockedReason->isEmpty(); }
+
+    // Due on a calendar day before the day of `at` (local time zone), and open.
     bool overdue(Instant at) const;
     bool overdue() const;
 

@@ -58,10 +58,8 @@ void WorkspaceData::instantiate(const ProjectTemplate &templ, const QString &tit
                                 const QSet<QUuid> &activeAgents)
 {
     if (clientID) {
-        const QList<WorkClient> clients = customerList();
-        const auto client = std::find_if(clients.cbegin(), clients.cend(),
-                                         [&](const WorkClient &c) { return c.id == *clientID; });
-        if (client == clients.cend() || client->archived)
+        const WorkClient *client = firstClient(*clientID);
+        if (!client || client->archived)
             throw WorkspaceError(QStringLiteral("Escolhe um cliente ativo deste espaço."));
     }
 

@@ -26,8 +26,6 @@ bool same(const QString &a, const QString &b)
     return canonical(a) == canonical(b);
 }
 
-bool same(const QString &a, QLatin1StringView b) { return same(a, QString(b)); }
-
 bool containsFolded(const QString &haystack, const QString &needle)
 {
     return canonical(haystack).contains(canonical(needle), Qt::CaseInsensitive);

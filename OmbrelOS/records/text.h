@@ -8,7 +8,6 @@
 namespace Text {
 QString canonical(const QString &s);                    // NFC form
 bool same(const QString &a, const QString &b);          // canonical equivalence
-bool same(const QString &a, QLatin1StringView b);
 // Case-insensitive containment over NFC forms, for search fields.
 bool containsFolded(const QString &haystack, const QString &needle);
 // Number of user-perceived characters.

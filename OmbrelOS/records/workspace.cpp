@@ -1,5 +1,6 @@
 #include "records/workspace.h"
 #include "records/json_impl.h"
+#include "records/reference.h"
 
 FinanceData WorkspaceData::financial() const { return finance ? *finance : FinanceData(); }
 
@@ -12,7 +13,16 @@ void WorkspaceData::editFinance(const std::function<void(FinanceData &)> &change
 
 QList<WorkClient> WorkspaceData::customerList() const { return clients ? *clients : QList<WorkClient>(); }
 
-QList<Knowledge> WorkspaceData::memory() const { return knowledge ? *knowledge : QList<Knowledge>(); }
+const WorkClient *WorkspaceData::firstClient(const QUuid &id) const { return clients ? firstWithId(*clients, id) : nullptr; }
+
+const WorkClient *WorkspaceData::activeClient(const QUuid &id) const
+{
+    if (clients)
+        for (const WorkClient &c : *clients)
+            if (c.id == id && !c.archived)
+                return &c;
+    return nullptr;
+}
 
 void WorkspaceData::importOrders(const QList<LocalOrder> &incoming)
 {

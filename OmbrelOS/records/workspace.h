@@ -50,9 +50,17 @@ struct WorkspaceData {
     void importOrders(const QList<LocalOrder> &incoming);
     void taskForOrder(const QUuid &orderID);
 
-    // The space's clients and knowledge pages (empty when absent, unfiltered).
+    // The space's clients (empty when absent, unfiltered).
     QList<WorkClient> customerList() const;
-    QList<Knowledge> memory() const;
+    // The first client with the id, archived or not; null when none.
+    const WorkClient *firstClient(const QUuid &id) const;
+    // The first client with the id that is not archived; null when none.
+    const WorkClient *activeClient(const QUuid &id) const;
+
+    // The count line of the briefings (records/briefing.cpp): the open
+    // tasks, those overdue at `at` and those awaiting approval, as
+    // "N tarefas pendentes · N em atraso · N para aprovação.".
+    QString taskSummary(Instant at) const;
 
     // Completion gate (records/gate.cpp).
     QList<WorkTask> blocking(const WorkTask &task) const;
@@ -74,7 +82,11 @@ struct WorkspaceData {
     void generateMonthly(const MonthlyRoutine &routine, Instant month);
 
 
-    // The agents' local functions (agents/local_execution.cpp).
+    // The agents' local functions (agents/local_execution.cpp). An agent's
+    // function is due when the agent is not suspended, has a function and
+    // this space holds no report of that agent and function dated on the
+    // local day of `at`.
+    bool localDue(const Bot &agent, Instant at) const;
     void executeLocal(const Bot &agent, Instant at, bool force = false);
 
 

@@ -3,6 +3,8 @@
 #include "calendar/recurrence.h"
 #include "records/identity.h"
 
+#include <cmath>
+
 namespace {
 Instant at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return Days::local(y, mo, d, h, mi, s); }
 
@@ -255,4 +257,19 @@ TEST(Overlaps, ItemsThatOnlyTouchDoNotOverlap)
         EXPECT_EQ(CalendarLogic::overlaps(c.other, ten), c.overlaps);
     }
     EXPECT_TRUE(CalendarLogic::overlaps(ten, ten));
+}
+
+TEST(Occurrences, RepeatsKeepTheStoredFractionOfASecond)
+{
+    const double fraction = 0.9996; // would round up to the next second in milliseconds
+    for (const QString &repeat : {QStringLiteral("Diária"), QStringLiteral("Semanal"), QStringLiteral("Mensal")}) {
+        const WorkEvent late = event(at(2026, 5, 4, 23, 59, 59).addSeconds(fraction), repeat);
+        const QList<CalendarItem> items = CalendarLogic::occurrences(late, at(2026, 5, 4), at(2026, 7, 1));
+        ASSERT_GE(items.size(), 2) << repeat.toStdString();
+        for (const CalendarItem &i : items) {
+            const double whole = std::floor(i.start.seconds);
+            EXPECT_EQ(Instant{whole}.toDateTime().time(), QTime(23, 59, 59)) << repeat.toStdString();
+            EXPECT_NEAR(i.start.seconds - whole, fraction, 1e-6) << repeat.toStdString();
+        }
+    }
 }

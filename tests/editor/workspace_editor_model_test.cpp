@@ -33,7 +33,10 @@ TEST_F(EditorModel, OpeningATaskChoosesItsReceiver)
     Bot rui2 = rui;
     rui2.id = newId(); // a second, unsuspended agent called Rui comes after the suspended one
     rui2.suspended = false;
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots.append(rui2); }));
+    Bot ines = marta;
+    ines.id = newId();
+    ines.name = QStringLiteral("In\u00eas"); // stored with the composed letter
+    ASSERT_TRUE(store->commit([&](World &w) { w.bots.append({ines, rui2}); }));
 
     const QUuid gone = newId();
     struct Case {
@@ -50,6 +53,8 @@ TEST_F(EditorModel, OpeningATaskChoosesItsReceiver)
          uuidText(marta.id)},
         {"the first active namesake, skipping a suspended one", std::nullopt, std::nullopt, QStringLiteral("Rui"),
          uuidText(rui2.id)},
+        {"accents written apart name the same agent", std::nullopt, std::nullopt, QStringLiteral("Ine\u0302s"),
+         uuidText(ines.id)},
         {"a name is compared exactly", std::nullopt, std::nullopt, QStringLiteral("marta"), Model::legacy()},
         {"a free text", std::nullopt, std::nullopt, QStringLiteral("Joana"), Model::legacy()},
     };

@@ -51,6 +51,10 @@ TEST(Days, CalendarArithmeticFollowsTheLocalZoneAcrossDst)
         {Days::local(2026, 10, 24, 0, 0), 1, Days::local(2026, 10, 25, 0, 0)},
         {Days::local(2026, 10, 26, 12, 0), -2, Days::local(2026, 10, 24, 12, 0)},
         {Days::local(2026, 1, 31, 8, 0), 29, Days::local(2026, 3, 1, 8, 0)},
+        // a stored fraction comes back unchanged, however close to the next second
+        {Days::local(2026, 3, 28, 12, 0).addSeconds(0.25), 1, Days::local(2026, 3, 29, 12, 0).addSeconds(0.25)},
+        {Days::local(2026, 5, 4, 10, 0, 7).addSeconds(0.9996), 2, Days::local(2026, 5, 6, 10, 0, 7).addSeconds(0.9996)},
+        {Days::local(2026, 5, 4, 23, 59, 59).addSeconds(0.9996), 1, Days::local(2026, 5, 5, 23, 59, 59).addSeconds(0.9996)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Days::addDays(c.from, c.days), c.expected);

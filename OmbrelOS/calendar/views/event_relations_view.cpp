@@ -8,8 +8,6 @@
 #include <QGridLayout>
 
 namespace {
-QString idText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
-
 // The titles share a column, so the three menus line up.
 QComboBox *pickerRow(QGridLayout *grid, const QString &title, const QString &objectName)
 {
@@ -70,8 +68,6 @@ void EventRelationsView::pick(Field f, QComboBox *combo, int index)
 }
 
 void EventRelationsView::setProject(const QString &id) { setSelections(id, m_client.get(), m_task.get()); }
-void EventRelationsView::setClient(const QString &id) { setSelections(m_project.get(), id, m_task.get()); }
-void EventRelationsView::setTask(const QString &id) { setSelections(m_project.get(), m_client.get(), id); }
 
 void EventRelationsView::setSelections(const QString &project, const QString &client, const QString &task)
 {
@@ -117,7 +113,7 @@ void EventRelationsView::onTaskChanged(const QString &value)
         return;
     assign(Field::project, uuidText(*task->projectID));
     const WorkProject *project = firstWithId(m_data.projects, task->projectID);
-    assign(Field::client, project ? idText(project->clientID) : QString());
+    assign(Field::client, project ? uuidText(project->clientID) : QString());
 }
 
 void EventRelationsView::onProjectChanged(const QString &value)

@@ -33,8 +33,6 @@ public:
     // reaction like a pick would; several at once run the task's reaction
     // before the project's.
     void setProject(const QString &id);
-    void setClient(const QString &id);
-    void setTask(const QString &id);
     void setSelections(const QString &project, const QString &client, const QString &task);
     // Reads the three texts again and refills the pickers; runs no reaction.
     void refresh();
