@@ -1,10 +1,10 @@
 #include <QApplication>
 
 #include "agents/runner.h"
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
-#include "records/text.h"
+#include "core/text.h"
 #include "world/product.h"
 #include "world/store.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     // Made once, in this order; creating the store loads the saved world.
     Store store;
     AgentRunner runner;
-    MacCalendar calendar;
+    CalendarBridge calendar;
     MainWindow window(store, runner, calendar);
     window.show();
     return app.exec();

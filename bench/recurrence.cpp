@@ -8,7 +8,7 @@
 #include "bench_support.h"
 
 #include "calendar/recurrence.h"
-#include "records/workspace.h"
+#include "world/workspace.h"
 
 namespace {
 const Instant kFrom = Days::local(2026, 3, 23);

@@ -1,6 +1,6 @@
 // Arbitrary bytes into the task decoder: it must either read a task or
 // throw its DecodeError, never crash or hang.
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 #include "records/task.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -2,8 +2,8 @@
 // records, left behind as a dated text report. No network, no AI.
 #include "calendar/recurrence.h"
 #include "finance/money.h"
-#include "records/text.h"
-#include "records/workspace.h"
+#include "core/text.h"
+#include "world/workspace.h"
 
 #include <QSet>
 #include <algorithm>

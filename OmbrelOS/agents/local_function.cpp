@@ -1,5 +1,5 @@
 #include "agents/local_function.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 namespace {
 const json::EnumTable<LocalFunction, 5> table{{

@@ -1,5 +1,5 @@
 #include "agents/run.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 namespace {
 const json::EnumTable<RunState, 5> stateTable{{

@@ -1,7 +1,7 @@
 #pragma once
 // The minute check of the main window: the agents' local functions run at
 // most once a day, and the world is saved only when one of them is due.
-#include "records/instant.h"
+#include "core/instant.h"
 
 class Store;
 struct World;

@@ -1,6 +1,6 @@
 #include "app/shell.h"
 
-#include "records/identity.h"
+#include "core/identity.h"
 #include "world/world.h"
 
 namespace Shell {

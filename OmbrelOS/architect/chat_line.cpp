@@ -1,4 +1,4 @@
 #include "architect/chat_line.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 JSON_RECORD_IMPL(ChatLine)

@@ -1,5 +1,5 @@
 #include "calendar/bridge.h"
 
-QString MacCalendar::unconnectedStatus() { return QStringLiteral("Calendário do Mac por ligar"); }
+QString CalendarBridge::unconnectedStatus() { return QStringLiteral("Calendário do Mac por ligar"); }
 
-MacCalendar::MacCalendar(QObject *parent) : QObject(parent), m_status(unconnectedStatus()) {}
+CalendarBridge::CalendarBridge(QObject *parent) : QObject(parent), m_status(unconnectedStatus()) {}

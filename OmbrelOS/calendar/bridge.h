@@ -2,16 +2,16 @@
 // The bridge to the user's calendars: one instance, made at start-up after
 // the store and the agent runner and handed to the views. It starts
 // unconnected, with nothing fetched.
-#include "records/instant.h"
+#include "core/instant.h"
 
 #include <QObject>
 #include <QString>
 #include <optional>
 
-class MacCalendar final : public QObject {
+class CalendarBridge final : public QObject {
     Q_OBJECT
 public:
-    explicit MacCalendar(QObject *parent = nullptr);
+    explicit CalendarBridge(QObject *parent = nullptr);
 
     // The one-line state shown by the calendar screens.
     const QString &status() const { return m_status; }

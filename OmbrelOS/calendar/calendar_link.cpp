@@ -1,8 +1,8 @@
 #include "calendar/calendar_link.h"
-#include "records/error.h"
-#include "records/json_impl.h"
+#include "core/error.h"
+#include "core/json_impl.h"
 #include "records/reference.h"
-#include "records/workspace.h"
+#include "world/workspace.h"
 
 JSON_RECORD_IMPL(CalendarLink)
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/json.h"
+#include "core/json.h"
 
 // Ties one event series of the desktop calendars to a project, a client
 // and a task of the space. `id` is the series' link identifier (calendar

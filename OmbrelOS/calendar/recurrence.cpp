@@ -1,5 +1,5 @@
 #include "calendar/recurrence.h"
-#include "records/identity.h"
+#include "core/identity.h"
 
 #include <algorithm>
 #include <cmath>

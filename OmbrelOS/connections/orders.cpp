@@ -1,5 +1,5 @@
 #include "connections/orders.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 #include "records/reference.h"
 
 #include <algorithm>

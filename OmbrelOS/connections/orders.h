@@ -1,5 +1,5 @@
 #pragma once
-#include "records/json.h"
+#include "core/json.h"
 #include "records/task.h"
 
 // One line of an order; also the exact shape of a line item of the shop's

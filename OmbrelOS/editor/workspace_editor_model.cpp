@@ -1,7 +1,7 @@
 #include "editor/workspace_editor_model.h"
 
 #include "calendar/recurrence.h"
-#include "records/text.h"
+#include "core/text.h"
 
 QString WorkspaceEditorModel::you() { return QStringLiteral("Tu"); }
 QString WorkspaceEditorModel::reception() { return QStringLiteral("Reception"); }

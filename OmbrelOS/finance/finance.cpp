@@ -1,5 +1,5 @@
 #include "finance/finance.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 #include <QSet>
 

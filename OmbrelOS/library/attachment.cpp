@@ -1,5 +1,5 @@
 #include "library/attachment.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 WorkAttachment::WorkAttachment(QString name, Bytes data, std::optional<QUuid> projectID, std::optional<QUuid> taskID,
                                std::optional<Instant> date)

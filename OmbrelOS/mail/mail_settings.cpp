@@ -1,4 +1,4 @@
 #include "mail/mail_settings.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 JSON_RECORD_IMPL(MailSettings)

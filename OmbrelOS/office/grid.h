@@ -3,7 +3,7 @@
 // cells off the plan are simply never walkable. The walking operations on a
 // plan (`Studio::walkable`, `Studio::route`, `Studio::seat`) are declared
 // with the plan and defined in grid.cpp.
-#include "world/studio.h"
+#include "office/studio.h"
 
 #include <QHashFunctions>
 

@@ -1,5 +1,5 @@
 #include "records/client.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 WorkClient::WorkClient(QString name) : id(newId()), name(std::move(name)) {}
 

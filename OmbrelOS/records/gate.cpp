@@ -1,7 +1,7 @@
 // The completion gate: a task becomes done only when nothing around it is
 // still open (runs, subtasks, dependencies, blocks, checklist).
-#include "records/error.h"
-#include "records/workspace.h"
+#include "core/error.h"
+#include "world/workspace.h"
 
 QList<WorkTask> WorkspaceData::blocking(const WorkTask &task) const
 {

@@ -1,5 +1,5 @@
 // Turning an inbox request into a task of the same space.
-#include "records/workspace.h"
+#include "world/workspace.h"
 
 void WorkspaceData::convertInbox(const QUuid &inboxID)
 {

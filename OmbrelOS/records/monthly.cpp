@@ -1,8 +1,8 @@
 // The monthly planning of a client routine: one project and a chain of
 // seven production tasks per routine and month.
-#include "records/error.h"
-#include "records/text.h"
-#include "records/workspace.h"
+#include "core/error.h"
+#include "core/text.h"
+#include "world/workspace.h"
 
 #include <algorithm>
 

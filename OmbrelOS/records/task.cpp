@@ -1,6 +1,6 @@
 #include "records/task.h"
-#include "records/identity.h"
-#include "records/json_impl.h"
+#include "core/identity.h"
+#include "core/json_impl.h"
 
 namespace {
 const json::EnumTable<WorkStatus, 4> statusTable{{

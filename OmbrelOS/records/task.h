@@ -1,5 +1,5 @@
 #pragma once
-#include "records/json.h"
+#include "core/json.h"
 #include <array>
 
 enum class WorkStatus { todo, progress, review, done };

@@ -1,7 +1,7 @@
 // Project templates: a reusable copy of a project's open tasks, and new
 // projects made from it with their deadlines moved to a chosen date.
-#include "records/error.h"
-#include "records/workspace.h"
+#include "core/error.h"
+#include "world/workspace.h"
 
 #include <QHash>
 #include <limits>

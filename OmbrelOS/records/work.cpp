@@ -1,5 +1,5 @@
 #include "records/work.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 WorkProject::WorkProject(QString title, QString detail) : id(newId()), title(std::move(title)), detail(std::move(detail)) {}
 

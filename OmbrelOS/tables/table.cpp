@@ -1,5 +1,5 @@
 #include "tables/table.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 namespace {
 const json::EnumTable<ColumnKind, 10> kindTable{{

@@ -1,7 +1,7 @@
 // Taking an agent out of the active space, keeping its whole profile among
 // the space's records so that it can be brought back later.
 #include "records/reference.h"
-#include "records/text.h"
+#include "core/text.h"
 #include "world/world.h"
 
 void World::removeAgent(const QUuid &agentID)

@@ -1,6 +1,6 @@
 #include "world/campus.h"
 
-#include "records/text.h"
+#include "core/text.h"
 
 namespace {
 CampusSpace *entry(World &w, const std::optional<QUuid> &id) { return id ? w.space(*id) : nullptr; }

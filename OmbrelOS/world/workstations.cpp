@@ -2,7 +2,7 @@
 // chair turned to its desk for drawing, and the looks of characters.
 #include "office/grid.h"
 #include "records/reference.h"
-#include "records/text.h"
+#include "core/text.h"
 #include "world/world.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "world/world.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 #include "records/reference.h"
 
 JSON_RECORD_IMPL(CampusSpace)

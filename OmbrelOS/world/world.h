@@ -2,10 +2,10 @@
 // The whole persisted state: the campus of spaces, the archived spaces and
 // the active space's data in the top-level fields.
 #include "architect/chat_line.h"
-#include "records/error.h"
-#include "records/workspace.h"
-#include "world/bot.h"
-#include "world/studio.h"
+#include "core/error.h"
+#include "world/workspace.h"
+#include "agents/bot.h"
+#include "office/studio.h"
 
 #include <functional>
 

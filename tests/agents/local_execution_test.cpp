@@ -1,7 +1,7 @@
 #include "testing.h"
 
-#include "records/json_impl.h"
-#include "records/workspace.h"
+#include "core/json_impl.h"
+#include "world/workspace.h"
 
 namespace {
 Instant at(int y, int mo, int d, int h = 0, int mi = 0) { return Days::local(y, mo, d, h, mi); }

@@ -1,7 +1,7 @@
 #include "testing.h"
 
 #include "calendar/recurrence.h"
-#include "records/identity.h"
+#include "core/identity.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "testing.h"
 
-#include "records/error.h"
-#include "records/workspace.h"
+#include "core/error.h"
+#include "world/workspace.h"
 
 namespace {
 // Clients C1 (archived), C2, C3 "Ana"; projects P1 (client C1), P2 (client

@@ -2,7 +2,7 @@
 #include "store_fixtures.h"
 
 #include "editor/workspace_editor_model.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 #include <QJsonArray>
 

@@ -5,7 +5,7 @@
 #include "shared_fixtures.h"
 #include "testing.h"
 
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 #include "world/world.h"
 
 namespace fixture {

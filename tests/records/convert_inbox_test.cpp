@@ -1,7 +1,7 @@
 #include "testing.h"
 
-#include "records/json_impl.h"
-#include "records/workspace.h"
+#include "core/json_impl.h"
+#include "world/workspace.h"
 
 namespace {
 WorkInbox request(const QString &detail = QStringLiteral("Três caixas\nAté sexta"))

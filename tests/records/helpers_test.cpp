@@ -1,8 +1,8 @@
 #include "testing.h"
 
-#include "records/identity.h"
-#include "records/instant.h"
-#include "records/text.h"
+#include "core/identity.h"
+#include "core/instant.h"
+#include "core/text.h"
 
 TEST(Identity, WritesUpperCaseAndReadsOnlyTheCanonicalShape)
 {

@@ -1,7 +1,7 @@
 #include "testing.h"
 
 #include "agents/local_function.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 TEST(LocalFunction, RawValuesAreExactCaseNames)
 {

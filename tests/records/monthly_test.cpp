@@ -1,8 +1,8 @@
 #include "testing.h"
 
-#include "records/error.h"
-#include "records/json_impl.h"
-#include "records/workspace.h"
+#include "core/error.h"
+#include "core/json_impl.h"
+#include "world/workspace.h"
 
 #include <ctime>
 

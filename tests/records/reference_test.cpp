@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 #include "records/reference.h"
 
 TEST(WorkspaceRecordReference, KindLabelTestsAndIdFollowTheHeldRecord)

@@ -2,7 +2,7 @@
 // Small helpers for tests of stored records: the keys a record writes,
 // and the path at which a document fails to read.
 #include "testing.h"
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "process.h"
 
 int main(int argc, char **argv)

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <unistd.h>
 
-#include "records/text.h"
+#include "core/text.h"
 
 inline void prepareTestProcess()
 {

@@ -3,8 +3,8 @@
 // for the grid's cells.
 #include "agents/run.h"
 #include "office/grid.h"
-#include "records/identity.h"
-#include "world/bot.h"
+#include "core/identity.h"
+#include "agents/bot.h"
 
 #include <ostream>
 

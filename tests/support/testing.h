@@ -8,7 +8,7 @@
 #include <ostream>
 #include <type_traits>
 
-#include "records/error.h"
+#include "core/error.h"
 
 // Readable gtest output for Qt strings.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,6 +1,6 @@
 #include "json_cases.h"
 
-#include "world/bot.h"
+#include "agents/bot.h"
 
 using testing_json::keysOf;
 using testing_json::withKey;

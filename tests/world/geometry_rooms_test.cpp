@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "world/studio.h"
+#include "office/studio.h"
 
 #include <limits>
 #include <set>

@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "world/palette.h"
+#include "office/palette.h"
 
 TEST(Palette, ListsHoldTheirNamesInOrder)
 {

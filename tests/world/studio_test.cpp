@@ -1,6 +1,6 @@
 #include "json_cases.h"
 
-#include "world/studio.h"
+#include "office/studio.h"
 
 #include <QSet>
 #include <limits>

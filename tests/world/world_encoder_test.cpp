@@ -1,6 +1,6 @@
 #include "campus_fixtures.h"
 
-#include "records/json_impl.h"
+#include "core/json_impl.h"
 #include "world/campus.h"
 
 #include <functional>

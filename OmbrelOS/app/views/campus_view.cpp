@@ -1,8 +1,8 @@
 #include "app/views/campus_view.h"
 
 #include "app/campus_screen.h"
-#include "app/views/kit.h"
-#include "app/views/space_icon_picker.h"
+#include "ui/kit.h"
+#include "ui/space_icon_picker.h"
 #include "world/campus.h"
 #include "world/store.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/due_check.h"
 #include "app/shell.h"
-#include "app/views/brand.h"
+#include "ui/brand.h"
 #include "app/views/campus_view.h"
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "app/views/welcome_view.h"
-#include "records/identity.h"
+#include "core/identity.h"
 #include "world/store.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ QWidget *commandCentre(QWidget *parent, const QString &section, const QString &r
 
 } // namespace
 
-ContentView::ContentView(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent)
+ContentView::ContentView(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent)
     : QWidget(parent), m_store(store), m_runner(runner), m_calendar(calendar),
       m_dashboardStart(Shell::todaySection()), m_dashboardNavigation(newId()),
       m_officeNotice(Shell::firstOfficeNotice()), m_activeSpace(store.world().activeSpaceID)

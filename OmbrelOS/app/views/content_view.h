@@ -13,7 +13,7 @@
 #include <optional>
 
 class AgentRunner;
-class MacCalendar;
+class CalendarBridge;
 class QDialog;
 class QLabel;
 class QMessageBox;
@@ -25,7 +25,7 @@ class WelcomeView;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    ContentView(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent = nullptr);
+    ContentView(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent = nullptr);
     ~ContentView() override;
 
     // The window-level sheets, each presented at most once at a time.
@@ -65,7 +65,7 @@ private:
 
     Store &m_store;
     AgentRunner &m_runner;
-    MacCalendar &m_calendar;
+    CalendarBridge &m_calendar;
 
     bool m_management = true;
     QString m_dashboardStart;

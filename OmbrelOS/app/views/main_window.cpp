@@ -1,7 +1,7 @@
 #include "app/views/main_window.h"
 
 #include "app/views/content_view.h"
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "app/views/quick_capture_view.h"
 #include "world/product.h"
 
@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-MainWindow::MainWindow(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent)
+MainWindow::MainWindow(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent)
     : QMainWindow(parent), m_store(store)
 {
     setObjectName(QStringLiteral("mainWindow"));

@@ -6,7 +6,7 @@
 
 class AgentRunner;
 class ContentView;
-class MacCalendar;
+class CalendarBridge;
 class QAction;
 class QuickCaptureView;
 class Store;
@@ -16,7 +16,7 @@ class MainWindow : public QMainWindow {
 public:
     // The three shared objects are made by the caller, in this order, and
     // outlive the window.
-    MainWindow(Store &store, AgentRunner &runner, MacCalendar &calendar, QWidget *parent = nullptr);
+    MainWindow(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent = nullptr);
 
     ContentView *content() const { return m_content; }
     QAction *quickCaptureAction() const { return m_captureAction; }

@@ -1,7 +1,7 @@
 #include "app/views/quick_capture_view.h"
 
 #include "app/quick_capture.h"
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>

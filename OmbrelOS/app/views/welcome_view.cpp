@@ -1,7 +1,7 @@
 #include "app/views/welcome_view.h"
 
-#include "app/views/kit.h"
-#include "app/views/space_icon_picker.h"
+#include "ui/kit.h"
+#include "ui/space_icon_picker.h"
 #include "app/welcome.h"
 #include "world/store.h"
 

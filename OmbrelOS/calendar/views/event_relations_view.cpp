@@ -1,6 +1,6 @@
 #include "calendar/views/event_relations_view.h"
 
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "records/reference.h"
 
 #include <QBoxLayout>

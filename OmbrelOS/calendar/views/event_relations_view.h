@@ -7,7 +7,7 @@
 // project brings in its client and drops a task of another project, and
 // the client is locked while the chosen project names one. It stores
 // nothing; checking and saving the choice is the editor's business.
-#include "records/workspace.h"
+#include "world/workspace.h"
 
 #include <QWidget>
 #include <functional>

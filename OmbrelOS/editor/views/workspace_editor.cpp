@@ -1,7 +1,7 @@
 #include "editor/views/workspace_editor.h"
 
-#include "app/views/kit.h"
-#include "app/views/priority_badge.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
 #include "calendar/views/event_relations_view.h"
 
 #include <QBoxLayout>

@@ -1,10 +1,10 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "app/views/kit.h"
+#include "ui/kit.h"
 
 #include <QTextDocument>
-#include "app/views/space_icon_picker.h"
+#include "ui/space_icon_picker.h"
 #include "records/task.h"
 
 #include <QDialog>

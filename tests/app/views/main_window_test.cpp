@@ -4,7 +4,7 @@
 
 #include "agents/runner.h"
 #include "app/views/content_view.h"
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
 #include "world/campus.h"
@@ -33,14 +33,14 @@ struct Shell : ::testing::Test {
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     std::unique_ptr<Store> store;
     std::unique_ptr<AgentRunner> runner;
-    std::unique_ptr<MacCalendar> calendar;
+    std::unique_ptr<CalendarBridge> calendar;
     std::unique_ptr<MainWindow> window;
 
     void start(const QString &folder)
     {
         store = std::make_unique<Store>(Store::Options{folder, &clock});
         runner = std::make_unique<AgentRunner>();
-        calendar = std::make_unique<MacCalendar>();
+        calendar = std::make_unique<CalendarBridge>();
         window = std::make_unique<MainWindow>(*store, *runner, *calendar);
         window->show();
         drive::settle();

@@ -1,10 +1,10 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "app/views/brand.h"
-#include "app/views/kit.h"
-#include "app/views/priority_badge.h"
-#include "app/views/space_icon_picker.h"
+#include "ui/brand.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
+#include "ui/space_icon_picker.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "app/views/kit.h"
+#include "ui/kit.h"
 #include "calendar/views/event_relations_view.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "../campus_fixture.h"
 #include "drive.h"
 
-#include "app/views/kit.h"
-#include "app/views/priority_badge.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
 #include "calendar/views/event_relations_view.h"
 #include "editor/views/workspace_editor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Generic parts of the codec: records, lists, maps and whole documents.
 // Included by the .cpp files that define a record's read and write.
-#include "records/json.h"
+#include "core/json.h"
 #include <rapidjson/document.h>
 #include <type_traits>
 

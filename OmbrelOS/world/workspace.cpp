@@ -1,5 +1,5 @@
-#include "records/workspace.h"
-#include "records/json_impl.h"
+#include "world/workspace.h"
+#include "core/json_impl.h"
 #include "records/reference.h"
 
 FinanceData WorkspaceData::financial() const { return finance ? *finance : FinanceData(); }

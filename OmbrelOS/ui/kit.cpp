@@ -1,4 +1,4 @@
-#include "app/views/kit.h"
+#include "ui/kit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -21,9 +21,9 @@
 #include <rapidjson/fwd.h>
 #include <vector>
 
-#include "records/bytes.h"
-#include "records/identity.h"
-#include "records/instant.h"
+#include "core/bytes.h"
+#include "core/identity.h"
+#include "core/instant.h"
 
 namespace json {
 

@@ -3,8 +3,8 @@
 // standing instructions, an optional look and an optional local function.
 // Tasks and runs refer to it by id, the desk map by name.
 #include "agents/local_function.h"
-#include "records/json.h"
-#include "world/studio.h"
+#include "core/json.h"
+#include "office/studio.h"
 
 struct Bot {
     QUuid id;

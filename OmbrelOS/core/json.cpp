@@ -1,6 +1,6 @@
-#include "records/json_impl.h"
-#include "records/identity.h"
-#include "records/text.h"
+#include "core/json_impl.h"
+#include "core/identity.h"
+#include "core/text.h"
 
 #include <rapidjson/error/en.h>
 #include <charconv>

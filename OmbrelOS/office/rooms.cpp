@@ -2,7 +2,7 @@
 // coordinates come from stored documents, so every sum is formed in 128 bits
 // and never wraps.
 #include "records/reference.h"
-#include "world/studio.h"
+#include "office/studio.h"
 
 #include <QHash>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
-#include "world/studio.h"
-#include "records/json_impl.h"
+#include "office/studio.h"
+#include "core/json_impl.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
-#include "app/views/space_icon_picker.h"
-#include "app/views/kit.h"
+#include "ui/space_icon_picker.h"
+#include "ui/kit.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>

@@ -1,5 +1,5 @@
-#include "app/views/priority_badge.h"
-#include "app/views/kit.h"
+#include "ui/priority_badge.h"
+#include "ui/kit.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "world/palette.h"
-#include "records/text.h"
+#include "office/palette.h"
+#include "core/text.h"
 
 namespace Palette {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/text.h"
+#include "core/text.h"
 #include <QTextBoundaryFinder>
 
 namespace Text {

@@ -1,5 +1,5 @@
-#include "app/views/brand.h"
-#include "app/views/kit.h"
+#include "ui/brand.h"
+#include "ui/kit.h"
 
 #include <QBoxLayout>
 #include <QLabel>

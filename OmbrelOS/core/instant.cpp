@@ -1,4 +1,4 @@
-#include "records/instant.h"
+#include "core/instant.h"
 #include <QTimeZone>
 #include <cmath>
 

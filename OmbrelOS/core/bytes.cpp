@@ -1,4 +1,4 @@
-#include "records/bytes.h"
+#include "core/bytes.h"
 
 bool Bytes::fromBase64(const QByteArray &text, Bytes &out)
 {

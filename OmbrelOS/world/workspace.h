@@ -11,7 +11,7 @@
 #include "records/task.h"
 #include "records/work.h"
 #include "tables/table.h"
-#include "world/bot.h"
+#include "agents/bot.h"
 
 #include <QSet>
 #include <functional>

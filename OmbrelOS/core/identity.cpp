@@ -1,4 +1,4 @@
-#include "records/identity.h"
+#include "core/identity.h"
 
 QUuid newId() { return QUuid::createUuid(); }
 

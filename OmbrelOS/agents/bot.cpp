@@ -1,0 +1,4 @@
+#include "agents/bot.h"
+#include "core/json_impl.h"
+
+JSON_RECORD_IMPL(Bot)

@@ -1,4 +1,0 @@
-#include "world/bot.h"
-#include "records/json_impl.h"
-
-JSON_RECORD_IMPL(Bot)
