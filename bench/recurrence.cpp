@@ -6,6 +6,7 @@
 //  - the deadline watch over 10 000 tasks against 1 000: near 10 when it
 //    stays linear.
 #include "bench_support.h"
+#include "agents/local_execution.h"
 
 #include "calendar/recurrence.h"
 #include "world/workspace.h"
@@ -41,7 +42,7 @@ void BM_Deadlines(benchmark::State &state)
     agent.localFunction = LocalFunction::deadlines;
     for (auto _ : state) {
         WorkspaceData copy = space;
-        copy.executeLocal(agent, kFrom, true);
+        LocalWork::executeLocal(copy, agent, kFrom, true);
         benchmark::DoNotOptimize(copy.localReports);
     }
 }

@@ -4,6 +4,7 @@
 // 10 000 tasks and prints the time per stored task of the larger space
 // against the smaller one; about 1 is linear, about 10 would be quadratic.
 #include "bench_support.h"
+#include "records/saving.h"
 
 namespace {
 struct Space {
@@ -53,7 +54,7 @@ void BM_SaveTask(benchmark::State &state)
 {
     Space s = makeSpace(state.range(0));
     for (auto _ : state) {
-        s.world.saveTask(s.edited, s.spaceID);
+        Saving::saveTask(s.world, s.edited, s.spaceID);
         benchmark::DoNotOptimize(s.world.work->tasks.constData());
     }
     state.SetComplexityN(state.range(0));

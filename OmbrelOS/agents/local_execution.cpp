@@ -1,9 +1,13 @@
 // The agents' local functions: plain counts and lists over one space's
 // records, left behind as a dated text report. No network, no AI.
 #include "calendar/recurrence.h"
+#include "records/monthly.h"
+#include "records/clients.h"
+#include "finance/book.h"
+#include "records/briefing.h"
 #include "finance/money.h"
 #include "core/text.h"
-#include "world/workspace.h"
+#include "agents/local_execution.h"
 
 #include <QSet>
 #include <algorithm>
@@ -67,7 +71,7 @@ QString briefing(const WorkspaceData &space, const QList<WorkTask> &open, Instan
     for (const WorkTask &t : open.first(std::min(open.size(), kBriefingTasks)))
         lines << kBullet + t.title;
 
-    return space.taskSummary(at) + QLatin1Char('\n') + QString::number(requests)
+    return Briefing::taskSummary(space, at) + QLatin1Char('\n') + QString::number(requests)
         + QStringLiteral(" pedidos por tratar · ") + QString::number(appointments)
         + QStringLiteral(" compromissos locais hoje.\n") + QStringLiteral("\n") + QString::number(orders)
         + QStringLiteral(" encomendas locais em curso.\n") + lines.join(QLatin1Char('\n'));
@@ -120,7 +124,7 @@ QString financeWatch(const WorkspaceData &space, const Bot &agent, Instant at)
 
     QList<FinanceEntry> due;
     qsizetype unconfirmed = 0;
-    for (const FinanceEntry &e : space.financial().entries) {
+    for (const FinanceEntry &e : FinanceBook::financial(space).entries) {
         if (e.archived)
             continue;
         if (e.state == PaymentState::unknown)
@@ -148,7 +152,7 @@ QString monthlyPlanning(WorkspaceData &space, const Bot &agent, Instant at)
                               "a partir dos modelos configurados.");
 
     QSet<QUuid> activeClients;
-    for (const WorkClient &c : space.customerList())
+    for (const WorkClient &c : Clients::customerList(space))
         if (!c.archived)
             activeClients.insert(c.id);
 
@@ -160,7 +164,7 @@ QString monthlyPlanning(WorkspaceData &space, const Bot &agent, Instant at)
             continue;
         ++assigned;
         if (activeClients.contains(r.clientID))
-            space.generateMonthly(r, at);
+            Monthly::generateMonthly(space, r, at);
     }
     return QString::number(space.projects.size() - before) + QStringLiteral(" novos planeamentos criados. ")
         + QString::number(assigned)
@@ -169,35 +173,35 @@ QString monthlyPlanning(WorkspaceData &space, const Bot &agent, Instant at)
 }
 } // namespace
 
-bool WorkspaceData::localDue(const Bot &agent, Instant at) const
+bool LocalWork::localDue(const WorkspaceData &space, const Bot &agent, Instant at)
 {
     const LocalFunction function = agent.function();
     if (agent.isSuspended() || function == LocalFunction::none)
         return false;
-    if (!localReports)
+    if (!space.localReports)
         return true;
-    return std::none_of(localReports->cbegin(), localReports->cend(), [&](const LocalReport &r) {
+    return std::none_of(space.localReports->cbegin(), space.localReports->cend(), [&](const LocalReport &r) {
         return r.agentID == agent.id && r.function == function && Days::sameDay(r.date, at);
     });
 }
 
-void WorkspaceData::executeLocal(const Bot &agent, Instant at, bool force)
+void LocalWork::executeLocal(WorkspaceData &space, const Bot &agent, Instant at, bool force)
 {
     const LocalFunction function = agent.function();
     // Forcing skips only the wait for the next day.
-    if (agent.isSuspended() || function == LocalFunction::none || (!force && !localDue(agent, at)))
+    if (agent.isSuspended() || function == LocalFunction::none || (!force && !LocalWork::localDue(space, agent, at)))
         return;
 
-    QList<LocalReport> reports = localReports.value_or(QList<LocalReport>());
+    QList<LocalReport> reports = space.localReports.value_or(QList<LocalReport>());
     const auto sameAgentToday = [&](const LocalReport &r) { return r.agentID == agent.id && Days::sameDay(r.date, at); };
 
     QString text;
     switch (function) {
     case LocalFunction::none: return;
-    case LocalFunction::briefing: text = briefing(*this, openTasks(tasks), at); break;
-    case LocalFunction::deadlines: text = deadlines(*this, openTasks(tasks), agent, at); break;
-    case LocalFunction::monthlyPlanning: text = monthlyPlanning(*this, agent, at); break;
-    case LocalFunction::financial: text = financeWatch(*this, agent, at); break;
+    case LocalFunction::briefing: text = briefing(space, openTasks(space.tasks), at); break;
+    case LocalFunction::deadlines: text = deadlines(space, openTasks(space.tasks), agent, at); break;
+    case LocalFunction::monthlyPlanning: text = monthlyPlanning(space, agent, at); break;
+    case LocalFunction::financial: text = financeWatch(space, agent, at); break;
     }
 
     // One report per agent and day: the new one replaces that day's, whatever
@@ -206,5 +210,5 @@ void WorkspaceData::executeLocal(const Bot &agent, Instant at, bool force)
     reports.prepend(LocalReport(agent.id, function, at, text));
     if (reports.size() > kMaxReports)
         reports.resize(kMaxReports);
-    localReports = std::move(reports);
+    space.localReports = std::move(reports);
 }

@@ -17,9 +17,9 @@ std::optional<RunState> from(const QString &label) { return stateTable.from(labe
 QList<RunState> all() { return stateTable.all(); }
 } // namespace RunStates
 
-AgentRun::AgentRun(QUuid taskID, QUuid agentID, QString model, std::optional<QUuid> clientID, std::optional<Instant> started)
+AgentRun::AgentRun(QUuid taskID, QUuid agentID, QString model, Instant started, std::optional<QUuid> clientID)
     : id(newId()), taskID(taskID), agentID(agentID), clientID(clientID),
-      started(started ? *started : Clock::system().now()), model(std::move(model))
+      started(started), model(std::move(model))
 {
 }
 

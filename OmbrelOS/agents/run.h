@@ -29,9 +29,8 @@ struct AgentRun {
     std::optional<qint64> outputTokens;
 
     AgentRun() = default; // blank, for reading
-    // A new run in `running`, started now unless `started` is given.
-    AgentRun(QUuid taskID, QUuid agentID, QString model, std::optional<QUuid> clientID = std::nullopt,
-             std::optional<Instant> started = std::nullopt);
+    // A new run in `running`, started at `started`.
+    AgentRun(QUuid taskID, QUuid agentID, QString model, Instant started, std::optional<QUuid> clientID = std::nullopt);
 
     template <class F>
     static void fields(F &&f)

@@ -12,7 +12,7 @@ bool save(Store &store, const QString &title, const QString &detail)
 {
     if (!canSave(title))
         return false;
-    const WorkInbox request(title, detail, WorkInbox::manualSource(), store.now());
+    const WorkInbox request(title, store.now(), detail, WorkInbox::manualSource());
     return store.updateWorkspace([&](WorkspaceData &data) { data.inbox.append(request); });
 }
 

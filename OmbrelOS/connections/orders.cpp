@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-LocalOrder::LocalOrder(QString title, QString reference, std::optional<Instant> date)
-    : id(newId()), title(std::move(title)), reference(std::move(reference)), date(date ? *date : Clock::system().now())
+LocalOrder::LocalOrder(QString title, QString reference, Instant date)
+    : id(newId()), title(std::move(title)), reference(std::move(reference)), date(date)
 {
 }
 

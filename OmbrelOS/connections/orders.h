@@ -40,7 +40,7 @@ struct LocalOrder {
 
     LocalOrder() = default; // blank, for reading
     // A new order "Por tratar", placed now unless `date` is given.
-    LocalOrder(QString title, QString reference, std::optional<Instant> date = std::nullopt);
+    LocalOrder(QString title, QString reference, Instant date);
 
     template <class F>
     static void fields(F &&f)

@@ -1,4 +1,7 @@
 #include "editor/workspace_editor_model.h"
+#include "calendar/relation.h"
+#include "records/clients.h"
+#include "records/saving.h"
 
 #include "calendar/recurrence.h"
 #include "core/text.h"
@@ -149,7 +152,7 @@ QString WorkspaceEditorModel::destinationCaption() const
 QList<EditorChoice> WorkspaceEditorModel::clientOptions() const
 {
     QList<EditorChoice> out{{QStringLiteral("Sem associação"), QString()}};
-    for (const WorkClient &c : targetData().customerList())
+    for (const WorkClient &c : Clients::customerList(targetData()))
         if (!c.archived || uuidText(c.id) == client)
             out.append({c.name, uuidText(c.id)});
     return out;
@@ -355,14 +358,8 @@ void WorkspaceEditorModel::saveTask(World &w, const QUuid &target, const QString
 
     const QList<Bot> agents = w.agents(target);
     const Bot *agent = firstWithId(agents, task.agentID);
-    if (agent)
-        task.owner = agent->name;
-    else if (assignment == reception())
-        task.owner = QStringLiteral("Receção");
-    else if (assignment == legacy())
-        task.owner = owner;
-    else
-        task.owner = you();
+    task.owner = Saving::taskOwner(agent, assignment == reception(),
+                                   assignment == legacy() ? std::optional<QString>(owner) : std::nullopt);
 
     task.status = status;
     task.priority = priority;
@@ -372,7 +369,7 @@ void WorkspaceEditorModel::saveTask(World &w, const QUuid &target, const QString
     task.dependencyIDs = dependencies;
     task.blockedReason = blocked;
     task.comments = comments;
-    w.saveTask(task, target);
+    Saving::saveTask(w, task, target);
 }
 
 void WorkspaceEditorModel::saveProject(World &w, const QUuid &target, const QString &cleanTitle) const
@@ -381,7 +378,7 @@ void WorkspaceEditorModel::saveProject(World &w, const QUuid &target, const QStr
     p.title = cleanTitle;
     p.detail = detail;
     p.clientID = parseUuid(client);
-    w.saveProject(p, target);
+    Saving::saveProject(w, p, target);
 }
 
 void WorkspaceEditorModel::saveInSpace(World &w, const QUuid &space, const QString &cleanTitle) const
@@ -391,7 +388,7 @@ void WorkspaceEditorModel::saveInSpace(World &w, const QUuid &space, const QStri
             WorkEvent e = *stored;
             // The task decides the project and the project the client,
             // whatever the pickers said.
-            const CalendarLink link = records.relation(parseUuid(project), parseUuid(client), parseUuid(eventTask));
+            const CalendarLink link = CalendarLinks::relation(records, parseUuid(project), parseUuid(client), parseUuid(eventTask));
             e.projectID = link.projectID;
             e.clientID = link.clientID;
             e.taskID = parseUuid(eventTask);

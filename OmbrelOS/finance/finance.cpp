@@ -27,8 +27,8 @@ std::optional<PaymentState> from(const QString &label) { return stateTable.from(
 QList<PaymentState> all() { return stateTable.all(); }
 } // namespace PaymentStates
 
-FinanceEntry::FinanceEntry(QString title, qint64 cents, FinanceKind kind, std::optional<Instant> date)
-    : id(newId()), title(std::move(title)), cents(cents), kind(kind), date(date ? *date : Clock::system().now())
+FinanceEntry::FinanceEntry(QString title, qint64 cents, FinanceKind kind, Instant date)
+    : id(newId()), title(std::move(title)), cents(cents), kind(kind), date(date)
 {
 }
 

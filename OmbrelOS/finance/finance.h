@@ -42,7 +42,7 @@ struct FinanceEntry {
 
     FinanceEntry() = default; // blank, for reading
     // A new pending entry dated now unless `date` is given.
-    FinanceEntry(QString title, qint64 cents, FinanceKind kind, std::optional<Instant> date = std::nullopt);
+    FinanceEntry(QString title, qint64 cents, FinanceKind kind, Instant date);
 
     template <class F>
     static void fields(F &&f)

@@ -2,9 +2,9 @@
 #include "core/json_impl.h"
 
 WorkAttachment::WorkAttachment(QString name, Bytes data, std::optional<QUuid> projectID, std::optional<QUuid> taskID,
-                               std::optional<Instant> date)
+                               Instant date)
     : id(newId()), name(std::move(name)), data(std::move(data)), projectID(projectID), taskID(taskID),
-      date(date ? *date : Clock::system().now())
+      date(date)
 {
 }
 

@@ -15,7 +15,7 @@ struct WorkAttachment {
     WorkAttachment() = default; // blank, for reading
     // A new attachment imported now unless `date` is given.
     WorkAttachment(QString name, Bytes data, std::optional<QUuid> projectID, std::optional<QUuid> taskID,
-                   std::optional<Instant> date = std::nullopt);
+                   Instant date);
 
     template <class F>
     static void fields(F &&f)

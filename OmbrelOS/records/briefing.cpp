@@ -1,11 +1,11 @@
 // The local briefing: a plain-text summary of the open work of the spaces
 // the active space covers, made only from the stored records.
-#include "world/world.h"
+#include "records/briefing.h"
 
-QString WorkspaceData::taskSummary(Instant at) const
+QString Briefing::taskSummary(const WorkspaceData &space, Instant at)
 {
     qsizetype pending = 0, late = 0, awaiting = 0;
-    for (const WorkTask &t : tasks) {
+    for (const WorkTask &t : space.tasks) {
         if (!t.isOpen())
             continue;
         ++pending;
@@ -16,13 +16,12 @@ QString WorkspaceData::taskSummary(Instant at) const
         + QStringLiteral(" em atraso · ") + QString::number(awaiting) + QStringLiteral(" para aprovação.");
 }
 
-QString World::localBriefing() const { return localBriefing(Clock::system().now()); }
 
-QString World::localBriefing(Instant at) const
+QString Briefing::localBriefing(const World &world, Instant at)
 {
     constexpr qsizetype listed = 8;
     QStringList sections;
-    for (const BriefingSource &source : briefingSources()) {
+    for (const BriefingSource &source : world.briefingSources()) {
         QStringList lines;
         for (const WorkTask &t : source.data.tasks) {
             if (lines.size() == listed)
@@ -30,7 +29,7 @@ QString World::localBriefing(Instant at) const
             if (t.isOpen())
                 lines.append(QStringLiteral("• ") + t.title + QStringLiteral(" · ") + WorkPriorities::label(t.priority));
         }
-        sections.append(source.name + QLatin1Char('\n') + source.data.taskSummary(at) + QLatin1Char('\n')
+        sections.append(source.name + QLatin1Char('\n') + Briefing::taskSummary(source.data, at) + QLatin1Char('\n')
                         + lines.join(QLatin1Char('\n')));
     }
     return sections.join(QStringLiteral("\n\n"))

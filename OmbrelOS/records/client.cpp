@@ -5,9 +5,9 @@ WorkClient::WorkClient(QString name) : id(newId()), name(std::move(name)) {}
 
 QString Knowledge::userSource() { return QStringLiteral("Introduzido pelo utilizador"); }
 
-Knowledge::Knowledge(QString title, QString text, std::optional<Instant> date)
+Knowledge::Knowledge(QString title, QString text, Instant date)
     : id(newId()), title(std::move(title)), text(std::move(text)), source(userSource()),
-      date(date ? *date : Clock::system().now())
+      date(date)
 {
 }
 

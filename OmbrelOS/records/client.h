@@ -57,7 +57,7 @@ struct Knowledge {
 
     Knowledge() = default; // blank, for reading
     // `date` defaults to the moment the page is made.
-    Knowledge(QString title, QString text, std::optional<Instant> date = std::nullopt);
+    Knowledge(QString title, QString text, Instant date);
 
     template <class F>
     static void fields(F &&f)

@@ -1,8 +1,9 @@
 // The monthly planning of a client routine: one project and a chain of
 // seven production tasks per routine and month.
 #include "core/error.h"
+#include "records/clients.h"
 #include "core/text.h"
-#include "world/workspace.h"
+#include "records/monthly.h"
 
 #include <algorithm>
 
@@ -27,12 +28,12 @@ QString routineKey(const QUuid &routineID, QDate monthStart)
 }
 } // namespace
 
-void WorkspaceData::generateMonthly(const MonthlyRoutine &routine, Instant month)
+void Monthly::generateMonthly(WorkspaceData &space, const MonthlyRoutine &routine, Instant month)
 {
     const QString refused = QStringLiteral("Escolhe um cliente ativo para esta rotina.");
     if (!routine.enabled)
         throw WorkspaceError(refused);
-    const WorkClient *client = activeClient(routine.clientID);
+    const WorkClient *client = Clients::activeClient(space, routine.clientID);
     if (!client)
         throw WorkspaceError(refused);
     const QDate day = Days::localDate(month);
@@ -42,7 +43,7 @@ void WorkspaceData::generateMonthly(const MonthlyRoutine &routine, Instant month
 
     const QString key = routineKey(routine.id, first);
     // Archived or renamed, the month's project still stands for that month.
-    for (const WorkProject &p : std::as_const(projects))
+    for (const WorkProject &p : std::as_const(space.projects))
         if (p.routineKey && *p.routineKey == key)
             return;
 
@@ -66,6 +67,6 @@ void WorkspaceData::generateMonthly(const MonthlyRoutine &routine, Instant month
         previous = task.id;
         chain.append(std::move(task));
     }
-    projects.append(std::move(project));
-    tasks.append(chain);
+    space.projects.append(std::move(project));
+    space.tasks.append(chain);
 }

@@ -1,21 +1,24 @@
 // The work that moves on by itself: runs cut off by a stop, monthly
 // routines, the agents' daily local functions and project spaces.
 #include "records/reference.h"
-#include "world/world.h"
+#include "agents/local_execution.h"
+#include "records/monthly.h"
+#include "records/clients.h"
+#include "records/refresh.h"
 
 #include <QHash>
 
-void World::refreshWorkflows(Instant at, bool recovery)
+void Workflows::refreshWorkflows(World &world, Instant at, bool recovery)
 {
-    if (!spaces)
+    if (!world.spaces)
         return;
     QList<QUuid> ids;
-    for (const CampusSpace &s : *spaces)
+    for (const CampusSpace &s : *world.spaces)
         ids.append(s.id);
 
     for (const QUuid &spaceID : ids) {
-        const QList<Bot> team = agents(spaceID);
-        editWorkspace(spaceID, [&](WorkspaceData &data) {
+        const QList<Bot> team = world.agents(spaceID);
+        world.editWorkspace(spaceID, [&](WorkspaceData &data) {
             if (recovery && data.runs) {
                 // Read through const access: a space without a cut-off run
                 // keeps its lists as they are, shared with the last save.
@@ -45,19 +48,19 @@ void World::refreshWorkflows(Instant at, bool recovery)
                 for (const MonthlyRoutine &routine : routines) {
                     if (!routine.enabled)
                         continue;
-                    if (!data.activeClient(routine.clientID))
+                    if (!Clients::activeClient(data, routine.clientID))
                         continue;
                     if (routine.agentID) {
                         const Bot *agent = firstWithId(team, routine.agentID);
                         if (!agent || agent->isSuspended() || agent->allowLocalCreation == std::optional<bool>(false))
                             continue;
                     }
-                    data.generateMonthly(routine, at);
+                    Monthly::generateMonthly(data, routine, at);
                 }
             }
 
             for (const Bot &agent : team)
-                data.executeLocal(agent, at, false);
+                LocalWork::executeLocal(data, agent, at, false);
 
             for (qsizetype i = 0; i < data.projects.size(); ++i)
                 if (!data.projects.at(i).spaceID)

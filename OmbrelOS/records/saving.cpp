@@ -1,7 +1,9 @@
 // Saving a task, project or client into a space, with the checks that keep
 // every link of a task inside its space and free of cycles.
 #include "records/reference.h"
-#include "world/world.h"
+#include "records/gate.h"
+#include "records/clients.h"
+#include "records/saving.h"
 
 #include <QHash>
 #include <QSet>
@@ -35,9 +37,9 @@ bool dependenciesReach(const QList<QUuid> &start, const QUuid &target, const QLi
 }
 } // namespace
 
-void World::saveTask(const WorkTask &task, const QUuid &spaceID)
+void Saving::saveTask(World &world, const WorkTask &task, const QUuid &spaceID)
 {
-    WorkspaceData records = data(spaceID);
+    WorkspaceData records = world.data(spaceID);
     const QHash<QUuid, qsizetype> byId = firstIndexById(records.tasks);
     const auto stored = [&](const QUuid &id) -> const WorkTask * {
         const auto found = byId.constFind(id);
@@ -52,7 +54,7 @@ void World::saveTask(const WorkTask &task, const QUuid &spaceID)
     }
 
     if (task.agentID) {
-        const QList<Bot> team = agents(spaceID);
+        const QList<Bot> team = world.agents(spaceID);
         const Bot *agent = firstWithId(team, task.agentID);
         if (!agent)
             throw WorkspaceError(QStringLiteral("O agente não pertence ao espaço escolhido."));
@@ -95,45 +97,56 @@ void World::saveTask(const WorkTask &task, const QUuid &spaceID)
         records.tasks[*at] = task;
     // The gate sees the task as it is being saved, and runs on every save as done.
     if (task.status == WorkStatus::done)
-        records.setStatus(task.id, WorkStatus::done);
+        Gate::setStatus(records, task.id, WorkStatus::done);
 
-    editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
+    world.editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
 }
 
-void World::saveProject(const WorkProject &project, const QUuid &spaceID)
+void Saving::saveProject(World &world, const WorkProject &project, const QUuid &spaceID)
 {
     if (project.clientID) {
-        const WorkspaceData records = data(spaceID);
-        const WorkClient *client = records.firstClient(*project.clientID);
+        const WorkspaceData records = world.data(spaceID);
+        const WorkClient *client = Clients::firstClient(records, *project.clientID);
         if (!client || client->archived)
             throw WorkspaceError(QStringLiteral("O cliente não pertence ao espaço ou está arquivado."));
     }
     WorkProject placed = project;
     placed.spaceID = spaceID;
-    editWorkspace(spaceID, [&](WorkspaceData &space) { upsert(space.projects, placed); });
+    world.editWorkspace(spaceID, [&](WorkspaceData &space) { upsert(space.projects, placed); });
 }
 
-void World::saveClient(const WorkClient &client, const QUuid &spaceID)
+void Saving::saveClient(World &world, const WorkClient &client, const QUuid &spaceID)
 {
-    editWorkspace(spaceID, [&](WorkspaceData &space) {
-        QList<WorkClient> clients = space.customerList();
+    world.editWorkspace(spaceID, [&](WorkspaceData &space) {
+        QList<WorkClient> clients = Clients::customerList(space);
         upsert(clients, client);
         space.clients = std::move(clients);
     });
 }
 
-QString World::ownerLabel(const WorkTask &task) const
+QString Saving::taskOwner(const Bot *agent, bool reception, const std::optional<QString> &legacy)
+{
+    if (agent)
+        return agent->name;
+    if (reception)
+        return QStringLiteral("Receção");
+    if (legacy)
+        return *legacy;
+    return QStringLiteral("Tu");
+}
+
+QString Saving::ownerLabel(const World &world, const WorkTask &task)
 {
     if (task.receptionRequested.value_or(false))
         return QStringLiteral("Receção · por distribuir");
     if (!task.agentID)
         return task.owner;
-    if (const Bot *agent = firstWithId(bots, task.agentID))
+    if (const Bot *agent = firstWithId(world.bots, task.agentID))
         return agent->name;
     return QStringLiteral("Agente indisponível");
 }
 
-std::optional<QString> World::assignmentLabel(const WorkTask &task) const
+std::optional<QString> Saving::assignmentLabel(const World &world, const WorkTask &task)
 {
     if (task.status == WorkStatus::done)
         return std::nullopt;
@@ -141,7 +154,7 @@ std::optional<QString> World::assignmentLabel(const WorkTask &task) const
         return QStringLiteral("Aguarda triagem local");
     if (!task.agentID)
         return std::nullopt;
-    const Bot *agent = firstWithId(bots, task.agentID);
+    const Bot *agent = firstWithId(world.bots, task.agentID);
     if (agent && agent->isSuspended())
         return QStringLiteral("Agente suspenso");
     return QStringLiteral("Atribuída · prepara a proposta em Agentes");

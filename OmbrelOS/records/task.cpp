@@ -48,8 +48,8 @@ std::array<double, 3> rgb(WorkPriority p)
 }
 } // namespace WorkPriorities
 
-WorkComment::WorkComment(QString text, std::optional<Instant> date)
-    : id(newId()), text(std::move(text)), date(date ? *date : Clock::system().now())
+WorkComment::WorkComment(QString text, Instant date)
+    : id(newId()), text(std::move(text)), date(date)
 {
 }
 
@@ -62,7 +62,6 @@ bool WorkTask::overdue(Instant at) const
     return Days::localDate(*due) < Days::localDate(at);
 }
 
-bool WorkTask::overdue() const { return overdue(Clock::system().now()); }
 
 void json::write(Writer &w, WorkStatus v) { writeEnum(w, v, statusTable); }
 void json::read(const Value &v, WorkStatus &out, Context &c) { readEnum(v, out, c, statusTable); }

@@ -42,7 +42,7 @@ struct WorkComment {
     Instant date;
 
     WorkComment() = default;
-    explicit WorkComment(QString text, std::optional<Instant> date = std::nullopt);
+    explicit WorkComment(QString text, Instant date);
 
     template <class F>
     static void fields(F &&f)
@@ -85,7 +85,6 @@ struct WorkTask {
 
     // Due on a calendar day before the day of `at` (local time zone), and open.
     bool overdue(Instant at) const;
-    bool overdue() const;
 
     template <class F>
     static void fields(F &&f)

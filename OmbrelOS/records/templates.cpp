@@ -1,7 +1,8 @@
 // Project templates: a reusable copy of a project's open tasks, and new
 // projects made from it with their deadlines moved to a chosen date.
 #include "core/error.h"
-#include "world/workspace.h"
+#include "records/clients.h"
+#include "records/templates.h"
 
 #include <QHash>
 #include <limits>
@@ -25,13 +26,12 @@ std::optional<Instant> shiftedDue(Instant due, Instant anchor, Instant start)
 }
 } // namespace
 
-void WorkspaceData::saveTemplate(const WorkProject &project) { saveTemplate(project, Clock::system().now()); }
 
-void WorkspaceData::saveTemplate(const WorkProject &project, Instant at)
+void Templates::saveTemplate(WorkspaceData &space, const WorkProject &project, Instant at)
 {
     QList<WorkTask> copies;
     std::optional<Instant> earliest;
-    for (const WorkTask &t : tasks) {
+    for (const WorkTask &t : space.tasks) {
         if (t.projectID != project.id || t.archived)
             continue;
         WorkTask copy = t;
@@ -48,23 +48,23 @@ void WorkspaceData::saveTemplate(const WorkProject &project, Instant at)
     if (copies.isEmpty())
         throw WorkspaceError(QStringLiteral("Adiciona tarefas antes de guardar um modelo."));
 
-    if (!templates)
-        templates = QList<ProjectTemplate>();
-    templates->append(ProjectTemplate(project.title, copies, earliest.value_or(at)));
+    if (!space.templates)
+        space.templates = QList<ProjectTemplate>();
+    space.templates->append(ProjectTemplate(project.title, copies, earliest.value_or(at)));
 }
 
-void WorkspaceData::instantiate(const ProjectTemplate &templ, const QString &title,
-                                const std::optional<QUuid> &clientID, Instant start, const QUuid &space,
+void Templates::instantiate(WorkspaceData &space, const ProjectTemplate &templ, const QString &title,
+                                const std::optional<QUuid> &clientID, Instant start, const QUuid &spaceID,
                                 const QSet<QUuid> &activeAgents)
 {
     if (clientID) {
-        const WorkClient *client = firstClient(*clientID);
+        const WorkClient *client = Clients::firstClient(space, *clientID);
         if (!client || client->archived)
             throw WorkspaceError(QStringLiteral("Escolhe um cliente ativo deste espaço."));
     }
 
     WorkProject project(title);
-    project.spaceID = space;
+    project.spaceID = spaceID;
     project.clientID = clientID;
 
     // Every template task gets its own new id. A template edited by hand may
@@ -115,6 +115,6 @@ void WorkspaceData::instantiate(const ProjectTemplate &templ, const QString &tit
         made.append(task);
     }
 
-    projects.append(project);
-    tasks.append(made);
+    space.projects.append(project);
+    space.tasks.append(made);
 }

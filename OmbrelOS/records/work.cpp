@@ -13,9 +13,9 @@ WorkEvent::WorkEvent(QString title, Instant date) : id(newId()), title(std::move
 QString WorkInbox::manualSource() { return QStringLiteral("Registo manual"); }
 QString WorkInbox::mailSource() { return QStringLiteral("E-mail · IMAP"); }
 
-WorkInbox::WorkInbox(QString title, QString detail, QString source, std::optional<Instant> created)
+WorkInbox::WorkInbox(QString title, Instant created, QString detail, QString source)
     : id(newId()), title(std::move(title)), detail(std::move(detail)), source(std::move(source)),
-      created(created ? *created : Clock::system().now())
+      created(created)
 {
 }
 

@@ -101,9 +101,7 @@ struct WorkInbox {
     bool processed = false;
 
     WorkInbox() = default; // blank, for reading
-    // `created` defaults to the moment the request is made.
-    explicit WorkInbox(QString title, QString detail = {}, QString source = manualSource(),
-                       std::optional<Instant> created = std::nullopt);
+    WorkInbox(QString title, Instant created, QString detail = {}, QString source = manualSource());
 
     template <class F>
     static void fields(F &&f)

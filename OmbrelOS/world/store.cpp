@@ -1,4 +1,5 @@
 #include "world/store.h"
+#include "records/refresh.h"
 
 #include "world/campus.h"
 #include "world/database.h"
@@ -118,7 +119,7 @@ void Store::startUp()
         for (Bot &b : m_world.bots)
             if (b.name == QStringLiteral("Assistente executivo") && !b.localFunction)
                 b.localFunction = LocalFunction::briefing;
-        m_world.refreshWorkflows(m_clock->now(), true);
+        Workflows::refreshWorkflows(m_world, m_clock->now(), true);
         Campus::capture(m_world);
         saveNow();
     } catch (const std::exception &e) {
@@ -178,7 +179,7 @@ void Store::openSpace(const QUuid &spaceID)
     setMessage(std::nullopt);
     const Instant at = m_clock->now();
     commit([&](World &w) {
-        w.refreshWorkflows(at, false);
+        Workflows::refreshWorkflows(w, at, false);
         Campus::activate(spaceID, w);
     });
 }
@@ -215,7 +216,7 @@ void Store::restoreWorld(const QString &path)
         if (!restored.spaces)
             Campus::install(restored);
         Campus::scope(restored);
-        restored.refreshWorkflows(m_clock->now(), true);
+        Workflows::refreshWorkflows(restored, m_clock->now(), true);
         Campus::capture(restored);
         m_database->save(restored);
         m_world = std::move(restored);

@@ -14,7 +14,6 @@
 #include "agents/bot.h"
 
 #include <QSet>
-#include <functional>
 
 struct WorkspaceData {
     std::optional<QList<Bot>> removedAgents;
@@ -40,63 +39,6 @@ struct WorkspaceData {
     QList<WorkEvent> events;
     QList<WorkInbox> inbox;
     QList<QUuid> briefingSpaces;
-
-    // The finance book, or an empty one when the space has none yet.
-    FinanceData financial() const;
-    // Changes the book in place, creating it when absent.
-    void editFinance(const std::function<void(FinanceData &)> &change);
-
-    // The order register: merge an import, and make the follow-up task of an order.
-    void importOrders(const QList<LocalOrder> &incoming);
-    void taskForOrder(const QUuid &orderID);
-
-    // The space's clients (empty when absent, unfiltered).
-    QList<WorkClient> customerList() const;
-    // The first client with the id, archived or not; null when none.
-    const WorkClient *firstClient(const QUuid &id) const;
-    // The first client with the id that is not archived; null when none.
-    const WorkClient *activeClient(const QUuid &id) const;
-
-    // The count line of the briefings (records/briefing.cpp): the open
-    // tasks, those overdue at `at` and those awaiting approval, as
-    // "N tarefas pendentes · N em atraso · N para aprovação.".
-    QString taskSummary(Instant at) const;
-
-    // Completion gate (records/gate.cpp).
-    QList<WorkTask> blocking(const WorkTask &task) const;
-    void setStatus(const QUuid &taskID, WorkStatus status);
-
-
-    // Inbox conversion (records/inbox_conversion.cpp).
-    void convertInbox(const QUuid &inboxID);
-
-
-    // Project templates (records/templates.cpp).
-    void saveTemplate(const WorkProject &project);
-    void saveTemplate(const WorkProject &project, Instant at); // `at`: the anchor when no task is due
-    void instantiate(const ProjectTemplate &templ, const QString &title, const std::optional<QUuid> &clientID,
-                     Instant start, const QUuid &space, const QSet<QUuid> &activeAgents);
-
-
-    // Monthly routines (records/monthly.cpp): the month of `month` in the local calendar.
-    void generateMonthly(const MonthlyRoutine &routine, Instant month);
-
-
-    // The agents' local functions (agents/local_execution.cpp). An agent's
-    // function is due when the agent is not suspended, has a function and
-    // this space holds no report of that agent and function dated on the
-    // local day of `at`.
-    bool localDue(const Bot &agent, Instant at) const;
-    void executeLocal(const Bot &agent, Instant at, bool force = false);
-
-
-    // Calendar links (calendar/calendar_link.cpp): checks a choice of task,
-    // project and client against these records and completes it (the task
-    // decides the project, the project the client); and its one-line label.
-    CalendarLink relation(const std::optional<QUuid> &project, const std::optional<QUuid> &client,
-                          const std::optional<QUuid> &task) const;
-    QString relationLabel(const std::optional<QUuid> &project, const std::optional<QUuid> &client,
-                          const std::optional<QUuid> &task) const;
 
     template <class F>
     static void fields(F &&f)

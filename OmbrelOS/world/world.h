@@ -86,30 +86,6 @@ struct World {
     // carries the id.
     void editWorkspace(const QUuid &spaceID, const std::function<void(WorkspaceData &)> &body);
 
-    // Saving with every check (records/saving.cpp).
-    void saveTask(const WorkTask &task, const QUuid &spaceID);
-    void saveProject(const WorkProject &project, const QUuid &spaceID);
-    void saveClient(const WorkClient &client, const QUuid &spaceID);
-    QString ownerLabel(const WorkTask &task) const;
-    std::optional<QString> assignmentLabel(const WorkTask &task) const;
-
-
-    // Workflow refresh (records/refresh.cpp) and the local briefing (records/briefing.cpp).
-    void refreshWorkflows(Instant at, bool recovery = false);
-    QString localBriefing() const;
-    QString localBriefing(Instant at) const; // overdue counted on the day of `at`
-
-
-    // Agent removal and restore (world/agent_removal.cpp).
-    void removeAgent(const QUuid &agentID);
-    void restoreAgent(const QUuid &agentID);
-
-
-    // Desks and looks (world/workstations.cpp).
-    Appearance appearance(const QString &name) const;
-    QUuid addWorkstation(const std::optional<QString> &name);
-
-
     bool isActive(const QUuid &spaceID) const { return activeSpaceID && *activeSpaceID == spaceID; }
     const CampusSpace *space(const QUuid &spaceID) const;   // first entry of `spaces` with the id
     CampusSpace *space(const QUuid &spaceID);

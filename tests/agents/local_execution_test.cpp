@@ -1,4 +1,6 @@
 #include "testing.h"
+#include "agents/local_execution.h"
+#include "finance/book.h"
 
 #include "core/json_impl.h"
 #include "world/workspace.h"
@@ -24,7 +26,7 @@ struct LocalExecution : ::testing::Test {
     // Runs the function and gives the text of the report it stored.
     QString run(const Bot &b, Instant when = kMonday)
     {
-        space.executeLocal(b, when, true);
+        LocalWork::executeLocal(space, b, when, true);
         EXPECT_TRUE(space.localReports && !space.localReports->isEmpty());
         return space.localReports ? space.localReports->value(0).text : QString();
     }
@@ -48,9 +50,9 @@ TEST_F(LocalExecution, SuspendedAgentsAndAgentsWithoutFunctionChangeNothing)
 
     Bot suspended = with(LocalFunction::briefing);
     suspended.suspended = true;
-    space.executeLocal(suspended, kMonday, true);
-    space.executeLocal(with(LocalFunction::none), kMonday, true);
-    space.executeLocal(agent, kMonday, true); // no function at all
+    LocalWork::executeLocal(space, suspended, kMonday, true);
+    LocalWork::executeLocal(space, with(LocalFunction::none), kMonday, true);
+    LocalWork::executeLocal(space, agent, kMonday, true); // no function at all
     EXPECT_EQ(encoded(space), before);
     EXPECT_FALSE(space.localReports);
 }
@@ -58,7 +60,7 @@ TEST_F(LocalExecution, SuspendedAgentsAndAgentsWithoutFunctionChangeNothing)
 TEST_F(LocalExecution, RunsOncePerAgentAndDayUnlessForced)
 {
     const Bot b = with(LocalFunction::briefing);
-    space.executeLocal(b, kMonday);
+    LocalWork::executeLocal(space, b, kMonday);
     ASSERT_EQ(space.localReports->size(), 1);
     const LocalReport first = space.localReports->at(0);
     EXPECT_EQ(first.agentID, agent.id);
@@ -66,17 +68,17 @@ TEST_F(LocalExecution, RunsOncePerAgentAndDayUnlessForced)
     EXPECT_EQ(first.date, kMonday);
 
     task(QStringLiteral("Nova"));
-    space.executeLocal(b, at(2026, 3, 23, 23, 59));
+    LocalWork::executeLocal(space, b, at(2026, 3, 23, 23, 59));
     ASSERT_EQ(space.localReports->size(), 1);
     EXPECT_EQ(space.localReports->at(0).id, first.id);
 
-    space.executeLocal(b, at(2026, 3, 23, 18), true);
+    LocalWork::executeLocal(space, b, at(2026, 3, 23, 18), true);
     ASSERT_EQ(space.localReports->size(), 1);
     EXPECT_NE(space.localReports->at(0).id, first.id);
     EXPECT_EQ(space.localReports->at(0).date, at(2026, 3, 23, 18));
     EXPECT_TRUE(space.localReports->at(0).text.startsWith(QStringLiteral("1 tarefas pendentes")));
 
-    space.executeLocal(b, at(2026, 3, 24, 0, 1));
+    LocalWork::executeLocal(space, b, at(2026, 3, 24, 0, 1));
     ASSERT_EQ(space.localReports->size(), 2);
     EXPECT_EQ(space.localReports->at(0).date, at(2026, 3, 24, 0, 1));
 }
@@ -88,11 +90,11 @@ TEST_F(LocalExecution, TheDayIsTheLocalCalendarDayOnDaylightSavingChanges)
     for (const auto &[morning, night] : {std::pair{at(2026, 3, 29, 0, 30), at(2026, 3, 29, 23, 30)},
                                          std::pair{at(2026, 10, 25, 0, 30), at(2026, 10, 25, 23, 30)}}) {
         WorkspaceData s;
-        s.executeLocal(b, morning);
-        s.executeLocal(b, night);
+        LocalWork::executeLocal(s, b, morning);
+        LocalWork::executeLocal(s, b, night);
         ASSERT_EQ(s.localReports->size(), 1);
         EXPECT_EQ(s.localReports->at(0).date, morning);
-        s.executeLocal(b, Days::addDays(morning, 1));
+        LocalWork::executeLocal(s, b, Days::addDays(morning, 1));
         EXPECT_EQ(s.localReports->size(), 2);
     }
 }
@@ -104,8 +106,8 @@ TEST_F(LocalExecution, ANewFunctionRunsTheSameDayAndReplacesOnlyThatAgentsReport
     const LocalReport mineYesterday(agent.id, LocalFunction::briefing, at(2026, 3, 22, 9), QStringLiteral("ontem"));
     space.localReports = QList<LocalReport>{othersToday, mineYesterday};
 
-    space.executeLocal(with(LocalFunction::briefing), at(2026, 3, 23, 8));
-    space.executeLocal(with(LocalFunction::deadlines), kMonday);
+    LocalWork::executeLocal(space, with(LocalFunction::briefing), at(2026, 3, 23, 8));
+    LocalWork::executeLocal(space, with(LocalFunction::deadlines), kMonday);
     ASSERT_EQ(space.localReports->size(), 3);
     EXPECT_EQ(space.localReports->at(0).function, LocalFunction::deadlines);
     EXPECT_EQ(space.localReports->at(1).id, othersToday.id);
@@ -119,7 +121,7 @@ TEST_F(LocalExecution, KeepsTheNewestHundredReports)
         reports.append(LocalReport(agent.id, LocalFunction::briefing, Days::addDays(kMonday, -i), QString::number(i)));
     space.localReports = reports;
 
-    space.executeLocal(with(LocalFunction::briefing), kMonday);
+    LocalWork::executeLocal(space, with(LocalFunction::briefing), kMonday);
     ASSERT_EQ(space.localReports->size(), 100);
     EXPECT_EQ(space.localReports->at(0).date, kMonday);
     EXPECT_EQ(space.localReports->at(1).text, QStringLiteral("1"));
@@ -160,9 +162,9 @@ TEST_F(LocalExecution, BriefingCountsTheWholeSpaceAndListsTheFirstEightOpenTasks
     space.tasks[12].status = WorkStatus::review;
     space.tasks[7].status = WorkStatus::progress;
 
-    WorkInbox handled(QStringLiteral("Tratado"));
+    WorkInbox handled(QStringLiteral("Tratado"), Instant{0});
     handled.processed = true;
-    space.inbox = {WorkInbox(QStringLiteral("Pedido 1")), handled, WorkInbox(QStringLiteral("Pedido 2"))};
+    space.inbox = {WorkInbox(QStringLiteral("Pedido 1"), Instant{0}), handled, WorkInbox(QStringLiteral("Pedido 2"), Instant{0})};
 
     const auto appointment = [](Instant start, std::optional<Instant> end = std::nullopt, QString recurrence = {}) {
         WorkEvent e(QStringLiteral("Compromisso"), start);
@@ -278,7 +280,7 @@ TEST_F(LocalExecution, FinanceWatchListsPendingDocumentsDueInTheWindow)
     };
     FinanceEntry archived = entry("Arquivada", 100, FinanceKind::expense, PaymentState::pending, at(2026, 3, 22));
     archived.archived = true;
-    space.editFinance([&](FinanceData &book) {
+    FinanceBook::editFinance(space, [&](FinanceData &book) {
         book.entries = {
             entry("Renda", 85000, FinanceKind::expense, PaymentState::pending, at(2026, 3, 22)),
             entry("Avença Aurora", 123456, FinanceKind::income, PaymentState::pending, at(2026, 3, 26, 23, 59)),

@@ -12,7 +12,7 @@ const QByteArray kStored = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","task
 TEST(AgentRun, NewRunIsRunningAndWritesOnlyItsSetKeys)
 {
     const FixedClock clock(Instant{1000});
-    AgentRun run(newId(), newId(), QStringLiteral("m"), std::nullopt, clock.now());
+    AgentRun run(newId(), newId(), QStringLiteral("m"), clock.now());
     EXPECT_FALSE(run.id.isNull());
     EXPECT_EQ(run.state, RunState::running);
     EXPECT_EQ(run.started, Instant{1000});
@@ -41,7 +41,7 @@ TEST(AgentRun, OptionalKeysMayBeMissingOrNull)
 
 TEST(AgentRun, ReviewedRunKeepsEverythingExactly)
 {
-    AgentRun run(newId(), newId(), QStringLiteral("modelo"), newId(), Instant{5});
+    AgentRun run(newId(), newId(), QStringLiteral("modelo"), Instant{5}, newId());
     run.state = RunState::review;
     run.finished = Instant{6.25};
     run.output = QStringLiteral("  \n Proposta «final»\t\n");

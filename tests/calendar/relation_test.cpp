@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "calendar/relation.h"
 
 #include "core/error.h"
 #include "world/workspace.h"
@@ -37,7 +38,7 @@ using Id = std::optional<QUuid>;
 
 QString failure(const WorkspaceData &d, Id project, Id client, Id task)
 {
-    return refusal([&] { d.relation(project, client, task); });
+    return refusal([&] { CalendarLinks::relation(d, project, client, task); });
 }
 } // namespace
 
@@ -57,7 +58,7 @@ TEST(Relation, TheTaskDecidesTheProjectAndTheProjectTheClient)
         {"archived records count", s.p4.id, s.c1.id, s.rever.id, s.site.id, s.ana.id},
     };
     for (const Case &c : cases) {
-        const CalendarLink link = s.data.relation(c.project, c.client, c.task);
+        const CalendarLink link = CalendarLinks::relation(s.data, c.project, c.client, c.task);
         EXPECT_TRUE(link.id.isEmpty()) << c.what;
         EXPECT_EQ(link.projectID, c.wantProject) << c.what;
         EXPECT_EQ(link.clientID, c.wantClient) << c.what;
@@ -83,12 +84,12 @@ TEST(Relation, ReportsTheFirstMissingRecordFromTaskToClient)
 TEST(Relation, TheLabelNamesWhatItFindsWithoutPrecedence)
 {
     const Space s;
-    EXPECT_EQ(s.data.relationLabel(s.site.id, s.ana.id, s.rever.id), QStringLiteral("Ana · Site · Rever textos"));
-    EXPECT_EQ(s.data.relationLabel(newId(), s.ana.id, s.rever.id), QStringLiteral("Ana · Rever textos"));
+    EXPECT_EQ(CalendarLinks::relationLabel(s.data, s.site.id, s.ana.id, s.rever.id), QStringLiteral("Ana · Site · Rever textos"));
+    EXPECT_EQ(CalendarLinks::relationLabel(s.data, newId(), s.ana.id, s.rever.id), QStringLiteral("Ana · Rever textos"));
     // The task's project is not brought in; an archived client is named.
-    EXPECT_EQ(s.data.relationLabel({}, s.c1.id, s.inP1.id), QStringLiteral("Antiga · No P1"));
-    EXPECT_EQ(s.data.relationLabel({}, {}, {}), QString());
+    EXPECT_EQ(CalendarLinks::relationLabel(s.data, {}, s.c1.id, s.inP1.id), QStringLiteral("Antiga · No P1"));
+    EXPECT_EQ(CalendarLinks::relationLabel(s.data, {}, {}, {}), QString());
     WorkspaceData blank = s.data;
     blank.projects[1].title.clear();
-    EXPECT_EQ(blank.relationLabel(s.p2.id, s.c2.id, s.loose.id), QStringLiteral("Beta ·  · Solta"));
+    EXPECT_EQ(CalendarLinks::relationLabel(blank, s.p2.id, s.c2.id, s.loose.id), QStringLiteral("Beta ·  · Solta"));
 }

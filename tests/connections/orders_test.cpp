@@ -66,7 +66,7 @@ TEST(OrderImport, ReimportKeepsIdAndTaskAndTakesEverythingElse)
 {
     LocalOrder stored = shopOrder("s:1", "Em preparação");
     stored.taskID = newId();
-    const LocalOrder manual(QStringLiteral("Manual"), QStringLiteral("M"));
+    const LocalOrder manual(QStringLiteral("Manual"), QStringLiteral("M"), Instant{0});
     std::optional<QList<LocalOrder>> orders = QList<LocalOrder>{manual, stored};
 
     LocalOrder again = shopOrder("s:1", "Processada");
@@ -104,7 +104,7 @@ TEST(OrderImport, FirstMatchWinsDuplicatesInOneImportCollapseAndKeylessAppend)
 
 TEST(OrderFollowUp, CreatesOneTaskAndRelinksOnlyWhenItsTaskIsGone)
 {
-    LocalOrder manual(QStringLiteral("Bolo de anos"), QStringLiteral(""));
+    LocalOrder manual(QStringLiteral("Bolo de anos"), QStringLiteral(""), Instant{0});
     LocalOrder fromShop = shopOrder("s:2", "X");
     fromShop.title = QStringLiteral("#1002");
     fromShop.reference = QStringLiteral("#1002");

@@ -130,7 +130,7 @@ TEST_F(EditorModel, OpeningFillsTheWorkingCopyOfEachKind)
 
     EXPECT_EQ(open(site).client, uuidText(ana.id));
     EXPECT_EQ(open(WorkNote(QStringLiteral("N"), QStringLiteral("texto"))).detail, QStringLiteral("texto"));
-    EXPECT_EQ(open(WorkInbox(QStringLiteral("Pedido"), QStringLiteral("corpo"))).detail, QStringLiteral("corpo"));
+    EXPECT_EQ(open(WorkInbox(QStringLiteral("Pedido"), Instant{0}, QStringLiteral("corpo"))).detail, QStringLiteral("corpo"));
 }
 
 TEST_F(EditorModel, TheTargetFollowsTheDestination)
@@ -379,7 +379,7 @@ TEST_F(EditorModel, TheEditorsOwnGuardsComeFirstAndStoreNothing)
 TEST_F(EditorModel, WithoutAnActiveSpaceEachKindAsksForItsSpace)
 {
     ASSERT_TRUE(store->commit([](World &w) { w.activeSpaceID.reset(); }));
-    Model note = open(WorkInbox(QStringLiteral("Pedido")), std::nullopt);
+    Model note = open(WorkInbox(QStringLiteral("Pedido"), Instant{0}), std::nullopt);
     EXPECT_FALSE(note.save());
     EXPECT_EQ(note.error, QStringLiteral("Escolhe um espaço."));
     Model task = open(WorkTask(QStringLiteral("T")), std::nullopt);
@@ -397,7 +397,7 @@ TEST_F(EditorModel, RefusalsInsideTheCommitShowTheWorldsMessage)
     WorkTask y(QStringLiteral("Y")), x(QStringLiteral("X")), s(QStringLiteral("S")), d(QStringLiteral("D"));
     y.dependencyIDs = QList<QUuid>{x.id};
     s.parentID = a.id;
-    AgentRun run(d.id, marta.id, QStringLiteral("modelo"));
+    AgentRun run(d.id, marta.id, QStringLiteral("modelo"), Instant{0});
     run.state = RunState::review;
     for (const WorkTask &t : {x, y, s, d})
         putTask(t);
@@ -564,7 +564,7 @@ TEST_F(EditorModel, NotesKeepTheirPlaceAndInboxRequestsReportTheirKind)
     EXPECT_EQ(notes[0].text, QStringLiteral("**novo**"));
     EXPECT_EQ(notes[2].title, QStringLiteral("Terceira"));
 
-    WorkInbox mail(QStringLiteral("Orçamento"), QStringLiteral("corpo"), WorkInbox::mailSource(), clock.now());
+    WorkInbox mail(QStringLiteral("Orçamento"), clock.now(), QStringLiteral("corpo"), WorkInbox::mailSource());
     mail.externalID = QStringLiteral("imap:42");
     Model request = open(mail);
     request.title = QStringLiteral("Orçamento pedido");

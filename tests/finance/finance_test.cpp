@@ -103,7 +103,7 @@ TEST(FinanceImport, SameKeyKeepsTheUsersDecisionsAndTakesTheDocument)
     stored.due = Instant{60};
     stored.category = QStringLiteral("Velha");
     FinanceData book;
-    book.entries = {FinanceEntry(QStringLiteral("Manual"), 5, FinanceKind::expense), stored};
+    book.entries = {FinanceEntry(QStringLiteral("Manual"), 5, FinanceKind::expense, Instant{0}), stored};
 
     FinanceEntry in = imported("doc-1", QStringLiteral("Nova"), 200);
     in.kind = FinanceKind::expense;
@@ -151,7 +151,7 @@ TEST(FinanceImport, ArchiveKeysArchiveBeforeMergingAndNeverUnarchive)
 {
     FinanceEntry keep = imported("k", QStringLiteral("K"), 1);
     keep.archived = true;
-    FinanceEntry hand(QStringLiteral("Manual"), 2, FinanceKind::income);
+    FinanceEntry hand(QStringLiteral("Manual"), 2, FinanceKind::income, Instant{0});
     FinanceData book;
     book.entries = {keep, imported("gone", QStringLiteral("G"), 3), hand};
 

@@ -26,13 +26,12 @@ TEST(ClientRecords, NewRecordsHaveTheirDefaults)
     EXPECT_EQ(keysOf(json::encode(c)),
               (QStringList{"archived", "brief", "contact", "email", "goals", "id", "name", "voice"}));
 
-    const Instant before = Clock::system().now();
-    const Knowledge k(QStringLiteral("Horário"), QStringLiteral("9h"));
+    const Knowledge k(QStringLiteral("Horário"), QStringLiteral("9h"), Instant{7});
+    EXPECT_EQ(k.date, Instant{7});
     EXPECT_FALSE(k.id.isNull());
     EXPECT_EQ(k.source, QStringLiteral("Introduzido pelo utilizador"));
     EXPECT_TRUE(k.confirmed);
     EXPECT_FALSE(k.archived);
-    EXPECT_GE(k.date, before);
     EXPECT_FALSE(k.tableID || k.clientID);
 
     const QUuid client = newId();

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "records/inbox_conversion.h"
 
 #include "core/json_impl.h"
 #include "world/workspace.h"
@@ -6,7 +7,7 @@
 namespace {
 WorkInbox request(const QString &detail = QStringLiteral("Três caixas\nAté sexta"))
 {
-    return WorkInbox(QStringLiteral("Encomenda de papel"), detail, WorkInbox::manualSource(), Instant{0});
+    return WorkInbox(QStringLiteral("Encomenda de papel"), Instant{0}, detail, WorkInbox::manualSource());
 }
 } // namespace
 
@@ -15,9 +16,9 @@ TEST(ConvertInbox, MakesTheUsersTaskLastAndMarksTheRequest)
     WorkspaceData d;
     d.tasks = {WorkTask(QStringLiteral("Antes"))};
     const WorkInbox r = request();
-    d.inbox = {WorkInbox(QStringLiteral("Outro")), r};
+    d.inbox = {WorkInbox(QStringLiteral("Outro"), Instant{0}), r};
 
-    d.convertInbox(r.id);
+    Inbox::convertInbox(d, r.id);
     ASSERT_EQ(d.tasks.size(), 2);
     const WorkTask &t = d.tasks.last();
     EXPECT_EQ(t.title, r.title);
@@ -36,7 +37,7 @@ TEST(ConvertInbox, MakesTheUsersTaskLastAndMarksTheRequest)
 
     // A second call changes nothing.
     const QByteArray after = json::encode(d);
-    d.convertInbox(r.id);
+    Inbox::convertInbox(d, r.id);
     EXPECT_EQ(json::encode(d), after);
 }
 
@@ -65,7 +66,7 @@ TEST(ConvertInbox, NeverMakesASecondTask)
             t.archived = *c.existingTaskArchived;
             d.tasks = {t};
         }
-        d.convertInbox(r.id);
+        Inbox::convertInbox(d, r.id);
         EXPECT_EQ(d.tasks.size(), c.tasksAfter) << c.name;
         EXPECT_EQ(d.inbox[0].processed, c.processedAfter) << c.name;
         if (!c.existingTaskArchived && c.tasksAfter == 1) {
@@ -76,6 +77,6 @@ TEST(ConvertInbox, NeverMakesASecondTask)
     WorkspaceData d;
     d.inbox = {request()};
     const QByteArray before = json::encode(d);
-    d.convertInbox(newId());
+    Inbox::convertInbox(d, newId());
     EXPECT_EQ(json::encode(d), before);
 }

@@ -1,4 +1,5 @@
 #include "campus_fixture.h"
+#include "records/templates.h"
 
 #include <QHash>
 
@@ -48,14 +49,14 @@ TEST(Instantiate, DueDatesMoveByWholeCalendarDaysAtTheStartsTimeOfDay)
     for (const Case &c : cases) {
         ProjectTemplate templ(QStringLiteral("Modelo"), {due(QStringLiteral("T"), c.taskDue)}, c.anchor);
         WorkspaceData d;
-        d.instantiate(templ, QStringLiteral("Novo"), std::nullopt, c.start, newId(), {});
+        Templates::instantiate(d, templ, QStringLiteral("Novo"), std::nullopt, c.start, newId(), {});
         ASSERT_EQ(d.tasks.size(), 1) << c.name;
         EXPECT_EQ(d.tasks[0].due, c.expected) << c.name << " got " << d.tasks[0].due->toDateTime().toString(Qt::ISODate).toStdString();
     }
 
     ProjectTemplate undated(QStringLiteral("Modelo"), {due(QStringLiteral("Sem prazo"), std::nullopt)}, Instant{0});
     WorkspaceData d;
-    d.instantiate(undated, QStringLiteral("Novo"), std::nullopt, Days::local(2026, 6, 2), newId(), {});
+    Templates::instantiate(d, undated, QStringLiteral("Novo"), std::nullopt, Days::local(2026, 6, 2), newId(), {});
     EXPECT_FALSE(d.tasks[0].due.has_value());
 }
 
@@ -92,7 +93,7 @@ TEST(Instantiate, FreshTasksWithLinksOnlyInsideTheNewProject)
     const QUuid space = newId();
     const QString title = QStringLiteral("  Novo projeto ");
     for (int round = 0; round < 2; ++round)
-        d.instantiate(templ, title, client.id, Instant{0}, space, {active.id});
+        Templates::instantiate(d, templ, title, client.id, Instant{0}, space, {active.id});
 
     ASSERT_EQ(d.projects.size(), 2);
     ASSERT_EQ(d.tasks.size(), 7);
@@ -157,7 +158,7 @@ TEST(Instantiate, ClientMustBeAnActiveClientOfTheSpace)
         WorkspaceData d;
         d.clients = QList<WorkClient>{archived};
         const QByteArray before = json::encode(d);
-        EXPECT_EQ(refusal([&] { d.instantiate(templ, QStringLiteral("Novo"), client, Instant{0}, newId(), {}); }),
+        EXPECT_EQ(refusal([&] { Templates::instantiate(d, templ, QStringLiteral("Novo"), client, Instant{0}, newId(), {}); }),
                   kClient);
         EXPECT_EQ(json::encode(d), before);
     }
@@ -173,7 +174,7 @@ TEST(Instantiate, RepeatedIdsInAnEditedTemplateStillGiveDistinctTasks)
     const ProjectTemplate templ(QStringLiteral("Editado"), {a, twin, b}, Instant{0});
 
     WorkspaceData d;
-    d.instantiate(templ, QStringLiteral("Novo"), std::nullopt, Instant{0}, newId(), {});
+    Templates::instantiate(d, templ, QStringLiteral("Novo"), std::nullopt, Instant{0}, newId(), {});
     ASSERT_EQ(d.tasks.size(), 3);
     EXPECT_NE(d.tasks[0].id, d.tasks[1].id);
     EXPECT_EQ(d.tasks[2].dependencyIDs, QList<QUuid>{d.tasks[0].id});
@@ -197,10 +198,10 @@ TEST(Instantiate, SavedTemplateRoundTrip)
     d.projects = {project, other};
     d.tasks = {archivedParent, foreign, sub};
 
-    d.saveTemplate(project, Instant{0});
+    Templates::saveTemplate(d, project, Instant{0});
     const ProjectTemplate templ = d.templates->first();
     campus.world.editWorkspace(campus.active, [&](WorkspaceData &w) {
-        w.instantiate(templ, QStringLiteral("Catálogo 2"), std::nullopt, Instant{0}, campus.active, {});
+        Templates::instantiate(w, templ, QStringLiteral("Catálogo 2"), std::nullopt, Instant{0}, campus.active, {});
     });
     const WorkTask made = campus.records().tasks.last();
     EXPECT_EQ(made.title, QStringLiteral("Sub"));

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "records/briefing.h"
 
 #include "core/json_impl.h"
 #include "world/world.h"
@@ -78,7 +79,7 @@ TEST(LocalBriefing, PersonalOfficeCoversTheChosenSpaces)
         "• Encomenda 5 · Normal\n• Encomenda 6 · Normal\n• Encomenda 7 · Normal\n• Encomenda 8 · Normal\n"
         "\n"
         "Resumo de dados locais autorizados. Não consulta e-mail ou encomendas.");
-    EXPECT_EQ(w.localBriefing(Days::local(2026, 3, 30, 10, 0)).toUtf8(), expected.toUtf8());
+    EXPECT_EQ(Briefing::localBriefing(w, Days::local(2026, 3, 30, 10, 0)).toUtf8(), expected.toUtf8());
 }
 
 TEST(LocalBriefing, LateMeansDueOnAnEarlierDay)
@@ -92,19 +93,19 @@ TEST(LocalBriefing, LateMeansDueOnAnEarlierDay)
                task(QStringLiteral("Hoje"), WorkPriority::normal, WorkStatus::todo, Days::local(2026, 10, 26, 0, 0))};
     w.work = d;
     const QString head = QStringLiteral("Atelier\n2 tarefas pendentes · %1 em atraso · 0 para aprovação.\n");
-    EXPECT_TRUE(w.localBriefing(Days::local(2026, 10, 26, 0, 0)).startsWith(head.arg(1)));
-    EXPECT_TRUE(w.localBriefing(Days::local(2026, 10, 25, 23, 59, 59)).startsWith(head.arg(0)));
+    EXPECT_TRUE(Briefing::localBriefing(w, Days::local(2026, 10, 26, 0, 0)).startsWith(head.arg(1)));
+    EXPECT_TRUE(Briefing::localBriefing(w, Days::local(2026, 10, 25, 23, 59, 59)).startsWith(head.arg(0)));
 }
 
 TEST(LocalBriefing, OnlyTheActiveSpaceOutsideThePersonalOfficeAndOnlyTheTrailerWithoutOne)
 {
     World w = personalCampus();
     (*w.spaces)[1].personal = false;
-    const QString text = w.localBriefing(Days::local(2026, 3, 30, 10, 0));
+    const QString text = Briefing::localBriefing(w, Days::local(2026, 3, 30, 10, 0));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Gabinete pessoal\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("Loja")));
     EXPECT_FALSE(text.contains(QStringLiteral("Atelier")));
 
     w.activeSpaceID.reset();
-    EXPECT_EQ(w.localBriefing(), QStringLiteral("\n\n") + kTrailer);
+    EXPECT_EQ(Briefing::localBriefing(w, Days::local(2026, 3, 30, 10, 0)), QStringLiteral("\n\n") + kTrailer);
 }

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "records/monthly.h"
 
 #include "core/error.h"
 #include "core/json_impl.h"
@@ -51,7 +52,7 @@ struct ZoneGuard {
 TEST_F(MonthlyFixture, MakesTheMonthsProjectAndAChainOfSevenTasks)
 {
     space.tasks.append(WorkTask(QStringLiteral("Anterior")));
-    space.generateMonthly(routine, Days::local(2026, 3, 17, 15, 40));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 17, 15, 40));
 
     ASSERT_EQ(space.projects.size(), 1);
     const WorkProject &p = space.projects[0];
@@ -109,7 +110,7 @@ TEST_F(MonthlyFixture, TheMonthIsTheLocalOneOnEitherSideOfDaylightSavingChanges)
     };
     for (const Case &c : cases) {
         WorkspaceData s = space;
-        s.generateMonthly(routine, c.month);
+        Monthly::generateMonthly(s, routine, c.month);
         ASSERT_EQ(s.projects.size(), 1);
         EXPECT_EQ(s.projects[0].routineKey, key(c.key));
         EXPECT_EQ(s.projects[0].title, QString::fromUtf8(c.title));
@@ -123,7 +124,7 @@ TEST_F(MonthlyFixture, DuesAreCalendarDaysWhenTheClocksChangeInsideTheChain)
 {
     // New York moves its clocks on 8 March 2026, between the third and fourth due.
     ZoneGuard zone("America/New_York");
-    space.generateMonthly(routine, Days::local(2026, 3, 20, 12));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 20, 12));
     EXPECT_EQ(dues(space.tasks), (QStringList{QStringLiteral("2026-03-01 00:00"), QStringLiteral("2026-03-04 00:00"),
                                               QStringLiteral("2026-03-07 00:00"), QStringLiteral("2026-03-10 00:00"),
                                               QStringLiteral("2026-03-13 00:00"), QStringLiteral("2026-03-16 00:00"),
@@ -133,12 +134,12 @@ TEST_F(MonthlyFixture, DuesAreCalendarDaysWhenTheClocksChangeInsideTheChain)
 
 TEST_F(MonthlyFixture, AtMostOneProjectPerRoutineAndMonth)
 {
-    space.generateMonthly(routine, Days::local(2026, 3, 2, 9));
-    space.generateMonthly(routine, Days::local(2026, 3, 30, 22));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 2, 9));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 30, 22));
     EXPECT_EQ(space.projects.size(), 1);
     EXPECT_EQ(space.tasks.size(), 7);
 
-    space.generateMonthly(routine, Days::local(2026, 4, 3));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 4, 3));
     ASSERT_EQ(space.projects.size(), 2);
     EXPECT_EQ(space.tasks.size(), 14);
     EXPECT_EQ(space.projects[1].routineKey, key("2026-4"));
@@ -146,28 +147,28 @@ TEST_F(MonthlyFixture, AtMostOneProjectPerRoutineAndMonth)
     // Archived or renamed, the project still holds its month; removed, it does not.
     space.projects[0].archived = true;
     space.projects[0].title = QStringLiteral("Outro nome");
-    space.generateMonthly(routine, Days::local(2026, 3, 15));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 15));
     EXPECT_EQ(space.projects.size(), 2);
     space.projects.removeFirst();
-    space.generateMonthly(routine, Days::local(2026, 3, 15));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 15));
     ASSERT_EQ(space.projects.size(), 2);
     EXPECT_EQ(space.projects[1].routineKey, key("2026-3"));
     EXPECT_EQ(space.tasks.size(), 21);
 
     // Another routine of the same client has its own key.
-    space.generateMonthly(MonthlyRoutine(client.id), Days::local(2026, 3, 15));
+    Monthly::generateMonthly(space, MonthlyRoutine(client.id), Days::local(2026, 3, 15));
     EXPECT_EQ(space.projects.size(), 3);
 }
 
 TEST_F(MonthlyFixture, RefusesWithoutAnActiveClientBeforeChangingAnything)
 {
-    space.generateMonthly(routine, Days::local(2026, 3, 2));
+    Monthly::generateMonthly(space, routine, Days::local(2026, 3, 2));
     const QByteArray before = json::encode(space);
 
     const auto refused = [&](const MonthlyRoutine &r, const WorkspaceData &s) {
         WorkspaceData copy = s;
         try {
-            copy.generateMonthly(r, Days::local(2026, 3, 2));
+            Monthly::generateMonthly(copy, r, Days::local(2026, 3, 2));
             ADD_FAILURE() << "no error";
         } catch (const WorkspaceError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Escolhe um cliente ativo para esta rotina."));
@@ -198,7 +199,7 @@ TEST_F(MonthlyFixture, ARoutineWithoutAgentAndAClientWithoutBrief)
     archivedTwin.name = QStringLiteral("Padaria Antiga");
     archivedTwin.archived = true;
     space.clients = QList<WorkClient>{client, archivedTwin, second};
-    space.generateMonthly(MonthlyRoutine(second.id), Days::local(2026, 12, 31, 23, 59));
+    Monthly::generateMonthly(space, MonthlyRoutine(second.id), Days::local(2026, 12, 31, 23, 59));
     ASSERT_EQ(space.tasks.size(), 7);
     for (const WorkTask &t : space.tasks) {
         EXPECT_FALSE(t.agentID);

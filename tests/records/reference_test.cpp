@@ -9,7 +9,7 @@ TEST(WorkspaceRecordReference, KindLabelTestsAndIdFollowTheHeldRecord)
     const WorkProject project(QStringLiteral("p"));
     const WorkEvent event(QStringLiteral("e"), Instant{0});
     const WorkNote note(QStringLiteral("n"));
-    WorkInbox imported(QStringLiteral("i"), {}, WorkInbox::mailSource());
+    WorkInbox imported(QStringLiteral("i"), Instant{0}, {}, WorkInbox::mailSource());
     imported.externalID = QStringLiteral("<x@y>");
 
     struct Case { WorkspaceRecord record; QUuid id; const char *kind; bool isTask, isProject, isEvent, isInbox; } cases[] = {

@@ -1,4 +1,6 @@
 #include "campus_fixture.h"
+#include "records/inbox_conversion.h"
+#include "records/refresh.h"
 
 // A save copies the text of a list only while the list still shares its
 // storage with the one saved last, so a refresh that changes nothing must
@@ -12,16 +14,16 @@ TEST(Refresh, WithNothingToChangeEveryListStaysShared)
         p.spaceID = space;
         d.projects = {p};
         d.tasks = {fixture::task(QStringLiteral("A"), WorkStatus::progress)};
-        AgentRun finished(d.tasks[0].id, newId(), QStringLiteral("m"));
+        AgentRun finished(d.tasks[0].id, newId(), QStringLiteral("m"), Instant{0});
         finished.state = RunState::done;
         d.runs = QList<AgentRun>{finished};
-        WorkInbox handled(QStringLiteral("Pedido"));
+        WorkInbox handled(QStringLiteral("Pedido"), Instant{0});
         handled.processed = true;
         d.inbox = {handled};
     }
     const World before = campus.world;
 
-    campus.world.refreshWorkflows(Days::local(2026, 12, 13, 10), true);
+    Workflows::refreshWorkflows(campus.world, Days::local(2026, 12, 13, 10), true);
     for (const QUuid &space : {campus.active, campus.other}) {
         const WorkspaceData now = campus.world.data(space), was = before.data(space);
         EXPECT_TRUE(now.projects.isSharedWith(was.projects));
@@ -29,7 +31,7 @@ TEST(Refresh, WithNothingToChangeEveryListStaysShared)
         EXPECT_TRUE(now.runs->isSharedWith(*was.runs));
 
         WorkspaceData again = now;
-        again.convertInbox(was.inbox.at(0).id); // already processed
+        Inbox::convertInbox(again, was.inbox.at(0).id); // already processed
         EXPECT_TRUE(again.inbox.isSharedWith(was.inbox));
     }
 }

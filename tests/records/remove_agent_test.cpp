@@ -1,4 +1,5 @@
 #include "campus_fixture.h"
+#include "agents/agent_removal.h"
 
 using fixture::refusal;
 using fixture::task;
@@ -39,11 +40,11 @@ TEST_F(AgentRemoval, RemoveUnassignsEveryTaskAndFreesTheDesk)
         t->owner = QStringLiteral("Ana");
     }
     campus.records().tasks = {done, archived, ruis};
-    AgentRun review(done.id, ana.id, QStringLiteral("m"));
+    AgentRun review(done.id, ana.id, QStringLiteral("m"), Instant{0});
     review.state = RunState::review;
     campus.records().runs = QList<AgentRun>{review};
 
-    world.removeAgent(ana.id);
+    Agents::removeAgent(world, ana.id);
     EXPECT_EQ(names(), QStringList{"Rui"});
     ASSERT_EQ(campus.records().removedAgents->size(), 1);
     EXPECT_EQ(json::encode(campus.records().removedAgents->first()), json::encode(ana));
@@ -59,20 +60,20 @@ TEST_F(AgentRemoval, RemoveUnassignsEveryTaskAndFreesTheDesk)
 
 TEST_F(AgentRemoval, ARunningRunPreventsRemovalAndUnknownIdsChangeNothing)
 {
-    campus.records().runs = QList<AgentRun>{AgentRun(newId(), ana.id, QStringLiteral("m"))};
+    campus.records().runs = QList<AgentRun>{AgentRun(newId(), ana.id, QStringLiteral("m"), Instant{0})};
     const QByteArray before = WorldCodec::encode(world);
-    EXPECT_EQ(refusal([&] { world.removeAgent(ana.id); }), kRunning);
+    EXPECT_EQ(refusal([&] { Agents::removeAgent(world, ana.id); }), kRunning);
     EXPECT_EQ(WorldCodec::encode(world), before);
 
-    world.removeAgent(newId());
-    world.restoreAgent(ana.id);
+    Agents::removeAgent(world, newId());
+    Agents::restoreAgent(world, ana.id);
     EXPECT_EQ(WorldCodec::encode(world), before);
 }
 
 TEST_F(AgentRemoval, FirstRemovalCreatesTheRecordsOfASpaceThatHadNone)
 {
     world.work.reset();
-    world.removeAgent(rui.id);
+    Agents::removeAgent(world, rui.id);
     ASSERT_TRUE(world.work.has_value());
     EXPECT_TRUE(world.work->tasks.isEmpty());
     ASSERT_EQ(world.work->removedAgents->size(), 1);
@@ -84,8 +85,8 @@ TEST_F(AgentRemoval, RestoreBringsTheSameProfileBackWithoutDeskOrTasks)
     WorkTask t = task(QStringLiteral("Da Ana"));
     t.agentID = ana.id;
     campus.records().tasks = {t};
-    world.removeAgent(ana.id);
-    world.restoreAgent(ana.id);
+    Agents::removeAgent(world, ana.id);
+    Agents::restoreAgent(world, ana.id);
 
     EXPECT_EQ(names(), (QStringList{"Rui", "Ana"}));
     EXPECT_EQ(json::encode(world.bots.last()), json::encode(ana));
@@ -98,7 +99,7 @@ TEST_F(AgentRemoval, RestoreBringsTheSameProfileBackWithoutDeskOrTasks)
 
 TEST_F(AgentRemoval, RestoreRefusesANameTakenIgnoringCaseOnly)
 {
-    world.removeAgent(ana.id);
+    Agents::removeAgent(world, ana.id);
     struct Case {
         const char *presentName;
         QString message;
@@ -113,7 +114,7 @@ TEST_F(AgentRemoval, RestoreRefusesANameTakenIgnoringCaseOnly)
         Bot other = fixture::agent(QString::fromUtf8(c.presentName));
         copy.world.bots.append(other);
         const QByteArray before = WorldCodec::encode(copy.world);
-        EXPECT_EQ(refusal([&] { copy.world.restoreAgent(ana.id); }), c.message) << c.presentName;
+        EXPECT_EQ(refusal([&] { Agents::restoreAgent(copy.world, ana.id); }), c.message) << c.presentName;
         if (!c.message.isEmpty())
             EXPECT_EQ(WorldCodec::encode(copy.world), before) << c.presentName;
         else
@@ -123,9 +124,9 @@ TEST_F(AgentRemoval, RestoreRefusesANameTakenIgnoringCaseOnly)
     // The same name with a decomposed accent is the same name.
     Bot decomposed = fixture::agent(QStringLiteral("E\u0301va"));
     world.bots.append(decomposed);
-    world.removeAgent(decomposed.id);
+    Agents::removeAgent(world, decomposed.id);
     world.bots.append(fixture::agent(QStringLiteral("\u00C9VA")));
-    EXPECT_EQ(refusal([&] { world.restoreAgent(decomposed.id); }), kTaken);
+    EXPECT_EQ(refusal([&] { Agents::restoreAgent(world, decomposed.id); }), kTaken);
     world.bots.last().name = QStringLiteral("Eva Maria");
-    EXPECT_EQ(refusal([&] { world.restoreAgent(decomposed.id); }), QString());
+    EXPECT_EQ(refusal([&] { Agents::restoreAgent(world, decomposed.id); }), QString());
 }

@@ -1,4 +1,5 @@
 #include "campus_fixture.h"
+#include "records/saving.h"
 
 using fixture::refusal;
 using fixture::task;
@@ -22,7 +23,7 @@ struct SaveTask : ::testing::Test {
     QString save(const WorkTask &t, std::optional<QUuid> space = std::nullopt)
     {
         const QByteArray before = WorldCodec::encode(world);
-        const QString message = refusal([&] { world.saveTask(t, space.value_or(campus.active)); });
+        const QString message = refusal([&] { Saving::saveTask(world, t, space.value_or(campus.active)); });
         if (!message.isEmpty()) {
             EXPECT_EQ(WorldCodec::encode(world), before) << message.toStdString();
         }
@@ -211,11 +212,11 @@ TEST_F(SaveTask, LongDependencyChainsAreWalkedWithoutRecursion)
 
     WorkTask head = task(QStringLiteral("Início"));
     head.dependencyIDs = QList<QUuid>{tasks.first().id};
-    EXPECT_EQ(refusal([&] { world.saveTask(head, campus.active); }), QString());
+    EXPECT_EQ(refusal([&] { Saving::saveTask(world, head, campus.active); }), QString());
 
     WorkTask last = tasks[length - 1];
     last.dependencyIDs = QList<QUuid>{head.id};
-    EXPECT_EQ(refusal([&] { world.saveTask(last, campus.active); }), kRing);
+    EXPECT_EQ(refusal([&] { Saving::saveTask(world, last, campus.active); }), kRing);
 }
 
 TEST_F(SaveTask, DoneTasksPassTheGateAsSavedAndOthersSkipIt)
@@ -223,7 +224,7 @@ TEST_F(SaveTask, DoneTasksPassTheGateAsSavedAndOthersSkipIt)
     const WorkTask t = stored(QStringLiteral("Entrega"), WorkStatus::progress);
     const WorkTask child = stored(QStringLiteral("Parte"));
     at(1).parentID = t.id;
-    campus.records().runs = QList<AgentRun>{AgentRun(t.id, newId(), QStringLiteral("m"))};
+    campus.records().runs = QList<AgentRun>{AgentRun(t.id, newId(), QStringLiteral("m"), Instant{0})};
 
     WorkTask blocked = t;
     blocked.blockedReason = QStringLiteral("À espera do cliente");
@@ -286,7 +287,7 @@ TEST(SaveProject, ClientCheckThenTargetSpace)
         p.clientID = c.client;
         p.spaceID = newId();
         const QByteArray before = WorldCodec::encode(world);
-        EXPECT_EQ(refusal([&] { world.saveProject(p, c.space); }), c.message) << c.name;
+        EXPECT_EQ(refusal([&] { Saving::saveProject(world, p, c.space); }), c.message) << c.name;
         if (!c.message.isEmpty()) {
             EXPECT_EQ(WorldCodec::encode(world), before) << c.name;
             continue;
@@ -299,7 +300,7 @@ TEST(SaveProject, ClientCheckThenTargetSpace)
     // Saving again replaces the project where it stands.
     WorkProject first = world.workspace().projects.first();
     first.title = QStringLiteral("Campanha de verão");
-    world.saveProject(first, campus.active);
+    Saving::saveProject(world, first, campus.active);
     ASSERT_EQ(world.workspace().projects.size(), 1);
     EXPECT_EQ(world.workspace().projects.first().title, first.title);
 }
@@ -310,17 +311,17 @@ TEST(SaveClient, CreatesTheListOrReplacesInPlace)
     World &world = campus.world;
     WorkClient c(QStringLiteral("Padaria"));
     ASSERT_FALSE(campus.otherRecords().clients.has_value());
-    world.saveClient(c, campus.other);
+    Saving::saveClient(world, c, campus.other);
     ASSERT_TRUE(campus.otherRecords().clients.has_value());
     EXPECT_EQ(campus.otherRecords().clients->size(), 1);
 
-    world.saveClient(WorkClient(QStringLiteral("Talho")), campus.other);
+    Saving::saveClient(world, WorkClient(QStringLiteral("Talho")), campus.other);
     c.name = QStringLiteral("Padaria Central");
-    world.saveClient(c, campus.other);
+    Saving::saveClient(world, c, campus.other);
     ASSERT_EQ(campus.otherRecords().clients->size(), 2);
     EXPECT_EQ(campus.otherRecords().clients->first().name, c.name);
 
-    EXPECT_EQ(refusal([&] { world.saveClient(c, newId()); }), kNoSpace);
+    EXPECT_EQ(refusal([&] { Saving::saveClient(world, c, newId()); }), kNoSpace);
 }
 
 TEST(AssignmentLabels, FirstRuleThatApplies)
@@ -356,7 +357,7 @@ TEST(AssignmentLabels, FirstRuleThatApplies)
         t.agentID = c.agent;
         if (c.reception)
             t.receptionRequested = true;
-        EXPECT_EQ(world.ownerLabel(t), c.owner) << c.name;
-        EXPECT_EQ(world.assignmentLabel(t), c.assignment) << c.name;
+        EXPECT_EQ(Saving::ownerLabel(world, t), c.owner) << c.name;
+        EXPECT_EQ(Saving::assignmentLabel(world, t), c.assignment) << c.name;
     }
 }

@@ -1,4 +1,5 @@
 #include "campus_fixture.h"
+#include "records/templates.h"
 
 using fixture::refusal;
 using fixture::task;
@@ -44,7 +45,7 @@ TEST(SaveTemplate, CopiesTheOpenTasksOfTheProjectWithoutTheirHistory)
 
         WorkspaceData d;
         d.tasks = {of(otherProject, QStringLiteral("Alheia")), first, archived, second};
-        d.saveTemplate(project, kNow);
+        Templates::saveTemplate(d, project, kNow);
 
         ASSERT_TRUE(d.templates.has_value());
         ASSERT_EQ(d.templates->size(), 1);
@@ -76,12 +77,12 @@ TEST(SaveTemplate, NeedsAnOpenTaskAndAnchorsOnTheMomentWithoutDueDates)
     WorkTask gone = of(project, QStringLiteral("Arquivada"));
     gone.archived = true;
     d.tasks = {gone};
-    EXPECT_EQ(refusal([&] { d.saveTemplate(project, kNow); }), kNoTasks);
+    EXPECT_EQ(refusal([&] { Templates::saveTemplate(d, project, kNow); }), kNoTasks);
     EXPECT_FALSE(d.templates.has_value());
 
     d.tasks.append(of(project, QStringLiteral("Stand")));
-    d.saveTemplate(project, kNow);
-    d.saveTemplate(project, kNow.addSeconds(60));
+    Templates::saveTemplate(d, project, kNow);
+    Templates::saveTemplate(d, project, kNow.addSeconds(60));
     ASSERT_EQ(d.templates->size(), 2);
     EXPECT_EQ(d.templates->at(0).anchor, kNow);
     EXPECT_EQ(d.templates->at(1).anchor, kNow.addSeconds(60));
@@ -89,6 +90,6 @@ TEST(SaveTemplate, NeedsAnOpenTaskAndAnchorsOnTheMomentWithoutDueDates)
     EXPECT_NE(d.templates->at(0).id, d.templates->at(1).id);
 
     const QByteArray before = json::encode(d);
-    EXPECT_EQ(refusal([&] { d.saveTemplate(WorkProject(QStringLiteral("Vazio")), kNow); }), kNoTasks);
+    EXPECT_EQ(refusal([&] { Templates::saveTemplate(d, WorkProject(QStringLiteral("Vazio")), kNow); }), kNoTasks);
     EXPECT_EQ(json::encode(d), before);
 }

@@ -1,4 +1,5 @@
 #include "campus_fixture.h"
+#include "records/gate.h"
 
 #include <functional>
 
@@ -79,7 +80,7 @@ TEST(SetStatus, GateTestsRunInOrderAndRefusalKeepsTheStatus)
         d.tasks.prepend(t);
         const QByteArray before = json::encode(d);
 
-        EXPECT_EQ(refusal([&] { d.setStatus(t.id, WorkStatus::done); }), c.message) << c.name;
+        EXPECT_EQ(refusal([&] { Gate::setStatus(d, t.id, WorkStatus::done); }), c.message) << c.name;
         if (c.message.isEmpty())
             EXPECT_EQ(d.tasks.first().status, WorkStatus::done) << c.name;
         else
@@ -97,18 +98,18 @@ TEST(SetStatus, OnlyDirectSubtasksAndOnlyDoneRunsTheGate)
     doneWithOpenStep.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Falta"))};
     d.tasks = {parent, child, grandchild, doneWithOpenStep};
 
-    d.setStatus(parent.id, WorkStatus::done);
+    Gate::setStatus(d, parent.id, WorkStatus::done);
     EXPECT_EQ(d.tasks[0].status, WorkStatus::done);
 
     // Leaving done runs no test; coming back to done runs them all again.
-    d.setStatus(doneWithOpenStep.id, WorkStatus::progress);
+    Gate::setStatus(d, doneWithOpenStep.id, WorkStatus::progress);
     EXPECT_EQ(d.tasks[3].status, WorkStatus::progress);
-    EXPECT_EQ(refusal([&] { d.setStatus(doneWithOpenStep.id, WorkStatus::done); }), kBlocked);
+    EXPECT_EQ(refusal([&] { Gate::setStatus(d, doneWithOpenStep.id, WorkStatus::done); }), kBlocked);
     d.tasks[3].status = WorkStatus::done;
-    EXPECT_EQ(refusal([&] { d.setStatus(doneWithOpenStep.id, WorkStatus::done); }), kBlocked);
+    EXPECT_EQ(refusal([&] { Gate::setStatus(d, doneWithOpenStep.id, WorkStatus::done); }), kBlocked);
 
     const QByteArray before = json::encode(d);
-    d.setStatus(newId(), WorkStatus::done);
+    Gate::setStatus(d, newId(), WorkStatus::done);
     EXPECT_EQ(json::encode(d), before);
 }
 
@@ -124,8 +125,8 @@ TEST(SetStatus, BlockingListsUnfinishedDependenciesOnceInStoredOrder)
 
     WorkTask t = task(QStringLiteral("T"));
     t.dependencyIDs = QList<QUuid>{e.id, newId(), a.id, c.id, b.id, e.id};
-    EXPECT_EQ(pluck(d.blocking(t), &WorkTask::title), (QStringList{"A", "B", "E"}));
+    EXPECT_EQ(pluck(Gate::blocking(d, t), &WorkTask::title), (QStringList{"A", "B", "E"}));
 
     t.dependencyIDs.reset();
-    EXPECT_TRUE(d.blocking(t).isEmpty());
+    EXPECT_TRUE(Gate::blocking(d, t).isEmpty());
 }

@@ -153,9 +153,8 @@ TEST(TaskRecord, SmallTypesAndPriorityLooks)
 {
     const WorkCheck step(QStringLiteral("Rever"));
     EXPECT_FALSE(step.done);
-    const Instant before = Clock::system().now();
-    const WorkComment comment(QStringLiteral("Olá"));
-    EXPECT_GE(comment.date, before);
+    const WorkComment comment(QStringLiteral("Olá"), Instant{9});
+    EXPECT_EQ(comment.date, Instant{9});
     EXPECT_EQ(WorkPriorities::symbol(WorkPriority::urgent), QStringLiteral("exclamationmark"));
     EXPECT_EQ(WorkPriorities::rgb(WorkPriority::high), (std::array<double, 3>{1.0, 0.72, 0.24}));
     EXPECT_EQ(WorkStatuses::all().size(), 4);

@@ -34,11 +34,9 @@ TEST(WorkRecords, NewRecordsHaveTheirDefaultsAndOnlyRequiredKeys)
     EXPECT_FALSE(e.isAllDay());
     EXPECT_EQ(keysOf(json::encode(e)), (QStringList{"archived", "date", "detail", "id", "title"}));
 
-    const Instant before = Clock::system().now();
-    const WorkInbox i(QStringLiteral("Orçamento"));
+    const WorkInbox i(QStringLiteral("Orçamento"), Instant{42});
     EXPECT_EQ(i.source, QStringLiteral("Registo manual"));
-    EXPECT_GE(i.created, before);
-    EXPECT_LE(i.created, Clock::system().now());
+    EXPECT_EQ(i.created, Instant{42});
     EXPECT_FALSE(i.processed);
     EXPECT_FALSE(i.externalID.has_value());
     EXPECT_EQ(keysOf(json::encode(i)), (QStringList{"created", "detail", "id", "processed", "source", "title"}));
@@ -125,7 +123,7 @@ TEST(WorkRecords, FullRecordsRoundTrip)
     EXPECT_TRUE(eb.isAllDay());
     EXPECT_EQ(json::encode(eb), ej);
 
-    WorkInbox i(QStringLiteral("Pedido"), QStringLiteral("corpo"), WorkInbox::mailSource(), Instant{5});
+    WorkInbox i(QStringLiteral("Pedido"), Instant{5}, QStringLiteral("corpo"), WorkInbox::mailSource());
     i.externalID = QStringLiteral("<id@x>");
     i.processed = true;
     const QByteArray ij = json::encode(i);

@@ -21,7 +21,7 @@ inline Bot agent(const QString &name, bool suspended = false)
 // A run in `state`, for the task `taskID` (another task unless given).
 inline AgentRun run(RunState state, const QUuid &taskID = newId())
 {
-    AgentRun r(taskID, newId(), QStringLiteral("modelo"), std::nullopt, Instant{0});
+    AgentRun r(taskID, newId(), QStringLiteral("modelo"), Instant{0});
     r.state = state;
     return r;
 }

@@ -1,4 +1,5 @@
 #include "campus_fixtures.h"
+#include "finance/book.h"
 
 #include "records/reference.h"
 #include "world/campus.h"
@@ -44,7 +45,7 @@ World oldWorld()
     WorkspaceData d = withTask(QStringLiteral("Logótipo"));
     d.tasks[0].agentID = w.bots[0].id;
     d.clients = QList<WorkClient>{WorkClient(QStringLiteral("Padaria Sol"))};
-    d.editFinance([](FinanceData &f) { f.entries.append(FinanceEntry(QStringLiteral("Fatura 12"), 12050, FinanceKind::income)); });
+    FinanceBook::editFinance(d, [](FinanceData &f) { f.entries.append(FinanceEntry(QStringLiteral("Fatura 12"), 12050, FinanceKind::income, Instant{0})); });
     w.work = d;
     return w;
 }

@@ -1,4 +1,5 @@
 #include "shared_fixtures.h"
+#include "office/workstations.h"
 #include "testing.h"
 
 #include "office/grid.h"
@@ -37,7 +38,7 @@ GridCell addedDesk(const World &before, const World &after, const QUuid &deskID)
 QUuid failingAdd(World &w)
 {
     try {
-        return w.addWorkstation(QStringLiteral("Ana"));
+        return Workstations::addWorkstation(w, QStringLiteral("Ana"));
     } catch (const WorkspaceError &e) {
         EXPECT_EQ(e.message(), kNoPlace);
     }
@@ -48,7 +49,7 @@ QUuid failingAdd(World &w)
 TEST(AddWorkstation, StartingPlan)
 {
     World w; // no plan of its own yet: the starting plan is used and kept
-    const QUuid id = w.addWorkstation(QStringLiteral("Ana"));
+    const QUuid id = Workstations::addWorkstation(w, QStringLiteral("Ana"));
     ASSERT_TRUE(w.studio);
     const QList<RoomObject> &objects = w.studio->objects;
     ASSERT_EQ(objects.size(), 7);
@@ -60,19 +61,19 @@ TEST(AddWorkstation, StartingPlan)
     EXPECT_EQ(w.workstations, (QMap<QString, QUuid>{{QStringLiteral("Ana"), id}}));
 
     World anonymous;
-    const QUuid other = anonymous.addWorkstation(std::nullopt);
+    const QUuid other = Workstations::addWorkstation(anonymous, std::nullopt);
     EXPECT_EQ(anonymous.studio->objects.at(5).id, other);
     EXPECT_EQ(GridCell(anonymous.studio->objects.at(6).x, anonymous.studio->objects.at(6).y), GridCell(1, 1));
     EXPECT_FALSE(anonymous.workstations);
 
     // A second desk for the same name replaces the entry; the first stays.
     const World first = w;
-    const QUuid again = w.addWorkstation(QStringLiteral("Ana"));
+    const QUuid again = Workstations::addWorkstation(w, QStringLiteral("Ana"));
     EXPECT_EQ(w.workstations, (QMap<QString, QUuid>{{QStringLiteral("Ana"), again}}));
     EXPECT_EQ(addedDesk(first, w, again), GridCell(2, 0));
     // The same name in another Unicode form is the same entry.
-    const QUuid forBea = w.addWorkstation(QStringLiteral("Ine\u0302s"));
-    w.addWorkstation(QStringLiteral("Inês"));
+    const QUuid forBea = Workstations::addWorkstation(w, QStringLiteral("Ine\u0302s"));
+    Workstations::addWorkstation(w, QStringLiteral("Inês"));
     EXPECT_EQ(w.workstations->size(), 2);
     EXPECT_NE(w.workstations->value(QStringLiteral("Inês")), forBea);
 }
@@ -101,7 +102,7 @@ TEST(AddWorkstation, PlacementAndWallTests)
             plan.partitions = c.walls;
         World w = withPlan(plan);
         const World before = w;
-        EXPECT_EQ(addedDesk(before, w, w.addWorkstation(std::nullopt)), c.desk) << c.name;
+        EXPECT_EQ(addedDesk(before, w, Workstations::addWorkstation(w, std::nullopt)), c.desk) << c.name;
     }
 }
 
@@ -115,12 +116,12 @@ TEST(AddWorkstation, KeepsEverySeatReachableFromTheUser)
     plan.objects = {userDesk};
     World w = withPlan(plan, {{QStringLiteral("Tu"), userDesk.id}});
     World before = w;
-    EXPECT_EQ(addedDesk(before, w, w.addWorkstation(QStringLiteral("Ana"))), GridCell(3, 0));
+    EXPECT_EQ(addedDesk(before, w, Workstations::addWorkstation(w, QStringLiteral("Ana"))), GridCell(3, 0));
 
     // Without a user's desk on the plan the first pair is taken.
     World lost = withPlan(plan, {{QStringLiteral("Tu"), QUuid::createUuid()}});
     before = lost;
-    EXPECT_EQ(addedDesk(before, lost, lost.addWorkstation(std::nullopt)), GridCell(0, 0));
+    EXPECT_EQ(addedDesk(before, lost, Workstations::addWorkstation(lost, std::nullopt)), GridCell(0, 0));
 
     // Bea's seat S is reached from the user's seat A only through (1, 0):
     //   y0:  shelf  .    S |  .      (closed wall right of S)
@@ -135,7 +136,7 @@ TEST(AddWorkstation, KeepsEverySeatReachableFromTheUser)
     const QMap<QString, QUuid> seats{{QStringLiteral("Tu"), tu.id}, {QStringLiteral("Bea"), bea.id}};
     World office = withPlan(corridor, seats);
     before = office;
-    EXPECT_EQ(addedDesk(before, office, office.addWorkstation(QStringLiteral("Ana"))), GridCell(3, 0));
+    EXPECT_EQ(addedDesk(before, office, Workstations::addWorkstation(office, QStringLiteral("Ana"))), GridCell(3, 0));
     EXPECT_EQ(office.workstations->size(), 3);
 
     // Without column 3 every pair left would cut Bea off: the world stays
@@ -160,12 +161,12 @@ TEST(AddWorkstation, NoPlaceLeft)
 TEST(Appearance, LookByName)
 {
     World w;
-    const Appearance tu = w.appearance(QStringLiteral("Tu"));
+    const Appearance tu = Workstations::appearance(w, QStringLiteral("Tu"));
     EXPECT_EQ(tu, Appearance(QStringLiteral("Mel"), QStringLiteral("Escuro"), QStringLiteral("Branco"),
                              QStringLiteral("Curto"), false));
-    EXPECT_EQ(w.appearance(QStringLiteral("tu")).outfit, QStringLiteral("Lavanda")); // case counts
-    EXPECT_EQ(w.appearance(QStringLiteral("Ninguém")).outfit, QStringLiteral("Lavanda"));
-    EXPECT_EQ(w.appearance(QStringLiteral("Arquiteto")), Appearance()); // the starting plan's
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("tu")).outfit, QStringLiteral("Lavanda")); // case counts
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Ninguém")).outfit, QStringLiteral("Lavanda"));
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Arquiteto")), Appearance()); // the starting plan's
 
     const Appearance plan(QStringLiteral("Claro"), QStringLiteral("Loiro"), QStringLiteral("Azul"));
     const Appearance core(QStringLiteral("Escuro pele"));
@@ -185,12 +186,12 @@ TEST(Appearance, LookByName)
     jose.appearance = agent;
     w.bots = {first, second, rita, jose};
 
-    EXPECT_EQ(w.appearance(QStringLiteral("Arquiteto")), plan);
-    EXPECT_EQ(w.appearance(QStringLiteral("Tu")), core);
-    EXPECT_EQ(w.appearance(QStringLiteral("Jose\u0301")), core); // decomposed accent, same name
-    EXPECT_EQ(w.appearance(QStringLiteral("Rita")), agent);
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Arquiteto")), plan);
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Tu")), core);
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Jose\u0301")), core); // decomposed accent, same name
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Rita")), agent);
     // The first agent of that name decides, even without a look.
-    EXPECT_EQ(w.appearance(QStringLiteral("Inês")).outfit, QStringLiteral("Lavanda"));
+    EXPECT_EQ(Workstations::appearance(w, QStringLiteral("Inês")).outfit, QStringLiteral("Lavanda"));
 }
 
 TEST(OrientedForWorkstation, ChairsFaceTheirDesk)

@@ -104,9 +104,9 @@ TEST_F(StoreTest, RunsCutOffByAStopFailAndTheirTasksGoBack)
             taskA = a.id;
             taskB = b.id;
             d.tasks = {a, b};
-            AgentRun r1(a.id, newId(), QStringLiteral("m"));
+            AgentRun r1(a.id, newId(), QStringLiteral("m"), Instant{0});
             r1.state = RunState::running;
-            AgentRun r2(b.id, newId(), QStringLiteral("m"));
+            AgentRun r2(b.id, newId(), QStringLiteral("m"), Instant{0});
             r2.state = RunState::review;
             running = r1.id;
             inReview = r2.id;

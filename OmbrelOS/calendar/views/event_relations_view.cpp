@@ -1,4 +1,5 @@
 #include "calendar/views/event_relations_view.h"
+#include "records/clients.h"
 
 #include "ui/kit.h"
 #include "records/reference.h"
@@ -142,7 +143,7 @@ void EventRelationsView::refresh()
     const QString client = m_client.get(), project = m_project.get(), task = m_task.get();
 
     QList<std::pair<QString, QString>> clients{{QStringLiteral("Sem cliente"), QString()}};
-    for (const WorkClient &c : m_data.customerList())
+    for (const WorkClient &c : Clients::customerList(m_data))
         if (!c.archived || uuidText(c.id) == client)
             clients.append({c.name, uuidText(c.id)});
     Kit::fillPicker(m_clientPicker, clients, client);

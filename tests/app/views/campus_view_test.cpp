@@ -238,7 +238,7 @@ TEST_F(CampusViewTest, RemovalWaitsForARunningAgent)
 {
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
-    AgentRun run(newId(), newId(), QStringLiteral("modelo"));
+    AgentRun run(newId(), newId(), QStringLiteral("modelo"), Instant{0});
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.runs = QList<AgentRun>{run}; }));
     drive::settle();
     EXPECT_FALSE(in(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());

@@ -91,7 +91,7 @@ TEST_F(EditorSheet, EachKindHasItsSizeAndItsSlots)
         {WorkEvent(QStringLiteral("E"), clock.now()), 500, QStringLiteral("Compromisso"), false, false, false, false,
          true},
         {WorkNote(QStringLiteral("N")), 500, QStringLiteral("Nota"), false, false, true, false, false},
-        {WorkInbox(QStringLiteral("I")), 500, QStringLiteral("Pedido manual"), false, false, false, true, false},
+        {WorkInbox(QStringLiteral("I"), Instant{0}), 500, QStringLiteral("Pedido manual"), false, false, false, true, false},
     };
     for (const Case &c : cases) {
         open(c.record);

@@ -3,7 +3,7 @@
 #include "office/grid.h"
 #include "records/reference.h"
 #include "core/text.h"
-#include "world/world.h"
+#include "office/workstations.h"
 
 namespace {
 const QString kUser = QStringLiteral("Tu");
@@ -41,29 +41,29 @@ RoomObject Studio::orientedForWorkstation(const RoomObject &object) const
     return object;
 }
 
-Appearance World::appearance(const QString &name) const
+Appearance Workstations::appearance(const World &world, const QString &name)
 {
     if (Text::same(name, kArchitect))
-        return environment().architect;
-    if (coreAppearances)
-        if (const Appearance *look = Text::findKey(*coreAppearances, name))
+        return world.environment().architect;
+    if (world.coreAppearances)
+        if (const Appearance *look = Text::findKey(*world.coreAppearances, name))
             return *look;
-    for (const Bot &b : bots) {
+    for (const Bot &b : world.bots) {
         if (Text::same(b.name, name)) {
             if (b.appearance)
                 return *b.appearance;
             break;
         }
     }
-    // Unknown characters and agents without a look of their own.
+    // Unknown characters and world.agents without a look of their own.
     return Appearance(QStringLiteral("Mel"), QStringLiteral("Escuro"),
                       Text::same(name, kUser) ? QStringLiteral("Branco") : QStringLiteral("Lavanda"),
                       QStringLiteral("Curto"), false);
 }
 
-QUuid World::addWorkstation(const std::optional<QString> &name)
+QUuid Workstations::addWorkstation(World &world, const std::optional<QString> &name)
 {
-    const Studio plan = environment();
+    const Studio plan = world.environment();
 
     // Desks are looked up by id; the first object with an id counts.
     const auto seatOf = [&](const QUuid &deskID) -> std::optional<GridCell> {
@@ -77,13 +77,13 @@ QUuid World::addWorkstation(const std::optional<QString> &name)
     // workstation must be reachable from it and must not cut any of them off.
     std::optional<GridCell> user;
     QList<GridCell> linked;
-    if (workstations) {
-        const auto own = workstations->constFind(kUser);
-        if (own != workstations->constEnd())
+    if (world.workstations) {
+        const auto own = world.workstations->constFind(kUser);
+        if (own != world.workstations->constEnd())
             user = seatOf(*own);
         if (user) {
             const QSet<GridCell> reach = plan.reachableFrom(*user);
-            for (const QUuid &deskID : *workstations) {
+            for (const QUuid &deskID : *world.workstations) {
                 const std::optional<GridCell> s = seatOf(deskID);
                 if (s && (*s == *user || reach.contains(*s)))
                     linked.append(*s);
@@ -117,12 +117,12 @@ QUuid World::addWorkstation(const std::optional<QString> &name)
                     || !std::all_of(linked.cbegin(), linked.cend(), reachable))
                     continue;
             }
-            studio = std::move(candidate);
+            world.studio = std::move(candidate);
             if (name) {
-                if (!workstations)
-                    workstations.emplace();
-                Text::removeKeys(*workstations, *name);
-                workstations->insert(*name, station.desk.id);
+                if (!world.workstations)
+                    world.workstations.emplace();
+                Text::removeKeys(*world.workstations, *name);
+                world.workstations->insert(*name, station.desk.id);
             }
             return station.desk.id;
         }

@@ -2,16 +2,16 @@
 // the space's records so that it can be brought back later.
 #include "records/reference.h"
 #include "core/text.h"
-#include "world/world.h"
+#include "agents/agent_removal.h"
 
-void World::removeAgent(const QUuid &agentID)
+void Agents::removeAgent(World &world, const QUuid &agentID)
 {
-    const Bot *found = firstWithId(bots, agentID);
+    const Bot *found = firstWithId(world.bots, agentID);
     if (!found)
         return;
     const Bot agent = *found;
 
-    WorkspaceData records = workspace();
+    WorkspaceData records = world.workspace();
     if (records.runs) {
         for (const AgentRun &run : *records.runs)
             if (run.agentID == agentID && run.state == RunState::running)
@@ -28,16 +28,16 @@ void World::removeAgent(const QUuid &agentID)
             t.owner = QStringLiteral("Tu");
         }
     }
-    work = std::move(records);
-    bots.removeIf([&](const Bot &b) { return b.id == agentID; });
+    world.work = std::move(records);
+    world.bots.removeIf([&](const Bot &b) { return b.id == agentID; });
     // The desk stays in the plan, now without an occupant.
-    if (workstations)
-        Text::removeKeys(*workstations, agent.name);
+    if (world.workstations)
+        Text::removeKeys(*world.workstations, agent.name);
 }
 
-void World::restoreAgent(const QUuid &agentID)
+void Agents::restoreAgent(World &world, const QUuid &agentID)
 {
-    WorkspaceData records = workspace();
+    WorkspaceData records = world.workspace();
     if (!records.removedAgents)
         return;
     const Bot *found = firstWithId(*records.removedAgents, agentID);
@@ -46,12 +46,12 @@ void World::restoreAgent(const QUuid &agentID)
     const Bot agent = *found;
 
     const QString name = Text::canonical(agent.name);
-    for (const Bot &present : bots)
+    for (const Bot &present : world.bots)
         if (Text::canonical(present.name).compare(name, Qt::CaseInsensitive) == 0)
             throw WorkspaceError(
                 QStringLiteral("Já existe um agente com este nome. Renomeia-o antes de recuperar este perfil."));
 
     records.removedAgents->removeIf([&](const Bot &b) { return b.id == agentID; });
-    bots.append(agent);
-    work = std::move(records);
+    world.bots.append(agent);
+    world.work = std::move(records);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// The finance book of a space as the screens and imports change it.
+#include "world/workspace.h"
+
+#include <functional>
+
+namespace FinanceBook {
+// The book, or an empty one when the space has none yet.
+FinanceData financial(const WorkspaceData &space);
+// Changes the book in place, creating it when absent.
+void editFinance(WorkspaceData &space, const std::function<void(FinanceData &)> &change);
+} // namespace FinanceBook
