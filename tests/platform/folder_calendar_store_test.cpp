@@ -173,6 +173,44 @@ TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
     }
 }
 
+TEST_F(FolderStoreTest, RulesKeepTheirPatternWhenTheExpansionJumpsToTheWindow)
+{
+    struct Case {
+        QString name;
+        QStringList lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("weekly on two days since 2020"),
+         {QStringLiteral("DTSTART;TZID=Europe/Lisbon:20200106T090000"), QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO,WE")},
+         {QStringLiteral("2026-01-05 09:00 <sem>"), QStringLiteral("2026-01-07 09:00 <sem>"),
+          QStringLiteral("2026-01-12 09:00 <sem>"), QStringLiteral("2026-01-14 09:00 <sem>")}},
+        {QStringLiteral("ended before the window"),
+         {QStringLiteral("DTSTART:20200101T090000Z"), QStringLiteral("RRULE:FREQ=DAILY;UNTIL=20251231T235959Z")},
+         {}},
+        {QStringLiteral("yearly all-day since 1980"),
+         {QStringLiteral("DTSTART;VALUE=DATE:19800110"), QStringLiteral("RRULE:FREQ=YEARLY")},
+         {QStringLiteral("2026-01-10 00:00 <sem>")}},
+        {QStringLiteral("floating time, every fifth day"),
+         {QStringLiteral("DTSTART:20251201T180000"), QStringLiteral("RRULE:FREQ=DAILY;INTERVAL=5")},
+         {QStringLiteral("2026-01-05 18:00 <sem>"), QStringLiteral("2026-01-10 18:00 <sem>"),
+          QStringLiteral("2026-01-15 18:00 <sem>")}},
+        {QStringLiteral("extra dates and a whole excluded day"),
+         {QStringLiteral("DTSTART:20260105T100000Z"), QStringLiteral("RRULE:FREQ=DAILY;COUNT=3"),
+          QStringLiteral("EXDATE;VALUE=DATE:20260106"), QStringLiteral("RDATE:20260112T100000Z")},
+         {QStringLiteral("2026-01-05 10:00 <sem>"), QStringLiteral("2026-01-07 10:00 <sem>"),
+          QStringLiteral("2026-01-12 10:00 <sem>")}},
+    };
+    folders.calendar(QStringLiteral("regras"));
+    int n = 0;
+    for (const Case &c : cases)
+        folders.write(QStringLiteral("regras"), QStringLiteral("r%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("regras")}, Days::local(2026, 1, 5), Days::local(2026, 1, 16));
+    for (const Case &c : cases)
+        EXPECT_EQ(describe(only(events, c.name)), c.expected) << c.name.toStdString();
+}
+
 TEST_F(FolderStoreTest, ParsesEachFileOnceAndAgainOnlyWhenItChanges)
 {
     FolderCalendarStore store(folders.root);
