@@ -39,6 +39,7 @@ struct Folders {
         QFile f(root + QLatin1Char('/') + calendar + QLatin1Char('/') + name);
         f.open(QIODevice::WriteOnly);
         f.write(content);
+        f.flush(); // before the time is set, or closing sets it again
         // An hour old: settled files, trusted by their stamp alone.
         f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     }
