@@ -444,7 +444,17 @@ void FolderCalendarStore::requestAccess(std::function<void(CalendarAnswer)> done
     // Never answered from inside this call, so the caller's state is set first.
     QTimer::singleShot(0, this, [this, finish] {
         const QFileInfo root(m_root);
-        if (!m_prompt || !root.isDir() || !root.isReadable()) {
+        if (!root.isDir() || !root.isReadable()) {
+            finish(CalendarAnswer::failed);
+            return;
+        }
+        // Granted once is granted: the user is not asked again. A refusal
+        // is asked again, as there is no other place to change it.
+        if (authorized()) {
+            finish(CalendarAnswer::granted);
+            return;
+        }
+        if (!m_prompt) {
             finish(CalendarAnswer::failed);
             return;
         }

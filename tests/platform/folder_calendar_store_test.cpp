@@ -308,4 +308,28 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
         // Another store of the same program sees the remembered answer.
         EXPECT_EQ(FolderCalendarStore(c.root).authorized(), c.authorized);
     }
+
+    // Once granted, a later request answers without asking; a refusal is
+    // asked again, there being no other place to change it.
+    int asked = 0;
+    bool grant = true;
+    FolderCalendarStore store(folders.root, [&](const QString &, std::function<void(bool)> answer) {
+        ++asked;
+        answer(grant);
+    });
+    auto request = [&] {
+        std::optional<CalendarAnswer> got;
+        store.requestAccess([&](CalendarAnswer a) { got = a; });
+        EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+        return got;
+    };
+    EXPECT_EQ(request(), CalendarAnswer::granted);
+    EXPECT_EQ(request(), CalendarAnswer::granted);
+    EXPECT_EQ(asked, 1);
+    fixture::grantCalendars(false);
+    grant = false;
+    EXPECT_EQ(request(), CalendarAnswer::refused);
+    grant = true;
+    EXPECT_EQ(request(), CalendarAnswer::granted);
+    EXPECT_EQ(asked, 3);
 }
