@@ -2,6 +2,7 @@
 
 #include "agents/runner.h"
 #include "ui/kit.h"
+#include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
 #include "core/text.h"
@@ -23,7 +24,9 @@ int main(int argc, char *argv[])
     // Made once, in this order; creating the store loads the saved world.
     Store store;
     AgentRunner runner;
-    CalendarBridge calendar;
+    // The calendars are read from the folder the settings name.
+    FolderCalendarStore calendars(FolderCalendarStore::configuredRoot(), calendarAccessPrompt());
+    CalendarBridge calendar(calendars);
     MainWindow window(store, runner, calendar);
     window.show();
     return app.exec();

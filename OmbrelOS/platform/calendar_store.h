@@ -1,0 +1,61 @@
+#pragma once
+// Where the user's calendars come from. The program reads them through this
+// interface only: the folder store in use (one folder of .ics files per
+// calendar) and the in-memory fake of the tests both answer to it.
+#include "core/instant.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// One of the user's calendars.
+struct CalendarInfo {
+    QString id;    // stable across runs; never a path
+    QString title; // as the user named it
+    bool writable = false;
+};
+
+// One occurrence of an event, with its recurrence already expanded: a
+// repeating series gives one of these per occurrence in the asked window.
+struct CalendarEvent {
+    QString calendarID;
+    QString calendarTitle;
+    // The series' own identifier, the same for every occurrence.
+    QString itemID;
+    // Absent when the event has no title at all; an empty title stays empty.
+    std::optional<QString> title;
+    Instant start;
+    Instant end;
+    bool allDay = false;
+    // For an occurrence of a repeating series, the start the series gives it
+    // before any move: the key under which one occurrence is changed alone.
+    // Absent for an event that does not repeat.
+    std::optional<Instant> originalStart;
+};
+
+// What the user answered when asked for access to the calendars.
+enum class CalendarAnswer { granted, refused, failed };
+
+class CalendarStore : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Whether the user has granted the program access to the calendars.
+    virtual bool authorized() const = 0;
+    // Asks the user for access. `done` runs later on the main thread, never
+    // from inside this call; a grant or a refusal is remembered.
+    virtual void requestAccess(std::function<void(CalendarAnswer)> done) = 0;
+    // Every calendar there is, in a stable order.
+    virtual QList<CalendarInfo> calendars() = 0;
+    // The occurrences of the calendars named by `ids` (matched against
+    // `calendars()`; an id naming none is ignored) that start before `to`
+    // and end after `from`, sorted by start.
+    virtual QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) = 0;
+
+Q_SIGNALS:
+    // Calendars or events changed outside the program.
+    void changed();
+};

@@ -1,0 +1,32 @@
+#include "platform/memory_calendar_store.h"
+
+#include <QTimer>
+#include <algorithm>
+
+void MemoryCalendarStore::requestAccess(std::function<void(CalendarAnswer)> done)
+{
+    QTimer::singleShot(0, this, [this, done = std::move(done)] {
+        if (m_answer == CalendarAnswer::granted)
+            m_authorized = true;
+        else if (m_answer == CalendarAnswer::refused)
+            m_authorized = false;
+        if (done)
+            done(m_answer);
+    });
+}
+
+QList<CalendarEvent> MemoryCalendarStore::events(const QList<QString> &ids, Instant from, Instant to)
+{
+    ++m_queries;
+    m_lastFrom = from;
+    m_lastTo = to;
+    QList<CalendarEvent> out;
+    for (const CalendarEvent &e : m_events) {
+        const bool listed = std::any_of(m_calendars.begin(), m_calendars.end(),
+                                        [&](const CalendarInfo &c) { return c.id == e.calendarID; });
+        if (listed && ids.contains(e.calendarID) && e.start < to && (e.end > from || (e.end == e.start && e.start >= from)))
+            out.append(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
+    return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A calendar store held in memory, for tests: its calendars, events and the
+// answer to the next access request are set by hand.
+#include "platform/calendar_store.h"
+
+class MemoryCalendarStore final : public CalendarStore {
+    Q_OBJECT
+public:
+    using CalendarStore::CalendarStore;
+
+    bool authorized() const override { return m_authorized; }
+    void requestAccess(std::function<void(CalendarAnswer)> done) override;
+    QList<CalendarInfo> calendars() override { return m_calendars; }
+    QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) override;
+
+    void setAuthorized(bool on) { m_authorized = on; }
+    // What the next access request answers; a grant also authorizes.
+    void setAnswer(CalendarAnswer answer) { m_answer = answer; }
+    void setCalendars(QList<CalendarInfo> calendars) { m_calendars = std::move(calendars); }
+    // Occurrences as the store would expand them; `events` filters them.
+    void setEvents(QList<CalendarEvent> events) { m_events = std::move(events); }
+    // How many times `events` was asked.
+    int queries() const { return m_queries; }
+    // The window of the last query.
+    Instant lastFrom() const { return m_lastFrom; }
+    Instant lastTo() const { return m_lastTo; }
+    // Announces a change, as the folder store does when a file changes.
+    void touch() { Q_EMIT changed(); }
+
+private:
+    bool m_authorized = false;
+    CalendarAnswer m_answer = CalendarAnswer::granted;
+    QList<CalendarInfo> m_calendars;
+    QList<CalendarEvent> m_events;
+    int m_queries = 0;
+    Instant m_lastFrom, m_lastTo;
+};

@@ -1,0 +1,153 @@
+#include "testing.h"
+
+#include "calendar/bridge.h"
+#include "platform/memory_calendar_store.h"
+
+#include <QEventLoop>
+#include <QTimeZone>
+#include <QTimer>
+
+namespace {
+CalendarEvent event(const QString &calendar, const QString &item, Instant start, double minutes = 60)
+{
+    CalendarEvent e;
+    e.calendarID = calendar;
+    e.calendarTitle = calendar.toUpper();
+    e.itemID = item;
+    e.title = item;
+    e.start = start;
+    e.end = start.addSeconds(minutes * 60);
+    return e;
+}
+
+CalendarInfo calendar(const QString &id) { return CalendarInfo{id, id.toUpper(), true}; }
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store.setCalendars({calendar(QStringLiteral("a")), calendar(QStringLiteral("b"))});
+        store.setEvents({event(QStringLiteral("b"), QStringLiteral("b1"), Days::local(2026, 1, 3, 9)),
+                         event(QStringLiteral("a"), QStringLiteral("a1"), Days::local(2026, 1, 2, 9)),
+                         event(QStringLiteral("a"), QStringLiteral("a2"), Days::local(2026, 6, 1, 9))});
+    }
+    MemoryCalendarStore store;
+    FixedClock clock{Days::local(2026, 1, 1, 12)};
+    CalendarBridge bridge{store, clock};
+};
+} // namespace
+
+TEST_F(BridgeTest, ConnectEndsInOneOfItsThreeStatusesAndIsBusyMeanwhile)
+{
+    EXPECT_EQ(bridge.status(), QStringLiteral("Calendário do Mac por ligar"));
+    struct Case {
+        CalendarAnswer answer;
+        QString status;
+        bool listsCalendars;
+    };
+    const Case cases[] = {
+        {CalendarAnswer::refused,
+         QStringLiteral("Acesso não autorizado. Podes permiti-lo nas Definições do Sistema → Privacidade e Segurança → Calendários."),
+         false},
+        {CalendarAnswer::failed, QStringLiteral("Não foi possível obter acesso ao calendário do Mac."), false},
+        {CalendarAnswer::granted, QStringLiteral("Autorizado · escolhe os calendários deste espaço"), true},
+    };
+    for (const Case &c : cases) {
+        store.setAnswer(c.answer);
+        bool done = false;
+        bridge.connect([&] { done = true; });
+        EXPECT_TRUE(bridge.busy());
+        settle();
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(bridge.busy());
+        EXPECT_EQ(bridge.status(), c.status);
+        EXPECT_EQ(bridge.calendars().size(), c.listsCalendars ? 2 : 0);
+        EXPECT_TRUE(bridge.items().isEmpty()) << "connecting fetches no events";
+        EXPECT_FALSE(bridge.updated());
+    }
+    EXPECT_EQ(store.queries(), 0);
+
+    // Without a store a connection can only fail.
+    CalendarBridge none;
+    none.connect();
+    EXPECT_TRUE(none.busy());
+    settle();
+    EXPECT_FALSE(none.busy());
+    EXPECT_EQ(none.status(), QStringLiteral("Não foi possível obter acesso ao calendário do Mac."));
+    EXPECT_FALSE(none.authorized());
+}
+
+TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMissing)
+{
+    store.setAuthorized(true);
+    const Instant around = Days::local(2026, 3, 1, 15, 30);
+    bridge.refresh({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("apagado")}, around);
+    EXPECT_EQ(bridge.status(), QStringLiteral("Ligado · calendários selecionados"));
+    EXPECT_EQ(bridge.updated(), clock.now());
+    // 45 calendar days either side, at the same wall-clock time across the
+    // change to summer time on 29 March.
+    EXPECT_EQ(store.lastFrom(), Days::local(2026, 1, 15, 15, 30));
+    EXPECT_EQ(store.lastTo(), Days::local(2026, 4, 15, 15, 30));
+    EXPECT_TRUE(bridge.items().isEmpty()) << "the events lie before the window";
+
+    bridge.refresh({QStringLiteral("a"), QStringLiteral("b")}, Days::local(2026, 1, 1));
+    EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), (QList<QString>{QStringLiteral("a1"), QStringLiteral("b1")}))
+        << "sorted by start, whatever order the store gives";
+
+    // Nothing chosen, or only calendars that no longer exist: no query.
+    const int queries = store.queries();
+    for (const QList<QString> &ids : {QList<QString>{}, QList<QString>{QStringLiteral("apagado")}}) {
+        clock.advance(60);
+        bridge.refresh(ids, around);
+        EXPECT_EQ(bridge.status(), QStringLiteral("Escolhe os calendários a consultar"));
+        EXPECT_TRUE(bridge.items().isEmpty());
+        EXPECT_EQ(bridge.calendars().size(), 2);
+        EXPECT_EQ(bridge.updated(), clock.now());
+    }
+    EXPECT_EQ(store.queries(), queries);
+
+    // Access withdrawn: everything fetched before goes.
+    bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    ASSERT_FALSE(bridge.items().isEmpty());
+    store.setAuthorized(false);
+    bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    EXPECT_EQ(bridge.status(), QStringLiteral("Calendário sem autorização"));
+    EXPECT_TRUE(bridge.items().isEmpty());
+    EXPECT_TRUE(bridge.calendars().isEmpty());
+    EXPECT_FALSE(bridge.updated());
+}
+
+TEST_F(BridgeTest, AnnouncesItsChangesAndTheStoresOwn)
+{
+    int changed = 0, outside = 0;
+    QObject::connect(&bridge, &CalendarBridge::changed, [&] { ++changed; });
+    QObject::connect(&bridge, &CalendarBridge::storeChanged, [&] { ++outside; });
+    bridge.refresh({}, clock.now());
+    EXPECT_EQ(changed, 1);
+    store.touch();
+    EXPECT_EQ(outside, 1);
+}
+
+TEST(BridgeIdentifiers, OccurrencesDifferByTheirStartSecondsAndShareTheSeriesLink)
+{
+    // 2026-01-01T00:00:00Z is 1767225600 seconds after 1970.
+    const Instant newYear = Instant::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+    CalendarEvent first = event(QStringLiteral("cal:1"), QStringLiteral("item@x"), newYear);
+    CalendarEvent next = first;
+    next.start = Days::addDays(newYear, 7);
+    CalendarEvent half = first;
+    half.start = newYear.addSeconds(0.5);
+
+    EXPECT_EQ(CalendarBridge::identifier(first), QStringLiteral("mac:cal:1:item@x:1767225600.0"));
+    EXPECT_EQ(CalendarBridge::identifier(next), QStringLiteral("mac:cal:1:item@x:1767830400.0"));
+    EXPECT_EQ(CalendarBridge::identifier(half), QStringLiteral("mac:cal:1:item@x:1767225600.5"));
+    EXPECT_EQ(CalendarBridge::linkIdentifier(first), QStringLiteral("cal:1:item@x"));
+    EXPECT_EQ(CalendarBridge::linkIdentifier(next), CalendarBridge::linkIdentifier(first));
+}

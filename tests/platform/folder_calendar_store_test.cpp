@@ -1,0 +1,335 @@
+#include "testing.h"
+#include "calendar_fixtures.h"
+
+#include <QEventLoop>
+#include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+using fixture::ics;
+using fixture::vevent;
+
+QString local(Instant i) { return i.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+QStringList describe(const QList<CalendarEvent> &events)
+{
+    return pluck(events, [](const CalendarEvent &e) -> QString {
+        return local(e.start) + QLatin1Char(' ') + e.title.value_or(QStringLiteral("<sem>"));
+    });
+}
+
+QList<CalendarEvent> only(const QList<CalendarEvent> &events, const QString &itemID)
+{
+    QList<CalendarEvent> out;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(out), [&](const CalendarEvent &e) { return e.itemID == itemID; });
+    return out;
+}
+
+// Runs the event loop until `done` holds or two seconds pass.
+bool waitFor(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    tick.start(5);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+class FolderStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::grantCalendars();
+        folders.acceptance();
+    }
+    void TearDown() override { QSettings().remove(FolderCalendarStore::accessPreference()); }
+
+    const Instant around = Days::local(2026, 1, 1);
+    const Instant from = Days::addDays(around, -45);
+    const Instant to = Days::addDays(around, 45);
+    fixture::CalendarFolders folders;
+};
+} // namespace
+
+TEST_F(FolderStoreTest, ListsEachFolderAsACalendarWithItsNameAndWhetherItIsWritable)
+{
+    QDir().mkpath(folders.root + QStringLiteral("/.escondida"));
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarInfo> calendars = store.calendars();
+    EXPECT_EQ(pluck(calendars, &CalendarInfo::id),
+              (QList<QString>{QStringLiteral("feriados"), QStringLiteral("pessoal"), QStringLiteral("trabalho")}));
+    EXPECT_EQ(pluck(calendars, &CalendarInfo::title),
+              (QList<QString>{QStringLiteral("Feriados"), QStringLiteral("Pessoal"), QStringLiteral("Trabalho")}));
+    EXPECT_EQ(pluck(calendars, &CalendarInfo::writable), (QList<bool>{false, true, true}));
+
+    fixture::grantCalendars(false);
+    EXPECT_TRUE(store.calendars().isEmpty());
+    EXPECT_TRUE(store.events({QStringLiteral("trabalho")}, from, to).isEmpty());
+}
+
+TEST_F(FolderStoreTest, ExpandsASeriesWithItsExceptionAndMovedOccurrenceInsideTheWindow)
+{
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> all = store.events({QStringLiteral("trabalho"), QStringLiteral("feriados")}, from, to);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; }));
+
+    const QList<CalendarEvent> standup = only(all, QStringLiteral("standup@teste"));
+    // 2 December to 14 February, less 3 January; 5 January moved, not lost.
+    ASSERT_EQ(standup.size(), 30 + 31 + 14 - 1);
+    const QStringList seen = describe(standup);
+    EXPECT_EQ(seen.first(), QStringLiteral("2025-12-02 09:00 Reunião diária"));
+    EXPECT_EQ(seen.last(), QStringLiteral("2026-02-14 09:00 Reunião diária"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("2026-01-02 09:00 Reunião diária")));
+    EXPECT_FALSE(seen.contains(QStringLiteral("2026-01-03 09:00 Reunião diária")));
+    EXPECT_FALSE(seen.contains(QStringLiteral("2026-01-05 09:00 Reunião diária")));
+    const auto moved = std::find_if(standup.begin(), standup.end(), [](const CalendarEvent &e) {
+        return local(e.start) == QStringLiteral("2026-01-05 14:00");
+    });
+    ASSERT_NE(moved, standup.end());
+    EXPECT_EQ(moved->title, QStringLiteral("Reunião diária (mudada)"));
+    EXPECT_EQ(moved->originalStart, Days::local(2026, 1, 5, 9));
+    EXPECT_EQ(moved->end.seconds - moved->start.seconds, 1800);
+    for (const CalendarEvent &e : standup) {
+        EXPECT_EQ(e.calendarID, QStringLiteral("trabalho"));
+        EXPECT_EQ(e.calendarTitle, QStringLiteral("Trabalho"));
+        EXPECT_FALSE(e.allDay);
+        ASSERT_TRUE(e.originalStart);
+    }
+    // Summer time keeps the wall-clock hour: the series is read in its zone.
+    const QList<CalendarEvent> summer = store.events({QStringLiteral("trabalho")}, Days::local(2026, 4, 1), Days::local(2026, 4, 2));
+    EXPECT_EQ(describe(only(summer, QStringLiteral("standup@teste"))), QStringList{QStringLiteral("2026-04-01 09:00 Reunião diária")});
+
+    const QList<CalendarEvent> ny = only(all, QStringLiteral("ny@teste"));
+    ASSERT_EQ(ny.size(), 1);
+    EXPECT_EQ(ny[0].start, Instant::fromDateTime(QDateTime(QDate(2026, 1, 10), QTime(15, 0), Qt::UTC)));
+    EXPECT_EQ(ny[0].end.seconds - ny[0].start.seconds, 3600);
+    EXPECT_FALSE(ny[0].originalStart);
+
+    const QList<CalendarEvent> untitled = only(all, QStringLiteral("vazio@teste"));
+    ASSERT_EQ(untitled.size(), 1);
+    EXPECT_FALSE(untitled[0].title);
+
+    const QList<CalendarEvent> newYear = only(all, QStringLiteral("ano-novo@teste"));
+    ASSERT_EQ(newYear.size(), 1);
+    EXPECT_TRUE(newYear[0].allDay);
+    EXPECT_EQ(newYear[0].start, Days::local(2026, 1, 1));
+    EXPECT_EQ(newYear[0].end, Days::local(2026, 1, 2));
+    EXPECT_EQ(newYear[0].calendarTitle, QStringLiteral("Feriados"));
+}
+
+TEST_F(FolderStoreTest, ACalendarIdIsOnlyLookedUpAmongTheListedFolders)
+{
+    // A folder beside the root that a crafted id could reach as a path.
+    QDir().mkpath(folders.dir.path() + QStringLiteral("/fora"));
+    QFile outside(folders.dir.path() + QStringLiteral("/fora/x.ics"));
+    outside.open(QIODevice::WriteOnly);
+    outside.write(ics(vevent(QStringLiteral("fora@teste"), {QStringLiteral("DTSTART:20260101T100000Z")})));
+    outside.close();
+
+    FolderCalendarStore store(folders.root);
+    for (const QString &id : QStringList{QStringLiteral("../fora"), folders.dir.path() + QStringLiteral("/fora"),
+                              QStringLiteral("trabalho/../pessoal"), QStringLiteral("trabalho/"), QStringLiteral("."),
+                              QStringLiteral(""), QStringLiteral("Trabalho")})
+        EXPECT_TRUE(store.events({id}, from, to).isEmpty()) << id.toStdString();
+    EXPECT_EQ(store.parseCount(), 0);
+}
+
+TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
+{
+    folders.calendar(QStringLiteral("antigo"));
+    // Daily since 1900, every second since 2000, and a counted rule that
+    // cannot jump ahead: each asked for one day.
+    folders.write(QStringLiteral("antigo"), QStringLiteral("diario.ics"),
+                  ics(vevent(QStringLiteral("d@teste"), {QStringLiteral("DTSTART:19000101T080000Z"),
+                                                         QStringLiteral("DTEND:19000101T081500Z"),
+                                                         QStringLiteral("RRULE:FREQ=DAILY")})));
+    folders.write(QStringLiteral("antigo"), QStringLiteral("segundos.ics"),
+                  ics(vevent(QStringLiteral("s@teste"), {QStringLiteral("DTSTART:20000101T000000Z"),
+                                                         QStringLiteral("RRULE:FREQ=SECONDLY")})));
+    folders.write(QStringLiteral("antigo"), QStringLiteral("contado.ics"),
+                  ics(vevent(QStringLiteral("c@teste"), {QStringLiteral("DTSTART:19000101T080000Z"),
+                                                         QStringLiteral("RRULE:FREQ=DAILY;COUNT=100000000")})));
+    FolderCalendarStore store(folders.root);
+    const Instant dayFrom = Days::local(2026, 1, 7);
+    const Instant dayTo = Days::local(2026, 1, 8);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("antigo")}, dayFrom, dayTo);
+
+    EXPECT_EQ(describe(only(events, QStringLiteral("d@teste"))), QStringList{QStringLiteral("2026-01-07 08:00 <sem>")});
+    const QList<CalendarEvent> seconds = only(events, QStringLiteral("s@teste"));
+    EXPECT_FALSE(seconds.isEmpty());
+    EXPECT_LE(seconds.size(), FolderCalendarStore::maxSteps);
+    // The counted rule cannot be walked to 2026 within the step limit.
+    EXPECT_TRUE(only(events, QStringLiteral("c@teste")).isEmpty());
+    for (const CalendarEvent &e : events) {
+        EXPECT_LT(e.start, dayTo);
+        EXPECT_GE(e.end, dayFrom);
+    }
+}
+
+TEST_F(FolderStoreTest, RulesKeepTheirPatternWhenTheExpansionJumpsToTheWindow)
+{
+    struct Case {
+        QString name;
+        QStringList lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("weekly on two days since 2020"),
+         {QStringLiteral("DTSTART;TZID=Europe/Lisbon:20200106T090000"), QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO,WE")},
+         {QStringLiteral("2026-01-05 09:00 <sem>"), QStringLiteral("2026-01-07 09:00 <sem>"),
+          QStringLiteral("2026-01-12 09:00 <sem>"), QStringLiteral("2026-01-14 09:00 <sem>")}},
+        {QStringLiteral("ended before the window"),
+         {QStringLiteral("DTSTART:20200101T090000Z"), QStringLiteral("RRULE:FREQ=DAILY;UNTIL=20251231T235959Z")},
+         {}},
+        {QStringLiteral("yearly all-day since 1980"),
+         {QStringLiteral("DTSTART;VALUE=DATE:19800110"), QStringLiteral("RRULE:FREQ=YEARLY")},
+         {QStringLiteral("2026-01-10 00:00 <sem>")}},
+        {QStringLiteral("floating time, every fifth day"),
+         {QStringLiteral("DTSTART:20251201T180000"), QStringLiteral("RRULE:FREQ=DAILY;INTERVAL=5")},
+         {QStringLiteral("2026-01-05 18:00 <sem>"), QStringLiteral("2026-01-10 18:00 <sem>"),
+          QStringLiteral("2026-01-15 18:00 <sem>")}},
+        {QStringLiteral("extra dates and a whole excluded day"),
+         {QStringLiteral("DTSTART:20260105T100000Z"), QStringLiteral("RRULE:FREQ=DAILY;COUNT=3"),
+          QStringLiteral("EXDATE;VALUE=DATE:20260106"), QStringLiteral("RDATE:20260112T100000Z")},
+         {QStringLiteral("2026-01-05 10:00 <sem>"), QStringLiteral("2026-01-07 10:00 <sem>"),
+          QStringLiteral("2026-01-12 10:00 <sem>")}},
+    };
+    folders.calendar(QStringLiteral("regras"));
+    int n = 0;
+    for (const Case &c : cases)
+        folders.write(QStringLiteral("regras"), QStringLiteral("r%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("regras")}, Days::local(2026, 1, 5), Days::local(2026, 1, 16));
+    for (const Case &c : cases)
+        EXPECT_EQ(describe(only(events, c.name)), c.expected) << c.name.toStdString();
+}
+
+TEST_F(FolderStoreTest, ParsesEachFileOnceAndAgainOnlyWhenItChanges)
+{
+    FolderCalendarStore store(folders.root);
+    const QList<QString> ids{QStringLiteral("trabalho"), QStringLiteral("feriados")};
+    store.events(ids, from, to);
+    EXPECT_EQ(store.parseCount(), 4);
+    store.events(ids, Days::local(2026, 3, 1), Days::local(2026, 3, 2)); // another window, same files
+    EXPECT_EQ(store.parseCount(), 4);
+
+    // Rewritten in place, even to the same size: read again, alone.
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("nova-iorque.ics"),
+                  ics(vevent(QStringLiteral("ny@teste"), {QStringLiteral("SUMMARY:Chamadb"),
+                                                          QStringLiteral("DTSTART;TZID=America/New_York:20260110T100000"),
+                                                          QStringLiteral("DURATION:PT1H")})));
+    QList<CalendarEvent> events = store.events(ids, from, to);
+    EXPECT_EQ(store.parseCount(), 5);
+    EXPECT_EQ(only(events, QStringLiteral("ny@teste")).value(0).title, QStringLiteral("Chamadb"));
+
+    // A new file is read; a removed one disappears without a read.
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("novo.ics"),
+                  ics(vevent(QStringLiteral("novo@teste"), {QStringLiteral("SUMMARY:Novo"), QStringLiteral("DTSTART:20260120T100000Z")})));
+    QFile::remove(folders.root + QStringLiteral("/trabalho/sem-titulo.ics"));
+    events = store.events(ids, from, to);
+    EXPECT_EQ(store.parseCount(), 6);
+    EXPECT_EQ(only(events, QStringLiteral("novo@teste")).size(), 1);
+    EXPECT_TRUE(only(events, QStringLiteral("vazio@teste")).isEmpty());
+    EXPECT_EQ(store.sourceFile(QStringLiteral("trabalho"), QStringLiteral("novo@teste")),
+              folders.root + QStringLiteral("/trabalho/novo.ics"));
+}
+
+TEST_F(FolderStoreTest, SkipsOversizedAndMalformedFiles)
+{
+    QByteArray big = ics(vevent(QStringLiteral("grande@teste"),
+                                {QStringLiteral("SUMMARY:Grande"), QStringLiteral("DTSTART:20260101T100000Z"),
+                                 QStringLiteral("DESCRIPTION:") + QString(FolderCalendarStore::maxFileBytes, QLatin1Char('x'))}));
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("grande.ics"), big);
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("lixo.ics"), QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:nada\r\n"));
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("binario.ics"), QByteArray("\0\1\2BEGIN", 8));
+
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("pessoal")}, from, to);
+    EXPECT_EQ(describe(events), QStringList{QStringLiteral("2026-01-02 20:00 Jantar")});
+    EXPECT_EQ(store.parseCount(), 3); // the oversized file is never read
+}
+
+TEST_F(FolderStoreTest, AnnouncesChangesInTheFolders)
+{
+    FolderCalendarStore store(folders.root);
+    store.calendars(); // starts watching what it lists
+    int changes = 0;
+    QObject::connect(&store, &CalendarStore::changed, [&] { ++changes; });
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("outro.ics"),
+                  ics(vevent(QStringLiteral("outro@teste"), {QStringLiteral("DTSTART:20260120T100000Z")})));
+    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
+
+    changes = 0;
+    folders.calendar(QStringLiteral("nova"));
+    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
+}
+
+TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
+{
+    QSettings().remove(FolderCalendarStore::accessPreference());
+    struct Case {
+        std::optional<bool> grant; // absent: no one to ask
+        QString root;
+        CalendarAnswer answer;
+        bool authorized;
+        QString remembered;
+    };
+    const Case cases[] = {
+        {true, folders.root, CalendarAnswer::granted, true, QStringLiteral("granted")},
+        {false, folders.root, CalendarAnswer::refused, false, QStringLiteral("refused")},
+        {true, folders.root + QStringLiteral("/nao-existe"), CalendarAnswer::failed, false, QString()},
+        {std::nullopt, folders.root, CalendarAnswer::failed, false, QString()},
+    };
+    for (const Case &c : cases) {
+        QSettings().remove(FolderCalendarStore::accessPreference());
+        int asked = 0;
+        FolderCalendarStore::Prompt prompt;
+        if (c.grant)
+            prompt = [&asked, grant = *c.grant](const QString &, std::function<void(bool)> answer) {
+                ++asked;
+                answer(grant);
+            };
+        FolderCalendarStore store(c.root, prompt);
+        std::optional<CalendarAnswer> got;
+        store.requestAccess([&](CalendarAnswer a) { got = a; });
+        EXPECT_FALSE(got) << "answered from inside the call";
+        ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, c.answer);
+        EXPECT_EQ(store.authorized(), c.authorized);
+        EXPECT_EQ(QSettings().value(FolderCalendarStore::accessPreference()).toString(), c.remembered);
+        EXPECT_EQ(asked, c.answer == CalendarAnswer::failed ? 0 : 1);
+        // Another store of the same program sees the remembered answer.
+        EXPECT_EQ(FolderCalendarStore(c.root).authorized(), c.authorized);
+    }
+
+    // Once granted, a later request answers without asking; a refusal is
+    // asked again, there being no other place to change it.
+    int asked = 0;
+    bool grant = true;
+    FolderCalendarStore store(folders.root, [&](const QString &, std::function<void(bool)> answer) {
+        ++asked;
+        answer(grant);
+    });
+    auto request = [&] {
+        std::optional<CalendarAnswer> got;
+        store.requestAccess([&](CalendarAnswer a) { got = a; });
+        EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+        return got;
+    };
+    EXPECT_EQ(request(), CalendarAnswer::granted);
+    EXPECT_EQ(request(), CalendarAnswer::granted);
+    EXPECT_EQ(asked, 1);
+    fixture::grantCalendars(false);
+    grant = false;
+    EXPECT_EQ(request(), CalendarAnswer::refused);
+    grant = true;
+    EXPECT_EQ(request(), CalendarAnswer::granted);
+    EXPECT_EQ(asked, 3);
+}
