@@ -5,6 +5,7 @@
 #include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
+#include "core/instant.h"
 #include "core/text.h"
 #include "world/product.h"
 #include "world/store.h"
@@ -27,7 +28,8 @@ int main(int argc, char *argv[])
     // The calendars are read from the folder the settings name.
     FolderCalendarStore calendars(FolderCalendarStore::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
-    MainWindow window(store, runner, calendar);
+    const Services services{store, store.clock(), runner, calendar};
+    MainWindow window(services);
     window.show();
     return app.exec();
 }

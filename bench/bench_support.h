@@ -64,7 +64,7 @@ inline World makeWorld(qsizetype bytes)
     w.spaces = spaces;
     w.activeSpaceID = spaces.first().id;
     w.work = spaces.first().work;
-    w.room = spaces.first().name;
+    w.spaceName = spaces.first().name;
     return w;
 }
 

@@ -4,7 +4,7 @@
 
 namespace QuickCapture {
 
-QString caption(const World &world) { return QStringLiteral("Vai para a Caixa de entrada de ") + world.room; }
+QString caption(const World &world) { return QStringLiteral("Vai para a Caixa de entrada de ") + world.spaceName; }
 
 bool canSave(const QString &title) { return !title.trimmed().isEmpty(); }
 

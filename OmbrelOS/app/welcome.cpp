@@ -1,6 +1,6 @@
 #include "app/welcome.h"
 
-#include "app/campus_screen.h"
+#include "world/campus.h"
 
 namespace Welcome {
 
@@ -8,8 +8,8 @@ void finish(World &world, const Answers &answers, bool createSpace)
 {
     world.userName = answers.name.trimmed();
     world.onboardingComplete = true;
-    if (createSpace && CampusScreen::acceptsName(answers.activity) && world.spaces)
-        world.spaces->append(CampusScreen::newSpace(answers.activity, answers.purpose, answers.symbol));
+    if (createSpace && Campus::acceptsName(answers.activity) && world.spaces)
+        world.spaces->append(Campus::newSpace(answers.activity, answers.purpose, answers.symbol));
 }
 
 } // namespace Welcome

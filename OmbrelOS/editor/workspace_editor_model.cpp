@@ -103,7 +103,7 @@ QString WorkspaceEditorModel::targetName() const
     if (const auto target = targetID(); target && w.spaces)
         if (const CampusSpace *s = firstWithId(*w.spaces, *target))
             return s->name;
-    return w.room;
+    return w.spaceName;
 }
 
 WorkspaceData WorkspaceEditorModel::targetData() const

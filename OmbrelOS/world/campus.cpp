@@ -1,4 +1,5 @@
 #include "world/campus.h"
+#include "records/reference.h"
 
 #include "core/text.h"
 
@@ -38,7 +39,7 @@ void capture(World &w)
     CampusSpace *s = entry(w, w.activeSpaceID);
     if (!s)
         return;
-    s->name = w.room;
+    s->name = w.spaceName;
     s->studio = w.environment();
     s->workstations = w.workstations.value_or(QMap<QString, QUuid>());
     s->conversation = w.conversation.value_or(QList<ChatLine>());
@@ -59,7 +60,7 @@ void activate(const QUuid &id, World &w)
         return;
     // Only top-level fields are written below, so `s` stays valid.
     w.activeSpaceID = id;
-    w.room = s->name;
+    w.spaceName = s->name;
     w.studio = s->studio;
     w.workstations = s->workstations;
     w.conversation = s->conversation;
@@ -114,7 +115,7 @@ void install(World &w)
                 QStringLiteral("sun.max"), QStringLiteral("Sálvia"), {F::sofa, F::coffee, F::shelf}),
     };
     w.activeSpaceID = first.id;
-    w.room = first.name;
+    w.spaceName = first.name;
     w.studio = first.studio;
     if (!w.officeVersion)
         w.officeVersion = 1;
@@ -192,7 +193,7 @@ World world()
     w.officeVersion = 1;
     w.spaces = QList<CampusSpace>{office};
     w.activeSpaceID = office.id;
-    w.room = office.name;
+    w.spaceName = office.name;
     w.studio = office.studio;
     w.workstations = office.workstations;
     w.bots = *office.bots;
@@ -203,3 +204,50 @@ World world()
 }
 
 } // namespace ProductSeed
+
+namespace Campus {
+
+
+QString exportFileName() { return QStringLiteral("Teravin-campus.json"); }
+
+QString planSummary(const Studio &plan)
+{
+    return QStringLiteral("%1 × %2 · %3 objetos").arg(plan.width).arg(plan.depth).arg(plan.objects.size());
+}
+
+bool removable(const CampusSpace &space) { return !space.isPersonal(); }
+
+bool acceptsName(const QString &typed) { return !typed.trimmed().isEmpty(); }
+
+CampusSpace newSpace(const QString &typedName, const QString &purpose, const QString &symbol)
+{
+    CampusSpace space = starter(typedName.trimmed(), purpose, symbol);
+    space.personal = false;
+    return space;
+}
+
+void addSpace(World &world, const CampusSpace &space)
+{
+    if (!world.spaces)
+        throw WorkspaceError(QStringLiteral("Este mundo não tem uma lista de espaços: o espaço não foi criado."));
+    world.spaces->append(space);
+}
+
+void setSymbol(World &world, const QUuid &spaceID, const QString &symbol)
+{
+    if (CampusSpace *space = world.space(spaceID))
+        space->symbol = symbol;
+}
+
+void recover(World &world, const QUuid &spaceID)
+{
+    const CampusSpace *found = world.archivedSpaces ? firstWithId(*world.archivedSpaces, spaceID) : nullptr;
+    if (!found)
+        throw WorkspaceError(QStringLiteral("Este espaço já não está entre os espaços removidos."));
+    if (!world.spaces)
+        throw WorkspaceError(QStringLiteral("Este mundo não tem uma lista de espaços: o espaço não foi recuperado."));
+    const CampusSpace space = *found;
+    world.archivedSpaces->removeIf([&](const CampusSpace &s) { return s.id == spaceID; });
+    world.spaces->append(space);
+}
+} // namespace Campus

@@ -174,11 +174,13 @@ bool Store::updateWorkspace(const std::function<void(WorkspaceData &)> &change)
     });
 }
 
-void Store::openSpace(const QUuid &spaceID)
+bool Store::openSpace(const QUuid &spaceID, const std::function<void(World &)> &first)
 {
     setMessage(std::nullopt);
     const Instant at = m_clock->now();
-    commit([&](World &w) {
+    return commit([&](World &w) {
+        if (first)
+            first(w);
         Workflows::refreshWorkflows(w, at, false);
         Campus::activate(spaceID, w);
     });

@@ -36,6 +36,7 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     bool hasDatabase() const { return bool(m_database); }
     Instant now() const { return m_clock->now(); }
+    const Clock &clock() const { return *m_clock; }
 
     // Success texts come from the views.
     void setMessage(const std::optional<QString> &text);
@@ -46,7 +47,10 @@ public:
 
     bool commit(const std::function<void(World &)> &change);
     bool updateWorkspace(const std::function<void(WorkspaceData &)> &change);
-    void openSpace(const QUuid &spaceID);
+    // Opens a space in one commit; `first`, when given, runs in that same
+    // commit before the space opens (making the space, say), so the change
+    // and the opening are saved together or not at all.
+    bool openSpace(const QUuid &spaceID, const std::function<void(World &)> &first = {});
     void exportWorld(const QString &path);
     void restoreWorld(const QString &path);
 

@@ -39,7 +39,7 @@ QList<BriefingSource> World::briefingSources() const
     if (!activeSpaceID)
         return sources;
     const WorkspaceData own = workspace();
-    sources.append(BriefingSource{*activeSpaceID, room, own});
+    sources.append(BriefingSource{*activeSpaceID, spaceName, own});
     if (isPersonal() && spaces) {
         for (const CampusSpace &s : *spaces) {
             if (s.id == *activeSpaceID || !own.briefingSpaces.contains(s.id))

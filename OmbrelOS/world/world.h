@@ -61,7 +61,7 @@ struct World {
     std::optional<QList<CampusSpace>> spaces;
     std::optional<QList<CampusSpace>> archivedSpaces;
     std::optional<QUuid> activeSpaceID;
-    QString room = QStringLiteral("Sala de reuniões");
+    QString spaceName = QStringLiteral("Sala de reuniões"); // the active space's name, kept as "room"
     QString furniture = QStringLiteral("Carvalho");
     QList<QString> departments;
     QList<Bot> bots;
@@ -102,7 +102,7 @@ struct World {
         f("spaces", &World::spaces);
         f("archivedSpaces", &World::archivedSpaces);
         f("activeSpaceID", &World::activeSpaceID);
-        f("room", &World::room);
+        f("room", &World::spaceName);
         f("furniture", &World::furniture);
         f("departments", &World::departments);
         f("bots", &World::bots);

@@ -32,7 +32,7 @@ struct Campus {
         other = b.id;
         world.spaces = QList<CampusSpace>{a, b};
         world.activeSpaceID = active;
-        world.room = a.name;
+        world.spaceName = a.name;
         world.work = WorkspaceData();
     }
 

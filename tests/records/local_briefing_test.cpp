@@ -54,7 +54,7 @@ World personalCampus()
     World w;
     w.spaces = QList<CampusSpace>{atelier, office, shop, garage};
     w.activeSpaceID = office.id;
-    w.room = QStringLiteral("Gabinete pessoal");
+    w.spaceName = QStringLiteral("Gabinete pessoal");
     w.work = own;
     return w;
 }
@@ -86,7 +86,7 @@ TEST(LocalBriefing, LateMeansDueOnAnEarlierDay)
 {
     World w;
     w.activeSpaceID = newId();
-    w.room = QStringLiteral("Atelier");
+    w.spaceName = QStringLiteral("Atelier");
     WorkspaceData d;
     // Lisbon's clocks go back in the night of 25 October 2026: that day has 25 hours.
     d.tasks = {task(QStringLiteral("Ontem"), WorkPriority::normal, WorkStatus::todo, Days::local(2026, 10, 25, 23, 59)),

@@ -132,7 +132,7 @@ struct Archive : ::testing::Test {
         w = campus({a, p, b});
         w.scopeVersion = 1;
         w.archivedSpaces = QList<CampusSpace>{old};
-        w.room = QStringLiteral("A renomeado");
+        w.spaceName = QStringLiteral("A renomeado");
         w.bots = {fixture::agent(QStringLiteral("Ana"))};
         w.work = withTask(QStringLiteral("tarefa de A"));
     }
@@ -151,7 +151,7 @@ TEST_F(Archive, TheActiveSpaceGoesWholeAndThePersonalOfficeOpens)
     EXPECT_EQ(taskTitles(*gone.work), QStringList{"tarefa de A"});
 
     EXPECT_EQ(w.activeSpaceID, p.id);
-    EXPECT_EQ(w.room, QStringLiteral("Gabinete"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("Gabinete"));
     EXPECT_EQ(names(w.bots), QStringList{"Assistente"});
     EXPECT_EQ(taskTitles(w.workspace()), QStringList{"tarefa de P"});
 }
@@ -166,7 +166,7 @@ TEST_F(Archive, ThePersonalOfficeIsPreferredOverTheFirstOtherSpace)
     EXPECT_EQ(w.activeSpaceID, p.id);
     Campus::archiveSpace(a.id, withoutPersonal);
     EXPECT_EQ(withoutPersonal.activeSpaceID, b.id);
-    EXPECT_EQ(withoutPersonal.room, QStringLiteral("B"));
+    EXPECT_EQ(withoutPersonal.spaceName, QStringLiteral("B"));
     EXPECT_EQ(taskTitles(withoutPersonal.workspace()), QStringList{"tarefa de B"});
 }
 
@@ -178,7 +178,7 @@ TEST_F(Archive, AnotherSpaceLeavesTheActiveFieldsAlone)
 
     Campus::archiveSpace(b.id, w);
     EXPECT_EQ(w.activeSpaceID, a.id);
-    EXPECT_EQ(w.room, QStringLiteral("A renomeado"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("A renomeado"));
     EXPECT_EQ(names(w.bots), QStringList{"Ana"});
     EXPECT_EQ(names(*w.spaces), (QStringList{"A renomeado", "Gabinete"}));
     // Runs awaiting review go to the archive with their space.

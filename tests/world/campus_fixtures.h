@@ -35,7 +35,7 @@ inline World campus(const QList<CampusSpace> &spaces, qsizetype active = 0)
     World w;
     w.spaces = spaces;
     w.activeSpaceID = spaces.at(active).id;
-    w.room = spaces.at(active).name;
+    w.spaceName = spaces.at(active).name;
     w.studio = spaces.at(active).studio;
     w.workstations = spaces.at(active).workstations;
     w.conversation = spaces.at(active).conversation;

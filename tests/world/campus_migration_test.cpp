@@ -36,7 +36,7 @@ QString withoutIds(QByteArray json)
 World oldWorld()
 {
     World w;
-    w.room = QStringLiteral("Estúdio");
+    w.spaceName = QStringLiteral("Estúdio");
     w.bots = {fixture::agent(QStringLiteral("Ana")), fixture::agent(QStringLiteral("Rui"))};
     w.departments = {QStringLiteral("Design")};
     w.decisions = {QStringLiteral("cobrar 50%")};
@@ -139,7 +139,7 @@ TEST(ProductSeed, TheFirstRunWorld)
     EXPECT_EQ(w.scopeVersion, 1);
     EXPECT_EQ(w.officeVersion, 1);
     EXPECT_EQ(w.activeSpaceID, s.id);
-    EXPECT_EQ(w.room, s.name);
+    EXPECT_EQ(w.spaceName, s.name);
     EXPECT_EQ(w.studio, s.studio);
     EXPECT_EQ(w.workstations, s.workstations);
     EXPECT_EQ(names(w.bots), QStringList{"Assistente executivo"});
@@ -178,7 +178,7 @@ TEST(CampusInstall, TheOldOfficeBecomesTheFirstOfFiveSpaces)
         EXPECT_EQ(first.purpose, QStringLiteral("Clientes, design e marketing"));
         EXPECT_EQ(first.symbol, QStringLiteral("paintbrush.pointed"));
         EXPECT_EQ(w.activeSpaceID, first.id);
-        EXPECT_EQ(w.room, QStringLiteral("Ombrel · Creative Agency"));
+        EXPECT_EQ(w.spaceName, QStringLiteral("Ombrel · Creative Agency"));
         // The initial plan stood in for the missing one; the same plan is now
         // both the entry's and the active one.
         ASSERT_TRUE(w.studio);

@@ -23,7 +23,7 @@ struct Mirror : ::testing::Test {
         b.personal = true;
         w = campus({a, b});
         w.scopeVersion = 1;
-        w.room = QStringLiteral("A renomeado");
+        w.spaceName = QStringLiteral("A renomeado");
         w.workstations = QMap<QString, QUuid>{{QStringLiteral("Tu"), newId()}};
         w.conversation = QList<ChatLine>{ChatLine(QStringLiteral("user"), QStringLiteral("olá A"))};
         w.coreAppearances = QMap<QString, Appearance>{{QStringLiteral("Tu"), Appearance(QStringLiteral("Cacau"))}};
@@ -53,7 +53,7 @@ TEST_F(Mirror, SwitchingCarriesEverySpaceFieldBothWays)
     EXPECT_FALSE(left.personal.has_value()); // never touched
 
     EXPECT_EQ(w.activeSpaceID, b.id);
-    EXPECT_EQ(w.room, QStringLiteral("B"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("B"));
     EXPECT_EQ(*w.studio, b.studio);
     EXPECT_EQ(*w.workstations, b.workstations);
     EXPECT_EQ(w.conversation->at(0).text, QStringLiteral("olá B"));
@@ -66,7 +66,7 @@ TEST_F(Mirror, SwitchingCarriesEverySpaceFieldBothWays)
     EXPECT_TRUE(w.isPersonal());
 
     Campus::activate(a.id, w);
-    EXPECT_EQ(w.room, QStringLiteral("A renomeado"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("A renomeado"));
     EXPECT_EQ(names(w.bots), QStringList{"Ana"});
     EXPECT_EQ(taskTitles(w.workspace()), QStringList{"tarefa de A"});
     EXPECT_TRUE(w.coreAppearances.has_value());
@@ -81,7 +81,7 @@ TEST_F(Mirror, BeforeTheSplitOnlyTheOfficeMoves)
     EXPECT_EQ(w.space(a.id)->name, QStringLiteral("A renomeado"));
 
     Campus::activate(b.id, w);
-    EXPECT_EQ(w.room, QStringLiteral("B"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("B"));
     EXPECT_EQ(names(w.bots), QStringList{"Ana"});
     EXPECT_EQ(w.departments, QList<QString>{QStringLiteral("Direção")});
     EXPECT_EQ(w.decisions, QList<QString>{QStringLiteral("fechar às 18h")});
@@ -118,7 +118,7 @@ TEST_F(Mirror, ActivatingAnUnknownIdOnlyCaptures)
 {
     Campus::activate(newId(), w);
     EXPECT_EQ(w.activeSpaceID, a.id);
-    EXPECT_EQ(w.room, QStringLiteral("A renomeado"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("A renomeado"));
     EXPECT_EQ(names(w.bots), QStringList{"Ana"});
     EXPECT_EQ(w.space(a.id)->name, QStringLiteral("A renomeado"));
     EXPECT_EQ(taskTitles(*w.space(a.id)->work), QStringList{"tarefa de A"});
@@ -156,5 +156,5 @@ TEST_F(Mirror, OnlyTheFirstOfTwoEntriesWithOneId)
     EXPECT_EQ(w.spaces->at(2).name, QStringLiteral("Gémeo"));
     Campus::activate(b.id, w);
     Campus::activate(a.id, w);
-    EXPECT_EQ(w.room, QStringLiteral("A renomeado"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("A renomeado"));
 }

@@ -87,7 +87,7 @@ TEST_F(DatabaseFile, EverySaveReplacesTheOneRow)
 {
     World first = ProductSeed::world();
     // Quotes and SQL in the data reach the row only as bound bytes.
-    first.room = QStringLiteral("Sala'); DROP TABLE world; --");
+    first.spaceName = QStringLiteral("Sala'); DROP TABLE world; --");
     World second = ProductSeed::world();
     second.userName = QStringLiteral("Ana \"Rita\" O'Neil");
     {
@@ -143,7 +143,7 @@ TEST_F(DatabaseFile, RefusedSavesKeepTheStoredRow)
 {
     Database db(path());
     World w;
-    w.room = QStringLiteral("Guardada");
+    w.spaceName = QStringLiteral("Guardada");
     db.save(w);
     EXPECT_EQ(refusal([&] { db.saveBytes(QByteArray()); }),
               QStringLiteral("Não foi possível gravar o mundo: o documento está vazio."));
@@ -186,7 +186,7 @@ TEST_F(DataHome, TheDataFolderIsMadeOwnerOnly)
     Database again;
     EXPECT_EQ(mode(folder), 0700u);
     EXPECT_EQ(mode(folder + QStringLiteral("/world.sqlite")), 0600u);
-    EXPECT_TRUE(again.load().room == QStringLiteral("Sala de reuniões"));
+    EXPECT_TRUE(again.load().spaceName == QStringLiteral("Sala de reuniões"));
 }
 
 TEST_F(DataHome, TheProductFolderIsMadeAlsoWhenNamedInThePath)

@@ -158,7 +158,7 @@ TEST(SpaceAccess, BriefingSourcesFollowTheCampusOrder)
     p.personal = true;
     b.work = withTask(QStringLiteral("tarefa de B"));
     World w = campus({a, p, b}, 1);
-    w.room = QStringLiteral("Nome na sala");
+    w.spaceName = QStringLiteral("Nome na sala");
     WorkspaceData own = withTask(QStringLiteral("tarefa de P"));
     // Twice, unknown and the active space itself: each adds nothing more.
     own.briefingSpaces = {b.id, a.id, b.id, newId(), p.id};

@@ -135,7 +135,7 @@ TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
     QObject::connect(&store, &Store::worldChanged, [&] { ++published; });
 
     EXPECT_FALSE(store.commit([](World &w) {
-        w.room = QStringLiteral("mudado");
+        w.spaceName = QStringLiteral("mudado");
         throw WorkspaceError(QStringLiteral("Indica o nome."));
     }));
     EXPECT_EQ(store.error(), QStringLiteral("Indica o nome."));
@@ -145,7 +145,7 @@ TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
     // Another connection holds the database: the save fails.
     DatabaseLock lock(folder());
     ASSERT_TRUE(lock.held());
-    EXPECT_FALSE(store.commit([](World &w) { w.room = QStringLiteral("mudado"); }));
+    EXPECT_FALSE(store.commit([](World &w) { w.spaceName = QStringLiteral("mudado"); }));
     EXPECT_TRUE(store.error() && !store.error()->isEmpty());
     lock.release();
     EXPECT_EQ(WorldCodec::encode(store.world()), before);

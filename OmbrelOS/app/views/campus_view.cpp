@@ -1,6 +1,6 @@
 #include "app/views/campus_view.h"
 
-#include "app/campus_screen.h"
+#include "world/campus.h"
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
 #include "world/campus.h"
@@ -187,7 +187,7 @@ CampusView::CampusView(Store &store, QWidget *parent)
     createButton->setEnabled(false);
     connect(createButton, &QPushButton::clicked, this, &CampusView::createSpace);
     connect(nameField, &QLineEdit::textChanged, this,
-            [this](const QString &typed) { createButton->setEnabled(CampusScreen::acceptsName(typed)); });
+            [this](const QString &typed) { createButton->setEnabled(Campus::acceptsName(typed)); });
     for (QLineEdit *field : {nameField, purposeField})
         connect(field, &QLineEdit::returnPressed, this, [this] {
             if (createButton->isEnabled())
@@ -246,7 +246,7 @@ void CampusView::rebuild()
     const QList<CampusSpace> spaces = world.spaces.value_or(QList<CampusSpace>());
     for (qsizetype i = 0; i < spaces.size(); ++i) {
         const CampusSpace &space = spaces[i];
-        grid->addWidget(spaceCard(space, world.isActive(space.id), CampusScreen::isWorking(world, space.id)),
+        grid->addWidget(spaceCard(space, world.isActive(space.id), Campus::isWorking(world, space.id)),
                         int(i / 2), int(i % 2));
     }
     column->addLayout(grid);
@@ -302,7 +302,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     purpose->setObjectName(QStringLiteral("spacePurpose"));
     purpose->setWordWrap(true);
     lines->addWidget(purpose);
-    QLabel *plan = Kit::plainLabel(CampusScreen::planSummary(space.studio), Kit::TextStyle::caption, open);
+    QLabel *plan = Kit::plainLabel(Campus::planSummary(space.studio), Kit::TextStyle::caption, open);
     plan->setObjectName(QStringLiteral("planSummary"));
     lines->addWidget(plan);
     if (active) {
@@ -325,13 +325,13 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
         QAction *entry = menu->addAction(Kit::symbolIcon(name, 16), name);
         entry->setObjectName(QStringLiteral("symbol:") + name);
         connect(entry, &QAction::triggered, this, [this, id, name] {
-            store.commit([&](World &w) { CampusScreen::setSymbol(w, id, name); });
+            store.commit([&](World &w) { Campus::setSymbol(w, id, name); });
         });
     }
     symbols->setMenu(menu);
     actions->addWidget(symbols);
     actions->addStretch(1);
-    if (CampusScreen::removable(space)) {
+    if (Campus::removable(space)) {
         QPushButton *remove = Kit::button(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
         remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), 16, Kit::color(Kit::Color::red)));
         Kit::setTextColor(remove, Kit::Color::red);
@@ -368,12 +368,11 @@ void CampusView::switchTo(const QUuid &spaceID)
 
 void CampusView::createSpace()
 {
-    if (!CampusScreen::acceptsName(nameField->text()))
+    if (!Campus::acceptsName(nameField->text()))
         return;
-    const CampusSpace space = CampusScreen::newSpace(nameField->text(), purposeField->text(), picker->symbol());
-    if (!store.commit([&](World &w) { CampusScreen::addSpace(w, space); }))
+    const CampusSpace space = Campus::newSpace(nameField->text(), purposeField->text(), picker->symbol());
+    if (!store.openSpace(space.id, [&](World &w) { Campus::addSpace(w, space); }))
         return; // the form stays as typed; the store says why
-    store.openSpace(space.id);
     accept();
 }
 
@@ -394,13 +393,13 @@ void CampusView::askRemoval(const QUuid &spaceID)
 
 void CampusView::recover(const QUuid &spaceID)
 {
-    store.commit([&](World &w) { CampusScreen::recover(w, spaceID); });
+    store.commit([&](World &w) { Campus::recover(w, spaceID); });
 }
 
 void CampusView::exportCopy()
 {
     QPointer<CampusView> self(this);
-    files.save(this, CampusScreen::exportFileName(), [self](const QString &path) {
+    files.save(this, Campus::exportFileName(), [self](const QString &path) {
         if (self)
             self->store.exportWorld(path);
     });

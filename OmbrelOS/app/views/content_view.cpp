@@ -3,7 +3,7 @@
 #include "app/due_check.h"
 #include "app/shell.h"
 #include "ui/brand.h"
-#include "app/views/campus_view.h"
+#include "app/views/screen_table.h"
 #include "ui/kit.h"
 #include "app/views/welcome_view.h"
 #include "core/identity.h"
@@ -21,27 +21,6 @@
 namespace {
 
 QString alertTitle() { return QStringLiteral("Não foi possível concluir"); }
-
-// A sheet whose screen is not part of the program yet: its name and a way
-// out, so every header button already leads somewhere.
-QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QString &title)
-{
-    auto *sheet = new QDialog(parent);
-    sheet->setObjectName(objectName);
-    QVBoxLayout *stack = Kit::sheetStack(sheet, 420, 16, 24);
-    QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::title2, sheet);
-    stack->addWidget(heading);
-    stack->addWidget(Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, sheet));
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
-    // Nothing to confirm here: Return closes the sheet.
-    close->setAutoDefault(true);
-    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
-    row->addWidget(close);
-    stack->addLayout(row);
-    return sheet;
-}
 
 // The living office's floor: a rounded sage-green panel.
 class OfficeArea : public QWidget {
@@ -77,10 +56,10 @@ QWidget *commandCentre(QWidget *parent, const QString &section, const QString &r
 
 } // namespace
 
-ContentView::ContentView(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent)
-    : QWidget(parent), m_store(store), m_runner(runner), m_calendar(calendar),
+ContentView::ContentView(const Services &services, const ScreenRegistry &screens, QWidget *parent)
+    : QWidget(parent), m_services(services), m_screens(screens), m_store(services.store),
       m_dashboardStart(Shell::todaySection()), m_dashboardNavigation(newId()),
-      m_officeNotice(Shell::firstOfficeNotice()), m_activeSpace(store.world().activeSpaceID)
+      m_officeNotice(Shell::firstOfficeNotice()), m_activeSpace(m_store.world().activeSpaceID)
 {
     setObjectName(QStringLiteral("contentView"));
     QPalette background = palette();
@@ -134,11 +113,11 @@ ContentView::ContentView(Store &store, AgentRunner &runner, CalendarBridge &cale
     statusBar->addWidget(standing);
     column->addLayout(statusBar);
 
-    connect(m_spaceButton, &QPushButton::clicked, this, [this] { present(Sheet::campus); });
+    connect(m_spaceButton, &QPushButton::clicked, this, [this] { present(ScreenTable::campus); });
     connect(m_modeToggle, &QPushButton::clicked, this, [this] { setManagement(!m_management); });
-    connect(build, &QPushButton::clicked, this, [this] { present(Sheet::editor); });
-    connect(team, &QPushButton::clicked, this, [this] { present(Sheet::team); });
-    connect(chat, &QPushButton::clicked, this, [this] { present(Sheet::chat); });
+    connect(build, &QPushButton::clicked, this, [this] { present(ScreenTable::editor); });
+    connect(team, &QPushButton::clicked, this, [this] { present(ScreenTable::team); });
+    connect(chat, &QPushButton::clicked, this, [this] { present(ScreenTable::chat); });
     connect(find, &QPushButton::clicked, this, &ContentView::search);
 
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
@@ -226,7 +205,7 @@ void ContentView::refresh()
 void ContentView::refreshHeader()
 {
     // The space's name on one line, shortened when it would crowd the header.
-    const QString room = m_store.world().room;
+    const QString room = m_store.world().spaceName;
     QString line = room;
     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     line = m_spaceButton->fontMetrics().elidedText(line, Qt::ElideRight, 280);
@@ -257,7 +236,7 @@ void ContentView::refreshMainArea()
     if (m_management) {
         // DashboardView(store, runner, calendar, openChat, section) takes
         // this place once the command centre is part of the program.
-        m_mainWidget = commandCentre(this, m_dashboardStart, m_store.world().room);
+        m_mainWidget = commandCentre(this, m_dashboardStart, m_store.world().spaceName);
         m_mainArea->setContentsMargins(0, 0, 0, 0);
     } else {
         // LivingOffice(world, life, interact) draws on this floor once the
@@ -328,59 +307,35 @@ void ContentView::syncAlert()
 void ContentView::interact(const QString &name)
 {
     m_selected = name;
-    present(Sheet::person);
+    present(ScreenTable::person);
 }
 
-void ContentView::present(Sheet sheet)
+void ContentView::present(const QString &sheet)
 {
-    QPointer<QDialog> &slot = m_sheets[int(sheet)];
-    if (slot)
+    const SheetEntry *entry = m_screens.sheet(sheet);
+    QPointer<QDialog> &slot = m_sheets[sheet];
+    if (!entry || slot)
         return;
-    slot = makeSheet(sheet);
-    Kit::openSheet(slot, [this, sheet] { closed(sheet); });
+    slot = entry->make(m_services, {this, m_selected.value_or(QString())});
+    Kit::openSheet(slot, [this, entry] { closed(*entry); });
 }
 
-QDialog *ContentView::makeSheet(Sheet sheet)
+void ContentView::closed(const SheetEntry &entry)
 {
-    switch (sheet) {
-    case Sheet::campus:
-    {
-        auto *campus = new CampusView(m_store, this);
-        campus->setObjectName(QStringLiteral("campusSheet"));
-        return campus;
-    }
-    case Sheet::editor:
-        return placeholderSheet(this, QStringLiteral("architectEditorSheet"), QStringLiteral("Construir"));
-    case Sheet::people:
-        return placeholderSheet(this, QStringLiteral("peopleSheet"), QStringLiteral("Pessoas e agentes"));
-    case Sheet::chat:
-        return placeholderSheet(this, QStringLiteral("chatSheet"), QStringLiteral("Conversar"));
-    case Sheet::team:
-        return placeholderSheet(this, QStringLiteral("teamSheet"), QStringLiteral("Equipa e postos"));
-    case Sheet::person:
-        return placeholderSheet(this, QStringLiteral("personSheet"), m_selected.value_or(QString()));
-    }
-    return nullptr;
-}
-
-void ContentView::closed(Sheet sheet)
-{
-    m_sheets[int(sheet)] = nullptr;
-    switch (sheet) {
-    case Sheet::campus:
+    m_sheets.remove(entry.id);
+    switch (entry.after) {
+    case AfterSheet::backToToday:
         m_dashboardStart = Shell::todaySection();
         setManagement(true);
         resetLife();
         break;
-    case Sheet::editor:
-    case Sheet::people:
-    case Sheet::team:
+    case AfterSheet::resetOffice:
         resetLife();
         break;
-    case Sheet::chat:
-        break;
-    case Sheet::person:
+    case AfterSheet::clearSelection:
         m_selected.reset();
+        break;
+    case AfterSheet::nothing:
         break;
     }
 }

@@ -8,12 +8,12 @@
 #include <QString>
 #include <QTimer>
 #include <QUuid>
+#include <QHash>
 #include <QWidget>
-#include <array>
 #include <optional>
 
-class AgentRunner;
-class CalendarBridge;
+#include "ui/screens.h"
+
 class QDialog;
 class QLabel;
 class QMessageBox;
@@ -25,11 +25,9 @@ class WelcomeView;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    ContentView(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent = nullptr);
+    // `services` and `screens` outlive the view.
+    ContentView(const Services &services, const ScreenRegistry &screens, QWidget *parent = nullptr);
     ~ContentView() override;
-
-    // The window-level sheets, each presented at most once at a time.
-    enum class Sheet { campus, editor, people, chat, team, person };
 
     // true: the command centre shows; false: the living office.
     bool management() const { return m_management; }
@@ -37,12 +35,13 @@ public:
     const QString &dashboardStart() const { return m_dashboardStart; }
     // The character whose person panel is open.
     const std::optional<QString> &selected() const { return m_selected; }
-    bool presents(Sheet sheet) const { return bool(m_sheets[int(sheet)]); }
+    // Whether the window-level sheet with this id (ScreenTable) is open.
+    bool presents(const QString &sheet) const { return bool(m_sheets.value(sheet)); }
 
     // The living office reports a clicked character: its person panel opens.
     void interact(const QString &name);
-    // Opens a sheet unless it is already open.
-    void present(Sheet sheet);
+    // Opens a sheet unless it is already open; each is open at most once.
+    void present(const QString &sheet);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,13 +58,12 @@ private:
     void syncWelcome();
     void syncAlert();
     void resetLife();
-    void closed(Sheet sheet);
-    QDialog *makeSheet(Sheet sheet);
+    void closed(const SheetEntry &entry);
     QWidget *alertParent();
 
+    const Services &m_services;
+    const ScreenRegistry &m_screens;
     Store &m_store;
-    AgentRunner &m_runner;
-    CalendarBridge &m_calendar;
 
     bool m_management = true;
     QString m_dashboardStart;
@@ -82,7 +80,7 @@ private:
     QString m_shownIdentity; // of the command centre on screen; empty in the office
     QLabel *m_status;
 
-    std::array<QPointer<QDialog>, 6> m_sheets;
+    QHash<QString, QPointer<QDialog>> m_sheets;
     QPointer<WelcomeView> m_welcome;
     QPointer<QMessageBox> m_alert;
     QTimer m_minute;

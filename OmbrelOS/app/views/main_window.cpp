@@ -1,20 +1,23 @@
 #include "app/views/main_window.h"
 
+#include "app/views/screen_table.h"
 #include "app/views/content_view.h"
 #include "ui/kit.h"
 #include "app/views/quick_capture_view.h"
 #include "world/product.h"
+#include "world/store.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
-MainWindow::MainWindow(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent)
-    : QMainWindow(parent), m_store(store)
+MainWindow::MainWindow(const Services &services, QWidget *parent)
+    : QMainWindow(parent), m_services(services), m_store(services.store)
 {
+    ScreenTable::registerAll(m_screens);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(Product::name());
-    m_content = new ContentView(store, runner, calendar, this);
+    m_content = new ContentView(m_services, m_screens, this);
     m_content->setMinimumSize(1050, 720);
     setCentralWidget(m_content);
 

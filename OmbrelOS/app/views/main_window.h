@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
-class AgentRunner;
+#include "ui/screens.h"
+
 class ContentView;
-class CalendarBridge;
 class QAction;
 class QuickCaptureView;
 class Store;
@@ -14,9 +14,8 @@ class Store;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // The three shared objects are made by the caller, in this order, and
-    // outlive the window.
-    MainWindow(Store &store, AgentRunner &runner, CalendarBridge &calendar, QWidget *parent = nullptr);
+    // The services are made by the caller and outlive the window.
+    explicit MainWindow(const Services &services, QWidget *parent = nullptr);
 
     ContentView *content() const { return m_content; }
     QAction *quickCaptureAction() const { return m_captureAction; }
@@ -24,7 +23,9 @@ public:
     void openQuickCapture();
 
 private:
+    const Services m_services;
     Store &m_store;
+    ScreenRegistry m_screens;
     ContentView *m_content;
     QAction *m_captureAction;
     QPointer<QuickCaptureView> m_capture;

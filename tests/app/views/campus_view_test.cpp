@@ -2,7 +2,7 @@
 #include "drive.h"
 #include "store_fixtures.h"
 
-#include "app/campus_screen.h"
+#include "world/campus.h"
 #include "app/views/campus_view.h"
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
@@ -58,9 +58,9 @@ protected:
     // A space made as the screen makes it, then opened.
     QUuid addShop()
     {
-        const CampusSpace shop = CampusScreen::newSpace(QStringLiteral("Loja"), QStringLiteral("Vendas"),
+        const CampusSpace shop = Campus::newSpace(QStringLiteral("Loja"), QStringLiteral("Vendas"),
                                                         QStringLiteral("leaf"));
-        EXPECT_TRUE(store->commit([&](World &w) { CampusScreen::addSpace(w, shop); }));
+        EXPECT_TRUE(store->commit([&](World &w) { Campus::addSpace(w, shop); }));
         store->openSpace(shop.id);
         return shop.id;
     }
@@ -130,7 +130,7 @@ TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
     EXPECT_EQ(shop.symbol, QStringLiteral("camera"));
     EXPECT_EQ(shop.personal, std::optional<bool>(false));
     EXPECT_EQ(w.activeSpaceID, shop.id);
-    EXPECT_EQ(w.room, QStringLiteral("Loja"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("Loja"));
 
     view = open();
     QWidget *shopCard = card(view, shop.id);
@@ -261,7 +261,7 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
 
     // Change the world, then think better of the restore once.
     ASSERT_TRUE(store->commit([](World &w) {
-        CampusScreen::addSpace(w, CampusScreen::newSpace(QStringLiteral("Extra"), QString(), QStringLiteral("heart")));
+        Campus::addSpace(w, Campus::newSpace(QStringLiteral("Extra"), QString(), QStringLiteral("heart")));
     }));
     const QByteArray changed = WorldCodec::encode(store->world());
     drive::click(in(view, QStringLiteral("restoreCopy")));

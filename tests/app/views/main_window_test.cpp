@@ -5,6 +5,7 @@
 #include "agents/runner.h"
 #include "app/views/content_view.h"
 #include "ui/kit.h"
+#include "app/views/screen_table.h"
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
 #include "world/campus.h"
@@ -41,7 +42,7 @@ struct Shell : ::testing::Test {
         store = std::make_unique<Store>(Store::Options{folder, &clock});
         runner = std::make_unique<AgentRunner>();
         calendar = std::make_unique<CalendarBridge>();
-        window = std::make_unique<MainWindow>(*store, *runner, *calendar);
+        window = std::make_unique<MainWindow>(Services{*store, store->clock(), *runner, *calendar});
         window->show();
         drive::settle();
     }
@@ -128,7 +129,7 @@ TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
     ASSERT_EQ(w.spaces->size(), 2);
     EXPECT_EQ(w.spaces->last().name, QStringLiteral("Atelier"));
     EXPECT_EQ(w.spaces->last().symbol, QStringLiteral("leaf"));
-    EXPECT_EQ(w.room, QStringLiteral("Gabinete pessoal"));
+    EXPECT_EQ(w.spaceName, QStringLiteral("Gabinete pessoal"));
 }
 
 TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
@@ -137,7 +138,7 @@ TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
     store->commit([](World &w) { w.onboardingComplete.reset(); });
     window.reset();
     drive::settle();
-    window = std::make_unique<MainWindow>(*store, *runner, *calendar);
+    window = std::make_unique<MainWindow>(Services{*store, store->clock(), *runner, *calendar});
     window->show();
     drive::settle();
     EXPECT_FALSE(sheet(QStringLiteral("welcomeSheet")));
@@ -227,13 +228,13 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
     struct Case {
         const char *button;
         const char *sheet;
-        ContentView::Sheet kind;
+        QString kind;
         const char *close = "closeButton";
     };
-    for (const Case c : {Case{"buildButton", "architectEditorSheet", ContentView::Sheet::editor},
-                         Case{"teamButton", "teamSheet", ContentView::Sheet::team},
-                         Case{"chatButton", "chatSheet", ContentView::Sheet::chat},
-                         Case{"spaceButton", "campusSheet", ContentView::Sheet::campus, "close"}}) {
+    for (const Case c : {Case{"buildButton", "architectEditorSheet", ScreenTable::editor},
+                         Case{"teamButton", "teamSheet", ScreenTable::team},
+                         Case{"chatButton", "chatSheet", ScreenTable::chat},
+                         Case{"spaceButton", "campusSheet", ScreenTable::campus, "close"}}) {
         drive::click(button(QString::fromLatin1(c.button)));
         QDialog *open = sheet(QString::fromLatin1(c.sheet));
         ASSERT_TRUE(open) << c.sheet;

@@ -1,0 +1,62 @@
+#include "app/views/screen_table.h"
+
+#include "app/views/campus_view.h"
+#include "ui/kit.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// A sheet whose screen is not part of the program yet: its name and a way
+// out, so every header button already leads somewhere.
+QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QString &title)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setObjectName(objectName);
+    QVBoxLayout *stack = Kit::sheetStack(sheet, 420, 16, 24);
+    QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::title2, sheet);
+    stack->addWidget(heading);
+    stack->addWidget(Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, sheet));
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
+    // Nothing to confirm here: Return closes the sheet.
+    close->setAutoDefault(true);
+    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    row->addWidget(close);
+    stack->addLayout(row);
+    return sheet;
+}
+
+SheetEntry placeholder(const QString &id, const QString &objectName, const QString &title, AfterSheet after)
+{
+    return {id, title, QString(), after, [objectName, title](const Services &, const SheetContext &c) {
+                return placeholderSheet(c.parent, objectName, title);
+            }};
+}
+
+} // namespace
+
+void ScreenTable::registerAll(ScreenRegistry &registry)
+{
+    registry.addSheet({campus, QStringLiteral("Campus"), QStringLiteral("building.2.crop.circle"), AfterSheet::backToToday,
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           auto *view = new CampusView(s.store, c.parent);
+                           view->setObjectName(QStringLiteral("campusSheet"));
+                           return view;
+                       }});
+    registry.addSheet(placeholder(editor, QStringLiteral("architectEditorSheet"), QStringLiteral("Construir"),
+                                  AfterSheet::resetOffice));
+    registry.addSheet(placeholder(people, QStringLiteral("peopleSheet"), QStringLiteral("Pessoas e agentes"),
+                                  AfterSheet::resetOffice));
+    registry.addSheet(placeholder(chat, QStringLiteral("chatSheet"), QStringLiteral("Conversar"), AfterSheet::nothing));
+    registry.addSheet(placeholder(team, QStringLiteral("teamSheet"), QStringLiteral("Equipa e postos"),
+                                  AfterSheet::resetOffice));
+    registry.addSheet({person, QString(), QString(), AfterSheet::clearSelection,
+                       [](const Services &, const SheetContext &c) {
+                           return placeholderSheet(c.parent, QStringLiteral("personSheet"), c.selected);
+                       }});
+}

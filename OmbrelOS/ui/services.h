@@ -1,0 +1,16 @@
+#pragma once
+// The shared objects every screen may use, made once in main() and handed
+// down as one bundle instead of a constructor parameter per service. They
+// outlive every screen. Optional facilities are null where a program (or a
+// test) runs without them.
+class AgentRunner;
+class CalendarBridge;
+class Clock;
+class Store;
+
+struct Services {
+    Store &store;
+    const Clock &clock;
+    AgentRunner &runner;
+    CalendarBridge &calendar;
+};
