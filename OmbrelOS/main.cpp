@@ -1,6 +1,9 @@
 #include <QApplication>
 
 #include "agents/runner.h"
+#include "platform/keychain_secret_store.h"
+#include "platform/openai_gateway.h"
+#include "platform/qt_http_client.h"
 #include "ui/kit.h"
 #include "app/views/main_window.h"
 #include "calendar/bridge.h"
@@ -22,7 +25,10 @@ int main(int argc, char *argv[])
 
     // Made once, in this order; creating the store loads the saved world.
     Store store;
-    AgentRunner runner;
+    QtHttpClient http;
+    KeychainSecretStore secrets;
+    OpenAIGateway ai(http, secrets);
+    AgentRunner runner(&ai);
     CalendarBridge calendar;
     MainWindow window(store, runner, calendar);
     window.show();
