@@ -24,8 +24,10 @@ AgentRunner::AgentRunner(AIGateway *gateway, QObject *parent) : QObject(parent),
 AgentRunner::~AgentRunner()
 {
     if (m_job && m_job->stopRequest) {
-        m_job->over = true; // the answer, if any, finds nobody to tell
-        m_job->stopRequest();
+        const std::shared_ptr<Job> job = m_job;
+        const std::function<void()> stop = job->stopRequest;
+        job->over = true; // the answer, if any, finds nobody to tell
+        stop();
     }
 }
 
@@ -187,9 +189,13 @@ void AgentRunner::cancel()
 {
     if (!m_job || m_job->over)
         return;
-    m_job->stopRequested = true;
-    if (m_job->stopRequest)
-        m_job->stopRequest();
+    // The gateway may answer from inside the stop, which ends the job:
+    // hold the job and the stop itself until it returns.
+    const std::shared_ptr<Job> job = m_job;
+    const std::function<void()> stop = job->stopRequest;
+    job->stopRequested = true;
+    if (stop)
+        stop();
 }
 
 void AgentRunner::finished(const std::shared_ptr<Job> &job, const AIOutcome &outcome)

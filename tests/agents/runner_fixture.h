@@ -21,6 +21,7 @@ public:
     QString key = QStringLiteral("sk-test");
     QList<AIRequest> requests;
     int stops = 0;
+    bool stopsLate = false; // a stop that comes too late: the reply is already on its way
 
     QString readKey() override { return key; }
     std::function<void()> generate(const AIRequest &request, Done done) override
@@ -30,6 +31,8 @@ public:
         m_waiting.append(slot);
         return [this, slot] {
             ++stops;
+            if (stopsLate)
+                return;
             if (Done d = std::exchange(*slot, nullptr))
                 QTimer::singleShot(0, [d] { d(AIOutcome::cancellation()); });
         };
@@ -68,6 +71,7 @@ struct RunnerFixture : ::testing::Test {
     void SetUp() override
     {
         QSettings().setValue(Product::modelPreference(), QStringLiteral("gpt-4.1-mini"));
+        ai.key = QStringLiteral("sk-test");
         // A fresh folder each time: some tests start over within one test.
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data%1").arg(++m_folders), &clock});
         ASSERT_FALSE(store->error());

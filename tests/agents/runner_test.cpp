@@ -268,13 +268,18 @@ TEST_F(AgentRunnerTest, CancelStopsTheRequestAndMarksTheRunCancelled)
 
 TEST_F(AgentRunnerTest, AnAnswerArrivingAfterCancelIsDropped)
 {
-    // A gateway whose request ended just as the user cancelled.
+    // The request ended just as the user cancelled: its answer is dropped.
+    ai.stopsLate = true;
     runner.start(post, studio, *store);
     const QUuid id = *runner.activeID();
     runner.cancel();
     settle();
-    EXPECT_FALSE(ai.answer(AIOutcome::success(answer())));
+    EXPECT_TRUE(runner.activeID());
+    EXPECT_TRUE(ai.answer(AIOutcome::success(answer())));
+    EXPECT_FALSE(runner.activeID());
     EXPECT_EQ(runs()[0].id, id);
+    EXPECT_EQ(runs()[0].error, QStringLiteral("Cancelado pelo utilizador."));
+    EXPECT_EQ(storedPost().status, WorkStatus::todo);
     EXPECT_EQ(runs()[0].state, RunState::cancelled);
     EXPECT_FALSE(runs()[0].output);
 }

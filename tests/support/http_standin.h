@@ -152,20 +152,21 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        // drip: a chunk every 20 ms, for ever; flood: 64 KiB chunks as fast
-        // as the peer takes them, for ever.
+        // drip: one byte every 20 ms, for ever; flood: 8 MiB at once, in
+        // chunks and with no length announced, and no end.
         head += "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
         socket->write(head);
+        if (reply.mode == M::flood) {
+            const QByteArray chunk(65536, ' ');
+            for (int i = 0; i < 128; ++i)
+                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+            return;
+        }
         auto *timer = new QTimer(socket);
-        const bool flood = reply.mode == M::flood;
-        timer->setInterval(flood ? 0 : 20);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket, flood] {
-            if (socket->state() != QAbstractSocket::ConnectedState)
-                return;
-            if (flood && socket->bytesToWrite() > (1 << 20))
-                return;
-            const QByteArray chunk(flood ? 65536 : 1, ' ');
-            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write("1\r\n \r\n");
         });
         timer->start();
     }
