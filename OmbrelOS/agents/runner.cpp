@@ -5,6 +5,7 @@
 #include "world/store.h"
 
 #include <QSettings>
+#include <cmath>
 
 struct AgentRunner::Job {
     QPointer<Store> store;
@@ -73,13 +74,17 @@ int dailyLimit()
     const QVariant v = QSettings().value(Product::runLimitPreference());
     if (!v.isValid())
         return AgentRunner::defaultDailyLimit;
+    // A number with a fraction, or any text that is no whole number, is no
+    // limit at all.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (d != std::floor(d) || std::fabs(d) > 2147483647.0)
+            return AgentRunner::defaultDailyLimit;
+        return int(d);
+    }
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok) {
-        // A stored number with a fraction is no integer.
-        return AgentRunner::defaultDailyLimit;
-    }
-    return n;
+    return ok ? n : AgentRunner::defaultDailyLimit;
 }
 
 int runsStartedOn(const World &world, Instant day)

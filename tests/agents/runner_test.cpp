@@ -111,6 +111,10 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
              QSettings().setValue(Product::runLimitPreference(), QStringLiteral("muitos"));
              f.edit(runsToday(9, today));
          }, QString()},
+        {"fractional limit counts as ten", [=](RunnerFixture &f, WorkTask &) {
+             QSettings().setValue(Product::runLimitPreference(), 2.5);
+             f.edit(runsToday(9, today));
+         }, QString()},
         {"earlier run failed or was cancelled", [](RunnerFixture &f, WorkTask &t) {
              AgentRun a(t.id, *t.agentID, QStringLiteral("m")), b(t.id, *t.agentID, QStringLiteral("m"));
              a.state = RunState::failed;
