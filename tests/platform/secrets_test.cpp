@@ -74,9 +74,8 @@ TEST(KeychainSecretStore, StoresReadsAndDeletesAKeyInTheKeyring)
     std::optional<SecretStore::Status> nested;
     QTimer::singleShot(0, [&] { nested = keyring.read(service, QStringLiteral("openai")).status; });
     EXPECT_EQ(keyring.read(service, QStringLiteral("openai")).status, SecretStore::Status::ok);
-    if (nested) { // the keyring may answer before the timer's turn comes
-        EXPECT_EQ(*nested, SecretStore::Status::failed);
-    }
+    ASSERT_TRUE(nested); // a zero timer runs long before the bus answers
+    EXPECT_EQ(*nested, SecretStore::Status::failed);
 
     EXPECT_EQ(keyring.remove(service, QStringLiteral("openai")), SecretStore::Status::ok);
     EXPECT_EQ(keyring.read(service, QStringLiteral("openai")).status, SecretStore::Status::notFound);
