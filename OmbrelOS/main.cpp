@@ -1,6 +1,9 @@
 #include <QApplication>
 
 #include "agents/runner.h"
+#include "platform/keychain_secret_store.h"
+#include "platform/openai_gateway.h"
+#include "platform/qt_http_client.h"
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
@@ -24,11 +27,14 @@ int main(int argc, char *argv[])
 
     // Made once, in this order; creating the store loads the saved world.
     Store store;
-    AgentRunner runner;
+    QtHttpClient http;
+    KeychainSecretStore secrets;
+    OpenAIGateway ai(http, secrets);
+    AgentRunner runner(&ai);
     // The calendars are read from the folder the settings name.
     FolderCalendarStore calendars(FolderCalendarStore::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
-    const Services services{store, store.clock(), runner, calendar};
+    const Services services{store, store.clock(), runner, calendar, &http, &secrets};
     MainWindow window(services);
     window.show();
     return app.exec();

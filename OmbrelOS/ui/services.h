@@ -6,6 +6,8 @@
 class AgentRunner;
 class CalendarBridge;
 class Clock;
+class HttpClient;
+class SecretStore;
 class Store;
 
 struct Services {
@@ -13,4 +15,6 @@ struct Services {
     const Clock &clock;
     AgentRunner &runner;
     CalendarBridge &calendar;
+    HttpClient *http = nullptr;
+    SecretStore *secrets = nullptr;
 };

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/http.h"
+
+// The real client: a fresh QNetworkAccessManager per job, with no disk
+// cache and no cookies kept or sent, redirects never followed (a 3xx comes
+// back as the answer, so a request that carries a key is never replayed
+// elsewhere), TLS verified as Qt does by default with no way to switch it
+// off, an idle and an overall time-out, and a bound on the reply's size.
+class QtHttpClient final : public HttpClient {
+public:
+    void send(const HttpRequest &request, const CancelToken &cancel, Done done) override;
+};

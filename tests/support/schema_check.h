@@ -1,0 +1,41 @@
+#pragma once
+// Checks documents against a peer's published JSON Schema (kept under
+// tests/peers/) with python3-jsonschema, all documents of one batch in one
+// process. Each result is "ok" or "invalid: <reason>", in input order.
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#ifndef OMBREL_TESTS_DIR
+#define OMBREL_TESTS_DIR ""
+#endif
+
+inline QString testsDir()
+{
+    const QString fromEnv = qEnvironmentVariable("OMBREL_TESTS_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(OMBREL_TESTS_DIR) : fromEnv;
+}
+
+inline QStringList schemaCheck(const QList<QByteArray> &documents, const QString &schema, const QString &def = {})
+{
+    QProcess p;
+    QStringList args{testsDir() + QStringLiteral("/support/check_schema.py"), testsDir() + QStringLiteral("/peers/") + schema};
+    if (!def.isEmpty())
+        args << def;
+    p.start(QStringLiteral("python3"), args);
+    if (!p.waitForStarted(30000))
+        return {QStringLiteral("python3 did not start")};
+    for (QByteArray d : documents) {
+        d.replace('\n', ' '); // JSON text allows no raw line break inside strings
+        p.write(d + '\n');
+    }
+    p.closeWriteChannel();
+    p.waitForFinished(300000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    QStringList lines = out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+    if (lines.size() != documents.size())
+        lines.append(QStringLiteral("checker failed: ") + QString::fromUtf8(p.readAllStandardError()));
+    return lines;
+}
