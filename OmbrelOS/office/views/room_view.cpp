@@ -22,7 +22,7 @@ RoomView::RoomView(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("roomView"));
     setAccessibleName(QStringLiteral("Escritório"));
     setMinimumSize(240, 200);
-    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent); // the room shell covers the whole view
     setClock(new AnimationClock(this));
 }
 
@@ -44,6 +44,7 @@ void RoomView::setPlan(const Studio &plan)
 void RoomView::setFigures(const QList<RoomFigure> &figures)
 {
     m_figures = figures;
+    m_figuresBuilt = false;
     follow();
     update();
 }
@@ -138,8 +139,10 @@ void RoomView::resizeEvent(QResizeEvent *)
 
 void RoomView::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_built = false;
         update();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -170,48 +173,179 @@ void RoomView::paintPiece(QPainter &painter, const PlacedPiece &piece, double ti
     }
 }
 
+namespace {
+QPixmap blank(QSizeF logical, qreal dpr, const QColor &fill)
+{
+    QPixmap p((logical * dpr).toSize().expandedTo(QSize(1, 1)));
+    p.setDevicePixelRatio(dpr);
+    p.fill(fill);
+    return p;
+}
+
+QRect outward(const QRectF &r) { return r.adjusted(-2, -2, 2, 2).toAlignedRect(); }
+
+// The room shell: two back walls, the floor tiles, the window. Hundreds of
+// small antialiased fills cost far more than a few large ones, so the floor
+// is painted as the same picture in three strokes: the whole floor in the
+// tiles' colour, then every see-through tile (opacity a) veiled with the
+// background at 1 - a, which is what the tile over the background gives,
+// then the tile borders as the grid's lines, each shared edge once.
+void paintShell(QPainter &painter, const Sketch &shell, const Studio &plan, const RoomProjection &p,
+                const QColor &background)
+{
+    if (shell.size() < 4 || plan.width <= 0 || plan.depth <= 0) {
+        paintSketch(painter, shell);
+        return;
+    }
+    paintSketch(painter, shell.mid(0, 2));
+    const Shape &first = shell[2];
+    const Ink tile = first.fill.value_or(Ink()).withAlpha(1);
+    const double w = double(plan.width), d = double(plan.depth);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(inkColor(tile));
+    painter.drawPolygon(QPolygonF{p.point(0, 0), p.point(w, 0), p.point(w, d), p.point(0, d)});
+
+    QList<std::pair<double, QPainterPath>> veils;
+    for (qsizetype i = 2; i < shell.size() - 1; ++i) {
+        const double alpha = shell[i].fill ? shell[i].fill->a : 1;
+        if (alpha >= 1)
+            continue;
+        auto veil = std::find_if(veils.begin(), veils.end(), [&](const auto &v) { return v.first == alpha; });
+        if (veil == veils.end()) {
+            veils.append({alpha, QPainterPath()});
+            veil = veils.end() - 1;
+        }
+        veil->second.addPolygon(QPolygonF(shell[i].points()));
+        veil->second.closeSubpath();
+    }
+    // Interior edges only: no antialiasing needed for a 4 % veil.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto &[alpha, path] : veils) {
+        QColor c = background;
+        c.setAlphaF(float(1 - alpha));
+        painter.fillPath(path, c);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    if (first.stroke) {
+        QList<QLineF> grid;
+        for (qint64 x = 0; x <= plan.width; ++x)
+            grid.append(QLineF(p.point(double(x), 0), p.point(double(x), d)));
+        for (qint64 y = 0; y <= plan.depth; ++y)
+            grid.append(QLineF(p.point(0, double(y)), p.point(w, double(y))));
+        painter.setPen(QPen(inkColor(*first.stroke), first.width));
+        painter.drawLines(grid);
+    }
+    painter.restore();
+    paintSketch(painter, shell.mid(shell.size() - 1));
+}
+} // namespace
+
 void RoomView::build() const
 {
     if (m_built)
         return;
     m_built = true;
+    m_figuresBuilt = false;
     m_projection = projection();
     m_pieces = placePieces(m_plan, m_projection);
     m_layers.clear();
 
     const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const bool live = m_clock && !m_clock->reduceMotion();
     m_builtLive = live;
-    const double still = 0; // plants drawn into the cache lean as at time 0
+    const double still = 0; // plants kept in the picture lean as at time 0
+    const Sketch walls = wallPieces(m_plan, m_projection, m_wallHeight);
 
-    auto start = [&]() {
-        Layer layer;
-        layer.picture = QPixmap(pixels);
-        layer.picture.setDevicePixelRatio(dpr);
-        layer.picture.fill(Qt::transparent);
-        m_layers.append(layer);
-    };
-    start();
-    auto painter = std::make_unique<QPainter>(&m_layers.last().picture);
-    paintSketch(*painter, roomShell(m_plan, m_projection));
-    if (m_editing)
-        paintSketch(*painter, cellDiamonds(m_plan, m_projection));
+    // Runs of still pieces between live plants. The first run lies on the
+    // opaque room shell; later runs are pictures only as large as what they
+    // hold, so a repaint copies little more than the view once.
+    QList<QList<qsizetype>> runs{{}};
+    QList<qsizetype> plants;
     for (qsizetype i = 0; i < m_pieces.size(); ++i) {
-        const PlacedPiece &piece = m_pieces[i];
-        if (live && piece.object.kind == Furnishing::plant) {
-            painter.reset();
-            Layer plant;
-            plant.live = i;
-            m_layers.append(plant);
-            start();
-            painter = std::make_unique<QPainter>(&m_layers.last().picture);
-            continue;
+        if (live && m_pieces[i].object.kind == Furnishing::plant) {
+            plants.append(i);
+            runs.append(QList<qsizetype>());
+        } else {
+            runs.last().append(i);
         }
-        paintPiece(*painter, piece, still);
     }
-    paintSketch(*painter, wallPieces(m_plan, m_projection, m_wallHeight));
-    painter.reset();
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const bool first = r == 0, last = r == runs.size() - 1;
+        Layer layer;
+        QRect area = rect();
+        if (!first) {
+            QRectF bounds;
+            for (qsizetype i : runs[r])
+                bounds = bounds.united(m_pieces[i].frame);
+            if (last && !walls.isEmpty())
+                bounds = bounds.united(sketchBounds(walls));
+            area = outward(bounds).intersected(rect());
+        }
+        if (!area.isEmpty()) {
+            layer.offset = area.topLeft();
+            layer.picture = blank(area.size(), dpr, first ? palette().color(QPalette::Window) : QColor(Qt::transparent));
+            {
+                QPainter painter(&layer.picture);
+                painter.translate(-layer.offset);
+                if (first) {
+                    paintShell(painter, roomShell(m_plan, m_projection), m_plan, m_projection,
+                               palette().color(QPalette::Window));
+                    if (m_editing)
+                        paintSketch(painter, cellDiamonds(m_plan, m_projection));
+                }
+                for (qsizetype i : runs[r])
+                    paintPiece(painter, m_pieces[i], still);
+                if (last)
+                    paintSketch(painter, walls);
+            }
+            // Only once the painter is done: a pixmap copied while painted on is copied deeply.
+            m_layers.append(std::move(layer));
+        }
+        if (!last) {
+            Layer plant;
+            plant.live = plants[r];
+            m_layers.append(plant);
+        }
+    }
+}
+
+void RoomView::buildFigures() const
+{
+    if (m_figuresBuilt)
+        return;
+    m_figuresBuilt = true;
+    m_figureSprites.clear();
+    const qreal dpr = devicePixelRatioF();
+    const bool live = m_clock && !m_clock->reduceMotion();
+    const QFont font = tagFont();
+    const QColor text = palette().color(QPalette::WindowText);
+    for (const RoomFigure &f : m_figures) {
+        FigureSprite sprite;
+        sprite.placed = placeFigure(f, m_projection, tagSize(f.name));
+        sprite.tag = blank(sprite.placed.tag.size(), dpr, Qt::transparent);
+        {
+            QPainter painter(&sprite.tag);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            const QRectF box(QPointF(0, 0), sprite.placed.tag.size());
+            QPainterPath capsule;
+            capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+            painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, 0.65f));
+            painter.setFont(font);
+            painter.setPen(text);
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, f.name);
+        }
+        sprite.moving = live && Figure::animates(f.activity);
+        if (!sprite.moving) {
+            sprite.body = blank(sprite.placed.figure.size(), dpr, Qt::transparent);
+            QPainter painter(&sprite.body);
+            paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, 0));
+        }
+        m_figureSprites.append(sprite);
+    }
 }
 
 void RoomView::paintEvent(QPaintEvent *)
@@ -223,28 +357,24 @@ void RoomView::paintEvent(QPaintEvent *)
         if (layer.live >= 0)
             paintPiece(painter, m_pieces[layer.live], t);
         else
-            painter.drawPixmap(0, 0, layer.picture);
+            painter.drawPixmap(layer.offset, layer.picture);
     }
     if (!showsFigures())
         return;
 
-    const QFont font = tagFont();
-    const QColor text = palette().color(QPalette::WindowText);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const RoomFigure &f : m_figures) {
-        const PlacedFigure placed = placeFigure(f, m_projection, tagSize(f.name));
-        painter.save();
-        painter.translate(placed.figure.topLeft());
-        paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, t));
-        painter.restore();
-
-        QPainterPath capsule;
-        const double r = placed.tag.height() / 2;
-        capsule.addRoundedRect(placed.tag, r, r);
-        painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, 0.65f));
-        painter.setFont(font);
-        painter.setPen(text);
-        painter.drawText(placed.tag, Qt::AlignCenter | Qt::TextSingleLine, f.name);
+    buildFigures();
+    for (qsizetype i = 0; i < m_figures.size() && i < m_figureSprites.size(); ++i) {
+        const FigureSprite &sprite = m_figureSprites[i];
+        if (sprite.moving) {
+            painter.save();
+            painter.translate(sprite.placed.figure.topLeft());
+            const RoomFigure &f = m_figures[i];
+            paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, t));
+            painter.restore();
+        } else {
+            painter.drawPixmap(sprite.placed.figure.topLeft(), sprite.body);
+        }
+        painter.drawPixmap(sprite.placed.tag.topLeft(), sprite.tag);
     }
 }
 

@@ -72,8 +72,15 @@ protected:
 
 private:
     struct Layer {
-        QPixmap picture;   // a run of still items
+        QPixmap picture; // a run of still items, drawn at `offset`
+        QPoint offset;
         qsizetype live = -1; // else: the piece drawn afresh on every repaint
+    };
+    struct FigureSprite {
+        PlacedFigure placed;
+        QPixmap tag;
+        QPixmap body; // kept unless the figure moves
+        bool moving = false;
     };
 
     void invalidate();
@@ -81,6 +88,7 @@ private:
     // Whether something would move were motion allowed.
     bool movable() const;
     void build() const;
+    void buildFigures() const;
     void paintPiece(QPainter &painter, const PlacedPiece &piece, double time) const;
     QSizeF tagSize(const QString &name) const;
     QFont tagFont() const;
@@ -99,4 +107,6 @@ private:
     mutable RoomProjection m_projection;
     mutable QList<PlacedPiece> m_pieces;
     mutable QList<Layer> m_layers;
+    mutable bool m_figuresBuilt = false;
+    mutable QList<FigureSprite> m_figureSprites;
 };

@@ -12,21 +12,72 @@ QColor inkColor(const Ink &ink)
     return c;
 }
 
+namespace {
+// A path of straight steps only: its corners, and whether it is closed.
+bool straight(const Shape &s, QPolygonF &corners, bool &closed)
+{
+    corners.clear();
+    closed = false;
+    for (qsizetype i = 0; i < s.steps.size(); ++i) {
+        const PathStep &step = s.steps[i];
+        switch (step.kind) {
+        case PathStep::Kind::move:
+            if (i != 0)
+                return false;
+            corners.append(step.to);
+            break;
+        case PathStep::Kind::line:
+            corners.append(step.to);
+            break;
+        case PathStep::Kind::quad:
+            return false;
+        case PathStep::Kind::close:
+            if (i != s.steps.size() - 1)
+                return false;
+            closed = true;
+            break;
+        }
+    }
+    return !corners.isEmpty();
+}
+} // namespace
+
 void paintSketch(QPainter &painter, const Sketch &sketch)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    QPolygonF corners;
     for (const Shape &s : sketch) {
+        QPen pen(Qt::NoPen);
+        if (s.stroke) {
+            pen = QPen(inkColor(*s.stroke), s.width);
+            pen.setCapStyle(s.roundCaps ? Qt::RoundCap : Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+        }
+        const QBrush brush = s.fill ? QBrush(inkColor(*s.fill)) : QBrush(Qt::NoBrush);
+        bool closed = false;
+        // Straight outlines and plain figures go through the painter's own
+        // polygon and ellipse calls, much faster than general paths.
+        if (s.kind == Shape::Kind::ellipse) {
+            painter.setPen(pen);
+            painter.setBrush(brush);
+            painter.drawEllipse(s.rect);
+            continue;
+        }
+        if (s.kind == Shape::Kind::path && straight(s, corners, closed) && (closed || !s.fill)) {
+            painter.setPen(pen);
+            painter.setBrush(brush);
+            if (closed)
+                painter.drawPolygon(corners, Qt::WindingFill);
+            else
+                painter.drawPolyline(corners);
+            continue;
+        }
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
-        switch (s.kind) {
-        case Shape::Kind::ellipse:
-            path.addEllipse(s.rect);
-            break;
-        case Shape::Kind::roundedRect:
+        if (s.kind == Shape::Kind::roundedRect) {
             path.addRoundedRect(s.rect, s.radius, s.radius);
-            break;
-        case Shape::Kind::path:
+        } else {
             for (const PathStep &step : s.steps) {
                 switch (step.kind) {
                 case PathStep::Kind::move: path.moveTo(step.to); break;
@@ -35,16 +86,11 @@ void paintSketch(QPainter &painter, const Sketch &sketch)
                 case PathStep::Kind::close: path.closeSubpath(); break;
                 }
             }
-            break;
         }
         if (s.fill)
-            painter.fillPath(path, inkColor(*s.fill));
-        if (s.stroke) {
-            QPen pen(inkColor(*s.stroke), s.width);
-            pen.setCapStyle(s.roundCaps ? Qt::RoundCap : Qt::FlatCap);
-            pen.setJoinStyle(Qt::MiterJoin);
+            painter.fillPath(path, brush);
+        if (s.stroke)
             painter.strokePath(path, pen);
-        }
     }
     painter.restore();
 }
