@@ -234,3 +234,22 @@ TEST(RoomView, AssistiveToolsReadAndPressTheTargets)
     EXPECT_EQ(iface->childCount(), 2 + 5);
     EXPECT_EQ(iface->child(2)->text(QAccessible::Name), QStringLiteral("Tu"));
 }
+
+TEST(RoomView, FigureAndSpriteWidgetsDrawInTheirBoxes)
+{
+    AvatarView avatar(Appearance(QStringLiteral("Claro"), QStringLiteral("Loiro"), QStringLiteral("Terracota")));
+    EXPECT_EQ(avatar.size(), QSize(44, 80));
+    const QImage figure = avatar.grab().toImage();
+    // The torso in the outfit colour at the middle of the box.
+    const QColor torso = figure.pixelColor(22, 46);
+    EXPECT_NEAR(torso.redF(), 0.77, 0.02);
+    EXPECT_NEAR(torso.greenF(), 0.43, 0.02);
+    EXPECT_FALSE(avatar.clock()->running()); // still by default
+
+    FurnitureSprite sprite(RoomObject(Furnishing::cabinet, 0, 0, 0, QStringLiteral("Azul")), 21);
+    EXPECT_EQ(sprite.size(), QSize(51, 68)); // 2.4 x 21 by 3.2 x 21, rounded up
+    const QImage piece = sprite.grab().toImage();
+    // The cabinet's top, in the finish, above the cell's middle.
+    const QColor top = piece.pixelColor(piece.width() / 2, int(68 - 0.65 * 21 - 1.35 * 21 - 2));
+    EXPECT_NEAR(top.blueF(), 0.77, 0.03);
+}
