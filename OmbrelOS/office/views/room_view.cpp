@@ -45,6 +45,7 @@ void RoomView::setFigures(const QList<RoomFigure> &figures)
 {
     m_figures = figures;
     m_figuresBuilt = false;
+    m_targets.reset();
     follow();
     update();
 }
@@ -62,6 +63,7 @@ void RoomView::setHideResidents(bool hide)
     if (m_hideResidents == hide)
         return;
     m_hideResidents = hide;
+    m_targets.reset();
     follow();
     update();
 }
@@ -250,6 +252,7 @@ void RoomView::build() const
         return;
     m_built = true;
     m_figuresBuilt = false;
+    m_targets.reset();
     m_projection = projection();
     m_pieces = placePieces(m_plan, m_projection);
     m_layers.clear();
@@ -381,6 +384,8 @@ void RoomView::paintEvent(QPaintEvent *)
 QList<RoomTarget> RoomView::targets() const
 {
     build();
+    if (m_targets)
+        return *m_targets;
     QList<RoomTarget> out;
     if (m_editing)
         for (qint64 x = 0; x < m_plan.width; ++x)
@@ -393,6 +398,7 @@ QList<RoomTarget> RoomView::targets() const
         for (qsizetype i = 0; i < m_figures.size(); ++i)
             out.append({RoomTarget::Kind::figure, placeFigure(m_figures[i], m_projection, tagSize(m_figures[i].name)).frame,
                         RoomOrder::figures, i, m_figures[i].name});
+    m_targets = out;
     return out;
 }
 

@@ -107,6 +107,7 @@ private:
     mutable RoomProjection m_projection;
     mutable QList<PlacedPiece> m_pieces;
     mutable QList<Layer> m_layers;
+    mutable std::optional<QList<RoomTarget>> m_targets;
     mutable bool m_figuresBuilt = false;
     mutable QList<FigureSprite> m_figureSprites;
 };
