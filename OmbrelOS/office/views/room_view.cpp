@@ -1,0 +1,444 @@
+#include "office/views/room_view.h"
+#include "office/furniture_shape.h"
+#include "office/views/animation_clock.h"
+#include "office/views/room_accessible.h"
+#include "office/views/sketch_painter.h"
+#include "world/world.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <memory>
+
+namespace {
+const Ink kLime(Palette::color(QStringLiteral("Lima")));
+}
+
+RoomView::RoomView(QWidget *parent) : QWidget(parent)
+{
+    RoomAccessibility::install();
+    setObjectName(QStringLiteral("roomView"));
+    setAccessibleName(QStringLiteral("Escritório"));
+    setMinimumSize(240, 200);
+    setAttribute(Qt::WA_OpaquePaintEvent); // the room shell covers the whole view
+    setClock(new AnimationClock(this));
+}
+
+RoomView::~RoomView() = default;
+
+void RoomView::setWorld(const World &world)
+{
+    m_plan = world.environment();
+    m_figures = standardFigures(world);
+    invalidate();
+}
+
+void RoomView::setPlan(const Studio &plan)
+{
+    m_plan = plan;
+    invalidate();
+}
+
+void RoomView::setFigures(const QList<RoomFigure> &figures)
+{
+    m_figures = figures;
+    m_figuresBuilt = false;
+    m_targets.reset();
+    follow();
+    update();
+}
+
+void RoomView::setEditing(bool editing)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    invalidate();
+}
+
+void RoomView::setHideResidents(bool hide)
+{
+    if (m_hideResidents == hide)
+        return;
+    m_hideResidents = hide;
+    m_targets.reset();
+    follow();
+    update();
+}
+
+void RoomView::setWallHeight(double height)
+{
+    if (m_wallHeight == height)
+        return;
+    m_wallHeight = height;
+    invalidate();
+}
+
+void RoomView::setSelectedObject(const std::optional<QUuid> &id)
+{
+    if (m_selected == id)
+        return;
+    m_selected = id;
+    invalidate();
+}
+
+void RoomView::setClock(AnimationClock *clock)
+{
+    if (m_clock) {
+        m_clock->setAnimating(this, false);
+        disconnect(m_clock, nullptr, this, nullptr);
+        if (m_clock->parent() == this && clock != m_clock)
+            m_clock->deleteLater();
+    }
+    m_clock = clock;
+    if (m_clock)
+        // A change of reduced motion turns plants from live to still, so the
+        // still picture is rebuilt when the clock stops or starts moving.
+        connect(m_clock, &AnimationClock::tick, this, [this] {
+            const bool liveWanted = m_clock && !m_clock->reduceMotion();
+            if (m_built && liveWanted != m_builtLive)
+                m_built = false;
+            update();
+        });
+    invalidate();
+}
+
+RoomProjection RoomView::projection() const { return RoomProjection(QSizeF(size()), m_plan.width, m_plan.depth); }
+
+bool RoomView::animates() const { return !(m_clock && m_clock->reduceMotion()) && movable(); }
+
+bool RoomView::movable() const
+{
+    for (const RoomObject &o : m_plan.objects)
+        if (o.kind == Furnishing::plant)
+            return true;
+    if (showsFigures())
+        for (const RoomFigure &f : m_figures)
+            if (Figure::animates(f.activity))
+                return true;
+    return false;
+}
+
+void RoomView::follow()
+{
+    if (m_clock)
+        m_clock->setAnimating(this, movable());
+}
+
+void RoomView::invalidate()
+{
+    m_built = false;
+    follow();
+    update();
+}
+
+void RoomView::resizeEvent(QResizeEvent *)
+{
+    m_built = false;
+}
+
+void RoomView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_built = false;
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+QFont RoomView::tagFont() const
+{
+    QFont f = font();
+    f.setPointSizeF(10);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QSizeF RoomView::tagSize(const QString &name) const
+{
+    const QFontMetricsF fm(tagFont());
+    return QSizeF(fm.horizontalAdvance(name) + 16, fm.height() + 10);
+}
+
+void RoomView::paintPiece(QPainter &painter, const PlacedPiece &piece, double time) const
+{
+    const FurnitureRenderer r{piece.object, m_projection.unit, piece.anchor, time};
+    paintSketch(painter, r.sketch());
+    if (m_selected && *m_selected == piece.object.id) {
+        Shape outline = Shape::polygon(Diamond::corners(piece.highlight), Ink());
+        outline.fill.reset();
+        outline.stroke = kLime;
+        outline.width = 2;
+        paintSketch(painter, {outline});
+    }
+}
+
+namespace {
+QPixmap blank(QSizeF logical, qreal dpr, const QColor &fill)
+{
+    QPixmap p((logical * dpr).toSize().expandedTo(QSize(1, 1)));
+    p.setDevicePixelRatio(dpr);
+    p.fill(fill);
+    return p;
+}
+
+QRect outward(const QRectF &r) { return r.adjusted(-2, -2, 2, 2).toAlignedRect(); }
+
+// The room shell: two back walls, the floor tiles, the window. Hundreds of
+// small antialiased fills cost far more than a few large ones, so the floor
+// is painted as the same picture in three strokes: the whole floor in the
+// tiles' colour, then every see-through tile (opacity a) veiled with the
+// background at 1 - a, which is what the tile over the background gives,
+// then the tile borders as the grid's lines, each shared edge once.
+void paintShell(QPainter &painter, const Sketch &shell, const Studio &plan, const RoomProjection &p,
+                const QColor &background)
+{
+    if (shell.size() < 4 || plan.width <= 0 || plan.depth <= 0) {
+        paintSketch(painter, shell);
+        return;
+    }
+    paintSketch(painter, shell.mid(0, 2));
+    const Shape &first = shell[2];
+    const Ink tile = first.fill.value_or(Ink()).withAlpha(1);
+    const double w = double(plan.width), d = double(plan.depth);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(inkColor(tile));
+    painter.drawPolygon(QPolygonF{p.point(0, 0), p.point(w, 0), p.point(w, d), p.point(0, d)});
+
+    QList<std::pair<double, QPainterPath>> veils;
+    for (qsizetype i = 2; i < shell.size() - 1; ++i) {
+        const double alpha = shell[i].fill ? shell[i].fill->a : 1;
+        if (alpha >= 1)
+            continue;
+        auto veil = std::find_if(veils.begin(), veils.end(), [&](const auto &v) { return v.first == alpha; });
+        if (veil == veils.end()) {
+            veils.append({alpha, QPainterPath()});
+            veil = veils.end() - 1;
+        }
+        veil->second.addPolygon(QPolygonF(shell[i].points()));
+        veil->second.closeSubpath();
+    }
+    // Interior edges only: no antialiasing needed for a 4 % veil.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto &[alpha, path] : veils) {
+        QColor c = background;
+        c.setAlphaF(float(1 - alpha));
+        painter.fillPath(path, c);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    if (first.stroke) {
+        QList<QLineF> grid;
+        for (qint64 x = 0; x <= plan.width; ++x)
+            grid.append(QLineF(p.point(double(x), 0), p.point(double(x), d)));
+        for (qint64 y = 0; y <= plan.depth; ++y)
+            grid.append(QLineF(p.point(0, double(y)), p.point(w, double(y))));
+        painter.setPen(QPen(inkColor(*first.stroke), first.width));
+        painter.drawLines(grid);
+    }
+    painter.restore();
+    paintSketch(painter, shell.mid(shell.size() - 1));
+}
+} // namespace
+
+void RoomView::build() const
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_figuresBuilt = false;
+    m_targets.reset();
+    m_projection = projection();
+    m_pieces = placePieces(m_plan, m_projection);
+    m_layers.clear();
+
+    const qreal dpr = devicePixelRatioF();
+    const bool live = m_clock && !m_clock->reduceMotion();
+    m_builtLive = live;
+    const double still = 0; // plants kept in the picture lean as at time 0
+    const Sketch walls = wallPieces(m_plan, m_projection, m_wallHeight);
+
+    // Runs of still pieces between live plants. The first run lies on the
+    // opaque room shell; later runs are pictures only as large as what they
+    // hold, so a repaint copies little more than the view once.
+    QList<QList<qsizetype>> runs{{}};
+    QList<qsizetype> plants;
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        if (live && m_pieces[i].object.kind == Furnishing::plant) {
+            plants.append(i);
+            runs.append(QList<qsizetype>());
+        } else {
+            runs.last().append(i);
+        }
+    }
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const bool first = r == 0, last = r == runs.size() - 1;
+        Layer layer;
+        QRect area = rect();
+        if (!first) {
+            QRectF bounds;
+            for (qsizetype i : runs[r])
+                bounds = bounds.united(m_pieces[i].frame);
+            if (last && !walls.isEmpty())
+                bounds = bounds.united(sketchBounds(walls));
+            area = outward(bounds).intersected(rect());
+        }
+        if (!area.isEmpty()) {
+            layer.offset = area.topLeft();
+            layer.picture = blank(area.size(), dpr, first ? palette().color(QPalette::Window) : QColor(Qt::transparent));
+            {
+                QPainter painter(&layer.picture);
+                painter.translate(-layer.offset);
+                if (first) {
+                    paintShell(painter, roomShell(m_plan, m_projection), m_plan, m_projection,
+                               palette().color(QPalette::Window));
+                    if (m_editing)
+                        paintSketch(painter, cellDiamonds(m_plan, m_projection));
+                }
+                for (qsizetype i : runs[r])
+                    paintPiece(painter, m_pieces[i], still);
+                if (last)
+                    paintSketch(painter, walls);
+            }
+            // Only once the painter is done: a pixmap copied while painted on is copied deeply.
+            m_layers.append(std::move(layer));
+        }
+        if (!last) {
+            Layer plant;
+            plant.live = plants[r];
+            m_layers.append(plant);
+        }
+    }
+}
+
+void RoomView::buildFigures() const
+{
+    if (m_figuresBuilt)
+        return;
+    m_figuresBuilt = true;
+    m_figureSprites.clear();
+    const qreal dpr = devicePixelRatioF();
+    const bool live = m_clock && !m_clock->reduceMotion();
+    const QFont font = tagFont();
+    const QColor text = palette().color(QPalette::WindowText);
+    for (const RoomFigure &f : m_figures) {
+        FigureSprite sprite;
+        sprite.placed = placeFigure(f, m_projection, tagSize(f.name));
+        sprite.tag = blank(sprite.placed.tag.size(), dpr, Qt::transparent);
+        {
+            QPainter painter(&sprite.tag);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            const QRectF box(QPointF(0, 0), sprite.placed.tag.size());
+            QPainterPath capsule;
+            capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+            painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, 0.65f));
+            painter.setFont(font);
+            painter.setPen(text);
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, f.name);
+        }
+        sprite.moving = live && Figure::animates(f.activity);
+        if (!sprite.moving) {
+            sprite.body = blank(sprite.placed.figure.size(), dpr, Qt::transparent);
+            QPainter painter(&sprite.body);
+            paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, 0));
+        }
+        m_figureSprites.append(sprite);
+    }
+}
+
+void RoomView::paintEvent(QPaintEvent *)
+{
+    build();
+    QPainter painter(this);
+    const double t = m_clock ? m_clock->now() : 0;
+    for (const Layer &layer : m_layers) {
+        if (layer.live >= 0)
+            paintPiece(painter, m_pieces[layer.live], t);
+        else
+            painter.drawPixmap(layer.offset, layer.picture);
+    }
+    if (!showsFigures())
+        return;
+
+    buildFigures();
+    for (qsizetype i = 0; i < m_figures.size() && i < m_figureSprites.size(); ++i) {
+        const FigureSprite &sprite = m_figureSprites[i];
+        if (sprite.moving) {
+            painter.save();
+            painter.translate(sprite.placed.figure.topLeft());
+            const RoomFigure &f = m_figures[i];
+            paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, t));
+            painter.restore();
+        } else {
+            painter.drawPixmap(sprite.placed.figure.topLeft(), sprite.body);
+        }
+        painter.drawPixmap(sprite.placed.tag.topLeft(), sprite.tag);
+    }
+}
+
+QList<RoomTarget> RoomView::targets() const
+{
+    build();
+    if (m_targets)
+        return *m_targets;
+    QList<RoomTarget> out;
+    if (m_editing)
+        for (qint64 x = 0; x < m_plan.width; ++x)
+            for (qint64 y = 0; y < m_plan.depth; ++y)
+                out.append({RoomTarget::Kind::cell, m_projection.cellFrame(x, y), RoomOrder::cells,
+                            qsizetype(y * m_plan.width + x), RoomLabels::cell(x, y)});
+    for (qsizetype i = 0; i < m_pieces.size(); ++i)
+        out.append({RoomTarget::Kind::piece, m_pieces[i].frame, m_pieces[i].order, i, m_pieces[i].label});
+    if (showsFigures())
+        for (qsizetype i = 0; i < m_figures.size(); ++i)
+            out.append({RoomTarget::Kind::figure, placeFigure(m_figures[i], m_projection, tagSize(m_figures[i].name)).frame,
+                        RoomOrder::figures, i, m_figures[i].name});
+    m_targets = out;
+    return out;
+}
+
+std::optional<RoomTarget> RoomView::targetAt(QPointF point) const { return frontTarget(targets(), point); }
+
+void RoomView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed.reset();
+    if (event->button() == Qt::LeftButton)
+        m_pressed = targetAt(event->position());
+    event->accept();
+}
+
+void RoomView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<RoomTarget> pressed = std::exchange(m_pressed, std::nullopt);
+    if (event->button() != Qt::LeftButton || !pressed)
+        return;
+    const std::optional<RoomTarget> here = targetAt(event->position());
+    if (!here || here->kind != pressed->kind || here->index != pressed->index)
+        return; // released elsewhere: no click, as with a button
+    activate(*here);
+}
+
+void RoomView::activate(const RoomTarget &target)
+{
+    build();
+    const qsizetype i = target.index;
+    switch (target.kind) {
+    case RoomTarget::Kind::cell:
+        if (m_editing && m_plan.width > 0 && i >= 0 && i < m_plan.width * m_plan.depth)
+            Q_EMIT cellClicked(int(i % m_plan.width), int(i / m_plan.width));
+        break;
+    case RoomTarget::Kind::piece:
+        if (i >= 0 && i < m_pieces.size())
+            Q_EMIT objectClicked(m_pieces[i].object.id);
+        break;
+    case RoomTarget::Kind::figure:
+        if (showsFigures() && i >= 0 && i < m_figures.size() && selectsFigure(m_figures[i].name))
+            Q_EMIT characterSelected(m_figures[i].name);
+        break;
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The isometric drawing of one office plan: back walls, floor and window,
+// the cell diamonds while editing, the furniture, the wall pieces of rooms
+// and partitions, and the characters. The host sets the plan and the
+// figures; clicks come back as signals. The static picture is kept between
+// repaints and rebuilt only when the plan, the options or the size change;
+// plants and moving figures are drawn over it on the animation clock.
+#include "office/room_layout.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include "office/views/animation_clock.h"
+
+class RoomView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomView(QWidget *parent = nullptr);
+    ~RoomView() override;
+
+    // The active space's plan and its characters (the user, the Architect,
+    // Human Resources and every agent).
+    void setWorld(const World &world);
+    void setPlan(const Studio &plan);
+    const Studio &plan() const { return m_plan; }
+    void setFigures(const QList<RoomFigure> &figures);
+    const QList<RoomFigure> &figures() const { return m_figures; }
+
+    // Editing lays a clickable diamond over every cell and hides the
+    // characters; hiding the residents leaves them to a host that draws its
+    // own.
+    void setEditing(bool editing);
+    bool editing() const { return m_editing; }
+    void setHideResidents(bool hide);
+    bool hideResidents() const { return m_hideResidents; }
+    bool showsFigures() const { return !m_editing && !m_hideResidents; }
+    // Height of room walls and partitions in cell steps; the back walls keep
+    // theirs.
+    void setWallHeight(double height);
+    double wallHeight() const { return m_wallHeight; }
+    void setSelectedObject(const std::optional<QUuid> &id);
+    std::optional<QUuid> selectedObject() const { return m_selected; }
+
+    // The clock that moves plants and figures; the view keeps one of its
+    // own until a host shares another.
+    void setClock(AnimationClock *clock);
+    AnimationClock *clock() const { return m_clock; }
+
+    RoomProjection projection() const;
+    // The click targets in stacking order, and the one a click at the point
+    // reaches.
+    QList<RoomTarget> targets() const;
+    std::optional<RoomTarget> targetAt(QPointF point) const;
+    // Whether something on the clock moves (a plant, a busy figure).
+    bool animates() const;
+    // What a click on the target does (also the press of assistive tools).
+    void activate(const RoomTarget &target);
+
+Q_SIGNALS:
+    void cellClicked(int x, int y);
+    void objectClicked(const QUuid &id);
+    // Only the Architect and Human Resources are selected by a click.
+    void characterSelected(const QString &name);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Layer {
+        QPixmap picture; // a run of still items, drawn at `offset`
+        QPoint offset;
+        qsizetype live = -1; // else: the piece drawn afresh on every repaint
+    };
+    struct FigureSprite {
+        PlacedFigure placed;
+        QPixmap tag;
+        QPixmap body; // kept unless the figure moves
+        bool moving = false;
+    };
+
+    void invalidate();
+    void follow();
+    // Whether something would move were motion allowed.
+    bool movable() const;
+    void build() const;
+    void buildFigures() const;
+    void paintPiece(QPainter &painter, const PlacedPiece &piece, double time) const;
+    QSizeF tagSize(const QString &name) const;
+    QFont tagFont() const;
+
+    Studio m_plan;
+    QList<RoomFigure> m_figures;
+    bool m_editing = false;
+    bool m_hideResidents = false;
+    double m_wallHeight = 0.65;
+    std::optional<QUuid> m_selected;
+    QPointer<AnimationClock> m_clock;
+    std::optional<RoomTarget> m_pressed;
+
+    mutable bool m_built = false;
+    mutable bool m_builtLive = false;
+    mutable RoomProjection m_projection;
+    mutable QList<PlacedPiece> m_pieces;
+    mutable QList<Layer> m_layers;
+    mutable std::optional<QList<RoomTarget>> m_targets;
+    mutable bool m_figuresBuilt = false;
+    mutable QList<FigureSprite> m_figureSprites;
+};

@@ -1,0 +1,127 @@
+// Repainting the isometric room: a 24 x 24 plan with 60 pieces of
+// furniture (six of them swaying plants), four rooms with doors and ten
+// characters, four of them moving, in a 1280 x 800 view. The still room
+// is kept between repaints, so a tick of the animation clock should cost
+// a small part of a 16 ms frame; a change of the plan rebuilds it.
+#include "bench_support.h"
+
+#include "office/views/animation_clock.h"
+#include "office/views/room_view.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+constexpr qint64 kSize = 24;
+constexpr double kFrameMs = 16.0;
+
+Studio plan()
+{
+    Studio s(kSize, kSize);
+    for (const auto &[x, y] : {std::pair{1, 1}, {9, 1}, {17, 1}, {1, 9}})
+        s.addRoom(RoomZone(QStringLiteral("Sala"), {}, x, y, 6, 6));
+    const QList<Furnishing> kinds = Furnishings::all();
+    int placed = 0;
+    for (qint64 y = 0; y < kSize && placed < 60; y += 2)
+        for (qint64 x = (y / 2) % 2; x < kSize && placed < 60; x += 5) {
+            const Furnishing kind = placed % 10 == 3 ? Furnishing::plant : kinds[placed % kinds.size()];
+            s.objects.append(RoomObject(kind, x, y, placed % 4, Palette::finishes()[placed % 7]));
+            ++placed;
+        }
+    return s;
+}
+
+QList<RoomFigure> figures()
+{
+    QList<RoomFigure> out;
+    const QString activities[] = {QStringLiteral("A caminhar"), QStringLiteral("À secretária"), QString(),
+                                  QStringLiteral("Em pausa"), QString()};
+    for (int i = 0; i < 10; ++i)
+        out.append({QStringLiteral("Pessoa %1").arg(i), Appearance(), 2.5 + 2 * i, 12.5 + (i % 3), activities[i % 5],
+                    i % 2 == 1, std::nullopt});
+    return out;
+}
+
+struct Scene {
+    RoomView view;
+    AnimationClock clock;
+    QImage target{1280, 800, QImage::Format_ARGB32_Premultiplied};
+
+    explicit Scene(bool reduceMotion)
+    {
+        clock.setReduceMotion(reduceMotion);
+        view.setClock(&clock);
+        view.resize(1280, 800);
+        view.setPlan(plan());
+        view.setFigures(figures());
+        paint(); // warm the kept picture
+    }
+
+    void paint()
+    {
+        target.fill(Qt::transparent);
+        view.render(&target);
+    }
+};
+
+void repaintMoving(benchmark::State &state)
+{
+    Scene scene(false);
+    if (scene.view.plan().objects.size() != 60)
+        state.SkipWithError("the plan is not the one meant");
+    for (auto _ : state)
+        scene.paint();
+}
+
+void repaintStill(benchmark::State &state)
+{
+    Scene scene(true);
+    for (auto _ : state)
+        scene.paint();
+}
+
+void repaintAfterPlanChange(benchmark::State &state)
+{
+    Scene scene(false);
+    const Studio s = plan();
+    for (auto _ : state) {
+        scene.view.setPlan(s);
+        scene.paint();
+    }
+}
+
+// The floor of any repaint: copying one full-size picture.
+void copyPicture(benchmark::State &state)
+{
+    QImage picture(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkGreen);
+    QImage target(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.drawImage(0, 0, picture);
+    }
+}
+
+} // namespace
+
+BENCHMARK(copyPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintStill)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintAfterPlanChange)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-24s %10s %14s %14s\n", "figure", "ms/paint", "of 16 ms frame", "x copyPicture");
+    for (const auto &[name, f] : reporter.figures)
+        std::printf("%-24s %10.3f %13.1f%% %13.1fx\n", name.c_str(), f.nanos / 1e6, 100 * f.nanos / 1e6 / kFrameMs,
+                    reporter.ratio(name, "copyPicture"));
+    return 0;
+}
