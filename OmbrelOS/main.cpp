@@ -2,7 +2,7 @@
 
 #include "agents/runner.h"
 #include "platform/keychain_secret_store.h"
-#include "platform/openai_gateway.h"
+#include "agents/openai_gateway.h"
 #include "platform/qt_http_client.h"
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
@@ -10,7 +10,7 @@
 #include "calendar/bridge.h"
 #include "core/instant.h"
 #include "core/text.h"
-#include "world/product.h"
+#include "core/product.h"
 #include "world/store.h"
 
 // The program writes no log.

@@ -2,7 +2,7 @@
 #include "records/gate.h"
 #include "agents/context.h"
 #include "core/error.h"
-#include "world/product.h"
+#include "core/product.h"
 #include "world/store.h"
 
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "platform/ai_key.h"
 #include "core/error.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QStringDecoder>
 

@@ -1,5 +1,5 @@
 #include "platform/folder_calendar_store.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QCryptographicHash>
 #include <QDir>

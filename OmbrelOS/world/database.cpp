@@ -1,6 +1,6 @@
 #include "world/database.h"
 
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "world/campus.h"
 #include "world/database.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -7,7 +7,7 @@
 
 #include "agents/runner.h"
 #include "world/campus.h"
-#include "world/product.h"
+#include "core/product.h"
 #include "world/store.h"
 
 #include <QCoreApplication>

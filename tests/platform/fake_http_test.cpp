@@ -2,7 +2,7 @@
 
 #include "platform/fake_http_client.h"
 #include "platform/memory_secret_store.h"
-#include "platform/openai_gateway.h"
+#include "agents/openai_gateway.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "world/campus.h"
 #include "world/database.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/views/calendar_access.h"
 #include "ui/kit.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QApplication>
 #include <QDir>

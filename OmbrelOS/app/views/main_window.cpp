@@ -4,7 +4,7 @@
 #include "app/views/content_view.h"
 #include "ui/kit.h"
 #include "app/views/quick_capture_view.h"
-#include "world/product.h"
+#include "core/product.h"
 #include "world/store.h"
 
 #include <QAction>

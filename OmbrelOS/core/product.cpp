@@ -1,4 +1,4 @@
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QDir>
 #include <QFileInfo>
