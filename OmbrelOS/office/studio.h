@@ -177,7 +177,7 @@ struct Studio {
     // width x depth. Lower bounds are not checked.
     bool fits(qint64 width, qint64 depth) const;
 
-    // Rooms and walls (world/rooms.cpp).
+    // Rooms and walls (office/rooms.cpp).
     // The plan's walls and doors: every room border as closed wall pieces
     // (none with a negative coordinate; a border shared by two rooms is one
     // piece), with the explicit partitions laid over them by (x, y, axis).
@@ -207,7 +207,7 @@ struct Studio {
     // against the plan.
     GridCell seat(const RoomObject &object) const;
 
-    // Workstations (world/workstations.cpp).
+    // Workstations (office/workstations.cpp).
     // A chair standing at a desk's seat turned to face that desk, for
     // drawing; any other object comes back unchanged.
     RoomObject orientedForWorkstation(const RoomObject &object) const;

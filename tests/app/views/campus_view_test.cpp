@@ -119,8 +119,11 @@ TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
     EXPECT_TRUE(create->isEnabled());
     type(in<QLineEdit>(view, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas"));
     drive::click(in(view, QStringLiteral("symbol:camera")));
+    int published = 0;
+    QObject::connect(store.get(), &Store::worldChanged, [&] { ++published; });
     drive::click(create);
     EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(published, 1); // made and opened in one commit
 
     const World &w = store->world();
     ASSERT_EQ(w.spaces->size(), 2);
