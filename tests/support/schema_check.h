@@ -24,7 +24,11 @@ inline QStringList schemaCheck(const QList<QByteArray> &documents, const QString
     QStringList args{testsDir() + QStringLiteral("/support/check_schema.py"), testsDir() + QStringLiteral("/peers/") + schema};
     if (!def.isEmpty())
         args << def;
-    p.start(QStringLiteral("python3"), args);
+    // Debian's interpreter, which has python3-jsonschema; a python3 earlier
+    // on the PATH may not.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                            : QStringLiteral("python3");
+    p.start(python, args);
     if (!p.waitForStarted(30000))
         return {QStringLiteral("python3 did not start")};
     for (QByteArray d : documents) {
