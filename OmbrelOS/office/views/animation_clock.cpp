@@ -62,6 +62,16 @@ double AnimationClock::now() const
 
 void AnimationClock::setTimeSource(std::function<double()> source) { m_source = std::move(source); }
 
+void AnimationClock::leave(QObject *drawing, AnimationClock *current, AnimationClock *next)
+{
+    if (!current)
+        return;
+    current->setAnimating(drawing, false);
+    QObject::disconnect(current, nullptr, drawing, nullptr);
+    if (current->parent() == drawing && next != current)
+        current->deleteLater();
+}
+
 void AnimationClock::setAnimating(QObject *drawing, bool animating)
 {
     if (!drawing)

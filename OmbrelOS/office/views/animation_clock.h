@@ -37,6 +37,10 @@ public:
     void setAnimating(QObject *drawing, bool animating);
     bool running() const { return m_timer.isActive(); }
 
+    // A drawing leaves `current` for `next`: it stops counting on `current`,
+    // hears no more of its ticks, and a clock it made for itself goes.
+    static void leave(QObject *drawing, AnimationClock *current, AnimationClock *next);
+
     // Ticks about 15 times a second while running.
     static constexpr int intervalMs = 66;
 

@@ -36,12 +36,7 @@ void FurnitureSprite::setUnit(double unit)
 
 void FurnitureSprite::setClock(AnimationClock *clock)
 {
-    if (m_clock) {
-        m_clock->setAnimating(this, false);
-        disconnect(m_clock, nullptr, this, nullptr);
-        if (m_clock->parent() == this && clock != m_clock)
-            m_clock->deleteLater();
-    }
+    AnimationClock::leave(this, m_clock, clock);
     m_clock = clock;
     if (m_clock)
         connect(m_clock, &AnimationClock::tick, this, qOverload<>(&QWidget::update));

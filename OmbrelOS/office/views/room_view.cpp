@@ -86,12 +86,7 @@ void RoomView::setSelectedObject(const std::optional<QUuid> &id)
 
 void RoomView::setClock(AnimationClock *clock)
 {
-    if (m_clock) {
-        m_clock->setAnimating(this, false);
-        disconnect(m_clock, nullptr, this, nullptr);
-        if (m_clock->parent() == this && clock != m_clock)
-            m_clock->deleteLater();
-    }
+    AnimationClock::leave(this, m_clock, clock);
     m_clock = clock;
     if (m_clock)
         // A change of reduced motion turns plants from live to still, so the
