@@ -7,7 +7,9 @@
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
+#include "app/views/notification_access.h"
 #include "calendar/bridge.h"
+#include "calendar/reminders.h"
 #include "core/instant.h"
 #include "core/text.h"
 #include "core/product.h"
@@ -25,8 +27,11 @@ int main(int argc, char *argv[])
     Kit::applyTheme(app);
     Text::installDefaultLocale();
 
-    // Made once, in this order; creating the store loads the saved world.
-    Store store;
+    // Made once, in this order; creating the store loads the saved world
+    // and hands it to the reminders, which must therefore exist first.
+    DesktopNotificationCentre notifications({{}, nullptr, notificationAccessPrompt()});
+    TaskReminders reminders(notifications, Clock::system());
+    Store store(Store::Options{{}, nullptr, &reminders});
     QtHttpClient http;
     KeychainSecretStore secrets;
     OpenAIGateway ai(http, secrets);
@@ -34,7 +39,7 @@ int main(int argc, char *argv[])
     // The calendars are read from the folder the settings name.
     FolderCalendarStore calendars(FolderCalendarStore::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
-    const Services services{store, store.clock(), runner, calendar, &http, &secrets};
+    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders};
     MainWindow window(services);
     window.show();
     return app.exec();

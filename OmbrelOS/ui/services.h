@@ -7,8 +7,10 @@ class AgentRunner;
 class CalendarBridge;
 class Clock;
 class HttpClient;
+class NotificationCentre;
 class SecretStore;
 class Store;
+class TaskReminders;
 
 struct Services {
     Store &store;
@@ -17,4 +19,6 @@ struct Services {
     CalendarBridge &calendar;
     HttpClient *http = nullptr;
     SecretStore *secrets = nullptr;
+    NotificationCentre *notifications = nullptr;
+    TaskReminders *reminders = nullptr;
 };

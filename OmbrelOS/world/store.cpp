@@ -125,6 +125,9 @@ void Store::startUp()
     } catch (const std::exception &e) {
         m_error = failureText(e);
     }
+    // Once per start: reminders due while the program was closed, or of
+    // records changed elsewhere, are brought in line with the loaded world.
+    scheduleReminders(m_world);
 }
 
 void Store::archive(const World &world)

@@ -1,0 +1,191 @@
+#include "platform/desktop_notification_centre.h"
+
+#include "core/json.h"
+#include "core/json_impl.h"
+#include "world/product.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSettings>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+struct PendingFile {
+    QList<NotificationRequest> pending;
+
+    template <class F>
+    static void fields(F &&f)
+    {
+        f("pending", &PendingFile::pending);
+    }
+};
+
+} // namespace
+JSON_RECORD(PendingFile)
+JSON_RECORD_IMPL(PendingFile)
+namespace {
+
+// The start of the minute in which `at` falls: a request is due from then.
+double minuteStart(Instant at) { return std::floor(at.seconds / 60.0) * 60.0; }
+} // namespace
+
+DesktopNotificationCentre::DesktopNotificationCentre(Options options, QObject *parent)
+    : NotificationCentre(parent), m_options(std::move(options)),
+      m_folder(m_options.folder.isEmpty() ? Product::baseDir() : m_options.folder),
+      m_path(m_folder + QStringLiteral("/notifications.json")),
+      m_clock(m_options.clock ? m_options.clock : &Clock::system())
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &DesktopNotificationCentre::deliverDue);
+    load();
+    arm();
+}
+
+DesktopNotificationCentre::~DesktopNotificationCentre() = default;
+
+QString DesktopNotificationCentre::permissionPreference()
+{
+    return QStringLiteral("ombrel.notifications.permission") + Product::keySuffix();
+}
+
+void DesktopNotificationCentre::load()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    try {
+        m_pending = json::decode<PendingFile>(file.readAll()).pending;
+    } catch (const std::exception &) {
+        // Reminders are rebuilt from the world by every run: a damaged file
+        // only loses what the next run puts back.
+        m_pending.clear();
+    }
+}
+
+bool DesktopNotificationCentre::save(const QList<NotificationRequest> &requests)
+{
+    if (!Product::makeOwnerFolder(m_folder))
+        return false;
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(Product::ownerFile);
+    const QByteArray bytes = json::encode(PendingFile{requests});
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool DesktopNotificationCentre::add(const NotificationRequest &request)
+{
+    QList<NotificationRequest> next = m_pending;
+    bool replaced = false;
+    for (NotificationRequest &r : next)
+        if (r.identifier == request.identifier) {
+            r = request;
+            replaced = true;
+        }
+    if (!replaced)
+        next << request;
+    if (!save(next))
+        return false;
+    m_pending = std::move(next);
+    arm();
+    return true;
+}
+
+void DesktopNotificationCentre::remove(const QStringList &identifiers)
+{
+    QList<NotificationRequest> next = m_pending;
+    next.removeIf([&](const NotificationRequest &r) { return identifiers.contains(r.identifier); });
+    if (next.size() == m_pending.size())
+        return;
+    // Withdrawn for this run even when the file cannot be written.
+    save(next);
+    m_pending = std::move(next);
+    arm();
+}
+
+NotificationPermission DesktopNotificationCentre::permission() const
+{
+    const QString answer = QSettings().value(permissionPreference()).toString();
+    if (answer == QStringLiteral("granted"))
+        return NotificationPermission::authorized;
+    if (answer == QStringLiteral("refused"))
+        return NotificationPermission::denied;
+    return NotificationPermission::notDetermined;
+}
+
+void DesktopNotificationCentre::requestPermission(std::function<void(NotificationAnswer)> done)
+{
+    QPointer<DesktopNotificationCentre> self(this);
+    auto finish = [self, done](NotificationAnswer answer) {
+        if (!self)
+            return;
+        if (answer != NotificationAnswer::failed)
+            QSettings().setValue(permissionPreference(), answer == NotificationAnswer::granted ? QStringLiteral("granted")
+                                                                                               : QStringLiteral("refused"));
+        if (done)
+            done(answer);
+    };
+    // Never answered from inside this call, so the caller's state is set first.
+    QTimer::singleShot(0, this, [this, finish] {
+        // Granted once is granted: the user is not asked again. A refusal is
+        // asked again, as the desktop offers no other place to change it.
+        if (permission() == NotificationPermission::authorized) {
+            finish(NotificationAnswer::granted);
+            return;
+        }
+        if (!m_options.prompt) {
+            finish(NotificationAnswer::failed);
+            return;
+        }
+        m_options.prompt([finish](bool granted) { finish(granted ? NotificationAnswer::granted : NotificationAnswer::refused); });
+    });
+}
+
+void DesktopNotificationCentre::deliverDue()
+{
+    const double now = m_clock->now().seconds;
+    QList<NotificationRequest> due, rest;
+    for (const NotificationRequest &r : m_pending)
+        (minuteStart(r.fireAt) <= now ? due : rest) << r;
+    if (!due.isEmpty()) {
+        save(rest);
+        m_pending = std::move(rest);
+        // Shown only with the user's leave; a withdrawn leave drops them.
+        if (permission() == NotificationPermission::authorized) {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            for (const NotificationRequest &r : due) {
+                QDBusMessage call = QDBusMessage::createMethodCall(
+                    QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+                    QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+                call << Product::name() << uint(0) << QString() << r.title << r.body << QStringList() << QVariantMap()
+                     << int(-1);
+                // The answer (the desktop's id for it) is of no use here.
+                bus.asyncCall(call);
+                Q_EMIT delivered(r.identifier);
+            }
+        }
+    }
+    arm();
+}
+
+void DesktopNotificationCentre::arm()
+{
+    if (m_pending.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    double earliest = minuteStart(m_pending.first().fireAt);
+    for (const NotificationRequest &r : m_pending)
+        earliest = std::min(earliest, minuteStart(r.fireAt));
+    // Looked at again at least every `longestWait`, so a clock that jumps
+    // (a suspended laptop, a changed time) is caught up with.
+    const double wait = std::clamp((earliest - m_clock->now().seconds) * 1000.0, 0.0, double(m_options.longestWait));
+    m_timer.start(int(wait));
+}

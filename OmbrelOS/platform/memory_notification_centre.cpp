@@ -1,0 +1,40 @@
+#include "platform/memory_notification_centre.h"
+
+#include <QPointer>
+#include <QTimer>
+
+bool MemoryNotificationCentre::add(const NotificationRequest &request)
+{
+    m_added << request.identifier;
+    if (m_refused.contains(request.identifier))
+        return false;
+    for (NotificationRequest &r : m_pending)
+        if (r.identifier == request.identifier) {
+            r = request;
+            return true;
+        }
+    m_pending << request;
+    return true;
+}
+
+void MemoryNotificationCentre::remove(const QStringList &identifiers)
+{
+    ++m_removals;
+    m_pending.removeIf([&](const NotificationRequest &r) { return identifiers.contains(r.identifier); });
+}
+
+void MemoryNotificationCentre::requestPermission(std::function<void(NotificationAnswer)> done)
+{
+    ++m_questions;
+    QPointer<MemoryNotificationCentre> self(this);
+    QTimer::singleShot(0, this, [self, done] {
+        if (!self)
+            return;
+        if (self->m_answer == NotificationAnswer::granted)
+            self->m_permission = NotificationPermission::authorized;
+        else if (self->m_answer == NotificationAnswer::refused)
+            self->m_permission = NotificationPermission::denied;
+        if (done)
+            done(self->m_answer);
+    });
+}

@@ -1,0 +1,48 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "app/views/notification_access.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+QMessageBox *openNotificationAlert()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->objectName() == QStringLiteral("notificationAccessAlert"))
+            return box;
+    return nullptr;
+}
+} // namespace
+
+TEST(NotificationAccess, TheUserAnswersAndEveryOtherWayOfClosingRefuses)
+{
+    QTemporaryDir folder;
+    for (const bool allow : {true, false}) {
+        QSettings().remove(DesktopNotificationCentre::permissionPreference());
+        DesktopNotificationCentre centre({folder.path(), nullptr, notificationAccessPrompt()});
+        std::optional<NotificationAnswer> answer;
+        centre.requestPermission([&](NotificationAnswer a) { answer = a; });
+        drive::settle();
+        QMessageBox *box = openNotificationAlert();
+        ASSERT_NE(box, nullptr);
+        if (allow) {
+            if (!qgetenv("OMBREL_SHOTS").isEmpty())
+                box->grab().save(QString::fromLocal8Bit(qgetenv("OMBREL_SHOTS")) + QStringLiteral("/notification-access.png"));
+            auto *button = box->findChild<QPushButton *>(QStringLiteral("notificationAccessAllow"));
+            ASSERT_NE(button, nullptr);
+            drive::click(button);
+        } else {
+            drive::key(box, Qt::Key_Escape);
+        }
+        drive::settle();
+        EXPECT_EQ(answer, allow ? NotificationAnswer::granted : NotificationAnswer::refused);
+        EXPECT_EQ(centre.permission(), allow ? NotificationPermission::authorized : NotificationPermission::denied);
+        EXPECT_EQ(openNotificationAlert(), nullptr);
+    }
+    QSettings().remove(DesktopNotificationCentre::permissionPreference());
+}

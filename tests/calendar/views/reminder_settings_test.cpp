@@ -1,0 +1,170 @@
+// The reminders panel driven as a user would, as the connections hub will
+// host it: the switch, the authorisation, "Atualizar lembretes" and the
+// status line, over a fake notification centre.
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/runner.h"
+#include "calendar/bridge.h"
+#include "calendar/reminders.h"
+#include "calendar/views/reminder_settings.h"
+#include "platform/memory_notification_centre.h"
+#include "world/store.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+const QString refused = QStringLiteral("Notificações não autorizadas. Podes alterar nas Definições do Sistema.");
+
+struct ReminderPanel : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 4, 20, 8)};
+    MemoryNotificationCentre centre;
+    TaskReminders reminders{centre, clock};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    CalendarBridge calendar;
+    std::unique_ptr<ReminderSettings> panel;
+    WorkTask due{QStringLiteral("Entregar proposta")};
+
+    void SetUp() override
+    {
+        QSettings().remove(TaskReminders::preference());
+        store = std::make_unique<Store>(Store::Options{dir.path(), &clock, &reminders});
+        due.due = Days::local(2026, 4, 22, 15);
+        store->updateWorkspace([&](WorkspaceData &d) { d.tasks << due; });
+        centre.add(NotificationRequest{QStringLiteral("other:1"), QStringLiteral("t"), QStringLiteral("b"), clock.now(), {}});
+        centre.add(NotificationRequest{QStringLiteral("task:old"), QStringLiteral("t"), QStringLiteral("b"), clock.now(), {}});
+        open();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        drive::settle();
+        QSettings().remove(TaskReminders::preference());
+    }
+    void open()
+    {
+        panel = std::make_unique<ReminderSettings>(Services{*store, clock, runner, calendar, nullptr, nullptr, &centre, &reminders});
+        panel->resize(560, panel->sizeHint().height());
+        panel->show();
+        drive::settle();
+    }
+    QPushButton *button(const char *name) const { return panel->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const char *n : {"remindersAuthorize", "remindersDisable", "remindersRefresh"})
+            if (button(n) && button(n)->isVisible())
+                out << button(n)->text();
+        return out;
+    }
+    QString status() const
+    {
+        auto *label = panel->findChild<QLabel *>(QStringLiteral("remindersStatus"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    // Clicks and waits for the action to write its status.
+    void press(const char *name)
+    {
+        bool ended = false;
+        auto c = QObject::connect(panel.get(), &ReminderSettings::statusChanged, [&] { ended = true; });
+        drive::click(button(name));
+        for (int i = 0; i < 50 && !ended; ++i)
+            drive::settle();
+        QObject::disconnect(c);
+        EXPECT_TRUE(ended) << name;
+    }
+    QStringList pending() const { return pluck(centre.pending(), &NotificationRequest::identifier); }
+    void shoot(const QString &file) const
+    {
+        const QString shots = qEnvironmentVariable("OMBREL_SHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        // As a hosting layout would: the width given, the height it needs.
+        const int height = panel->heightForWidth(560);
+        panel->resize(560, height > 0 ? height : panel->sizeHint().height());
+        drive::settle();
+        panel->grab().save(shots + QLatin1Char('/') + file);
+    }
+};
+
+TEST_F(ReminderPanel, RefusalOrFailureLeavesTheSwitchOff)
+{
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Autorizar lembretes")});
+    EXPECT_EQ(status(), QString());
+    shoot(QStringLiteral("reminders-off.png"));
+
+    centre.setAnswer(NotificationAnswer::failed);
+    press("remindersAuthorize");
+    EXPECT_EQ(status(), QStringLiteral("Não foi possível autorizar notificações."));
+    EXPECT_FALSE(panel->enabled());
+    EXPECT_TRUE(pending().contains(QStringLiteral("task:old"))); // nothing removed
+
+    centre.setAnswer(NotificationAnswer::refused);
+    press("remindersAuthorize");
+    EXPECT_EQ(status(), refused);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Autorizar lembretes")});
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")}); // ours withdrawn, others kept
+}
+
+TEST_F(ReminderPanel, GrantRefreshAndDisable)
+{
+    centre.setAnswer(NotificationAnswer::granted);
+    press("remindersAuthorize");
+    EXPECT_TRUE(panel->enabled());
+    EXPECT_EQ(status(), QStringLiteral("1 lembretes agendados."));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Desativar lembretes"), QStringLiteral("Atualizar lembretes")}));
+    ASSERT_EQ(pending().size(), 2);
+    EXPECT_TRUE(pending().last().endsWith(uuidText(due.id)));
+    shoot(QStringLiteral("reminders-on.png"));
+
+    // A commit with the switch on reschedules by itself.
+    WorkTask second(QStringLiteral("Pagar renda"));
+    second.due = Days::local(2026, 4, 23);
+    store->updateWorkspace([&](WorkspaceData &d) { d.tasks << second; });
+    for (int i = 0; i < 5; ++i)
+        drive::settle();
+    EXPECT_EQ(pending().size(), 3);
+
+    press("remindersRefresh");
+    EXPECT_EQ(status(), QStringLiteral("2 lembretes agendados."));
+
+    // Leave withdrawn on the desktop: the refresh says so instead of "0".
+    centre.setPermission(NotificationPermission::denied);
+    press("remindersRefresh");
+    EXPECT_EQ(status(), refused);
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")});
+    shoot(QStringLiteral("reminders-refused.png"));
+
+    centre.setPermission(NotificationPermission::authorized);
+    press("remindersRefresh");
+    EXPECT_EQ(pending().size(), 3);
+    press("remindersDisable");
+    EXPECT_EQ(status(), QStringLiteral("Lembretes removidos."));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Autorizar lembretes")});
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")});
+    EXPECT_FALSE(QSettings().value(TaskReminders::preference()).toBool());
+
+    // Reopened: no status line, the switch as left.
+    QSettings().setValue(TaskReminders::preference(), true);
+    open();
+    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Desativar lembretes"), QStringLiteral("Atualizar lembretes")}));
+}
+
+TEST_F(ReminderPanel, AGrantWithNothingDueSaysZero)
+{
+    store->updateWorkspace([](WorkspaceData &d) { d.tasks.clear(); });
+    centre.setAnswer(NotificationAnswer::granted);
+    press("remindersAuthorize");
+    EXPECT_EQ(status(), QStringLiteral("0 lembretes agendados."));
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")});
+}
+
+} // namespace

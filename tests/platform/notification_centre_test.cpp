@@ -1,0 +1,231 @@
+// The desktop notification centre: its file, its permission question and,
+// on the private session bus the test runner provides, the Notify call a
+// stand-in notification service receives at the request's minute.
+#include "platform/desktop_notification_centre.h"
+#include "world/product.h"
+
+#include "testing.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+#include <QVariantMap>
+
+// Answers org.freedesktop.Notifications on its own connection to the bus,
+// so the centre's call really travels through the bus.
+class NotificationStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call {
+        QString app, summary, body;
+        int timeout = 0;
+    };
+    QList<Call> calls;
+
+public Q_SLOTS:
+    uint Notify(const QString &app, uint replaces, const QString &icon, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        calls << Call{app, summary, body, timeout};
+        return uint(calls.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+namespace {
+
+const QTimeZone lisbon("Europe/Lisbon");
+Instant at(int h, int m, int s = 0) { return Instant::fromDateTime(QDateTime(QDate(2026, 6, 10), QTime(h, m, s), lisbon)); }
+
+NotificationRequest request(const QString &id, Instant fireAt)
+{
+    return NotificationRequest{id, QStringLiteral("Título"), QStringLiteral("Corpo «ç»"), fireAt,
+                               {{QStringLiteral("space"), QStringLiteral("A")}}};
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 3000)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    tick.start(5);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+class NotificationCentreTest : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings().remove(DesktopNotificationCentre::permissionPreference()); }
+    void TearDown() override { QSettings().remove(DesktopNotificationCentre::permissionPreference()); }
+
+    DesktopNotificationCentre::Options options(DesktopNotificationCentre::Prompt prompt = {})
+    {
+        return {folder(), &clock, std::move(prompt), 20};
+    }
+    QString folder() const { return dir.path() + QStringLiteral("/Teravin-Beta"); }
+
+    QTemporaryDir dir;
+    FixedClock clock{at(8, 0)};
+};
+
+TEST_F(NotificationCentreTest, PendingRequestsLiveInAnOwnerOnlyFile)
+{
+    {
+        DesktopNotificationCentre centre(options());
+        EXPECT_TRUE(centre.pending().isEmpty());
+        ASSERT_TRUE(centre.add(request(QStringLiteral("task:1"), at(9, 0))));
+        ASSERT_TRUE(centre.add(request(QStringLiteral("finance:2"), at(9, 0))));
+        ASSERT_TRUE(centre.add(request(QStringLiteral("other:3"), at(9, 0))));
+        NotificationRequest changed = request(QStringLiteral("task:1"), at(10, 0));
+        ASSERT_TRUE(centre.add(changed)); // same identifier: replaced in place
+        centre.remove({QStringLiteral("finance:2"), QStringLiteral("none")});
+        EXPECT_EQ(pluck(centre.pending(), &NotificationRequest::identifier),
+                  (QStringList{QStringLiteral("task:1"), QStringLiteral("other:3")}));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFileInfo(centre.path()).permissions() & others, QFileDevice::Permissions());
+        EXPECT_EQ(QFileInfo(folder()).permissions() & others, QFileDevice::Permissions());
+        EXPECT_TRUE(QFileInfo(centre.path()).permissions() & QFileDevice::ReadOwner);
+    }
+    // A new run of the program finds them again, content and all.
+    DesktopNotificationCentre again(options());
+    ASSERT_EQ(again.pending().size(), 2);
+    const NotificationRequest first = again.pending().first();
+    EXPECT_EQ(first.fireAt, at(10, 0));
+    EXPECT_EQ(first.body, QStringLiteral("Corpo «ç»"));
+    EXPECT_EQ(first.userInfo.value(QStringLiteral("space")), QStringLiteral("A"));
+
+    again.removeWithPrefixes({QStringLiteral("task:"), QStringLiteral("finance:")});
+    EXPECT_EQ(pluck(again.pending(), &NotificationRequest::identifier), QStringList{QStringLiteral("other:3")});
+
+    // A damaged file is no reason to stop: the next run rebuilds it.
+    QFile file(again.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"pending\": [");
+    file.close();
+    DesktopNotificationCentre damaged(options());
+    EXPECT_TRUE(damaged.pending().isEmpty());
+    EXPECT_TRUE(damaged.add(request(QStringLiteral("task:4"), at(9, 0))));
+}
+
+TEST_F(NotificationCentreTest, AnAddThatCannotBeKeptIsNotPending)
+{
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    DesktopNotificationCentre centre({blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
+    EXPECT_FALSE(centre.add(request(QStringLiteral("task:1"), at(9, 0))));
+    EXPECT_TRUE(centre.pending().isEmpty());
+}
+
+TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
+{
+    int asked = 0;
+    bool grant = false;
+    DesktopNotificationCentre centre(options([&](std::function<void(bool)> answer) {
+        ++asked;
+        answer(grant);
+    }));
+    auto ask = [&] {
+        std::optional<NotificationAnswer> got;
+        centre.requestPermission([&](NotificationAnswer a) { got = a; });
+        EXPECT_FALSE(got); // never from inside the call
+        waitFor([&] { return bool(got); });
+        return got.value_or(NotificationAnswer::failed);
+    };
+    EXPECT_EQ(centre.permission(), NotificationPermission::notDetermined);
+    EXPECT_EQ(ask(), NotificationAnswer::refused);
+    EXPECT_EQ(centre.permission(), NotificationPermission::denied);
+    // A refusal may be reconsidered: there is no other place to change it.
+    grant = true;
+    EXPECT_EQ(ask(), NotificationAnswer::granted);
+    EXPECT_EQ(centre.permission(), NotificationPermission::authorized);
+    EXPECT_EQ(asked, 2);
+    // Granted is remembered, across centres too: not asked again.
+    DesktopNotificationCentre later(options([&](std::function<void(bool)> answer) {
+        ++asked;
+        answer(false);
+    }));
+    EXPECT_EQ(later.permission(), NotificationPermission::authorized);
+    std::optional<NotificationAnswer> got;
+    later.requestPermission([&](NotificationAnswer a) { got = a; });
+    waitFor([&] { return bool(got); });
+    EXPECT_EQ(got, NotificationAnswer::granted);
+    EXPECT_EQ(asked, 2);
+
+    // Without a way to ask, the question fails and nothing is remembered.
+    QSettings().remove(DesktopNotificationCentre::permissionPreference());
+    DesktopNotificationCentre mute(options());
+    got.reset();
+    mute.requestPermission([&](NotificationAnswer a) { got = a; });
+    waitFor([&] { return bool(got); });
+    EXPECT_EQ(got, NotificationAnswer::failed);
+    EXPECT_EQ(mute.permission(), NotificationPermission::notDetermined);
+}
+
+TEST_F(NotificationCentreTest, TheDesktopIsToldInTheRequestsMinute)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notify-standin"));
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus (run under scripts/run-tests)";
+    NotificationStandIn standIn;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &standIn, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    struct Cleanup {
+        QDBusConnection &bus;
+        ~Cleanup()
+        {
+            bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("notify-standin"));
+        }
+    } cleanup{bus};
+
+    QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("granted"));
+    clock.set(at(8, 59, 0));
+    DesktopNotificationCentre centre(options());
+    QStringList delivered;
+    QObject::connect(&centre, &DesktopNotificationCentre::delivered, [&](const QString &id) { delivered << id; });
+    ASSERT_TRUE(centre.add(request(QStringLiteral("task:nine"), at(9, 0, 0))));
+    ASSERT_TRUE(centre.add(request(QStringLiteral("task:ten"), at(10, 0, 0))));
+
+    // The timer looks at the clock every 20 ms here; before the minute, nothing.
+    waitFor([] { return false; }, 150);
+    EXPECT_TRUE(standIn.calls.isEmpty());
+    clock.set(at(8, 59, 59));
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(standIn.calls.isEmpty());
+
+    clock.set(at(9, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return !standIn.calls.isEmpty(); }));
+    ASSERT_EQ(standIn.calls.size(), 1);
+    EXPECT_EQ(standIn.calls[0].app, Product::name());
+    EXPECT_EQ(standIn.calls[0].summary, QStringLiteral("Título"));
+    EXPECT_EQ(standIn.calls[0].body, QStringLiteral("Corpo «ç»"));
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("task:nine")});
+    // Shown once: gone from the pending list and from the file.
+    EXPECT_EQ(pluck(centre.pending(), &NotificationRequest::identifier), QStringList{QStringLiteral("task:ten")});
+    EXPECT_EQ(DesktopNotificationCentre(options()).pending().size(), 1);
+
+    // Once the leave is withdrawn, a due request is dropped unseen.
+    QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("refused"));
+    clock.set(at(10, 0, 30));
+    ASSERT_TRUE(waitFor([&] { return centre.pending().isEmpty(); }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(standIn.calls.size(), 1);
+}
+
+} // namespace
+
+#include "notification_centre_test.moc"
