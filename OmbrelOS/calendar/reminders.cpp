@@ -2,7 +2,7 @@
 
 #include "agents/bot.h"
 #include "finance/book.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QSettings>
 #include <QTimer>

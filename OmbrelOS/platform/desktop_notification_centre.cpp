@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 #include "core/json_impl.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -3,7 +3,7 @@
 #include "calendar/reminders.h"
 #include "finance/book.h"
 #include "platform/memory_notification_centre.h"
-#include "world/product.h"
+#include "core/product.h"
 #include "world/store.h"
 
 #include "shared_fixtures.h"

@@ -2,7 +2,7 @@
 // on the private session bus the test runner provides, the Notify call a
 // stand-in notification service receives at the request's minute.
 #include "platform/desktop_notification_centre.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include "testing.h"
 

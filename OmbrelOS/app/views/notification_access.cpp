@@ -1,6 +1,6 @@
 #include "app/views/notification_access.h"
 #include "ui/kit.h"
-#include "world/product.h"
+#include "core/product.h"
 
 #include <QApplication>
 #include <QMessageBox>
