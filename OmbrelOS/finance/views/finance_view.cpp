@@ -159,6 +159,7 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
         m_listStack = new QVBoxLayout(m_list);
         m_listStack->setContentsMargins(0, 0, 0, 0);
         m_listStack->setSpacing(18);
+        m_listStack->setAlignment(Qt::AlignTop);
         stack->addWidget(m_list);
     }
     stack->addStretch();
