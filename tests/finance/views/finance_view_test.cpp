@@ -2,6 +2,7 @@
 #include "drive.h"
 
 #include "agents/runner.h"
+#include "app/views/screen_table.h"
 #include "calendar/bridge.h"
 #include "finance/book.h"
 #include "finance/money.h"
@@ -48,12 +49,19 @@ struct FinanceScreenTest : CampusFixture {
         CampusFixture::TearDown();
     }
 
+    // The full screen comes from the shell's table of screens, as the
+    // command centre builds it; the compact one from its own factory.
     void open(bool compact = false)
     {
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         const Services services{*store, store->clock(), *runner, *calendar};
-        view = compact ? FinanceViews::compact(services, window.get()) : FinanceViews::full(services, window.get());
+        ScreenRegistry screens;
+        ScreenTable::registerAll(screens);
+        const SectionEntry *section = screens.section(QStringLiteral("Financeiro"));
+        ASSERT_TRUE(section && section->make);
+        EXPECT_EQ(section->symbol, QStringLiteral("chart.bar"));
+        view = compact ? FinanceViews::compact(services, window.get()) : section->make(services, window.get());
         layout->addWidget(view);
         window->resize(1050, compact ? 560 : 1100);
         window->show();
