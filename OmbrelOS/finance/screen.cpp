@@ -1,0 +1,82 @@
+#include "finance/screen.h"
+
+#include "core/text.h"
+#include "finance/book.h"
+
+#include <algorithm>
+
+namespace FinanceScreen {
+
+int yearOf(Instant at, const QTimeZone &zone) { return FinanceYear::dateIn(at, zone).year(); }
+
+QList<int> yearChoices(int year)
+{
+    QList<int> out;
+    for (int y = year - 5; y <= year + 1; ++y)
+        out.append(y);
+    return out;
+}
+
+QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
+                            const QTimeZone &zone)
+{
+    QList<FinanceEntry> out;
+    for (const FinanceEntry &e : entries) {
+        if (e.archived != archived || !FinanceYear::inYear(e, year, zone))
+            continue;
+        if (!query.isEmpty() && !Text::containsFolded(e.title + e.entity, query))
+            continue;
+        out.append(e);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FinanceEntry &a, const FinanceEntry &b) { return a.date > b.date; });
+    return out;
+}
+
+bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone)
+{
+    if (!entry.due || entry.state != PaymentState::pending)
+        return false;
+    const QDateTime midnight = FinanceYear::dateIn(now, zone).startOfDay(zone);
+    return entry.due->toUtc() < midnight;
+}
+
+QString dateText(Instant at) { return Text::locale().toString(Days::localDate(at), QStringLiteral("d/MM/yyyy")); }
+
+QString caption(const FinanceEntry &entry)
+{
+    QStringList pieces;
+    for (const QString &p : {entry.entity, entry.category, dateText(entry.date)})
+        if (!p.isEmpty())
+            pieces << p;
+    return pieces.join(QStringLiteral(" · "));
+}
+
+QString overdueText(const FinanceEntry &entry)
+{
+    return QStringLiteral("Vencido · ") + (entry.due ? dateText(*entry.due) : QString());
+}
+
+FinanceEntry blankEntry(Instant now) { return FinanceEntry(QString(), 0, FinanceKind::income, now); }
+
+bool setShowOnDashboard(Store &store, bool on)
+{
+    return store.updateWorkspace([on](WorkspaceData &space) {
+        FinanceBook::editFinance(space, [on](FinanceData &book) { book.showOnDashboard = on; });
+    });
+}
+
+bool toggleArchived(Store &store, const QUuid &entryID)
+{
+    return store.updateWorkspace([&entryID](WorkspaceData &space) {
+        FinanceBook::editFinance(space, [&entryID](FinanceData &book) {
+            for (FinanceEntry &e : book.entries)
+                if (e.id == entryID) {
+                    e.archived = !e.archived;
+                    return;
+                }
+        });
+    });
+}
+
+} // namespace FinanceScreen

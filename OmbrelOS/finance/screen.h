@@ -1,0 +1,40 @@
+#pragma once
+// What the finance screen shows and the two changes it makes itself (the
+// dashboard flag, archiving), without the screen: the visible list, the
+// overdue test, the year choices, the card captions.
+#include "finance/summary.h"
+#include "world/store.h"
+
+namespace FinanceScreen {
+// The calendar year of an instant in `zone`.
+int yearOf(Instant at, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The seven years the picker offers around `year`: year − 5 … year + 1.
+QList<int> yearChoices(int year);
+
+// The entries listed: those whose archived flag equals `archived`, whose
+// reference date falls in `year`, and whose title followed directly by its
+// entity contains `query` (any case; an empty query matches all), ordered
+// by issue date, latest first, equal dates keeping book order.
+QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
+                            const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// A pending entry whose due date is before the start of today (in `zone`).
+bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// A day as written on the cards and the grid: "13/12/2026".
+QString dateText(Instant at);
+// The card's second line: entity, category and issue date, the empty ones
+// left out, joined by " · ".
+QString caption(const FinanceEntry &entry);
+// "Vencido · <due date>".
+QString overdueText(const FinanceEntry &entry);
+
+// The blank entry "Novo movimento" opens: income, pending, dated `now`.
+FinanceEntry blankEntry(Instant now);
+
+// Sets the active space's dashboard flag (creating its book if needed).
+bool setShowOnDashboard(Store &store, bool on);
+// Inverts the archived flag of the first entry with the id in the active
+// space's book; the book is written back unchanged when none has it.
+bool toggleArchived(Store &store, const QUuid &entryID);
+} // namespace FinanceScreen

@@ -1,0 +1,62 @@
+#pragma once
+// The year's figures of a finance book, computed on demand and never
+// stored: the five totals of a year and the settled money of each month.
+// Every date is placed in a calendar year and month of a time zone, by
+// default the user's own; tests pass another.
+#include "finance/finance.h"
+
+#include <QTimeZone>
+
+namespace FinanceYear {
+// The date that places an entry in a year and a month: the payment date of
+// a settled entry that has one, otherwise its issue date. The due date
+// never counts.
+Instant referenceDate(const FinanceEntry &entry);
+// The calendar date of an instant in `zone`.
+QDate dateIn(Instant at, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// Whether the entry's reference date falls in `year` in `zone`.
+bool inYear(const FinanceEntry &entry, int year, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// Adds without leaving the 64-bit range: a sum that would pass it stays at
+// the limit.
+qint64 saturatingAdd(qint64 a, qint64 b);
+} // namespace FinanceYear
+
+// The five totals of a year over some entries. Archived entries count
+// nowhere; nothing is netted.
+struct FinanceSummary {
+    qint64 received = 0;   // settled income
+    qint64 paid = 0;       // settled expense
+    qint64 receivable = 0; // pending income
+    qint64 payable = 0;    // pending expense
+    qint64 unknown = 0;    // unconfirmed, income and expense alike
+
+    FinanceSummary() = default;
+    FinanceSummary(const QList<FinanceEntry> &entries, int year,
+                   const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+    // Received minus paid, held at the 64-bit limits.
+    qint64 balance() const;
+
+    bool operator==(const FinanceSummary &) const = default;
+};
+
+// One bar of the monthly chart: the settled money of one kind in one month.
+struct FinanceChartPoint {
+    int month = 1; // 1 to 12
+    FinanceKind kind = FinanceKind::income;
+    qint64 cents = 0;
+
+    // "<month>-<kind label>", as "1-Entrada": unique among a year's points.
+    QString id() const;
+    bool operator==(const FinanceChartPoint &) const = default;
+};
+
+namespace FinanceChartData {
+// The 24 points of a year: for each month in order, income then expense,
+// summing the settled, not archived entries whose reference date falls in
+// that month of that year in `zone`. Months without entries give 0.
+QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year,
+                                const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The axis label of month 1 to 12 ("Jan" … "Dez"); empty for any other.
+QString monthLabel(int month);
+} // namespace FinanceChartData

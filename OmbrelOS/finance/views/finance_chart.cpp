@@ -1,0 +1,93 @@
+#include "finance/views/finance_chart.h"
+
+#include "ui/kit.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("financeChart"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_chart = new QChart;
+    m_chart->setBackgroundVisible(false);
+    m_chart->setPlotAreaBackgroundVisible(false);
+    m_chart->setMargins(QMargins(0, 0, 0, 0));
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+
+    auto *series = new QBarSeries;
+    m_income = new QBarSet(FinanceKinds::label(FinanceKind::income));
+    m_expense = new QBarSet(FinanceKinds::label(FinanceKind::expense));
+    m_income->setColor(Kit::color(Kit::Color::green));
+    m_expense->setColor(Kit::color(Kit::Color::orange));
+    m_income->setBorderColor(Qt::transparent);
+    m_expense->setBorderColor(Qt::transparent);
+    series->append(m_income);
+    series->append(m_expense);
+    m_chart->addSeries(series);
+
+    // One category per month: the bars of a month stand together and the
+    // first and last months keep half a slot of room at the edges.
+    auto *months = new QBarCategoryAxis;
+    QStringList labels;
+    for (int m = 1; m <= 12; ++m)
+        labels << FinanceChartData::monthLabel(m);
+    months->append(labels);
+    months->setGridLineVisible(false);
+    months->setLineVisible(false);
+    m_amounts = new QValueAxis;
+    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+    m_amounts->setGridLineColor(Kit::color(Kit::Color::separator));
+    const QColor text = Kit::color(Kit::Color::secondary);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(months), static_cast<QAbstractAxis *>(m_amounts)}) {
+        axis->setLabelsColor(text);
+        axis->setLabelsFont(Kit::font(Kit::TextStyle::caption));
+        axis->setLinePenColor(Kit::color(Kit::Color::separator));
+    }
+    m_chart->addAxis(months, Qt::AlignBottom);
+    m_chart->addAxis(m_amounts, Qt::AlignLeft);
+    series->attachAxis(months);
+    series->attachAxis(m_amounts);
+    m_chart->legend()->setLabelColor(Kit::color(Kit::Color::text));
+    m_chart->legend()->setFont(Kit::font(Kit::TextStyle::caption));
+    m_chart->legend()->setAlignment(Qt::AlignRight);
+
+    m_view = new QChartView(m_chart);
+    m_view->setObjectName(QStringLiteral("financeChartView"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_view);
+    setFixedHeight(190);
+
+    setData(entries, year);
+}
+
+void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
+{
+    m_points = FinanceChartData::points(entries, year);
+    QList<qreal> income, expense;
+    qreal top = 0;
+    for (const FinanceChartPoint &p : std::as_const(m_points)) {
+        // Euros for the bars' height only; the amounts themselves stay cents.
+        const qreal euros = qreal(p.cents) / 100.0;
+        (p.kind == FinanceKind::income ? income : expense).append(euros);
+        top = qMax(top, euros);
+    }
+    m_income->remove(0, m_income->count());
+    m_expense->remove(0, m_expense->count());
+    m_income->append(income);
+    m_expense->append(expense);
+    m_amounts->setRange(0, top > 0 ? top * 1.1 : 1);
+    m_amounts->applyNiceNumbers();
+}

@@ -1,0 +1,204 @@
+#include "finance/views/finance_editor.h"
+
+#include "ui/kit.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+
+QLineEdit *field(const QString &title, const QString &objectName, const QString &text)
+{
+    auto *edit = Kit::name(new QLineEdit, objectName, title);
+    edit->setText(text);
+    return edit;
+}
+
+QComboBox *picker(const QString &title, const QString &objectName)
+{
+    auto *combo = Kit::name(new QComboBox, objectName, title);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumWidth(200);
+    return combo;
+}
+
+QDateEdit *datePicker(const QString &title, const QString &objectName)
+{
+    auto *edit = Kit::name(new QDateEdit, objectName, title);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return edit;
+}
+
+// A picked day keeps the time of day the date had.
+Instant onDay(Instant at, QDate day) { return Instant::fromDateTime(QDateTime(day, at.toDateTime().time())); }
+
+void fill(QComboBox *combo, const QList<FinanceChoice> &choices, const QString &current)
+{
+    QList<std::pair<QString, QString>> entries;
+    for (const FinanceChoice &c : choices)
+        entries.append({c.label, c.tag});
+    Kit::fillPicker(combo, entries, current);
+}
+
+} // namespace
+
+FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent)
+    : QDialog(parent), m_model(store, std::move(entry), spaceID)
+{
+    setObjectName(QStringLiteral("financeEditor"));
+    setWindowTitle(QStringLiteral("Movimento financeiro"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 540, 18, 24);
+    FinanceEditorModel &m = m_model;
+
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Movimento financeiro"), Kit::TextStyle::boldTitle2));
+    m_space = Kit::secondaryLabel(m.spaceName());
+    m_space->setObjectName(QStringLiteral("financeEditorSpace"));
+    stack->addWidget(m_space);
+
+    m_form = new QFormLayout;
+    m_form->setLabelAlignment(Qt::AlignLeft);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setHorizontalSpacing(14);
+    m_form->setVerticalSpacing(10);
+
+    QLineEdit *title = field(QStringLiteral("Descrição"), QStringLiteral("financeEditorTitle"), m.value.title);
+    connect(title, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.title = t; });
+    m_form->addRow(QStringLiteral("Descrição"), title);
+
+    QLineEdit *amount = field(QStringLiteral("Valor · EUR"), QStringLiteral("financeEditorAmount"), m.amount);
+    connect(amount, &QLineEdit::textEdited, this, [&m](const QString &t) { m.amount = t; });
+    m_form->addRow(QStringLiteral("Valor · EUR"), amount);
+
+    m_kind = picker(QStringLiteral("Tipo"), QStringLiteral("financeEditorKind"));
+    for (FinanceKind k : FinanceKinds::all())
+        m_kind->addItem(FinanceKinds::label(k), int(k));
+    connect(m_kind, &QComboBox::activated, this,
+            [this](int i) { m_model.value.kind = FinanceKind(m_kind->itemData(i).toInt()); });
+    m_form->addRow(QStringLiteral("Tipo"), m_kind);
+
+    QLineEdit *entity = field(QStringLiteral("Entidade"), QStringLiteral("financeEditorEntity"), m.value.entity);
+    connect(entity, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.entity = t; });
+    m_form->addRow(QStringLiteral("Entidade"), entity);
+
+    QLineEdit *category = field(QStringLiteral("Categoria"), QStringLiteral("financeEditorCategory"), m.value.category);
+    connect(category, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.category = t; });
+    m_form->addRow(QStringLiteral("Categoria"), category);
+
+    m_project = picker(QStringLiteral("Projeto"), QStringLiteral("financeEditorProject"));
+    connect(m_project, &QComboBox::activated, this,
+            [this](int i) { m_model.project = m_project->itemData(i).toString(); });
+    m_form->addRow(QStringLiteral("Projeto"), m_project);
+
+    m_client = picker(QStringLiteral("Cliente"), QStringLiteral("financeEditorClient"));
+    connect(m_client, &QComboBox::activated, this,
+            [this](int i) { m_model.client = m_client->itemData(i).toString(); });
+    m_form->addRow(QStringLiteral("Cliente"), m_client);
+
+    m_date = datePicker(QStringLiteral("Data de emissão"), QStringLiteral("financeEditorDate"));
+    connect(m_date, &QDateEdit::dateChanged, this,
+            [this](QDate day) { m_model.value.date = onDay(m_model.value.date, day); });
+    m_form->addRow(QStringLiteral("Data de emissão"), m_date);
+
+    m_state = picker(QStringLiteral("Pagamento"), QStringLiteral("financeEditorState"));
+    for (PaymentState s : PaymentStates::all())
+        m_state->addItem(PaymentStates::label(s), int(s));
+    connect(m_state, &QComboBox::activated, this, [this](int i) {
+        m_model.value.state = PaymentState(m_state->itemData(i).toInt());
+        refresh();
+    });
+    m_form->addRow(QStringLiteral("Pagamento"), m_state);
+
+    m_paid = datePicker(QStringLiteral("Data de pagamento"), QStringLiteral("financeEditorPaidDate"));
+    connect(m_paid, &QDateEdit::dateChanged, this, [this](QDate day) { m_model.paid = onDay(m_model.paid, day); });
+    m_form->addRow(QStringLiteral("Data de pagamento"), m_paid);
+
+    m_hasDue = Kit::name(new QCheckBox(QStringLiteral("Tem vencimento")), QStringLiteral("financeEditorHasDue"),
+                         QStringLiteral("Tem vencimento"));
+    connect(m_hasDue, &QCheckBox::toggled, this, [this](bool on) {
+        m_model.hasDue = on;
+        refresh();
+    });
+    m_hasDue->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // clicks land on its text only
+    m_form->addRow(QString(), m_hasDue);
+
+    m_due = datePicker(QStringLiteral("Vencimento"), QStringLiteral("financeEditorDue"));
+    connect(m_due, &QDateEdit::dateChanged, this, [this](QDate day) { m_model.due = onDay(m_model.due, day); });
+    m_form->addRow(QStringLiteral("Vencimento"), m_due);
+    stack->addLayout(m_form);
+
+    m_importNote = Kit::secondaryLabel(QStringLiteral("Documento importado do Moloni. Uma nova importação atualiza o "
+                                                      "documento e preserva o estado de pagamento confirmado aqui."),
+                                       Kit::TextStyle::caption);
+    m_importNote->setObjectName(QStringLiteral("financeEditorImportNote"));
+    m_importNote->setWordWrap(true);
+    stack->addWidget(m_importNote);
+
+    m_error = Kit::plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("financeEditorError"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::red);
+    stack->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("financeEditorCancel"));
+    QPushButton *saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("financeEditorSave"));
+    Kit::setProminent(saveButton);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    stack->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &FinanceEditor::save);
+
+    // The pickers list the active space's projects and clients as they are.
+    connect(&store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &FinanceEditor::refresh); });
+    refresh();
+}
+
+FinanceEditor *FinanceEditor::present(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent,
+                                      std::function<void()> onClose)
+{
+    auto *editor = new FinanceEditor(store, std::move(entry), spaceID, parent);
+    Kit::openSheet(editor, std::move(onClose));
+    return editor;
+}
+
+void FinanceEditor::refresh()
+{
+    const FinanceEditorModel &m = m_model;
+    m_space->setText(m.spaceName());
+    fill(m_project, m.projectOptions(), m.project);
+    fill(m_client, m.clientOptions(), m.client);
+    {
+        const QSignalBlocker k(m_kind), s(m_state), d(m_date), p(m_paid), h(m_hasDue), u(m_due);
+        m_kind->setCurrentIndex(m_kind->findData(int(m.value.kind)));
+        m_state->setCurrentIndex(m_state->findData(int(m.value.state)));
+        m_date->setDate(m.value.date.toDateTime().date());
+        m_paid->setDate(m.paid.toDateTime().date());
+        m_hasDue->setChecked(m.hasDue);
+        m_due->setDate(m.due.toDateTime().date());
+    }
+    m_kind->setEnabled(!m.imported());
+    m_form->setRowVisible(m_paid, m.showsPaidDate());
+    m_form->setRowVisible(m_due, m.hasDue);
+    m_importNote->setVisible(m.imported());
+    m_error->setText(m.error);
+    m_error->setVisible(!m.error.isEmpty());
+    adjustSize();
+}
+
+void FinanceEditor::save()
+{
+    if (m_model.save()) {
+        accept();
+        return;
+    }
+    refresh();
+}

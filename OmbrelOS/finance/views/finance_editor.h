@@ -1,0 +1,42 @@
+#pragma once
+// The sheet that creates or edits one finance entry of a space: the form
+// over a working copy, the import note, the red failure text and
+// "Cancelar" / "Guardar". It closes only after a successful save; the
+// working copy and the save live in FinanceEditorModel.
+#include "finance/entry_editor.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+
+class FinanceEditor : public QDialog {
+    Q_OBJECT
+public:
+    FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent = nullptr);
+
+    // Opens the editor as a sheet over `parent`; `onClose` runs once when it
+    // closes, saved or not.
+    static FinanceEditor *present(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent,
+                                  std::function<void()> onClose = {});
+
+    FinanceEditorModel &model() { return m_model; }
+
+private:
+    void refresh();
+    void save();
+
+    FinanceEditorModel m_model;
+    QLabel *m_space = nullptr;
+    QFormLayout *m_form = nullptr;
+    QComboBox *m_kind = nullptr, *m_project = nullptr, *m_client = nullptr, *m_state = nullptr;
+    QDateEdit *m_date = nullptr, *m_paid = nullptr, *m_due = nullptr;
+    QCheckBox *m_hasDue = nullptr;
+    QLabel *m_importNote = nullptr;
+    QLabel *m_error = nullptr;
+};

@@ -1,0 +1,314 @@
+#include "finance/views/finance_view.h"
+
+#include "finance/book.h"
+#include "finance/money.h"
+#include "finance/screen.h"
+#include "finance/views/finance_chart.h"
+#include "finance/views/finance_editor.h"
+#include "finance/views/finance_grid.h"
+#include "ui/kit.h"
+#include "ui/services.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+
+QLabel *note(const QString &text, const QString &objectName)
+{
+    QLabel *label = Kit::secondaryLabel(text, Kit::TextStyle::caption);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    return label;
+}
+
+QFrame *card(const QString &objectName, int radius)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: rgba(255, 255, 255, 10); border-radius: %2px; }")
+                             .arg(objectName)
+                             .arg(radius));
+    return frame;
+}
+
+FinanceData book(const Store &store) { return FinanceBook::financial(store.world().workspace()); }
+
+} // namespace
+
+FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
+    : QWidget(parent), m_store(store), m_compact(compact), m_year(FinanceScreen::yearOf(store.now()))
+{
+    setObjectName(compact ? QStringLiteral("financeCompact") : QStringLiteral("financeView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("financeContent"));
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(compact ? 0 : 4, 0, compact ? 0 : 12, compact ? 0 : 12);
+    stack->setSpacing(18);
+    stack->setAlignment(Qt::AlignTop);
+    if (compact) {
+        outer->addWidget(content);
+    } else {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("financeScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(content);
+        outer->addWidget(scroll);
+    }
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
+    header->addStretch();
+    header->addWidget(Kit::plainLabel(QStringLiteral("Ano")));
+    m_yearPicker = Kit::name(new QComboBox, QStringLiteral("financeYear"), QStringLiteral("Ano"));
+    m_yearPicker->setFixedWidth(150);
+    connect(m_yearPicker, &QComboBox::activated, this, [this](int i) {
+        m_year = m_yearPicker->itemData(i).toInt();
+        refresh();
+    });
+    header->addWidget(m_yearPicker);
+    if (!compact) {
+        QPushButton *add = Kit::button(QStringLiteral("Novo movimento"), QStringLiteral("financeNew"), nullptr,
+                                       QStringLiteral("plus"));
+        connect(add, &QPushButton::clicked, this,
+                [this] { openEditor(FinanceScreen::blankEntry(m_store.now())); });
+        header->addWidget(add);
+    }
+    stack->addLayout(header);
+
+    const auto row = [stack](const QList<QWidget *> &cards) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(12);
+        for (QWidget *c : cards)
+            line->addWidget(c, 1);
+        stack->addLayout(line);
+    };
+    row({metric(QStringLiteral("Recebido"), QStringLiteral("financeReceived"), Kit::color(Kit::Color::green)),
+         metric(QStringLiteral("Pago"), QStringLiteral("financePaid"), Kit::color(Kit::Color::orange)),
+         metric(QStringLiteral("Saldo de movimentos"), QStringLiteral("financeBalance"), Kit::color(Kit::Color::text))});
+    stack->addWidget(note(QStringLiteral("Movimentos liquidados pela data de pagamento. O saldo não representa o "
+                                         "saldo bancário nem o lucro contabilístico."),
+                          QStringLiteral("financeSettledNote")));
+    m_chart = new FinanceChart({}, m_year);
+    stack->addWidget(m_chart);
+    row({metric(QStringLiteral("A receber"), QStringLiteral("financeReceivable"), Kit::color(Kit::Color::blue)),
+         metric(QStringLiteral("A pagar"), QStringLiteral("financePayable"), Kit::color(Kit::Color::orange)),
+         metric(QStringLiteral("Por confirmar"), QStringLiteral("financeUnknown"), Kit::color(Kit::Color::secondary))});
+
+    if (!compact) {
+        const QString show = QStringLiteral("Mostrar gráficos no Centro de comandos");
+        m_dashboard = Kit::name(new QCheckBox(show), QStringLiteral("financeDashboard"), show);
+        connect(m_dashboard, &QCheckBox::clicked, this, [this](bool on) {
+            FinanceScreen::setShowOnDashboard(m_store, on);
+            refresh(); // a failed commit shows the stored value again
+        });
+        stack->addWidget(m_dashboard, 0, Qt::AlignLeft);
+
+        auto *controls = new QHBoxLayout;
+        controls->setSpacing(12);
+        auto *search = Kit::name(new QLineEdit, QStringLiteral("financeSearch"), QStringLiteral("Pesquisar movimentos"));
+        search->setPlaceholderText(QStringLiteral("Pesquisar movimentos"));
+        connect(search, &QLineEdit::textEdited, this, [this](const QString &text) {
+            m_query = text;
+            refresh();
+        });
+        controls->addWidget(search, 1);
+        QPushButton *grid = Kit::button(QStringLiteral("Grelha"), QStringLiteral("financeGridToggle"));
+        grid->setCheckable(true);
+        connect(grid, &QPushButton::toggled, this, [this](bool on) {
+            m_grid = on;
+            refresh();
+        });
+        controls->addWidget(grid);
+        auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo")), QStringLiteral("financeArchive"),
+                                  QStringLiteral("Arquivo"));
+        archive->setFixedWidth(130);
+        connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+            m_archived = on;
+            refresh();
+        });
+        controls->addWidget(archive);
+        stack->addLayout(controls);
+
+        stack->addWidget(note(QStringLiteral("Pendentes e documentos por confirmar: ano de emissão. Os documentos "
+                                             "Moloni não confirmam recebimentos ou pagamentos."),
+                              QStringLiteral("financeIssueNote")));
+        m_empty = Kit::secondaryLabel(
+            QStringLiteral("Sem movimentos nesta vista. Adiciona um registo ou importa faturas em Ligações."));
+        m_empty->setObjectName(QStringLiteral("financeEmpty"));
+        m_empty->setWordWrap(true);
+        m_empty->setContentsMargins(0, 8, 0, 8);
+        stack->addWidget(m_empty);
+
+        m_list = new QWidget;
+        m_list->setObjectName(QStringLiteral("financeList"));
+        m_listStack = new QVBoxLayout(m_list);
+        m_listStack->setContentsMargins(0, 0, 0, 0);
+        m_listStack->setSpacing(18);
+        m_listStack->setAlignment(Qt::AlignTop);
+        stack->addWidget(m_list);
+    }
+    stack->addStretch();
+
+    connect(&m_store, &Store::worldChanged, this, &FinanceView::refreshSoon);
+    refresh();
+}
+
+QWidget *FinanceView::metric(const QString &title, const QString &objectName, const QColor &color)
+{
+    QFrame *frame = card(objectName + QStringLiteral("Card"), 12);
+    auto *lines = new QVBoxLayout(frame);
+    lines->setContentsMargins(14, 14, 14, 14);
+    lines->setSpacing(8);
+    lines->addWidget(Kit::secondaryLabel(title, Kit::TextStyle::caption));
+    QLabel *amount = Kit::plainLabel(Money::format(0), Kit::TextStyle::boldTitle2);
+    amount->setObjectName(objectName);
+    Kit::setTextColor(amount, color);
+    lines->addWidget(amount);
+    return frame;
+}
+
+QWidget *FinanceView::entryCard(const FinanceEntry &entry)
+{
+    const QString key = uuidText(entry.id);
+    QFrame *frame = card(QStringLiteral("financeEntry-") + key, 10);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(10);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(5);
+    QLabel *title = Kit::plainLabel(entry.title, Kit::TextStyle::headline);
+    title->setObjectName(QStringLiteral("financeEntryTitle-") + key);
+    left->addWidget(title);
+    QLabel *caption = Kit::secondaryLabel(FinanceScreen::caption(entry), Kit::TextStyle::caption);
+    caption->setObjectName(QStringLiteral("financeEntryCaption-") + key);
+    left->addWidget(caption);
+    if (FinanceScreen::overdue(entry, m_store.now())) {
+        QLabel *late = Kit::plainLabel(FinanceScreen::overdueText(entry), Kit::TextStyle::caption);
+        late->setObjectName(QStringLiteral("financeOverdue-") + key);
+        Kit::setTextColor(late, Kit::Color::red);
+        left->addWidget(late);
+    }
+    row->addLayout(left);
+    row->addStretch();
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(5);
+    QLabel *amount = Kit::plainLabel(Money::format(entry.cents), Kit::TextStyle::headline);
+    amount->setObjectName(QStringLiteral("financeEntryAmount-") + key);
+    amount->setAlignment(Qt::AlignRight);
+    Kit::setTextColor(amount, entry.kind == FinanceKind::income ? Kit::Color::green : Kit::Color::orange);
+    right->addWidget(amount);
+    QLabel *state = Kit::plainLabel(PaymentStates::label(entry.state), Kit::TextStyle::caption);
+    state->setObjectName(QStringLiteral("financeEntryState-") + key);
+    state->setAlignment(Qt::AlignRight);
+    right->addWidget(state);
+    row->addLayout(right);
+
+    QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
+    connect(edit, &QPushButton::clicked, this, [this, entry] { openEditor(entry); });
+    row->addWidget(edit);
+
+    const QString symbol = m_archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox");
+    QPushButton *archive = Kit::button(QString(), QStringLiteral("financeArchiveEntry-") + key, nullptr, symbol);
+    archive->setAccessibleName(m_archived ? QStringLiteral("Restaurar") : QStringLiteral("Arquivar"));
+    archive->setToolTip(archive->accessibleName());
+    archive->setProperty("symbol", symbol);
+    const QUuid id = entry.id;
+    connect(archive, &QPushButton::clicked, this, [this, id] {
+        FinanceScreen::toggleArchived(m_store, id);
+        refreshSoon();
+    });
+    row->addWidget(archive);
+    return frame;
+}
+
+void FinanceView::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+void FinanceView::refresh()
+{
+    const FinanceData data = book(m_store);
+    QList<std::pair<QString, QString>> years;
+    for (int y : FinanceScreen::yearChoices(m_year))
+        years.append({QString::number(y), QString::number(y)});
+    Kit::fillPicker(m_yearPicker, years, QString::number(m_year));
+
+    const FinanceSummary summary(data.entries, m_year);
+    const std::pair<const char *, qint64> amounts[] = {
+        {"financeReceived", summary.received}, {"financePaid", summary.paid},
+        {"financeBalance", summary.balance()}, {"financeReceivable", summary.receivable},
+        {"financePayable", summary.payable},   {"financeUnknown", summary.unknown},
+    };
+    for (const auto &[name, cents] : amounts)
+        if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
+            label->setText(Money::format(cents));
+    m_chart->setData(data.entries, m_year);
+
+    if (m_compact)
+        return;
+    {
+        const QSignalBlocker quiet(m_dashboard);
+        m_dashboard->setChecked(data.showOnDashboard);
+    }
+    rebuildList(FinanceScreen::visible(data.entries, m_archived, m_year, m_query));
+}
+
+void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
+{
+    m_empty->setVisible(entries.isEmpty());
+    while (QLayoutItem *item = m_listStack->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater(); // the sender of the click may be in here
+        }
+        delete item;
+    }
+    if (m_grid) {
+        m_listStack->addWidget(new FinanceGridView(entries, [this](const FinanceEntry &e) { openEditor(e); }));
+        return;
+    }
+    for (const FinanceEntry &e : entries)
+        m_listStack->addWidget(entryCard(e));
+}
+
+void FinanceView::openEditor(const FinanceEntry &entry)
+{
+    if (m_editor || m_compact)
+        return;
+    m_editor = FinanceEditor::present(m_store, entry, m_store.world().activeSpaceID, this,
+                                      [this] { m_editor = nullptr; });
+}
+
+QWidget *FinanceViews::full(const Services &services, QWidget *parent)
+{
+    return new FinanceView(services.store, false, parent);
+}
+
+QWidget *FinanceViews::compact(const Services &services, QWidget *parent)
+{
+    return new FinanceView(services.store, true, parent);
+}

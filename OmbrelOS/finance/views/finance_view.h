@@ -1,0 +1,66 @@
+#pragma once
+// The finance screen of the active space for one calendar year: the year
+// picker, the year's totals as metric cards, the monthly chart and, in the
+// full form, the dashboard switch, search, the grid and archive switches
+// and the year's entries as cards or as a grid. New and edited entries go
+// through the entry editor sheet; archiving, restoring and the dashboard
+// switch are committed here.
+//
+// The compact form (for the briefing of "Hoje") shows only the header
+// without "Novo movimento", the cards, the first note and the chart.
+#include "finance/views/finance_editor.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class FinanceChart;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class Store;
+struct Services;
+
+class FinanceView : public QWidget {
+    Q_OBJECT
+public:
+    FinanceView(Store &store, bool compact, QWidget *parent = nullptr);
+
+    int year() const { return m_year; }
+    // The sheet open over the screen, or null.
+    FinanceEditor *editor() const { return m_editor; }
+
+private:
+    QWidget *metric(const QString &title, const QString &objectName, const QColor &color);
+    QWidget *entryCard(const FinanceEntry &entry);
+    void refresh();
+    void refreshSoon();
+    void rebuildList(const QList<FinanceEntry> &entries);
+    void openEditor(const FinanceEntry &entry);
+
+    Store &m_store;
+    const bool m_compact;
+    int m_year;
+    bool m_grid = false;
+    bool m_archived = false;
+    QString m_query;
+    bool m_refreshQueued = false;
+    QPointer<FinanceEditor> m_editor;
+
+    QComboBox *m_yearPicker = nullptr;
+    FinanceChart *m_chart = nullptr;
+    QCheckBox *m_dashboard = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listStack = nullptr;
+};
+
+// The screen as the shell builds it, from the services bundle.
+namespace FinanceViews {
+// The work area of the command centre.
+QWidget *full(const Services &services, QWidget *parent);
+// The short form the briefing of "Hoje" places while the active space's
+// book has `showOnDashboard` set.
+QWidget *compact(const Services &services, QWidget *parent);
+} // namespace FinanceViews

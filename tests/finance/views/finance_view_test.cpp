@@ -1,0 +1,399 @@
+#include "../../editor/campus_fixture.h"
+#include "drive.h"
+
+#include "agents/runner.h"
+#include "app/views/screen_table.h"
+#include "calendar/bridge.h"
+#include "finance/book.h"
+#include "finance/money.h"
+#include "finance/views/finance_chart.h"
+#include "finance/views/finance_editor.h"
+#include "finance/views/finance_grid.h"
+#include "finance/views/finance_view.h"
+#include "ui/services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+using drive::choose;
+using drive::click;
+using drive::type;
+
+// The finance screen opened as the shell opens it: the factory, given the
+// services bundle and a parent, inside a window of the program's size.
+struct FinanceScreenTest : CampusFixture {
+    std::unique_ptr<AgentRunner> runner;
+    std::unique_ptr<CalendarBridge> calendar;
+    std::unique_ptr<QWidget> window;
+    QWidget *view = nullptr;
+
+    void SetUp() override
+    {
+        CampusFixture::SetUp();
+        runner = std::make_unique<AgentRunner>();
+        calendar = std::make_unique<CalendarBridge>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+        CampusFixture::TearDown();
+    }
+
+    // The full screen comes from the shell's table of screens, as the
+    // command centre builds it; the compact one from its own factory.
+    void open(bool compact = false)
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        const Services services{*store, store->clock(), *runner, *calendar};
+        ScreenRegistry screens;
+        ScreenTable::registerAll(screens);
+        const SectionEntry *section = screens.section(QStringLiteral("Financeiro"));
+        ASSERT_TRUE(section && section->make);
+        EXPECT_EQ(section->symbol, QStringLiteral("chart.bar"));
+        view = compact ? FinanceViews::compact(services, window.get()) : section->make(services, window.get());
+        layout->addWidget(view);
+        window->resize(1050, compact ? 560 : 1100);
+        window->show();
+        drive::settle();
+    }
+
+    template <class W = QWidget>
+    W *find(const QString &name) const
+    {
+        return window->findChild<W *>(name);
+    }
+    bool shown(const QString &name) const
+    {
+        QWidget *w = find(name);
+        return w && w->isVisibleTo(window.get());
+    }
+    QString text(const QString &name) const
+    {
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("(missing)");
+    }
+    FinanceEditor *sheet() const
+    {
+        auto *e = find<FinanceEditor>(QStringLiteral("financeEditor"));
+        return e && e->isVisible() ? e : nullptr;
+    }
+    template <class W = QWidget>
+    W *inSheet(const QString &name) const
+    {
+        return sheet() ? sheet()->findChild<W *>(name) : nullptr;
+    }
+    FinanceData book() const { return FinanceBook::financial(studioData()); }
+    const FinanceEntry *stored(const QString &title) const
+    {
+        static FinanceEntry found;
+        for (const FinanceEntry &e : book().entries)
+            if (e.title == title)
+                return &(found = e);
+        return nullptr;
+    }
+    QStringList listedTitles() const
+    {
+        QStringList out;
+        QWidget *list = find(QStringLiteral("financeList"));
+        for (QLabel *l : list->findChildren<QLabel *>())
+            if (l->objectName().startsWith(QStringLiteral("financeEntryTitle-")) && l->isVisibleTo(window.get()))
+                out << l->text();
+        return out;
+    }
+
+    // Fills the editor's description and amount and optionally a kind and
+    // state, then presses "Guardar".
+    void enter(const QString &title, const QString &amount, const QString &kind = {}, const QString &state = {},
+               const QString &entity = {})
+    {
+        ASSERT_TRUE(sheet());
+        type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), title);
+        type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), amount);
+        if (!entity.isEmpty())
+            type(inSheet<QLineEdit>(QStringLiteral("financeEditorEntity")), entity);
+        if (!kind.isEmpty())
+            choose(inSheet<QComboBox>(QStringLiteral("financeEditorKind")), kind);
+        if (!state.isEmpty())
+            choose(inSheet<QComboBox>(QStringLiteral("financeEditorState")), state);
+        click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    }
+
+    // Saves pictures of the window (and an open sheet) when OMBREL_SHOT_DIR names a folder.
+    void shoot(const QString &file) const
+    {
+        const QString dir = qEnvironmentVariable("OMBREL_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window->grab().save(dir + QLatin1Char('/') + file);
+        if (FinanceEditor *s = sheet())
+            s->grab().save(dir + QStringLiteral("/sheet-") + file);
+    }
+};
+
+QString euros(qint64 cents) { return Money::format(cents); }
+
+// A click on a check box's box, where a user aims.
+void tick(QCheckBox *box)
+{
+    ASSERT_TRUE(box);
+    const QPointF at(8, box->height() / 2.0);
+    const QPointF global = box->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+    drive::settle();
+}
+
+} // namespace
+
+TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear)
+{
+    open();
+    for (const char *card : {"financeReceived", "financePaid", "financeBalance", "financeReceivable",
+                             "financePayable", "financeUnknown"})
+        EXPECT_EQ(text(QString::fromLatin1(card)), euros(0)) << card;
+    EXPECT_TRUE(shown(QStringLiteral("financeEmpty")));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("financeYear"))->currentText(), QStringLiteral("2026"));
+    shoot(QStringLiteral("finance-empty.png"));
+
+    // An income, left pending.
+    click(find<QPushButton>(QStringLiteral("financeNew")));
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
+    enter(QStringLiteral("Site institucional"), QStringLiteral("1.234,50"), {}, {}, QStringLiteral("Bela"));
+    EXPECT_FALSE(sheet());
+    ASSERT_TRUE(stored(QStringLiteral("Site institucional")));
+    const QUuid site = stored(QStringLiteral("Site institucional"))->id;
+    EXPECT_EQ(stored(QStringLiteral("Site institucional"))->cents, 123450);
+    drive::settle();
+    EXPECT_EQ(text(QStringLiteral("financeReceivable")), euros(123450));
+    EXPECT_FALSE(shown(QStringLiteral("financeEmpty")));
+
+    // An expense, paid at once.
+    click(find<QPushButton>(QStringLiteral("financeNew")));
+    enter(QStringLiteral("Renda"), QStringLiteral("500"), QStringLiteral("Saída"), QStringLiteral("Liquidado"));
+    EXPECT_FALSE(sheet());
+    drive::settle();
+    ASSERT_TRUE(stored(QStringLiteral("Renda")));
+    const QUuid rent = stored(QStringLiteral("Renda"))->id;
+    EXPECT_EQ(stored(QStringLiteral("Renda"))->kind, FinanceKind::expense);
+    EXPECT_EQ(text(QStringLiteral("financePaid")), euros(50000));
+    EXPECT_EQ(text(QStringLiteral("financeBalance")), euros(-50000));
+    EXPECT_EQ(text(QStringLiteral("financeEntryAmount-") + uuidText(rent)), euros(50000));
+
+    // The income is received: edit it and mark it settled.
+    click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(site)));
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount"))->text(), QStringLiteral("1234.5"));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorPaidDate"))->isVisibleTo(sheet()));
+    choose(inSheet<QComboBox>(QStringLiteral("financeEditorState")), QStringLiteral("Liquidado"));
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorPaidDate"))->isVisibleTo(sheet()));
+    shoot(QStringLiteral("finance-editing.png"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    EXPECT_FALSE(sheet());
+    drive::settle();
+    EXPECT_EQ(stored(QStringLiteral("Site institucional"))->state, PaymentState::settled);
+    EXPECT_EQ(text(QStringLiteral("financeReceived")), euros(123450));
+    EXPECT_EQ(text(QStringLiteral("financeReceivable")), euros(0));
+    EXPECT_EQ(text(QStringLiteral("financeBalance")), euros(73450));
+    EXPECT_EQ(book().entries.size(), 2);
+
+    // The chart holds December's two bars.
+    auto *chart = find<FinanceChart>(QStringLiteral("financeChart"));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->height(), 190);
+    EXPECT_EQ(chart->points().at(22).cents, 123450); // (12, Entrada)
+    EXPECT_EQ(chart->points().at(23).cents, 50000);  // (12, Saída)
+    shoot(QStringLiteral("finance-cards.png"));
+
+    // Archive the rent: it leaves the list and the totals; restore it.
+    click(find<QPushButton>(QStringLiteral("financeArchiveEntry-") + uuidText(rent)));
+    drive::settle();
+    EXPECT_TRUE(stored(QStringLiteral("Renda"))->archived);
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")});
+    EXPECT_EQ(text(QStringLiteral("financePaid")), euros(0));
+    tick(find<QCheckBox>(QStringLiteral("financeArchive")));
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Renda")});
+    auto *restore = find<QPushButton>(QStringLiteral("financeArchiveEntry-") + uuidText(rent));
+    EXPECT_EQ(restore->property("symbol").toString(), QStringLiteral("arrow.uturn.backward"));
+    EXPECT_EQ(text(QStringLiteral("financePaid")), euros(0)); // the cards never count archived entries
+    shoot(QStringLiteral("finance-archive.png"));
+    click(restore);
+    drive::settle();
+    EXPECT_FALSE(stored(QStringLiteral("Renda"))->archived);
+    EXPECT_EQ(listedTitles(), QStringList());
+    EXPECT_TRUE(shown(QStringLiteral("financeEmpty")));
+    tick(find<QCheckBox>(QStringLiteral("financeArchive")));
+    EXPECT_EQ(text(QStringLiteral("financePaid")), euros(50000));
+    EXPECT_EQ(listedTitles().size(), 2);
+
+    // Another year shows nothing; its choices follow the year chosen.
+    auto *year = find<QComboBox>(QStringLiteral("financeYear"));
+    EXPECT_EQ(drive::entries(year).first(), QStringLiteral("2021"));
+    choose(year, QStringLiteral("2022"));
+    EXPECT_EQ(drive::entries(year),
+              (QStringList{"2017", "2018", "2019", "2020", "2021", "2022", "2023"}));
+    EXPECT_EQ(listedTitles(), QStringList());
+    EXPECT_EQ(text(QStringLiteral("financeReceived")), euros(0));
+    EXPECT_EQ(chart->points().at(22).cents, 0);
+    for (const char *y : {"2023", "2024", "2025", "2026"})
+        choose(year, QString::fromLatin1(y));
+    EXPECT_EQ(listedTitles().size(), 2);
+
+    // Search by title and entity, any case.
+    auto *search = find<QLineEdit>(QStringLiteral("financeSearch"));
+    type(search, QStringLiteral("bela"));
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")});
+    EXPECT_EQ(search->text(), QStringLiteral("bela")); // the field survives the redraw
+    search->clear();
+    Q_EMIT search->textEdited(QString());
+    drive::settle();
+    EXPECT_EQ(listedTitles().size(), 2);
+
+    // The grid shows the same entries; a title opens the editor.
+    click(find<QPushButton>(QStringLiteral("financeGridToggle")));
+    ASSERT_TRUE(find<FinanceGridView>(QStringLiteral("financeGrid")));
+    EXPECT_EQ(listedTitles(), QStringList());
+    EXPECT_EQ(text(QStringLiteral("financeGridCell4-") + uuidText(rent)), euros(50000));
+    EXPECT_EQ(text(QStringLiteral("financeGridCell6-") + uuidText(rent)), QStringLiteral("\u2014"));
+    shoot(QStringLiteral("finance-grid.png"));
+    click(find<QPushButton>(QStringLiteral("financeGridTitle-") + uuidText(rent)));
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle"))->text(), QStringLiteral("Renda"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorCancel")));
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(book().entries.size(), 2);
+}
+
+TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
+{
+    open();
+    click(find<QPushButton>(QStringLiteral("financeNew")));
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(sheet()->width(), 540);
+    EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount"))->text(), QString());
+    EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorKind"))->currentText(), QStringLiteral("Entrada"));
+    EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorState"))->currentText(), QStringLiteral("Pendente"));
+    EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorCategory"))->text(), QStringLiteral("Geral"));
+    EXPECT_EQ(inSheet<QDateEdit>(QStringLiteral("financeEditorDate"))->date(), QDate(2026, 12, 13));
+    EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorProject"))->currentText(), QStringLiteral("Sem associação"));
+    EXPECT_EQ(drive::entries(inSheet<QComboBox>(QStringLiteral("financeEditorClient"))),
+              (QStringList{"Sem associação", "Ana", "Velha"}));
+    EXPECT_FALSE(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue"))->isChecked());
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorDue"))->isVisibleTo(sheet()));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorPaidDate"))->isVisibleTo(sheet()));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorImportNote"))->isVisibleTo(sheet()));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorSpace"))->text(), QStringLiteral("Estúdio"));
+
+    type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("   "));
+    type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("12,345"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    ASSERT_TRUE(sheet());
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorError"))->text(),
+              QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais."));
+    tick(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue")));
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorDue"))->isVisibleTo(sheet()));
+    shoot(QStringLiteral("finance-editor-refused.png"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorCancel")));
+    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(studioData().finance);
+}
+
+TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
+{
+    FinanceEntry imported(QStringLiteral("FT 2026/7"), 9900, FinanceKind::income, clock.now());
+    imported.externalID = QStringLiteral("moloni:7");
+    imported.state = PaymentState::unknown;
+    imported.due = Days::local(2026, 12, 1); // past, but not pending: not overdue
+    FinanceEntry late(QStringLiteral("Atrasada"), 100, FinanceKind::income, clock.now());
+    late.due = Days::local(2026, 12, 12);
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {imported, late}; });
+    }));
+    open();
+    EXPECT_FALSE(shown(QStringLiteral("financeOverdue-") + uuidText(imported.id)));
+    EXPECT_EQ(text(QStringLiteral("financeOverdue-") + uuidText(late.id)), QStringLiteral("Vencido · 12/12/2026"));
+    EXPECT_EQ(text(QStringLiteral("financeUnknown")), euros(9900));
+
+    click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(imported.id)));
+    ASSERT_TRUE(sheet());
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorKind"))->isEnabled());
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorImportNote"))->isVisibleTo(sheet()));
+    EXPECT_TRUE(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue"))->isChecked());
+    choose(inSheet<QComboBox>(QStringLiteral("financeEditorState")), QStringLiteral("Liquidado"));
+    shoot(QStringLiteral("finance-imported.png"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(book().entries.value(0).externalID, imported.externalID);
+    EXPECT_EQ(book().entries.value(0).state, PaymentState::settled);
+}
+
+TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchShowsTheFlag)
+{
+    FinanceEntry e(QStringLiteral("Venda"), 4200, FinanceKind::income, clock.now());
+    e.state = PaymentState::settled;
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {e}; });
+    }));
+    open(true);
+    EXPECT_EQ(text(QStringLiteral("financeReceived")), euros(4200));
+    EXPECT_TRUE(shown(QStringLiteral("financeChart")));
+    EXPECT_TRUE(shown(QStringLiteral("financeSettledNote")));
+    for (const char *absent : {"financeNew", "financeDashboard", "financeSearch", "financeGridToggle",
+                               "financeArchive", "financeList", "financeEmpty", "financeIssueNote"})
+        EXPECT_FALSE(find(QString::fromLatin1(absent))) << absent;
+    shoot(QStringLiteral("finance-compact.png"));
+
+    open(false);
+    auto *dashboard = find<QCheckBox>(QStringLiteral("financeDashboard"));
+    EXPECT_FALSE(dashboard->isChecked());
+    tick(dashboard);
+    EXPECT_TRUE(book().showOnDashboard);
+    EXPECT_TRUE(dashboard->isChecked());
+    tick(dashboard);
+    EXPECT_FALSE(book().showOnDashboard);
+}
+
+TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
+{
+    FinanceGridView empty({}, {});
+    EXPECT_EQ(empty.findChildren<QPushButton *>().size(), 0);
+    QStringList headers;
+    for (QLabel *l : empty.findChildren<QLabel *>())
+        headers << l->text();
+    EXPECT_EQ(headers, (QStringList{"Documento", "Entidade", "Tipo", "Valor", "Pagamento", "Vencimento"}));
+
+    FinanceEntry e(QStringLiteral("Fatura"), 1205, FinanceKind::expense, Instant{0});
+    e.due = Days::local(2026, 3, 4);
+    QList<FinanceEntry> edited;
+    FinanceGridView grid({e}, [&](const FinanceEntry &x) { edited << x; });
+    grid.resize(400, 200); // narrower than the table: it scrolls sideways
+    grid.show();
+    drive::settle();
+    const QString key = uuidText(e.id);
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell2-") + key)->text(), QString());
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell3-") + key)->text(), QStringLiteral("Saída"));
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell6-") + key)->text(), QStringLiteral("4/03/2026"));
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell2-") + key)->width(), 150);
+    EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
+    for (int c = 2; c <= 6; ++c)
+        click(grid.findChild<QLabel *>(QStringLiteral("financeGridCell%1-").arg(c) + key));
+    EXPECT_TRUE(edited.isEmpty());
+    click(grid.findChild<QPushButton *>(QStringLiteral("financeGridTitle-") + key));
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.first().id, e.id);
+}
