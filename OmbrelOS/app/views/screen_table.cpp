@@ -1,6 +1,7 @@
 #include "app/views/screen_table.h"
 
 #include "app/views/campus_view.h"
+#include "dashboard/views/dashboard_sections.h"
 #include "ui/kit.h"
 
 #include <QBoxLayout>
@@ -59,4 +60,5 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                        [](const Services &, const SheetContext &c) {
                            return placeholderSheet(c.parent, QStringLiteral("personSheet"), c.selected);
                        }});
+    DashboardSections::registerAll(registry);
 }
