@@ -155,7 +155,7 @@ QWidget *DashboardView::buildSidebar()
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(11, 11, 11, 11);
+        line->setContentsMargins(9, 11, 9, 11);
         line->setSpacing(7);
         QLabel *icon = Kit::symbolLabel(s.symbol, 16, row);
         line->addWidget(icon);

@@ -86,11 +86,12 @@ struct CommandCentre : ::testing::Test {
         QWidget *w = frame->findChild<QWidget *>(name);
         return w && w->isVisibleTo(frame.get());
     }
-    void shoot(const QString &file) const
+    // Saves a picture when OMBREL_SHOT_DIR names a folder.
+    void shoot(const QString &file, QWidget *what = nullptr) const
     {
         const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
         if (!folder.isEmpty())
-            frame->grab().save(folder + QLatin1Char('/') + file);
+            (what ? what : frame.get())->grab().save(folder + QLatin1Char('/') + file);
     }
     WorkTask task(const QString &title, WorkStatus status, std::optional<Instant> due,
                   WorkPriority priority = WorkPriority::normal)
@@ -279,6 +280,7 @@ TEST_F(CommandCentre, NewRecordOpensTheEditorWithTheSectionsDefaults)
     EXPECT_FALSE(t->due);
     EXPECT_EQ(sheet->model().spaceID(), office);
     shoot(QStringLiteral("dashboard-new-task.png"));
+    shoot(QStringLiteral("dashboard-new-task-sheet.png"), sheet);
     const QUuid first = t->id;
     drive::click(sheet->findChild<QPushButton *>(QStringLiteral("editorCancel")));
     EXPECT_TRUE(store->world().workspace().tasks.isEmpty());
@@ -346,6 +348,37 @@ TEST_F(CommandCentre, HiddenCardsAreStoredInTheSpaceAndSurviveARestart)
     frame.reset();
     open();
     EXPECT_TRUE(has("metrics"));
+}
+
+TEST_F(CommandCentre, TodaysResultsOpenUnderTheirDisclosure)
+{
+    store->openSpace(shop);
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        d.localReports = QList<LocalReport>{
+            LocalReport(newId(), LocalFunction::briefing, clock.now().addSeconds(-3600), QStringLiteral("Resumo <i>feito</i>")),
+            LocalReport(newId(), LocalFunction::deadlines, Days::addDays(clock.now(), -1), QStringLiteral("Ontem"))};
+    }));
+    open();
+    auto *header = find<QToolButton>("todayReports");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text(), QStringLiteral("Trabalho da equipa · 1 resultados locais hoje"));
+    const auto shows = [&](const QString &text) {
+        for (QLabel *l : frame->findChildren<QLabel *>())
+            if (l->text() == text && l->isVisibleTo(frame.get()))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(shows(QStringLiteral("Resumo <i>feito</i>")));
+    drive::click(header);
+    drive::settle();
+    EXPECT_TRUE(shows(QStringLiteral("Resumo <i>feito</i>")));
+    EXPECT_TRUE(shows(QStringLiteral("Equipa"))); // its agent is gone
+    EXPECT_TRUE(shows(QStringLiteral("09:00")));
+    EXPECT_FALSE(shows(QStringLiteral("Ontem")));
+    // It stays open while the world changes.
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova"))); }));
+    drive::settle();
+    EXPECT_TRUE(shows(QStringLiteral("Resumo <i>feito</i>")));
 }
 
 TEST_F(CommandCentre, ARefusedSwitchShowsTheStoredPositionAgain)
