@@ -8,6 +8,7 @@
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "editor/views/workspace_editor.h"
+#include "platform/memory_calendar_store.h"
 #include "world/campus.h"
 #include "world/store.h"
 
@@ -31,7 +32,8 @@ struct CommandCentre : ::testing::Test {
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     std::unique_ptr<Store> store;
     AgentRunner runner;
-    CalendarBridge calendar;
+    MemoryCalendarStore calendars; // unauthorized until a test says otherwise
+    CalendarBridge calendar{calendars, clock};
     ScreenRegistry screens;
     std::unique_ptr<DashboardView> frame;
     QUuid office, shop;
@@ -348,6 +350,29 @@ TEST_F(CommandCentre, HiddenCardsAreStoredInTheSpaceAndSurviveARestart)
     frame.reset();
     open();
     EXPECT_TRUE(has("metrics"));
+}
+
+TEST_F(CommandCentre, CalendarsRefreshOnTodayProjectsAndClients)
+{
+    calendars.setAuthorized(true);
+    calendars.setCalendars({CalendarInfo{QStringLiteral("casa"), QStringLiteral("Casa")}});
+    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; }));
+    open();
+    EXPECT_EQ(calendars.queries(), 1); // on coming on screen
+    EXPECT_EQ(calendars.lastFrom(), Days::addDays(clock.now(), -45));
+    struct Step {
+        const char *section;
+        int after;
+    } steps[] = {{"Tarefas", 1}, {"Projetos", 2}, {"Projetos", 2}, {"Clientes", 3}, {"Agenda", 3}, {"Hoje", 4}};
+    for (const Step &s : steps) {
+        drive::click(find<QPushButton>(QStringLiteral("section:") + QString::fromUtf8(s.section)));
+        EXPECT_EQ(calendars.queries(), s.after) << s.section;
+    }
+    calendars.touch(); // the calendars changed outside, seen in "Hoje"
+    EXPECT_EQ(calendars.queries(), 5);
+    drive::click(find<QPushButton>("section:Tarefas"));
+    calendars.touch();
+    EXPECT_EQ(calendars.queries(), 5);
 }
 
 TEST_F(CommandCentre, TodaysResultsOpenUnderTheirDisclosure)
