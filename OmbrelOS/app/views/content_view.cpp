@@ -7,6 +7,7 @@
 #include "ui/kit.h"
 #include "app/views/welcome_view.h"
 #include "core/identity.h"
+#include "dashboard/views/dashboard_view.h"
 #include "world/store.h"
 
 #include <QApplication>
@@ -37,22 +38,6 @@ protected:
         p.fillPath(shape, Kit::rgb({0.72, 0.77, 0.68}));
     }
 };
-
-// The command centre of the active space, opened at one section.
-QWidget *commandCentre(QWidget *parent, const QString &section, const QString &room)
-{
-    auto *area = new QWidget(parent);
-    area->setObjectName(QStringLiteral("commandCentre"));
-    auto *stack = new QVBoxLayout(area);
-    stack->setContentsMargins(20, 8, 20, 8);
-    stack->setSpacing(6);
-    QLabel *title = Kit::plainLabel(section, Kit::TextStyle::title, area);
-    title->setObjectName(QStringLiteral("commandCentreSection"));
-    stack->addWidget(title);
-    stack->addWidget(Kit::secondaryLabel(room, Kit::TextStyle::callout, area));
-    stack->addStretch();
-    return area;
-}
 
 } // namespace
 
@@ -234,9 +219,8 @@ void ContentView::refreshMainArea()
     }
     m_shownIdentity = identity;
     if (m_management) {
-        // DashboardView(store, runner, calendar, openChat, section) takes
-        // this place once the command centre is part of the program.
-        m_mainWidget = commandCentre(this, m_dashboardStart, m_store.world().spaceName);
+        m_mainWidget = new DashboardView(m_services, m_screens, [this] { present(ScreenTable::chat); },
+                                         m_dashboardStart, this);
         m_mainArea->setContentsMargins(0, 0, 0, 0);
     } else {
         // LivingOffice(world, life, interact) draws on this floor once the

@@ -1,6 +1,8 @@
 #include "app/views/screen_table.h"
 
 #include "app/views/campus_view.h"
+    // The command centre's sections in their order, then the screens that fill them.
+#include "dashboard/views/dashboard_sections.h"
 #include "finance/views/finance_view.h"
 #include "ui/kit.h"
 
@@ -60,5 +62,7 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                        [](const Services &, const SheetContext &c) {
                            return placeholderSheet(c.parent, QStringLiteral("personSheet"), c.selected);
                        }});
+    // The command centre's sections in their order, then the screens that fill them.
+    DashboardSections::registerAll(registry);
     registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
 }

@@ -1,0 +1,309 @@
+#include "dashboard/briefing.h"
+
+#include "core/identity.h"
+#include "core/text.h"
+#include "finance/book.h"
+
+#include <algorithm>
+
+namespace Dashboard {
+
+QList<Section> sections()
+{
+    return {
+        {QStringLiteral("Hoje"), QStringLiteral("sun.max")},
+        {QStringLiteral("Tarefas"), QStringLiteral("checklist")},
+        {QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up")},
+        {QStringLiteral("Clientes"), QStringLiteral("person.crop.square")},
+        {QStringLiteral("Agenda"), QStringLiteral("calendar")},
+        {QStringLiteral("Caixa de entrada"), QStringLiteral("tray")},
+        {QStringLiteral("Biblioteca"), QStringLiteral("books.vertical")},
+        {QStringLiteral("Tabelas"), QStringLiteral("tablecells")},
+        {QStringLiteral("Pesquisa"), QStringLiteral("magnifyingglass")},
+        {QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal")},
+        {QStringLiteral("Financeiro"), QStringLiteral("chart.bar")},
+        {QStringLiteral("Equipa"), QStringLiteral("person.2")},
+        {QStringLiteral("Ligações"), QStringLiteral("link")},
+        {QStringLiteral("Agentes"), QStringLiteral("person.2.wave.2")},
+    };
+}
+
+QString todaySection() { return QStringLiteral("Hoje"); }
+QString tasksSection() { return QStringLiteral("Tarefas"); }
+QString agendaSection() { return QStringLiteral("Agenda"); }
+QString inboxSection() { return QStringLiteral("Caixa de entrada"); }
+QString agentsSection() { return QStringLiteral("Agentes"); }
+
+bool hasSearch(const QString &section)
+{
+    return section == QStringLiteral("Tarefas") || section == QStringLiteral("Projetos") ||
+           section == QStringLiteral("Caixa de entrada") || section == QStringLiteral("Aprovações");
+}
+
+bool refreshesCalendar(const QString &section)
+{
+    return section == QStringLiteral("Hoje") || section == QStringLiteral("Projetos") ||
+           section == QStringLiteral("Clientes");
+}
+
+bool matches(const QString &text, const QString &query)
+{
+    return query.isEmpty() || Text::containsFolded(text, query);
+}
+
+std::optional<QString> newLabel(const QString &section)
+{
+    if (section == QStringLiteral("Tarefas"))
+        return QStringLiteral("Nova tarefa");
+    if (section == QStringLiteral("Projetos"))
+        return QStringLiteral("Novo projeto");
+    if (section == QStringLiteral("Agenda"))
+        return QStringLiteral("Novo compromisso");
+    if (section == QStringLiteral("Caixa de entrada"))
+        return QStringLiteral("Registar pedido");
+    return std::nullopt;
+}
+
+std::optional<WorkspaceRecord> newRecord(const QString &section, Instant now)
+{
+    // The records' own defaults, with an empty title; an appointment
+    // starts at the moment the button was pressed, not rounded.
+    if (section == QStringLiteral("Tarefas"))
+        return WorkspaceRecord(WorkTask(QString()));
+    if (section == QStringLiteral("Projetos"))
+        return WorkspaceRecord(WorkProject(QString()));
+    if (section == QStringLiteral("Agenda"))
+        return WorkspaceRecord(WorkEvent(QString(), now));
+    if (section == QStringLiteral("Caixa de entrada"))
+        return WorkspaceRecord(WorkInbox(QString(), now));
+    return std::nullopt;
+}
+
+int unprocessedRequests(const WorkspaceData &space)
+{
+    return int(std::count_if(space.inbox.cbegin(), space.inbox.cend(), [](const WorkInbox &r) { return !r.processed; }));
+}
+
+QList<QString> calendarIDs(const World &world)
+{
+    QList<QString> ids;
+    for (const BriefingSource &s : world.briefingSources())
+        for (const QString &id : s.data.calendarIDs.value_or(QList<QString>()))
+            if (!ids.contains(id))
+                ids.append(id);
+    return ids;
+}
+
+// ---- Settings ----------------------------------------------------------
+
+QList<QString> widgetNames()
+{
+    return {QStringLiteral("Indicadores"), QStringLiteral("Prioridades"), QStringLiteral("Agenda"),
+            QStringLiteral("Capacidade")};
+}
+
+bool visible(const WorkspaceData &space, const QString &widget)
+{
+    return !space.hiddenWidgets || !space.hiddenWidgets->contains(widget);
+}
+
+void setVisible(WorkspaceData &space, const QString &widget, bool shown)
+{
+    QList<QString> list = space.hiddenWidgets.value_or(QList<QString>());
+    list.removeAll(widget);
+    if (!shown)
+        list.append(widget);
+    space.hiddenWidgets = list;
+}
+
+void setIncluded(WorkspaceData &space, const QUuid &spaceID, bool included)
+{
+    space.briefingSpaces.removeAll(spaceID);
+    if (included)
+        space.briefingSpaces.append(spaceID);
+}
+
+QList<const CampusSpace *> includableSpaces(const World &world)
+{
+    QList<const CampusSpace *> out;
+    if (!world.spaces)
+        return out;
+    for (const CampusSpace &s : *world.spaces)
+        if (!world.isActive(s.id))
+            out.append(&s);
+    return out;
+}
+
+// ---- Briefing ----------------------------------------------------------
+
+QString filterValue(const QUuid &spaceID) { return uuidText(spaceID); }
+
+QList<BriefingSource> shownSources(const World &world, const QString &filter)
+{
+    QList<BriefingSource> out;
+    for (const BriefingSource &s : world.briefingSources())
+        if (filter.isEmpty() || filter == filterValue(s.id))
+            out.append(s);
+    return out;
+}
+
+QString greeting(const World &world, Instant now)
+{
+    const int hour = now.toDateTime().time().hour();
+    const QString salutation = hour < 12   ? QStringLiteral("Bom dia")
+                               : hour < 19 ? QStringLiteral("Boa tarde")
+                                           : QStringLiteral("Boa noite");
+    const QString name = world.userName.value_or(QString());
+    if (name.isEmpty())
+        return salutation + QLatin1Char('.');
+    return salutation + QStringLiteral(", ") + name + QLatin1Char('.');
+}
+
+QString longDate(Instant now)
+{
+    return Text::locale().toString(Days::localDate(now), QLocale::LongFormat);
+}
+
+TaskCounts taskCounts(const QList<BriefingSource> &sources, Instant now)
+{
+    TaskCounts c;
+    const QDate today = Days::localDate(now);
+    for (const BriefingSource &s : sources)
+        for (const WorkTask &t : s.data.tasks) {
+            if (t.archived)
+                continue;
+            ++c.included;
+            if (t.overdue(now))
+                ++c.overdue;
+            if (t.status == WorkStatus::review)
+                ++c.review;
+            if (t.status != WorkStatus::done && t.due && Days::localDate(*t.due) == today)
+                ++c.dueToday;
+        }
+    return c;
+}
+
+QString sentence(const TaskCounts &c)
+{
+    if (c.included == 0)
+        return QStringLiteral("Começa por registar tarefas e compromissos. O resumo será construído a partir desses dados.");
+    return QStringLiteral("Tens %1 tarefas com prazo hoje, %2 em atraso e %3 para aprovação nos espaços incluídos.")
+        .arg(c.dueToday)
+        .arg(c.overdue)
+        .arg(c.review);
+}
+
+QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now)
+{
+    QList<Proposal> out;
+    for (const BriefingSource &s : sources)
+        for (const WorkTask &t : s.data.tasks)
+            if (t.isOpen())
+                out.append({s.id, s.name, t});
+    const auto rank = [](WorkPriority p) {
+        switch (p) {
+        case WorkPriority::urgent: return 2;
+        case WorkPriority::high: return 1;
+        case WorkPriority::normal: return 0;
+        }
+        return 0;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const Proposal &a, const Proposal &b) {
+        const bool lateA = a.task.overdue(now), lateB = b.task.overdue(now);
+        if (lateA != lateB)
+            return lateA;
+        const int ra = rank(a.task.priority), rb = rank(b.task.priority);
+        if (ra != rb)
+            return ra > rb;
+        if (a.task.due && b.task.due)
+            return *a.task.due < *b.task.due;
+        return a.task.due.has_value() && !b.task.due.has_value();
+    });
+    return out;
+}
+
+QString SpaceSummary::counts() const
+{
+    return QStringLiteral("%1 pendentes · %2 pedidos").arg(pending).arg(requests);
+}
+
+QList<SpaceSummary> perSpace(const QList<BriefingSource> &sources)
+{
+    QList<SpaceSummary> out;
+    for (const BriefingSource &s : sources) {
+        SpaceSummary row{s.id, s.name};
+        for (const WorkTask &t : s.data.tasks)
+            if (t.isOpen())
+                ++row.pending;
+        row.requests = unprocessedRequests(s.data);
+        out.append(row);
+    }
+    return out;
+}
+
+QString AgentLoad::counts() const
+{
+    return QStringLiteral("%1 pendentes · %2 em atraso").arg(open).arg(overdue);
+}
+
+QList<AgentLoad> capacity(const World &world, Instant now)
+{
+    const WorkspaceData data = world.workspace();
+    QList<AgentLoad> out;
+    for (const Bot &bot : world.bots) {
+        AgentLoad row{bot.id, bot.name};
+        for (const WorkTask &t : data.tasks) {
+            if (t.agentID != bot.id || !t.isOpen())
+                continue;
+            ++row.open;
+            if (t.overdue(now))
+                ++row.overdue;
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+// ---- Operational summary -----------------------------------------------
+
+QString DueDocument::direction() const
+{
+    return entry.kind == FinanceKind::expense ? QStringLiteral("A pagar") : QStringLiteral("A receber");
+}
+
+QList<DueDocument> dueDocuments(const World &world, Instant now)
+{
+    // Four calendar days ahead at the same wall-clock time: across a change
+    // of summer time that is 95 or 97 hours, not 96.
+    const Instant limit = Days::addDays(now, 4);
+    QList<DueDocument> out;
+    for (const BriefingSource &s : world.briefingSources())
+        for (const FinanceEntry &e : FinanceBook::financial(s.data).entries)
+            if (!e.archived && e.state == PaymentState::pending && e.due && *e.due < limit)
+                out.append({e, s.name});
+    return out;
+}
+
+QList<LocalReport> todayReports(const World &world, Instant now)
+{
+    QList<LocalReport> out;
+    for (const LocalReport &r : world.workspace().localReports.value_or(QList<LocalReport>()))
+        if (Days::sameDay(r.date, now))
+            out.append(r);
+    return out;
+}
+
+QString reportAuthor(const World &world, const LocalReport &report)
+{
+    for (const Bot &bot : world.bots)
+        if (bot.id == report.agentID)
+            return bot.name;
+    return QStringLiteral("Equipa");
+}
+
+QString reportsTitle(int count)
+{
+    return QStringLiteral("Trabalho da equipa · %1 resultados locais hoje").arg(count);
+}
+
+} // namespace Dashboard

@@ -1,0 +1,413 @@
+#include "dashboard/views/briefing_view.h"
+
+#include "core/identity.h"
+#include "core/text.h"
+#include "dashboard/briefing.h"
+#include "dashboard/views/dashboard_card.h"
+#include "dashboard/views/dashboard_view.h"
+#include "finance/book.h"
+#include "finance/money.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QLabel *wrapped(QLabel *label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+
+// A disclosure header: an arrow and a title, open or closed.
+QToolButton *disclosure(const QString &title, const QString &objectName, bool open, QWidget *parent)
+{
+    auto *header = Kit::name(new QToolButton(parent), objectName, title);
+    header->setText(Kit::buttonText(title));
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    header->setAutoRaise(true);
+    header->setCheckable(true);
+    header->setChecked(open);
+    return header;
+}
+
+} // namespace
+
+BriefingView::BriefingView(const Services &services, QWidget *parent)
+    : QWidget(parent), m_services(services), m_frame(DashboardView::enclosing(parent)),
+      m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("briefing"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    connect(&m_services.store, &Store::worldChanged, this, &BriefingView::rebuildSoon);
+    if (m_frame)
+        connect(m_frame, &DashboardView::briefingFilterChanged, this, &BriefingView::rebuildSoon);
+    rebuild();
+}
+
+QString BriefingView::filter() const { return m_frame ? m_frame->briefingFilter() : QString(); }
+
+void BriefingView::rebuildSoon()
+{
+    // Once per turn of the event loop, and never under the control whose
+    // signal asked for it.
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        rebuild();
+    });
+}
+
+void BriefingView::rebuild()
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(20);
+
+    const World &world = m_services.store.world();
+    const Instant now = m_services.clock.now();
+    const QList<BriefingSource> shown = Dashboard::shownSources(world, filter());
+    const Dashboard::TaskCounts counts = Dashboard::taskCounts(shown, now);
+    const WorkspaceData own = world.workspace();
+
+    stack->addWidget(settings(m_body));
+    if (world.isPersonal())
+        stack->addWidget(filterControl(m_body));
+    stack->addWidget(headerCard(m_body, Dashboard::sentence(counts)));
+    if (Dashboard::visible(own, QStringLiteral("Indicadores")))
+        stack->addWidget(metrics(m_body, counts.dueToday, counts.overdue, counts.review));
+    if (Dashboard::visible(own, QStringLiteral("Prioridades"))) {
+        // The row of two cards; the appointments card joins the priorities
+        // here once the agenda is part of the program.
+        auto *row = new QHBoxLayout;
+        row->setSpacing(18);
+        row->addWidget(prioritiesCard(m_body), 1, Qt::AlignTop);
+        stack->addLayout(row);
+    }
+    stack->addWidget(operationalSummary(m_body));
+    if (Dashboard::visible(own, QStringLiteral("Capacidade")))
+        stack->addWidget(capacityCard(m_body));
+    if (world.isPersonal())
+        stack->addWidget(permissionsCard(m_body));
+    stack->addWidget(perSpaceCard(m_body));
+    m_column->addWidget(m_body);
+}
+
+QWidget *BriefingView::settings(QWidget *parent)
+{
+    auto *group = new QWidget(parent);
+    auto *column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QToolButton *header = disclosure(QStringLiteral("Personalizar o Centro de comandos"),
+                                     QStringLiteral("briefingSettings"), m_settingsOpen, group);
+    Kit::setTextStyle(header, Kit::TextStyle::callout);
+    column->addWidget(header, 0, Qt::AlignLeft);
+    connect(header, &QToolButton::clicked, this, [this](bool open) {
+        m_settingsOpen = open;
+        rebuildSoon();
+    });
+    if (!m_settingsOpen)
+        return group;
+
+    const WorkspaceData own = m_services.store.world().workspace();
+    for (const QString &name : Dashboard::widgetNames()) {
+        auto *box = Kit::name(new QCheckBox(name, group), QStringLiteral("widgetSwitch:") + name, name);
+        Kit::setTextStyle(box, Kit::TextStyle::callout);
+        box->setChecked(Dashboard::visible(own, name));
+        connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
+            m_services.store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setVisible(d, name, on); });
+            rebuildSoon(); // a refused change shows the stored position again
+        });
+        column->addWidget(box, 0, Qt::AlignLeft);
+    }
+    const QString charts = QStringLiteral("Gráficos financeiros");
+    auto *finance = Kit::name(new QCheckBox(charts, group), QStringLiteral("financeChartsSwitch"), charts);
+    Kit::setTextStyle(finance, Kit::TextStyle::callout);
+    finance->setChecked(FinanceBook::financial(own).showOnDashboard);
+    connect(finance, &QCheckBox::clicked, this, [this](bool on) {
+        m_services.store.updateWorkspace(
+            [&](WorkspaceData &d) { FinanceBook::editFinance(d, [&](FinanceData &f) { f.showOnDashboard = on; }); });
+        rebuildSoon();
+    });
+    column->addWidget(finance, 0, Qt::AlignLeft);
+    return group;
+}
+
+QWidget *BriefingView::filterControl(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setMaximumWidth(420);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(Kit::plainLabel(QStringLiteral("Filtrar resumo"), Kit::TextStyle::body, row));
+    auto *picker = Kit::name(new QComboBox(row), QStringLiteral("briefingFilter"), QStringLiteral("Filtrar resumo"));
+    QList<std::pair<QString, QString>> options{{QStringLiteral("Todos os espaços autorizados"), QString()}};
+    for (const BriefingSource &s : m_services.store.world().briefingSources())
+        options.append({s.name, Dashboard::filterValue(s.id)});
+    Kit::fillPicker(picker, options, filter());
+    line->addWidget(picker, 1);
+    connect(picker, &QComboBox::activated, this, [this, picker](int index) {
+        if (m_frame)
+            m_frame->setBriefingFilter(picker->itemData(index).toString());
+    });
+    return row;
+}
+
+QWidget *BriefingView::headerCard(QWidget *parent, const QString &sentence)
+{
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("briefingHeader"));
+    const Instant now = m_services.clock.now();
+    QLabel *hello = Kit::plainLabel(Dashboard::greeting(m_services.store.world(), now), Kit::TextStyle::boldTitle2, card);
+    hello->setObjectName(QStringLiteral("greeting"));
+    card->column()->addWidget(wrapped(hello));
+    QLabel *date = Kit::secondaryLabel(Dashboard::longDate(now), Kit::TextStyle::body, card);
+    date->setObjectName(QStringLiteral("briefingDate"));
+    card->column()->addWidget(date);
+    QLabel *text = Kit::plainLabel(sentence, Kit::TextStyle::body, card);
+    text->setObjectName(QStringLiteral("briefingSentence"));
+    card->column()->addWidget(wrapped(text));
+    card->column()->addWidget(DashboardKit::symbolText(
+        QStringLiteral("externaldrive"),
+        QStringLiteral("Dados locais e calendários autorizados · sem consulta automática de e-mail"),
+        Kit::TextStyle::caption, Kit::Color::secondary, card));
+    return card;
+}
+
+QWidget *BriefingView::metrics(QWidget *parent, int today, int late, int review)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("metrics"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    const struct {
+        QString title, icon;
+        int value;
+    } tiles[] = {{QStringLiteral("Hoje"), QStringLiteral("calendar"), today},
+                 {QStringLiteral("Em atraso"), QStringLiteral("exclamationmark.circle"), late},
+                 {QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"), review}};
+    for (const auto &t : tiles) {
+        auto *tile = new DashboardCard(row, 10);
+        tile->setObjectName(QStringLiteral("metric:") + t.title);
+        tile->column()->addWidget(
+            DashboardKit::symbolText(t.icon, t.title, Kit::TextStyle::body, Kit::Color::secondary, tile));
+        QLabel *value = Kit::plainLabel(QString::number(t.value), Kit::TextStyle::title, tile);
+        QFont big = value->font();
+        big.setPointSize(32);
+        big.setBold(true);
+        value->setFont(big);
+        value->setObjectName(QStringLiteral("metricValue:") + t.title);
+        tile->column()->addWidget(value);
+        line->addWidget(tile, 1);
+    }
+    return row;
+}
+
+QWidget *BriefingView::prioritiesCard(QWidget *parent)
+{
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("prioritiesCard"));
+    card->column()->addWidget(Kit::plainLabel(QStringLiteral("Prioridades propostas"), Kit::TextStyle::headline, card));
+    card->column()->addWidget(
+        Kit::secondaryLabel(QStringLiteral("Ordenadas por atraso, prioridade e prazo."), Kit::TextStyle::caption, card));
+    const QList<Dashboard::Proposal> all =
+        Dashboard::priorities(Dashboard::shownSources(m_services.store.world(), filter()), m_services.clock.now());
+    if (all.isEmpty())
+        card->column()->addWidget(DashboardKit::empty(QStringLiteral("Sem tarefas pendentes"),
+                                                      QStringLiteral("Adiciona a primeira tarefa para organizar o teu dia."),
+                                                      card));
+    for (qsizetype i = 0; i < all.size() && i < Dashboard::shownPriorities; ++i) {
+        const Dashboard::Proposal p = all[i];
+        auto *row = Kit::name(new QPushButton(card), QStringLiteral("priority:%1").arg(i), p.task.title);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,9); border: none; "
+                                          "border-radius: 8px; text-align: left; }"));
+        auto *lines = new QVBoxLayout(row);
+        lines->setContentsMargins(10, 10, 10, 10);
+        lines->setSpacing(5);
+        QLabel *title = Kit::plainLabel(p.task.title, Kit::TextStyle::body, row);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        lines->addWidget(title);
+        auto *meta = new QHBoxLayout;
+        meta->addWidget(Kit::secondaryLabel(p.spaceName, Kit::TextStyle::caption, row));
+        meta->addWidget(new PriorityBadge(p.task.priority, row));
+        meta->addStretch();
+        lines->addLayout(meta);
+        row->setMinimumHeight(lines->sizeHint().height());
+        card->column()->addWidget(row);
+        connect(row, &QPushButton::clicked, this, [this, p] {
+            if (m_services.store.world().isActive(p.spaceID)) {
+                if (!m_frame)
+                    return;
+                m_frame->setEditorSpaceID(p.spaceID);
+                m_frame->openRecord(WorkspaceRecord(p.task));
+            } else {
+                m_services.store.openSpace(p.spaceID);
+            }
+        });
+    }
+    return card;
+}
+
+QWidget *BriefingView::operationalSummary(QWidget *parent)
+{
+    auto *card = new DashboardCard(parent, 12, 16, 12, 0.035);
+    card->setObjectName(QStringLiteral("operationalSummary"));
+    const World &world = m_services.store.world();
+    const Instant now = m_services.clock.now();
+    const QList<Dashboard::DueDocument> docs = Dashboard::dueDocuments(world, now);
+    if (!docs.isEmpty()) {
+        card->column()->addWidget(
+            Kit::plainLabel(QStringLiteral("Documentos vencidos e a vencer"), Kit::TextStyle::headline, card));
+        for (qsizetype i = 0; i < docs.size() && i < Dashboard::shownDocuments; ++i) {
+            const Dashboard::DueDocument &d = docs[i];
+            auto *row = new QWidget(card);
+            row->setObjectName(QStringLiteral("dueDocument:%1").arg(i));
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(Kit::plainLabel(d.entry.title, Kit::TextStyle::body, row));
+            line->addStretch();
+            line->addWidget(Kit::plainLabel(d.direction(), Kit::TextStyle::caption, row));
+            QLabel *amount = Kit::plainLabel(Money::format(d.entry.cents), Kit::TextStyle::body, row);
+            QFont bold = amount->font();
+            bold.setBold(true);
+            amount->setFont(bold);
+            line->addWidget(amount);
+            line->addWidget(Kit::secondaryLabel(d.spaceName, Kit::TextStyle::caption, row));
+            card->column()->addWidget(row);
+        }
+    }
+    const QList<LocalReport> reports = Dashboard::todayReports(world, now);
+    if (!reports.isEmpty()) {
+        QToolButton *header = disclosure(Dashboard::reportsTitle(int(reports.size())),
+                                         QStringLiteral("todayReports"), m_reportsOpen, card);
+        card->column()->addWidget(header, 0, Qt::AlignLeft);
+        connect(header, &QToolButton::clicked, this, [this](bool open) {
+            m_reportsOpen = open;
+            rebuildSoon();
+        });
+        if (m_reportsOpen)
+            for (const LocalReport &r : reports) {
+                auto *block = new QWidget(card);
+                auto *lines = new QVBoxLayout(block);
+                lines->setContentsMargins(0, 8, 0, 8);
+                lines->setSpacing(6);
+                QLabel *who = Kit::plainLabel(Dashboard::reportAuthor(world, r), Kit::TextStyle::body, block);
+                QFont bold = who->font();
+                bold.setBold(true);
+                who->setFont(bold);
+                lines->addWidget(who);
+                lines->addWidget(wrapped(Kit::plainLabel(r.text, Kit::TextStyle::callout, block)));
+                lines->addWidget(Kit::secondaryLabel(
+                    Text::locale().toString(r.date.toDateTime().time(), QLocale::ShortFormat), Kit::TextStyle::caption,
+                    block));
+                card->column()->addWidget(block);
+            }
+    }
+    return card;
+}
+
+QWidget *BriefingView::capacityCard(QWidget *parent)
+{
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("capacityCard"));
+    card->column()->addWidget(
+        Kit::plainLabel(QStringLiteral("Distribuição de trabalho neste espaço"), Kit::TextStyle::headline, card));
+    const QList<Dashboard::AgentLoad> rows = Dashboard::capacity(m_services.store.world(), m_services.clock.now());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(Kit::plainLabel(rows[i].name, Kit::TextStyle::body, card));
+        line->addStretch();
+        QLabel *counts = Kit::secondaryLabel(rows[i].counts(), Kit::TextStyle::body, card);
+        counts->setObjectName(QStringLiteral("capacity:%1").arg(i));
+        line->addWidget(counts);
+        card->column()->addLayout(line);
+    }
+    card->column()->addWidget(wrapped(Kit::secondaryLabel(
+        QStringLiteral("Contagem de tarefas; ainda não estima horas ou disponibilidade real."), Kit::TextStyle::caption,
+        card)));
+    return card;
+}
+
+QWidget *BriefingView::permissionsCard(QWidget *parent)
+{
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("briefingPermissions"));
+    card->column()->addWidget(
+        Kit::plainLabel(QStringLiteral("Espaços incluídos no briefing"), Kit::TextStyle::headline, card));
+    card->column()->addWidget(wrapped(Kit::secondaryLabel(
+        QStringLiteral("Autoriza apenas a leitura dos dados locais para este resumo. As equipas permanecem "
+                       "independentes."),
+        Kit::TextStyle::caption, card)));
+    const World &world = m_services.store.world();
+    const QList<QUuid> included = world.workspace().briefingSpaces;
+    for (const CampusSpace *space : Dashboard::includableSpaces(world)) {
+        const QUuid id = space->id;
+        auto *box =
+            Kit::name(new QCheckBox(Kit::buttonText(space->name), card), QStringLiteral("includeSpace:") + uuidText(id),
+                      space->name);
+        box->setChecked(included.contains(id));
+        connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
+            m_services.store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setIncluded(d, id, on); });
+            // The briefing covers every included space again, whatever the
+            // commit's outcome.
+            if (m_frame)
+                m_frame->setBriefingFilter(QString());
+            rebuildSoon();
+        });
+        card->column()->addWidget(box, 0, Qt::AlignLeft);
+    }
+    return card;
+}
+
+QWidget *BriefingView::perSpaceCard(QWidget *parent)
+{
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("perSpaceCard"));
+    card->column()->addWidget(Kit::plainLabel(QStringLiteral("Por espaço"), Kit::TextStyle::headline, card));
+    const QList<Dashboard::SpaceSummary> rows =
+        Dashboard::perSpace(Dashboard::shownSources(m_services.store.world(), filter()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QUuid id = rows[i].id;
+        auto *line = new QHBoxLayout;
+        line->addWidget(Kit::plainLabel(rows[i].name, Kit::TextStyle::body, card));
+        line->addStretch();
+        QLabel *counts = Kit::secondaryLabel(rows[i].counts(), Kit::TextStyle::body, card);
+        counts->setObjectName(QStringLiteral("spaceCounts:%1").arg(i));
+        line->addWidget(counts);
+        QPushButton *open = Kit::button(QStringLiteral("Abrir"), QStringLiteral("openSpace:%1").arg(i), card);
+        connect(open, &QPushButton::clicked, this, [this, id] {
+            if (m_services.store.world().isActive(id)) {
+                if (m_frame)
+                    m_frame->setSection(QStringLiteral("Tarefas"));
+            } else {
+                m_services.store.openSpace(id);
+            }
+        });
+        line->addWidget(open);
+        card->column()->addLayout(line);
+    }
+    return card;
+}

@@ -1,0 +1,59 @@
+#include "dashboard/views/dashboard_card.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+DashboardCard::DashboardCard(QWidget *parent, int spacing, int margin, int radius, double lightness)
+    : QFrame(parent), m_column(new QVBoxLayout(this)), m_radius(radius), m_lightness(lightness)
+{
+    m_column->setContentsMargins(margin, margin, margin, margin);
+    m_column->setSpacing(spacing);
+    m_column->setAlignment(Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+}
+
+void DashboardCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(m_lightness)));
+}
+
+namespace DashboardKit {
+
+QWidget *empty(const QString &title, const QString &detail, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("emptyState"));
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 15, 0, 15);
+    column->setSpacing(8);
+    column->addWidget(Kit::plainLabel(title, Kit::TextStyle::headline, block));
+    QLabel *text = Kit::secondaryLabel(detail, Kit::TextStyle::callout, block);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    return block;
+}
+
+QWidget *symbolText(const QString &symbol, const QString &text, Kit::TextStyle style, Kit::Color color,
+                    QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    QLabel *label = Kit::plainLabel(text, style, row);
+    Kit::setTextColor(label, color);
+    auto *icon = new QLabel(row);
+    const int size = label->fontMetrics().height();
+    icon->setPixmap(Kit::symbolIcon(symbol, size, Kit::color(color)).pixmap(size, size));
+    line->addWidget(icon);
+    line->addWidget(label);
+    line->addStretch();
+    return row;
+}
+
+} // namespace DashboardKit

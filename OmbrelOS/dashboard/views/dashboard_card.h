@@ -1,0 +1,33 @@
+#pragma once
+// The pieces every panel of the command centre draws with: the card (a
+// softly lit rounded panel) and the empty-state block.
+#include "ui/kit.h"
+
+#include <QFrame>
+
+class QVBoxLayout;
+
+class DashboardCard : public QFrame {
+public:
+    // `margin` inside, `radius` of the corners, white at `lightness` over
+    // the window; a leading-aligned column `spacing` apart.
+    explicit DashboardCard(QWidget *parent = nullptr, int spacing = 12, int margin = 18, int radius = 14,
+                           double lightness = 0.04);
+    QVBoxLayout *column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QVBoxLayout *m_column;
+    int m_radius;
+    double m_lightness;
+};
+
+namespace DashboardKit {
+// The empty-state block: the title in headline, the detail dimmed under it.
+QWidget *empty(const QString &title, const QString &detail, QWidget *parent = nullptr);
+// A label of a symbol and a text side by side, in `style` and `color`.
+QWidget *symbolText(const QString &symbol, const QString &text, Kit::TextStyle style, Kit::Color color,
+                    QWidget *parent = nullptr);
+} // namespace DashboardKit

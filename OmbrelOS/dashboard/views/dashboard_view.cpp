@@ -1,0 +1,367 @@
+#include "dashboard/views/dashboard_view.h"
+
+#include "calendar/bridge.h"
+#include "dashboard/briefing.h"
+#include "dashboard/views/dashboard_card.h"
+#include "editor/views/workspace_editor.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <algorithm>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+// The sidebar row's look: the lime at 16 % behind the selected one.
+QString rowStyle(bool selected)
+{
+    const QColor lime = Kit::color(Kit::Color::accent);
+    const QString background =
+        selected ? QStringLiteral("rgba(%1,%2,%3,41)").arg(lime.red()).arg(lime.green()).arg(lime.blue())
+                 : QStringLiteral("transparent");
+    return QStringLiteral("QPushButton { background: %1; border: none; border-radius: 9px; padding: 0; }")
+        .arg(background);
+}
+
+// A section whose screen is not part of the program yet.
+QWidget *placeholder(const QString &section, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("sectionPlaceholder"));
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Kit::plainLabel(section, Kit::TextStyle::headline, block));
+    column->addWidget(Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, block));
+    return block;
+}
+
+} // namespace
+
+DashboardView::DashboardView(const Services &services, const ScreenRegistry &screens, std::function<void()> openChat,
+                             const QString &initialSection, QWidget *parent)
+    : QWidget(parent), m_services(services), m_screens(screens), m_openChat(std::move(openChat)),
+      m_section(initialSection)
+{
+    setObjectName(QStringLiteral("commandCentre"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildSidebar());
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Kit::color(Kit::Color::separator).name()));
+    row->addWidget(divider);
+
+    auto *column = new QWidget(this);
+    m_main = new QVBoxLayout(column);
+    m_main->setContentsMargins(24, 24, 24, 24);
+    m_main->setSpacing(18);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(5);
+    m_title = Kit::plainLabel(QString(), Kit::TextStyle::title, column);
+    QFont big = m_title->font();
+    big.setPointSize(30);
+    big.setBold(true);
+    m_title->setFont(big);
+    m_title->setObjectName(QStringLiteral("commandCentreSection"));
+    m_room = Kit::secondaryLabel(QString(), Kit::TextStyle::body, column);
+    m_room->setObjectName(QStringLiteral("commandCentreSpace"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_room);
+    header->addLayout(titles);
+    header->addStretch();
+    m_search = Kit::name(new QLineEdit(column), QStringLiteral("commandCentreSearch"), QStringLiteral("Pesquisar"));
+    m_search->setPlaceholderText(QStringLiteral("Pesquisar"));
+    m_search->setFixedWidth(200);
+    header->addWidget(m_search);
+    m_new = Kit::button(QString(), QStringLiteral("newRecordButton"), column, QStringLiteral("plus"));
+    Kit::setProminent(m_new);
+    header->addWidget(m_new);
+    m_main->addLayout(header);
+    row->addWidget(column, 1);
+
+    connect(m_search, &QLineEdit::textEdited, this, &DashboardView::setQuery);
+    connect(m_new, &QPushButton::clicked, this, &DashboardView::createRecord);
+    connect(&m_services.store, &Store::worldChanged, this, &DashboardView::worldPublished, Qt::QueuedConnection);
+    connect(&m_services.calendar, &CalendarBridge::storeChanged, this, [this] {
+        if (m_section == Dashboard::todaySection())
+            refreshCalendar();
+    });
+
+    refreshSidebar();
+    refreshHeader();
+    showContent();
+}
+
+DashboardView *DashboardView::enclosing(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *frame = qobject_cast<DashboardView *>(w))
+            return frame;
+    return nullptr;
+}
+
+QWidget *DashboardView::buildSidebar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("commandCentreSidebar"));
+    bar->setFixedWidth(205);
+    bar->setAutoFillBackground(true);
+    QPalette tint = bar->palette();
+    const QColor window = Kit::color(Kit::Color::window);
+    // White at 2.5 % over the window.
+    tint.setColor(QPalette::Window, QColor::fromRgbF(window.redF() * 0.975f + 0.025f, window.greenF() * 0.975f + 0.025f,
+                                                     window.blueF() * 0.975f + 0.025f));
+    bar->setPalette(tint);
+    auto *stack = new QVBoxLayout(bar);
+    stack->setContentsMargins(18, 18, 18, 18);
+    stack->setSpacing(8);
+
+    QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::caption, bar);
+    QFont small = heading->font();
+    small.setBold(true);
+    heading->setFont(small);
+    stack->addWidget(heading);
+    stack->addSpacing(16);
+
+    auto *scroll = new QScrollArea(bar);
+    scroll->setObjectName(QStringLiteral("sectionList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    for (const Dashboard::Section &s : Dashboard::sections()) {
+        if (s.name == Dashboard::agentsSection()) {
+            rows->addSpacing(12);
+            auto *line = new QFrame(list);
+            line->setFrameShape(QFrame::HLine);
+            rows->addWidget(line);
+            rows->addWidget(Kit::secondaryLabel(QStringLiteral("COM IA"), Kit::TextStyle::caption, list));
+        }
+        auto *row = Kit::name(new QPushButton(list), QStringLiteral("section:") + s.name, s.name);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(9, 11, 9, 11);
+        line->setSpacing(7);
+        QLabel *icon = Kit::symbolLabel(s.symbol, 16, row);
+        line->addWidget(icon);
+        line->addWidget(Kit::plainLabel(s.name, Kit::TextStyle::callout, row));
+        line->addStretch();
+        if (s.name == Dashboard::inboxSection()) {
+            m_inboxCount = Kit::plainLabel(QString(), Kit::TextStyle::caption, row);
+            m_inboxCount->setObjectName(QStringLiteral("inboxCount"));
+            line->addWidget(m_inboxCount);
+        }
+        row->setMinimumHeight(line->sizeHint().height());
+        const QString name = s.name;
+        connect(row, &QPushButton::clicked, this, [this, name] { tapSection(name); });
+        rows->addWidget(row);
+        m_rows.append(row);
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    stack->addWidget(scroll, 1);
+    stack->addSpacing(4);
+    stack->addWidget(DashboardKit::symbolText(QStringLiteral("externaldrive"), QStringLiteral("Guardado no Mac"),
+                                              Kit::TextStyle::caption, Kit::Color::secondary, bar));
+    return bar;
+}
+
+void DashboardView::refreshSidebar()
+{
+    const QList<Dashboard::Section> all = Dashboard::sections();
+    for (qsizetype i = 0; i < m_rows.size() && i < all.size(); ++i)
+        m_rows[i]->setStyleSheet(rowStyle(all[i].name == m_section));
+    if (m_inboxCount)
+        m_inboxCount->setText(
+            QString::number(Dashboard::unprocessedRequests(m_services.store.world().workspace())));
+}
+
+void DashboardView::refreshHeader()
+{
+    m_title->setText(m_section);
+    m_room->setText(m_services.store.world().spaceName);
+    m_search->setVisible(Dashboard::hasSearch(m_section));
+    if (m_search->text() != m_query)
+        m_search->setText(m_query);
+    const std::optional<QString> label = newLabel();
+    m_new->setVisible(label.has_value());
+    if (label) {
+        m_new->setText(Kit::buttonText(*label));
+        m_new->setAccessibleName(*label);
+    }
+}
+
+void DashboardView::showContent()
+{
+    // A fresh scrolling area per section: it starts at the top, with its
+    // screen in its initial state. The old one may be mid-signal (a panel's
+    // button changed the section), so it goes later.
+    if (m_content) {
+        m_main->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QScrollArea(this);
+    m_content->setObjectName(QStringLiteral("sectionContent"));
+    m_content->setFrameShape(QFrame::NoFrame);
+    m_content->setWidgetResizable(true);
+    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget(m_content);
+    inner->setObjectName(QStringLiteral("sectionStack"));
+    auto *stack = new QVBoxLayout(inner);
+    stack->setContentsMargins(0, 0, 0, 24);
+    stack->setSpacing(20);
+
+    // A name outside the table shows the connections screen.
+    QString shown = m_section;
+    const QList<Dashboard::Section> all = Dashboard::sections();
+    if (std::none_of(all.cbegin(), all.cend(), [&](const Dashboard::Section &s) { return s.name == shown; }))
+        shown = QStringLiteral("Ligações");
+    const SectionEntry *entry = m_screens.section(shown);
+    QWidget *screen = entry && entry->make ? entry->make(m_services, inner) : placeholder(shown, inner);
+    stack->addWidget(screen);
+    stack->addStretch();
+    m_content->setWidget(inner);
+    m_main->addWidget(m_content, 1);
+}
+
+void DashboardView::worldPublished()
+{
+    refreshSidebar();
+    refreshHeader();
+}
+
+void DashboardView::setSection(const QString &name)
+{
+    const bool changed = name != m_section;
+    m_section = name;
+    if (changed) {
+        m_editorSpaceID = m_services.store.world().activeSpaceID;
+        if (Dashboard::refreshesCalendar(name))
+            refreshCalendar();
+    }
+    refreshSidebar();
+    refreshHeader();
+    if (changed) {
+        showContent();
+        Q_EMIT sectionChanged();
+    }
+}
+
+void DashboardView::tapSection(const QString &name)
+{
+    const bool rebuild = name == m_section && m_calendarSetup;
+    m_query.clear();
+    m_calendarSetup = false;
+    setSection(name);
+    Q_EMIT queryChanged();
+    // The agenda closes its settings again when tapped while they are open.
+    if (rebuild)
+        showContent();
+}
+
+void DashboardView::openCalendarSettings()
+{
+    const bool rebuild = m_section == Dashboard::agendaSection();
+    m_calendarSetup = true;
+    setSection(Dashboard::agendaSection());
+    if (rebuild)
+        showContent();
+}
+
+void DashboardView::setQuery(const QString &text)
+{
+    if (text == m_query)
+        return;
+    m_query = text;
+    if (m_search->text() != text)
+        m_search->setText(text);
+    Q_EMIT queryChanged();
+}
+
+bool DashboardView::matches(const QString &text) const { return Dashboard::matches(text, m_query); }
+
+void DashboardView::setBriefingFilter(const QString &value)
+{
+    if (value == m_briefingFilter)
+        return;
+    m_briefingFilter = value;
+    Q_EMIT briefingFilterChanged();
+}
+
+bool DashboardView::visible(const QString &widget) const
+{
+    return Dashboard::visible(m_services.store.world().workspace(), widget);
+}
+
+void DashboardView::openRecord(const WorkspaceRecord &record)
+{
+    if (m_editorSheet)
+        return; // one editor at a time: the open one is modal
+    m_editor = record;
+    const std::optional<QUuid> space = m_editorSpaceID ? m_editorSpaceID : m_services.store.world().activeSpaceID;
+    m_editorSheet = WorkspaceEditor::present(m_services.store, record, space, this, [self = QPointer(this)] {
+        if (self)
+            self->m_editor.reset();
+    });
+}
+
+void DashboardView::openExternal(const CalendarItem &item)
+{
+    if (m_externalSheet)
+        return;
+    const std::optional<QUuid> space = m_editorSpaceID ? m_editorSpaceID : m_services.store.world().activeSpaceID;
+    // Without a space, or without an editor, there is nothing to show: an
+    // empty modal sheet could not be closed, so the request is dropped.
+    if (!space || !m_eventEditor)
+        return;
+    QDialog *sheet = m_eventEditor(m_services, item, *space, this);
+    if (!sheet)
+        return;
+    m_externalEditor = item;
+    m_externalSheet = sheet;
+    Kit::openSheet(sheet, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_externalEditor.reset();
+        if (self->m_section == Dashboard::todaySection())
+            self->refreshCalendar();
+    });
+}
+
+std::optional<QString> DashboardView::newLabel() const { return Dashboard::newLabel(m_section); }
+
+void DashboardView::createRecord()
+{
+    m_editorSpaceID = m_services.store.world().activeSpaceID;
+    if (std::optional<WorkspaceRecord> record = Dashboard::newRecord(m_section, m_services.clock.now()))
+        openRecord(*record);
+}
+
+void DashboardView::refreshCalendar()
+{
+    m_services.calendar.refresh(Dashboard::calendarIDs(m_services.store.world()), m_services.clock.now());
+}
+
+void DashboardView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Each time it comes on screen (not when the window is merely restored).
+    if (!event->spontaneous())
+        refreshCalendar();
+}

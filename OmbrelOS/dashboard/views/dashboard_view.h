@@ -1,0 +1,124 @@
+#pragma once
+// The command centre: the main work area of the active space. A sidebar of
+// the fourteen sections, a header (section, space, search field, new-record
+// button) and the selected section's screen, taken from the screen registry.
+// It owns the view state its panels share and presents the two editor
+// sheets; it changes the world only through the sheets and panels.
+#include "calendar/calendar_item.h"
+#include "records/reference.h"
+#include "ui/screens.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+class DashboardView : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the Mac-less event editor for an item of a space; none until
+    // the calendar's editor is part of the program.
+    using EventEditorFactory =
+        std::function<QDialog *(const Services &, const CalendarItem &, const QUuid &spaceID, QWidget *parent)>;
+
+    DashboardView(const Services &services, const ScreenRegistry &screens, std::function<void()> openChat,
+                  const QString &initialSection = QStringLiteral("Hoje"), QWidget *parent = nullptr);
+
+    // The command centre a panel sits in, or null outside one.
+    static DashboardView *enclosing(QWidget *widget);
+
+    const Services &services() const { return m_services; }
+    const std::function<void()> &openChat() const { return m_openChat; }
+
+    // ---- Shared view state ---------------------------------------------
+    const QString &section() const { return m_section; }
+    // Any change of section: the editor space returns to the active space
+    // and the briefing, projects and clients refresh the calendars.
+    void setSection(const QString &name);
+    // A tap on a sidebar row: also clears the search and the agenda's
+    // settings request, even when the row is already selected.
+    void tapSection(const QString &name);
+    // The agenda with its calendar settings open.
+    void openCalendarSettings();
+    bool calendarSetup() const { return m_calendarSetup; }
+
+    const QString &query() const { return m_query; }
+    void setQuery(const QString &text);
+    bool matches(const QString &text) const;
+
+    const QString &briefingFilter() const { return m_briefingFilter; }
+    void setBriefingFilter(const QString &value);
+
+    // The task and project areas' switches, kept for the frame's lifetime.
+    bool board = true;
+    bool archived = false;
+    QString assigneeFilter = QStringLiteral("All");
+    bool grid = false;
+
+    // True unless the active space hides the briefing card `widget`.
+    bool visible(const QString &widget) const;
+
+    // ---- Editors -------------------------------------------------------
+    const std::optional<QUuid> &editorSpaceID() const { return m_editorSpaceID; }
+    void setEditorSpaceID(const std::optional<QUuid> &id) { m_editorSpaceID = id; }
+    const std::optional<WorkspaceRecord> &editor() const { return m_editor; }
+    // Opens the record editor on `record` for editorSpaceID (or the active
+    // space). Nothing is stored until the editor saves.
+    void openRecord(const WorkspaceRecord &record);
+    const std::optional<CalendarItem> &externalEditor() const { return m_externalEditor; }
+    void openExternal(const CalendarItem &item);
+    void setEventEditorFactory(EventEditorFactory factory) { m_eventEditor = std::move(factory); }
+
+    // The header's new-record button: its text for this section, if any,
+    // and its action.
+    std::optional<QString> newLabel() const;
+    void createRecord();
+
+    // Refreshes the calendars every briefing source asks for.
+    void refreshCalendar();
+
+Q_SIGNALS:
+    void sectionChanged();
+    void queryChanged();
+    void briefingFilterChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildSidebar();
+    void refreshSidebar();
+    void refreshHeader();
+    void showContent();
+    void worldPublished();
+
+    Services m_services;
+    const ScreenRegistry &m_screens;
+    std::function<void()> m_openChat;
+
+    QString m_section;
+    bool m_calendarSetup = false;
+    QString m_query;
+    QString m_briefingFilter;
+    std::optional<WorkspaceRecord> m_editor;
+    std::optional<QUuid> m_editorSpaceID;
+    std::optional<CalendarItem> m_externalEditor;
+    EventEditorFactory m_eventEditor;
+    QPointer<QDialog> m_editorSheet, m_externalSheet;
+
+    QList<QPushButton *> m_rows;
+    QLabel *m_inboxCount = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_room = nullptr;
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_new = nullptr;
+    QVBoxLayout *m_main = nullptr;
+    QPointer<QScrollArea> m_content;
+};

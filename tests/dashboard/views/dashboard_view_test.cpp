@@ -1,0 +1,443 @@
+#include "testing.h"
+#include "drive.h"
+#include "store_fixtures.h"
+
+#include "agents/runner.h"
+#include "calendar/bridge.h"
+#include "core/identity.h"
+#include "dashboard/views/dashboard_sections.h"
+#include "dashboard/views/dashboard_view.h"
+#include "editor/views/workspace_editor.h"
+#include "platform/memory_calendar_store.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+// A command centre over a store in a temporary folder: the seeded personal
+// office (active) with a shop in the campus; the office's user is Ana.
+struct CommandCentre : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    MemoryCalendarStore calendars; // unauthorized until a test says otherwise
+    CalendarBridge calendar{calendars, clock};
+    ScreenRegistry screens;
+    std::unique_ptr<DashboardView> frame;
+    QUuid office, shop;
+    int chats = 0;
+
+    void SetUp() override
+    {
+        openStore();
+        office = *store->world().activeSpaceID;
+        CampusSpace s = Campus::starter(QStringLiteral("Loja & Co"), QString(), QStringLiteral("shippingbox"));
+        shop = s.id;
+        s.work = WorkspaceData();
+        ASSERT_TRUE(store->commit([&](World &w) {
+            w.spaces->append(s);
+            w.userName = QStringLiteral("Ana");
+        }));
+        DashboardSections::registerAll(screens);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        drive::settle();
+    }
+    void openStore()
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        ASSERT_FALSE(store->error());
+    }
+    DashboardView *open(const QString &section = QStringLiteral("Hoje"))
+    {
+        frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens,
+                                                [this] { ++chats; }, section);
+        frame->resize(1180, 1500);
+        frame->show();
+        drive::settle();
+        return frame.get();
+    }
+    template <class W = QWidget>
+    W *find(const QString &name) const
+    {
+        W *w = frame->findChild<W *>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    QString text(const QString &name) const
+    {
+        auto *l = frame->findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("(missing)");
+    }
+    bool has(const QString &name) const
+    {
+        QWidget *w = frame->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(frame.get());
+    }
+    // Saves a picture when OMBREL_SHOT_DIR names a folder.
+    void shoot(const QString &file, QWidget *what = nullptr) const
+    {
+        const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
+        if (!folder.isEmpty())
+            (what ? what : frame.get())->grab().save(folder + QLatin1Char('/') + file);
+    }
+    WorkTask task(const QString &title, WorkStatus status, std::optional<Instant> due,
+                  WorkPriority priority = WorkPriority::normal)
+    {
+        WorkTask t(title);
+        t.status = status;
+        t.due = due;
+        t.priority = priority;
+        return t;
+    }
+    WorkspaceEditor *editorSheet() const
+    {
+        auto *e = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
+        return e && e->isVisible() ? e : nullptr;
+    }
+};
+
+TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
+{
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        WorkInbox handled(QStringLiteral("feito"), clock.now());
+        handled.processed = true;
+        d.inbox = {WorkInbox(QStringLiteral("novo"), clock.now()), handled};
+    }));
+    open();
+    EXPECT_EQ(text("commandCentreSection"), QStringLiteral("Hoje"));
+    EXPECT_EQ(text("commandCentreSpace"), store->world().spaceName);
+    EXPECT_EQ(text("inboxCount"), QStringLiteral("1"));
+    EXPECT_FALSE(has("commandCentreSearch"));
+    EXPECT_FALSE(has("newRecordButton"));
+    EXPECT_TRUE(has("briefing"));
+
+    for (const char *name : {"Projetos", "Caixa de entrada", "Aprovações", "Tarefas"}) {
+        drive::click(find<QPushButton>(QStringLiteral("section:") + QString::fromUtf8(name)));
+        EXPECT_EQ(frame->section(), QString::fromUtf8(name));
+        EXPECT_TRUE(has("commandCentreSearch")) << name;
+    }
+    auto *search = find<QLineEdit>("commandCentreSearch");
+    drive::type(search, QStringLiteral("Orç"));
+    EXPECT_EQ(frame->query(), QStringLiteral("Orç"));
+    EXPECT_TRUE(frame->matches(QStringLiteral("ORÇAMENTO")));
+    EXPECT_FALSE(frame->matches(QStringLiteral("orcamento")));
+    // A panel that moves to another section keeps the search.
+    frame->setSection(QStringLiteral("Agentes"));
+    drive::settle();
+    EXPECT_EQ(frame->query(), QStringLiteral("Orç"));
+    EXPECT_FALSE(has("commandCentreSearch"));
+    EXPECT_TRUE(has("sectionPlaceholder")); // no screen yet
+    // Tapping a row, even the selected one, clears it.
+    drive::click(find<QPushButton>("section:Agentes"));
+    EXPECT_EQ(frame->query(), QString());
+    drive::click(find<QPushButton>("section:Tarefas"));
+    EXPECT_EQ(find<QLineEdit>("commandCentreSearch")->text(), QString());
+
+    // The new inbox request is counted as soon as the world changes.
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.inbox.append(WorkInbox(QStringLiteral("outro"), clock.now())); }));
+    drive::settle();
+    EXPECT_EQ(text("inboxCount"), QStringLiteral("2"));
+
+    // A name outside the table shows the connections screen.
+    frame->setSection(QStringLiteral("Nada"));
+    drive::settle();
+    EXPECT_EQ(text("commandCentreSection"), QStringLiteral("Nada"));
+    auto *placeholder = find<QWidget>("sectionPlaceholder");
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->findChild<QLabel *>()->text() == QStringLiteral("Ligações"));
+}
+
+TEST_F(CommandCentre, TodayShowsTheBriefing)
+{
+    Bot marta(QStringLiteral("Marta"), QStringLiteral("Design"), QStringLiteral("Criação"), QStringLiteral("Azul"), {});
+    const Instant now = clock.now();
+    ASSERT_TRUE(store->commit([&](World &w) { w.bots = {marta}; }));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        WorkTask late = task(QStringLiteral("Enviar proposta <b>"), WorkStatus::progress, Days::addDays(now, -1));
+        late.agentID = marta.id;
+        d.tasks = {task(QStringLiteral("Rever contrato"), WorkStatus::review, now, WorkPriority::urgent), late,
+                   task(QStringLiteral("Fatura"), WorkStatus::done, now)};
+        d.inbox = {WorkInbox(QStringLiteral("Pedido"), now)};
+        d.briefingSpaces = {shop};
+        FinanceEntry rent(QStringLiteral("Renda"), 85000, FinanceKind::expense, now);
+        rent.due = Days::addDays(now, 2);
+        d.finance = FinanceData{{rent}};
+    }));
+    ASSERT_TRUE(store->commit([&](World &w) {
+        w.space(shop)->work->tasks = {task(QStringLiteral("Encomenda"), WorkStatus::todo, std::nullopt, WorkPriority::high)};
+    }));
+    open();
+    EXPECT_EQ(text("greeting"), QStringLiteral("Bom dia, Ana."));
+    EXPECT_EQ(text("briefingDate"), QStringLiteral("domingo, 13 de dezembro de 2026"));
+    EXPECT_EQ(text("briefingSentence"),
+              QStringLiteral("Tens 1 tarefas com prazo hoje, 1 em atraso e 1 para aprovação nos espaços incluídos."));
+    EXPECT_EQ(text("metricValue:Hoje"), QStringLiteral("1"));
+    EXPECT_EQ(text("metricValue:Em atraso"), QStringLiteral("1"));
+    EXPECT_EQ(text("metricValue:Aprovações"), QStringLiteral("1"));
+    EXPECT_EQ(find<QPushButton>("priority:0")->accessibleName(), QStringLiteral("Enviar proposta <b>"));
+    EXPECT_EQ(find<QPushButton>("priority:1")->accessibleName(), QStringLiteral("Rever contrato"));
+    EXPECT_EQ(find<QPushButton>("priority:2")->accessibleName(), QStringLiteral("Encomenda"));
+    EXPECT_FALSE(frame->findChild<QWidget *>("priority:3"));
+    EXPECT_EQ(text("spaceCounts:0"), QStringLiteral("2 pendentes · 1 pedidos"));
+    EXPECT_EQ(text("spaceCounts:1"), QStringLiteral("1 pendentes · 0 pedidos"));
+    EXPECT_EQ(text("capacity:0"), QStringLiteral("1 pendentes · 1 em atraso"));
+    EXPECT_TRUE(has("dueDocument:0"));
+    EXPECT_TRUE(has("briefingPermissions"));
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("includeSpace:") + uuidText(shop))->isChecked());
+    // Record text is never read as markup.
+    for (QLabel *l : frame->findChildren<QLabel *>())
+        if (l->text().contains(QStringLiteral("<b>")))
+            EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    shoot(QStringLiteral("dashboard-today.png"));
+
+    // Filtered to the shop, the counts and cards cover it alone.
+    auto *filter = find<QComboBox>("briefingFilter");
+    EXPECT_EQ(drive::entries(filter),
+              (QStringList{QStringLiteral("Todos os espaços autorizados"), store->world().spaceName,
+                           QStringLiteral("Loja & Co")}));
+    drive::choose(filter, QStringLiteral("Loja & Co"));
+    drive::settle();
+    EXPECT_EQ(text("briefingSentence"),
+              QStringLiteral("Tens 0 tarefas com prazo hoje, 0 em atraso e 0 para aprovação nos espaços incluídos."));
+    EXPECT_EQ(find<QPushButton>("priority:0")->accessibleName(), QStringLiteral("Encomenda"));
+    EXPECT_EQ(text("spaceCounts:0"), QStringLiteral("1 pendentes · 0 pedidos"));
+    EXPECT_FALSE(frame->findChild<QWidget *>("spaceCounts:1"));
+    EXPECT_TRUE(has("dueDocument:0")); // the documents ignore the filter
+
+    // Excluding a space clears the filter.
+    drive::click(find<QCheckBox>(QStringLiteral("includeSpace:") + uuidText(shop)));
+    drive::settle();
+    EXPECT_EQ(frame->briefingFilter(), QString());
+    EXPECT_TRUE(store->world().workspace().briefingSpaces.isEmpty());
+    EXPECT_FALSE(frame->findChild<QWidget *>("spaceCounts:1"));
+}
+
+TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
+{
+    store->openSpace(shop);
+    open();
+    EXPECT_EQ(text("greeting"), QStringLiteral("Bom dia, Ana."));
+    EXPECT_EQ(text("briefingSentence"), QStringLiteral("Começa por registar tarefas e compromissos. O resumo será "
+                                                       "construído a partir desses dados."));
+    EXPECT_EQ(text("metricValue:Hoje"), QStringLiteral("0"));
+    EXPECT_TRUE(has("emptyState"));
+    EXPECT_FALSE(has("briefingFilter"));
+    EXPECT_FALSE(has("briefingPermissions"));
+    EXPECT_EQ(text("spaceCounts:0"), QStringLiteral("0 pendentes · 0 pedidos"));
+    shoot(QStringLiteral("dashboard-empty.png"));
+    drive::click(find<QPushButton>("openSpace:0"));
+    EXPECT_EQ(frame->section(), QStringLiteral("Tarefas"));
+}
+
+TEST_F(CommandCentre, PriorityTapsOpenTheTaskHereOrSwitchSpace)
+{
+    const WorkTask mine = task(QStringLiteral("Minha"), WorkStatus::todo, std::nullopt, WorkPriority::urgent);
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        d.tasks = {mine};
+        d.briefingSpaces = {shop};
+    }));
+    ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->tasks = {task("Da loja", WorkStatus::todo, std::nullopt)}; }));
+    open();
+    drive::click(find<QPushButton>("priority:0"));
+    WorkspaceEditor *sheet = editorSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->model().record().id(), mine.id);
+    EXPECT_EQ(sheet->model().spaceID(), office);
+    drive::click(sheet->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    EXPECT_FALSE(editorSheet());
+    EXPECT_FALSE(frame->editor());
+
+    drive::click(find<QPushButton>("priority:1"));
+    EXPECT_FALSE(editorSheet());
+    EXPECT_EQ(store->world().activeSpaceID, shop);
+}
+
+TEST_F(CommandCentre, NewRecordOpensTheEditorWithTheSectionsDefaults)
+{
+    open(QStringLiteral("Tarefas"));
+    auto *add = find<QPushButton>("newRecordButton");
+    EXPECT_EQ(add->text(), QStringLiteral("Nova tarefa"));
+    drive::click(add);
+    WorkspaceEditor *sheet = editorSheet();
+    ASSERT_TRUE(sheet);
+    const WorkTask *t = sheet->model().record().task();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->owner, QStringLiteral("Tu"));
+    EXPECT_EQ(t->status, WorkStatus::todo);
+    EXPECT_FALSE(t->due);
+    EXPECT_EQ(sheet->model().spaceID(), office);
+    shoot(QStringLiteral("dashboard-new-task.png"));
+    shoot(QStringLiteral("dashboard-new-task-sheet.png"), sheet);
+    const QUuid first = t->id;
+    drive::click(sheet->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    EXPECT_TRUE(store->world().workspace().tasks.isEmpty());
+    drive::click(add);
+    ASSERT_TRUE(editorSheet());
+    EXPECT_NE(editorSheet()->model().record().id(), first);
+    drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+
+    struct Case {
+        const char *section, *label;
+        WorkspaceRecord::Case kind;
+    } cases[] = {{"Projetos", "Novo projeto", WorkspaceRecord::Case::project},
+                 {"Agenda", "Novo compromisso", WorkspaceRecord::Case::event},
+                 {"Caixa de entrada", "Registar pedido", WorkspaceRecord::Case::inbox}};
+    for (const Case &c : cases) {
+        drive::click(find<QPushButton>(QStringLiteral("section:") + QString::fromUtf8(c.section)));
+        ASSERT_TRUE(has("newRecordButton")) << c.section;
+        EXPECT_EQ(add->text(), QString::fromUtf8(c.label));
+        drive::click(add);
+        ASSERT_TRUE(editorSheet()) << c.section;
+        EXPECT_EQ(editorSheet()->model().record().which(), c.kind);
+        if (c.kind == WorkspaceRecord::Case::event)
+            EXPECT_EQ(editorSheet()->model().record().event()->date, clock.now());
+        drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    }
+    drive::click(find<QPushButton>("section:Biblioteca"));
+    EXPECT_FALSE(has("newRecordButton"));
+}
+
+TEST_F(CommandCentre, HiddenCardsAreStoredInTheSpaceAndSurviveARestart)
+{
+    open();
+    EXPECT_TRUE(has("metrics"));
+    EXPECT_TRUE(has("capacityCard"));
+    EXPECT_FALSE(has("widgetSwitch:Indicadores")); // the group starts closed
+    drive::click(find<QToolButton>("briefingSettings"));
+    drive::settle();
+    auto *indicators = find<QCheckBox>("widgetSwitch:Indicadores");
+    ASSERT_TRUE(indicators);
+    EXPECT_TRUE(indicators->isChecked());
+    drive::click(indicators);
+    drive::settle();
+    drive::click(find<QCheckBox>("widgetSwitch:Capacidade"));
+    drive::settle();
+    EXPECT_FALSE(has("metrics"));
+    EXPECT_FALSE(has("capacityCard"));
+    EXPECT_TRUE(has("prioritiesCard"));
+    EXPECT_TRUE(has("perSpaceCard"));
+    EXPECT_EQ(store->world().workspace().hiddenWidgets, (QList<QString>{"Indicadores", "Capacidade"}));
+    drive::click(find<QCheckBox>("financeChartsSwitch"));
+    drive::settle();
+    ASSERT_TRUE(store->world().workspace().finance);
+    EXPECT_TRUE(store->world().workspace().finance->showOnDashboard);
+    shoot(QStringLiteral("dashboard-settings.png"));
+
+    frame.reset();
+    store.reset();
+    openStore();
+    open();
+    EXPECT_FALSE(has("metrics"));
+    EXPECT_FALSE(has("capacityCard"));
+    EXPECT_EQ(store->world().workspace().hiddenWidgets, (QList<QString>{"Indicadores", "Capacidade"}));
+    // Another space keeps its own cards.
+    store->openSpace(shop);
+    frame.reset();
+    open();
+    EXPECT_TRUE(has("metrics"));
+}
+
+TEST_F(CommandCentre, CalendarsRefreshOnTodayProjectsAndClients)
+{
+    calendars.setAuthorized(true);
+    calendars.setCalendars({CalendarInfo{QStringLiteral("casa"), QStringLiteral("Casa")}});
+    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; }));
+    open();
+    EXPECT_EQ(calendars.queries(), 1); // on coming on screen
+    EXPECT_EQ(calendars.lastFrom(), Days::addDays(clock.now(), -45));
+    struct Step {
+        const char *section;
+        int after;
+    } steps[] = {{"Tarefas", 1}, {"Projetos", 2}, {"Projetos", 2}, {"Clientes", 3}, {"Agenda", 3}, {"Hoje", 4}};
+    for (const Step &s : steps) {
+        drive::click(find<QPushButton>(QStringLiteral("section:") + QString::fromUtf8(s.section)));
+        EXPECT_EQ(calendars.queries(), s.after) << s.section;
+    }
+    calendars.touch(); // the calendars changed outside, seen in "Hoje"
+    EXPECT_EQ(calendars.queries(), 5);
+    drive::click(find<QPushButton>("section:Tarefas"));
+    calendars.touch();
+    EXPECT_EQ(calendars.queries(), 5);
+}
+
+TEST_F(CommandCentre, TodaysResultsOpenUnderTheirDisclosure)
+{
+    store->openSpace(shop);
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        d.localReports = QList<LocalReport>{
+            LocalReport(newId(), LocalFunction::briefing, clock.now().addSeconds(-3600), QStringLiteral("Resumo <i>feito</i>")),
+            LocalReport(newId(), LocalFunction::deadlines, Days::addDays(clock.now(), -1), QStringLiteral("Ontem"))};
+    }));
+    open();
+    auto *header = find<QToolButton>("todayReports");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text(), QStringLiteral("Trabalho da equipa · 1 resultados locais hoje"));
+    const auto shows = [&](const QString &text) {
+        for (QLabel *l : frame->findChildren<QLabel *>())
+            if (l->text() == text && l->isVisibleTo(frame.get()))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(shows(QStringLiteral("Resumo <i>feito</i>")));
+    drive::click(header);
+    drive::settle();
+    EXPECT_TRUE(shows(QStringLiteral("Resumo <i>feito</i>")));
+    EXPECT_TRUE(shows(QStringLiteral("Equipa"))); // its agent is gone
+    EXPECT_TRUE(shows(QStringLiteral("09:00")));
+    EXPECT_FALSE(shows(QStringLiteral("Ontem")));
+    // It stays open while the world changes.
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova"))); }));
+    drive::settle();
+    EXPECT_TRUE(shows(QStringLiteral("Resumo <i>feito</i>")));
+}
+
+TEST_F(CommandCentre, ARefusedSwitchShowsTheStoredPositionAgain)
+{
+    open();
+    drive::click(find<QToolButton>("briefingSettings"));
+    drive::settle();
+    DatabaseLock lock(dir.path() + QStringLiteral("/data"));
+    drive::click(find<QCheckBox>("widgetSwitch:Prioridades"));
+    drive::settle();
+    EXPECT_TRUE(store->error());
+    EXPECT_FALSE(store->world().workspace().hiddenWidgets);
+    EXPECT_TRUE(find<QCheckBox>("widgetSwitch:Prioridades")->isChecked());
+    EXPECT_TRUE(has("prioritiesCard"));
+}
+
+TEST_F(CommandCentre, AnEventEditorWithoutASpaceShowsNothing)
+{
+    int made = 0;
+    open();
+    frame->setEventEditorFactory([&](const Services &, const CalendarItem &, const QUuid &, QWidget *parent) {
+        ++made;
+        return new QDialog(parent);
+    });
+    ASSERT_TRUE(store->commit([](World &w) { w.activeSpaceID.reset(); }));
+    frame->setEditorSpaceID(std::nullopt);
+    frame->openExternal(CalendarItem());
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(frame->externalEditor());
+
+    frame->setEditorSpaceID(shop);
+    frame->openExternal(CalendarItem());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(frame->externalEditor());
+}
+
+} // namespace
