@@ -499,6 +499,7 @@ void ArchitectEditorSheet::openApproval()
     connect(back, &QPushButton::clicked, sheet, &QDialog::reject);
     connect(approve, &QPushButton::clicked, this, [this, sheet] {
         const bool saved = m_model.save();
+        m_approval = nullptr;
         sheet->close();
         if (saved)
             accept();
@@ -666,8 +667,10 @@ void ArchitectEditorSheet::refreshAdvice()
         m_advice->addWidget(text);
         if (lines[i].button.isEmpty())
             continue;
-        QPushButton *b = Kit::button(lines[i].button, QStringLiteral("adviceButton%1").arg(i));
         const ArchitectAdvice::Action action = lines[i].action;
+        static const QStringList ids{QString(), QStringLiteral("adviceDesk"), QStringLiteral("advicePlant"),
+                                     QStringLiteral("adviceArmchair"), QStringLiteral("adviceFloor")};
+        QPushButton *b = Kit::button(lines[i].button, ids[int(action)]);
         connect(b, &QPushButton::clicked, this, [=, this] { act([=, this] { m_model.follow(action); }); });
         m_advice->addWidget(b, 0, Qt::AlignLeft);
     }
