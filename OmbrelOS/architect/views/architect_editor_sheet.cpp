@@ -84,6 +84,15 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+// A segment of a two- or three-way switch: the chosen one stands out.
+QString segmentStyle()
+{
+    return QStringLiteral("QPushButton { padding: 4px 6px; border: 1px solid rgba(255,255,255,40); "
+                          "background: rgba(255,255,255,14); }"
+                          "QPushButton:checked { background: %1; color: black; }")
+        .arg(rgba(paletteColour(QStringLiteral("Lima"))));
+}
+
 } // namespace
 
 ArchitectEditorSheet::ArchitectEditorSheet(Store &store, QWidget *parent)
@@ -144,6 +153,7 @@ QWidget *ArchitectEditorSheet::buildWorkArea()
     m_isoButton = Kit::button(QStringLiteral("Isométrica"), QStringLiteral("isometricViewButton"), view);
     for (QPushButton *b : {m_planButton, m_isoButton}) {
         b->setCheckable(true);
+        b->setStyleSheet(segmentStyle());
         segments->addWidget(b, 1);
     }
     connect(m_planButton, &QPushButton::clicked, this, [this] { act([this] { m_model.plan = true; }); });
@@ -223,6 +233,9 @@ QWidget *ArchitectEditorSheet::buildSidePanel()
     for (int i = 0; i < names.size(); ++i) {
         QPushButton *b = Kit::button(names[i], ids[i], content);
         b->setCheckable(true);
+        b->setStyleSheet(segmentStyle());
+        b->setMinimumWidth(10);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const QString tab = names[i];
         connect(b, &QPushButton::clicked, this, [this, tab] { act([=, this] { m_model.tab = tab; }); });
         tabs->addWidget(b, 1);
@@ -237,16 +250,24 @@ QWidget *ArchitectEditorSheet::buildSidePanel()
     col->addWidget(m_pages);
     col->addStretch();
     scroll->setWidget(content);
+    // The panel never scrolls sideways: its content takes the viewport's width.
+    content->setMinimumWidth(10);
     return scroll;
 }
 
 QComboBox *ArchitectEditorSheet::picker(const QString &objectName, const QString &label, QVBoxLayout *into,
                                         std::function<void(const QString &)> chosen)
 {
-    auto *row = new QHBoxLayout;
-    row->addWidget(Kit::plainLabel(label, Kit::TextStyle::body));
+    // Label over the picker: the panel is narrow and some labels are long.
+    auto *row = new QVBoxLayout;
+    row->setSpacing(4);
+    QLabel *title = Kit::plainLabel(label, Kit::TextStyle::body);
+    title->setWordWrap(true);
+    row->addWidget(title);
     auto *combo = Kit::name(new QComboBox, objectName, label);
-    row->addWidget(combo, 1);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    row->addWidget(combo);
     into->addLayout(row);
     connect(combo, &QComboBox::activated, this, [this, combo, chosen](int i) {
         const QString value = combo->itemData(i).toString();
@@ -380,6 +401,9 @@ QWidget *ArchitectEditorSheet::buildObjectsPage()
         inner->addWidget(sprite, 0, Qt::AlignHCenter);
         inner->addWidget(label);
         card->setMinimumHeight(100);
+        card->setMinimumWidth(10);
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         connect(card, &QPushButton::clicked, this, [=, this] { act([=, this] { m_model.arm(k); }); });
         m_cardButtons.append(card);
         m_cardSprites.append(sprite);

@@ -70,12 +70,12 @@ struct Sheet : ::testing::Test {
     const Studio &draft() { return sheet->model().draft; }
 
     // Saves a picture when ARCHITECT_SHOTS names a folder.
-    void shot(const QString &name) const
+    void shot(const QString &name, QWidget *of = nullptr) const
     {
         const QString folder = qEnvironmentVariable("ARCHITECT_SHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            sheet->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+            (of ? of : sheet.data())->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
 };
@@ -158,7 +158,7 @@ TEST_F(Sheet, DrawsARoomWithADoorFurnishesItAndApproves)
     QDialog *approval = sheet->approval();
     ASSERT_TRUE(approval);
     EXPECT_TRUE(approval->findChild<QLabel *>(QStringLiteral("approvalSummary"))->text().startsWith(QStringLiteral(" Atelier \n")));
-    shot(QStringLiteral("approval"));
+    shot(QStringLiteral("approval"), approval);
     drive::click(approval->findChild<QPushButton *>(QStringLiteral("approveButton")));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(store->world().spaceName, QStringLiteral("Atelier"));
