@@ -30,6 +30,7 @@ const RoomZone *roomOf(const Studio &plan, qint64 x, qint64 y)
 
 FloorPlanView::FloorPlanView(QWidget *parent) : QWidget(parent)
 {
+    installAccessibility();
     setObjectName(QStringLiteral("floorPlan"));
     setAccessibleName(QStringLiteral("Planta"));
     setMouseTracking(true);

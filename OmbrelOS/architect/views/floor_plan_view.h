@@ -25,6 +25,10 @@ public:
     // column and row counted from 1.
     QString toolTip(qint64 x, qint64 y) const;
     static QString accessibleLabel(qint64 x, qint64 y);
+    // A click on the cell, as the mouse or an assistive tool makes it.
+    void activate(qint64 x, qint64 y) { Q_EMIT cellClicked(x, y); }
+    // Teaches the accessibility framework about the plan's cells; idempotent.
+    static void installAccessibility();
 
     QSize sizeHint() const override { return QSize(600, 420); }
 

@@ -3,6 +3,7 @@
 
 #include "architect/views/floor_plan_view.h"
 
+#include <QAccessible>
 #include <QImage>
 
 TEST(FloorPlanView, SizesCellsNamesThemAndReportsClicks)
@@ -61,4 +62,23 @@ TEST(FloorPlanView, DrawsADoorShorterThanAWall)
     EXPECT_EQ(at(2, 1, 0.5, 0.96), QColor(255, 149, 0)) << "the door sits in the middle";
     EXPECT_NE(at(2, 1, 0.1, 0.96), QColor(255, 149, 0));
     EXPECT_NE(at(2, 1, 0.1, 0.96), QColor(Qt::white)) << "no wall beside the door";
+}
+
+TEST(FloorPlanView, AssistiveToolsSeeAndPressEveryCell)
+{
+    FloorPlanView view;
+    view.resize(400, 400);
+    view.setPlan(Studio(7, 5), std::nullopt);
+    view.show();
+    QAccessibleInterface *plan = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->childCount(), 35);
+    QAccessibleInterface *cell = plan->child(2 * 7 + 4);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Planta célula 5, 3"));
+    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("Área comum · 5, 3"));
+    QList<std::pair<qint64, qint64>> clicks;
+    QObject::connect(&view, &FloorPlanView::cellClicked, [&](qint64 x, qint64 y) { clicks.append({x, y}); });
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, (QList<std::pair<qint64, qint64>>{{4, 2}}));
 }
