@@ -1,7 +1,7 @@
 #include "app/views/screen_table.h"
 
 #include "app/views/campus_view.h"
-    // The command centre's sections in their order, then the screens that fill them.
+#include "architect/views/architect_editor_sheet.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "finance/views/finance_view.h"
 #include "ui/kit.h"
@@ -51,8 +51,10 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                            view->setObjectName(QStringLiteral("campusSheet"));
                            return view;
                        }});
-    registry.addSheet(placeholder(editor, QStringLiteral("architectEditorSheet"), QStringLiteral("Construir"),
-                                  AfterSheet::resetOffice));
+    registry.addSheet({editor, QStringLiteral("Construir"), QString(), AfterSheet::resetOffice,
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           return new ArchitectEditorSheet(s.store, c.parent);
+                       }});
     registry.addSheet(placeholder(people, QStringLiteral("peopleSheet"), QStringLiteral("Pessoas e agentes"),
                                   AfterSheet::resetOffice));
     registry.addSheet(placeholder(chat, QStringLiteral("chatSheet"), QStringLiteral("Conversar"), AfterSheet::nothing));

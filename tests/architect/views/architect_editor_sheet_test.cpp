@@ -1,0 +1,243 @@
+#include "testing.h"
+#include "drive.h"
+#include "store_fixtures.h"
+
+#include "architect/views/architect_editor_sheet.h"
+#include "architect/views/floor_plan_view.h"
+#include "office/views/room_view.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+void clickAt(QWidget *w, QPointF at)
+{
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    drive::settle();
+}
+
+struct Sheet : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::unique_ptr<Store> store;
+    QPointer<ArchitectEditorSheet> sheet;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        ASSERT_FALSE(store->error());
+        ASSERT_TRUE(store->commit([](World &w) {
+            w.studio = Studio(9, 7);
+            w.spaceName = QStringLiteral("Estúdio");
+        }));
+        open(*store);
+    }
+    void TearDown() override { delete sheet; }
+
+    void open(Store &s)
+    {
+        sheet = new ArchitectEditorSheet(s);
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet->show();
+        drive::settle();
+    }
+
+    template <class W = QPushButton>
+    W *find(const QString &name) const
+    {
+        W *w = sheet->findChild<W *>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    void press(const QString &name) { drive::click(find(name)); }
+    QString note() const { return find<QLabel>(QStringLiteral("statusNote"))->text(); }
+    FloorPlanView *plan() const { return find<FloorPlanView>(QStringLiteral("floorPlan")); }
+    void cell(qint64 x, qint64 y) { clickAt(plan(), plan()->cellRect(x, y).center()); }
+    const Studio &draft() { return sheet->model().draft; }
+
+    // Saves a picture when ARCHITECT_SHOTS names a folder.
+    void shot(const QString &name, QWidget *of = nullptr) const
+    {
+        const QString folder = qEnvironmentVariable("ARCHITECT_SHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            (of ? of : sheet.data())->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Sheet, DrawsARoomWithADoorFurnishesItAndApproves)
+{
+    EXPECT_FALSE(find(QStringLiteral("undoButton"))->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("redoButton"))->isEnabled());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("summary"))->text(), QStringLiteral("9 × 7 células · 0 objetos"));
+
+    // Walls down the right side of column 3, rows 1 to 3, with a door in the middle.
+    drive::choose(find<QComboBox>(QStringLiteral("buildToolPicker")), QStringLiteral("Parede"));
+    for (int y = 1; y <= 3; ++y)
+        cell(3, y);
+    drive::choose(find<QComboBox>(QStringLiteral("buildToolPicker")), QStringLiteral("Porta"));
+    cell(3, 2);
+    EXPECT_EQ(note(), QStringLiteral("Divisória atualizada na pré-visualização. Aprova para guardar."));
+    ASSERT_TRUE(draft().partitions);
+    EXPECT_EQ(draft().partitions->size(), 3);
+    EXPECT_TRUE(draft().partitions->last().door);
+    drive::choose(find<QComboBox>(QStringLiteral("buildToolPicker")), QStringLiteral("Selecionar"));
+    shot(QStringLiteral("plan-walls"));
+
+    // Place two desks from the catalogue.
+    press(QStringLiteral("objectsTab"));
+    press(QStringLiteral("cardSecretária"));
+    EXPECT_EQ(note(), QStringLiteral("Colocar secretária: clica numa célula livre."));
+    cell(1, 1);
+    cell(1, 1);
+    EXPECT_EQ(note(), QStringLiteral("Esta célula está ocupada. Escolhe outra."));
+    cell(5, 4);
+    ASSERT_EQ(draft().objects.size(), 2);
+    press(QStringLiteral("endToolButton"));
+    EXPECT_FALSE(find(QStringLiteral("endToolButton"))->isVisible());
+
+    // Select the first from the list, rotate, move.
+    press(QStringLiteral("objectRow0"));
+    ASSERT_TRUE(find<QWidget>(QStringLiteral("chosenPanel"))->isVisible());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("chosenTitle"))->text(), QStringLiteral("Secretária · 2, 2"));
+    press(QStringLiteral("rotateButton"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("orientation"))->text(), QStringLiteral("Orientação: 90°"));
+    press(QStringLiteral("moveButton"));
+    cell(2, 5);
+    EXPECT_EQ(note(), QStringLiteral("Objeto movido."));
+    EXPECT_EQ(std::tuple(draft().objects[0].x, draft().objects[0].y, draft().objects[0].rotation),
+              std::tuple(2, 5, 1));
+    shot(QStringLiteral("plan-furnished"));
+
+    // The isometric view selects a piece by its drawing.
+    press(QStringLiteral("isometricViewButton"));
+    auto *room = find<RoomView>(QStringLiteral("isometricView"));
+    ASSERT_TRUE(room->isVisible());
+    const RoomProjection p = room->projection();
+    clickAt(room, p.point(5.5, 4.5));
+    EXPECT_EQ(sheet->model().selection, draft().objects[1].id);
+    shot(QStringLiteral("isometric"));
+
+    // Remove it, undo, redo.
+    press(QStringLiteral("removeButton"));
+    EXPECT_EQ(draft().objects.size(), 1);
+    press(QStringLiteral("undoButton"));
+    EXPECT_EQ(draft().objects.size(), 2);
+    EXPECT_TRUE(find(QStringLiteral("redoButton"))->isEnabled());
+    press(QStringLiteral("redoButton"));
+    EXPECT_EQ(draft().objects.size(), 1);
+    press(QStringLiteral("planViewButton"));
+    EXPECT_TRUE(plan()->isVisible());
+
+    // Nothing reached the world until approval.
+    EXPECT_EQ(store->world().environment().objects.size(), 0);
+    auto *name = find<QLineEdit>(QStringLiteral("roomNameField"));
+    name->selectAll();
+    drive::type(name, QStringLiteral(" "));
+    EXPECT_FALSE(find(QStringLiteral("reviewButton"))->isEnabled());
+    drive::type(name, QStringLiteral("Atelier "));
+    ASSERT_TRUE(find(QStringLiteral("reviewButton"))->isEnabled());
+    press(QStringLiteral("reviewButton"));
+    QDialog *approval = sheet->approval();
+    ASSERT_TRUE(approval);
+    EXPECT_TRUE(approval->findChild<QLabel *>(QStringLiteral("approvalSummary"))->text().startsWith(QStringLiteral(" Atelier \n")));
+    shot(QStringLiteral("approval"), approval);
+    drive::click(approval->findChild<QPushButton *>(QStringLiteral("approveButton")));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(store->world().spaceName, QStringLiteral("Atelier"));
+    EXPECT_EQ(store->world().environment(), sheet->model().draft);
+    EXPECT_EQ(store->world().decisions.last(),
+              QStringLiteral("Arquiteto · espaço aprovado: Atelier, 9 × 7, 1 objetos, chão Areia, paredes Sálvia."));
+}
+
+TEST_F(Sheet, SpaceTabControlsAndRefusedSizes)
+{
+    auto *width = find<QSpinBox>(QStringLiteral("widthStepper"));
+    EXPECT_EQ(width->value(), 9);
+    sheet->model().change([](Studio &s) { s.objects.append(RoomObject(Furnishing::plant, 8, 0)); });
+    sheet->refresh();
+    width->stepDown();
+    drive::settle();
+    EXPECT_EQ(width->value(), 9) << "the stepper shows the refused size back";
+    EXPECT_EQ(note(), QStringLiteral("Há objetos, divisões ou paredes fora da nova área. Ajusta-os primeiro."));
+    width->stepUp();
+    drive::settle();
+    EXPECT_EQ(draft().width, 10);
+
+    EXPECT_TRUE(find(QStringLiteral("floorSwatchAreia"))->property("ringed").toBool());
+    press(QStringLiteral("floorSwatchAzul"));
+    EXPECT_EQ(draft().floor, QStringLiteral("Azul"));
+    EXPECT_TRUE(find(QStringLiteral("floorSwatchAzul"))->property("ringed").toBool());
+    const qsizetype steps = sheet->model().history.size();
+    press(QStringLiteral("floorSwatchAzul"));
+    EXPECT_EQ(sheet->model().history.size(), steps);
+
+    drive::choose(find<QComboBox>(QStringLiteral("patternPicker")), QStringLiteral("Liso"));
+    EXPECT_EQ(draft().pattern, QStringLiteral("Liso"));
+    shot(QStringLiteral("space-tab"));
+
+    press(QStringLiteral("architectTab"));
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("advicePlant"))) << "the plan has a plant";
+    press(QStringLiteral("adviceArmchair"));
+    EXPECT_EQ(sheet->model().tab, ArchitectEditor::objectsTab());
+    EXPECT_EQ(sheet->model().placing, Furnishing::armchair);
+    EXPECT_EQ(note(), QStringLiteral("Escolhe uma célula livre para a poltrona."));
+    press(QStringLiteral("architectTab"));
+    drive::choose(find<QComboBox>(QStringLiteral("hairstylePicker")), QStringLiteral("Sem cabelo"));
+    find<QCheckBox>(QStringLiteral("glassesToggle"))->click();
+    drive::settle();
+    EXPECT_EQ(draft().architect.hairstyle, QStringLiteral("Sem cabelo"));
+    EXPECT_FALSE(draft().architect.glasses);
+    shot(QStringLiteral("architect-tab"));
+}
+
+TEST_F(Sheet, CatalogueSearchFiltersTheCards)
+{
+    press(QStringLiteral("objectsTab"));
+    drive::type(find<QLineEdit>(QStringLiteral("searchField")), QStringLiteral("MESA"));
+    QStringList shown;
+    for (QPushButton *b : sheet->findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QStringLiteral("card")) && b->isVisible())
+            shown << b->accessibleName();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Mesa de jogos"), QStringLiteral("Mesa")}));
+    press(QStringLiteral("cardMesa"));
+    EXPECT_TRUE(find(QStringLiteral("cardMesa"))->property("armed").toBool());
+    shot(QStringLiteral("catalogue"));
+}
+
+TEST_F(Sheet, AFailedApprovalKeepsTheEditorOpenAndShowsTheError)
+{
+    delete sheet;
+    Store broken(Store::Options{blockedFolder(dir.path()), &clock});
+    broken.clearError();
+    open(broken);
+    press(QStringLiteral("reviewButton"));
+    ASSERT_TRUE(sheet->approval());
+    drive::click(sheet->approval()->findChild<QPushButton *>(QStringLiteral("approveButton")));
+    drive::settle();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->approval());
+    QMessageBox *alert = sheet->findChild<QMessageBox *>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Não foi possível guardar"));
+    EXPECT_TRUE(broken.error());
+    shot(QStringLiteral("failed"));
+    delete sheet;
+}
