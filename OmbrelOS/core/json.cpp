@@ -22,13 +22,36 @@ Writer::Writer(bool pretty, QByteArray buffer) : m_out(std::move(buffer)), m_pre
     m_p = m_out.data();
 }
 
-void Writer::rawValue(const QByteArray &text)
+void Writer::rawValue(QByteArrayView text)
 {
     beforeValue();
     put(text.constData(), text.size());
     m_copied += text.size();
     m_needComma = true;
     m_empty = false;
+}
+
+bool Writer::cachedList(const void *storage, qsizetype size)
+{
+    const TextCache::Entry *e = m_cache ? m_cache->find(storage, size) : nullptr;
+    if (!e)
+        return false;
+    beforeValue();
+    const qsizetype at = m_len;
+    if (e->current) {
+        // written earlier in this same text (a list shared by two places)
+        ensure(e->length);
+        std::memcpy(m_p + m_len, m_p + e->offset, size_t(e->length));
+        m_len += e->length;
+    } else {
+        const QByteArrayView text = m_cache->lastText(*e);
+        put(text.constData(), text.size());
+        m_cache->copiedTo(*e, at);
+    }
+    m_copied += e->length;
+    m_needComma = true;
+    m_empty = false;
+    return true;
 }
 
 void Writer::base64(const QByteArray &text)
@@ -39,30 +62,42 @@ void Writer::base64(const QByteArray &text)
 
 // ---- Text cache -----------------------------------------------------------
 
-const QByteArray *TextCache::find(const void *storage, qsizetype size)
+const TextCache::Entry *TextCache::find(const void *storage, qsizetype size)
 {
     const auto it = m_entries.find(storage);
     if (it == m_entries.end() || it->size != size)
         return nullptr;
-    it->generation = m_generation;
+    if (!it->current)
+        it->generation = m_generation;
     ++m_hits;
-    return &it->text;
+    return &*it;
 }
 
-void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, QByteArray text)
+void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, qsizetype at, qsizetype length)
 {
-    m_entries.insert(storage, Entry{std::move(owner), size, std::move(text), m_generation});
+    m_entries.insert(storage, Entry{std::move(owner), size, at, length, at, m_generation, true});
 }
 
-void TextCache::finish()
+void TextCache::finish(const QByteArray &text)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->generation != m_generation)
+        if (it->generation != m_generation) {
             it = m_entries.erase(it);
-        else
-            ++it;
+            continue;
+        }
+        if (!it->current)
+            it->offset = it->nextOffset;
+        it->current = false;
+        ++it;
     }
+    m_text = text;
     ++m_generation;
+}
+
+void TextCache::clear()
+{
+    m_entries.clear();
+    m_text = QByteArray();
 }
 
 void Writer::grow(qsizetype extra)
@@ -420,52 +455,79 @@ void read(const Value &v, Bytes &out, Context &c)
 {
     if (!v.IsString())
         c.wrongType("dados em base64");
-    if (!Bytes::fromBase64(QByteArray(v.GetString(), v.GetStringLength()), out))
+    if (!Bytes::fromBase64(QByteArrayView(v.GetString(), v.GetStringLength()), out))
         c.fail(QStringLiteral("Dados em base64 inválidos."));
 }
 
 // ---- Documents ------------------------------------------------------------
 
 namespace {
-// The RapidJSON of Debian 12 reads out of bounds on some very long numbers
-// in full-precision mode (found by fuzzing). Nothing the program writes has
-// a number longer than a few dozen characters, so refuse longer ones before
-// parsing.
-bool hasOverlongNumber(const QByteArray &bytes)
+// Checked before RapidJSON sees the text, in one pass that skips strings
+// with memchr:
+// - nesting: the parser and the document's destructor recurse once per
+//   level, so a few hundred KB of '[' would overflow the stack. The program
+//   nests its own documents a dozen levels deep.
+// - number length: the RapidJSON of Debian 12 reads out of bounds on some
+//   very long numbers in full-precision mode (found by fuzzing). Nothing the
+//   program writes has a number longer than a few dozen characters.
+void checkShape(const char *begin, size_t size)
 {
-    constexpr int limit = 64;
-    bool inString = false;
+    constexpr int numberLimit = 64;
+    const char *p = begin;
+    const char *const end = begin + size;
+    int depth = 0;
     int run = 0;
-    const char *p = bytes.constData();
-    const char *end = p + bytes.size();
-    for (; p < end; ++p) {
+    while (p < end) {
         const char c = *p;
-        if (inString) {
-            if (c == '\\')
-                ++p;
-            else if (c == '"')
-                inString = false;
+        if (c == '"') {
+            run = 0;
+            // the closing quote is the first one not escaped by an odd run
+            // of backslashes
+            const char *q = p + 1;
+            for (;;) {
+                q = static_cast<const char *>(std::memchr(q, '"', size_t(end - q)));
+                if (!q)
+                    return; // unterminated: the parser reports it
+                const char *b = q;
+                while (b > p + 1 && b[-1] == '\\')
+                    --b;
+                if ((q - b) % 2 == 0)
+                    break;
+                ++q;
+            }
+            p = q + 1;
             continue;
         }
-        if (c == '"') {
-            inString = true;
+        if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                throw DecodeError(QStringLiteral("O documento tem valores encaixados a mais de %1 níveis (posição %2).")
+                                      .arg(maxDepth)
+                                      .arg(qsizetype(p - begin)),
+                                  QString());
+            run = 0;
+        } else if (c == ']' || c == '}') {
+            --depth;
             run = 0;
         } else if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
-            if (++run > limit)
-                return true;
+            if (++run > numberLimit)
+                throw DecodeError(QStringLiteral("O documento contém um número demasiado longo (posição %1).")
+                                      .arg(qsizetype(p - begin)),
+                                  QString());
         } else {
             run = 0;
         }
+        ++p;
     }
-    return false;
 }
 } // namespace
 
-void parse(const QByteArray &bytes, rapidjson::Document &doc)
+void parse(QByteArrayView bytes, rapidjson::Document &doc)
 {
-    if (hasOverlongNumber(bytes))
-        throw DecodeError(QStringLiteral("O documento contém um número demasiado longo."), QString());
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
+    checkShape(bytes.constData(), size_t(bytes.size()));
+    // JSON text is UTF-8: bytes that are not are refused, never replaced.
+    doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(bytes.constData(), size_t(bytes.size()));
+    if (doc.GetParseError() == rapidjson::kParseErrorStringInvalidEncoding)
+        throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).").arg(doc.GetErrorOffset()), QString());
     if (doc.HasParseError()) {
         throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")
                               .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
