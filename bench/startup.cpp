@@ -107,9 +107,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--child")
         return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 9;
+    // --keep FOLDER: leaves the databases there, for a profiler.
+    const bool keep = argc == 3 && QByteArray(argv[1]) == "--keep";
+    const int rounds = keep ? 1 : argc > 1 ? QByteArray(argv[1]).toInt() : 9;
 
     QTemporaryDir dir;
+    dir.setAutoRemove(!keep);
+    const QString folder = keep ? QString::fromLocal8Bit(argv[2]) : dir.path();
     struct Case {
         const char *name;
         World world;
@@ -125,12 +129,14 @@ int main(int argc, char **argv)
     bool failed = false;
     int at = 0;
     for (const Case &c : cases) {
-        const QString path = dir.filePath(QStringLiteral("world-%1.sqlite").arg(at++));
+        const QString path = folder + QStringLiteral("/world-%1.sqlite").arg(at++);
         const QByteArray json = WorldCodec::encode(c.world);
         {
             Database db(path);
             db.saveBytes(json);
         }
+        if (keep)
+            continue;
         std::vector<double> load, raw, loadRss, emptyRss;
         for (int r = 0; r < rounds; ++r) {
             const Sample l = runChild(QStringLiteral("load"), path);

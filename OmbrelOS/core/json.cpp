@@ -359,6 +359,13 @@ void unknownLabel(const QString &text, Context &c)
     c.fail(QStringLiteral("Valor desconhecido «%1».").arg(text));
 }
 
+QUtf8StringView enumUtf8(const Value &v, Context &c)
+{
+    if (!v.IsString())
+        c.wrongType("texto");
+    return QUtf8StringView(v.GetString(), qsizetype(v.GetStringLength()));
+}
+
 QString readEnumText(const Value &v, Context &c)
 {
     if (!v.IsString())
@@ -519,15 +526,65 @@ void checkShape(const char *begin, size_t size)
         ++p;
     }
 }
+
+// JSON text is UTF-8: bytes that are not (an overlong form, a UTF-16 half,
+// past U+10FFFF, cut short) are refused, never replaced. Checked here rather
+// than by RapidJSON, which would then copy every string character by
+// character; ASCII goes by eight bytes at a time.
+void checkUtf8(const char *begin, size_t size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(begin);
+    const auto *const end = p + size;
+    while (p < end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0; // overlong
+            else if (c == 0xED)
+                high = 0x9F; // UTF-16 halves
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90; // overlong
+            else if (c == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            extra = -1;
+        }
+        bool ok = extra > 0 && end - p > extra && p[1] >= low && p[1] <= high;
+        for (int i = 2; ok && i <= extra; ++i)
+            ok = (p[i] & 0xC0) == 0x80;
+        if (!ok)
+            throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).")
+                                  .arg(qsizetype(reinterpret_cast<const char *>(p) - begin)),
+                              QString());
+        p += extra + 1;
+    }
+}
 } // namespace
 
 void parse(QByteArrayView bytes, rapidjson::Document &doc)
 {
     checkShape(bytes.constData(), size_t(bytes.size()));
-    // JSON text is UTF-8: bytes that are not are refused, never replaced.
-    doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(bytes.constData(), size_t(bytes.size()));
-    if (doc.GetParseError() == rapidjson::kParseErrorStringInvalidEncoding)
-        throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).").arg(doc.GetErrorOffset()), QString());
+    checkUtf8(bytes.constData(), size_t(bytes.size()));
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
     if (doc.HasParseError()) {
         throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")
                               .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))

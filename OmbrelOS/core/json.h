@@ -15,6 +15,8 @@
 #include <QString>
 #include <QUuid>
 #include <QHash>
+#include <QAnyStringView>
+#include <QUtf8StringView>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -261,9 +263,21 @@ void writeEnum(Writer &w, E e, const EnumTable<E, N> &table)
     w.string(QStringView());
 }
 
+// The UTF-8 text of a string value, for comparing without making a text.
+QUtf8StringView enumUtf8(const Value &v, Context &c);
+
 template <class E, size_t N>
 void readEnum(const Value &v, E &out, Context &c, const EnumTable<E, N> &table)
 {
+    // Labels as the table spells them are compared as they lie, as nearly
+    // every stored label is; any other text goes the canonical way.
+    const QUtf8StringView utf8 = enumUtf8(v, c);
+    for (const auto &x : table.entries) {
+        if (QAnyStringView::equal(utf8, QStringView(x.label))) {
+            out = x.value;
+            return;
+        }
+    }
     const QString t = readEnumText(v, c);
     const auto e = table.from(t);
     if (!e)

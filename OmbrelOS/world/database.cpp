@@ -107,6 +107,9 @@ World Database::load()
     }
     // Read in place: the statement keeps SQLite's buffer alive until the end.
     World world = WorldCodec::decode(QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(st.handle, 0)));
+    // The row's pages sit in SQLite's cache and are never read again.
+    sqlite3_reset(st.handle);
+    sqlite3_db_release_memory(m_db);
     returnFreedMemory();
     return world;
 }
