@@ -8,6 +8,9 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace json {
 
@@ -105,6 +108,17 @@ void Writer::grow(qsizetype extra)
     const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
     m_out.resize(capacity);
     m_p = m_out.data();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A whole world is written into fresh memory on every save; in huge
+    // pages it costs a few page faults instead of one per 4 KB.
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (capacity >= 4 * huge) {
+        const auto first = (quintptr(m_p) + huge - 1) & ~quintptr(huge - 1);
+        const auto last = (quintptr(m_p) + quintptr(capacity)) & ~quintptr(huge - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 void Writer::put(const char *s, qsizetype n)
