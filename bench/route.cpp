@@ -81,8 +81,9 @@ void routeWalled(benchmark::State &state)
 } // namespace
 
 // Argument 0: the serpentine of explicit walls; 1: rooms with doors; 2: the
-// open plan. Each route is measured against its own plan's derivation.
-BENCHMARK(deriveWalls)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// open plan (a route only). Each walled route is measured against its own
+// plan's derivation.
+BENCHMARK(deriveWalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(routeWalled)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
@@ -91,13 +92,19 @@ int main(int argc, char **argv)
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    // Each route's time per call as a multiple of deriving the walls of
-    // the same plan: routeWalled/1 against deriveWalls/1.
+    // Each walled route's time per call as a multiple of deriving the walls
+    // of the same plan: routeWalled/1 against deriveWalls/1. The open plan
+    // has no walls to derive: its walk is shown for scale only.
     std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
     for (int which = 0; which < 3; ++which) {
         const std::string name = "routeWalled/" + std::to_string(which);
-        const double ratio = reporter.ratio(name, "deriveWalls/" + std::to_string(which));
-        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), reporter.has(name) ? reporter.figures.at(name).nanos / 1e3 : 0.0, ratio);
+        const double us = reporter.has(name) ? reporter.figures.at(name).nanos / 1e3 : 0.0;
+        if (which == 2) {
+            reporter.ratio(name, name); // fails the run when it is missing
+            std::printf("%-24s %12.2f %14s\n", (name + " (open)").c_str(), us, "-");
+            continue;
+        }
+        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), us, reporter.ratio(name, "deriveWalls/" + std::to_string(which)));
     }
     return reporter.exitCode();
 }
