@@ -22,7 +22,10 @@ build: configure
 run: build
 	$(BUILD)/bin/OmbrelOS
 
+# The benchmarks are built too (not run), so they cannot stop building
+# unnoticed; the fuzz targets build with every build, against a replay driver.
 test: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash scripts/run-tests $(BUILD)
 
 bench: configure

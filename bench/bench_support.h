@@ -4,6 +4,7 @@
 // same run.
 #include "world/world.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -70,12 +71,16 @@ inline World makeWorld(qsizetype bytes)
 
 // Prints the usual table and keeps each run's time per iteration and, when
 // it counts bytes, its bytes per second, for the figures every program
-// prints after the table.
+// prints after the table. A benchmark run with repetitions keeps the median
+// of its repetitions. A figure asked for but never measured (a baseline
+// that failed or was filtered out) is remembered, and exitCode() is then 1.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     struct Figure {
-        double nanos = 0; // wall-clock time per iteration
+        double nanos = 0; // wall-clock time per iteration, median of the repetitions
         std::optional<double> bytesPerSecond;
+        std::vector<double> samples;
+        std::vector<double> rates;
     };
     std::map<std::string, Figure> figures;
 
@@ -83,25 +88,44 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0 || r.error_occurred)
                 continue;
-            Figure f;
-            f.nanos = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            std::string name = r.benchmark_name();
+            const auto repeats = name.find("/repeats:");
+            if (repeats != std::string::npos)
+                name.erase(repeats);
+            Figure &f = figures[name];
+            f.samples.push_back(r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit));
+            f.nanos = median(f.samples);
             const auto rate = r.counters.find("bytes_per_second");
-            if (rate != r.counters.end())
-                f.bytesPerSecond = rate->second.value;
-            figures[r.benchmark_name()] = f;
+            if (rate != r.counters.end()) {
+                f.rates.push_back(rate->second.value);
+                f.bytesPerSecond = median(f.rates);
+            }
         }
+    }
+
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
     bool has(const std::string &name) const { return figures.count(name) > 0; }
 
-    // The time per iteration of run `a` as a multiple of run `b`'s; 0 when
-    // either is missing.
+    // The time per iteration of run `a` as a multiple of run `b`'s; 0, and
+    // a failing exit code, when either is missing.
     double ratio(const std::string &a, const std::string &b) const
     {
         const auto x = figures.find(a), y = figures.find(b);
-        return x != figures.end() && y != figures.end() && y->second.nanos > 0 ? x->second.nanos / y->second.nanos : 0;
+        if (x == figures.end() || y == figures.end() || y->second.nanos <= 0) {
+            missing(x == figures.end() ? a : b);
+            return 0;
+        }
+        return x->second.nanos / y->second.nanos;
     }
 
     // "name  MB/s  times slower than the baseline" for every run that counts
@@ -116,11 +140,32 @@ public:
                 continue;
             const double rate = *f.bytesPerSecond;
             const auto slash = name.find('/');
-            const auto b = figures.find(baseline + (slash == std::string::npos ? std::string() : name.substr(slash)));
-            const double ratio = b != figures.end() && b->second.bytesPerSecond && rate > 0 ? *b->second.bytesPerSecond / rate : 0;
-            std::printf("%-32s %12.1f %11.2fx\n", name.c_str(), rate / 1e6, ratio);
+            const std::string baseName = baseline + (slash == std::string::npos ? std::string() : name.substr(slash));
+            const auto b = figures.find(baseName);
+            if (b == figures.end() || !b->second.bytesPerSecond || rate <= 0) {
+                missing(baseName);
+                std::printf("%-32s %12.1f %12s\n", name.c_str(), rate / 1e6, "no baseline");
+                continue;
+            }
+            std::printf("%-32s %12.1f %11.2fx\n", name.c_str(), rate / 1e6, *b->second.bytesPerSecond / rate);
         }
     }
+
+    // Also fails when nothing at all was measured.
+    int exitCode() const
+    {
+        if (figures.empty())
+            std::fprintf(stderr, "no benchmark ran\n");
+        return m_missing || figures.empty() ? 1 : 0;
+    }
+
+private:
+    void missing(const std::string &name) const
+    {
+        std::fprintf(stderr, "missing figure: %s\n", name.c_str());
+        m_missing = true;
+    }
+    mutable bool m_missing = false;
 };
 
 } // namespace bench

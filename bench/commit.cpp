@@ -1,13 +1,10 @@
 // A whole commit (copy, change, encode, save) on worlds of about 1, 10 and
-// 50 MB (the last mostly attachments), against a plain SQLite write of the
-// same bytes measured in the same run. Both are timed on the wall clock: the
-// user waits for the disk as much as for the processor.
-//
-// The plain write alternates between the stored document and the same
-// document with one more task, as consecutive commits do. Writing a payload
-// of unchanged length would let SQLite compare the old and new bytes and
-// rewrite only the pages that differ, which no commit that adds or removes
-// text ever gets.
+// 50 MB (the last mostly attachments), each followed by a plain SQLite write
+// of that commit's own bytes into another database, alternating, so both
+// see the same machine at the same moment. Both are timed on the wall
+// clock: the user waits for the disk as much as for the processor. Prints
+// the medians and their ratio; the goal is a commit within 1.2 times the
+// plain write. The encoder alone (as a commit encodes) is measured after.
 #include "bench_support.h"
 
 #include "world/campus.h"
@@ -16,98 +13,81 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <chrono>
 
 namespace {
-QTemporaryDir &folder()
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start)
 {
-    static QTemporaryDir dir;
-    return dir;
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
 }
 
-struct Sample {
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Database> raw;
-    QByteArray json;
-    QByteArray grown; // the same world with one more task
+struct Figures {
+    double commit = 0, raw = 0, encode = 0;
+    qsizetype bytes = 0;
 };
 
-Sample &sample(qsizetype bytes)
+Figures measure(const QString &dir, qsizetype size, int rounds)
 {
-    static std::map<qsizetype, Sample> cache;
-    auto it = cache.find(bytes);
-    if (it != cache.end())
-        return it->second;
-    Sample &s = cache[bytes];
-    const QString dir = folder().path() + QStringLiteral("/%1").arg(bytes);
-    const World world = bench::makeWorld(bytes);
-    s.store = std::make_unique<Store>(Store::Options{dir});
-    s.store->commit([&](World &w) { w = world; });
-    s.json = WorldCodec::encode(s.store->world());
-    World grown = s.store->world();
-    WorkspaceData d = grown.workspace();
-    d.tasks.append(WorkTask(QStringLiteral("Nova")));
-    grown.work = d;
-    s.grown = WorldCodec::encode(grown);
-    s.raw = std::make_unique<Database>(dir + QStringLiteral("-raw.sqlite"));
-    s.raw->saveBytes(s.json);
-    return s;
-}
-
-void rawWrite(benchmark::State &state)
-{
-    Sample &s = sample(state.range(0));
-    bool grown = false;
-    for (auto _ : state) {
-        grown = !grown;
-        s.raw->saveBytes(grown ? s.grown : s.json);
+    Figures out;
+    const World world = bench::makeWorld(size);
+    Store store(Store::Options{dir});
+    if (store.error() || !store.commit([&](World &w) { w = world; }))
+        return out;
+    Database raw(dir + QStringLiteral("-raw.sqlite"));
+    raw.saveBytes(WorldCodec::encode(store.world()));
+    std::vector<double> commits, writes;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = Clock::now();
+        if (!store.updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova %1").arg(i))); }))
+            return {};
+        commits.push_back(since(start));
+        const QByteArray bytes = WorldCodec::encode(store.world());
+        start = Clock::now();
+        raw.saveBytes(bytes);
+        writes.push_back(since(start));
+        out.bytes = bytes.size();
     }
-    state.SetBytesProcessed(state.iterations() * s.json.size());
-}
 
-void commitWorld(benchmark::State &state)
-{
-    Sample &s = sample(state.range(0));
-    int i = 0;
-    for (auto _ : state)
-        s.store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova %1").arg(++i))); });
-    state.SetBytesProcessed(state.iterations() * s.json.size());
-}
-
-// Encoding alone, as a commit encodes: successive versions each one task
-// longer, unchanged lists copied from the text written for the last one.
-void encodeCommit(benchmark::State &state)
-{
-    Sample &s = sample(state.range(0));
+    // Encoding alone: successive versions each one task longer.
     WorldCodec::Encoder encoder;
-    World world = s.store->world();
-    encoder.encode(world);
-    int i = 0;
-    for (auto _ : state) {
-        WorkspaceData d = world.workspace();
-        d.tasks.append(WorkTask(QStringLiteral("Nova %1").arg(++i)));
-        world.work = d;
-        Campus::capture(world);
-        benchmark::DoNotOptimize(encoder.encode(world).constData());
+    World next = store.world();
+    encoder.encode(next);
+    std::vector<double> encodes;
+    for (int i = 0; i < rounds; ++i) {
+        WorkspaceData d = next.workspace();
+        d.tasks.append(WorkTask(QStringLiteral("Outra %1").arg(i)));
+        next.work = d;
+        Campus::capture(next);
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(encoder.encode(next).constData());
+        encodes.push_back(since(start));
     }
-    state.SetBytesProcessed(state.iterations() * s.json.size());
-}
-
-void sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(1 << 20)->Arg(10 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    out.commit = bench::Reporter::median(commits);
+    out.raw = bench::Reporter::median(writes);
+    out.encode = bench::Reporter::median(encodes);
+    return out;
 }
 } // namespace
-
-BENCHMARK(rawWrite)->Apply(sizes);
-BENCHMARK(commitWorld)->Apply(sizes);
-BENCHMARK(encodeCommit)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRates("rawWrite");
-    return 0;
+    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 15;
+    QTemporaryDir dir;
+    std::printf("%-8s %10s %12s %12s %8s %12s\n", "world", "MB", "commit ms", "write ms", "ratio", "encode ms");
+    int failed = 0;
+    for (const qsizetype size : {qsizetype(1) << 20, qsizetype(10) << 20, qsizetype(50) << 20}) {
+        const Figures f = measure(dir.path() + QStringLiteral("/%1").arg(size), size, rounds);
+        if (f.commit <= 0 || f.raw <= 0) {
+            std::fprintf(stderr, "the %lld-byte world could not be measured\n", (long long)size);
+            ++failed;
+            continue;
+        }
+        std::printf("%-8s %10.1f %12.2f %12.2f %7.2fx %12.2f\n", (std::to_string(size >> 20) + " MB").c_str(),
+                    double(f.bytes) / (1 << 20), f.commit / 1e6, f.raw / 1e6, f.commit / f.raw, f.encode / 1e6);
+    }
+    std::printf("\nmedians of %d commits, each followed by a plain write of its bytes; goal: commit <= 1.2x write\n", rounds);
+    return failed ? 1 : 0;
 }

@@ -62,5 +62,5 @@ int main(int argc, char **argv)
     std::printf("deadlines 10000 / 1000 tasks: %.2f (near 10 expected)\n",
                 reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"));
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode();
 }

@@ -43,14 +43,15 @@ Studio rooms()
 
 const Studio &plan(int which)
 {
-    static const Studio plans[] = {serpentine(), rooms()};
+    static const Studio plans[] = {serpentine(), rooms(), Studio(kSize, kSize)};
     return plans[which];
 }
 
 // The walk each plan is measured on: corner to corner through the
-// serpentine, from the far corner into the third room.
+// serpentine and the open plan, from the far corner into the third room.
 constexpr GridCell kFrom{0, 0};
-const GridCell kTo[] = {{kSize - 1, kSize - 1}, {19, 3}};
+const GridCell kTo[] = {{kSize - 1, kSize - 1}, {19, 3}, {kSize - 1, kSize - 1}};
+constexpr qsizetype kWalls[] = {100, 100, 0};
 
 void deriveWalls(benchmark::State &state)
 {
@@ -62,22 +63,12 @@ void deriveWalls(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void routeOpenPlan(benchmark::State &state)
-{
-    const Studio s(kSize, kSize);
-    for (auto _ : state) {
-        QList<GridCell> walk = s.route(kFrom, {kSize - 1, kSize - 1});
-        benchmark::DoNotOptimize(walk.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 void routeWalled(benchmark::State &state)
 {
     const Studio &s = plan(int(state.range(0)));
     const GridCell to = kTo[state.range(0)];
     const QList<GridCell> check = s.route(kFrom, to);
-    if (check.isEmpty() || s.wallSegments().size() != 100)
+    if (check.isEmpty() || s.wallSegments().size() != kWalls[state.range(0)])
         state.SkipWithError("the plan is not the one meant");
     state.counters["steps"] = double(check.size());
     for (auto _ : state) {
@@ -89,10 +80,11 @@ void routeWalled(benchmark::State &state)
 
 } // namespace
 
-// Argument 0: the serpentine of explicit walls; 1: rooms with doors.
+// Argument 0: the serpentine of explicit walls; 1: rooms with doors; 2: the
+// open plan (a route only). Each walled route is measured against its own
+// plan's derivation.
 BENCHMARK(deriveWalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(routeOpenPlan)->Unit(benchmark::kMicrosecond);
-BENCHMARK(routeWalled)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(routeWalled)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -100,14 +92,19 @@ int main(int argc, char **argv)
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    // Every figure's time per call as a multiple of the walls' derivation:
-    // routeWalled/1 against deriveWalls/1; the open plan against the
-    // serpentine's walls.
+    // Each walled route's time per call as a multiple of deriving the walls
+    // of the same plan: routeWalled/1 against deriveWalls/1. The open plan
+    // has no walls to derive: its walk is shown for scale only.
     std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
-    for (const auto &[name, f] : reporter.figures) {
-        const auto slash = name.find('/');
-        const std::string base = "deriveWalls" + (slash == std::string::npos ? "/0" : name.substr(slash));
-        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), f.nanos / 1e3, reporter.ratio(name, base));
+    for (int which = 0; which < 3; ++which) {
+        const std::string name = "routeWalled/" + std::to_string(which);
+        const double us = reporter.has(name) ? reporter.figures.at(name).nanos / 1e3 : 0.0;
+        if (which == 2) {
+            reporter.ratio(name, name); // fails the run when it is missing
+            std::printf("%-24s %12.2f %14s\n", (name + " (open)").c_str(), us, "-");
+            continue;
+        }
+        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), us, reporter.ratio(name, "deriveWalls/" + std::to_string(which)));
     }
-    return 0;
+    return reporter.exitCode();
 }

@@ -1,8 +1,8 @@
 // Saving one task into a space must stay linear in the size of the space:
 // every lookup by id inside the save is hashed once per call. Measures a
 // save (with project, agent, parent and dependency checks) at 1 000 and
-// 10 000 tasks and prints the time per stored task of the larger space
-// against the smaller one; about 1 is linear, about 10 would be quadratic.
+// 10 000 tasks and prints the median time per stored task of the larger
+// space against the smaller one; about 1 is linear, about 10 would be quadratic.
 #include "bench_support.h"
 #include "records/saving.h"
 
@@ -59,7 +59,9 @@ void BM_SaveTask(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SaveTask)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+// One figure is noisy on a shared machine: the ratio is of medians of
+// several repetitions.
+BENCHMARK(BM_SaveTask)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(false);
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,11 +73,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    if (reporter.has("BM_SaveTask/10000") && reporter.has("BM_SaveTask/1000")) {
-        // Per stored task: the larger space holds ten times as many.
-        const double ratio = reporter.ratio("BM_SaveTask/10000", "BM_SaveTask/1000") / 10;
-        std::printf("saveTask time per stored task, 10 000 against 1 000 tasks: %.2f (1 = linear, 10 = quadratic)\n",
-                    ratio);
-    }
-    return 0;
+    // Per stored task: the larger space holds ten times as many.
+    const double ratio = reporter.ratio("BM_SaveTask/10000", "BM_SaveTask/1000") / 10;
+    std::printf("saveTask time per stored task, 10 000 against 1 000 tasks, medians of %zu: %.2f (1 = linear, 10 = quadratic)\n",
+                reporter.has("BM_SaveTask/1000") ? reporter.figures.at("BM_SaveTask/1000").samples.size() : size_t(0), ratio);
+    return reporter.exitCode();
 }

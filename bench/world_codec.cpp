@@ -71,5 +71,5 @@ int main(int argc, char **argv)
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRates("copyBytes");
-    return 0;
+    return reporter.exitCode();
 }

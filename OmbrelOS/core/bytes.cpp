@@ -1,6 +1,23 @@
 #include "core/bytes.h"
 
-bool Bytes::fromBase64(const QByteArray &text, Bytes &out)
+namespace {
+const QByteArray &none()
+{
+    static const QByteArray empty;
+    return empty;
+}
+} // namespace
+
+Bytes::Bytes(const QByteArray &data)
+{
+    auto state = std::make_shared<State>();
+    state->base64 = data.toBase64();
+    state->data = data;
+    std::call_once(state->decoded, [] {});
+    m_state = std::move(state);
+}
+
+bool Bytes::fromBase64(QByteArrayView text, Bytes &out)
 {
     if (text.size() % 4 != 0)
         return false;
@@ -16,10 +33,31 @@ bool Bytes::fromBase64(const QByteArray &text, Bytes &out)
             continue;
         return false;
     }
-    auto result = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return false;
-    out.m_data = std::move(result.decoded);
-    out.m_base64 = text;
+    // Text of this shape always decodes; the decoding waits for a reader.
+    auto state = std::make_shared<State>();
+    state->base64 = text.toByteArray();
+    out.m_state = std::move(state);
     return true;
+}
+
+const QByteArray &Bytes::data() const
+{
+    if (!m_state)
+        return none();
+    const State &s = *m_state;
+    std::call_once(s.decoded, [&s] { s.data = QByteArray::fromBase64(s.base64); });
+    return s.data;
+}
+
+const QByteArray &Bytes::base64() const { return m_state ? m_state->base64 : none(); }
+
+qsizetype Bytes::size() const
+{
+    if (!m_state)
+        return 0;
+    const QByteArray &t = m_state->base64;
+    const qsizetype n = t.size();
+    if (n == 0)
+        return 0;
+    return n / 4 * 3 - (t[n - 1] == '=') - (t[n - 2] == '=');
 }

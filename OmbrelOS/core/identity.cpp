@@ -33,24 +33,38 @@ QString uuidText(const QUuid &id)
 QString uuidText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
 
 namespace {
+int hexDigit(char32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return int(c - 'A' + 10);
+    return -1;
+}
+
+// The 16 bytes straight from the hex text: loading a world reads tens of
+// thousands of identities.
 template <class Ch>
 std::optional<QUuid> parseShape(const Ch *s, size_t n)
 {
-    if (n != 36)
+    if (n != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
         return std::nullopt;
-    char buf[37];
-    for (size_t i = 0; i < 36; ++i) {
-        const auto c = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return std::nullopt;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+    uchar raw[16];
+    size_t at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (at == 8 || at == 13 || at == 18 || at == 23)
+            ++at;
+        const int hi = hexDigit(char32_t(s[at]));
+        const int lo = hexDigit(char32_t(s[at + 1]));
+        if (hi < 0 || lo < 0)
             return std::nullopt;
-        }
-        buf[i] = char(c);
+        raw[i] = uchar(hi << 4 | lo);
+        at += 2;
     }
-    buf[36] = 0;
-    return QUuid::fromString(QLatin1StringView(buf, 36));
+    return QUuid(uint(raw[0]) << 24 | uint(raw[1]) << 16 | uint(raw[2]) << 8 | raw[3], ushort(raw[4] << 8 | raw[5]),
+                 ushort(raw[6] << 8 | raw[7]), raw[8], raw[9], raw[10], raw[11], raw[12], raw[13], raw[14], raw[15]);
 }
 } // namespace
 

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace json {
 
@@ -22,13 +25,36 @@ Writer::Writer(bool pretty, QByteArray buffer) : m_out(std::move(buffer)), m_pre
     m_p = m_out.data();
 }
 
-void Writer::rawValue(const QByteArray &text)
+void Writer::rawValue(QByteArrayView text)
 {
     beforeValue();
     put(text.constData(), text.size());
     m_copied += text.size();
     m_needComma = true;
     m_empty = false;
+}
+
+bool Writer::cachedList(const void *storage, qsizetype size)
+{
+    const TextCache::Entry *e = m_cache ? m_cache->find(storage, size) : nullptr;
+    if (!e)
+        return false;
+    beforeValue();
+    const qsizetype at = m_len;
+    if (e->current) {
+        // written earlier in this same text (a list shared by two places)
+        ensure(e->length);
+        std::memcpy(m_p + m_len, m_p + e->offset, size_t(e->length));
+        m_len += e->length;
+    } else {
+        const QByteArrayView text = m_cache->lastText(*e);
+        put(text.constData(), text.size());
+        m_cache->copiedTo(*e, at);
+    }
+    m_copied += e->length;
+    m_needComma = true;
+    m_empty = false;
+    return true;
 }
 
 void Writer::base64(const QByteArray &text)
@@ -39,30 +65,42 @@ void Writer::base64(const QByteArray &text)
 
 // ---- Text cache -----------------------------------------------------------
 
-const QByteArray *TextCache::find(const void *storage, qsizetype size)
+const TextCache::Entry *TextCache::find(const void *storage, qsizetype size)
 {
     const auto it = m_entries.find(storage);
     if (it == m_entries.end() || it->size != size)
         return nullptr;
-    it->generation = m_generation;
+    if (!it->current)
+        it->generation = m_generation;
     ++m_hits;
-    return &it->text;
+    return &*it;
 }
 
-void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, QByteArray text)
+void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, qsizetype at, qsizetype length)
 {
-    m_entries.insert(storage, Entry{std::move(owner), size, std::move(text), m_generation});
+    m_entries.insert(storage, Entry{std::move(owner), size, at, length, at, m_generation, true});
 }
 
-void TextCache::finish()
+void TextCache::finish(const QByteArray &text)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->generation != m_generation)
+        if (it->generation != m_generation) {
             it = m_entries.erase(it);
-        else
-            ++it;
+            continue;
+        }
+        if (!it->current)
+            it->offset = it->nextOffset;
+        it->current = false;
+        ++it;
     }
+    m_text = text;
     ++m_generation;
+}
+
+void TextCache::clear()
+{
+    m_entries.clear();
+    m_text = QByteArray();
 }
 
 void Writer::grow(qsizetype extra)
@@ -70,6 +108,17 @@ void Writer::grow(qsizetype extra)
     const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
     m_out.resize(capacity);
     m_p = m_out.data();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A whole world is written into fresh memory on every save; in huge
+    // pages it costs a few page faults instead of one per 4 KB.
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (capacity >= 4 * huge) {
+        const auto first = (quintptr(m_p) + huge - 1) & ~quintptr(huge - 1);
+        const auto last = (quintptr(m_p) + quintptr(capacity)) & ~quintptr(huge - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 void Writer::put(const char *s, qsizetype n)
@@ -324,6 +373,13 @@ void unknownLabel(const QString &text, Context &c)
     c.fail(QStringLiteral("Valor desconhecido «%1».").arg(text));
 }
 
+QUtf8StringView enumUtf8(const Value &v, Context &c)
+{
+    if (!v.IsString())
+        c.wrongType("texto");
+    return QUtf8StringView(v.GetString(), qsizetype(v.GetStringLength()));
+}
+
 QString readEnumText(const Value &v, Context &c)
 {
     if (!v.IsString())
@@ -420,51 +476,128 @@ void read(const Value &v, Bytes &out, Context &c)
 {
     if (!v.IsString())
         c.wrongType("dados em base64");
-    if (!Bytes::fromBase64(QByteArray(v.GetString(), v.GetStringLength()), out))
+    if (!Bytes::fromBase64(QByteArrayView(v.GetString(), v.GetStringLength()), out))
         c.fail(QStringLiteral("Dados em base64 inválidos."));
 }
 
 // ---- Documents ------------------------------------------------------------
 
 namespace {
-// The RapidJSON of Debian 12 reads out of bounds on some very long numbers
-// in full-precision mode (found by fuzzing). Nothing the program writes has
-// a number longer than a few dozen characters, so refuse longer ones before
-// parsing.
-bool hasOverlongNumber(const QByteArray &bytes)
+// Checked before RapidJSON sees the text, in one pass that skips strings
+// with memchr:
+// - nesting: the parser and the document's destructor recurse once per
+//   level, so a few hundred KB of '[' would overflow the stack. The program
+//   nests its own documents a dozen levels deep.
+// - number length: the RapidJSON of Debian 12 reads out of bounds on some
+//   very long numbers in full-precision mode (found by fuzzing). Nothing the
+//   program writes has a number longer than a few dozen characters.
+void checkShape(const char *begin, size_t size)
 {
-    constexpr int limit = 64;
-    bool inString = false;
+    constexpr int numberLimit = 64;
+    const char *p = begin;
+    const char *const end = begin + size;
+    int depth = 0;
     int run = 0;
-    const char *p = bytes.constData();
-    const char *end = p + bytes.size();
-    for (; p < end; ++p) {
+    while (p < end) {
         const char c = *p;
-        if (inString) {
-            if (c == '\\')
-                ++p;
-            else if (c == '"')
-                inString = false;
+        if (c == '"') {
+            run = 0;
+            // the closing quote is the first one not escaped by an odd run
+            // of backslashes
+            const char *q = p + 1;
+            for (;;) {
+                q = static_cast<const char *>(std::memchr(q, '"', size_t(end - q)));
+                if (!q)
+                    return; // unterminated: the parser reports it
+                const char *b = q;
+                while (b > p + 1 && b[-1] == '\\')
+                    --b;
+                if ((q - b) % 2 == 0)
+                    break;
+                ++q;
+            }
+            p = q + 1;
             continue;
         }
-        if (c == '"') {
-            inString = true;
+        if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                throw DecodeError(QStringLiteral("O documento tem valores encaixados a mais de %1 níveis (posição %2).")
+                                      .arg(maxDepth)
+                                      .arg(qsizetype(p - begin)),
+                                  QString());
+            run = 0;
+        } else if (c == ']' || c == '}') {
+            --depth;
             run = 0;
         } else if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
-            if (++run > limit)
-                return true;
+            if (++run > numberLimit)
+                throw DecodeError(QStringLiteral("O documento contém um número demasiado longo (posição %1).")
+                                      .arg(qsizetype(p - begin)),
+                                  QString());
         } else {
             run = 0;
         }
+        ++p;
     }
-    return false;
+}
+
+// JSON text is UTF-8: bytes that are not (an overlong form, a UTF-16 half,
+// past U+10FFFF, cut short) are refused, never replaced. Checked here rather
+// than by RapidJSON, which would then copy every string character by
+// character; ASCII goes by eight bytes at a time.
+void checkUtf8(const char *begin, size_t size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(begin);
+    const auto *const end = p + size;
+    while (p < end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0; // overlong
+            else if (c == 0xED)
+                high = 0x9F; // UTF-16 halves
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90; // overlong
+            else if (c == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            extra = -1;
+        }
+        bool ok = extra > 0 && end - p > extra && p[1] >= low && p[1] <= high;
+        for (int i = 2; ok && i <= extra; ++i)
+            ok = (p[i] & 0xC0) == 0x80;
+        if (!ok)
+            throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).")
+                                  .arg(qsizetype(reinterpret_cast<const char *>(p) - begin)),
+                              QString());
+        p += extra + 1;
+    }
 }
 } // namespace
 
-void parse(const QByteArray &bytes, rapidjson::Document &doc)
+void parse(QByteArrayView bytes, rapidjson::Document &doc)
 {
-    if (hasOverlongNumber(bytes))
-        throw DecodeError(QStringLiteral("O documento contém um número demasiado longo."), QString());
+    checkShape(bytes.constData(), size_t(bytes.size()));
+    checkUtf8(bytes.constData(), size_t(bytes.size()));
     doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
     if (doc.HasParseError()) {
         throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")

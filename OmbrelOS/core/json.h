@@ -15,6 +15,8 @@
 #include <QString>
 #include <QUuid>
 #include <QHash>
+#include <QAnyStringView>
+#include <QUtf8StringView>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,34 +31,49 @@ namespace json {
 
 using Value = rapidjson::Value;
 
-// The text of large lists written by one compact encoding, kept for the
-// next. A list is known by its element storage: the cache holds a copy of
-// the list, so while an entry lives that storage cannot be changed (any
-// change detaches) nor freed and reused by another list. A list still
-// sharing it is therefore the same list, and its text can be copied.
+// Where the text of large lists written by one compact encoding lies, for
+// the next. A list is known by its element storage: the cache holds a copy
+// of the list, so while an entry lives that storage cannot be changed (any
+// change through the list detaches it) nor freed and reused by another
+// list. A list still sharing it is therefore the same list, and its text can
+// be copied. The cache keeps no text of its own: its entries point into the
+// last encoding's output, which it shares, so an encoder holds one copy of
+// the document between encodings.
 class TextCache {
 public:
     // Below this many bytes of freshly encoded text a list is cheaper to
     // write again than to remember.
     static constexpr qsizetype minimumBytes = 4096;
 
-    const QByteArray *find(const void *storage, qsizetype size);
-    void keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, QByteArray text);
-    // The encoding is over: forget every list it did not use.
-    void finish();
+    struct Entry {
+        std::shared_ptr<const void> owner;
+        qsizetype size = 0;
+        qsizetype offset = 0;     // in the last text, or in the one being written when `current`
+        qsizetype length = 0;
+        qsizetype nextOffset = 0; // where the encoding under way copied it
+        quint64 generation = 0;
+        bool current = false;
+    };
+
+    const Entry *find(const void *storage, qsizetype size);
+    // The text of `e`: in the last encoding's text, or when `current` at
+    // `e.offset` of the text being written.
+    QByteArrayView lastText(const Entry &e) const { return QByteArrayView(m_text).sliced(e.offset, e.length); }
+    void copiedTo(const Entry &e, qsizetype at) { const_cast<Entry &>(e).nextOffset = at; }
+    void keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, qsizetype at, qsizetype length);
+    // The encoding is over and wrote `text`: forget every list it did not
+    // use; the others now lie in `text`, which is shared, not copied.
+    void finish(const QByteArray &text);
+    // Forgets everything (the text written was dropped).
+    void clear();
     // Grows with every hit, so a list can tell whether its parts were
     // copied (it is then not worth remembering whole).
     quint64 hits() const { return m_hits; }
     qsizetype count() const { return m_entries.size(); }
 
 private:
-    struct Entry {
-        std::shared_ptr<const void> owner;
-        qsizetype size = 0;
-        QByteArray text;
-        quint64 generation = 0;
-    };
     QHash<const void *, Entry> m_entries;
+    QByteArray m_text;
     quint64 m_generation = 1;
     quint64 m_hits = 0;
 };
@@ -75,9 +92,10 @@ public:
     qsizetype size() const { return m_len; }
     // Bytes copied from text made before this encoding (attachment base64).
     qsizetype copiedBytes() const { return m_copied; }
-    QByteArray textSince(qsizetype start) const { return QByteArray(m_p + start, m_len - start); }
     // A whole value written earlier by a writer in the same mode.
-    void rawValue(const QByteArray &text);
+    void rawValue(QByteArrayView text);
+    // The remembered text of a list, copied: true when there was one.
+    bool cachedList(const void *storage, qsizetype size);
     // Base64 text kept with its bytes: copied as it stands.
     void base64(const QByteArray &text);
 
@@ -245,9 +263,21 @@ void writeEnum(Writer &w, E e, const EnumTable<E, N> &table)
     w.string(QStringView());
 }
 
+// The UTF-8 text of a string value, for comparing without making a text.
+QUtf8StringView enumUtf8(const Value &v, Context &c);
+
 template <class E, size_t N>
 void readEnum(const Value &v, E &out, Context &c, const EnumTable<E, N> &table)
 {
+    // Labels as the table spells them are compared as they lie, as nearly
+    // every stored label is; any other text goes the canonical way.
+    const QUtf8StringView utf8 = enumUtf8(v, c);
+    for (const auto &x : table.entries) {
+        if (QAnyStringView::equal(utf8, QStringView(x.label))) {
+            out = x.value;
+            return;
+        }
+    }
     const QString t = readEnumText(v, c);
     const auto e = table.from(t);
     if (!e)

@@ -3,6 +3,8 @@
 // Included by the .cpp files that define a record's read and write.
 #include "core/json.h"
 #include <rapidjson/document.h>
+#include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace json {
@@ -11,10 +13,8 @@ template <class T>
 void write(Writer &w, const QList<T> &list)
 {
     TextCache *cache = list.isEmpty() ? nullptr : w.cache();
-    if (cache) {
-        if (const QByteArray *text = cache->find(list.constData(), list.size()))
-            return w.rawValue(*text);
-    }
+    if (cache && w.cachedList(list.constData(), list.size()))
+        return;
     const quint64 hits = cache ? cache->hits() : 0;
     const qsizetype copied = w.copiedBytes();
     w.beginArray();
@@ -25,7 +25,7 @@ void write(Writer &w, const QList<T> &list)
     // A list made mostly of remembered parts or of attachment text is not
     // remembered again whole.
     if (cache && cache->hits() == hits && w.size() - start - (w.copiedBytes() - copied) >= TextCache::minimumBytes)
-        cache->keep(list.constData(), list.size(), std::make_shared<const QList<T>>(list), w.textSince(start));
+        cache->keep(list.constData(), list.size(), std::make_shared<const QList<T>>(list), start, w.size() - start);
 }
 
 template <class T>
@@ -91,29 +91,60 @@ void writeField(Writer &w, const char *name, const std::optional<M> &v)
 [[noreturn]] void missingKey(Context &c);
 [[noreturn]] void nullKey(Context &c);
 
+// Finds a record's keys in the order the writer writes them: each key is
+// first looked for where the last one was found, then searched for. The
+// first of duplicate keys still wins: the member at the cursor is taken only
+// while every member before it was taken in order, by keys of other names.
+class Members {
+public:
+    explicit Members(const Value &obj) : m_at(obj.MemberBegin()), m_end(obj.MemberEnd()), m_begin(obj.MemberBegin()) {}
+
+    const Value *find(const char *name)
+    {
+        const size_t n = std::char_traits<char>::length(name);
+        if (m_inOrder && m_at != m_end && matches(m_at->name, name, n))
+            return &(m_at++)->value;
+        for (auto it = m_inOrder ? m_at : m_begin; it != m_end; ++it) {
+            if (matches(it->name, name, n)) {
+                m_inOrder = false;
+                return &it->value;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    static bool matches(const Value &key, const char *name, size_t n)
+    {
+        return key.GetStringLength() == n && std::memcmp(key.GetString(), name, n) == 0;
+    }
+    Value::ConstMemberIterator m_at, m_end, m_begin;
+    bool m_inOrder = true;
+};
+
 template <class M>
-void readField(const Value &obj, const char *name, M &out, Context &c)
+void readField(Members &obj, const char *name, M &out, Context &c)
 {
     KeyScope s(c, name);
-    const auto it = obj.FindMember(name);
-    if (it == obj.MemberEnd())
+    const Value *v = obj.find(name);
+    if (!v)
         missingKey(c);
-    if (it->value.IsNull())
+    if (v->IsNull())
         nullKey(c);
-    read(it->value, out, c);
+    read(*v, out, c);
 }
 
 template <class M>
-void readField(const Value &obj, const char *name, std::optional<M> &out, Context &c)
+void readField(Members &obj, const char *name, std::optional<M> &out, Context &c)
 {
-    const auto it = obj.FindMember(name);
-    if (it == obj.MemberEnd() || it->value.IsNull()) {
+    const Value *v = obj.find(name);
+    if (!v || v->IsNull()) {
         out.reset();
         return;
     }
     KeyScope s(c, name);
     M item;
-    read(it->value, item, c);
+    read(*v, item, c);
     out = std::move(item);
 }
 
@@ -131,11 +162,14 @@ void readRecord(const Value &v, R &r, Context &c)
 {
     if (!v.IsObject())
         c.wrongType("objeto");
-    R::fields([&](const char *name, auto member) { readField(v, name, r.*member, c); });
+    Members members(v);
+    R::fields([&](const char *name, auto member) { readField(members, name, r.*member, c); });
 }
 
-// Whole documents.
-void parse(const QByteArray &bytes, rapidjson::Document &doc); // throws DecodeError
+// Whole documents. Deeper nesting than maxDepth, text that is not UTF-8
+// and overlong numbers are refused before anything is built.
+inline constexpr int maxDepth = 256;
+void parse(QByteArrayView bytes, rapidjson::Document &doc); // throws DecodeError
 
 template <class T>
 QByteArray encode(const T &value, bool pretty = false)
@@ -146,7 +180,7 @@ QByteArray encode(const T &value, bool pretty = false)
 }
 
 template <class T>
-T decode(const QByteArray &bytes)
+T decode(QByteArrayView bytes)
 {
     rapidjson::Document doc;
     parse(bytes, doc);

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <climits>
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 const char *const createTable = "CREATE TABLE IF NOT EXISTS world (id INTEGER PRIMARY KEY CHECK(id=1), data BLOB NOT NULL)";
@@ -102,19 +105,31 @@ World Database::load()
         // say nothing about that.
         throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido."));
     }
-    const QByteArray bytes(static_cast<const char *>(blob), sqlite3_column_bytes(st.handle, 0));
-    return WorldCodec::decode(bytes);
+    // Read in place: the statement keeps SQLite's buffer alive until the end.
+    World world = WorldCodec::decode(QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(st.handle, 0)));
+    // The row's pages sit in SQLite's cache and are never read again.
+    sqlite3_reset(st.handle);
+    sqlite3_db_release_memory(m_db);
+    returnFreedMemory();
+    return world;
+}
+
+void Database::returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void Database::save(const World &world) { saveBytes(m_encoder.encode(world)); }
 
 void Database::saveBytes(const QByteArray &json)
 {
-    // An empty row could never be read back; a document past the 32-bit
-    // length cannot be bound. Either way the stored row stays as it is.
+    // An empty row could never be read back; a document past SQLite's limit
+    // cannot be bound. Either way the stored row stays as it is.
     if (json.isEmpty())
         throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: o documento está vazio."));
-    if (json.size() > INT_MAX)
+    if (json.size() > WorldCodec::maxBytes)
         throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: o documento é demasiado grande."));
     Statement st;
     if (sqlite3_prepare_v2(m_db, upsertRow, -1, &st.handle, nullptr) != SQLITE_OK)

@@ -39,6 +39,10 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // Hands the memory freed after reading a whole document back to the
+    // system (glibc keeps the pages of a parser's many small blocks).
+    static void returnFreedMemory();
+
 private:
     [[noreturn]] void fail() const;
 

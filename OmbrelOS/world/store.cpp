@@ -92,7 +92,7 @@ void Store::startUp()
         m_error = failureText(e);
         return;
     }
-    m_world = loaded;
+    m_world = std::move(loaded);
     m_database = std::move(db);
     const bool saved = m_database->hasSavedWorld();
 
@@ -198,7 +198,11 @@ void Store::exportWorld(const QString &path)
         return;
     }
     try {
-        writeAtomically(path, WorldCodec::encode(m_world, true));
+        const QByteArray text = WorldCodec::encode(m_world, true);
+        // A copy that restore would refuse is no copy.
+        if (text.size() > WorldCodec::maxBytes)
+            throw WorkspaceError(QStringLiteral("O mundo é demasiado grande para ser exportado."));
+        writeAtomically(path, text);
     } catch (const std::exception &e) {
         fail(failureText(e));
     }
@@ -210,7 +214,24 @@ void Store::restoreWorld(const QString &path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
-        const QByteArray bytes = file.readAll();
+        // Nothing larger was ever written by the store: not read at all. A
+        // file that reports no size (a pipe, a device) is read only that far.
+        const QString tooLarge = QStringLiteral("O ficheiro «%1» é maior do que qualquer cópia do mundo e não foi lido.").arg(path);
+        if (file.size() > WorldCodec::maxBytes)
+            throw WorkspaceError(tooLarge);
+        QByteArray bytes;
+        if (!file.isSequential()) {
+            bytes = file.readAll();
+        } else {
+            for (;;) {
+                const QByteArray part = file.read(1 << 20);
+                if (part.isEmpty())
+                    break;
+                bytes += part;
+                if (bytes.size() > WorldCodec::maxBytes)
+                    throw WorkspaceError(tooLarge);
+            }
+        }
         World restored = WorldCodec::decode(bytes);
         Campus::validate(restored);
         // Checked before the backup, which would otherwise archive the empty
@@ -225,6 +246,7 @@ void Store::restoreWorld(const QString &path)
         Campus::capture(restored);
         m_database->save(restored);
         m_world = std::move(restored);
+        Database::returnFreedMemory();
     } catch (const std::exception &e) {
         fail(failureText(e));
         return;

@@ -92,15 +92,22 @@ QByteArray encode(const World &world, bool pretty)
     return out;
 }
 
-World decode(const QByteArray &bytes) { return json::decode<World>(bytes); }
+World decode(QByteArrayView bytes) { return json::decode<World>(bytes); }
 
 const QByteArray &Encoder::encode(const World &world)
 {
-    json::Writer w(false, std::move(m_buffer));
+    // A fresh buffer: the last text is read while this one is written.
+    json::Writer w(false);
+    w.reserve(m_text.isEmpty() ? (1 << 16) : m_text.size() + m_text.size() / 8);
     w.setCache(&m_cache);
-    json::write(w, world);
-    m_cache.finish();
-    m_buffer = w.take();
-    return m_buffer;
+    try {
+        json::write(w, world);
+    } catch (...) {
+        m_cache.clear();
+        throw;
+    }
+    m_text = w.take();
+    m_cache.finish(m_text);
+    return m_text;
 }
 } // namespace WorldCodec

@@ -117,13 +117,18 @@ struct World {
 JSON_RECORD(World)
 
 namespace WorldCodec {
+// The largest document the store writes, as its row or as a copy: SQLite's
+// default limit on one value. Anything larger is refused before it is read.
+inline constexpr qsizetype maxBytes = 1'000'000'000;
+
 QByteArray encode(const World &world, bool pretty = false);
-World decode(const QByteArray &bytes); // throws json::DecodeError
+World decode(QByteArrayView bytes); // throws json::DecodeError
 
 // Encodes successive versions of one world, compactly. Large lists still
-// shared with the version encoded last are copied as the text written then,
-// and the output storage is reused, so saving a commit costs mostly what
-// the commit changed. The text is the same as encode()'s.
+// shared with the version encoded last are copied from the text written
+// then, so saving a commit costs mostly what the commit changed. Between
+// encodings it holds that one text (the cache points into it). The text is
+// the same as encode()'s.
 class Encoder {
 public:
     // Valid until the next call.
@@ -131,6 +136,6 @@ public:
 
 private:
     json::TextCache m_cache;
-    QByteArray m_buffer;
+    QByteArray m_text;
 };
 } // namespace WorldCodec

@@ -38,7 +38,15 @@ TEST(GridCell, EqualityAndHash)
     EXPECT_EQ(cells.size(), 2);
     EXPECT_TRUE(cells.contains(GridCell(2, 1)));
     EXPECT_NE(GridCell(1, 2), GridCell(2, 1));
-    EXPECT_EQ(qHash(GridCell(-3, 4), 9), qHash(GridCell(-3, 4), 9));
+    // Every cell of a plan, negative coordinates included, hashes apart
+    // from every other, (x, y) apart from (y, x), whatever the seed.
+    for (size_t seed : {size_t(0), size_t(9)}) {
+        QSet<size_t> hashes;
+        for (int x = -24; x < 24; ++x)
+            for (int y = -24; y < 24; ++y)
+                hashes.insert(qHash(GridCell(x, y), seed));
+        EXPECT_EQ(hashes.size(), 48 * 48) << seed;
+    }
 }
 
 TEST(Walkable, BoundsAndFurniture)

@@ -238,26 +238,47 @@ TEST_F(StoreTest, KillingTheProcessMidCommitLeavesTheOldOrTheNewWorld)
     { Store seed(options()); }
     std::mt19937 random(7);
     for (int round = 0; round < 25; ++round) {
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(saved[0]);
             Store store(options());
             for (int i = 0;; ++i) {
-                store.updateWorkspace([&](WorkspaceData &d) {
+                const bool ok = store.updateWorkspace([&](WorkspaceData &d) {
                     for (int k = 0; k < 50; ++k)
-                        d.tasks.append(WorkTask(QStringLiteral("Tarefa %1.%2").arg(i).arg(k)));
+                        d.tasks.append(WorkTask(QStringLiteral("Tarefa %1.%2.%3").arg(round).arg(i).arg(k)));
                     if (d.tasks.size() > 3000)
                         d.tasks.remove(0, 2000);
                 });
+                // Tells the parent the first commit of this round is stored.
+                if (ok && i == 0 && write(saved[1], "s", 1) != 1)
+                    _exit(2);
             }
         }
-        usleep(useconds_t(2000 + random() % 40000));
+        close(saved[1]);
+        char mark = 0;
+        // The child is killed only once it has saved: a kill before its
+        // first save would test nothing.
+        const bool childSaved = read(saved[0], &mark, 1) == 1;
+        close(saved[0]);
+        usleep(useconds_t(random() % 40000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(childSaved) << "round " << round << ": the child never saved";
         const QByteArray row = storedRow(folder());
         ASSERT_FALSE(row.isEmpty()) << "round " << round;
-        EXPECT_NO_THROW(WorldCodec::decode(row)) << "round " << round;
+        World stored;
+        ASSERT_NO_THROW(stored = WorldCodec::decode(row)) << "round " << round;
+        // A commit of this round is in the row, whole: the newest tasks
+        // always survive the trimming.
+        const QString prefix = QStringLiteral("Tarefa %1.").arg(round);
+        qsizetype ofRound = 0;
+        for (const WorkTask &t : stored.workspace().tasks)
+            ofRound += t.title.startsWith(prefix);
+        EXPECT_GT(ofRound, 0) << "round " << round;
     }
     Store after(options());
     EXPECT_FALSE(after.error());

@@ -3,6 +3,7 @@
 #include "core/json_impl.h"
 #include "world/campus.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -48,6 +49,15 @@ TEST(WorldEncoder, EverySuccessiveVersionEncodesAsAFreshEncoding)
         {"nothing", [](World &) {}},
         {"a task added", [](World &w) { w.work->tasks.append(longTask(500)); }},
         {"a title edited in place", [](World &w) { w.work->tasks[3].title = QStringLiteral("Outra"); }},
+        // every other way of writing into a list's elements where they lie
+        {"a title edited through data()", [](World &w) { w.work->tasks.data()[5].title = QStringLiteral("Dados"); }},
+        {"a title edited through an iterator", [](World &w) { w.work->tasks.begin()->title = QStringLiteral("Início"); }},
+        {"the tasks sorted where they lie",
+         [](World &w) {
+             std::sort(w.work->tasks.begin(), w.work->tasks.end(),
+                       [](const WorkTask &a, const WorkTask &b) { return a.title > b.title; });
+         }},
+        {"a note edited through last()", [](World &w) { other(w).notes.last().text = QStringLiteral("Fim"); }},
         {"a same-size list of other tasks",
          [](World &w) {
              QList<WorkTask> tasks;
@@ -93,8 +103,9 @@ TEST(WorldEncoder, ALargeListIsCopiedOnlyWhileItsStorageIsShared)
         json::Writer w;
         w.setCache(&cache);
         json::write(w, list);
-        cache.finish();
-        return w.take();
+        const QByteArray text = w.take();
+        cache.finish(text);
+        return text;
     };
     const QByteArray first = encode(tasks);
     EXPECT_EQ(cache.count(), 1);

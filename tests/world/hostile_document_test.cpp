@@ -1,0 +1,130 @@
+// Damaged or crafted documents, as the stored row at start-up and as a copy
+// given to restore: each is refused with its reason, nothing crashes, and
+// neither the row nor the backups change.
+#include "store_fixtures.h"
+#include "testing.h"
+
+#include "core/json_impl.h"
+#include "world/campus.h"
+#include "world/database.h"
+#include "world/store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace {
+QByteArray storedRow(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    QByteArray out;
+    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct Hostile {
+    const char *name;
+    QByteArray bytes;
+    const char *reason; // a part of the message shown
+};
+
+// A good document, then the same spoilt in each way.
+QList<Hostile> hostileDocuments()
+{
+    const QByteArray good = WorldCodec::encode(ProductSeed::world());
+    QByteArray latin1 = good;
+    const qsizetype room = latin1.indexOf("\"room\":\"") + 8;
+    latin1.insert(room, "Sal\xe3o "); // Latin-1 "ã"
+    QByteArray overlong = good;
+    overlong.insert(room, "\xc0\xaf"); // "/" in two bytes
+    QByteArray surrogate = good;
+    surrogate.insert(room, "\xed\xa0\x80"); // a UTF-16 half
+    const QByteArray digits = "{\"productVersion\":1" + QByteArray(5000, '0') + "," + good.mid(1);
+    return {
+        {"150 000 nested lists", "{\"room\":" + QByteArray(150000, '[') + QByteArray(150000, ']') + "}", "encaixados"},
+        {"nested objects", QByteArray("{\"a\":").repeated(2000) + "1" + QByteArray(2000, '}'), "encaixados"},
+        {"Latin-1 text", latin1, "UTF-8"},
+        {"an overlong UTF-8 form", overlong, "UTF-8"},
+        {"an encoded surrogate", surrogate, "UTF-8"},
+        {"a truncated document", good.left(good.size() / 2), "não é JSON válido"},
+        {"a number of 5 000 digits", digits, "número demasiado longo"},
+    };
+}
+
+struct HostileTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QStringLiteral("/Teravin-Beta"); }
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    Store::Options options() { return Store::Options{folder(), &clock, nullptr}; }
+};
+} // namespace
+
+TEST_F(HostileTest, AStoredRowIsRefusedAndKept)
+{
+    for (const Hostile &h : hostileDocuments()) {
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        Database(folder() + QStringLiteral("/world.sqlite")).saveBytes(h.bytes);
+        Store store(options());
+        ASSERT_TRUE(store.error()) << h.name;
+        EXPECT_TRUE(store.error()->contains(QString::fromUtf8(h.reason))) << h.name << ": " << store.error()->toStdString();
+        EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); })) << h.name;
+        store.restoreWorld(dir.filePath(QStringLiteral("nenhum.json")));
+        EXPECT_EQ(storedRow(folder()), h.bytes) << h.name;
+        EXPECT_TRUE(backups(folder()).isEmpty()) << h.name;
+    }
+}
+
+TEST_F(HostileTest, ACopyGivenToRestoreIsRefusedBeforeAnyBackup)
+{
+    Store store(options());
+    ASSERT_FALSE(store.error());
+    const QByteArray row = storedRow(folder());
+    const QByteArray shown = WorldCodec::encode(store.world());
+    const qsizetype backupsBefore = backups(folder()).size();
+    const QString copy = dir.filePath(QStringLiteral("copia.json"));
+
+    QList<Hostile> cases = hostileDocuments();
+    cases.append({"a copy larger than any the store writes", QByteArray(), "maior do que qualquer cópia"});
+    for (const Hostile &h : cases) {
+        writeFile(copy, h.bytes);
+        if (h.bytes.isEmpty()) {
+            // sparse: a size past the limit without writing it
+            QFile file(copy);
+            ASSERT_TRUE(file.resize(WorldCodec::maxBytes + 1));
+        }
+        store.clearError();
+        store.restoreWorld(copy);
+        ASSERT_TRUE(store.error()) << h.name;
+        EXPECT_TRUE(store.error()->contains(QString::fromUtf8(h.reason))) << h.name << ": " << store.error()->toStdString();
+        EXPECT_EQ(WorldCodec::encode(store.world()), shown) << h.name;
+        EXPECT_EQ(storedRow(folder()), row) << h.name;
+        EXPECT_EQ(backups(folder()).size(), backupsBefore) << h.name;
+    }
+}
+
+TEST(JsonDocument, NestingUpToTheLimitIsRead)
+{
+    // The limit is on hostile text only: a list nested to it still reads.
+    const QByteArray deep = QByteArray(json::maxDepth, '[') + QByteArray(json::maxDepth, ']');
+    rapidjson::Document doc;
+    EXPECT_NO_THROW(json::parse(deep, doc));
+    const QByteArray deeper = '[' + deep + ']';
+    EXPECT_THROW(json::parse(deeper, doc), json::DecodeError);
+    // Brackets inside text are no nesting, and escaped quotes do not end it.
+    const QByteArray quoted = "[\"\\\\\\\"" + QByteArray(1000, '[') + "\"]";
+    EXPECT_NO_THROW(json::parse(quoted, doc));
+}
