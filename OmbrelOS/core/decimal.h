@@ -6,8 +6,8 @@
 
 // A base-10 number of up to 38 significant digits: exact sums and products
 // of amounts typed as text, without the binary fractions of a double.
-// Results beyond 38 digits round half away from zero; a magnitude beyond
-// 10^165 (38 digits times 10^127) is not a number, which every later
+// Results beyond 38 digits round half away from zero; a magnitude of
+// 10^165 or more (beyond 38 digits times 10^127) is not a number, which every later
 // operation keeps.
 class Decimal {
 public:

@@ -2,6 +2,8 @@
 
 #include "core/decimal.h"
 
+#include <limits>
+
 namespace {
 Decimal d(const char *text)
 {
@@ -60,7 +62,7 @@ TEST(Decimal, SumsAndProductsAreExactWithin38Digits)
 
 TEST(Decimal, BeyondTheRangeIsNotANumberAndStaysSo)
 {
-    const Decimal huge = d("1e165");
+    const Decimal huge = d("1e164");
     EXPECT_FALSE(huge.isNaN());
     EXPECT_TRUE((huge * d("10")).isNaN());
     EXPECT_TRUE((huge * d("10") + d("1")).isNaN());
