@@ -1,6 +1,7 @@
 #include "app/views/screen_table.h"
 
 #include "app/views/campus_view.h"
+#include "tables/views/tables_view.h"
 #include "ui/kit.h"
 
 #include <QBoxLayout>
@@ -59,4 +60,6 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                        [](const Services &, const SheetContext &c) {
                            return placeholderSheet(c.parent, QStringLiteral("personSheet"), c.selected);
                        }});
+    registry.setSection({QStringLiteral("Tabelas"), QStringLiteral("tablecells"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new TablesView(s.store, parent); }});
 }
