@@ -76,9 +76,11 @@ std::optional<Decimal> value(const WorkRow &row, const WorkColumn &column, const
     const std::optional<Decimal> b = number(row.cell(right->id));
     if (!b)
         return std::nullopt;
-    if (column.operation == QStringLiteral("Multiplicar"))
-        return *a * *b;
-    return *a + *b;
+    const Decimal result = column.operation == QStringLiteral("Multiplicar") ? *a * *b : *a + *b;
+    // Beyond the decimal's range there is no value to show or to add up.
+    if (result.isNaN())
+        return std::nullopt;
+    return result;
 }
 
 void validate(const WorkTable &table)
@@ -120,7 +122,7 @@ QString total(const WorkTable &table, const WorkColumn &column)
     for (const WorkRow &r : table.rows)
         if (const std::optional<Decimal> v = value(r, column, table.columns))
             sum += *v;
-    return sum.toString();
+    return sum.isNaN() ? QStringLiteral("—") : sum.toString();
 }
 
 } // namespace TableMath

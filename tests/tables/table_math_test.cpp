@@ -100,6 +100,17 @@ TEST(TableMath, FormulaHasNoValueWithoutTwoNumericOperandCells)
     EXPECT_EQ(gone.result(), QStringLiteral("none"));
     EXPECT_EQ(TableCells::formulaText(gone.table.rows[0], gone.formula(), gone.table.columns), QStringLiteral("—"));
 
+    // Beyond the decimal's range: no value, and no total.
+    const QString big = QStringLiteral("1") + QString(83, u'0');
+    Sheet huge(big, big);
+    huge.formula().operation = QStringLiteral("Multiplicar");
+    EXPECT_EQ(huge.result(), QStringLiteral("none"));
+    EXPECT_EQ(TableMath::total(huge.table, huge.formula()), QStringLiteral("0"));
+    huge.table.rows[0].setCell(huge.a.id, QStringLiteral("9") + QString(164, u'0'));
+    huge.table.rows.append(huge.table.rows[0]);
+    huge.table.rows[1].id = newId();
+    EXPECT_EQ(TableMath::total(huge.table, huge.table.columns[0]), QStringLiteral("—"));
+
     // Any other kind reads its own cell as a number.
     Sheet text(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7"));
     EXPECT_EQ(TableMath::value(text.table.rows[0], text.t, text.table.columns), Decimal::fromInteger(7));

@@ -156,7 +156,8 @@ void TableEditor::rebuild()
         old->deleteLater();
     m_headerStrip = new QWidget;
     m_headerLine = new QHBoxLayout(m_headerStrip);
-    m_headerLine->setContentsMargins(0, 0, 0, 0);
+    // Room for the grid's vertical scroll bar, so both scroll to the same end.
+    m_headerLine->setContentsMargins(0, 0, 40, 0);
     m_headerLine->setSpacing(1);
     QLabel *lineLabel = Kit::plainLabel(QStringLiteral("Linha"), Kit::TextStyle::caption, m_headerStrip);
     lineLabel->setFixedWidth(numberWidth);

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,4 +307,57 @@ TEST_F(Tables, AFullTableIsOneGridNotThousandsOfWidgets)
     EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("addRowButton"))->isEnabled());
     EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("addColumnButton"))->isEnabled());
     shoot(e, QStringLiteral("table-full"));
+}
+
+TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
+{
+    WorkTable t(QStringLiteral("Tipos"));
+    t.columns.append(WorkColumn(QStringLiteral("Dia"), ColumnKind::date));
+    t.columns.append(WorkColumn(QStringLiteral("Feito"), ColumnKind::flag));
+    const QUuid status = t.columns[1].id, day = t.columns[3].id, done = t.columns[4].id;
+    t.rows[0].setCell(status, QStringLiteral("Em curso"));
+    t.rows[0].setCell(day, QStringLiteral("2025-12-31"));
+    t.rows[0].setCell(done, QStringLiteral("TRUE"));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    drive::settle();
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    QAbstractItemModel *m = e->grid()->model();
+
+    // A date without a time is no date: the picker shows today, the text stays.
+    EXPECT_EQ(m->index(0, 4).data(Qt::CheckStateRole), QVariant());
+    editCell(e, 0, 4);
+    auto *picker = e->grid()->findChild<QDateEdit *>(QStringLiteral("cellDate"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->date(), QDate(2026, 4, 20));
+    editCell(e, 0, 1);
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, day), QStringLiteral("2025-12-31"));
+
+    // Any capitalisation but "true" shows unchecked; checking writes "true".
+    EXPECT_EQ(m->index(0, 5).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    m->setData(m->index(0, 5), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, done), QStringLiteral("true"));
+    m->setData(m->index(0, 5), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, done), QStringLiteral("false"));
+
+    // "—" stores the empty text.
+    editCell(e, 0, 2);
+    auto *state = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->currentText(), QStringLiteral("Em curso"));
+    drive::choose(state, QStringLiteral("—"));
+    EXPECT_TRUE(e->draft().value().rows[0].values.contains(uuidText(status)));
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, status), QString());
+
+    // Money shows its placeholder while empty; passing through stores nothing.
+    editCell(e, 0, 3);
+    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->placeholderText(), QStringLiteral("EUR"));
+    editCell(e, 0, 1);
+    EXPECT_FALSE(e->draft().value().rows[0].values.contains(uuidText(t.columns[2].id)));
+
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    EXPECT_EQ(tables()[0].rows[0].cell(done), QStringLiteral("TRUE"));
 }
