@@ -361,3 +361,36 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     drive::click(e->findChild<QPushButton *>(QStringLiteral("cancelButton")));
     EXPECT_EQ(tables()[0].rows[0].cell(done), QStringLiteral("TRUE"));
 }
+
+TEST_F(Tables, ARowGoesByItsNumberAndComesBackWithUndo)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    auto *undo = e->findChild<QPushButton *>(QStringLiteral("undoButton"));
+    EXPECT_FALSE(undo->isEnabled());
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    typeInto(e, 1, 1, QStringLiteral("segunda"));
+    EXPECT_EQ(e->grid()->model()->rowCount(), 3);
+
+    // A click on the first line's number removes that line.
+    QTableView *grid = e->grid();
+    const QPoint at = grid->visualRect(grid->model()->index(0, TableGridModel::numberColumn)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &release);
+    drive::settle();
+    ASSERT_EQ(e->draft().value().rows.size(), 1);
+    EXPECT_EQ(shown(e, 0, 0), QStringLiteral("1"));
+    EXPECT_EQ(shown(e, 0, 1), QStringLiteral("segunda"));
+
+    drive::click(undo);
+    EXPECT_EQ(e->draft().value().rows.size(), 2);
+    drive::click(undo);
+    EXPECT_EQ(e->draft().value().rows.size(), 1);
+    EXPECT_EQ(shown(e, 0, 1), QString());
+    EXPECT_FALSE(undo->isEnabled());
+}
