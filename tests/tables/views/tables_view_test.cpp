@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
@@ -231,6 +232,9 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     EXPECT_EQ(e->grid()->model()->index(0, 6).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("undoButton"))->isEnabled());
     shoot(e, QStringLiteral("table-reopened"));
+    e->grid()->horizontalScrollBar()->setValue(e->grid()->horizontalScrollBar()->maximum());
+    drive::settle();
+    shoot(e, QStringLiteral("table-reopened-right"));
 }
 
 TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
