@@ -4,6 +4,7 @@
 #include "architect/views/architect_editor_sheet.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "finance/views/finance_view.h"
+#include "tables/views/tables_view.h"
 #include "ui/kit.h"
 
 #include <QBoxLayout>
@@ -67,4 +68,6 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     // The command centre's sections in their order, then the screens that fill them.
     DashboardSections::registerAll(registry);
     registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
+    registry.setSection({QStringLiteral("Tabelas"), QStringLiteral("tablecells"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new TablesView(s.store, parent); }});
 }

@@ -1,0 +1,265 @@
+#include "tables/views/table_editor.h"
+
+#include "core/identity.h"
+#include "tables/cells.h"
+#include "tables/table_math.h"
+#include "tables/views/table_grid.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+
+TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUuid> spaceID, QWidget *parent)
+    : QDialog(parent), m_store(store), m_draft(table, spaceID)
+{
+    setObjectName(QStringLiteral("tableEditorSheet"));
+    setFixedSize(1000, 690);
+    auto *stack = new QVBoxLayout(this);
+    stack->setSpacing(16);
+    stack->setContentsMargins(24, 24, 24, 24);
+
+    // Title line.
+    auto *titleLine = new QHBoxLayout;
+    m_title = Kit::name(new QLineEdit(m_draft.value().title, this), QStringLiteral("tableTitleField"),
+                        QStringLiteral("Nome da tabela"));
+    m_title->setPlaceholderText(QStringLiteral("Nome da tabela"));
+    m_title->setFont(Kit::font(Kit::TextStyle::title2));
+    m_title->setMinimumWidth(360);
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString &t) { m_draft.setTitle(t); });
+    titleLine->addWidget(m_title);
+    titleLine->addStretch();
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    titleLine->addWidget(cancel);
+    QPushButton *saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("saveButton"), this);
+    Kit::setProminent(saveButton);
+    connect(saveButton, &QPushButton::clicked, this, &TableEditor::save);
+    titleLine->addWidget(saveButton);
+    stack->addLayout(titleLine);
+
+    // Tool line.
+    auto *tools = new QHBoxLayout;
+    m_addRow = Kit::button(QStringLiteral("Adicionar linha"), QStringLiteral("addRowButton"), this);
+    connect(m_addRow, &QPushButton::clicked, this, [this] {
+        m_draft.addRow();
+        rebuild();
+    });
+    m_addColumn = Kit::button(QStringLiteral("Adicionar coluna"), QStringLiteral("addColumnButton"), this);
+    connect(m_addColumn, &QPushButton::clicked, this, [this] {
+        m_draft.addColumn();
+        rebuild();
+    });
+    m_undo = Kit::button(QStringLiteral("Desfazer estrutura"), QStringLiteral("undoButton"), this);
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        m_draft.undo();
+        if (m_title->text() != m_draft.value().title)
+            m_title->setText(m_draft.value().title);
+        rebuild();
+    });
+    m_filter = Kit::name(new QLineEdit(this), QStringLiteral("filterField"), QStringLiteral("Filtrar linhas"));
+    m_filter->setPlaceholderText(QStringLiteral("Filtrar linhas"));
+    m_filter->setFixedWidth(180);
+    connect(m_filter, &QLineEdit::textEdited, this, [this](const QString &q) {
+        m_draft.setQuery(q);
+        reloadGrid();
+    });
+    for (QWidget *w : {static_cast<QWidget *>(m_addRow), static_cast<QWidget *>(m_addColumn),
+                       static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_filter)})
+        tools->addWidget(w);
+    tools->addStretch();
+    tools->addWidget(Kit::secondaryLabel(QStringLiteral("Alterações guardadas apenas ao clicar Guardar"),
+                                         Kit::TextStyle::caption, this));
+    stack->addLayout(tools);
+
+    // Column headers above the grid, scrolled with it.
+    m_headerArea = new QScrollArea(this);
+    m_headerArea->setObjectName(QStringLiteral("columnHeaders"));
+    m_headerArea->setFrameShape(QFrame::NoFrame);
+    m_headerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_headerArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_headerArea->setWidgetResizable(false);
+    stack->addWidget(m_headerArea);
+
+    m_model = new TableGridModel(m_draft, this);
+    m_model->setStore(&m_store);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("tableGrid"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new TableCellDelegate(m_draft, m_store, m_grid));
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(cellHeight + 1);
+    m_grid->horizontalHeader()->setDefaultSectionSize(cellWidth + 1);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                            QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == TableGridModel::numberColumn && !m_model->isTotals(index))
+            removeLine(index.row());
+    });
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerArea->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    stack->addWidget(m_grid, 1);
+
+    m_error = Kit::plainLabel(QString(), Kit::TextStyle::body, this);
+    m_error->setObjectName(QStringLiteral("errorText"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    m_error->hide();
+    stack->addWidget(m_error);
+
+    rebuild();
+}
+
+void TableEditor::removeLine(int line)
+{
+    const int r = m_model->draftRow(line);
+    if (r < 0)
+        return;
+    m_draft.removeRow(m_draft.value().rows.at(r).id);
+    rebuild();
+}
+
+void TableEditor::save()
+{
+    if (m_draft.save(m_store)) {
+        accept();
+        return;
+    }
+    m_error->setText(m_draft.error());
+    m_error->setVisible(!m_draft.error().isEmpty());
+}
+
+void TableEditor::refreshButtons()
+{
+    m_addRow->setEnabled(m_draft.canAddRow());
+    m_addColumn->setEnabled(m_draft.canAddColumn());
+    m_undo->setEnabled(m_draft.canUndo());
+}
+
+void TableEditor::rebuild()
+{
+    // The headers.
+    m_operandPickers.clear();
+    if (QWidget *old = m_headerArea->takeWidget())
+        old->deleteLater();
+    m_headerStrip = new QWidget;
+    m_headerLine = new QHBoxLayout(m_headerStrip);
+    // Room for the grid's vertical scroll bar, so both scroll to the same end.
+    m_headerLine->setContentsMargins(0, 0, 40, 0);
+    m_headerLine->setSpacing(1);
+    QLabel *lineLabel = Kit::plainLabel(QStringLiteral("Linha"), Kit::TextStyle::caption, m_headerStrip);
+    lineLabel->setFixedWidth(numberWidth);
+    lineLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_headerLine->addWidget(lineLabel, 0, Qt::AlignTop);
+    for (const WorkColumn &c : m_draft.value().columns)
+        m_headerLine->addWidget(columnHeader(c), 0, Qt::AlignTop);
+    m_headerLine->addStretch();
+    m_headerStrip->adjustSize();
+    m_headerArea->setWidget(m_headerStrip);
+    m_headerArea->setFixedHeight(m_headerStrip->sizeHint().height());
+
+    reloadGrid();
+    refreshButtons();
+}
+
+void TableEditor::reloadGrid()
+{
+    m_model->reload();
+    m_grid->setColumnWidth(TableGridModel::numberColumn, numberWidth + 1);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, cellWidth + 1);
+    m_grid->setRowHeight(m_model->rowCount() - 1, 37);
+    m_headerArea->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
+}
+
+QFrame *TableEditor::columnHeader(const WorkColumn &column)
+{
+    auto *frame = new QFrame(m_headerStrip);
+    frame->setObjectName(QStringLiteral("columnHeader"));
+    frame->setFixedWidth(cellWidth);
+    frame->setStyleSheet(QStringLiteral("QFrame#columnHeader { background: rgba(255, 255, 255, 15); }"));
+    auto *stack = new QVBoxLayout(frame);
+    stack->setSpacing(6);
+    stack->setContentsMargins(8, 8, 8, 8);
+    const QUuid id = column.id;
+
+    auto *title = Kit::name(new QLineEdit(m_draft.columnTitle(id), frame), QStringLiteral("columnTitleField"),
+                            QStringLiteral("Coluna"));
+    title->setPlaceholderText(QStringLiteral("Coluna"));
+    connect(title, &QLineEdit::textEdited, this, [this, id](const QString &t) {
+        m_draft.setColumnTitle(id, t);
+        refreshOperandPickers();
+    });
+    stack->addWidget(title);
+
+    auto *kind = Kit::name(new QComboBox(frame), QStringLiteral("columnKindPicker"), QStringLiteral("Tipo"));
+    QList<std::pair<QString, QString>> kinds;
+    for (ColumnKind k : ColumnKinds::all())
+        kinds.append({ColumnKinds::label(k), ColumnKinds::label(k)});
+    Kit::fillPicker(kind, kinds, ColumnKinds::label(column.kind));
+    connect(kind, &QComboBox::activated, this, [this, id, kind](int i) {
+        const std::optional<ColumnKind> k = ColumnKinds::from(kind->itemData(i).toString());
+        if (!k)
+            return;
+        m_draft.setKind(id, *k);
+        rebuild();
+    });
+    stack->addWidget(kind);
+
+    if (column.kind == ColumnKind::formula) {
+        auto *operation = Kit::name(new QComboBox(frame), QStringLiteral("operationPicker"), QStringLiteral("Operação"));
+        Kit::fillPicker(operation,
+                        {{QStringLiteral("Somar"), QStringLiteral("Somar")},
+                         {QStringLiteral("Multiplicar"), QStringLiteral("Multiplicar")}},
+                        column.operation.value_or(QStringLiteral("Somar")));
+        connect(operation, &QComboBox::activated, this, [this, id, operation](int i) {
+            m_draft.setOperation(id, operation->itemData(i).toString());
+            reloadGrid();
+        });
+        stack->addWidget(operation);
+        stack->addWidget(operand(column, true, frame));
+        stack->addWidget(operand(column, false, frame));
+    }
+    stack->addStretch();
+    return frame;
+}
+
+QComboBox *TableEditor::operand(const WorkColumn &column, bool left, QWidget *parent)
+{
+    auto *picker = Kit::name(new QComboBox(parent), left ? QStringLiteral("leftOperandPicker") : QStringLiteral("rightOperandPicker"),
+                             left ? QStringLiteral("Primeira coluna") : QStringLiteral("Segunda coluna"));
+    picker->setProperty("column", column.id);
+    picker->setProperty("left", left);
+    const QUuid id = column.id;
+    Kit::fillPicker(picker, TableCells::operandEntries(m_draft.value().columns), uuidText(left ? column.left : column.right));
+    connect(picker, &QComboBox::activated, this, [this, id, left, picker](int i) {
+        m_draft.setOperand(id, left, picker->itemData(i).toString());
+        reloadGrid();
+    });
+    m_operandPickers.append(picker);
+    return picker;
+}
+
+void TableEditor::refreshOperandPickers()
+{
+    const QList<TableCells::Entry> entries = TableCells::operandEntries(m_draft.value().columns);
+    for (QComboBox *picker : std::as_const(m_operandPickers)) {
+        const QUuid id = picker->property("column").toUuid();
+        const bool left = picker->property("left").toBool();
+        for (const WorkColumn &c : m_draft.value().columns)
+            if (c.id == id)
+                Kit::fillPicker(picker, entries, uuidText(left ? c.left : c.right));
+    }
+}

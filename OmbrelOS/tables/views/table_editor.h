@@ -1,0 +1,59 @@
+#pragma once
+// The sheet that edits one user table: title, column headers, the grid of
+// cells with its totals line, structure undo and a row filter, all on a
+// draft that is stored whole by "Guardar" and dropped by "Cancelar".
+#include "tables/table_draft.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class Store;
+class TableGridModel;
+
+class TableEditor final : public QDialog {
+    Q_OBJECT
+public:
+    // `spaceID` is the space the table is stored into; none stores nothing.
+    TableEditor(Store &store, const WorkTable &table, std::optional<QUuid> spaceID, QWidget *parent = nullptr);
+
+    const TableDraft &draft() const { return m_draft; }
+    QTableView *grid() const { return m_grid; }
+    TableGridModel *model() const { return m_model; }
+
+    static constexpr int cellWidth = 170;
+    static constexpr int cellHeight = 46;
+    static constexpr int numberWidth = 58;
+
+private:
+    void save();
+    // After a structural edit or an undo: headers, grid and buttons again.
+    void rebuild();
+    void reloadGrid();
+    void refreshButtons();
+    void refreshOperandPickers();
+    QFrame *columnHeader(const WorkColumn &column);
+    QComboBox *operand(const WorkColumn &column, bool left, QWidget *parent);
+    void removeLine(int line);
+
+    Store &m_store;
+    TableDraft m_draft;
+    QLineEdit *m_title = nullptr;
+    QPushButton *m_addRow = nullptr;
+    QPushButton *m_addColumn = nullptr;
+    QPushButton *m_undo = nullptr;
+    QLineEdit *m_filter = nullptr;
+    QScrollArea *m_headerArea = nullptr;
+    QWidget *m_headerStrip = nullptr;
+    QHBoxLayout *m_headerLine = nullptr;
+    QTableView *m_grid = nullptr;
+    TableGridModel *m_model = nullptr;
+    QLabel *m_error = nullptr;
+    QList<QComboBox *> m_operandPickers;
+};

@@ -1,0 +1,296 @@
+#include "tables/views/table_grid.h"
+
+#include "agents/bot.h"
+#include "core/identity.h"
+#include "core/text.h"
+#include "tables/cells.h"
+#include "tables/table_draft.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QFont>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+bool isPicker(ColumnKind k)
+{
+    return k == ColumnKind::status || k == ColumnKind::agent || k == ColumnKind::client || k == ColumnKind::project;
+}
+
+// The entries of a picker column, read from the store's world as it is now.
+QList<TableCells::Entry> entries(ColumnKind kind, const TableDraft &draft, const Store *store)
+{
+    switch (kind) {
+    case ColumnKind::status:
+        return TableCells::statusEntries();
+    case ColumnKind::agent:
+        return TableCells::agentEntries(store ? draft.agents(store->world()) : QList<Bot>());
+    case ColumnKind::client:
+        return store ? TableCells::clientEntries(draft.data(store->world())) : QList<TableCells::Entry>();
+    case ColumnKind::project:
+        return store ? TableCells::projectEntries(draft.data(store->world())) : QList<TableCells::Entry>();
+    default:
+        return {};
+    }
+}
+
+QString dateShown(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Definir data");
+    if (const std::optional<Instant> at = TableCells::parseDate(text))
+        return Text::locale().toString(at->toDateTime().date(), QLocale::ShortFormat);
+    return text;
+}
+
+const WorkColumn *columnAt(const TableDraft &draft, int modelColumn)
+{
+    const int c = modelColumn - 1;
+    return c >= 0 && c < draft.value().columns.size() ? &draft.value().columns.at(c) : nullptr;
+}
+
+} // namespace
+
+TableGridModel::TableGridModel(TableDraft &draft, QObject *parent) : QAbstractTableModel(parent), m_draft(draft)
+{
+    m_shown = m_draft.shownRows();
+}
+
+void TableGridModel::reload()
+{
+    beginResetModel();
+    m_shown = m_draft.shownRows();
+    endResetModel();
+}
+
+int TableGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_shown.size()) + 1; }
+
+int TableGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_draft.value().columns.size()) + 1;
+}
+
+QString TableGridModel::shown(int draftRow, int column) const
+{
+    const WorkColumn *c = columnAt(m_draft, column);
+    if (!c)
+        return {};
+    const WorkRow &row = m_draft.value().rows.at(draftRow);
+    const QString text = row.cell(c->id);
+    switch (c->kind) {
+    case ColumnKind::formula:
+        return TableCells::formulaText(row, *c, m_draft.value().columns);
+    case ColumnKind::flag:
+        return {};
+    case ColumnKind::date:
+        return dateShown(text);
+    default:
+        if (!isPicker(c->kind))
+            return text;
+        for (const TableCells::Entry &e : entries(c->kind, m_draft, m_store))
+            if (e.second == text)
+                return e.first;
+        return {};
+    }
+}
+
+QVariant TableGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const WorkColumn *c = columnAt(m_draft, index.column());
+    if (isTotals(index)) {
+        if (role == Qt::DisplayRole)
+            return c ? m_draft.total(*c) : QStringLiteral("Total geral");
+        if (role == Qt::FontRole) {
+            QFont f = Kit::font(Kit::TextStyle::caption);
+            f.setBold(c != nullptr);
+            return f;
+        }
+        return {};
+    }
+    const int r = m_shown.at(index.row());
+    if (index.column() == numberColumn) {
+        if (role == Qt::DisplayRole)
+            return QString::number(r + 1);
+        if (role == Qt::DecorationRole)
+            return Kit::symbolIcon(QStringLiteral("minus.circle"), 14);
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Remover linha");
+        if (role == Qt::FontRole)
+            return Kit::font(Kit::TextStyle::caption);
+        return {};
+    }
+    if (!c)
+        return {};
+    const QString text = m_draft.value().rows.at(r).cell(c->id);
+    switch (role) {
+    case Qt::DisplayRole:
+        return shown(r, index.column());
+    case Qt::EditRole:
+    case rawRole:
+        return text;
+    case Qt::CheckStateRole:
+        if (c->kind == ColumnKind::flag)
+            return TableCells::isChecked(text) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::ForegroundRole:
+        if (c->kind == ColumnKind::date && text.isEmpty())
+            return Kit::color(Kit::Color::accent);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TableGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const WorkColumn *c = columnAt(m_draft, index.column());
+    if (!index.isValid() || isTotals(index) || !c || c->kind == ColumnKind::formula)
+        return false;
+    const WorkRow &row = m_draft.value().rows.at(m_shown.at(index.row()));
+    QString text;
+    if (role == Qt::CheckStateRole && c->kind == ColumnKind::flag)
+        text = value.toInt() == Qt::Checked ? TableCells::checked : TableCells::unchecked;
+    else if (role == Qt::EditRole)
+        text = value.toString();
+    else
+        return false;
+    m_draft.setCell(row.id, c->id, text);
+    // The row's calculated cells and the totals follow the cell.
+    Q_EMIT dataChanged(this->index(index.row(), 1), this->index(index.row(), columnCount() - 1));
+    const int totals = int(m_shown.size());
+    Q_EMIT dataChanged(this->index(totals, 1), this->index(totals, columnCount() - 1));
+    return true;
+}
+
+Qt::ItemFlags TableGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || isTotals(index))
+        return Qt::ItemIsEnabled;
+    const WorkColumn *c = columnAt(m_draft, index.column());
+    if (!c)
+        return Qt::ItemIsEnabled;
+    if (c->kind == ColumnKind::formula)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (c->kind == ColumnKind::flag)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+// ---- Delegate ------------------------------------------------------------
+
+TableCellDelegate::TableCellDelegate(TableDraft &draft, Store &store, QObject *parent)
+    : QStyledItemDelegate(parent), m_draft(draft), m_store(store)
+{
+}
+
+QWidget *TableCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const WorkColumn *c = columnAt(m_draft, index.column());
+    if (!c)
+        return nullptr;
+    auto *self = const_cast<TableCellDelegate *>(this);
+    const QString text = index.data(TableGridModel::rawRole).toString();
+    switch (c->kind) {
+    case ColumnKind::text:
+    case ColumnKind::number:
+    case ColumnKind::money: {
+        auto *field = Kit::name(new QLineEdit(parent), QStringLiteral("cellField"), c->title);
+        if (c->kind == ColumnKind::money)
+            field->setPlaceholderText(QStringLiteral("EUR"));
+        // Every keystroke reaches the draft at once, so totals follow.
+        connect(field, &QLineEdit::textEdited, self, [self, field] { Q_EMIT self->commitData(field); });
+        return field;
+    }
+    case ColumnKind::date: {
+        if (text.isEmpty()) {
+            QPushButton *set = Kit::button(QStringLiteral("Definir data"), QStringLiteral("setDateButton"), parent);
+            set->setProperty("dateText", QString());
+            connect(set, &QPushButton::clicked, self, [self, set] {
+                set->setProperty("dateText", TableCells::dateText(self->m_store.now()));
+                Q_EMIT self->commitData(set);
+                Q_EMIT self->closeEditor(set);
+            });
+            return set;
+        }
+        auto *picker = Kit::name(new QDateEdit(parent), QStringLiteral("cellDate"), QStringLiteral("Data"));
+        picker->setCalendarPopup(true);
+        picker->setLocale(Text::locale());
+        // Only a date the user picks is written: passing through a cell whose
+        // text is not a date leaves that text alone.
+        connect(picker, &QDateEdit::dateChanged, self, [self, picker] {
+            picker->setProperty("picked", true);
+            Q_EMIT self->commitData(picker);
+        });
+        return picker;
+    }
+    case ColumnKind::status:
+    case ColumnKind::agent:
+    case ColumnKind::client:
+    case ColumnKind::project: {
+        static const QMap<ColumnKind, QString> labels{{ColumnKind::status, QStringLiteral("Estado")},
+                                                      {ColumnKind::agent, QStringLiteral("Funcionário")},
+                                                      {ColumnKind::client, QStringLiteral("Cliente")},
+                                                      {ColumnKind::project, QStringLiteral("Projeto")}};
+        auto *picker = Kit::name(new QComboBox(parent), QStringLiteral("cellPicker"), labels.value(c->kind));
+        connect(picker, &QComboBox::activated, self, [self, picker] { Q_EMIT self->commitData(picker); });
+        return picker;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void TableCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const WorkColumn *c = columnAt(m_draft, index.column());
+    if (!c)
+        return;
+    const QString text = index.data(TableGridModel::rawRole).toString();
+    if (auto *field = qobject_cast<QLineEdit *>(editor)) {
+        if (field->text() != text)
+            field->setText(text);
+    } else if (auto *picker = qobject_cast<QDateEdit *>(editor)) {
+        // Text that is not a date shows today and stays until a date is picked.
+        const std::optional<Instant> at = TableCells::parseDate(text);
+        const QSignalBlocker quiet(picker);
+        picker->setDate((at ? *at : m_store.now()).toDateTime().date());
+    } else if (auto *picker = qobject_cast<QComboBox *>(editor)) {
+        Kit::fillPicker(picker, entries(c->kind, m_draft, &m_store), text);
+    }
+}
+
+void TableCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *field = qobject_cast<QLineEdit *>(editor)) {
+        // A cell never written keeps having no key until text is typed.
+        if (field->text() != index.data(TableGridModel::rawRole).toString())
+            model->setData(index, field->text(), Qt::EditRole);
+    } else if (auto *picker = qobject_cast<QDateEdit *>(editor)) {
+        if (!picker->property("picked").toBool())
+            return;
+        // The picked day keeps the time of day the cell had (or now's).
+        const QString text = index.data(TableGridModel::rawRole).toString();
+        const Instant base = TableCells::parseDate(text).value_or(m_store.now());
+        const QDateTime was = base.toDateTime();
+        const QDateTime at(picker->date(), was.time());
+        model->setData(index, TableCells::dateText(Instant::fromDateTime(at)), Qt::EditRole);
+    } else if (auto *picker = qobject_cast<QComboBox *>(editor)) {
+        if (picker->currentIndex() >= 0)
+            model->setData(index, picker->currentData(), Qt::EditRole);
+    } else if (auto *set = qobject_cast<QPushButton *>(editor)) {
+        const QString text = set->property("dateText").toString();
+        if (!text.isEmpty())
+            model->setData(index, text, Qt::EditRole);
+    }
+}
+
+void TableCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect.adjusted(4, 6, -4, -6));
+}

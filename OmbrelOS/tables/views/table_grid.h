@@ -1,0 +1,61 @@
+#pragma once
+// The table editor's grid: one model over the draft (a line per shown row
+// plus the totals line) and one delegate that opens the editor of a cell's
+// kind only while that cell is edited, so a full table of 12 × 200 cells
+// costs one view, not thousands of widgets.
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+class Store;
+class TableDraft;
+
+class TableGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The draft is the editor's; it outlives the model.
+    TableGridModel(TableDraft &draft, QObject *parent = nullptr);
+
+    // The first column holds the row numbers; the last line the totals.
+    static constexpr int numberColumn = 0;
+    // A role that gives the cell's stored text.
+    static constexpr int rawRole = Qt::UserRole + 1;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    bool isTotals(const QModelIndex &index) const { return index.row() == int(m_shown.size()); }
+    // The draft row index shown on a line, or -1 for the totals line.
+    int draftRow(int line) const { return line < m_shown.size() ? m_shown.at(line) : -1; }
+
+    // The draft changed in its structure or its filter: everything again.
+    void reload();
+
+    // What a picker cell shows for its stored text (the label of the
+    // matching entry, "—" for none, nothing when no entry matches).
+    void setStore(Store *store) { m_store = store; }
+
+private:
+    QString shown(int draftRow, int column) const;
+
+    TableDraft &m_draft;
+    Store *m_store = nullptr;
+    QList<int> m_shown;
+};
+
+class TableCellDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TableCellDelegate(TableDraft &draft, Store &store, QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    TableDraft &m_draft;
+    Store &m_store;
+};

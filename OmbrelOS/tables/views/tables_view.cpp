@@ -1,0 +1,158 @@
+#include "tables/views/tables_view.h"
+
+#include "tables/table_list.h"
+#include "tables/views/table_editor.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("tablesView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *stack = new QVBoxLayout(content);
+    stack->setSpacing(16);
+    stack->setAlignment(Qt::AlignTop);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(Kit::plainLabel(QStringLiteral("Tabelas deste espaço"), Kit::TextStyle::boldTitle2, content));
+    header->addStretch();
+    m_archiveToggle = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), content), QStringLiteral("archiveToggle"),
+                                QStringLiteral("Arquivo"));
+    connect(m_archiveToggle, &QCheckBox::toggled, this, [this](bool on) {
+        m_archive = on;
+        rebuild();
+    });
+    header->addWidget(m_archiveToggle);
+    QPushButton *create = Kit::button(QStringLiteral("Nova tabela"), QStringLiteral("newTableButton"), content);
+    connect(create, &QPushButton::clicked, this, [this] { openEditor(WorkTable(QString())); });
+    header->addWidget(create);
+    stack->addLayout(header);
+
+    QLabel *lead = Kit::secondaryLabel(
+        QStringLiteral("Inventários, orçamentos e informação à tua medida. Referências a clientes, projetos e "
+                       "funcionários usam os registos existentes. Números, totais e cálculos simples funcionam offline."),
+        Kit::TextStyle::body, content);
+    lead->setWordWrap(true);
+    stack->addWidget(lead);
+
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(16);
+    stack->addLayout(m_list);
+
+    m_hint = Kit::secondaryLabel(QStringLiteral("Cria a primeira tabela. A vista em grelha das tarefas está na área "
+                                                "Tarefas; não precisas de copiar tarefas para aqui."),
+                                 Kit::TextStyle::body, content);
+    m_hint->setObjectName(QStringLiteral("firstTableHint"));
+    m_hint->setWordWrap(true);
+    stack->addWidget(m_hint);
+
+    connect(&m_store, &Store::worldChanged, this, &TablesView::scheduleRebuild);
+    rebuild();
+}
+
+void TablesView::scheduleRebuild()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        rebuild();
+    });
+}
+
+void TablesView::rebuild()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const WorkspaceData data = m_store.world().workspace();
+    for (const WorkTable &table : TableList::listed(data, m_archive)) {
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("tableRow"));
+        row->setStyleSheet(QStringLiteral("QFrame#tableRow { background: rgba(255, 255, 255, 10); border-radius: 12px; }"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 16, 16, 16);
+
+        QPushButton *open = Kit::button(QString(), QStringLiteral("openTableButton"), row);
+        open->setAccessibleName(table.title);
+        open->setFlat(true);
+        open->setCursor(Qt::PointingHandCursor);
+        open->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+        auto *label = new QVBoxLayout(open);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setSpacing(5);
+        auto *titleLine = new QHBoxLayout;
+        titleLine->setSpacing(6);
+        titleLine->addWidget(Kit::symbolLabel(QStringLiteral("tablecells"), 16, open));
+        QLabel *title = Kit::plainLabel(table.title, Kit::TextStyle::headline, open);
+        title->setObjectName(QStringLiteral("tableTitle"));
+        titleLine->addWidget(title);
+        titleLine->addStretch();
+        label->addLayout(titleLine);
+        QLabel *counts = Kit::secondaryLabel(TableList::counts(table), Kit::TextStyle::caption, open);
+        counts->setObjectName(QStringLiteral("tableCounts"));
+        label->addWidget(counts);
+        for (QLabel *l : open->findChildren<QLabel *>())
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        open->setMinimumHeight(label->sizeHint().height());
+        open->setMinimumWidth(label->sizeHint().width());
+        connect(open, &QPushButton::clicked, this, [this, table] { openEditor(table); });
+        line->addWidget(open);
+        line->addStretch();
+
+        if (!m_archive) {
+            QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("deleteTableButton"), row);
+            Kit::setTextColor(remove, Kit::Color::red);
+            connect(remove, &QPushButton::clicked, this, [this, table] { confirmRemoval(table); });
+            line->addWidget(remove);
+        }
+        QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                        m_archive ? QStringLiteral("restoreTableButton") : QStringLiteral("archiveTableButton"),
+                                        row);
+        const QUuid id = table.id;
+        connect(flip, &QPushButton::clicked, this,
+                [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { TableList::toggleArchived(d, id); }); });
+        line->addWidget(flip);
+        m_list->addWidget(row);
+    }
+    m_hint->setVisible(data.tables.value_or(QList<WorkTable>()).isEmpty());
+}
+
+void TablesView::openEditor(const WorkTable &table)
+{
+    auto *editor = new TableEditor(m_store, table, m_store.world().activeSpaceID, this);
+    Kit::openSheet(editor);
+}
+
+void TablesView::confirmRemoval(const WorkTable &table)
+{
+    const QUuid id = table.id;
+    QPointer<TablesView> self(this);
+    Kit::alert(this, QStringLiteral("Eliminar esta tabela?"),
+               QStringLiteral("A tabela fica no Arquivo e pode ser reposta. As ligações das páginas são preservadas."),
+               {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("cancelRemovalButton")},
+                {QStringLiteral("Eliminar"), Kit::AlertRole::destructive, QStringLiteral("confirmRemovalButton")}},
+               [self, id](int button) {
+                   if (self && button == 1)
+                       self->m_store.updateWorkspace([id](WorkspaceData &d) { TableList::archive(d, id); });
+               });
+}

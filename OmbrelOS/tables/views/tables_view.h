@@ -1,0 +1,30 @@
+#pragma once
+// The user tables of the active space: listed in stored order, created and
+// opened in the table editor, archived and restored. No table is ever
+// removed from the world here.
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+class Store;
+struct WorkTable;
+
+class TablesView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TablesView(Store &store, QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+    void scheduleRebuild();
+    void openEditor(const WorkTable &table);
+    void confirmRemoval(const WorkTable &table);
+
+    Store &m_store;
+    bool m_archive = false;
+    bool m_pending = false;
+    QCheckBox *m_archiveToggle = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    QLabel *m_hint = nullptr;
+};

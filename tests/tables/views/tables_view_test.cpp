@@ -1,0 +1,400 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/runner.h"
+#include "app/views/screen_table.h"
+#include "calendar/bridge.h"
+#include "core/identity.h"
+#include "tables/cells.h"
+#include "tables/views/table_editor.h"
+#include "tables/views/table_grid.h"
+#include "ui/screens.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// The tables section opened as the command centre opens it: through the
+// screen table, with the services bundle and a parent.
+struct Tables : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 4, 20, 9, 15)};
+    Store store{Store::Options{dir.path(), &clock}};
+    AgentRunner runner;
+    CalendarBridge calendar;
+    Services services{store, store.clock(), runner, calendar};
+    std::unique_ptr<QWidget> window;
+    QWidget *view = nullptr;
+
+    void SetUp() override
+    {
+        ScreenRegistry registry;
+        ScreenTable::registerAll(registry);
+        const SectionEntry *section = registry.section(QStringLiteral("Tabelas"));
+        ASSERT_TRUE(section && section->make);
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 760);
+        view = section->make(services, window.get());
+        view->resize(window->size());
+        window->show();
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+    }
+
+    template <class W = QWidget>
+    W *find(const QString &name) const
+    {
+        return view->findChild<W *>(name);
+    }
+    template <class W = QPushButton>
+    QList<W *> all(const QString &name) const
+    {
+        return view->findChildren<W *>(name);
+    }
+    TableEditor *editor() const
+    {
+        auto *e = view->findChild<TableEditor *>();
+        return e && e->isVisible() ? e : nullptr;
+    }
+    QList<WorkTable> tables() const { return store.world().workspace().tables.value_or(QList<WorkTable>()); }
+
+    // Writes the PNG when a folder for screenshots is given.
+    static void shoot(QWidget *w, const QString &name)
+    {
+        const QByteArray folder = qgetenv("OMBREL_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        w->grab().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png"));
+    }
+};
+
+// Puts the cell of `line` and `column` (0 is the number column) in edit.
+QWidget *editCell(TableEditor *e, int line, int column)
+{
+    QTableView *grid = e->grid();
+    const QModelIndex index = grid->model()->index(line, column);
+    grid->setCurrentIndex(index);
+    drive::settle();
+    if (!grid->indexWidget(index) && !grid->viewport()->findChild<QWidget *>())
+        grid->edit(index);
+    drive::settle();
+    return grid->viewport()->focusWidget() ? grid->viewport()->focusWidget() : nullptr;
+}
+
+QString shown(TableEditor *e, int line, int column)
+{
+    return e->grid()->model()->index(line, column).data().toString();
+}
+
+void typeInto(TableEditor *e, int line, int column, const QString &text)
+{
+    editCell(e, line, column);
+    auto *field = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
+    ASSERT_TRUE(field) << "no field at " << line << ", " << column;
+    field->selectAll();
+    drive::key(field, Qt::Key_Backspace);
+    drive::type(field, text);
+}
+
+} // namespace
+
+TEST_F(Tables, AnEmptySpaceShowsTheHintWhicheverListIsShown)
+{
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("firstTableHint"))->isVisible());
+    drive::click(find<QCheckBox>(QStringLiteral("archiveToggle")));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("firstTableHint"))->isVisible());
+    shoot(window.get(), QStringLiteral("tables-empty"));
+}
+
+TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    // Cancelling a new table leaves no trace.
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    EXPECT_TRUE(tables().isEmpty());
+
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    e = editor();
+    ASSERT_TRUE(e);
+    drive::type(e->findChild<QLineEdit *>(QStringLiteral("tableTitleField")), QStringLiteral("Encomendas"));
+    // Nome (text), Estado, Valor (money), then number, date, flag, agent and a formula.
+    for (int i = 0; i < 5; ++i)
+        drive::click(e->findChild<QPushButton *>(QStringLiteral("addColumnButton")));
+    const QList<std::pair<int, QString>> kinds{
+        {3, QStringLiteral("Número")}, {4, QStringLiteral("Data")}, {5, QStringLiteral("Caixa")},
+        {6, QStringLiteral("Funcionário")}, {7, QStringLiteral("Cálculo")}};
+    for (const auto &[column, kind] : kinds) {
+        QList<QComboBox *> pickers = e->findChildren<QComboBox *>(QStringLiteral("columnKindPicker"));
+        ASSERT_EQ(pickers.size(), 8);
+        drive::choose(pickers[column], kind);
+    }
+    QLineEdit *qty = e->findChildren<QLineEdit *>(QStringLiteral("columnTitleField"))[3];
+    qty->selectAll();
+    drive::key(qty, Qt::Key_Backspace);
+    drive::type(qty, QStringLiteral("Quantidade"));
+
+    // A new calculated column: "Somar", no operands yet.
+    auto *operation = e->findChild<QComboBox *>(QStringLiteral("operationPicker"));
+    auto *left = e->findChild<QComboBox *>(QStringLiteral("leftOperandPicker"));
+    auto *right = e->findChild<QComboBox *>(QStringLiteral("rightOperandPicker"));
+    ASSERT_TRUE(operation && left && right);
+    EXPECT_EQ(operation->currentText(), QStringLiteral("Somar"));
+    EXPECT_EQ(left->currentText(), QStringLiteral("Escolher coluna"));
+    EXPECT_EQ(drive::entries(left), (QStringList{QStringLiteral("Escolher coluna"), QStringLiteral("Valor"),
+                                                 QStringLiteral("Quantidade")}));
+    drive::choose(operation, QStringLiteral("Multiplicar"));
+    drive::choose(left, QStringLiteral("Valor"));
+    drive::choose(right, QStringLiteral("Quantidade"));
+
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    typeInto(e, 0, 1, QStringLiteral("Ana Silva"));
+    typeInto(e, 0, 3, QStringLiteral("12,50"));
+    typeInto(e, 0, 4, QStringLiteral("2"));
+    typeInto(e, 1, 1, QStringLiteral("Rui"));
+    typeInto(e, 1, 3, QStringLiteral("1.5"));
+    typeInto(e, 1, 4, QStringLiteral("3"));
+    EXPECT_EQ(shown(e, 0, 8), QStringLiteral("25"));
+    EXPECT_EQ(shown(e, 2, 3), QStringLiteral("14"));   // totals line
+    EXPECT_EQ(shown(e, 2, 8), QStringLiteral("29.5"));
+    EXPECT_EQ(shown(e, 2, 1), QStringLiteral("—"));
+
+    // Status and agent pickers store values, not labels.
+    editCell(e, 0, 2);
+    auto *status = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(drive::entries(status).first(), QStringLiteral("—"));
+    drive::choose(status, QStringLiteral("Em curso"));
+    editCell(e, 0, 7);
+    auto *agent = e->grid()->findChildren<QComboBox *>(QStringLiteral("cellPicker")).last();
+    drive::choose(agent, QStringLiteral("Eu"));
+    // The date is set to now, with its time of day, in UTC.
+    editCell(e, 0, 5);
+    auto *setDate = e->grid()->findChild<QPushButton *>(QStringLiteral("setDateButton"));
+    ASSERT_TRUE(setDate);
+    drive::click(setDate);
+    e->grid()->model()->setData(e->grid()->model()->index(0, 6), Qt::Checked, Qt::CheckStateRole);
+    drive::settle();
+
+    // The filter hides rows, not totals.
+    drive::type(e->findChild<QLineEdit *>(QStringLiteral("filterField")), QStringLiteral("ana"));
+    EXPECT_EQ(e->grid()->model()->rowCount(), 2);
+    EXPECT_EQ(shown(e, 1, 8), QStringLiteral("29.5"));
+    shoot(e, QStringLiteral("table-editor"));
+
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    EXPECT_FALSE(editor());
+    ASSERT_EQ(tables().size(), 1);
+    EXPECT_EQ(store.message(), QStringLiteral("Tabela guardada."));
+    const WorkTable saved = tables()[0];
+    EXPECT_EQ(saved.title, QStringLiteral("Encomendas"));
+    ASSERT_EQ(saved.rows.size(), 2);
+    const WorkRow &ana = saved.rows[0];
+    EXPECT_EQ(ana.cell(saved.columns[2].id), QStringLiteral("12,50"));
+    EXPECT_EQ(ana.cell(saved.columns[1].id), QStringLiteral("Em curso"));
+    EXPECT_EQ(ana.cell(saved.columns[6].id), QStringLiteral("Tu"));
+    EXPECT_EQ(ana.cell(saved.columns[5].id), QStringLiteral("true"));
+    EXPECT_EQ(ana.cell(saved.columns[4].id), TableCells::dateText(clock.now()));
+    EXPECT_EQ(saved.columns[7].operation, QStringLiteral("Multiplicar"));
+
+    drive::settle();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("tableCounts"))->text(), QStringLiteral("2 linhas · 8 colunas"));
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("firstTableHint"))->isVisible());
+    shoot(window.get(), QStringLiteral("tables-list"));
+
+    // Reopened, the table shows what was stored.
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    e = editor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->findChild<QLineEdit *>(QStringLiteral("tableTitleField"))->text(), QStringLiteral("Encomendas"));
+    EXPECT_EQ(shown(e, 0, 1), QStringLiteral("Ana Silva"));
+    EXPECT_EQ(shown(e, 0, 2), QStringLiteral("Em curso"));
+    EXPECT_EQ(shown(e, 0, 7), QStringLiteral("Eu"));
+    EXPECT_EQ(shown(e, 1, 8), QStringLiteral("4.5"));
+    EXPECT_EQ(e->grid()->model()->index(0, 6).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("undoButton"))->isEnabled());
+    shoot(e, QStringLiteral("table-reopened"));
+    e->grid()->horizontalScrollBar()->setValue(e->grid()->horizontalScrollBar()->maximum());
+    drive::settle();
+    shoot(e, QStringLiteral("table-reopened-right"));
+}
+
+TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    ASSERT_TRUE(editor());
+    auto *error = e->findChild<QLabel *>(QStringLiteral("errorText"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
+    EXPECT_TRUE(tables().isEmpty());
+
+    drive::type(e->findChild<QLineEdit *>(QStringLiteral("tableTitleField")), QStringLiteral("Stock"));
+    typeInto(e, 0, 3, QStringLiteral("1.234,5"));
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    EXPECT_EQ(error->text(), QStringLiteral("Número inválido na coluna Valor. Usa vírgula ou ponto para as casas decimais, "
+                                            "sem separador de milhares."));
+    shoot(e, QStringLiteral("table-invalid"));
+    typeInto(e, 0, 3, QStringLiteral("1234,5"));
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(tables().size(), 1);
+}
+
+TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
+{
+    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) {
+        d.tables = QList<WorkTable>{WorkTable(QStringLiteral("A")), WorkTable(QStringLiteral("A"))};
+    }));
+    drive::settle();
+    EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 2);
+
+    drive::click(all(QStringLiteral("deleteTableButton"))[0]);
+    auto *cancel = view->findChild<QPushButton *>(QStringLiteral("cancelRemovalButton"));
+    ASSERT_TRUE(cancel);
+    drive::click(cancel);
+    EXPECT_FALSE(tables()[0].archived);
+
+    drive::click(all(QStringLiteral("deleteTableButton"))[0]);
+    drive::click(view->findChild<QPushButton *>(QStringLiteral("confirmRemovalButton")));
+    EXPECT_TRUE(tables()[0].archived);
+    EXPECT_EQ(tables().size(), 2);
+    EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 1);
+
+    drive::click(find<QCheckBox>(QStringLiteral("archiveToggle")));
+    EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 1);
+    EXPECT_TRUE(all(QStringLiteral("deleteTableButton")).isEmpty());
+    drive::click(all(QStringLiteral("restoreTableButton"))[0]);
+    EXPECT_FALSE(tables()[0].archived);
+    EXPECT_TRUE(all(QStringLiteral("openTableButton")).isEmpty());
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("firstTableHint"))->isVisible());
+}
+
+TEST_F(Tables, AFullTableIsOneGridNotThousandsOfWidgets)
+{
+    WorkTable big(QStringLiteral("Grande"));
+    while (big.columns.size() < 12)
+        big.columns.append(WorkColumn(QStringLiteral("N"), ColumnKind::number));
+    while (big.rows.size() < 200)
+        big.rows.append(WorkRow::newRow());
+    for (WorkRow &r : big.rows)
+        for (const WorkColumn &c : big.columns)
+            r.setCell(c.id, QStringLiteral("1"));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{big}; }));
+    drive::settle();
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->grid()->model()->rowCount(), 201);
+    EXPECT_EQ(shown(e, 200, 4), QStringLiteral("200"));
+    EXPECT_LT(e->findChildren<QWidget *>().size(), 300);
+    EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("addRowButton"))->isEnabled());
+    EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("addColumnButton"))->isEnabled());
+    shoot(e, QStringLiteral("table-full"));
+}
+
+TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
+{
+    WorkTable t(QStringLiteral("Tipos"));
+    t.columns.append(WorkColumn(QStringLiteral("Dia"), ColumnKind::date));
+    t.columns.append(WorkColumn(QStringLiteral("Feito"), ColumnKind::flag));
+    const QUuid status = t.columns[1].id, day = t.columns[3].id, done = t.columns[4].id;
+    t.rows[0].setCell(status, QStringLiteral("Em curso"));
+    t.rows[0].setCell(day, QStringLiteral("2025-12-31"));
+    t.rows[0].setCell(done, QStringLiteral("TRUE"));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    drive::settle();
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    QAbstractItemModel *m = e->grid()->model();
+
+    // A date without a time is no date: the picker shows today, the text stays.
+    EXPECT_EQ(m->index(0, 4).data(Qt::CheckStateRole), QVariant());
+    editCell(e, 0, 4);
+    auto *picker = e->grid()->findChild<QDateEdit *>(QStringLiteral("cellDate"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->date(), QDate(2026, 4, 20));
+    editCell(e, 0, 1);
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, day), QStringLiteral("2025-12-31"));
+
+    // Any capitalisation but "true" shows unchecked; checking writes "true".
+    EXPECT_EQ(m->index(0, 5).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    m->setData(m->index(0, 5), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, done), QStringLiteral("true"));
+    m->setData(m->index(0, 5), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, done), QStringLiteral("false"));
+
+    // "—" stores the empty text.
+    editCell(e, 0, 2);
+    auto *state = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->currentText(), QStringLiteral("Em curso"));
+    drive::choose(state, QStringLiteral("—"));
+    EXPECT_TRUE(e->draft().value().rows[0].values.contains(uuidText(status)));
+    EXPECT_EQ(e->draft().cell(t.rows[0].id, status), QString());
+
+    // Money shows its placeholder while empty; passing through stores nothing.
+    editCell(e, 0, 3);
+    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->placeholderText(), QStringLiteral("EUR"));
+    editCell(e, 0, 1);
+    EXPECT_FALSE(e->draft().value().rows[0].values.contains(uuidText(t.columns[2].id)));
+
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    EXPECT_EQ(tables()[0].rows[0].cell(done), QStringLiteral("TRUE"));
+}
+
+TEST_F(Tables, ARowGoesByItsNumberAndComesBackWithUndo)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    auto *undo = e->findChild<QPushButton *>(QStringLiteral("undoButton"));
+    EXPECT_FALSE(undo->isEnabled());
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    typeInto(e, 1, 1, QStringLiteral("segunda"));
+    EXPECT_EQ(e->grid()->model()->rowCount(), 3);
+
+    // A click on the first line's number removes that line.
+    QTableView *grid = e->grid();
+    const QPoint at = grid->visualRect(grid->model()->index(0, TableGridModel::numberColumn)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &release);
+    drive::settle();
+    ASSERT_EQ(e->draft().value().rows.size(), 1);
+    EXPECT_EQ(shown(e, 0, 0), QStringLiteral("1"));
+    EXPECT_EQ(shown(e, 0, 1), QStringLiteral("segunda"));
+
+    drive::click(undo);
+    EXPECT_EQ(e->draft().value().rows.size(), 2);
+    drive::click(undo);
+    EXPECT_EQ(e->draft().value().rows.size(), 1);
+    EXPECT_EQ(shown(e, 0, 1), QString());
+    EXPECT_FALSE(undo->isEnabled());
+}
