@@ -28,6 +28,7 @@ public:
     // Waits until `bytes` are handed to the network; false on any failure.
     virtual bool send(const QByteArray &bytes) = 0;
     // From any thread, at any time, more than once: ends a pending wait at
-    // once, and every later call fails at once.
+    // once, and every later call fails at once. Called on the working
+    // thread, it also lets go of the connection there.
     virtual void close() = 0;
 };

@@ -5,6 +5,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -43,7 +44,16 @@ QtImapSocket::QtImapSocket() : QtImapSocket(Options::fromEnvironment()) {}
 QtImapSocket::QtImapSocket(Options options) : m_options(std::move(options)) {}
 QtImapSocket::~QtImapSocket() = default;
 
-void QtImapSocket::close() { m_closed = true; }
+void QtImapSocket::close()
+{
+    m_closed = true;
+    // On the thread that made it, the socket goes at once: it must not be
+    // destroyed later from another thread.
+    if (m_socket && QThread::currentThread() == m_thread) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+}
 
 bool QtImapSocket::stopped()
 {
@@ -58,8 +68,9 @@ bool QtImapSocket::stopped()
 template <class Done>
 bool QtImapSocket::waitFor(Done done)
 {
-    // A local event loop on the worker thread: the socket's own signals wake
-    // it, and the tick makes sure close() and the deadline are seen soon.
+    // While connecting, a local event loop on the worker thread (the
+    // socket's blocking wait would drop a connection still being made when
+    // it times out); the tick makes sure close() and the deadline are seen.
     QTimer tick;
     tick.start(sliceMs);
     QEventLoop loop;
@@ -76,6 +87,7 @@ bool QtImapSocket::open(const QString &host, QDeadlineTimer deadline)
     m_deadline = deadline;
     if (stopped())
         return false;
+    m_thread = QThread::currentThread();
     m_socket = std::make_unique<QSslSocket>();
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     if (!m_options.extraAuthorities.isEmpty())
@@ -95,14 +107,17 @@ bool QtImapSocket::open(const QString &host, QDeadlineTimer deadline)
 
 ImapSocket::Chunk QtImapSocket::receive(qsizetype maxBytes)
 {
-    if (!m_socket)
-        return {};
-    waitFor([this] { return m_socket->bytesAvailable() > 0 || m_socket->state() != QAbstractSocket::ConnectedState; });
-    if (stopped())
-        return {};
-    if (m_socket->bytesAvailable() > 0)
-        return {Received::data, m_socket->read(qMax<qsizetype>(1, maxBytes))};
-    return {m_socket->error() == QAbstractSocket::RemoteHostClosedError ? Received::closed : Received::interrupted, {}};
+    // Once connected, the socket's own waits serve: they return as soon as
+    // bytes come, and a wait that times out leaves the connection as it is.
+    for (;;) {
+        if (!m_socket || stopped())
+            return {};
+        if (m_socket->bytesAvailable() > 0)
+            return {Received::data, m_socket->read(qMax<qsizetype>(1, maxBytes))};
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return {m_socket->error() == QAbstractSocket::RemoteHostClosedError ? Received::closed : Received::interrupted, {}};
+        m_socket->waitForReadyRead(sliceMs);
+    }
 }
 
 bool QtImapSocket::send(const QByteArray &bytes)
@@ -111,9 +126,10 @@ bool QtImapSocket::send(const QByteArray &bytes)
         return false;
     if (m_socket->write(bytes) != bytes.size())
         return false;
-    return waitFor([this] {
-               return (m_socket->bytesToWrite() == 0 && m_socket->encryptedBytesToWrite() == 0)
-                   || m_socket->state() != QAbstractSocket::ConnectedState;
-           })
-        && m_socket->state() == QAbstractSocket::ConnectedState;
+    while (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
+        if (stopped() || m_socket->state() != QAbstractSocket::ConnectedState)
+            return false;
+        m_socket->waitForBytesWritten(sliceMs);
+    }
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QSslSocket;
+class QThread;
 
 class QtImapSocket final : public ImapSocket {
 public:
@@ -41,6 +42,7 @@ private:
 
     Options m_options;
     QDeadlineTimer m_deadline;
-    std::unique_ptr<QSslSocket> m_socket; // made and used on the worker thread
+    std::unique_ptr<QSslSocket> m_socket; // made, used and dropped on the worker thread
+    QThread *m_thread = nullptr;
     std::atomic<bool> m_closed{false};
 };

@@ -43,7 +43,8 @@ public:
             + QByteArray::number(messages.isEmpty() ? 1 : messages.last().first + 1) + "\n";
         int n = 0;
         for (const auto &[uid, m] : messages) {
-            const QByteArray base = "17000" + QByteArray::number(++n).rightJustified(5, '0') + ".M" + QByteArray::number(n) + "P1.test";
+            ++n;
+            const QByteArray base = "17000" + QByteArray::number(n).rightJustified(5, '0') + ".M" + QByteArray::number(n) + "P1.test";
             QFile f(home + QStringLiteral("/Maildir/cur/") + QString::fromLatin1(base) + (m.seen ? QStringLiteral(":2,S") : QStringLiteral(":2,")));
             f.open(QIODevice::WriteOnly);
             f.write(m.header + "\r\n\r\nCorpo da mensagem.\r\n");
@@ -74,7 +75,7 @@ public:
         }
         const bool root = ::geteuid() == 0;
         const QByteArray user = root ? QByteArray("nobody") : QByteArray(::getpwuid(::geteuid())->pw_name);
-        const QByteArray group = root ? QByteArray("nogroup") : QByteArray(::getgrgid(::getegid())->gr_name);
+        const QByteArray groupName = root ? QByteArray("nogroup") : QByteArray(::getgrgid(::getegid())->gr_name);
         QFile users(d + QStringLiteral("/passwd"));
         users.open(QIODevice::WriteOnly);
         users.write(m_users);
@@ -91,14 +92,16 @@ public:
                    "ssl_cert = <" + dir + "/server.crt\n"
                    "ssl_key = <" + dir + "/server.key\n"
                    "default_internal_user = " + user + "\n"
-                   "default_internal_group = " + group + "\n"
+                   "default_internal_group = " + groupName + "\n"
                    "default_login_user = " + user + "\n"
                    "mail_location = maildir:~/Maildir\n"
                    "auth_mechanisms = plain\n"
                    "auth_failure_delay = 0\n"
+                   // No growing wait for logins after a refused one: the tests refuse on purpose.
+                   "login_trusted_networks = 127.0.0.0/8\n"
                    "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir + "/passwd\n}\n"
                    "userdb {\n  driver = passwd-file\n  args = " + dir + "/passwd\n"
-                   "  default_fields = uid=" + user + " gid=" + group + "\n}\n"
+                   "  default_fields = uid=" + user + " gid=" + groupName + "\n}\n"
                    "service imap-login {\n  chroot =\n"
                    "  inet_listener imap {\n    port = 0\n  }\n"
                    "  inet_listener imaps {\n    port = " + QByteArray::number(m_port) + "\n    ssl = yes\n  }\n}\n"
@@ -110,8 +113,8 @@ public:
         QString program = dovecot;
         if (root) {
             // Not as root: the whole folder goes to the unprivileged user.
-            const passwd *pw = ::getpwnam("nobody");
-            const group *gr = ::getgrnam("nogroup");
+            const struct passwd *pw = ::getpwnam("nobody");
+            const struct group *gr = ::getgrnam("nogroup");
             if (!pw || !gr)
                 return QStringLiteral("no user nobody / group nogroup");
             chownTree(d, pw->pw_uid, gr->gr_gid);

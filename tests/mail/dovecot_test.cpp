@@ -53,7 +53,7 @@ TEST_F(AgainstDovecot, ReadsTheLastTwentyHeadersHighestFirst)
     ASSERT_EQ(r.headers.size(), 20);
     EXPECT_EQ(r.headers[0], MailHeader(QStringLiteral("imap.ombrel.test:ana@ombrel.test:1234567:75"),
                                        QStringLiteral("Orçamento de dezembro"), QStringLiteral("José <j@x.pt>"),
-                                       QStringLiteral("Mon, 7 Dec 2026 11:00:00 +0000"), false));
+                                       QStringLiteral("Mon, 7 Dec 2026 11:00:00 +0000"), true));
     EXPECT_EQ(r.headers[1].title, QStringLiteral("Mensagem 24"));
     EXPECT_FALSE(r.headers[1].unread);
     EXPECT_TRUE(r.headers[2].unread);

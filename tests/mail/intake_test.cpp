@@ -93,8 +93,8 @@ TEST(MailIntake, AHeaderBecomesOneRequestOfItsSpace)
     EXPECT_EQ(w.data(other).inbox[0].title, QStringLiteral("Feito"));
 
     // Settings carry host and user, never the password.
-    MailIntake::recordCheck(w, other, {QStringLiteral("imap.a.pt"), QStringLiteral("Ana"), QStringLiteral("segredo")}, Instant{5});
-    EXPECT_EQ(json::encode(*w.data(other).mail), QByteArray(R"({"host":"imap.a.pt","user":"Ana","updated":5})"));
+    MailIntake::recordCheck(w, other, {QStringLiteral("imap.a.pt"), QStringLiteral("Ana"), QStringLiteral("segredo")}, Instant{5.5});
+    EXPECT_EQ(json::encode(*w.data(other).mail), QByteArray(R"({"host":"imap.a.pt","user":"Ana","updated":5.5})"));
     MailIntake::forget(w, other);
     EXPECT_FALSE(w.data(other).mail);
     EXPECT_EQ(w.data(other).inbox.size(), 1);

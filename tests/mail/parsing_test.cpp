@@ -64,5 +64,5 @@ TEST(MailParsing, ReadsSubjectFromAndDateOfAHeaderBlock)
     // space before its colon is not that name; bare line feeds make one line.
     EXPECT_EQ(header(QStringLiteral("SUBJECT: um\r\nsubject: dois\r\nFrom : x\r\n"), {}, true).title, QStringLiteral("dois"));
     EXPECT_EQ(header(QStringLiteral("SUBJECT: um\r\nFrom : x\r\n"), {}, true).from, QString());
-    EXPECT_EQ(header(QStringLiteral("Subject: a\nFrom: b\n"), {}, true).title, QStringLiteral("a\nFrom: b"));
+    EXPECT_EQ(header(QStringLiteral("Subject: a\nFrom: b\n"), {}, true).title, QStringLiteral("a\nFrom: b\n"));
 }

@@ -114,7 +114,7 @@ TEST(IMAPReader, ReadsWhatTheServerListsAndSkipsWhatHasNoHeader)
     EXPECT_EQ(r.sent.size(), 6);
 
     // An empty mailbox, or no SEARCH line at all: no FETCH, no headers.
-    for (const QByteArray search : {QByteArray("* SEARCH\r\n"), QByteArray()}) {
+    for (const QByteArray &search : {QByteArray("* SEARCH\r\n"), QByteArray()}) {
         Server empty;
         empty.tweak = [search](const QByteArray &tag, const QByteArray &cmd) -> std::optional<QByteArray> {
             if (cmd == "UID SEARCH ALL")
@@ -134,7 +134,7 @@ TEST(IMAPReader, ReadsLatin1LinesAndLiterals)
     server.uids = {1};
     server.tweak = [](const QByteArray &tag, const QByteArray &cmd) -> std::optional<QByteArray> {
         if (cmd.startsWith("UID FETCH"))
-            return "* 1 FETCH (FLAGS () BODY[] {16}\r\nSubject: Ol\xe1!\r\n\r\n)\r\n" + tag + " OK x\r\n";
+            return "* 1 FETCH (FLAGS () BODY[] {17}\r\nSubject: Ol\xe1!\r\n\r\n)\r\n" + tag + " OK x\r\n";
         return std::nullopt;
     };
     const Read r = read(server.socket());

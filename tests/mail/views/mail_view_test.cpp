@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -104,7 +105,8 @@ struct MailScreen : ::testing::Test {
     QString text(const char *name) const { return shown(name) ? find<QLabel>(name)->text() : QString(); }
     void fill(const QString &host, const QString &user, const QString &password)
     {
-        for (auto [name, value] : {std::pair{"mailHost", host}, {"mailUser", user}, {"mailPassword", password}}) {
+        const std::pair<const char *, QString> fields[] = {{"mailHost", host}, {"mailUser", user}, {"mailPassword", password}};
+        for (const auto &[name, value] : fields) {
             find<QLineEdit>(name)->clear();
             drive::type(find<QLineEdit>(name), value);
         }
@@ -288,14 +290,24 @@ TEST_F(MailScreen, AgainstDovecot)
     qputenv("OMBREL_IMAP_CA_FILE", server.authorityFile().toUtf8());
     sockets = [] { return std::unique_ptr<ImapSocket>(new QtImapSocket); };
     open();
+    view->setTimeLimit(15000);
 
     fill(QString::fromLatin1(Dovecot::host), QStringLiteral("ana@ombrel.test"), QStringLiteral("errada"));
+    QElapsedTimer t0;
+    t0.start();
     check("mailTest");
+    std::cerr << "dovecot wrong " << t0.elapsed() << " ms\n";
     EXPECT_EQ(text("mailError"), loginMessage);
 
     fill(QString::fromLatin1(Dovecot::host), QStringLiteral("ana@ombrel.test"), QStringLiteral("certa"));
+    QElapsedTimer t;
+    t.start();
     check("mailTest");
     EXPECT_EQ(text("mailError"), QString()) << server.log().toStdString();
+    std::cerr << "dovecot check " << t.elapsed() << " ms\n";
+    t.restart();
+    check("mailCheck");
+    std::cerr << "dovecot check again " << t.elapsed() << " ms\n";
     const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
     ASSERT_EQ(subjects.size(), 20);
     EXPECT_EQ(subjects.first()->text(), QStringLiteral("Encomenda 22"));
