@@ -292,22 +292,9 @@ TEST_F(MailScreen, AgainstDovecot)
     open();
     view->setTimeLimit(15000);
 
-    fill(QString::fromLatin1(Dovecot::host), QStringLiteral("ana@ombrel.test"), QStringLiteral("errada"));
-    QElapsedTimer t0;
-    t0.start();
-    check("mailTest");
-    std::cerr << "dovecot wrong " << t0.elapsed() << " ms\n";
-    EXPECT_EQ(text("mailError"), loginMessage);
-
     fill(QString::fromLatin1(Dovecot::host), QStringLiteral("ana@ombrel.test"), QStringLiteral("certa"));
-    QElapsedTimer t;
-    t.start();
     check("mailTest");
     EXPECT_EQ(text("mailError"), QString()) << server.log().toStdString();
-    std::cerr << "dovecot check " << t.elapsed() << " ms\n";
-    t.restart();
-    check("mailCheck");
-    std::cerr << "dovecot check again " << t.elapsed() << " ms\n";
     const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
     ASSERT_EQ(subjects.size(), 20);
     EXPECT_EQ(subjects.first()->text(), QStringLiteral("Encomenda 22"));
@@ -321,5 +308,16 @@ TEST_F(MailScreen, AgainstDovecot)
     qunsetenv("OMBREL_IMAP_CA_FILE");
     check("mailCheck");
     EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível ligar ao servidor IMAP com TLS. Verifica o servidor, a Internet e o certificado."));
+    qputenv("OMBREL_IMAP_CA_FILE", server.authorityFile().toUtf8());
+
+    // A wrong password typed after "Reconfigurar" replaces nothing. (Last:
+    // the server delays the next login from an address that failed one.)
+    drive::click(button("mailReconfigure"));
+    EXPECT_EQ(find<QLineEdit>("mailHost")->text(), QString::fromLatin1(Dovecot::host));
+    drive::type(find<QLineEdit>("mailPassword"), QStringLiteral("errada"));
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), loginMessage);
+    EXPECT_EQ(MailVault::load(&secrets, space)->password, QStringLiteral("certa"));
     qunsetenv("OMBREL_IMAP_ADDRESS");
+    qunsetenv("OMBREL_IMAP_CA_FILE");
 }
