@@ -1,0 +1,4 @@
+#include "mail/mail_account.h"
+#include "core/json_impl.h"
+
+JSON_RECORD_IMPL(MailAccount)

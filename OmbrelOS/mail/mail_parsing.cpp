@@ -1,0 +1,172 @@
+#include "mail/mail_parsing.h"
+#include "core/error.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace MailParsing {
+
+QByteArray quoted(const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size() + 2);
+    out.append('"');
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 32 || b == 127)
+            throw WorkspaceError(QStringLiteral("A conta contém caracteres inválidos."));
+        if (c == '\\' || c == '"')
+            out.append('\\');
+        out.append(c);
+    }
+    out.append('"');
+    return out;
+}
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<QByteArray> base64(const QString &text)
+{
+    // Strict: only the standard alphabet, whole groups, padding at the end.
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool alphabet = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+            || c == u'+' || c == u'/';
+        const bool padding = c == u'=' && i >= text.size() - 2
+            && (i == text.size() - 1 || text.at(text.size() - 1) == u'=');
+        if (!alphabet && !padding)
+            return std::nullopt;
+    }
+    auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!r)
+        return std::nullopt;
+    return *r;
+}
+
+QByteArray quotedPrintable(const QString &text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size();) {
+        if (in[i] == '=' && i + 2 < in.size()) {
+            const int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.append(char(hi * 16 + lo));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(in[i] == '_' ? ' ' : in[i]);
+        ++i;
+    }
+    return out;
+}
+
+std::optional<QString> decodeWord(const QString &charset, const QString &encoding, const QString &text)
+{
+    const std::optional<QByteArray> bytes = encoding == u"b" ? base64(text) : std::optional(quotedPrintable(text));
+    if (!bytes)
+        return std::nullopt;
+    if (charset == u"iso-8859-1")
+        return QString::fromLatin1(*bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString out = utf8(*bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return out;
+}
+
+bool onlyWhiteSpace(QStringView s)
+{
+    for (const QChar c : s)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString decodeWords(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
+    struct Match {
+        qsizetype start, end;
+        std::optional<QString> decoded;
+    };
+    QList<Match> matches;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        matches.append({m.capturedStart(), m.capturedEnd(),
+                        decodeWord(m.captured(1).toLower(), m.captured(2).toLower(), m.captured(3))});
+    }
+    if (matches.isEmpty())
+        return text;
+    // Built from the front: each decoded word in place of its match, and
+    // the white space between two decoded words dropped, since it only
+    // separates the pieces of one long encoded text.
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const Match &m = matches[i];
+        const QStringView between = QStringView(text).mid(at, m.start - at);
+        const bool joined = i > 0 && matches[i - 1].decoded && m.decoded && !between.isEmpty() && onlyWhiteSpace(between);
+        if (!joined)
+            out += between;
+        out += m.decoded ? *m.decoded : text.mid(m.start, m.end - m.start);
+        at = m.end;
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+namespace {
+
+bool horizontalSpace(QChar c) { return c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c.isSpace(); }
+
+QString trimHorizontal(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && horizontalSpace(s.at(b)))
+        ++b;
+    while (e > b && horizontalSpace(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+MailHeader header(const QString &block, const QString &id, bool unread)
+{
+    QString unfolded = block;
+    unfolded.replace(QStringLiteral("\r\n\t"), QStringLiteral(" "));
+    unfolded.replace(QStringLiteral("\r\n "), QStringLiteral(" "));
+    QHash<QString, QString> fields;
+    for (const QString &line : unfolded.split(QStringLiteral("\r\n"))) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        fields.insert(line.left(colon).toLower(), trimHorizontal(line.mid(colon + 1)));
+    }
+    const auto subject = fields.constFind(QStringLiteral("subject"));
+    return MailHeader(id, decodeWords(subject != fields.constEnd() ? *subject : QStringLiteral("Sem assunto")),
+                      decodeWords(fields.value(QStringLiteral("from"))), fields.value(QStringLiteral("date")), unread);
+}
+
+} // namespace MailParsing

@@ -1,0 +1,17 @@
+#pragma once
+// The text work of the mail reader: quoting the LOGIN arguments, decoding
+// the encoded words of header values (RFC 2047), and turning the header
+// block of one message into a MailHeader. No state; any thread.
+#include "mail/mail_account.h"
+
+namespace MailParsing {
+// `value` as an IMAP quoted string. Throws WorkspaceError "A conta contém
+// caracteres inválidos." for any control character, so that no user name
+// or password can end the command or start another.
+QByteArray quoted(const QString &value);
+// Replaces each decodable encoded word by its text; white space between two
+// decoded words that stand side by side is dropped.
+QString decodeWords(const QString &text);
+// The Subject, From and Date fields of a header block (CR LF lines).
+MailHeader header(const QString &block, const QString &id, bool unread);
+} // namespace MailParsing

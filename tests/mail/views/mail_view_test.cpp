@@ -1,0 +1,323 @@
+#include "testing.h"
+#include "drive.h"
+#include "store_fixtures.h"
+#include "../dovecot.h"
+
+#include "agents/runner.h"
+#include "calendar/bridge.h"
+#include "mail/mail_vault.h"
+#include "mail/views/mail_view.h"
+#include "platform/fake_imap_socket.h"
+#include "platform/memory_secret_store.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString hostMessage = QStringLiteral("Indica apenas o nome do servidor IMAP, sem https:// nem porta.");
+const QString loginMessage = QStringLiteral("A conta recusou o acesso IMAP. Pode exigir uma palavra-passe de aplicação; contas apenas OAuth não são suportadas nesta ligação.");
+
+QByteArray block(int n) { return "Subject: Pedido " + QByteArray::number(n) + "\r\nFrom: Cliente " + QByteArray::number(n) + " <c@x.pt>\r\nDate: Mon, 7 Dec 2026\r\n\r\n"; }
+
+// A scripted server with messages 1..count; LOGIN fails for any password
+// but "certa"; `stall` leaves every command unanswered.
+std::unique_ptr<FakeImapSocket> scriptedServer(int count, bool stall = false)
+{
+    auto s = std::make_unique<FakeImapSocket>();
+    s->greeting = "* OK ready\r\n";
+    s->atEnd = FakeImapSocket::AtEnd::stall;
+    s->reply = [count, stall](const QByteArray &line) -> QByteArray {
+        if (stall)
+            return {};
+        const QByteArray tag = line.left(line.indexOf(' '));
+        const QByteArray cmd = line.mid(tag.size() + 1).chopped(2);
+        if (cmd.startsWith("LOGIN"))
+            return tag + (cmd.endsWith("\"certa\"") ? " OK in\r\n" : " NO no\r\n");
+        if (cmd == "EXAMINE INBOX")
+            return "* OK [UIDVALIDITY 5]\r\n" + tag + " OK x\r\n";
+        if (cmd == "UID SEARCH ALL") {
+            QByteArray out = "* SEARCH";
+            for (int i = 1; i <= count; ++i)
+                out += ' ' + QByteArray::number(i);
+            return out + "\r\n" + tag + " OK x\r\n";
+        }
+        const int uid = cmd.split(' ').value(2).toInt();
+        const QByteArray b = block(uid);
+        return "* 1 FETCH (FLAGS (" + QByteArray(uid == 1 ? "\\Seen" : "") + ") BODY[] {" + QByteArray::number(b.size()) + "}\r\n" + b + ")\r\n" + tag + " OK x\r\n";
+    };
+    return s;
+}
+
+struct MailScreen : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 7, 9, 30)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    CalendarBridge calendar;
+    MemorySecretStore secrets;
+    QWidget window;
+    QPointer<QDialog> sheet;
+    QPointer<MailView> view;
+    QUuid space;
+    int messages = 3;
+    bool stall = false;
+    int connections = 0;
+    MailView::SocketFactory sockets; // default: the scripted server
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        space = *store->world().activeSpaceID;
+        window.resize(700, 800);
+        window.show();
+    }
+    void TearDown() override { delete sheet; }
+
+    // As the connections hub shows it: inside a sheet over the window.
+    void open()
+    {
+        if (!sockets)
+            sockets = [this] {
+                ++connections;
+                return std::unique_ptr<ImapSocket>(scriptedServer(messages, stall));
+            };
+        sheet = new QDialog(&window);
+        auto *stack = Kit::sheetStack(sheet, 620);
+        view = new MailView(Services{*store, clock, runner, calendar, nullptr, &secrets}, space, sheet, sockets);
+        view->setTimeLimit(3000);
+        stack->addWidget(view);
+        Kit::openSheet(sheet);
+        drive::settle();
+    }
+    template <class W = QWidget>
+    W *find(const char *name) const { return view->findChild<W *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) const { return find<QPushButton>(name); }
+    bool shown(const char *name) const { return find(name) && find(name)->isVisibleTo(view); }
+    QString text(const char *name) const { return shown(name) ? find<QLabel>(name)->text() : QString(); }
+    void fill(const QString &host, const QString &user, const QString &password)
+    {
+        const std::pair<const char *, QString> fields[] = {{"mailHost", host}, {"mailUser", user}, {"mailPassword", password}};
+        for (const auto &[name, value] : fields) {
+            find<QLineEdit>(name)->clear();
+            drive::type(find<QLineEdit>(name), value);
+        }
+    }
+    // Clicks and waits for the check it starts to end.
+    void check(const char *buttonName)
+    {
+        drive::click(button(buttonName));
+        QElapsedTimer t;
+        t.start();
+        while (view && view->busy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::settle();
+    }
+    QList<WorkInbox> inbox() const { return store->world().data(space).inbox; }
+    void snapshot(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            sheet->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
+{
+    open();
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
+    EXPECT_FALSE(shown("mailLastCheck"));
+    fill(QStringLiteral(" imap.exemplo.pt \n"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    EXPECT_TRUE(button("mailTest")->isEnabled());
+    find<QLineEdit>("mailUser")->clear();
+    EXPECT_FALSE(button("mailTest")->isEnabled());
+    drive::type(find<QLineEdit>("mailUser"), QStringLiteral("Ana"));
+    snapshot(QStringLiteral("mail-form"));
+
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), QString());
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Conta guardada"));
+    EXPECT_TRUE(shown("mailCheck"));
+    EXPECT_FALSE(shown("mailHost"));
+    EXPECT_TRUE(find<QLineEdit>("mailPassword")->text().isEmpty());
+    EXPECT_EQ(MailVault::load(&secrets, space)->host, QStringLiteral("imap.exemplo.pt"));
+    EXPECT_EQ(MailVault::load(&secrets, space)->password, QStringLiteral("certa"));
+    const auto settings = store->world().data(space).mail;
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->user, QStringLiteral("Ana"));
+    EXPECT_EQ(settings->updated, clock.now());
+    EXPECT_EQ(text("mailLastCheck"), QStringLiteral("Última consulta: 07/12/26 09:30"));
+
+    // Highest first; the subject and sender as plain text.
+    const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
+    ASSERT_EQ(subjects.size(), 3);
+    EXPECT_EQ(subjects[0]->text(), QStringLiteral("Pedido 3"));
+    EXPECT_EQ(subjects[0]->textFormat(), Qt::PlainText);
+    snapshot(QStringLiteral("mail-review"));
+
+    drive::click(button("mailRegister2")); // Pedido 1
+    drive::click(button("mailRegister2"));
+    ASSERT_EQ(inbox().size(), 1);
+    EXPECT_EQ(inbox()[0].title, QStringLiteral("Pedido 1"));
+    EXPECT_EQ(inbox()[0].externalID, QStringLiteral("imap.exemplo.pt:Ana:5:1"));
+    EXPECT_EQ(store->message(), QStringLiteral("Cabeçalho registado neste espaço, sem duplicação."));
+    EXPECT_TRUE(button("mailRegister2")); // the header stays listed
+
+    // A register whose commit fails says nothing of success.
+    store->setMessage(std::nullopt);
+    {
+        DatabaseLock lock(dir.path());
+        drive::click(button("mailRegister0"));
+    }
+    EXPECT_FALSE(store->message());
+    EXPECT_TRUE(store->error());
+    EXPECT_EQ(inbox().size(), 1);
+
+    // The next display finds the stored account; "Consultar e-mail" reads it again.
+    delete sheet;
+    open();
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Conta guardada"));
+    EXPECT_EQ(find<QLineEdit>("mailHost")->text(), QStringLiteral("imap.exemplo.pt"));
+    EXPECT_TRUE(find<QLineEdit>("mailPassword")->text().isEmpty());
+    messages = 0;
+    check("mailCheck");
+    EXPECT_EQ(text("mailError"), QStringLiteral("Ligação testada. Não há mensagens na caixa de entrada."));
+    EXPECT_FALSE(shown("mailSubject"));
+
+    // "Desligar": the account and the last check go; the requests stay.
+    drive::click(button("mailDisconnect"));
+    EXPECT_FALSE(MailVault::load(&secrets, space));
+    EXPECT_FALSE(store->world().data(space).mail);
+    EXPECT_FALSE(shown("mailLastCheck"));
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
+    EXPECT_EQ(inbox().size(), 1);
+}
+
+TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
+{
+    open();
+    for (const QString &host : {QStringLiteral("imap.exemplo.pt:993"), QStringLiteral("https://imap.exemplo.pt"),
+                                QStringLiteral("imap exemplo.pt"), QStringLiteral("localhost")}) {
+        fill(host, QStringLiteral("Ana"), QStringLiteral("certa"));
+        drive::click(button("mailTest"));
+        EXPECT_EQ(text("mailError"), hostMessage) << host.toStdString();
+        EXPECT_EQ(find<QLineEdit>("mailHost")->text(), host);
+        EXPECT_EQ(find<QLineEdit>("mailPassword")->text(), QStringLiteral("certa"));
+    }
+    EXPECT_EQ(connections, 0);
+
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("errada"));
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), loginMessage);
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
+    EXPECT_EQ(find<QLineEdit>("mailUser")->text(), QStringLiteral("Ana"));
+    EXPECT_TRUE(find<QLineEdit>("mailPassword")->text().isEmpty());
+    EXPECT_FALSE(MailVault::load(&secrets, space));
+    EXPECT_FALSE(store->world().data(space).mail);
+
+    // A keyring that refuses the account: not connected, nothing committed.
+    secrets.failWrites = true;
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
+    EXPECT_FALSE(store->world().data(space).mail);
+}
+
+TEST_F(MailScreen, AnAccountThatIsGoneIsToldAndTheFormReturns)
+{
+    MailVault::save(&secrets, {QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa")}, space);
+    open();
+    secrets.items.clear();
+    drive::click(button("mailCheck"));
+    EXPECT_EQ(text("mailError"),
+              QStringLiteral("Não há conta de e-mail guardada para este espaço. Indica de novo o servidor, o utilizador e a palavra-passe."));
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
+    EXPECT_TRUE(shown("mailHost"));
+    EXPECT_EQ(connections, 0);
+}
+
+TEST_F(MailScreen, CancellingOrClosingDuringACheckShowsAndStoresNothing)
+{
+    stall = true;
+    open();
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    drive::click(button("mailTest"));
+    EXPECT_TRUE(view->busy());
+    EXPECT_TRUE(shown("mailCancel"));
+    EXPECT_FALSE(button("mailTest")->isEnabled());
+    snapshot(QStringLiteral("mail-checking"));
+    check("mailCancel");
+    EXPECT_FALSE(view->busy());
+    EXPECT_EQ(text("mailError"), QString());
+    EXPECT_TRUE(find<QLineEdit>("mailPassword")->text().isEmpty());
+    EXPECT_FALSE(MailVault::load(&secrets, space));
+
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    drive::click(button("mailTest"));
+    sheet->reject();
+    drive::settle();
+    QThread::msleep(100);
+    drive::settle();
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(MailVault::load(&secrets, space));
+    EXPECT_FALSE(store->world().data(space).mail);
+}
+
+TEST_F(MailScreen, AgainstDovecot)
+{
+    Dovecot server;
+    QList<std::pair<quint32, Dovecot::Message>> mail;
+    for (quint32 i = 1; i <= 22; ++i)
+        mail.append({i, {"Subject: Encomenda " + QByteArray::number(i) + "\r\nFrom: Loja <l@x.pt>\r\nDate: Mon, 7 Dec 2026", false}});
+    server.addUser(QStringLiteral("ana@ombrel.test"), QStringLiteral("certa"), mail, 99);
+    const QString why = server.start();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    // The real connection, pointed at the server the way the README says.
+    qputenv("OMBREL_IMAP_ADDRESS", server.address().toUtf8());
+    qputenv("OMBREL_IMAP_CA_FILE", server.authorityFile().toUtf8());
+    sockets = [] { return std::unique_ptr<ImapSocket>(new QtImapSocket); };
+    open();
+    view->setTimeLimit(15000);
+
+    fill(QString::fromLatin1(Dovecot::host), QStringLiteral("ana@ombrel.test"), QStringLiteral("certa"));
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), QString()) << server.log().toStdString();
+    const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
+    ASSERT_EQ(subjects.size(), 20);
+    EXPECT_EQ(subjects.first()->text(), QStringLiteral("Encomenda 22"));
+    EXPECT_EQ(subjects.last()->text(), QStringLiteral("Encomenda 3"));
+    snapshot(QStringLiteral("mail-dovecot"));
+    drive::click(button("mailRegister0"));
+    ASSERT_EQ(inbox().size(), 1);
+    EXPECT_EQ(inbox()[0].externalID, QStringLiteral("imap.ombrel.test:ana@ombrel.test:99:22"));
+
+    // A certificate the system does not trust.
+    qunsetenv("OMBREL_IMAP_CA_FILE");
+    check("mailCheck");
+    EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível ligar ao servidor IMAP com TLS. Verifica o servidor, a Internet e o certificado."));
+    qputenv("OMBREL_IMAP_CA_FILE", server.authorityFile().toUtf8());
+
+    // A wrong password typed after "Reconfigurar" replaces nothing. (Last:
+    // the server delays the next login from an address that failed one.)
+    drive::click(button("mailReconfigure"));
+    EXPECT_EQ(find<QLineEdit>("mailHost")->text(), QString::fromLatin1(Dovecot::host));
+    drive::type(find<QLineEdit>("mailPassword"), QStringLiteral("errada"));
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), loginMessage);
+    EXPECT_EQ(MailVault::load(&secrets, space)->password, QStringLiteral("certa"));
+    qunsetenv("OMBREL_IMAP_ADDRESS");
+    qunsetenv("OMBREL_IMAP_CA_FILE");
+}
