@@ -88,6 +88,8 @@ void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
     m_expense->remove(0, m_expense->count());
     m_income->append(income);
     m_expense->append(expense);
-    m_amounts->setRange(0, top > 0 ? top * 1.1 : 1);
+    // At least five euros high: the axis shows whole euros, and a smaller
+    // range would label several ticks with the same number.
+    m_amounts->setRange(0, qMax<qreal>(top * 1.1, 5));
     m_amounts->applyNiceNumbers();
 }
