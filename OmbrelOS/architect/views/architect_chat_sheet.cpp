@@ -50,7 +50,7 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     m_connectionToggle->setCheckable(true);
     m_connectionToggle->setFlat(true);
     connect(m_connectionToggle, &QPushButton::toggled, this, [this](bool open) { m_chat->setConnection(open); });
-    stack->addWidget(m_connectionToggle);
+    stack->addWidget(m_connectionToggle, 0, Qt::AlignLeft);
     m_connectionPanel = new QWidget(this);
     auto *panel = new QVBoxLayout(m_connectionPanel);
     panel->setContentsMargins(0, 0, 0, 0);
