@@ -171,3 +171,26 @@ TEST(ChatSheetOpening, WithoutAModelThePanelStartsOpen)
     EXPECT_TRUE(sheet.findChild<QLineEdit *>(QStringLiteral("modelField"))->isVisible());
     EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("sendButton"))->isEnabled());
 }
+
+TEST_F(ChatSheet, ACellAloneShowsNoCardAndDiscardingTouchesNothing)
+{
+    const auto ask = [&](const QString &reply) {
+        server.handler = [reply](const HttpStandIn::Request &) { return HttpStandIn::Reply(200, answer(reply)); };
+        drive::type(child<QLineEdit>("messageField"), QStringLiteral("pedido"));
+        drive::click(child("sendButton"));
+        waitIdle();
+        drive::settle();
+    };
+    ask(QStringLiteral(R"({"message":"Só a célula","x":3,"y":3})"));
+    EXPECT_TRUE(showsText(QStringLiteral("Só a célula")));
+    EXPECT_FALSE(child<QWidget>("proposalCard")->isVisible());
+
+    ask(QStringLiteral(R"({"message":"Mais largo","width":12,"wall":"Azul"})"));
+    ASSERT_TRUE(child<QWidget>("proposalCard")->isVisible());
+    EXPECT_TRUE(showsText(QStringLiteral("Dimensões: 12 × 7 · chão: Areia · paredes: Azul")));
+    const World before = store->world();
+    drive::click(child("discardButton"));
+    EXPECT_FALSE(child<QWidget>("proposalCard")->isVisible());
+    EXPECT_EQ(store->world().environment(), before.environment());
+    EXPECT_EQ(store->world().conversation->size(), before.conversation->size());
+}
