@@ -1,6 +1,7 @@
 #include "app/views/screen_table.h"
 
 #include "app/views/campus_view.h"
+#include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "finance/views/finance_view.h"
@@ -58,7 +59,13 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                        }});
     registry.addSheet(placeholder(people, QStringLiteral("peopleSheet"), QStringLiteral("Pessoas e agentes"),
                                   AfterSheet::resetOffice));
-    registry.addSheet(placeholder(chat, QStringLiteral("chatSheet"), QStringLiteral("Conversar"), AfterSheet::nothing));
+    registry.addSheet({chat, QStringLiteral("Conversar"), QString(), AfterSheet::nothing,
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           // Without the network and the keyring there is nobody to talk to.
+                           if (!s.http || !s.secrets)
+                               return placeholderSheet(c.parent, QStringLiteral("chatSheet"), QStringLiteral("Conversar"));
+                           return new ArchitectChatSheet(s.store, *s.http, *s.secrets, c.parent);
+                       }});
     registry.addSheet(placeholder(team, QStringLiteral("teamSheet"), QStringLiteral("Equipa e postos"),
                                   AfterSheet::resetOffice));
     registry.addSheet({person, QString(), QString(), AfterSheet::clearSelection,

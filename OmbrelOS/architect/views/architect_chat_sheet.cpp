@@ -1,0 +1,264 @@
+#include "architect/views/architect_chat_sheet.h"
+
+#include "office/palette.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+
+namespace {
+QLabel *wrapped(QLabel *label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, QWidget *parent)
+    : QDialog(parent), m_store(store), m_chat(new ArchitectChat(store, http, secrets, this))
+{
+    setObjectName(QStringLiteral("chatSheet"));
+    setWindowTitle(QStringLiteral("Conversar com o Arquiteto"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 760, 16, 24);
+    setFixedHeight(700);
+
+    // 1. Header.
+    auto *header = new QHBoxLayout;
+    header->addWidget(Kit::plainLabel(QStringLiteral("Conversar com o Arquiteto"), Kit::TextStyle::boldTitle, this));
+    header->addStretch();
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), this);
+    // Return on the sheet itself closes it; the fields take their own Return.
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, [this] {
+        m_chat->cancel();
+        reject();
+    });
+    header->addWidget(close);
+    stack->addLayout(header);
+
+    // 2. Connection panel.
+    m_connectionToggle = Kit::button(QStringLiteral("Ligação à OpenAI"), QStringLiteral("connectionToggle"), this);
+    m_connectionToggle->setCheckable(true);
+    m_connectionToggle->setFlat(true);
+    connect(m_connectionToggle, &QPushButton::toggled, this, [this](bool open) { m_chat->setConnection(open); });
+    stack->addWidget(m_connectionToggle, 0, Qt::AlignLeft);
+    m_connectionPanel = new QWidget(this);
+    auto *panel = new QVBoxLayout(m_connectionPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(wrapped(Kit::plainLabel(
+        QStringLiteral("1. Cria uma chave na plataforma OpenAI. 2. Configura a faturação de API. 3. Guarda a chave "
+                       "aqui e indica um modelo disponível na tua conta."),
+        Kit::TextStyle::callout, m_connectionPanel)));
+    auto *links = new QHBoxLayout;
+    const QList<std::tuple<QString, QString, QString>> pages = {
+        {QStringLiteral("Criar chave de API"), QStringLiteral("keysLink"), QStringLiteral("https://platform.openai.com/api-keys")},
+        {QStringLiteral("Faturação"), QStringLiteral("billingLink"),
+         QStringLiteral("https://platform.openai.com/settings/organization/billing/overview")},
+        {QStringLiteral("Guia oficial"), QStringLiteral("guideLink"), QStringLiteral("https://developers.openai.com/api/docs/quickstart")},
+    };
+    for (const auto &[text, name, url] : pages) {
+        QPushButton *link = Kit::button(text, name, m_connectionPanel);
+        link->setFlat(true);
+        Kit::setTextColor(link, Kit::Color::blue);
+        const QUrl target(url);
+        connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
+        links->addWidget(link);
+    }
+    links->addStretch();
+    panel->addLayout(links);
+    m_key = Kit::name(new QLineEdit(m_connectionPanel), QStringLiteral("keyField"), QStringLiteral("Chave de API"));
+    m_key->setEchoMode(QLineEdit::Password);
+    m_key->setPlaceholderText(QStringLiteral("Chave de API"));
+    m_key->installEventFilter(this);
+    panel->addWidget(m_key);
+    m_model = Kit::name(new QLineEdit(m_connectionPanel), QStringLiteral("modelField"), QStringLiteral("Modelo"));
+    m_model->setPlaceholderText(QStringLiteral("Modelo da tua conta (ex.: gpt-6.1-lux)"));
+    m_model->setText(ArchitectChat::model());
+    m_model->installEventFilter(this);
+    connect(m_model, &QLineEdit::textEdited, this, [this](const QString &t) {
+        ArchitectChat::setModel(t);
+        refresh();
+    });
+    panel->addWidget(m_model);
+    QPushButton *save = Kit::button(QStringLiteral("Guardar chave no Porta-chaves"), QStringLiteral("saveKeyButton"),
+                                    m_connectionPanel);
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (m_chat->saveKey(m_key->text()))
+            m_key->clear();
+    });
+    panel->addWidget(save, 0, Qt::AlignLeft);
+    panel->addWidget(wrapped(Kit::secondaryLabel(
+        QStringLiteral("Ao enviar, partilhas a mensagem, as últimas 12 mensagens e a configuração do espaço com a "
+                       "OpenAI. O serviço exige acesso e faturação de API próprios. A chave nunca é guardada na base "
+                       "de dados."),
+        Kit::TextStyle::caption, m_connectionPanel)));
+    stack->addWidget(m_connectionPanel);
+
+    // 3. Conversation.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("conversationList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    m_lines = new QVBoxLayout(content);
+    m_lines->setContentsMargins(0, 0, 0, 0);
+    m_lines->setSpacing(14);
+    m_lines->addStretch();
+    scroll->setWidget(content);
+    stack->addWidget(scroll, 1);
+
+    // 4. Proposal card.
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("proposalCard"));
+    const QColor lime = Kit::rgb({Palette::color(QStringLiteral("Lima")).r, Palette::color(QStringLiteral("Lima")).g,
+                                  Palette::color(QStringLiteral("Lima")).b},
+                                 0.10);
+    m_card->setStyleSheet(QStringLiteral("#proposalCard { background: rgba(%1, %2, %3, %4); }")
+                              .arg(lime.red())
+                              .arg(lime.green())
+                              .arg(lime.blue())
+                              .arg(lime.alphaF()));
+    auto *card = new QVBoxLayout(m_card);
+    card->addWidget(Kit::plainLabel(QStringLiteral("Proposta para aprovação"), Kit::TextStyle::headline, m_card));
+    m_dimensions = Kit::plainLabel(QString(), Kit::TextStyle::body, m_card);
+    card->addWidget(m_dimensions);
+    m_furniture = Kit::plainLabel(QString(), Kit::TextStyle::body, m_card);
+    card->addWidget(m_furniture);
+    auto *cardRow = new QHBoxLayout;
+    QPushButton *discard = Kit::button(QStringLiteral("Descartar"), QStringLiteral("discardButton"), m_card);
+    discard->setFlat(true);
+    connect(discard, &QPushButton::clicked, m_chat, &ArchitectChat::discard);
+    QPushButton *approve = Kit::button(QStringLiteral("Aprovar alteração"), QStringLiteral("approveButton"), m_card);
+    Kit::setProminent(approve);
+    connect(approve, &QPushButton::clicked, m_chat, &ArchitectChat::approve);
+    cardRow->addWidget(discard);
+    cardRow->addWidget(approve);
+    cardRow->addStretch();
+    card->addLayout(cardRow);
+    stack->addWidget(m_card);
+
+    // 5. Error line.
+    m_error = wrapped(Kit::plainLabel(QString(), Kit::TextStyle::callout, this));
+    m_error->setObjectName(QStringLiteral("errorLine"));
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    stack->addWidget(m_error);
+
+    // 6. Input row.
+    auto *row = new QHBoxLayout;
+    m_input = Kit::name(new QLineEdit(this), QStringLiteral("messageField"), QStringLiteral("Mensagem"));
+    m_input->setPlaceholderText(QStringLiteral("Ex.: propõe um chão em madeira e mais espaço"));
+    m_input->installEventFilter(this);
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString &t) { m_chat->setInput(t); });
+    row->addWidget(m_input, 1);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("busyIndicator"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(48);
+    row->addWidget(m_progress);
+    m_cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
+    connect(m_cancel, &QPushButton::clicked, m_chat, &ArchitectChat::cancel);
+    row->addWidget(m_cancel);
+    m_send = Kit::button(QStringLiteral("Enviar"), QStringLiteral("sendButton"), this);
+    connect(m_send, &QPushButton::clicked, m_chat, &ArchitectChat::send);
+    row->addWidget(m_send);
+    stack->addLayout(row);
+
+    // 7. Hint.
+    stack->addWidget(wrapped(Kit::secondaryLabel(
+        QStringLiteral("A IA pode propor dimensões, cores e um objeto por resposta. Salas, paredes e RH são editados "
+                       "nas respetivas ferramentas."),
+        Kit::TextStyle::caption, this)));
+
+    connect(m_chat, &ArchitectChat::changed, this, &ArchitectChatSheet::refresh);
+    connect(&m_store, &Store::worldChanged, this, [this] {
+        refreshConversation();
+        refresh();
+    });
+    refreshConversation();
+    refresh();
+}
+
+bool ArchitectChatSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in a field is the field's own: in the message field it sends,
+    // elsewhere it does nothing, and never does it close the sheet.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_input)
+                m_chat->send();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ArchitectChatSheet::refreshConversation()
+{
+    while (m_lines->count() > 1) {
+        QLayoutItem *item = m_lines->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    QWidget *content = m_lines->parentWidget();
+    const QList<ChatLine> lines = m_store.world().conversation.value_or(QList<ChatLine>());
+    for (const ChatLine &line : lines) {
+        auto *entry = new QFrame(content);
+        entry->setObjectName(QStringLiteral("chatEntry"));
+        entry->setStyleSheet(QStringLiteral("#chatEntry { background: rgba(255, 255, 255, 0.04); border-radius: 10px; }"));
+        auto *v = new QVBoxLayout(entry);
+        v->setContentsMargins(14, 14, 14, 14);
+        v->setSpacing(5);
+        v->addWidget(Kit::secondaryLabel(line.role == QLatin1String("user") ? QStringLiteral("Tu") : QStringLiteral("Arquiteto"),
+                                         Kit::TextStyle::caption, entry));
+        QLabel *text = wrapped(Kit::plainLabel(line.text, Kit::TextStyle::body, entry));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        v->addWidget(text);
+        m_lines->insertWidget(m_lines->count() - 1, entry);
+    }
+}
+
+void ArchitectChatSheet::refresh()
+{
+    const ArchitectChat &c = *m_chat;
+    {
+        const QSignalBlocker block(m_connectionToggle);
+        m_connectionToggle->setChecked(c.connection());
+    }
+    m_connectionToggle->setText(QString(c.connection() ? u'▾' : u'▸') + QStringLiteral(" Ligação à OpenAI"));
+    m_connectionPanel->setVisible(c.connection());
+
+    const std::optional<AIProposal> &p = c.proposal();
+    m_card->setVisible(p && p->changes());
+    if (p && p->changes()) {
+        const Studio now = m_store.world().environment();
+        m_dimensions->setText(QStringLiteral("Dimensões: %1 × %2 · chão: %3 · paredes: %4")
+                                  .arg(p->width.value_or(now.width))
+                                  .arg(p->depth.value_or(now.depth))
+                                  .arg(p->floor.value_or(now.floor), p->wall.value_or(now.wall)));
+        m_furniture->setVisible(bool(p->furniture));
+        if (p->furniture)
+            m_furniture->setText(QStringLiteral("Adicionar ") + *p->furniture + QStringLiteral(" em ")
+                                 + QString::number(p->x.value_or(0) + 1) + QStringLiteral(", ")
+                                 + QString::number(p->y.value_or(0) + 1));
+    }
+
+    m_error->setText(c.error());
+    m_error->setVisible(!c.error().isEmpty());
+    if (m_input->text() != c.input())
+        m_input->setText(c.input());
+    m_progress->setVisible(c.busy());
+    m_cancel->setVisible(c.busy());
+    m_send->setVisible(!c.busy());
+    m_send->setEnabled(c.canSend());
+}

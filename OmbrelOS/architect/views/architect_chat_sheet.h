@@ -1,0 +1,47 @@
+#pragma once
+// The Architect chat sheet: the provider connection (key and model), the
+// active space's conversation, the proposal awaiting approval as a card,
+// and the message field. The model does the work; the sheet redraws from it
+// and from the store after every change.
+#include "architect/architect_chat.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+class ArchitectChatSheet final : public QDialog {
+    Q_OBJECT
+public:
+    ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, QWidget *parent = nullptr);
+
+    ArchitectChat &model() { return *m_chat; }
+    void refresh();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refreshConversation();
+
+    Store &m_store;
+    ArchitectChat *m_chat = nullptr;
+    QPushButton *m_connectionToggle = nullptr;
+    QWidget *m_connectionPanel = nullptr;
+    QLineEdit *m_key = nullptr;
+    QLineEdit *m_model = nullptr;
+    QVBoxLayout *m_lines = nullptr;
+    QFrame *m_card = nullptr;
+    QLabel *m_dimensions = nullptr;
+    QLabel *m_furniture = nullptr;
+    QLabel *m_error = nullptr;
+    QLineEdit *m_input = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_send = nullptr;
+};
