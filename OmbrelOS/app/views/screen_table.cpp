@@ -1,8 +1,10 @@
 #include "app/views/screen_table.h"
 
+#include "agents/views/agents_view.h"
 #include "app/views/campus_view.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "dashboard/views/dashboard_sections.h"
+#include "dashboard/views/dashboard_view.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -70,4 +72,15 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
     registry.setSection({QStringLiteral("Tabelas"), QStringLiteral("tablecells"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new TablesView(s.store, parent); }});
+    registry.setSection({QStringLiteral("Agentes"), QStringLiteral("person.2.wave.2"),
+                         [](const Services &s, QWidget *parent) -> QWidget * {
+                             // "Configurar IA" opens the chat sheet the command centre was given.
+                             std::function<void()> openChat;
+                             for (QWidget *w = parent; w; w = w->parentWidget())
+                                 if (auto *centre = qobject_cast<DashboardView *>(w)) {
+                                     openChat = centre->openChat();
+                                     break;
+                                 }
+                             return AgentsViews::section(s, std::move(openChat), parent);
+                         }});
 }
