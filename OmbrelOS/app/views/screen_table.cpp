@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -74,13 +75,18 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                          [](const Services &s, QWidget *parent) -> QWidget * { return new TablesView(s.store, parent); }});
     registry.setSection({QStringLiteral("Agentes"), QStringLiteral("person.2.wave.2"),
                          [](const Services &s, QWidget *parent) -> QWidget * {
-                             // "Configurar IA" opens the chat sheet the command centre was given.
-                             std::function<void()> openChat;
-                             for (QWidget *w = parent; w; w = w->parentWidget())
-                                 if (auto *centre = qobject_cast<DashboardView *>(w)) {
-                                     openChat = centre->openChat();
-                                     break;
-                                 }
-                             return AgentsViews::section(s, std::move(openChat), parent);
+                             // "Configurar IA" opens the chat sheet of the command centre that
+                             // holds the section when pressed (it may be placed after creation).
+                             auto self = std::make_shared<QPointer<QWidget>>();
+                             QWidget *section = AgentsViews::section(s, [self] {
+                                 for (QWidget *w = *self ? (*self)->parentWidget() : nullptr; w; w = w->parentWidget())
+                                     if (auto *centre = qobject_cast<DashboardView *>(w)) {
+                                         if (centre->openChat())
+                                             centre->openChat()();
+                                         return;
+                                     }
+                             }, parent);
+                             *self = section;
+                             return section;
                          }});
 }
