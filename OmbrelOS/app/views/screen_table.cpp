@@ -1,9 +1,11 @@
 #include "app/views/screen_table.h"
 
+#include "agents/views/agents_view.h"
 #include "app/views/campus_view.h"
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "dashboard/views/dashboard_sections.h"
+#include "dashboard/views/dashboard_view.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -11,6 +13,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -77,4 +80,20 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
     registry.setSection({QStringLiteral("Tabelas"), QStringLiteral("tablecells"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new TablesView(s.store, parent); }});
+    registry.setSection({QStringLiteral("Agentes"), QStringLiteral("person.2.wave.2"),
+                         [](const Services &s, QWidget *parent) -> QWidget * {
+                             // "Configurar IA" opens the chat sheet of the command centre that
+                             // holds the section when pressed (it may be placed after creation).
+                             auto self = std::make_shared<QPointer<QWidget>>();
+                             QWidget *section = AgentsViews::section(s, [self] {
+                                 for (QWidget *w = *self ? (*self)->parentWidget() : nullptr; w; w = w->parentWidget())
+                                     if (auto *centre = qobject_cast<DashboardView *>(w)) {
+                                         if (centre->openChat())
+                                             centre->openChat()();
+                                         return;
+                                     }
+                             }, parent);
+                             *self = section;
+                             return section;
+                         }});
 }

@@ -1,0 +1,405 @@
+#include "agents/views/agents_view.h"
+
+#include "agents/review.h"
+#include "agents/runner.h"
+#include "agents/views/context_review_sheet.h"
+#include "agents/views/local_routines_view.h"
+#include "platform/ai_key.h"
+#include "core/product.h"
+#include "records/briefing.h"
+#include "records/clients.h"
+#include "records/saving.h"
+#include "ui/kit.h"
+#include "ui/services.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <algorithm>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+constexpr int minLimit = 1;
+constexpr int maxLimit = 100;
+
+QFrame *card(QWidget *parent, const QString &objectName)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setAutoFillBackground(true);
+    QPalette p = frame->palette();
+    p.setColor(QPalette::Window, Kit::color(Kit::Color::surface));
+    frame->setPalette(p);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+
+QLabel *wrapped(QLabel *label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+
+QString abbreviatedDate(const QDate &date) { return QLocale().toString(date, QStringLiteral("d MMM yyyy")); }
+} // namespace
+
+int AgentsView::storedDailyLimit()
+{
+    bool ok = false;
+    const int v = QSettings().value(Product::runLimitPreference(), AgentRunner::defaultDailyLimit).toInt(&ok);
+    return ok ? v : AgentRunner::defaultDailyLimit;
+}
+
+AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, std::function<void()> openChat,
+                       QWidget *parent)
+    : QWidget(parent), m_store(store), m_runner(runner), m_clock(clock), m_openChat(std::move(openChat))
+{
+    setObjectName(QStringLiteral("agentsView"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setAlignment(Qt::AlignTop);
+    stack->setSpacing(14);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(Kit::plainLabel(QStringLiteral("Trabalho dos agentes"), Kit::TextStyle::boldTitle));
+    header->addStretch(1);
+    QPushButton *configure = Kit::button(QStringLiteral("Configurar IA"), QStringLiteral("agentsConfigureAI"), this);
+    connect(configure, &QPushButton::clicked, this, [this] {
+        if (m_openChat)
+            m_openChat();
+    });
+    header->addWidget(configure);
+    m_cancel = Kit::button(QStringLiteral("Cancelar execução"), QStringLiteral("agentsCancelRun"), this);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_runner.cancel(); });
+    header->addWidget(m_cancel);
+    stack->addLayout(header);
+
+    stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral(
+        "O Assistente executivo prepara o teu briefing e propostas. Para conversar ou gerar texto com IA, configura "
+        "a tua chave API em Conversar. Sem API, podes usar o briefing local e as perguntas deste painel; não há "
+        "conversas automáticas em segundo plano."))));
+
+    auto *limitRow = new QHBoxLayout;
+    m_limitLabel = Kit::plainLabel(QString());
+    m_limitLabel->setObjectName(QStringLiteral("agentsDailyLimitLabel"));
+    m_limit = Kit::name(new QSpinBox(this), QStringLiteral("agentsDailyLimit"), QStringLiteral("Limite diário"));
+    m_limit->setRange(minLimit, maxLimit);
+    m_limit->setSingleStep(1);
+    m_limit->setValue(std::clamp(storedDailyLimit(), minLimit, maxLimit));
+    setLimitText(m_limit->value());
+    connect(m_limit, &QSpinBox::valueChanged, this, [this](int value) {
+        QSettings().setValue(Product::runLimitPreference(), value);
+        setLimitText(value);
+    });
+    limitRow->addWidget(m_limitLabel);
+    limitRow->addWidget(m_limit);
+    limitRow->addStretch(1);
+    stack->addLayout(limitRow);
+
+    stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral(
+        "Execução disponível: preparar uma proposta em texto a partir da tarefa, briefing do cliente e conhecimento "
+        "confirmado. Sem envio, publicação ou alterações externas. Uma execução de cada vez."))));
+
+    m_briefing = Kit::button(QStringLiteral("Guardar briefing local de hoje"), QStringLiteral("agentsSaveBriefing"),
+                             this);
+    connect(m_briefing, &QPushButton::clicked, this, &AgentsView::saveBriefing);
+    stack->addWidget(m_briefing, 0, Qt::AlignLeft);
+
+    m_agents = new QWidget(this);
+    m_agentStack = new QVBoxLayout(m_agents);
+    m_agentStack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_agents);
+
+    m_question = new QWidget(this);
+    m_questionStack = new QVBoxLayout(m_question);
+    m_questionStack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_question);
+
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Execuções e propostas"), Kit::TextStyle::title2));
+    m_runs = new QWidget(this);
+    m_runStack = new QVBoxLayout(m_runs);
+    m_runStack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_runs);
+
+    connect(&m_store, &Store::worldChanged, this, &AgentsView::refreshSoon);
+    connect(&m_runner, &AgentRunner::activeChanged, this, &AgentsView::refreshSoon);
+    refresh();
+}
+
+void AgentsView::setLimitText(int value)
+{
+    m_limitLabel->setText(QStringLiteral("Limite diário: %1 pedidos iniciados").arg(value));
+}
+
+// Changes arrive from inside commits and runner callbacks, possibly while a
+// button of a card is still being pressed: rebuild once, on the next turn.
+void AgentsView::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+void AgentsView::refresh()
+{
+    const World &world = m_store.world();
+    const WorkspaceData data = world.workspace();
+    m_cancel->setVisible(m_runner.activeID().has_value());
+    m_briefing->setVisible(world.isPersonal());
+
+    while (QLayoutItem *item = m_agentStack->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Bot &agent : world.bots) {
+        if (agent.isSuspended())
+            continue;
+        QList<WorkTask> pending;
+        for (const WorkTask &t : data.tasks)
+            if (!t.archived && t.status != WorkStatus::done && t.agentID && *t.agentID == agent.id)
+                pending.append(t);
+        m_agentStack->addWidget(agentCard(agent, pending));
+    }
+
+    refreshQuestion(data);
+
+    while (QLayoutItem *item = m_runStack->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<AgentRun> runs = data.runs.value_or(QList<AgentRun>());
+    for (auto it = runs.crbegin(); it != runs.crend(); ++it)
+        m_runStack->addWidget(runCard(*it, data.tasks));
+}
+
+QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks)
+{
+    QFrame *frame = card(m_agents, QStringLiteral("agentCard"));
+    auto *col = new QVBoxLayout(frame);
+    auto *head = new QHBoxLayout;
+    head->addWidget(Kit::symbolLabel(QStringLiteral("person.crop.circle"), 18, frame));
+    head->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::headline, frame));
+    head->addStretch(1);
+    col->addLayout(head);
+    col->addWidget(Kit::secondaryLabel(agent.role, Kit::TextStyle::body, frame));
+    if (tasks.isEmpty())
+        col->addWidget(Kit::secondaryLabel(QStringLiteral("Sem tarefas pendentes atribuídas."), Kit::TextStyle::caption,
+                                           frame));
+    const bool busy = m_runner.activeID().has_value();
+    for (const WorkTask &task : tasks) {
+        auto *row = new QHBoxLayout;
+        QLabel *title = Kit::plainLabel(task.title, Kit::TextStyle::body, frame);
+        title->setObjectName(QStringLiteral("agentTaskTitle"));
+        row->addWidget(title);
+        row->addStretch(1);
+        QPushButton *prepare = Kit::button(QStringLiteral("Preparar proposta"),
+                                           QStringLiteral("agentsPrepare_") + task.id.toString(QUuid::WithoutBraces),
+                                           frame);
+        prepare->setEnabled(!busy);
+        connect(prepare, &QPushButton::clicked, this, [this, task] { this->prepare(task); });
+        row->addWidget(prepare);
+        col->addLayout(row);
+    }
+    return frame;
+}
+
+QWidget *AgentsView::runCard(const AgentRun &run, const QList<WorkTask> &tasks)
+{
+    QFrame *frame = card(m_runs, QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces));
+    auto *col = new QVBoxLayout(frame);
+
+    QString title = QStringLiteral("Tarefa indisponível");
+    for (const WorkTask &t : tasks) {
+        if (t.id == run.taskID) {
+            title = t.title;
+            break;
+        }
+    }
+    auto *head = new QHBoxLayout;
+    QLabel *titleLabel = Kit::plainLabel(title, Kit::TextStyle::headline, frame);
+    titleLabel->setObjectName(QStringLiteral("runTitle"));
+    head->addWidget(titleLabel);
+    head->addStretch(1);
+    QLabel *state = Kit::plainLabel(RunStates::label(run.state), Kit::TextStyle::body, frame);
+    state->setObjectName(QStringLiteral("runState"));
+    Kit::setTextColor(state, run.state == RunState::failed ? Kit::Color::orange : Kit::Color::accent);
+    head->addWidget(state);
+    col->addLayout(head);
+
+    const QDateTime started = run.started.toDateTime();
+    col->addWidget(Kit::secondaryLabel(abbreviatedDate(started.date()) + QStringLiteral(", ") +
+                                           QLocale().toString(started.time(), QLocale::ShortFormat) +
+                                           QStringLiteral(" · ") + run.model,
+                                       Kit::TextStyle::caption, frame));
+
+    if (run.output) {
+        auto *toggle = Kit::name(new QToolButton(frame), QStringLiteral("runShowResult"),
+                                 QStringLiteral("Ver resultado"));
+        toggle->setText(QStringLiteral("Ver resultado"));
+        toggle->setCheckable(true);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QLabel *output = wrapped(Kit::plainLabel(*run.output, Kit::TextStyle::body, frame));
+        output->setObjectName(QStringLiteral("runOutput"));
+        output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        const bool open = m_openResults.contains(run.id);
+        toggle->setChecked(open);
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        output->setVisible(open);
+        const QUuid id = run.id;
+        connect(toggle, &QToolButton::toggled, this, [this, id, toggle, output](bool on) {
+            if (on)
+                m_openResults.insert(id);
+            else
+                m_openResults.remove(id);
+            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+            output->setVisible(on);
+        });
+        col->addWidget(toggle, 0, Qt::AlignLeft);
+        col->addWidget(output);
+    }
+    if (run.error) {
+        QLabel *error = wrapped(Kit::plainLabel(*run.error, Kit::TextStyle::body, frame));
+        error->setObjectName(QStringLiteral("runError"));
+        Kit::setTextColor(error, Kit::Color::orange);
+        col->addWidget(error);
+    }
+    if (run.inputTokens && run.outputTokens)
+        col->addWidget(wrapped(Kit::secondaryLabel(
+            QStringLiteral("Consumo informado pela API: %1 tokens de entrada + %2 de saída. Cobrança pela conta "
+                           "configurada.")
+                .arg(*run.inputTokens)
+                .arg(*run.outputTokens),
+            Kit::TextStyle::caption, frame)));
+    if (run.state == RunState::review) {
+        auto *row = new QHBoxLayout;
+        QPushButton *back = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("runSendBack"), frame);
+        QPushButton *approve =
+            Kit::button(QStringLiteral("Aprovar e guardar entrega"), QStringLiteral("runApprove"), frame);
+        Kit::setProminent(approve);
+        const QUuid id = run.id;
+        connect(back, &QPushButton::clicked, this, [this, id] { review(id, false); });
+        connect(approve, &QPushButton::clicked, this, [this, id] { review(id, true); });
+        row->addWidget(back);
+        row->addWidget(approve);
+        row->addStretch(1);
+        col->addLayout(row);
+    }
+    return frame;
+}
+
+void AgentsView::prepare(const WorkTask &task)
+{
+    if (m_sheet)
+        return;
+    m_selected = task;
+    m_sheet = new ContextReviewSheet(task, m_store, m_runner, m_showContext, this);
+    Kit::openSheet(m_sheet.data(), [self = QPointer<AgentsView>(this)] {
+        if (self)
+            self->m_selected.reset();
+    });
+}
+
+void AgentsView::review(const QUuid &runID, bool approve)
+{
+    // A refusal (the run left review meanwhile) becomes the store's error
+    // text and leaves the records as they were.
+    m_store.commit([&](World &w) {
+        if (w.activeSpaceID)
+            w.editWorkspace(*w.activeSpaceID, [&](WorkspaceData &d) { reviewRun(d, runID, approve); });
+    });
+}
+
+// One client at a time: the first active client of the space whose weekly
+// publications are unknown and who was not declined.
+void AgentsView::refreshQuestion(const WorkspaceData &data)
+{
+    while (QLayoutItem *item = m_questionStack->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<QUuid> declined = data.deferredQuestions.value_or(QList<QUuid>());
+    const QList<WorkClient> clients = Clients::customerList(data);
+    const auto it = std::find_if(clients.cbegin(), clients.cend(), [&](const WorkClient &c) {
+        return !c.archived && !c.frequency && !declined.contains(c.id);
+    });
+    m_question->setVisible(it != clients.cend());
+    if (it == clients.cend())
+        return;
+    const WorkClient client = *it;
+    auto *block = new QWidget(m_question);
+    block->setObjectName(QStringLiteral("clientQuestion"));
+    auto *col = new QVBoxLayout(block);
+    col->setContentsMargins(0, 0, 0, 0);
+    QLabel *ask = wrapped(Kit::plainLabel(QStringLiteral("Para preparar conteúdos de ") + client.name +
+                                              QStringLiteral(", falta a frequência de publicação. Quantas "
+                                                             "publicações por semana?"),
+                                          Kit::TextStyle::body, block));
+    ask->setObjectName(QStringLiteral("clientQuestionText"));
+    col->addWidget(ask);
+    auto *row = new QHBoxLayout;
+    for (const qint64 n : {1, 2, 3, 5}) {
+        QPushButton *b = Kit::button(QString::number(n), QStringLiteral("clientFrequency%1").arg(n), block);
+        connect(b, &QPushButton::clicked, this, [this, client, n] { answer(client, n); });
+        row->addWidget(b);
+    }
+    QPushButton *never = Kit::button(QStringLiteral("Não perguntar novamente"), QStringLiteral("clientQuestionDecline"),
+                                     block);
+    const QUuid id = client.id;
+    connect(never, &QPushButton::clicked, this, [this, id] { decline(id); });
+    row->addWidget(never);
+    row->addStretch(1);
+    col->addLayout(row);
+    col->addWidget(wrapped(Kit::secondaryLabel(
+        QStringLiteral("A resposta fica apenas no dossiê deste cliente. Podes alterá-la em Clientes."),
+        Kit::TextStyle::caption, block)));
+    m_questionStack->addWidget(block);
+}
+
+void AgentsView::answer(const WorkClient &client, qint64 perWeek)
+{
+    WorkClient copy = client;
+    copy.frequency = perWeek;
+    const std::optional<QUuid> space = m_store.world().activeSpaceID;
+    if (!space)
+        return;
+    m_store.commit([&](World &w) { Saving::saveClient(w, copy, *space); });
+}
+
+void AgentsView::decline(const QUuid &clientID)
+{
+    m_store.updateWorkspace([&](WorkspaceData &d) {
+        QList<QUuid> list = d.deferredQuestions.value_or(QList<QUuid>());
+        list.append(clientID);
+        d.deferredQuestions = list;
+    });
+}
+
+void AgentsView::saveBriefing()
+{
+    const Instant now = m_clock.now();
+    const QString text = Briefing::localBriefing(m_store.world(), now);
+    const QString title = QStringLiteral("Briefing · ") + abbreviatedDate(now.toDateTime().date());
+    m_store.updateWorkspace([&](WorkspaceData &d) { d.notes.append(WorkNote(title, text)); });
+}
+
+QWidget *AgentsViews::section(const Services &services, std::function<void()> openChat, QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("agentsSection"));
+    auto *stack = new QVBoxLayout(section);
+    stack->setAlignment(Qt::AlignTop);
+    stack->addWidget(new AgentsView(services.store, services.runner, services.clock, openChat, section));
+    // Without a key the team still works: its local routines come next.
+    if (!services.secrets || AIKey::read(*services.secrets).isEmpty())
+        stack->addWidget(new LocalRoutinesView(services.store, services.clock, {}, section));
+    return section;
+}

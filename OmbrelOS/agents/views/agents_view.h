@@ -1,0 +1,80 @@
+#pragma once
+// The AI work area of the active space: the way to the AI settings, the
+// cancel button while a run is in flight anywhere, the daily limit of
+// started requests, one card per active agent with its pending tasks, and
+// the space's runs, newest first, where a proposal in review is approved or
+// sent back. A task's proposal is prepared through the context review
+// sheet, the only place a run starts.
+#include "agents/views/context_review_sheet.h"
+#include "records/task.h"
+#include "world/workspace.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AgentRunner;
+class Clock;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+class Store;
+struct AgentRun;
+struct Bot;
+struct Services;
+
+class AgentsView final : public QWidget {
+    Q_OBJECT
+public:
+    AgentsView(Store &store, AgentRunner &runner, const Clock &clock, std::function<void()> openChat,
+               QWidget *parent = nullptr);
+
+    // The review sheet open over the view, or null.
+    ContextReviewSheet *sheet() const { return m_sheet; }
+    // The daily limit as stored (the runner's default when none is).
+    static int storedDailyLimit();
+
+private:
+    void refresh();
+    void refreshSoon();
+    QWidget *agentCard(const Bot &agent, const QList<WorkTask> &tasks);
+    QWidget *runCard(const AgentRun &run, const QList<WorkTask> &tasks);
+    void prepare(const WorkTask &task);
+    void review(const QUuid &runID, bool approve);
+    void saveBriefing();
+    void refreshQuestion(const WorkspaceData &data);
+    void answer(const WorkClient &client, qint64 perWeek);
+    void decline(const QUuid &clientID);
+    void setLimitText(int value);
+
+    Store &m_store;
+    AgentRunner &m_runner;
+    const Clock &m_clock;
+    std::function<void()> m_openChat;
+    std::optional<WorkTask> m_selected;
+    bool m_showContext = false;
+    QSet<QUuid> m_openResults; // runs whose "Ver resultado" the user opened
+    bool m_refreshQueued = false;
+    QPointer<ContextReviewSheet> m_sheet;
+
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_limitLabel = nullptr;
+    QSpinBox *m_limit = nullptr;
+    QPushButton *m_briefing = nullptr;
+    QWidget *m_agents = nullptr;
+    QVBoxLayout *m_agentStack = nullptr;
+    QWidget *m_question = nullptr; // the client question block, rebuilt each time
+    QVBoxLayout *m_questionStack = nullptr;
+    QWidget *m_runs = nullptr;
+    QVBoxLayout *m_runStack = nullptr;
+};
+
+namespace AgentsViews {
+// The command centre's "Agentes" section; `openChat` opens the place where
+// the AI key and model are set.
+QWidget *section(const Services &services, std::function<void()> openChat, QWidget *parent);
+} // namespace AgentsViews

@@ -1,0 +1,106 @@
+#include "agents/views/context_review_sheet.h"
+
+#include "agents/context.h"
+#include "agents/runner.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+// The document the runner would send now, or nothing when it would refuse:
+// the refusal itself is reported only when the run is started.
+std::optional<QString> exactContext(const WorkTask &task, const World &world)
+{
+    if (!task.agentID)
+        return std::nullopt;
+    for (const Bot &agent : world.bots) {
+        if (agent.id != *task.agentID)
+            continue;
+        try {
+            return AgentContext::input(task, world.workspace(), agent).text;
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, AgentRunner &runner, bool &showContext,
+                                       QWidget *parent)
+    : QDialog(parent), m_task(task), m_store(store), m_runner(runner)
+{
+    setObjectName(QStringLiteral("contextReviewSheet"));
+    setWindowTitle(QStringLiteral("Rever antes de enviar à IA"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 660, 18, 26);
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Rever antes de enviar à IA"), Kit::TextStyle::boldTitle2));
+    QLabel *title = Kit::plainLabel(m_task.title, Kit::TextStyle::headline);
+    title->setObjectName(QStringLiteral("contextReviewTask"));
+    stack->addWidget(title);
+    QLabel *notice = Kit::secondaryLabel(QStringLiteral(
+        "Ao iniciar, envias à OpenAI esta tarefa, o briefing do cliente associado e o conhecimento confirmado "
+        "aplicável. Não inclui finanças, outros espaços ou contexto de outros clientes. O pedido tem custo na conta "
+        "de API e gera apenas uma proposta."));
+    notice->setWordWrap(true);
+    stack->addWidget(notice);
+
+    if (const std::optional<QString> text = exactContext(m_task, store.world())) {
+        auto *toggle = Kit::name(new QToolButton(this), QStringLiteral("contextReviewShowContext"),
+                                 QStringLiteral("Ver contexto exato"));
+        toggle->setText(QStringLiteral("Ver contexto exato"));
+        toggle->setCheckable(true);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("contextReviewScroll"));
+        scroll->setMaximumHeight(220);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QLabel *body = Kit::plainLabel(*text, Kit::TextStyle::caption);
+        body->setObjectName(QStringLiteral("contextReviewText"));
+        body->setWordWrap(true);
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        scroll->setWidget(body);
+        auto show = [toggle, scroll](bool open) {
+            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            scroll->setVisible(open);
+        };
+        toggle->setChecked(showContext);
+        show(showContext);
+        bool *flag = &showContext;
+        connect(toggle, &QToolButton::toggled, this, [flag, show](bool open) {
+            *flag = open;
+            show(open);
+        });
+        stack->addWidget(toggle);
+        stack->addWidget(scroll);
+    }
+
+    auto *row = new QHBoxLayout;
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("contextReviewCancel"), this);
+    QPushButton *start = Kit::button(QStringLiteral("Enviar e iniciar"), QStringLiteral("contextReviewStart"), this);
+    Kit::setProminent(start);
+    row->addWidget(cancel);
+    row->addStretch(1);
+    row->addWidget(start);
+    stack->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(start, &QPushButton::clicked, this, &ContextReviewSheet::send);
+}
+
+void ContextReviewSheet::send()
+{
+    // Close first: the runner may publish (and the host redraw) before it
+    // returns, and the sheet closes whatever the runner decides.
+    const std::optional<QUuid> space = m_store.world().activeSpaceID;
+    const WorkTask task = m_task;
+    Store &store = m_store;
+    AgentRunner &runner = m_runner;
+    accept();
+    if (space)
+        runner.start(task, *space, store);
+}
