@@ -89,11 +89,19 @@ QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day)
 namespace {
 bool weekend(QDate d) { return !locale().weekdays().contains(Qt::DayOfWeek(d.dayOfWeek())); }
 
+// Due within the local day: compared as instants, so a grid does not turn
+// every task's due date into a calendar date once per cell.
+bool dueOn(const WorkTask &t, QDate day)
+{
+    return t.due && *t.due >= Days::startOfDay(day) && *t.due < Days::startOfDay(day.addDays(1));
+}
+
 int openDeadlines(const WorkspaceData &data, QDate day)
 {
+    const Instant start = Days::startOfDay(day), end = Days::startOfDay(day.addDays(1));
     int n = 0;
     for (const WorkTask &t : data.tasks)
-        if (!t.archived && t.status != WorkStatus::done && t.due && Days::localDate(*t.due) == day)
+        if (!t.archived && t.status != WorkStatus::done && t.due && *t.due >= start && *t.due < end)
             ++n;
     return n;
 }
@@ -152,7 +160,7 @@ QList<WorkTask> deadlines(const WorkspaceData &data, Instant day)
     const QDate d = Days::localDate(day);
     QList<WorkTask> out;
     for (const WorkTask &t : data.tasks)
-        if (!t.archived && t.due && Days::localDate(*t.due) == d)
+        if (!t.archived && dueOn(t, d))
             out.append(t);
     return out;
 }

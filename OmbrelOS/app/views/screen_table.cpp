@@ -2,6 +2,7 @@
 
 #include "app/views/campus_view.h"
 #include "architect/views/architect_editor_sheet.h"
+#include "calendar/views/calendar_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
@@ -70,4 +71,7 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
     registry.setSection({QStringLiteral("Tabelas"), QStringLiteral("tablecells"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new TablesView(s.store, parent); }});
+    registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
+                             return new CalendarView(s.store, s.calendar, s.clock, false, parent);
+                         }});
 }
