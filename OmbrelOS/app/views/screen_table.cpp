@@ -4,6 +4,7 @@
 #include "app/views/campus_view.h"
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
+#include "calendar/views/calendar_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "finance/views/finance_view.h"
@@ -95,5 +96,8 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                              }, parent);
                              *self = section;
                              return section;
+                         }});
+    registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
+                             return new CalendarView(s.store, s.calendar, s.clock, false, parent);
                          }});
 }

@@ -1,0 +1,221 @@
+#include "calendar/calendar_screen.h"
+
+#include "calendar/bridge.h"
+#include "calendar/recurrence.h"
+#include "calendar/relation.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace CalendarScreen {
+
+namespace {
+QLocale locale() { return QLocale(QLocale::Portuguese, QLocale::Portugal); }
+QString shortTime(Instant at) { return locale().toString(at.toDateTime().time(), QLocale::ShortFormat); }
+} // namespace
+
+QString dayMode() { return QStringLiteral("Dia"); }
+QString weekMode() { return QStringLiteral("Semana"); }
+QString monthMode() { return QStringLiteral("Mês"); }
+QList<QString> modes() { return {dayMode(), weekMode(), monthMode()}; }
+
+void State::shift(int value)
+{
+    if (mode == monthMode()) {
+        // Qt clamps to the month's last day and keeps the wall-clock time.
+        const QDateTime moved = date.toDateTime().addMonths(value);
+        if (moved.isValid())
+            date = Instant::fromDateTime(moved);
+    } else {
+        date = Days::addDays(date, mode == weekMode() ? value * 7 : value);
+    }
+    selectedDate = date;
+}
+
+void State::today(Instant now)
+{
+    date = now;
+    selectedDate = now;
+}
+
+void State::setMode(const QString &next)
+{
+    if (next == mode)
+        return;
+    mode = next;
+    date = selectedDate;
+}
+
+QList<Instant> State::days() const
+{
+    return CalendarLogic::visibleDays(mode == dayMode() ? selectedDate : date, mode);
+}
+
+QString State::periodTitle() const
+{
+    const QLocale pt = locale();
+    if (mode == dayMode())
+        return pt.toString(selectedDate.toDateTime().date(), QStringLiteral("d MMM yyyy"));
+    if (mode == weekMode()) {
+        const QList<Instant> shown = days();
+        if (!shown.isEmpty())
+            return pt.toString(Days::localDate(shown.first()), QStringLiteral("d MMM")) + QStringLiteral(" – ")
+                   + pt.toString(Days::localDate(shown.last()), QStringLiteral("d MMM yyyy"));
+    }
+    return pt.toString(Days::localDate(date), QStringLiteral("MMMM 'de' yyyy"));
+}
+
+QList<CalendarItem> agenda(const CalendarBridge &bridge, const WorkspaceData &data, const QList<Instant> &days)
+{
+    if (days.isEmpty())
+        return {};
+    const Instant begin = days.first();
+    const Instant end = Days::startOfDay(Days::localDate(days.last()).addDays(1));
+    return bridge.agenda(data, begin, end);
+}
+
+QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day)
+{
+    const QDate date = Days::localDate(day);
+    const Instant dayStart = Days::startOfDay(date);
+    const Instant dayEnd = Days::startOfDay(date.addDays(1));
+    QList<CalendarItem> out;
+    for (const CalendarItem &item : items)
+        if (item.start < dayEnd && item.end > dayStart)
+            out.append(item);
+    return out;
+}
+
+namespace {
+bool weekend(QDate d) { return !locale().weekdays().contains(Qt::DayOfWeek(d.dayOfWeek())); }
+
+// Due within the local day: compared as instants, so a grid does not turn
+// every task's due date into a calendar date once per cell.
+bool dueOn(const WorkTask &t, QDate day)
+{
+    return t.due && *t.due >= Days::startOfDay(day) && *t.due < Days::startOfDay(day.addDays(1));
+}
+
+int openDeadlines(const WorkspaceData &data, QDate day)
+{
+    const Instant start = Days::startOfDay(day), end = Days::startOfDay(day.addDays(1));
+    int n = 0;
+    for (const WorkTask &t : data.tasks)
+        if (!t.archived && t.status != WorkStatus::done && t.due && *t.due >= start && *t.due < end)
+            ++n;
+    return n;
+}
+} // namespace
+
+DayCell dayCell(const State &state, const QList<CalendarItem> &items, const WorkspaceData &data, Instant day,
+                Instant now)
+{
+    DayCell cell;
+    const QDate d = Days::localDate(day);
+    const QDate anchor = Days::localDate(state.date);
+    cell.day = Days::startOfDay(d);
+    cell.week = state.mode == weekMode();
+    cell.today = d == Days::localDate(now);
+    cell.weekend = weekend(d);
+    cell.outside = state.mode == monthMode() && (d.month() != anchor.month() || d.year() != anchor.year());
+    cell.selected = d == Days::localDate(state.selectedDate);
+    cell.label = locale().toString(d, cell.outside ? QStringLiteral("d MMM") : QStringLiteral("ddd d"));
+    const QList<CalendarItem> dayItems = eventsOn(items, day);
+    const int limit = cell.week ? 6 : 2;
+    cell.shown = dayItems.mid(0, limit);
+    cell.overflow = std::max(0, int(dayItems.size()) - limit);
+    cell.openDeadlines = openDeadlines(data, d);
+    return cell;
+}
+
+QString cellTime(const CalendarItem &item)
+{
+    return item.allDay ? QStringLiteral("Dia inteiro") : shortTime(item.start);
+}
+
+QString detailsHeading(Instant day) { return locale().toString(Days::localDate(day), QLocale::LongFormat); }
+
+QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const WorkspaceData &data)
+{
+    QList<DetailRow> rows;
+    rows.reserve(dayItems.size());
+    for (const CalendarItem &item : dayItems) {
+        DetailRow row;
+        row.item = item;
+        row.times = item.allDay ? QStringLiteral("Dia inteiro")
+                                : shortTime(item.start) + QStringLiteral(" – ") + shortTime(item.end);
+        row.relation = CalendarLinks::relationLabel(data, item.projectID, item.clientID, item.taskID);
+        for (const CalendarItem &other : dayItems)
+            if (other.id != item.id && CalendarLogic::overlaps(item, other)) {
+                row.overlap = true;
+                break;
+            }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<WorkTask> deadlines(const WorkspaceData &data, Instant day)
+{
+    const QDate d = Days::localDate(day);
+    QList<WorkTask> out;
+    for (const WorkTask &t : data.tasks)
+        if (!t.archived && dueOn(t, d))
+            out.append(t);
+    return out;
+}
+
+QList<WorkTask> schedulableTasks(const WorkspaceData &data)
+{
+    QList<WorkTask> out;
+    for (const WorkTask &t : data.tasks) {
+        if (out.size() == 20)
+            break;
+        if (!t.archived && t.status != WorkStatus::done)
+            out.append(t);
+    }
+    return out;
+}
+
+QString dragText(const QUuid &task) { return task.toString(QUuid::WithoutBraces).toUpper(); }
+
+std::optional<WorkTask> droppedTask(const WorkspaceData &data, const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QUuid id(text);
+    for (const WorkTask &t : data.tasks)
+        if (t.id == id)
+            return t;
+    return std::nullopt;
+}
+
+WorkEvent workBlock(const WorkTask &task, Instant day)
+{
+    // Qt moves a 09:00 that a DST change skips forward, as calendars do.
+    const QDateTime nine(Days::localDate(day), QTime(9, 0));
+    WorkEvent block(task.title, nine.isValid() ? Instant::fromDateTime(nine) : Days::startOfDay(day));
+    block.endDate = block.date.addSeconds(3600);
+    block.taskID = task.id;
+    return block;
+}
+
+QList<QString> toggledChoice(const std::optional<QList<QString>> &ids, const QString &id, bool on)
+{
+    QList<QString> out = ids.value_or(QList<QString>{});
+    out.removeAll(id);
+    if (on)
+        out.append(id);
+    return out;
+}
+
+QString consultedLine(Instant updated)
+{
+    const QDateTime at = updated.toDateTime();
+    return QStringLiteral("Consulta: ") + locale().toString(at.date(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ')
+           + locale().toString(at.time(), QLocale::ShortFormat);
+}
+
+} // namespace CalendarScreen

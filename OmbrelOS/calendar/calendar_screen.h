@@ -1,0 +1,92 @@
+#pragma once
+// What the agenda screen shows, apart from the widgets: its view state
+// (anchor, selected day, mode) and the pure functions that turn the world
+// and the bridge's last fetch into days, titles, items, cells and details.
+// Nothing here caches: callers compute the agenda once per change and hand
+// it to the per-day functions, so a month grid reads it once, not per cell.
+#include "calendar/calendar_item.h"
+#include "world/workspace.h"
+
+#include <QUuid>
+#include <optional>
+
+class CalendarBridge;
+
+namespace CalendarScreen {
+
+QString dayMode();   // "Dia"
+QString weekMode();  // "Semana"
+QString monthMode(); // "Mês"
+QList<QString> modes();
+
+struct State {
+    Instant date;         // anchor of week and month, centre of the fetch
+    Instant selectedDate; // the selected day, anchor of the day view
+    QString mode = monthMode();
+
+    explicit State(Instant now = {}) : date(now), selectedDate(now) {}
+
+    // The chevrons: one day, seven days or one calendar month (31 January
+    // plus one month is the last day of February); the selection follows.
+    void shift(int value);
+    // "Hoje".
+    void today(Instant now);
+    // A new mode anchors the grid on the day selected last.
+    void setMode(const QString &mode);
+
+    QList<Instant> days() const;
+    QString periodTitle() const;
+};
+
+// The agenda of `days`: from the first day to the start of the day after
+// the last; empty when there are no days.
+QList<CalendarItem> agenda(const CalendarBridge &bridge, const WorkspaceData &data, const QList<Instant> &days);
+// The items of `items` overlapping the local calendar day of `day`, in order.
+QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day);
+
+// One cell of the week or month grid.
+struct DayCell {
+    Instant day;
+    QString label;
+    QList<CalendarItem> shown; // the first `limit` items
+    int overflow = 0;          // items left out
+    int openDeadlines = 0;
+    bool today = false;
+    bool weekend = false;
+    bool outside = false;
+    bool selected = false;
+    bool week = false; // week mode: taller cells with times
+};
+DayCell dayCell(const State &state, const QList<CalendarItem> &items, const WorkspaceData &data, Instant day,
+                Instant now);
+// "Dia inteiro" or the short start time, for a cell in week mode.
+QString cellTime(const CalendarItem &item);
+
+// One row of the day details.
+struct DetailRow {
+    CalendarItem item;
+    QString times;    // "Dia inteiro" or "09:00 – 10:00"
+    QString relation; // empty when the item is tied to nothing known
+    bool overlap = false;
+};
+QString detailsHeading(Instant day);
+QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const WorkspaceData &data);
+// Tasks due that day, done ones included, archived ones not; stored order.
+QList<WorkTask> deadlines(const WorkspaceData &data, Instant day);
+
+// The open tasks offered for a drop: not archived, not done, first 20.
+QList<WorkTask> schedulableTasks(const WorkspaceData &data);
+// The dragged text of a task: its id, 36 upper-case characters.
+QString dragText(const QUuid &task);
+// The task a dropped text names in `data`; none for text that is not a
+// UUID in standard form (no trimming) or a task of another space.
+std::optional<WorkTask> droppedTask(const WorkspaceData &data, const QString &text);
+// The unsaved work block for `task` on `day`: 09:00 to 10:00, tied to it.
+WorkEvent workBlock(const WorkTask &task, Instant day);
+
+// The space's calendar choice after switching calendar `id` on or off:
+// every copy removed, appended at the end when on; present even if empty.
+QList<QString> toggledChoice(const std::optional<QList<QString>> &ids, const QString &id, bool on);
+QString consultedLine(Instant updated); // "Consulta: …"
+
+} // namespace CalendarScreen

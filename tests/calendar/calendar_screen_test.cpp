@@ -1,0 +1,222 @@
+#include "testing.h"
+
+#include "calendar/bridge.h"
+#include "calendar/calendar_screen.h"
+#include "platform/memory_calendar_store.h"
+#include "world/workspace.h"
+
+using namespace CalendarScreen;
+
+namespace {
+QDate day(Instant i) { return Days::localDate(i); }
+
+CalendarItem item(const QString &id, Instant start, Instant end, bool allDay = false)
+{
+    CalendarItem i;
+    i.id = id;
+    i.title = id;
+    i.start = start;
+    i.end = end;
+    i.allDay = allDay;
+    return i;
+}
+
+WorkTask task(const QString &title, std::optional<Instant> due = {}, WorkStatus status = WorkStatus::todo,
+              bool archived = false)
+{
+    WorkTask t(title);
+    t.due = due;
+    t.status = status;
+    t.archived = archived;
+    return t;
+}
+} // namespace
+
+TEST(CalendarScreen, NavigationMovesByDayWeekOrCalendarMonthAndTheSelectionFollows)
+{
+    struct Case {
+        QString mode;
+        Instant from;
+        int by;
+        QDate lands;
+    };
+    const Case cases[] = {
+        {monthMode(), Days::local(2026, 1, 31, 15, 30), 1, QDate(2026, 2, 28)},
+        {monthMode(), Days::local(2024, 1, 31, 15, 30), 1, QDate(2024, 2, 29)},
+        {monthMode(), Days::local(2026, 3, 31, 15, 30), -1, QDate(2026, 2, 28)},
+        {weekMode(), Days::local(2026, 12, 29, 15, 30), 1, QDate(2027, 1, 5)},
+        {dayMode(), Days::local(2026, 12, 31, 15, 30), 1, QDate(2027, 1, 1)},
+        // Across the spring DST change the wall-clock time stays.
+        {dayMode(), Days::local(2026, 3, 28, 15, 30), 1, QDate(2026, 3, 29)},
+    };
+    for (const Case &c : cases) {
+        State s(c.from);
+        s.mode = c.mode;
+        s.shift(c.by);
+        EXPECT_EQ(day(s.date), c.lands) << c.mode.toStdString();
+        EXPECT_EQ(s.date.toDateTime().time(), QTime(15, 30)) << c.mode.toStdString();
+        EXPECT_EQ(s.selectedDate, s.date);
+    }
+}
+
+TEST(CalendarScreen, MonthGridIs42DaysFromMondayAndModeChangeAnchorsOnTheSelection)
+{
+    State s(Days::local(2026, 12, 13, 10));
+    const QList<Instant> days = s.days();
+    ASSERT_EQ(days.size(), 42);
+    EXPECT_EQ(day(days.first()), QDate(2026, 11, 30));
+    EXPECT_EQ(day(days.first()).dayOfWeek(), 1);
+    EXPECT_EQ(s.periodTitle(), QStringLiteral("dezembro de 2026"));
+
+    s.selectedDate = Days::local(2027, 1, 2, 8); // a day of the next month, clicked
+    EXPECT_EQ(day(s.date), QDate(2026, 12, 13)) << "a click does not move the month";
+    s.setMode(dayMode());
+    EXPECT_EQ(day(s.date), QDate(2027, 1, 2));
+    ASSERT_EQ(s.days().size(), 1);
+    EXPECT_EQ(s.periodTitle(), QStringLiteral("2 jan. 2027"));
+
+    s.setMode(weekMode());
+    s.date = Days::local(2026, 12, 31);
+    EXPECT_EQ(s.days().size(), 7);
+    EXPECT_EQ(s.periodTitle(), QStringLiteral("28 dez. – 3 jan. 2027"));
+
+    s.today(Days::local(2026, 12, 13, 10));
+    EXPECT_EQ(day(s.selectedDate), QDate(2026, 12, 13));
+}
+
+TEST(CalendarScreen, DayItemsAreThoseOverlappingTheLocalDayStrictly)
+{
+    const QList<CalendarItem> items{
+        item(QStringLiteral("night"), Days::local(2026, 1, 5, 22), Days::local(2026, 1, 6, 2)),
+        item(QStringLiteral("whole"), Days::local(2026, 1, 6), Days::local(2026, 1, 7), true),
+        item(QStringLiteral("zero"), Days::local(2026, 1, 7), Days::local(2026, 1, 7)),
+    };
+    auto ids = [&](int d) {
+        return pluck(eventsOn(items, Days::local(2026, 1, d, 13)), [](const CalendarItem &i) { return i.id; });
+    };
+    EXPECT_EQ(ids(5), QStringList{QStringLiteral("night")});
+    EXPECT_EQ(ids(6), (QStringList{QStringLiteral("night"), QStringLiteral("whole")}));
+    EXPECT_EQ(ids(7), QStringList{});
+}
+
+TEST(CalendarScreen, CellsLimitItemsCountOpenDeadlinesAndMarkOutsideDays)
+{
+    WorkspaceData data;
+    const Instant d = Days::local(2026, 1, 14, 17);
+    data.tasks = {task(QStringLiteral("a"), d), task(QStringLiteral("b"), Days::local(2026, 1, 14, 23, 59)),
+                  task(QStringLiteral("done"), d, WorkStatus::done),
+                  task(QStringLiteral("archived"), d, WorkStatus::todo, true)};
+    QList<CalendarItem> items;
+    for (int h = 8; h < 15; ++h)
+        items.append(item(QString::number(h), Days::local(2026, 1, 14, h), Days::local(2026, 1, 14, h, 30)));
+
+    State s(Days::local(2026, 1, 14, 12));
+    DayCell month = dayCell(s, items, data, d, Days::local(2026, 1, 20));
+    EXPECT_EQ(month.shown.size(), 2);
+    EXPECT_EQ(month.overflow, 5);
+    EXPECT_EQ(month.openDeadlines, 2);
+    EXPECT_TRUE(month.selected);
+    EXPECT_FALSE(month.outside);
+
+    s.mode = weekMode();
+    DayCell week = dayCell(s, items, data, d, Days::local(2026, 1, 20));
+    EXPECT_EQ(week.shown.size(), 6);
+    EXPECT_EQ(week.overflow, 1);
+    EXPECT_EQ(cellTime(week.shown.first()), QStringLiteral("08:00"));
+
+    s.mode = monthMode();
+    DayCell next = dayCell(s, {}, data, Days::local(2026, 2, 1), Days::local(2026, 2, 1, 9));
+    EXPECT_TRUE(next.outside);
+    EXPECT_TRUE(next.today) << "today wins over outside";
+    EXPECT_TRUE(next.weekend);
+    EXPECT_EQ(next.label, QStringLiteral("1 fev."));
+    EXPECT_EQ(next.overflow, 0);
+}
+
+TEST(CalendarScreen, DetailsMarkOverlapsSymmetricallyButNotTouchingItems)
+{
+    WorkspaceData data;
+    const QList<CalendarItem> dayItems{
+        item(QStringLiteral("a"), Days::local(2026, 1, 5, 10), Days::local(2026, 1, 5, 11)),
+        item(QStringLiteral("b"), Days::local(2026, 1, 5, 10, 30), Days::local(2026, 1, 5, 11, 30)),
+        item(QStringLiteral("c"), Days::local(2026, 1, 5, 11, 30), Days::local(2026, 1, 5, 12)),
+    };
+    const QList<DetailRow> rows = detailRows(dayItems, data);
+    EXPECT_EQ(pluck(rows, [](const DetailRow &r) { return r.overlap; }), (QList<bool>{true, true, false}));
+    EXPECT_EQ(rows[0].times, QStringLiteral("10:00 – 11:00"));
+
+    // An all-day item overlaps every other item of its day.
+    const QList<CalendarItem> withAllDay{
+        item(QStringLiteral("all"), Days::local(2026, 1, 5), Days::local(2026, 1, 6), true),
+        item(QStringLiteral("c"), Days::local(2026, 1, 5, 11, 30), Days::local(2026, 1, 5, 12))};
+    const QList<DetailRow> marked = detailRows(withAllDay, data);
+    EXPECT_TRUE(marked[0].overlap && marked[1].overlap);
+    EXPECT_EQ(marked[0].times, QStringLiteral("Dia inteiro"));
+}
+
+TEST(CalendarScreen, DeadlinesAndTheTaskListFilterAsTheyShould)
+{
+    WorkspaceData data;
+    const Instant d = Days::local(2026, 1, 14, 18, 45);
+    data.tasks = {task(QStringLiteral("done"), d, WorkStatus::done), task(QStringLiteral("archived"), d, WorkStatus::todo, true)};
+    for (int i = 0; i < 25; ++i)
+        data.tasks.append(task(QString::number(i)));
+    EXPECT_EQ(pluck(deadlines(data, Days::local(2026, 1, 14)), [](const WorkTask &t) { return t.title; }),
+              QStringList{QStringLiteral("done")});
+    const QList<WorkTask> offered = schedulableTasks(data);
+    ASSERT_EQ(offered.size(), 20);
+    EXPECT_EQ(offered.first().title, QStringLiteral("0"));
+    EXPECT_EQ(offered.last().title, QStringLiteral("19"));
+}
+
+TEST(CalendarScreen, ADroppedTaskIdBecomesAnUnsavedNineToTenBlock)
+{
+    WorkspaceData data;
+    WorkTask t = task(QStringLiteral("Relatório"), Days::local(2026, 3, 1, 12));
+    data.tasks = {t};
+    const QString text = dragText(t.id);
+    EXPECT_EQ(text.size(), 36);
+    EXPECT_EQ(text, text.toUpper());
+
+    const QStringList bad{QStringLiteral(" ") + text, QStringLiteral("{") + text + QStringLiteral("}"),
+                          QStringLiteral("tarefa"), dragText(QUuid::createUuid())};
+    for (const QString &b : bad)
+        EXPECT_FALSE(droppedTask(data, b)) << b.toStdString();
+    const std::optional<WorkTask> found = droppedTask(data, text);
+    ASSERT_TRUE(found);
+
+    const WorkEvent block = workBlock(*found, Days::local(2020, 6, 3, 17)); // a past day
+    EXPECT_EQ(block.title, QStringLiteral("Relatório"));
+    EXPECT_EQ(block.date, Days::local(2020, 6, 3, 9));
+    EXPECT_EQ(block.endDate, Days::local(2020, 6, 3, 10));
+    EXPECT_EQ(block.taskID, t.id);
+    EXPECT_FALSE(block.projectID || block.clientID || block.recurrence || block.allDay);
+    EXPECT_FALSE(block.id.isNull());
+}
+
+TEST(CalendarScreen, CalendarTogglesRewriteTheChoiceInOrderAndLeaveAnEmptyListPresent)
+{
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+    EXPECT_EQ(toggledChoice(std::nullopt, a, true), QList<QString>{a});
+    EXPECT_EQ(toggledChoice(QList<QString>{a, b}, a, false), QList<QString>{b});
+    // Off and on again moves it to the end; duplicates collapse.
+    EXPECT_EQ(toggledChoice(toggledChoice(QList<QString>{a, b, a}, a, false), a, true), (QList<QString>{b, a}));
+    EXPECT_EQ(toggledChoice(QList<QString>{a}, a, false), QList<QString>{});
+}
+
+TEST(CalendarScreen, TheAgendaCoversTheVisibleDaysOnly)
+{
+    MemoryCalendarStore calendars;
+    CalendarBridge bridge(calendars);
+    WorkspaceData data;
+    WorkEvent inside(QStringLiteral("dentro"), Days::local(2027, 1, 10, 9));
+    inside.endDate = Days::local(2027, 1, 10, 10);
+    WorkEvent after(QStringLiteral("fora"), Days::local(2027, 1, 11, 9));
+    after.endDate = Days::local(2027, 1, 11, 10);
+    data.events = {inside, after};
+    State s(Days::local(2026, 12, 13));
+    // The December grid runs from 30 November to 10 January inclusive.
+    EXPECT_EQ(pluck(agenda(bridge, data, s.days()), [](const CalendarItem &i) { return i.title; }),
+              QStringList{QStringLiteral("dentro")});
+    EXPECT_TRUE(agenda(bridge, data, {}).isEmpty());
+}

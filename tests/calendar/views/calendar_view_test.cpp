@@ -1,0 +1,220 @@
+#include "testing.h"
+#include "drive.h"
+#include "calendar_fixtures.h"
+
+#include "agents/runner.h"
+#include "app/views/screen_table.h"
+#include "calendar/bridge.h"
+#include "calendar/views/calendar_view.h"
+#include "core/identity.h"
+#include "editor/views/workspace_editor.h"
+#include "platform/memory_calendar_store.h"
+#include "ui/screens.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+// The agenda section opened as the command centre opens it.
+struct Agenda : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 1, 7, 10)};
+    Store store{Store::Options{dir.path(), &clock}};
+    AgentRunner runner;
+    MemoryCalendarStore desktop;
+    std::unique_ptr<CalendarBridge> calendar;
+    std::unique_ptr<QWidget> window;
+    CalendarView *view = nullptr;
+
+    void open(CalendarStore &calendars)
+    {
+        calendar = std::make_unique<CalendarBridge>(calendars, clock);
+        Services services{store, store.clock(), runner, *calendar};
+        ScreenRegistry registry;
+        ScreenTable::registerAll(registry);
+        const SectionEntry *section = registry.section(QStringLiteral("Agenda"));
+        ASSERT_TRUE(section && section->make);
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 900);
+        view = qobject_cast<CalendarView *>(section->make(services, window.get()));
+        ASSERT_TRUE(view);
+        view->resize(window->size());
+        window->show();
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+    }
+    template <class W = QPushButton>
+    W *find(const QString &name) const { return view->findChild<W *>(name); }
+    template <class W = QWidget>
+    QList<W *> all(const QString &name) const { return view->findChildren<W *>(name); }
+    QWidget *cell(QDate day) const
+    {
+        for (QWidget *c : all(QStringLiteral("dayCell")))
+            if (c->property("day").toDate() == day)
+                return c;
+        return nullptr;
+    }
+    void addTask(const WorkTask &t)
+    {
+        store.updateWorkspace([&](WorkspaceData &d) { d.tasks.append(t); });
+    }
+    QList<QString> chosen() const { return store.world().workspace().calendarIDs.value_or(QList<QString>{QStringLiteral("<absent>")}); }
+    static void shoot(QWidget *w, const QString &name)
+    {
+        const QByteArray folder = qgetenv("OMBREL_SHOTS");
+        if (!folder.isEmpty())
+            w->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+};
+
+} // namespace
+
+TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
+{
+    open(desktop);
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("janeiro de 2026"));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).first()->property("day").toDate(), QDate(2025, 12, 29));
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("calendarPanel")));
+    drive::click(find(QStringLiteral("linkedCalendars")));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("calendarPanel")));
+    drive::click(find(QStringLiteral("linkedCalendars")));
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("calendarPanel")));
+
+    // A click on a day of the next month selects it without moving the month.
+    drive::click(cell(QDate(2026, 2, 3)));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("janeiro de 2026"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("detailsHeading"))->text(), QStringLiteral("terça-feira, 3 de fevereiro de 2026"));
+    drive::click(find(QStringLiteral("modeDia")));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 0);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("3 fev. 2026"));
+    drive::click(find(QStringLiteral("modeSemana")));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 7);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("2 fev. – 8 fev. 2026"));
+    drive::click(find(QStringLiteral("nextPeriod")));
+    EXPECT_EQ(Days::localDate(view->state().selectedDate), QDate(2026, 2, 10));
+
+    drive::click(find(QStringLiteral("modeMês")));
+    view->shift(-1); // from 10 February: January
+    drive::settle();
+    drive::click(find(QStringLiteral("todayButton")));
+    EXPECT_EQ(Days::localDate(view->state().selectedDate), QDate(2026, 1, 7));
+}
+
+TEST_F(Agenda, DroppingATaskOpensTheEditorOnAnUnsavedNineToTenBlock)
+{
+    WorkTask t(QStringLiteral("Relatório"));
+    t.due = Days::local(2026, 1, 30, 18);
+    addTask(t);
+    open(desktop);
+    const int eventsBefore = store.world().workspace().events.size();
+
+    // What a cell receives from a drop: the dragged text and its day.
+    view->dropText(Days::local(2026, 1, 2), QStringLiteral("não é um id"));
+    view->dropText(Days::local(2026, 1, 2), CalendarScreen::dragText(newId()));
+    EXPECT_FALSE(view->editor());
+
+    view->dropText(Days::local(2026, 1, 2), CalendarScreen::dragText(t.id)); // a past day
+    drive::settle();
+    ASSERT_TRUE(view->editor());
+    const WorkEvent *block = view->editor()->model().record().event();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->title, QStringLiteral("Relatório"));
+    EXPECT_EQ(block->date, Days::local(2026, 1, 2, 9));
+    EXPECT_EQ(block->endDate, Days::local(2026, 1, 2, 10));
+    EXPECT_EQ(block->taskID, t.id);
+    view->editor()->reject();
+    drive::settle();
+    EXPECT_EQ(store.world().workspace().events.size(), eventsBefore) << "cancelling stores nothing";
+    EXPECT_EQ(store.world().workspace().tasks.first().due, t.due);
+}
+
+TEST_F(Agenda, CalendarTogglesRewriteTheSpaceChoiceAndSwitchingOffLeavesAnEmptyList)
+{
+    desktop.setAuthorized(true);
+    desktop.setCalendars({CalendarInfo{QStringLiteral("a"), QStringLiteral("Trabalho"), true},
+                          CalendarInfo{QStringLiteral("b"), QStringLiteral("Casa"), true}});
+    open(desktop);
+    drive::click(find(QStringLiteral("linkedCalendars")));
+    EXPECT_FALSE(find(QStringLiteral("calendarsOff"))->isEnabled());
+    auto toggle = [&](const QString &id) {
+        for (QCheckBox *c : all<QCheckBox>(QStringLiteral("calendarToggle")))
+            if (c->property("calendarID").toString() == id) {
+                c->click();
+                drive::settle();
+                return;
+            }
+        ADD_FAILURE() << "no toggle " << id.toStdString();
+    };
+    toggle(QStringLiteral("a"));
+    toggle(QStringLiteral("b"));
+    EXPECT_EQ(chosen(), (QList<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    toggle(QStringLiteral("a"));
+    toggle(QStringLiteral("a"));
+    EXPECT_EQ(chosen(), (QList<QString>{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("consultedAt")));
+    drive::click(find(QStringLiteral("calendarsOff")));
+    EXPECT_EQ(chosen(), QList<QString>{});
+    EXPECT_FALSE(find(QStringLiteral("calendarsOff"))->isEnabled());
+}
+
+TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
+{
+    WorkEvent a(QStringLiteral("Cliente"), Days::local(2026, 1, 7, 10));
+    a.endDate = Days::local(2026, 1, 7, 11);
+    WorkEvent b(QStringLiteral("Equipa"), Days::local(2026, 1, 7, 10, 30));
+    b.endDate = Days::local(2026, 1, 7, 11, 30);
+    WorkEvent c(QStringLiteral("Almoço"), Days::local(2026, 1, 7, 11, 30));
+    c.endDate = Days::local(2026, 1, 7, 12, 30);
+    store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b, c}; });
+    open(desktop);
+    EXPECT_EQ(all(QStringLiteral("overlapWarning")).size(), 2);
+    EXPECT_EQ(cell(QDate(2026, 1, 7))->findChild<QLabel *>(QStringLiteral("cellOverflow"))->text(), QStringLiteral("+1"));
+    drive::click(all<QPushButton>(QStringLiteral("openItem")).first());
+    ASSERT_TRUE(view->editor());
+    EXPECT_EQ(view->editor()->model().record().id(), a.id);
+}
+
+// The three views of a calendar folder, written as PNG when OMBREL_SHOTS names a folder.
+TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
+{
+    fixture::grantCalendars();
+    fixture::CalendarFolders folders;
+    folders.acceptance();
+    FolderCalendarStore calendars(folders.root);
+    WorkTask t(QStringLiteral("Preparar proposta"));
+    t.due = Days::local(2026, 1, 5, 18);
+    addTask(t);
+    WorkEvent block(QStringLiteral("Bloco: proposta"), Days::local(2026, 1, 5, 9));
+    block.endDate = Days::local(2026, 1, 5, 10);
+    block.taskID = t.id;
+    store.updateWorkspace([&](WorkspaceData &d) {
+        d.events.append(block);
+        d.calendarIDs = QList<QString>{QStringLiteral("trabalho"), QStringLiteral("feriados"), QStringLiteral("pessoal")};
+    });
+    clock.set(Days::local(2026, 1, 5, 8));
+    open(calendars);
+    view->select(Days::local(2026, 1, 5));
+    drive::settle();
+    EXPECT_GE(all<QLabel>(QStringLiteral("cellItem")).size(), 20);
+    EXPECT_EQ(all<QLabel>(QStringLiteral("overlapWarning")).size(), 0);
+    shoot(window.get(), QStringLiteral("calendar-month.png"));
+    drive::click(find(QStringLiteral("modeSemana")));
+    shoot(window.get(), QStringLiteral("calendar-week.png"));
+    drive::click(find(QStringLiteral("modeDia")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("detailRelation"))->text(), QStringLiteral("Preparar proposta"));
+    shoot(window.get(), QStringLiteral("calendar-day.png"));
+}
