@@ -7,6 +7,7 @@
 #include "dashboard/views/dashboard_view.h"
 #include "finance/book.h"
 #include "finance/money.h"
+#include "finance/views/finance_view.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
@@ -104,6 +105,8 @@ void BriefingView::rebuild()
     stack->addWidget(operationalSummary(m_body));
     if (Dashboard::visible(own, QStringLiteral("Capacidade")))
         stack->addWidget(capacityCard(m_body));
+    if (FinanceBook::financial(own).showOnDashboard)
+        stack->addWidget(FinanceViews::compact(m_services, m_body));
     if (world.isPersonal())
         stack->addWidget(permissionsCard(m_body));
     stack->addWidget(perSpaceCard(m_body));

@@ -336,6 +336,7 @@ TEST_F(CommandCentre, HiddenCardsAreStoredInTheSpaceAndSurviveARestart)
     drive::settle();
     ASSERT_TRUE(store->world().workspace().finance);
     EXPECT_TRUE(store->world().workspace().finance->showOnDashboard);
+    EXPECT_TRUE(has("financeCompact")); // the compact finance screen joins the briefing
     shoot(QStringLiteral("dashboard-settings.png"));
 
     frame.reset();
