@@ -2,6 +2,7 @@
 // cell, named "Planta célula <column>, <row>" (counted from 1) and placed
 // over the cell; pressing it is a click on the cell.
 #include "architect/views/floor_plan_view.h"
+#include "ui/accessible_parent.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -78,14 +79,9 @@ private:
     int m_index;
 };
 
-class PlanAccessible : public QAccessibleWidget {
+class PlanAccessible : public AccessibleParent {
 public:
-    explicit PlanAccessible(FloorPlanView *view) : QAccessibleWidget(view, QAccessible::Client) {}
-    ~PlanAccessible() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    explicit PlanAccessible(FloorPlanView *view) : AccessibleParent(view, QAccessible::Client) {}
 
     FloorPlanView *view() const { return static_cast<FloorPlanView *>(widget()); }
 
@@ -95,24 +91,7 @@ public:
         return p.width > 0 && p.depth > 0 ? int(std::min<qint64>(p.width * p.depth, 1 << 20)) : 0;
     }
 
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        if (const auto found = m_children.constFind(index); found != m_children.cend())
-            return QAccessible::accessibleInterface(*found);
-        auto *child = new CellAccessible(view(), index);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(child));
-        return child;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        return -1;
-    }
+    QAccessibleInterface *makeChild(int index) const override { return new CellAccessible(view(), index); }
 
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -120,8 +99,6 @@ public:
         return c ? child(int(c->second * view()->plan().width + c->first)) : nullptr;
     }
 
-private:
-    mutable QHash<int, QAccessible::Id> m_children;
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object)

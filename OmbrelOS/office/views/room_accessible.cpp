@@ -1,4 +1,5 @@
 #include "office/views/room_accessible.h"
+#include "ui/accessible_parent.h"
 #include "office/views/room_view.h"
 
 #include <QAccessible>
@@ -69,37 +70,15 @@ private:
     int m_index;
 };
 
-class RoomAccessible : public QAccessibleWidget {
+class RoomAccessible : public AccessibleParent {
 public:
-    explicit RoomAccessible(RoomView *view) : QAccessibleWidget(view, QAccessible::Client) {}
-    ~RoomAccessible() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    explicit RoomAccessible(RoomView *view) : AccessibleParent(view, QAccessible::Client) {}
 
     RoomView *view() const { return static_cast<RoomView *>(widget()); }
 
     int childCount() const override { return int(view()->targets().size()); }
 
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        if (const auto found = m_children.constFind(index); found != m_children.cend())
-            return QAccessible::accessibleInterface(*found);
-        auto *child = new TargetAccessible(view(), index);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(child));
-        return child;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        return -1;
-    }
+    QAccessibleInterface *makeChild(int index) const override { return new TargetAccessible(view(), index); }
 
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -114,8 +93,6 @@ public:
         return nullptr;
     }
 
-private:
-    mutable QHash<int, QAccessible::Id> m_children;
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
