@@ -7,6 +7,7 @@
 #include "calendar/views/calendar_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
+#include "dashboard/views/project_area.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -98,6 +99,10 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                              return section;
                          }});
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
-                             return new CalendarView(s.store, s.calendar, s.clock, false, parent);
+                             // Opened by a request for calendar access: with its settings shown.
+                             const DashboardView *centre = DashboardView::enclosing(parent);
+                             return new CalendarView(s.store, s.calendar, s.clock, centre && centre->calendarSetup(), parent);
                          }});
+    registry.setSection({QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});
 }

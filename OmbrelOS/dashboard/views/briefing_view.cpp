@@ -1,10 +1,12 @@
 #include "dashboard/views/briefing_view.h"
 
+#include "calendar/bridge.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_card.h"
 #include "dashboard/views/dashboard_view.h"
+#include "dashboard/views/upcoming_card.h"
 #include "finance/book.h"
 #include "finance/money.h"
 #include "finance/views/finance_view.h"
@@ -50,6 +52,8 @@ BriefingView::BriefingView(const Services &services, QWidget *parent)
     setObjectName(QStringLiteral("briefing"));
     m_column->setContentsMargins(0, 0, 0, 0);
     connect(&m_services.store, &Store::worldChanged, this, &BriefingView::rebuildSoon);
+    // The appointments card lists what the calendars last fetched.
+    connect(&m_services.calendar, &CalendarBridge::changed, this, &BriefingView::rebuildSoon);
     if (m_frame)
         connect(m_frame, &DashboardView::briefingFilterChanged, this, &BriefingView::rebuildSoon);
     rebuild();
@@ -94,14 +98,17 @@ void BriefingView::rebuild()
     stack->addWidget(headerCard(m_body, Dashboard::sentence(counts)));
     if (Dashboard::visible(own, QStringLiteral("Indicadores")))
         stack->addWidget(metrics(m_body, counts.dueToday, counts.overdue, counts.review));
-    if (Dashboard::visible(own, QStringLiteral("Prioridades"))) {
-        // The row of two cards; the appointments card joins the priorities
-        // here once the agenda is part of the program.
-        auto *row = new QHBoxLayout;
-        row->setSpacing(18);
+    // The row of two cards, each shown by its own switch.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(18);
+    if (Dashboard::visible(own, QStringLiteral("Prioridades")))
         row->addWidget(prioritiesCard(m_body), 1, Qt::AlignTop);
+    if (Dashboard::visible(own, QStringLiteral("Agenda")))
+        row->addWidget(UpcomingCard::make(m_services, m_frame, shown, m_body), 1, Qt::AlignTop);
+    if (row->count() > 0)
         stack->addLayout(row);
-    }
+    else
+        delete row;
     stack->addWidget(operationalSummary(m_body));
     if (Dashboard::visible(own, QStringLiteral("Capacidade")))
         stack->addWidget(capacityCard(m_body));

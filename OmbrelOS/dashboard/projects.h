@@ -1,0 +1,37 @@
+#pragma once
+// The project area's figures, computed without a screen: which projects a
+// search and the archive switch show, and what each card gathers of its
+// project (tasks and progress, client, appointments of the coming 30 days,
+// attachments and finance entries).
+#include "calendar/calendar_item.h"
+#include "platform/calendar_store.h"
+#include "world/workspace.h"
+
+namespace Dashboard {
+
+// The projects whose archived flag is `archived` and whose title, a blank
+// and detail contain `query` (see matches()), in stored order.
+QList<WorkProject> visibleProjects(const WorkspaceData &space, bool archived, const QString &query);
+
+struct ProjectSummary {
+    QList<WorkTask> tasks;        // unarchived, in stored order
+    int done = 0;                 // of those, "Concluído" ("Para aprovação" is not done)
+    std::optional<QString> client; // the client's name, archived clients included
+    QList<CalendarItem> appointments; // the next 30 days, one per occurrence
+    int attachments = 0;          // unarchived
+    int entries = 0;              // unarchived finance entries
+
+    QString progress() const;     // "1 de 3 tarefas concluídas"
+    QString appointmentsTitle() const; // "Compromissos · próximos 30 dias · 2"
+};
+inline constexpr int projectAppointmentDays = 30;
+ProjectSummary summarize(const WorkspaceData &space, const QList<CalendarEvent> &fetched, const WorkProject &project,
+                         Instant now);
+// "3 ficheiros associados na Biblioteca", "1 movimentos financeiros associados"
+QString attachmentsLine(int count);
+QString entriesLine(int count);
+
+// A new task of the project, as "Adicionar tarefa" hands it to the editor.
+WorkTask newProjectTask(const QUuid &projectID);
+
+} // namespace Dashboard

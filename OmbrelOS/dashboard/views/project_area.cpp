@@ -1,0 +1,305 @@
+#include "dashboard/views/project_area.h"
+
+#include "calendar/bridge.h"
+#include "core/text.h"
+#include "dashboard/projects.h"
+#include "dashboard/views/dashboard_card.h"
+#include "dashboard/views/dashboard_view.h"
+#include "office/palette.h"
+#include "records/templates.h"
+#include "records/views/template_view.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QColor lime()
+{
+    const Palette::Rgb c = Palette::color(QStringLiteral("Lima"));
+    return Kit::rgb({c.r, c.g, c.b});
+}
+
+// A symbol and a caption side by side, in `color`.
+QWidget *captionLine(const QString &symbol, const QString &text, const QColor &color, const QString &objectName,
+                     QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::caption, row);
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    Kit::setTextColor(label, color);
+    auto *icon = new QLabel(row);
+    const int size = label->fontMetrics().height();
+    icon->setPixmap(Kit::symbolIcon(symbol, size, color).pixmap(size, size));
+    line->addWidget(icon);
+    line->addWidget(label);
+    line->addStretch();
+    return row;
+}
+
+QToolButton *disclosure(const QString &title, const QString &objectName, bool open, QWidget *parent)
+{
+    auto *header = Kit::name(new QToolButton(parent), objectName, title);
+    header->setText(Kit::buttonText(title));
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    header->setAutoRaise(true);
+    header->setCheckable(true);
+    header->setChecked(open);
+    return header;
+}
+
+// A flat row button whose label is laid out by the caller.
+QPushButton *rowButton(const QString &objectName, const QString &accessible, QWidget *parent)
+{
+    auto *row = Kit::name(new QPushButton(parent), objectName, accessible);
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+    return row;
+}
+
+// The item's start, abbreviated date and short time, also for all-day items.
+QString startText(Instant at)
+{
+    const QDateTime dt = at.toDateTime();
+    const QLocale locale = Text::locale();
+    return locale.toString(dt.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
+           + locale.toString(dt.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+ProjectArea::ProjectArea(const Services &services, QWidget *parent)
+    : QWidget(parent), m_services(services), m_frame(DashboardView::enclosing(parent)),
+      m_templates(new TemplateView(services.store, this)), m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("projectArea"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(16);
+    // The template panel keeps its choices across every redraw of the cards.
+    m_column->addWidget(m_templates);
+    connect(&m_services.store, &Store::worldChanged, this, &ProjectArea::rebuildSoon);
+    connect(&m_services.calendar, &CalendarBridge::changed, this, &ProjectArea::rebuildSoon);
+    if (m_frame)
+        connect(m_frame, &DashboardView::queryChanged, this, &ProjectArea::rebuildSoon);
+    rebuild();
+}
+
+bool ProjectArea::archived() const { return m_frame ? m_frame->archived : m_archived; }
+
+void ProjectArea::setArchived(bool on)
+{
+    if (m_frame)
+        m_frame->archived = on;
+    else
+        m_archived = on;
+    rebuildSoon();
+}
+
+QString ProjectArea::query() const { return m_frame ? m_frame->query() : QString(); }
+
+void ProjectArea::rebuildSoon()
+{
+    // Once per turn of the event loop, and never under the control whose
+    // signal asked for it.
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        rebuild();
+    });
+}
+
+void ProjectArea::rebuild()
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+
+    const QString toggleText = QStringLiteral("Arquivo de projetos");
+    auto *toggle = Kit::name(new QCheckBox(toggleText, m_body), QStringLiteral("projectArchiveSwitch"), toggleText);
+    toggle->setChecked(archived());
+    connect(toggle, &QCheckBox::clicked, this, &ProjectArea::setArchived);
+    stack->addWidget(toggle, 0, Qt::AlignLeft);
+
+    const WorkspaceData space = m_services.store.world().workspace();
+    if (space.projects.isEmpty())
+        stack->addWidget(DashboardKit::empty(QStringLiteral("O primeiro projeto começa aqui"),
+                                             QStringLiteral("Agrupa tarefas por cliente, produção, disciplina ou evento."),
+                                             m_body));
+    const QList<WorkProject> shown = Dashboard::visibleProjects(space, archived(), query());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        stack->addWidget(card(shown[i], int(i), m_body));
+    m_column->addWidget(m_body);
+}
+
+QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *parent)
+{
+    const World &world = m_services.store.world();
+    const WorkspaceData space = world.workspace();
+    const Dashboard::ProjectSummary s =
+        Dashboard::summarize(space, m_services.calendar.items(), project, m_services.clock.now());
+
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("projectCard:%1").arg(index));
+    QVBoxLayout *column = card->column();
+
+    auto *header = new QHBoxLayout;
+    QLabel *title = Kit::plainLabel(project.title, Kit::TextStyle::title2, card);
+    title->setObjectName(QStringLiteral("projectTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
+    QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editProject"), card);
+    header->addWidget(edit);
+    QPushButton *archive = Kit::button(project.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                       QStringLiteral("archiveProject"), card);
+    header->addWidget(archive);
+    column->addLayout(header);
+
+    if (s.client)
+        column->addWidget(captionLine(QStringLiteral("person.crop.square"), *s.client, Kit::color(Kit::Color::text),
+                                      QStringLiteral("projectClient"), card));
+    column->addWidget(captionLine(QStringLiteral("building.2"), QStringLiteral("Campus · ") + world.spaceName, lime(),
+                                  QStringLiteral("projectSpace"), card));
+    if (!project.detail.isEmpty()) {
+        QLabel *detail = Kit::secondaryLabel(project.detail, Kit::TextStyle::body, card);
+        detail->setObjectName(QStringLiteral("projectDetail"));
+        detail->setWordWrap(true);
+        column->addWidget(detail);
+    }
+
+    auto *bar = new QProgressBar(card);
+    bar->setObjectName(QStringLiteral("projectProgressBar"));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setRange(0, std::max<int>(1, int(s.tasks.size())));
+    bar->setValue(s.done);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: rgba(255,255,255,28); }"
+                                      "QProgressBar::chunk { border-radius: 3px; background: %1; }")
+                           .arg(lime().name()));
+    column->addWidget(bar);
+    QLabel *progress = Kit::plainLabel(s.progress(), Kit::TextStyle::caption, card);
+    progress->setObjectName(QStringLiteral("projectProgress"));
+    column->addWidget(progress);
+
+    // Tasks of the project.
+    const QUuid id = project.id;
+    const bool tasksOpen = m_tasksOpen.contains(id);
+    QToolButton *tasksHeader = disclosure(QStringLiteral("Tarefas associadas"), QStringLiteral("projectTasks"), tasksOpen, card);
+    column->addWidget(tasksHeader, 0, Qt::AlignLeft);
+    connect(tasksHeader, &QToolButton::clicked, this, [this, id](bool open) {
+        open ? void(m_tasksOpen.insert(id)) : void(m_tasksOpen.remove(id));
+        rebuildSoon();
+    });
+    if (tasksOpen)
+        for (qsizetype i = 0; i < s.tasks.size(); ++i) {
+            const WorkTask t = s.tasks[i];
+            QPushButton *row = rowButton(QStringLiteral("projectTask:%1").arg(i), t.title, card);
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(18, 4, 0, 4);
+            line->addWidget(Kit::plainLabel(t.title, Kit::TextStyle::body, row), 1);
+            line->addWidget(Kit::plainLabel(WorkStatuses::label(t.status), Kit::TextStyle::caption, row));
+            line->addWidget(new PriorityBadge(t.priority, row));
+            row->setMinimumHeight(line->sizeHint().height());
+            connect(row, &QPushButton::clicked, this, [this, t] {
+                if (m_frame)
+                    m_frame->openRecord(WorkspaceRecord(t));
+            });
+            column->addWidget(row);
+        }
+
+    // Appointments of the coming 30 days, one row per occurrence.
+    const bool appointmentsOpen = m_appointmentsOpen.contains(id);
+    QToolButton *appointmentsHeader =
+        disclosure(s.appointmentsTitle(), QStringLiteral("projectAppointments"), appointmentsOpen, card);
+    column->addWidget(appointmentsHeader, 0, Qt::AlignLeft);
+    connect(appointmentsHeader, &QToolButton::clicked, this, [this, id](bool open) {
+        open ? void(m_appointmentsOpen.insert(id)) : void(m_appointmentsOpen.remove(id));
+        rebuildSoon();
+    });
+    if (appointmentsOpen)
+        for (qsizetype i = 0; i < s.appointments.size(); ++i) {
+            const CalendarItem item = s.appointments[i];
+            const QString text = item.title + QStringLiteral(" · ") + startText(item.start);
+            QPushButton *row = rowButton(QStringLiteral("projectAppointment:%1").arg(i), text, card);
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(18, 4, 0, 4);
+            line->addWidget(Kit::plainLabel(text, Kit::TextStyle::body, row), 1);
+            row->setMinimumHeight(line->sizeHint().height());
+            connect(row, &QPushButton::clicked, this, [this, item] {
+                if (!m_frame)
+                    return;
+                // A repeating appointment opens whole, not the occurrence.
+                if (item.local)
+                    m_frame->openRecord(WorkspaceRecord(*item.local));
+                else
+                    m_frame->openExternal(item);
+            });
+            column->addWidget(row);
+        }
+
+    if (s.attachments > 0) {
+        QLabel *files = Kit::secondaryLabel(Dashboard::attachmentsLine(s.attachments), Kit::TextStyle::caption, card);
+        files->setObjectName(QStringLiteral("projectAttachments"));
+        column->addWidget(files);
+    }
+    if (s.entries > 0) {
+        QLabel *entries = Kit::secondaryLabel(Dashboard::entriesLine(s.entries), Kit::TextStyle::caption, card);
+        entries->setObjectName(QStringLiteral("projectEntries"));
+        column->addWidget(entries);
+    }
+    QPushButton *save = Kit::button(QStringLiteral("Guardar como modelo"), QStringLiteral("saveAsTemplate"), card);
+    column->addWidget(save, 0, Qt::AlignLeft);
+    QPushButton *add = Kit::button(QStringLiteral("Adicionar tarefa"), QStringLiteral("addProjectTask"), card);
+    column->addWidget(add, 0, Qt::AlignLeft);
+
+    connect(edit, &QPushButton::clicked, this, [this, project] {
+        if (m_frame)
+            m_frame->openRecord(WorkspaceRecord(project));
+    });
+    connect(archive, &QPushButton::clicked, this, [this, id] {
+        m_services.store.updateWorkspace([&](WorkspaceData &d) {
+            for (WorkProject &p : d.projects)
+                if (p.id == id) {
+                    p.archived = !p.archived;
+                    return;
+                }
+        });
+    });
+    connect(save, &QPushButton::clicked, this, [this, project] {
+        const Instant now = m_services.clock.now();
+        m_services.store.commit([&](World &w) {
+            WorkspaceData d = w.workspace();
+            Templates::saveTemplate(d, project, now);
+            w.work = std::move(d);
+        });
+    });
+    connect(add, &QPushButton::clicked, this, [this, id] {
+        if (m_frame)
+            m_frame->openRecord(WorkspaceRecord(Dashboard::newProjectTask(id)));
+    });
+    return card;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The command centre's section "Projetos": the template panel, the archive
+// switch and one card per project of the active space that the switch and
+// the search show, gathering its client, tasks and progress, appointments
+// of the coming 30 days, attachments and finance entries. A card opens its
+// project, tasks and appointments in the frame's editors, archives or
+// restores the project, saves it as a template and starts a task in it.
+#include "ui/services.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+class DashboardView;
+class QVBoxLayout;
+class TemplateView;
+struct WorkProject;
+
+class ProjectArea final : public QWidget {
+    Q_OBJECT
+public:
+    // Inside a command centre (found among `parent`'s ancestors); outside
+    // one the archive switch starts off and the opening actions do nothing.
+    ProjectArea(const Services &services, QWidget *parent = nullptr);
+
+    TemplateView *templates() const { return m_templates; }
+
+private:
+    void rebuildSoon();
+    void rebuild();
+    QWidget *card(const WorkProject &project, int index, QWidget *parent);
+    bool archived() const;
+    void setArchived(bool on);
+    QString query() const;
+
+    Services m_services;
+    QPointer<DashboardView> m_frame;
+    TemplateView *m_templates;
+    QVBoxLayout *m_column;
+    QPointer<QWidget> m_body;
+    bool m_queued = false;
+    bool m_archived = false; // outside a command centre
+    // Groups the user opened; the view's own, never stored.
+    QSet<QUuid> m_tasksOpen, m_appointmentsOpen;
+};

@@ -1,0 +1,99 @@
+#include "dashboard/views/upcoming_card.h"
+
+#include "calendar/bridge.h"
+#include "core/text.h"
+#include "dashboard/upcoming.h"
+#include "dashboard/views/dashboard_card.h"
+#include "dashboard/views/dashboard_view.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace UpcomingCard {
+
+namespace {
+// Abbreviated date and short time, all-day items included.
+QString startText(Instant at)
+{
+    const QDateTime dt = at.toDateTime();
+    const QLocale locale = Text::locale();
+    return locale.toString(dt.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
+           + locale.toString(dt.time(), QLocale::ShortFormat);
+}
+} // namespace
+
+QWidget *make(const Services &services, DashboardView *frame, const QList<BriefingSource> &sources, QWidget *parent)
+{
+    auto *card = new DashboardCard(parent);
+    card->setObjectName(QStringLiteral("upcomingCard"));
+    card->column()->addWidget(Kit::plainLabel(QStringLiteral("Próximos compromissos"), Kit::TextStyle::headline, card));
+
+    const QList<Dashboard::Upcoming> rows =
+        Dashboard::upcoming(sources, services.calendar.items(), services.clock.now());
+    QPointer<DashboardView> centre(frame);
+    if (Dashboard::needsCalendarAccess(sources, services.calendar.authorized())) {
+        QLabel *ask = Kit::plainLabel(
+            QStringLiteral("O calendário do Mac precisa de autorização para mostrar os teus compromissos."),
+            Kit::TextStyle::callout, card);
+        ask->setObjectName(QStringLiteral("upcomingAccess"));
+        ask->setWordWrap(true);
+        Kit::setTextColor(ask, Kit::Color::orange);
+        card->column()->addWidget(ask);
+        QPushButton *authorize =
+            Kit::button(QStringLiteral("Autorizar calendário"), QStringLiteral("upcomingAuthorize"), card);
+        // The agenda asks, with its calendar settings open.
+        QObject::connect(authorize, &QPushButton::clicked, card, [centre] {
+            if (centre)
+                centre->openCalendarSettings();
+        });
+        card->column()->addWidget(authorize, 0, Qt::AlignLeft);
+    } else if (rows.isEmpty()) {
+        card->column()->addWidget(DashboardKit::empty(
+            QStringLiteral("Sem compromissos nos próximos 14 dias"),
+            QStringLiteral("Adiciona um compromisso ou escolhe os calendários a consultar na Agenda."), card));
+    }
+
+    Store *store = &services.store;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Dashboard::Upcoming u = rows[i];
+        auto *row = Kit::name(new QPushButton(card), QStringLiteral("upcoming:%1").arg(i), u.item.title);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+        auto *lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 5, 0, 5);
+        lines->setSpacing(5);
+        QLabel *title = Kit::plainLabel(u.item.title, Kit::TextStyle::body, row);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        lines->addWidget(title);
+        lines->addWidget(Kit::plainLabel(startText(u.item.start), Kit::TextStyle::caption, row));
+        lines->addWidget(Kit::secondaryLabel(u.spaceName + QStringLiteral(" · ") + u.item.source,
+                                             Kit::TextStyle::caption, row));
+        row->setMinimumHeight(lines->sizeHint().height());
+        card->column()->addWidget(row);
+        QObject::connect(row, &QPushButton::clicked, card, [centre, store, u] {
+            // Another space's own appointment can only be edited from that
+            // space: the record editor saves into the active space alone.
+            if (u.item.local && !store->world().isActive(u.spaceID)) {
+                store->openSpace(u.spaceID);
+                return;
+            }
+            if (!centre)
+                return;
+            centre->setEditorSpaceID(u.spaceID);
+            if (u.item.local)
+                centre->openRecord(WorkspaceRecord(*u.item.local));
+            else
+                centre->openExternal(u.item);
+        });
+    }
+    return card;
+}
+
+} // namespace UpcomingCard

@@ -1,0 +1,143 @@
+#include "records/views/template_view.h"
+
+#include "core/identity.h"
+#include "records/clients.h"
+#include "records/templates.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSet>
+#include <QToolButton>
+
+TemplateView::TemplateView(Store &store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_date(store.now().toDateTime())
+{
+    setObjectName(QStringLiteral("templatePanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString heading = QStringLiteral("Criar projeto a partir de um modelo");
+    m_header = Kit::name(new QToolButton(this), QStringLiteral("templatePanelHeader"), heading);
+    m_header->setText(Kit::buttonText(heading));
+    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_header->setArrowType(Qt::RightArrow);
+    m_header->setAutoRaise(true);
+    m_header->setCheckable(true);
+    Kit::setTextStyle(m_header, Kit::TextStyle::callout);
+    column->addWidget(m_header, 0, Qt::AlignLeft);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("templatePanelContent"));
+    auto *rows = new QVBoxLayout(m_content);
+    rows->setContentsMargins(18, 10, 0, 10);
+    rows->setSpacing(12);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setVerticalSpacing(12);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+
+    m_templates = Kit::name(new QComboBox(m_content), QStringLiteral("templatePicker"), QStringLiteral("Modelo"));
+    m_templates->setMinimumWidth(280);
+    form->addRow(QStringLiteral("Modelo"), m_templates);
+    const QString name = QStringLiteral("Nome do novo projeto");
+    m_title = Kit::name(new QLineEdit(m_content), QStringLiteral("templateProjectName"), name);
+    m_title->setPlaceholderText(name);
+    m_title->setMinimumWidth(280);
+    rows->addLayout(form);
+    form->addRow(m_title);
+    m_clients = Kit::name(new QComboBox(m_content), QStringLiteral("templateClient"), QStringLiteral("Cliente / entidade"));
+    m_clients->setMinimumWidth(280);
+    form->addRow(QStringLiteral("Cliente / entidade"), m_clients);
+    m_dateEdit = Kit::name(new QDateEdit(m_date.date(), m_content), QStringLiteral("templateFirstDeadline"),
+                           QStringLiteral("Primeiro prazo"));
+    m_dateEdit->setCalendarPopup(true);
+    form->addRow(QStringLiteral("Primeiro prazo"), m_dateEdit);
+
+    m_create = Kit::button(QStringLiteral("Criar projeto e tarefas"), QStringLiteral("createFromTemplate"), m_content);
+    rows->addWidget(m_create, 0, Qt::AlignLeft);
+    QLabel *note = Kit::secondaryLabel(
+        QStringLiteral("Os modelos pertencem a este espaço. Detalhes e comentários de projetos associados a clientes "
+                       "não são copiados. Revê títulos e listas de verificação antes de usar o modelo."),
+        Kit::TextStyle::caption, m_content);
+    note->setWordWrap(true);
+    rows->addWidget(note);
+    column->addWidget(m_content);
+    m_content->setVisible(false);
+
+    connect(m_header, &QToolButton::toggled, this, &TemplateView::setExpanded);
+    connect(m_templates, &QComboBox::activated, this, [this](int i) {
+        m_selected = m_templates->itemData(i).toString();
+        refreshButton();
+    });
+    connect(m_clients, &QComboBox::activated, this,
+            [this](int i) { m_client = m_clients->itemData(i).toString(); });
+    connect(m_title, &QLineEdit::textChanged, this, &TemplateView::refreshButton);
+    // Only the day is picked; the time of day stays the panel's own.
+    connect(m_dateEdit, &QDateEdit::dateChanged, this,
+            [this](const QDate &day) { m_date = QDateTime(day, m_date.time()); });
+    connect(m_create, &QPushButton::clicked, this, &TemplateView::create);
+    connect(&m_store, &Store::worldChanged, this, &TemplateView::refill);
+    refill();
+}
+
+bool TemplateView::expanded() const { return m_header->isChecked(); }
+
+void TemplateView::setExpanded(bool open)
+{
+    if (m_header->isChecked() != open)
+        m_header->setChecked(open); // comes back here through toggled
+    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    m_content->setVisible(open);
+}
+
+void TemplateView::refill()
+{
+    const WorkspaceData space = m_store.world().workspace();
+    QList<std::pair<QString, QString>> templates{{QStringLiteral("Escolhe um modelo"), QString()}};
+    for (const ProjectTemplate &t : space.templates.value_or(QList<ProjectTemplate>()))
+        templates.append({t.name, uuidText(t.id)});
+    Kit::fillPicker(m_templates, templates, m_selected);
+    QList<std::pair<QString, QString>> clients{{QStringLiteral("Sem associação"), QString()}};
+    for (const WorkClient &c : Clients::customerList(space))
+        if (!c.archived)
+            clients.append({c.name, uuidText(c.id)});
+    Kit::fillPicker(m_clients, clients, m_client);
+    refreshButton();
+}
+
+void TemplateView::refreshButton()
+{
+    m_create->setEnabled(!m_selected.isEmpty() && !m_title->text().trimmed().isEmpty());
+}
+
+void TemplateView::create()
+{
+    if (m_selected.isEmpty() || m_title->text().trimmed().isEmpty())
+        return;
+    const World &world = m_store.world();
+    const QList<ProjectTemplate> templates = world.workspace().templates.value_or(QList<ProjectTemplate>());
+    const auto chosen = std::find_if(templates.cbegin(), templates.cend(),
+                                     [&](const ProjectTemplate &t) { return uuidText(t.id) == m_selected; });
+    if (chosen == templates.cend() || !world.activeSpaceID)
+        return;
+    const ProjectTemplate templ = *chosen;
+    const QUuid space = *world.activeSpaceID;
+    QSet<QUuid> active;
+    for (const Bot &b : world.bots)
+        if (!b.isSuspended())
+            active.insert(b.id);
+    const QString title = m_title->text();
+    const std::optional<QUuid> client = parseUuid(m_client);
+    const Instant start = Instant::fromDateTime(m_date);
+    m_store.commit([&](World &w) {
+        w.editWorkspace(space, [&](WorkspaceData &d) {
+            Templates::instantiate(d, templ, title, client, start, space, active);
+        });
+    });
+    m_title->clear();
+}

@@ -1,0 +1,160 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/runner.h"
+#include "calendar/bridge.h"
+#include "core/identity.h"
+#include "dashboard/views/dashboard_sections.h"
+#include "dashboard/views/dashboard_view.h"
+#include "editor/views/workspace_editor.h"
+#include "platform/memory_calendar_store.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// The personal office (active) including a shop in its briefing.
+struct UpcomingCardTest : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    MemoryCalendarStore calendars;
+    CalendarBridge calendar{calendars, clock};
+    ScreenRegistry screens;
+    std::unique_ptr<DashboardView> frame;
+    QUuid office, shop;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        ASSERT_FALSE(store->error());
+        office = *store->world().activeSpaceID;
+        CampusSpace s = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
+        shop = s.id;
+        s.work = WorkspaceData();
+        s.work->events = {WorkEvent(QStringLiteral("Entrega na loja"), Days::local(2026, 12, 14, 9))};
+        ASSERT_TRUE(store->commit([&](World &w) {
+            w.spaces->append(s);
+            w.work->briefingSpaces = {shop};
+            w.work->events = {WorkEvent(QStringLiteral("Dentista"), Days::local(2026, 12, 13, 11))};
+        }));
+        DashboardSections::registerAll(screens);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        drive::settle();
+    }
+    void open()
+    {
+        frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens, [] {});
+        frame->resize(1180, 1500);
+        frame->show();
+        drive::settle();
+    }
+    QWidget *cardChild(const QString &name) const
+    {
+        auto *card = frame->findChild<QWidget *>(QStringLiteral("upcomingCard"));
+        return card ? card->findChild<QWidget *>(name) : nullptr;
+    }
+    WorkspaceEditor *editorSheet() const
+    {
+        auto *e = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
+        return e && e->isVisible() ? e : nullptr;
+    }
+    void shoot(const QString &file) const
+    {
+        const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
+        if (!folder.isEmpty())
+            frame->grab().save(folder + QLatin1Char('/') + file);
+    }
+};
+
+// Without access, a space that chose calendars makes the card ask, and the
+// local appointments are still listed under the request, which leads to
+// the agenda with its calendar settings.
+TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
+{
+    ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
+    open();
+    ASSERT_TRUE(frame->findChild<QWidget *>(QStringLiteral("upcomingCard")));
+    EXPECT_TRUE(cardChild(QStringLiteral("upcomingAccess")));
+    EXPECT_FALSE(cardChild(QStringLiteral("emptyState")));
+    auto *first = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("Dentista"));
+    EXPECT_TRUE(cardChild(QStringLiteral("upcoming:1")));
+    shoot(QStringLiteral("upcoming-access.png"));
+
+    drive::click(qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcomingAuthorize"))));
+    EXPECT_EQ(frame->section(), QStringLiteral("Agenda"));
+    EXPECT_TRUE(frame->calendarSetup());
+}
+
+// An appointment of the active space opens in the record editor; one of
+// another space, which the editor could never save there, opens that space.
+TEST_F(UpcomingCardTest, RowsOpenTheEditorHereOrSwitchToTheirSpace)
+{
+    open();
+    EXPECT_FALSE(cardChild(QStringLiteral("upcomingAccess")));
+    auto *here = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));
+    ASSERT_TRUE(here);
+    drive::click(here);
+    ASSERT_TRUE(editorSheet());
+    EXPECT_EQ(editorSheet()->model().spaceID(), office);
+    EXPECT_EQ(editorSheet()->model().record().kind(), QStringLiteral("Compromisso"));
+    drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+
+    drive::click(qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:1"))));
+    EXPECT_FALSE(editorSheet());
+    EXPECT_EQ(store->world().activeSpaceID, shop);
+}
+
+// A calendar event opens the event editor for the row's space; with no
+// appointment at all the card shows its empty state.
+TEST_F(UpcomingCardTest, CalendarEventsOpenTheEventEditorAndNothingShowsTheEmptyState)
+{
+    ASSERT_TRUE(store->commit([&](World &w) {
+        w.work->events.clear();
+        w.space(shop)->work->events.clear();
+    }));
+    open();
+    EXPECT_TRUE(cardChild(QStringLiteral("emptyState")));
+
+    calendars.setAuthorized(true);
+    calendars.setCalendars({{QStringLiteral("loja"), QStringLiteral("Loja · calendário"), true}});
+    CalendarEvent e;
+    e.calendarID = QStringLiteral("loja");
+    e.calendarTitle = QStringLiteral("Loja · calendário");
+    e.itemID = QStringLiteral("inventario");
+    e.title = QStringLiteral("Inventário");
+    e.start = Days::local(2026, 12, 15, 9);
+    e.end = Days::local(2026, 12, 15, 10);
+    calendars.setEvents({e});
+    ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
+    std::optional<QUuid> editedIn;
+    frame->setEventEditorFactory([&](const Services &, const CalendarItem &item, const QUuid &space, QWidget *parent) {
+        editedIn = space;
+        auto *sheet = new QDialog(parent);
+        sheet->setObjectName(QStringLiteral("eventSheet"));
+        return sheet;
+    });
+    frame->refreshCalendar();
+    drive::settle();
+    EXPECT_FALSE(cardChild(QStringLiteral("emptyState")));
+    auto *row = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->accessibleName(), QStringLiteral("Inventário"));
+    drive::click(row);
+    EXPECT_EQ(editedIn, shop);
+    EXPECT_EQ(store->world().activeSpaceID, office);
+}
+
+} // namespace

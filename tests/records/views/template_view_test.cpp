@@ -1,0 +1,98 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "core/identity.h"
+#include "records/views/template_view.h"
+#include "world/store.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// The panel on its own over a fresh store whose active space holds one
+// template with a task for an agent that is now suspended and one for an
+// agent still at work.
+struct TemplatePanel : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::unique_ptr<Store> store;
+    std::unique_ptr<TemplateView> panel;
+    Bot resting{QStringLiteral("Rita"), QStringLiteral("Design"), QString(), QStringLiteral("Lima"), QString()};
+    Bot working{QStringLiteral("Rui"), QStringLiteral("Produção"), QString(), QStringLiteral("Azul"), QString()};
+    ProjectTemplate templ;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        ASSERT_FALSE(store->error());
+        resting.suspended = true;
+        WorkTask drawn(QStringLiteral("Desenho"));
+        drawn.agentID = resting.id;
+        drawn.owner = resting.name;
+        WorkTask built(QStringLiteral("Montagem"));
+        built.agentID = working.id;
+        built.owner = working.name;
+        templ = ProjectTemplate(QStringLiteral("Montra"), {drawn, built}, clock.now());
+        ASSERT_TRUE(store->commit([&](World &w) {
+            w.bots = {resting, working};
+            w.work->templates = QList<ProjectTemplate>{templ};
+        }));
+        panel = std::make_unique<TemplateView>(*store);
+        panel->setExpanded(true);
+        panel->show();
+        drive::settle();
+    }
+    template <class W>
+    W *child(const char *name) const
+    {
+        W *w = panel->findChild<W *>(QString::fromUtf8(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    void fill(const QString &name)
+    {
+        drive::choose(child<QComboBox>("templatePicker"), QStringLiteral("Montra"));
+        drive::type(child<QLineEdit>("templateProjectName"), name);
+    }
+};
+
+TEST_F(TemplatePanel, SuspendedAgentsHandTheirTasksToTheUser)
+{
+    fill(QStringLiteral("Montra de janeiro"));
+    drive::click(child<QPushButton>("createFromTemplate"));
+    const WorkspaceData d = store->world().workspace();
+    ASSERT_EQ(d.tasks.size(), 2);
+    EXPECT_FALSE(d.tasks[0].agentID);
+    EXPECT_EQ(d.tasks[0].owner, QStringLiteral("Tu"));
+    EXPECT_EQ(d.tasks[1].agentID, working.id);
+    EXPECT_EQ(d.tasks[1].owner, QStringLiteral("Rui"));
+    EXPECT_FALSE(d.projects.last().clientID);
+}
+
+// A template that is gone by the time of the press makes the button do
+// nothing; a refused commit still empties the name.
+TEST_F(TemplatePanel, AGoneTemplateDoesNothingAndARefusalEmptiesTheName)
+{
+    fill(QStringLiteral("Montra"));
+    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.templates = QList<ProjectTemplate>(); }));
+    drive::settle();
+    panel->create();
+    EXPECT_TRUE(store->world().workspace().projects.isEmpty());
+    EXPECT_EQ(child<QLineEdit>("templateProjectName")->text(), QStringLiteral("Montra"));
+
+    // The space disappears from the campus under the panel.
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates = QList<ProjectTemplate>{templ}; }));
+    drive::settle();
+    drive::choose(child<QComboBox>("templatePicker"), QStringLiteral("Montra"));
+    ASSERT_TRUE(store->commit([](World &w) { w.space(*w.activeSpaceID)->id = newId(); }));
+    drive::click(child<QPushButton>("createFromTemplate"));
+    ASSERT_TRUE(store->error());
+    EXPECT_EQ(*store->error(), QStringLiteral("O espaço de destino já não existe."));
+    EXPECT_TRUE(child<QLineEdit>("templateProjectName")->text().isEmpty());
+}
+
+} // namespace
