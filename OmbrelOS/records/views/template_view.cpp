@@ -1,6 +1,7 @@
 #include "records/views/template_view.h"
 
 #include "core/identity.h"
+#include "core/text.h"
 #include "records/clients.h"
 #include "records/templates.h"
 #include "ui/kit.h"
@@ -48,6 +49,7 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
     m_title = Kit::name(new QLineEdit(m_content), QStringLiteral("templateProjectName"), name);
     m_title->setPlaceholderText(name);
     m_title->setMinimumWidth(280);
+    m_title->setMaximumWidth(420);
     rows->addLayout(form);
     form->addRow(m_title);
     m_clients = Kit::name(new QComboBox(m_content), QStringLiteral("templateClient"), QStringLiteral("Cliente / entidade"));
@@ -56,6 +58,8 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
     m_dateEdit = Kit::name(new QDateEdit(m_date.date(), m_content), QStringLiteral("templateFirstDeadline"),
                            QStringLiteral("Primeiro prazo"));
     m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setLocale(Text::locale());
+    m_dateEdit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     form->addRow(QStringLiteral("Primeiro prazo"), m_dateEdit);
 
     m_create = Kit::button(QStringLiteral("Criar projeto e tarefas"), QStringLiteral("createFromTemplate"), m_content);
