@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -366,6 +367,8 @@ void PeopleView::refreshStationBlock()
 
 void PeopleView::rebuildForm()
 {
+    // Keep the place the user was reading: a save redraws the form.
+    const int scrolled = m_formScroll->verticalScrollBar()->value();
     QWidget *old = m_formScroll->takeWidget();
     if (old)
         old->deleteLater();
@@ -610,4 +613,5 @@ void PeopleView::rebuildForm()
     refreshSaveEnabled();
 
     m_formScroll->setWidget(form);
+    QTimer::singleShot(0, m_formScroll, [scroll = m_formScroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
 }

@@ -19,12 +19,12 @@ namespace {
 // A character at half size in a 36 × 44 frame.
 QWidget *smallAvatar(const Appearance &look, QWidget *parent) { return new FigureThumbnail(look, QSize(36, 44), parent); }
 
-QFrame *cardFrame(int margin, QWidget *parent)
+// White at 4 % over the window, rounded; the caller's layout sets the margin.
+QFrame *cardFrame(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("teamCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#teamCard { background: rgba(255,255,255,10); border-radius: 12px; }"));
-    frame->setContentsMargins(margin, margin, margin, margin);
+    frame->setProperty("teamCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[teamCard=\"true\"] { background: rgba(255,255,255,10); border-radius: 12px; }"));
     return frame;
 }
 
@@ -105,10 +105,10 @@ void TeamOverviewView::refreshSoon()
 
 QWidget *TeamOverviewView::card(const QString &name, const QString &caption, const QString &state)
 {
-    QFrame *frame = cardFrame(14, m_body);
+    QFrame *frame = cardFrame(m_body);
     frame->setAccessibleName(name);
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(14, 14, 14, 14);
     row->addWidget(smallAvatar(Workstations::appearance(m_store.world(), name), frame));
     auto *texts = new QVBoxLayout;
     texts->addWidget(bold(name, frame));
@@ -138,11 +138,11 @@ void TeamOverviewView::refresh()
     }
 
     for (const Bot &agent : world.bots) {
-        QFrame *frame = cardFrame(16, m_body);
+        QFrame *frame = cardFrame(m_body);
         const QString key = agent.id.toString(QUuid::WithoutBraces);
         frame->setAccessibleName(agent.name);
         auto *col = new QVBoxLayout(frame);
-        col->setContentsMargins(0, 0, 0, 0);
+        col->setContentsMargins(16, 16, 16, 16);
         col->setSpacing(10);
         auto *row = new QHBoxLayout;
         row->addWidget(smallAvatar(Workstations::appearance(world, agent.name), frame));
