@@ -368,7 +368,9 @@ void PeopleView::refreshStationBlock()
 void PeopleView::rebuildForm()
 {
     // Keep the place the user was reading: a save redraws the form.
-    const int scrolled = m_formScroll->verticalScrollBar()->value();
+    const QString shown = m_core ? *m_core : m_editing.id.toString();
+    const int scrolled = shown == m_shownProfile ? m_formScroll->verticalScrollBar()->value() : 0;
+    m_shownProfile = shown;
     QWidget *old = m_formScroll->takeWidget();
     if (old)
         old->deleteLater();

@@ -72,4 +72,5 @@ private:
     QPushButton *m_addStation = nullptr;
     QLabel *m_message = nullptr;
     bool m_rebuildQueued = false;
+    QString m_shownProfile; // whose form is shown: a redraw of the same one keeps its scroll place
 };
