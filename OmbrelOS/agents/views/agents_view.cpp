@@ -1,4 +1,5 @@
 #include "agents/views/agents_view.h"
+#include "agents/views/people_view.h"
 
 #include "agents/review.h"
 #include "agents/runner.h"
@@ -400,6 +401,8 @@ QWidget *AgentsViews::section(const Services &services, std::function<void()> op
     stack->addWidget(new AgentsView(services.store, services.runner, services.clock, openChat, section));
     // Without a key the team still works: its local routines come next.
     if (!services.secrets || AIKey::read(*services.secrets).isEmpty())
-        stack->addWidget(new LocalRoutinesView(services.store, services.clock, {}, section));
+        stack->addWidget(new LocalRoutinesView(
+            services.store, services.clock,
+            [&store = services.store, section] { Kit::openSheet(new PeopleView(store, section)); }, section));
     return section;
 }

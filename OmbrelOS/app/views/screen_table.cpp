@@ -1,6 +1,7 @@
 #include "app/views/screen_table.h"
 
 #include "agents/views/agents_view.h"
+#include "agents/views/people_view.h"
 #include "app/views/campus_view.h"
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
@@ -8,6 +9,7 @@
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/project_area.h"
+#include "dashboard/views/team_overview_view.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -62,8 +64,8 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                        [](const Services &s, const SheetContext &c) -> QDialog * {
                            return new ArchitectEditorSheet(s.store, c.parent);
                        }});
-    registry.addSheet(placeholder(people, QStringLiteral("peopleSheet"), QStringLiteral("Pessoas e agentes"),
-                                  AfterSheet::resetOffice));
+    registry.addSheet({people, QStringLiteral("Pessoas e agentes"), QString(), AfterSheet::resetOffice,
+                       [](const Services &s, const SheetContext &c) -> QDialog * { return new PeopleView(s.store, c.parent); }});
     registry.addSheet({chat, QStringLiteral("Conversar"), QString(), AfterSheet::nothing,
                        [](const Services &s, const SheetContext &c) -> QDialog * {
                            // Without the network and the keyring there is nobody to talk to.
@@ -105,4 +107,6 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                          }});
     registry.setSection({QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});
+    registry.setSection({QStringLiteral("Equipa"), QStringLiteral("person.2"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new TeamOverviewView(s.store, parent); }});
 }

@@ -1,0 +1,236 @@
+#include "dashboard/views/team_overview_view.h"
+
+#include "agents/agent_removal.h"
+#include "agents/local_execution.h"
+#include "agents/local_function.h"
+#include "agents/views/people_view.h"
+#include "core/text.h"
+#include "office/views/figure_thumbnail.h"
+#include "office/workstations.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QFrame>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// A character at half size in a 36 × 44 frame.
+QWidget *smallAvatar(const Appearance &look, QWidget *parent) { return new FigureThumbnail(look, QSize(36, 44), parent); }
+
+// White at 4 % over the window, rounded; the caller's layout sets the margin.
+QFrame *cardFrame(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("teamCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[teamCard=\"true\"] { background: rgba(255,255,255,10); border-radius: 12px; }"));
+    return frame;
+}
+
+QString stationState(const World &world, const QString &name)
+{
+    return world.workstations && world.workstations->contains(name) ? QStringLiteral("Posto atribuído")
+                                                                     : QStringLiteral("Sem posto");
+}
+
+QString reportDate(Instant at)
+{
+    const QDateTime when = at.toDateTime();
+    return Text::locale().toString(when.date(), QStringLiteral("d 'de' MMM 'de' yyyy")) + QStringLiteral(", ")
+           + Text::locale().toString(when.time(), QStringLiteral("HH:mm"));
+}
+
+QLabel *bold(const QString &text, QWidget *parent)
+{
+    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::body, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+} // namespace
+
+TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("teamOverview"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(16);
+    outer->setAlignment(Qt::AlignTop);
+
+    auto *header = new QHBoxLayout;
+    QLabel *title = Kit::plainLabel(QStringLiteral("Equipa deste espaço"), Kit::TextStyle::boldTitle2, this);
+    header->addWidget(title);
+    header->addStretch();
+    QPushButton *add = Kit::button(QStringLiteral("Adicionar posto completo"), QStringLiteral("teamAddStation"), this);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_store.commit([](World &w) { Workstations::addWorkstation(w, std::nullopt); }))
+            m_store.setMessage(QStringLiteral("Mesa com computador e cadeira adicionadas."));
+    });
+    header->addWidget(add);
+    QPushButton *manage = Kit::button(QStringLiteral("Gerir equipa e funções"), QStringLiteral("teamManage"), this);
+    connect(manage, &QPushButton::clicked, this, [this] {
+        auto *sheet = new PeopleView(m_store, this);
+        Kit::openSheet(sheet);
+    });
+    header->addWidget(manage);
+    outer->addLayout(header);
+    QLabel *lead = Kit::secondaryLabel(QStringLiteral("Personagens com ferramentas locais e funcionários com funções "
+                                                      "predefinidas. Cada espaço tem uma equipa independente."));
+    lead->setWordWrap(true);
+    outer->addWidget(lead);
+
+    m_body = new QWidget(this);
+    m_stack = new QVBoxLayout(m_body);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(16);
+    outer->addWidget(m_body);
+
+    connect(&m_store, &Store::worldChanged, this, &TeamOverviewView::refreshSoon);
+    refresh();
+}
+
+// Actions commit from inside a card: rebuild on the next turn.
+void TeamOverviewView::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+QWidget *TeamOverviewView::card(const QString &name, const QString &caption, const QString &state)
+{
+    QFrame *frame = cardFrame(m_body);
+    frame->setAccessibleName(name);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->addWidget(smallAvatar(Workstations::appearance(m_store.world(), name), frame));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(bold(name, frame));
+    texts->addWidget(Kit::secondaryLabel(caption, Kit::TextStyle::caption, frame));
+    row->addLayout(texts);
+    row->addStretch();
+    row->addWidget(Kit::plainLabel(state, Kit::TextStyle::caption, frame));
+    return frame;
+}
+
+void TeamOverviewView::refresh()
+{
+    while (QLayoutItem *item = m_stack->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const World &world = m_store.world();
+    const WorkspaceData records = world.workspace();
+
+    for (const QString &name : {QStringLiteral("Tu"), QStringLiteral("Arquiteto"), QStringLiteral("Recursos Humanos")}) {
+        const QString caption = name == QLatin1String("Arquiteto")          ? QStringLiteral("Planta, mobiliário e sugestões")
+                                : name == QLatin1String("Recursos Humanos") ? QStringLiteral("Perfis, funções e postos")
+                                                                            : QStringLiteral("Direção e decisões");
+        QWidget *c = card(name, caption, stationState(world, name));
+        c->setObjectName(QStringLiteral("teamCore:") + name);
+        m_stack->addWidget(c);
+    }
+
+    for (const Bot &agent : world.bots) {
+        QFrame *frame = cardFrame(m_body);
+        const QString key = agent.id.toString(QUuid::WithoutBraces);
+        frame->setAccessibleName(agent.name);
+        auto *col = new QVBoxLayout(frame);
+        col->setContentsMargins(16, 16, 16, 16);
+        col->setSpacing(10);
+        auto *row = new QHBoxLayout;
+        row->addWidget(smallAvatar(Workstations::appearance(world, agent.name), frame));
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(bold(agent.name, frame));
+        texts->addWidget(Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame));
+        row->addLayout(texts);
+        row->addStretch();
+        QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("teamRemove:") + key, frame);
+        const Bot copy = agent;
+        connect(remove, &QPushButton::clicked, this, [this, copy] {
+            const QUuid id = copy.id;
+            Kit::alert(this, QStringLiteral("Eliminar este agente?"),
+                       QStringLiteral("O perfil fica recuperável. As tarefas passam para ti; o posto e o histórico "
+                                      "permanecem."),
+                       {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("teamRemoveCancel")},
+                        {QStringLiteral("Eliminar"), Kit::AlertRole::destructive, QStringLiteral("teamRemoveConfirm")}},
+                       [this, id](int index) {
+                           if (index == 1)
+                               m_store.commit([&](World &w) { Agents::removeAgent(w, id); });
+                       })
+                ->setObjectName(QStringLiteral("teamRemoveAlert"));
+        });
+        row->addWidget(remove);
+        QLabel *state = Kit::plainLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : stationState(world, agent.name),
+                                        Kit::TextStyle::caption, frame);
+        state->setObjectName(QStringLiteral("teamState:") + key);
+        row->addWidget(state);
+        QPushButton *run = Kit::button(QStringLiteral("Executar função"), QStringLiteral("teamRun:") + key, frame);
+        run->setEnabled(!agent.isSuspended() && agent.function() != LocalFunction::none);
+        connect(run, &QPushButton::clicked, this, [this, copy] {
+            const Instant at = m_store.now();
+            if (m_store.commit([&](World &w) {
+                    WorkspaceData records = w.workspace();
+                    LocalWork::executeLocal(records, copy, at, true);
+                    w.work = records;
+                }))
+                m_store.setMessage(QStringLiteral("Função de ") + copy.name
+                                   + QStringLiteral(" executada. Consulta o resultado abaixo."));
+        });
+        row->addWidget(run);
+        col->addLayout(row);
+        if (records.localReports)
+            for (const LocalReport &r : *records.localReports)
+                if (r.agentID == agent.id) {
+                    col->addWidget(Kit::secondaryLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
+                                                       Kit::TextStyle::caption, frame));
+                    QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, frame);
+                    text->setObjectName(QStringLiteral("teamReport:") + key);
+                    text->setWordWrap(true);
+                    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+                    col->addWidget(text);
+                    break;
+                }
+        m_stack->addWidget(frame);
+    }
+
+    if (records.removedAgents && !records.removedAgents->isEmpty()) {
+        auto *group = Kit::name(new QToolButton(m_body), QStringLiteral("teamRemovedToggle"),
+                                QStringLiteral("Agentes eliminados · recuperar"));
+        group->setText(QStringLiteral("Agentes eliminados · recuperar"));
+        group->setCheckable(true);
+        group->setChecked(m_removedOpen);
+        group->setAutoRaise(true);
+        group->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        group->setArrowType(m_removedOpen ? Qt::DownArrow : Qt::RightArrow);
+        m_stack->addWidget(group);
+        auto *list = new QWidget(m_body);
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(16, 0, 0, 0);
+        for (const Bot &gone : *records.removedAgents) {
+            auto *line = new QHBoxLayout;
+            line->addWidget(Kit::plainLabel(gone.name, Kit::TextStyle::body, list));
+            line->addStretch();
+            QPushButton *restore = Kit::button(QStringLiteral("Recuperar"),
+                                               QStringLiteral("teamRestore:") + gone.id.toString(QUuid::WithoutBraces), list);
+            const QUuid id = gone.id;
+            connect(restore, &QPushButton::clicked, this,
+                    [this, id] { m_store.commit([&](World &w) { Agents::restoreAgent(w, id); }); });
+            line->addWidget(restore);
+            rows->addLayout(line);
+        }
+        list->setVisible(m_removedOpen);
+        connect(group, &QToolButton::toggled, this, [this, list, group](bool open) {
+            m_removedOpen = open;
+            list->setVisible(open);
+            group->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        });
+        m_stack->addWidget(list);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The active space's team in the command centre: the core characters, the
+// agents with their function, desk and latest report, and the agents
+// deleted from the space, with the actions on them.
+#include <QWidget>
+
+class QVBoxLayout;
+class Store;
+
+class TeamOverviewView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TeamOverviewView(Store &store, QWidget *parent = nullptr);
+
+private:
+    void refresh();
+    void refreshSoon();
+    QWidget *card(const QString &name, const QString &caption, const QString &state);
+
+    Store &m_store;
+    QVBoxLayout *m_stack = nullptr;
+    QWidget *m_body = nullptr;
+    bool m_refreshQueued = false;
+    bool m_removedOpen = false;
+};
