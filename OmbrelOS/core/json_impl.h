@@ -49,9 +49,9 @@ void read(const Value &v, QList<T> &out, Context &c)
     qsizetype i = 0;
     for (const Value &x : v.GetArray()) {
         KeyScope s(c, i++);
-        T item;
-        read(x, item, c);
-        result.append(std::move(item));
+        // Read in place: a record is large, and a move per element costs
+        // as much as reading its short fields.
+        read(x, result.emplace_back(), c);
     }
     out = std::move(result);
 }
