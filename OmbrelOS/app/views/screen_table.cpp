@@ -7,6 +7,9 @@
 #include "calendar/views/calendar_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
+#include "dashboard/views/approvals_area.h"
+#include "dashboard/views/inbox_area.h"
+#include "dashboard/views/task_area.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -100,4 +103,10 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
                              return new CalendarView(s.store, s.calendar, s.clock, false, parent);
                          }});
+    registry.setSection({QStringLiteral("Tarefas"), QStringLiteral("checklist"), [](const Services &s, QWidget *parent)
+                         -> QWidget * { return new TaskArea(s.store, s.clock, parent); }});
+    registry.setSection({QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"), [](const Services &s, QWidget *parent)
+                         -> QWidget * { return new ApprovalsArea(s.store, s.clock, parent); }});
+    registry.setSection({QStringLiteral("Caixa de entrada"), QStringLiteral("tray"), [](const Services &s, QWidget *parent)
+                         -> QWidget * { return new InboxArea(s.store, parent); }});
 }

@@ -242,7 +242,7 @@ TEST_F(EditorSheet, ChecklistAndCommentCountsFollowEachChange)
     type(find<QLineEdit>(QStringLiteral("editorNewComment")), QStringLiteral("Falta a capa"));
     drive::click(find<QPushButton>(QStringLiteral("editorAddComment")));
     EXPECT_EQ(comments->text(), QStringLiteral("Comentários · 1"));
-    EXPECT_EQ(text(QStringLiteral("editorComment0")), QStringLiteral("13/12/2026, 11:30 · Falta a capa"));
+    EXPECT_EQ(text(QStringLiteral("editorComment0")), QStringLiteral("13 de dez. de 2026, 11:30 · Falta a capa"));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("editorComment0"))->textInteractionFlags() & Qt::TextSelectableByMouse);
     shoot(QStringLiteral("task.png"));
 
