@@ -28,7 +28,7 @@ struct Board {
     Store store{Store::Options{dir.path() + QStringLiteral("/data"), &clock}};
     QScrollArea scroll;
     TaskArea *area = nullptr;
-    QImage frame{1180, 800, QImage::Format_ARGB32_Premultiplied};
+    QImage frame{1180, 800, QImage::Format_RGB32}; // an opaque window's backing store
     int scrolled = 0;
 
     Board()
@@ -115,6 +115,21 @@ void rebuildAfterCommit(benchmark::State &state)
         state.SkipWithError("the board lost its scroll position");
 }
 
+// The rebuild alone: filter, card texts and layout, without painting.
+void rebuildOnly(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(++i);
+        state.ResumeTiming();
+        board->area->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    if (!board->scrollKept())
+        state.SkipWithError("the board lost its scroll position");
+}
+
 void repaintOnly(benchmark::State &state)
 {
     for (auto _ : state)
@@ -124,6 +139,7 @@ void repaintOnly(benchmark::State &state)
 } // namespace
 
 BENCHMARK(repaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(rebuildOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(rebuildAfterCommit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 
 int main(int argc, char **argv)

@@ -53,6 +53,15 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
 
     m_grid = Kit::button(QStringLiteral("Grelha"), QStringLiteral("taskGridToggle"), this);
     m_grid->setCheckable(true);
+    // The chosen segment and the grid toggle stay visibly pressed.
+    const QColor lime = Kit::color(Kit::Color::accent);
+    const QString pressed = QStringLiteral("QPushButton:checked { background: rgba(%1, %2, %3, 90); border: 1px solid "
+                                           "rgba(%1, %2, %3, 160); border-radius: 4px; padding: 3px 10px; }")
+                                .arg(lime.red())
+                                .arg(lime.green())
+                                .arg(lime.blue());
+    for (QPushButton *b : {m_boardButton, m_listButton, m_grid})
+        b->setStyleSheet(pressed);
     controls->addWidget(m_grid);
     controls->addStretch();
     m_archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), this), QStringLiteral("taskArchive"),

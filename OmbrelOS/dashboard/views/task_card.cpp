@@ -309,9 +309,19 @@ void TaskCards::paintEvent(QPaintEvent *event)
             const QRect column(col * (colWidth + columnGap), 0, colWidth, m_columnHeights[col]);
             if (!column.intersects(dirty))
                 continue;
+            // A long column is filled only around what is being painted: a
+            // path as tall as thousands of cards would cost a frame by itself.
+            QRect shown = column;
+            shown.setTop(std::max(column.top(), dirty.top() - 24));
+            shown.setBottom(std::min(column.bottom(), dirty.bottom() + 24));
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(column), 12, 12);
+            shape.addRoundedRect(QRectF(shown), 12, 12);
+            p.save();
+            p.setClipRect(QRect(column.left(), shown.top() == column.top() ? shown.top() : shown.top() + 24,
+                                column.width(), shown.height() - (shown.top() == column.top() ? 0 : 24) -
+                                                    (shown.bottom() == column.bottom() ? 0 : 24)));
             p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.025f));
+            p.restore();
             const QRect header(column.left() + columnPadding, columnPadding, colWidth - 2 * columnPadding,
                                m.headlineHeight);
             p.setFont(m.headline);

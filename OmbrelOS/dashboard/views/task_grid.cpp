@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 constexpr int pad = 12;
@@ -51,6 +52,18 @@ QLabel *cell(const QString &text, int width, Qt::Alignment align, QWidget *paren
     label->setFixedWidth(width);
     label->setAlignment(align | Qt::AlignVCenter);
     return label;
+}
+
+// A row as tall as its tallest cell at its column's width, so that a long
+// text takes more lines and short rows stay short.
+void fitHeight(QWidget *row)
+{
+    int tallest = 0;
+    for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const int h = child->hasHeightForWidth() ? child->heightForWidth(child->minimumWidth()) : child->sizeHint().height();
+        tallest = std::max(tallest, std::max(h, child->minimumHeight()));
+    }
+    row->setFixedHeight(tallest + 2 * pad);
 }
 
 // A borderless button whose title wraps within its column.
@@ -111,6 +124,7 @@ TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::func
         headerRow->addWidget(label);
     }
     headerRow->addStretch();
+    fitHeight(header);
     stack->addWidget(header);
     stack->addWidget(divider(panel));
 
@@ -139,10 +153,19 @@ TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::func
         due->setObjectName(QStringLiteral("gridDue"));
         line->addWidget(due);
         line->addStretch();
+        fitHeight(row);
         stack->addWidget(row);
         stack->addWidget(divider(panel));
     }
+    stack->addStretch();
+    int width = 2 * pad, height = 0;
+    for (const auto &c : cols)
+        width += c.second + headerRow->spacing();
+    panel->setMinimumWidth(width);
+    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        height += child->maximumHeight() < QWIDGETSIZE_MAX ? child->maximumHeight() : child->sizeHint().height();
+    panel->setFixedHeight(height);
     scroll->setWidget(panel);
     // Only the columns scroll sideways: the grid takes its rows' full height.
-    scroll->setMinimumHeight(panel->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+    scroll->setFixedHeight(height + scroll->horizontalScrollBar()->sizeHint().height());
 }
