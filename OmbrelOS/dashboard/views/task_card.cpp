@@ -4,6 +4,9 @@
 #include "world/store.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPen>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,6 +66,7 @@ TaskCards::TaskCards(Store &store, const Clock &clock, Mode mode, QWidget *paren
     setObjectName(mode == Mode::board ? QStringLiteral("taskBoard") : QStringLiteral("taskList"));
     setAccessibleName(mode == Mode::board ? QStringLiteral("Quadro") : QStringLiteral("Lista"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -112,6 +116,8 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks)
     m_laidWidth = -1;
     if (m_hovered && !m_index.contains(*m_hovered))
         m_hovered.reset();
+    if (m_current && !m_index.contains(*m_current))
+        m_current.reset();
     layoutFor(width());
     updateGeometry();
     update();
@@ -345,6 +351,12 @@ void TaskCards::paintCard(QPainter &p, const Card &card) const
     shape.addRoundedRect(QRectF(card.rect), cardRadius, cardRadius);
     p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.055f));
 
+    if (hasFocus() && m_current && *m_current == card.task.id) {
+        p.save();
+        p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
+        p.drawRoundedRect(QRectF(card.rect).adjusted(0.75, 0.75, -0.75, -0.75), cardRadius, cardRadius);
+        p.restore();
+    }
     const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
     const bool hovered = m_hovered && *m_hovered == card.task.id;
     int y = inner.top();
@@ -484,6 +496,8 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
     if (!card)
         return;
     const WorkTask task = card->task;
+    m_current = task.id;
+    update();
     switch (part) {
     case Part::title:
         if (onOpen)
@@ -524,6 +538,82 @@ void TaskCards::openStatusMenu(const Card &card)
     }
     m_menu = menu;
     menu->popup(mapToGlobal(partIn(card, Part::status).bottomLeft()));
+}
+
+// ---- Keyboard --------------------------------------------------------------
+
+void TaskCards::focusInEvent(QFocusEvent *event)
+{
+    if (!m_current && !m_cards.isEmpty())
+        m_current = m_cards.first().task.id;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TaskCards::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void TaskCards::keyPressEvent(QKeyEvent *event)
+{
+    const auto at = m_current ? m_index.constFind(*m_current) : m_index.cend();
+    if (at == m_index.cend()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Card &card = m_cards.at(*at);
+    qsizetype next = *at;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onOpen)
+            onOpen(card.task);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Menu:
+        openStatusMenu(card);
+        return;
+    case Qt::Key_Up:
+        if (next > 0 && m_cards.at(next - 1).column == card.column)
+            --next;
+        break;
+    case Qt::Key_Down:
+        if (next + 1 < m_cards.size() && m_cards.at(next + 1).column == card.column)
+            ++next;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // The first card of the nearest column that has any.
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        for (int col = card.column + step; col >= 0 && col < 4; col += step) {
+            const auto first = std::find_if(m_cards.cbegin(), m_cards.cend(), [col](const Card &c) { return c.column == col; });
+            if (first != m_cards.cend()) {
+                next = first - m_cards.cbegin();
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (next != *at) {
+        update(card.rect);
+        m_current = m_cards.at(next).task.id;
+        const QRect shown = m_cards.at(next).rect;
+        update(shown);
+        // Bring the card into the section's view when the cards scroll.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+                area && area->widget() == w) {
+                const QPoint centre = mapTo(w, shown.center());
+                area->ensureVisible(centre.x(), centre.y(), shown.width() / 2, shown.height() / 2 + 12);
+                break;
+            }
+    }
 }
 
 bool TaskCards::event(QEvent *event)

@@ -43,6 +43,8 @@ public:
     // Where a part of a task's card is, in this widget; empty when the
     // task is not shown.
     QRect partRect(const QUuid &taskID, Part part) const;
+    // The card the keyboard acts on (Return opens it, Space its status menu).
+    std::optional<QUuid> currentTask() const { return m_current; }
     // The status menu while it is open.
     QMenu *statusMenu() const { return m_menu; }
 
@@ -56,6 +58,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -92,5 +97,6 @@ private:
     mutable QHash<QString, int> m_titleHeights;
     mutable QHash<QString, QPixmap> m_symbols;
     std::optional<QUuid> m_hovered;
+    std::optional<QUuid> m_current; // the card the keyboard acts on
     QPointer<QMenu> m_menu;
 };

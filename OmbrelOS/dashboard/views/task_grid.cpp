@@ -168,4 +168,6 @@ TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::func
     scroll->setWidget(panel);
     // Only the columns scroll sideways: the grid takes its rows' full height.
     scroll->setFixedHeight(height + scroll->horizontalScrollBar()->sizeHint().height());
+    outer->addStretch(); // given more room, the grid stays at the top
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

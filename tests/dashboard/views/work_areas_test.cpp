@@ -219,6 +219,15 @@ TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
     EXPECT_EQ(tasks()[0].title, QStringLiteral("Catálogo de inverno"));
     EXPECT_EQ(cards->lines(t.id)->title, QStringLiteral("Catálogo de inverno"));
     EXPECT_FALSE(frame->editor());
+
+    // From the keyboard: the clicked card is the current one; Return opens it.
+    cards->setFocus();
+    EXPECT_EQ(cards->currentTask(), t.id);
+    drive::key(cards, Qt::Key_Return);
+    editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->model().record().id(), t.id);
+    editor->reject();
 }
 
 TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)
