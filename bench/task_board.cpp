@@ -152,19 +152,39 @@ int main(int argc, char **argv)
         return 1;
     Board shown;
     board = &shown;
-    bench::Reporter reporter;
+    // Also keeps each run's processor time on the benchmark's thread: on a
+    // busy machine the wall-clock time includes waiting for a processor.
+    struct WithCpu : bench::Reporter {
+        std::map<std::string, std::vector<double>> cpu;
+        void ReportRuns(const std::vector<Run> &runs) override
+        {
+            bench::Reporter::ReportRuns(runs);
+            for (const Run &r : runs)
+                if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
+                    std::string name = r.benchmark_name();
+                    name.erase(name.find("/repeats:") == std::string::npos ? name.size() : name.find("/repeats:"));
+                    cpu[name].push_back(r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit));
+                }
+        }
+    } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-24s %10s %14s %14s\n", "figure", "ms", "of 16 ms frame", "x repaintOnly");
-    for (const auto &[name, f] : reporter.figures)
-        std::printf("%-24s %10.3f %13.1f%% %13.1fx\n", name.c_str(), f.nanos / 1e6, 100 * f.nanos / 1e6 / kFrameMs,
-                    reporter.ratio(name, "repaintOnly"));
-    std::printf("board of %d tasks rebuilt after a commit: %s one 16 ms frame; scroll position %s\n", kTasks,
-                reporter.has("rebuildAfterCommit") && reporter.figures.at("rebuildAfterCommit").nanos / 1e6 < kFrameMs
-                    ? "within"
-                    : "over",
-                shown.scrollKept() ? "kept" : "lost");
+    std::printf("\n%-24s %10s %14s %10s %14s\n", "figure", "wall ms", "of 16 ms frame", "cpu ms", "x repaintOnly");
+    for (const auto &[name, f] : reporter.figures) {
+        const double cpu = bench::Reporter::median(reporter.cpu[name]) / 1e6;
+        std::printf("%-24s %10.3f %13.1f%% %10.3f %13.1fx\n", name.c_str(), f.nanos / 1e6,
+                    100 * f.nanos / 1e6 / kFrameMs, cpu, reporter.ratio(name, "repaintOnly"));
+    }
+    const auto wall = [&](const char *name) {
+        return reporter.has(name) ? reporter.figures.at(name).nanos / 1e6 : -1.0;
+    };
+    const double rebuild = wall("rebuildOnly"), whole = wall("rebuildAfterCommit");
+    std::printf("board of %d tasks after a commit: rebuilt in %.2f ms (%s one 16 ms frame); rebuilt and repainted in "
+                "%.2f ms wall-clock (%s one frame), %.2f ms of processor; scroll position %s\n",
+                kTasks, rebuild, rebuild >= 0 && rebuild < kFrameMs ? "within" : "over", whole,
+                whole >= 0 && whole < kFrameMs ? "within" : "over",
+                bench::Reporter::median(reporter.cpu["rebuildAfterCommit"]) / 1e6, shown.scrollKept() ? "kept" : "lost");
     board = nullptr;
     return reporter.exitCode();
 }

@@ -71,7 +71,8 @@ int CardLines::lineCount() const
 }
 
 CardContext::CardContext(const World &world, Instant now)
-    : m_world(world), m_data(world.workspace()), m_now(now), m_tasks(firstIndexById(m_data.tasks)),
+    : m_world(world), m_data(world.workspace()), m_today(Days::localDate(now)),
+      m_tasks(firstIndexById(m_data.tasks)),
       m_projects(firstIndexById(m_data.projects))
 {
 }
@@ -117,8 +118,13 @@ CardLines CardContext::lines(const WorkTask &task) const
     c.priority = task.priority;
     c.assignment = Saving::assignmentLabel(m_world, task);
     if (task.due) {
-        c.due = Text::abbreviatedDate(Days::localDate(*task.due));
-        c.overdue = task.overdue(m_now);
+        // The same test as WorkTask::overdue, with today's date taken once.
+        const QDate day = Days::localDate(*task.due);
+        auto text = m_days.constFind(day.toJulianDay());
+        if (text == m_days.cend())
+            text = m_days.insert(day.toJulianDay(), Text::abbreviatedDate(day));
+        c.due = *text;
+        c.overdue = task.isOpen() && day < m_today;
     }
     c.status = WorkStatuses::label(task.status);
     c.archived = task.archived;

@@ -58,8 +58,9 @@ public:
 private:
     const World &m_world;
     WorkspaceData m_data;
-    Instant m_now;
-    QHash<QUuid, qsizetype> m_tasks, m_projects, m_agents;
+    QDate m_today;
+    QHash<QUuid, qsizetype> m_tasks, m_projects;
+    mutable QHash<qint64, QString> m_days; // due texts by day, made once per drawing
 };
 
 // The status menu: sets the task's status through the completion gate on

@@ -27,6 +27,15 @@ constexpr int menuPadX = 8, menuPadY = 4, chevron = 8;
 constexpr int archiveSide = 22;
 
 int statusIndex(WorkStatus s) { return int(s); }
+
+// White at `alpha` over an opaque colour, as one opaque colour: filling
+// with it is a plain copy, where a translucent fill blends every pixel.
+QColor whiteOver(const QColor &under, float alpha)
+{
+    return QColor::fromRgbF(under.redF() * (1 - alpha) + alpha, under.greenF() * (1 - alpha) + alpha,
+                            under.blueF() * (1 - alpha) + alpha);
+}
+QColor columnColor() { return whiteOver(Kit::color(Kit::Color::window), 0.025f); }
 } // namespace
 
 // Fonts and line heights of a card, the same for every card.
@@ -326,7 +335,7 @@ void TaskCards::paintEvent(QPaintEvent *event)
             p.setClipRect(QRect(column.left(), shown.top() == column.top() ? shown.top() : shown.top() + 24,
                                 column.width(), shown.height() - (shown.top() == column.top() ? 0 : 24) -
                                                     (shown.bottom() == column.bottom() ? 0 : 24)));
-            p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.025f));
+            p.fillPath(shape, columnColor());
             p.restore();
             const QRect header(column.left() + columnPadding, columnPadding, colWidth - 2 * columnPadding,
                                m.headlineHeight);
@@ -349,7 +358,9 @@ void TaskCards::paintCard(QPainter &p, const Card &card) const
     const WorkArea::CardLines &l = card.lines;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(card.rect), cardRadius, cardRadius);
-    p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.055f));
+    // On a board the cards lie on the columns' known colour; in a list,
+    // on whatever holds them.
+    p.fillPath(shape, m_mode == Mode::board ? whiteOver(columnColor(), 0.055f) : QColor::fromRgbF(1, 1, 1, 0.055f));
 
     if (hasFocus() && m_current && *m_current == card.task.id) {
         p.save();
