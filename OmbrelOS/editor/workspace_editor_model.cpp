@@ -4,6 +4,7 @@
 #include "records/saving.h"
 
 #include "calendar/recurrence.h"
+#include "core/date_text.h"
 #include "core/text.h"
 
 QString WorkspaceEditorModel::you() { return QStringLiteral("Tu"); }
@@ -299,9 +300,9 @@ void WorkspaceEditorModel::addComment()
 
 QString WorkspaceEditorModel::commentLine(const WorkComment &comment)
 {
-    // The short Portuguese date and time: "13/12/2026, 10:05".
-    return Text::locale().toString(comment.date.toDateTime(), QStringLiteral("d/MM/yyyy, HH:mm")) +
-           QStringLiteral(" · ") + comment.text;
+    // The abbreviated date with the time, as the agents' reports write it:
+    // "13 de dez. de 2026, 10:05".
+    return Text::abbreviatedDateTime(comment.date.toDateTime()) + QStringLiteral(" · ") + comment.text;
 }
 
 // ---- Saving ------------------------------------------------------------

@@ -325,7 +325,7 @@ TEST_F(EditorModel, StepsAndCommentsAreKeptAsTypedAndCounted)
     EXPECT_EQ(m.comments.size(), 2);
     EXPECT_NE(m.comments[0].id, m.comments[1].id);
     EXPECT_EQ(m.commentsTitle(), QStringLiteral("Comentários · 2"));
-    EXPECT_EQ(Model::commentLine(m.comments[0]), QStringLiteral("13/12/2026, 10:05 ·  ok "));
+    EXPECT_EQ(Model::commentLine(m.comments[0]), QStringLiteral("13 de dez. de 2026, 10:05 ·  ok "));
 }
 
 // ---- Saving ---------------------------------------------------------------

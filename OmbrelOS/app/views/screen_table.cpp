@@ -10,6 +10,9 @@
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/project_area.h"
 #include "dashboard/views/team_overview_view.h"
+#include "dashboard/views/approvals_area.h"
+#include "dashboard/views/inbox_area.h"
+#include "dashboard/views/task_area.h"
 #include "finance/views/finance_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -109,4 +112,10 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                          [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});
     registry.setSection({QStringLiteral("Equipa"), QStringLiteral("person.2"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new TeamOverviewView(s.store, parent); }});
+    registry.setSection({QStringLiteral("Tarefas"), QStringLiteral("checklist"), [](const Services &s, QWidget *parent)
+                         -> QWidget * { return new TaskArea(s.store, s.clock, parent); }});
+    registry.setSection({QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"), [](const Services &s, QWidget *parent)
+                         -> QWidget * { return new ApprovalsArea(s.store, s.clock, parent); }});
+    registry.setSection({QStringLiteral("Caixa de entrada"), QStringLiteral("tray"), [](const Services &s, QWidget *parent)
+                         -> QWidget * { return new InboxArea(s.store, parent); }});
 }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -28,13 +30,43 @@ void fill(QComboBox *combo, const QList<EditorChoice> &choices, const QString &c
     Kit::fillPicker(combo, entries, current);
 }
 
+// A picker as wide as its choice while the sheet has room, and narrower
+// when it has not: the shown choice is then elided at its end (an agent's
+// long role), so the picker never reaches under the form's scroll bar.
+// The list it opens, and the tooltip, keep the whole text.
+class ElidingPicker : public QComboBox {
+public:
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QComboBox::minimumSizeHint();
+        size.setWidth(std::min(size.width(), minimumWidth() > 0 ? minimumWidth() : 180));
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4) - 2;
+        const QString whole = option.currentText;
+        option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0));
+        setToolTip(option.currentText == whole ? QString() : Kit::plainToolTip(whole));
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 // A titled picker: the title, then the menu.
 QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectName)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(Kit::plainLabel(title));
-    auto *combo = Kit::name(new QComboBox, objectName, title);
+    auto *combo = Kit::name(new ElidingPicker, objectName, title);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(180);
     row->addWidget(combo);

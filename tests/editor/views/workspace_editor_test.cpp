@@ -242,7 +242,7 @@ TEST_F(EditorSheet, ChecklistAndCommentCountsFollowEachChange)
     type(find<QLineEdit>(QStringLiteral("editorNewComment")), QStringLiteral("Falta a capa"));
     drive::click(find<QPushButton>(QStringLiteral("editorAddComment")));
     EXPECT_EQ(comments->text(), QStringLiteral("Comentários · 1"));
-    EXPECT_EQ(text(QStringLiteral("editorComment0")), QStringLiteral("13/12/2026, 11:30 · Falta a capa"));
+    EXPECT_EQ(text(QStringLiteral("editorComment0")), QStringLiteral("13 de dez. de 2026, 11:30 · Falta a capa"));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("editorComment0"))->textInteractionFlags() & Qt::TextSelectableByMouse);
     shoot(QStringLiteral("task.png"));
 
@@ -340,3 +340,29 @@ TEST_F(EditorSheet, SaveWaitsForAVisibleTitleAndCancelStoresNothing)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(studioData().notes.isEmpty());
 }
+
+namespace {
+
+TEST_F(EditorSheet, ALongAgentRoleKeepsTheReceiverPickerInsideTheSheet)
+{
+    ASSERT_TRUE(store->commit([&](World &w) {
+        w.bots[0].role = QStringLiteral("Direção criativa, identidade visual, campanhas sazonais, catálogos impressos "
+                                        "e acompanhamento de fornecedores de embalagem");
+    }));
+    WorkTask task(QStringLiteral("Capa"));
+    task.agentID = marta.id;
+    open(task);
+    shoot(QStringLiteral("long-role.png"));
+    auto *assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
+    auto *form = find<QScrollArea>(QStringLiteral("editorForm"));
+    ASSERT_TRUE(assignment && form);
+    EXPECT_TRUE(assignment->currentText().endsWith(QStringLiteral("embalagem"))); // the choice keeps its whole text
+    // The picker ends inside the form's viewport, clear of the scroll bar.
+    const QPoint end = assignment->mapTo(form->viewport(), QPoint(assignment->width(), 0));
+    EXPECT_LE(end.x(), form->viewport()->width());
+    EXPECT_LE(form->widget()->width(), form->viewport()->width());
+    assignment->grab(); // drawn once, as on screen
+    EXPECT_FALSE(assignment->toolTip().isEmpty()); // the whole text, where it does not fit
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The command centre's "Aprovações": the active space's tasks waiting for
+// approval, each with its card, its detail and the decision (approve the
+// completion, or ask for changes), and the space's last decisions. A task
+// whose agent run waits for review leads to the agents' screen instead.
+#include <QPointer>
+#include <QWidget>
+
+class Clock;
+class DashboardView;
+class QVBoxLayout;
+class Store;
+
+class ApprovalsArea : public QWidget {
+    Q_OBJECT
+public:
+    ApprovalsArea(Store &store, const Clock &clock, QWidget *parent = nullptr);
+    void rebuild();
+
+private:
+    void rebuildSoon();
+
+    Store &m_store;
+    const Clock &m_clock;
+    QPointer<DashboardView> m_frame;
+    QVBoxLayout *m_column;
+    QPointer<QWidget> m_body;
+    bool m_queued = false;
+};

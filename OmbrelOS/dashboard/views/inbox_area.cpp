@@ -1,0 +1,108 @@
+#include "dashboard/views/inbox_area.h"
+
+#include "core/identity.h"
+#include "dashboard/views/dashboard_card.h"
+#include "dashboard/views/dashboard_view.h"
+#include "dashboard/work_area.h"
+#include "records/inbox_conversion.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+InboxArea::InboxArea(Store &store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_frame(DashboardView::enclosing(parent)), m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("inboxArea"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    connect(&m_store, &Store::worldChanged, this, &InboxArea::rebuildSoon);
+    if (m_frame)
+        connect(m_frame, &DashboardView::queryChanged, this, &InboxArea::rebuildSoon);
+    rebuild();
+}
+
+void InboxArea::rebuildSoon()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        rebuild();
+    });
+}
+
+void InboxArea::rebuild()
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto *stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+
+    stack->addWidget(DashboardKit::symbolText(
+        QStringLiteral("info.circle"),
+        QStringLiteral("Pedidos manuais e cabeçalhos importados. Não envia mensagens nem determina respostas pendentes."),
+        Kit::TextStyle::body, Kit::Color::secondary, m_body));
+
+    const WorkspaceData data = m_store.world().workspace();
+    if (data.inbox.isEmpty())
+        stack->addWidget(DashboardKit::empty(QStringLiteral("A tua caixa de entrada está pronta"),
+                                             QStringLiteral("Regista um pedido manualmente. As ligações externas serão "
+                                                            "acrescentadas numa próxima fase."),
+                                             m_body));
+    for (const WorkInbox &request : WorkArea::requests(data, m_frame ? m_frame->query() : QString())) {
+        auto *row = new DashboardCard(m_body, 10);
+        row->setObjectName(QStringLiteral("request:") + uuidText(request.id));
+        auto *head = new QHBoxLayout;
+        QLabel *title = Kit::plainLabel(request.title, Kit::TextStyle::headline, row);
+        title->setObjectName(QStringLiteral("requestTitle"));
+        title->setWordWrap(true);
+        head->addWidget(title, 1);
+        QLabel *state = Kit::plainLabel(WorkArea::stateLabel(request), Kit::TextStyle::caption, row);
+        state->setObjectName(QStringLiteral("requestState"));
+        Kit::setTextColor(state, request.processed ? Kit::Color::secondary : Kit::Color::accent);
+        head->addWidget(state, 0, Qt::AlignTop);
+        row->column()->addLayout(head);
+
+        QLabel *detail = Kit::plainLabel(request.detail, Kit::TextStyle::body, row);
+        detail->setObjectName(QStringLiteral("requestDetail"));
+        detail->setWordWrap(true);
+        detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        row->column()->addWidget(detail);
+        QLabel *caption = Kit::secondaryLabel(WorkArea::captionLine(request), Kit::TextStyle::caption, row);
+        caption->setObjectName(QStringLiteral("requestCaption"));
+        row->column()->addWidget(caption);
+
+        const QUuid id = request.id;
+        auto *actions = new QHBoxLayout;
+        QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("requestEdit"), row);
+        connect(edit, &QPushButton::clicked, this, [this, request] {
+            if (m_frame)
+                m_frame->openRecord(WorkspaceRecord(request));
+        });
+        QPushButton *convert = Kit::button(QStringLiteral("Criar tarefa"), QStringLiteral("requestConvert"), row);
+        convert->setEnabled(!request.processed);
+        connect(convert, &QPushButton::clicked, this,
+                [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { Inbox::convertInbox(d, id); }); });
+        QPushButton *flip =
+            Kit::button(request.processed ? QStringLiteral("Reabrir") : QStringLiteral("Marcar tratado"),
+                        QStringLiteral("requestToggle"), row);
+        connect(flip, &QPushButton::clicked, this,
+                [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { WorkArea::toggleProcessed(d, id); }); });
+        actions->addWidget(edit);
+        actions->addWidget(convert);
+        actions->addWidget(flip);
+        actions->addStretch();
+        row->column()->addLayout(actions);
+        stack->addWidget(row);
+    }
+    m_column->addWidget(m_body);
+}

@@ -1,0 +1,647 @@
+#include "dashboard/views/task_card.h"
+
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPen>
+#include <QScrollArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+
+namespace {
+constexpr int cardMargin = 12;
+constexpr int cardSpacing = 10;
+constexpr int cardRadius = 10;
+constexpr int columnGap = 12;
+constexpr int columnPadding = 12;
+constexpr int columnSpacing = 12;
+constexpr int listSpacing = 16;
+constexpr int badgePadX = 8, badgePadY = 5, badgeIconGap = 4;
+constexpr int menuPadX = 8, menuPadY = 4, chevron = 8;
+constexpr int archiveSide = 22;
+
+int statusIndex(WorkStatus s) { return int(s); }
+
+// White at `alpha` over an opaque colour, as one opaque colour: filling
+// with it is a plain copy, where a translucent fill blends every pixel.
+QColor whiteOver(const QColor &under, float alpha)
+{
+    return QColor::fromRgbF(under.redF() * (1 - alpha) + alpha, under.greenF() * (1 - alpha) + alpha,
+                            under.blueF() * (1 - alpha) + alpha);
+}
+QColor columnColor() { return whiteOver(Kit::color(Kit::Color::window), 0.025f); }
+} // namespace
+
+// Fonts and line heights of a card, the same for every card.
+struct TaskCards::Metrics {
+    QFont title, caption, small, badge, headline;
+    int captionHeight, smallHeight, badgeHeight, headlineHeight, menuHeight, ownerRow, actionRow;
+
+    static const Metrics &get()
+    {
+        static const Metrics m = [] {
+            Metrics x;
+            x.title = Kit::font(Kit::TextStyle::body);
+            x.title.setBold(true);
+            x.caption = Kit::font(Kit::TextStyle::caption);
+            x.small = Kit::font(Kit::TextStyle::caption);
+            x.small.setPixelSize(10);
+            x.badge = Kit::font(Kit::TextStyle::caption);
+            x.badge.setPixelSize(11);
+            x.badge.setWeight(QFont::DemiBold);
+            x.headline = Kit::font(Kit::TextStyle::headline);
+            x.captionHeight = QFontMetrics(x.caption).height();
+            x.smallHeight = QFontMetrics(x.small).height();
+            x.badgeHeight = QFontMetrics(x.badge).height() + 2 * badgePadY;
+            x.headlineHeight = QFontMetrics(x.headline).height();
+            x.menuHeight = x.captionHeight + 2 * menuPadY;
+            x.ownerRow = std::max(x.captionHeight, x.badgeHeight);
+            x.actionRow = std::max(x.menuHeight, archiveSide);
+            return x;
+        }();
+        return m;
+    }
+};
+
+TaskCards::TaskCards(Store &store, const Clock &clock, Mode mode, QWidget *parent)
+    : QWidget(parent), m_store(store), m_clock(clock), m_mode(mode)
+{
+    setObjectName(mode == Mode::board ? QStringLiteral("taskBoard") : QStringLiteral("taskList"));
+    setAccessibleName(mode == Mode::board ? QStringLiteral("Quadro") : QStringLiteral("Lista"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TaskCards::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    setObjectName(mode == Mode::board ? QStringLiteral("taskBoard") : QStringLiteral("taskList"));
+    setAccessibleName(mode == Mode::board ? QStringLiteral("Quadro") : QStringLiteral("Lista"));
+    setTasks([this] {
+        QList<WorkTask> all;
+        for (const Card &c : std::as_const(m_cards))
+            all.append(c.task);
+        return all;
+    }());
+}
+
+void TaskCards::setTasks(const QList<WorkTask> &tasks)
+{
+    const World &world = m_store.world();
+    const WorkArea::CardContext context(world, m_clock.now());
+    QList<Card> cards;
+    cards.reserve(tasks.size());
+    std::fill(std::begin(m_counts), std::end(m_counts), 0);
+    m_index.clear();
+    m_index.reserve(tasks.size());
+    // On a board the cards go column by column, each in the given order.
+    if (m_mode == Mode::board) {
+        QList<qsizetype> byColumn[4];
+        for (qsizetype i = 0; i < tasks.size(); ++i)
+            byColumn[statusIndex(tasks.at(i).status)].append(i);
+        for (int col = 0; col < 4; ++col)
+            for (qsizetype i : byColumn[col])
+                cards.append(Card{tasks.at(i), context.lines(tasks.at(i)), col, QRect()});
+    } else {
+        for (const WorkTask &t : tasks)
+            cards.append(Card{t, context.lines(t), 0, QRect()});
+    }
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        ++m_counts[statusIndex(cards.at(i).task.status)];
+        m_index.insert(cards.at(i).task.id, i);
+    }
+    m_cards = std::move(cards);
+    m_laidWidth = -1;
+    if (m_hovered && !m_index.contains(*m_hovered))
+        m_hovered.reset();
+    if (m_current && !m_index.contains(*m_current))
+        m_current.reset();
+    layoutFor(width());
+    updateGeometry();
+    update();
+}
+
+QList<QUuid> TaskCards::shown(std::optional<WorkStatus> column) const
+{
+    QList<QUuid> out;
+    for (const Card &c : m_cards)
+        if (!column || c.task.status == *column)
+            out.append(c.task.id);
+    return out;
+}
+
+int TaskCards::count(WorkStatus column) const { return m_counts[statusIndex(column)]; }
+
+const WorkArea::CardLines *TaskCards::lines(const QUuid &taskID) const
+{
+    const auto at = m_index.constFind(taskID);
+    return at == m_index.cend() ? nullptr : &m_cards.at(*at).lines;
+}
+
+// ---- Layout --------------------------------------------------------------
+
+int TaskCards::columnWidth(int width) const
+{
+    if (m_mode == Mode::list)
+        return std::max(width, 1);
+    return std::max((width - 3 * columnGap) / 4, 1);
+}
+
+int TaskCards::titleHeight(const QString &title, int textWidth) const
+{
+    if (textWidth != m_titleWidth) {
+        m_titleHeights.clear();
+        m_titleWidth = textWidth;
+    }
+    const auto at = m_titleHeights.constFind(title);
+    if (at != m_titleHeights.cend())
+        return *at;
+    const QFontMetrics fm(Metrics::get().title);
+    const int h = title.isEmpty() ? fm.height()
+                                  : fm.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, title).height();
+    m_titleHeights.insert(title, h);
+    return h;
+}
+
+int TaskCards::cardHeight(const Card &card, int textWidth) const
+{
+    const Metrics &m = Metrics::get();
+    const WorkArea::CardLines &l = card.lines;
+    int h = cardMargin + titleHeight(l.title, textWidth);
+    const int captions = int(l.parent.has_value()) + int(l.blockReason.has_value()) + int(l.dependencies.has_value()) +
+                         int(l.checklist.has_value()) + int(l.project.has_value()) + int(l.due.has_value());
+    h += captions * (cardSpacing + m.captionHeight);
+    h += cardSpacing + m.ownerRow;
+    if (l.assignment)
+        h += cardSpacing + m.smallHeight;
+    h += cardSpacing + m.actionRow + cardMargin;
+    return h;
+}
+
+void TaskCards::layoutFor(int width) const
+{
+    if (width == m_laidWidth)
+        return;
+    m_laidWidth = width;
+    const int colWidth = columnWidth(width);
+    auto *self = const_cast<TaskCards *>(this);
+    if (m_mode == Mode::list) {
+        int y = 0;
+        for (Card &c : self->m_cards) {
+            const int h = cardHeight(c, colWidth - 2 * cardMargin);
+            c.rect = QRect(0, y, colWidth, h);
+            y += h + listSpacing;
+        }
+        m_height = m_cards.isEmpty() ? 0 : y - listSpacing;
+        return;
+    }
+    const Metrics &m = Metrics::get();
+    const int cardWidth = colWidth - 2 * columnPadding;
+    int y[4];
+    for (int col = 0; col < 4; ++col)
+        y[col] = columnPadding + m.headlineHeight;
+    for (Card &c : self->m_cards) {
+        const int h = cardHeight(c, cardWidth - 2 * cardMargin);
+        const int x = c.column * (colWidth + columnGap) + columnPadding;
+        y[c.column] += columnSpacing;
+        c.rect = QRect(x, y[c.column], cardWidth, h);
+        y[c.column] += h;
+    }
+    m_height = 0;
+    for (int col = 0; col < 4; ++col) {
+        m_columnHeights[col] = y[col] + columnPadding;
+        m_height = std::max(m_height, m_columnHeights[col]);
+    }
+}
+
+int TaskCards::heightForWidth(int width) const
+{
+    layoutFor(width);
+    return m_height;
+}
+
+QSize TaskCards::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 900;
+    return {w, heightForWidth(w)};
+}
+
+QSize TaskCards::minimumSizeHint() const { return {m_mode == Mode::board ? 4 * 120 + 3 * columnGap : 200, 0}; }
+
+void TaskCards::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int before = m_height;
+    layoutFor(width());
+    if (m_height != before)
+        updateGeometry();
+}
+
+// ---- Parts of a card -----------------------------------------------------
+
+QRect TaskCards::partIn(const Card &card, Part part) const
+{
+    const Metrics &m = Metrics::get();
+    const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    switch (part) {
+    case Part::card:
+        return card.rect;
+    case Part::title:
+        return QRect(inner.left(), inner.top(), inner.width(), titleHeight(card.lines.title, inner.width()));
+    case Part::status: {
+        const QFontMetrics fm(m.caption);
+        const int w = menuPadX + fm.horizontalAdvance(card.lines.status) + 6 + chevron + menuPadX;
+        const int top = inner.bottom() + 1 - m.actionRow;
+        return QRect(inner.left(), top + (m.actionRow - m.menuHeight) / 2, w, m.menuHeight);
+    }
+    case Part::archive: {
+        const int top = inner.bottom() + 1 - m.actionRow;
+        return QRect(inner.right() + 1 - archiveSide, top + (m.actionRow - archiveSide) / 2, archiveSide, archiveSide);
+    }
+    }
+    return {};
+}
+
+QRect TaskCards::partRect(const QUuid &taskID, Part part) const
+{
+    const auto at = m_index.constFind(taskID);
+    if (at == m_index.cend())
+        return {};
+    layoutFor(width());
+    return partIn(m_cards.at(*at), part);
+}
+
+const TaskCards::Card *TaskCards::cardAt(const QPoint &at, Part *part) const
+{
+    layoutFor(width());
+    for (const Card &c : m_cards) {
+        if (!c.rect.contains(at))
+            continue;
+        *part = Part::card;
+        for (Part p : {Part::title, Part::status, Part::archive})
+            if (partIn(c, p).contains(at))
+                *part = p;
+        return &c;
+    }
+    return nullptr;
+}
+
+// ---- Drawing -------------------------------------------------------------
+
+QPixmap TaskCards::symbol(const QString &name, int size, const QColor &color) const
+{
+    const QString key = name + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + color.name(QColor::HexArgb);
+    auto at = m_symbols.constFind(key);
+    if (at != m_symbols.cend())
+        return *at;
+    const QPixmap pixmap = Kit::symbolIcon(name, size, color).pixmap(size, size, QIcon::Normal);
+    m_symbols.insert(key, pixmap);
+    return pixmap;
+}
+
+void TaskCards::paintEvent(QPaintEvent *event)
+{
+    layoutFor(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect dirty = event->rect();
+    const Metrics &m = Metrics::get();
+
+    if (m_mode == Mode::board) {
+        const int colWidth = columnWidth(width());
+        for (int col = 0; col < 4; ++col) {
+            const QRect column(col * (colWidth + columnGap), 0, colWidth, m_columnHeights[col]);
+            if (!column.intersects(dirty))
+                continue;
+            // A long column is filled only around what is being painted: a
+            // path as tall as thousands of cards would cost a frame by itself.
+            QRect shown = column;
+            shown.setTop(std::max(column.top(), dirty.top() - 24));
+            shown.setBottom(std::min(column.bottom(), dirty.bottom() + 24));
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(shown), 12, 12);
+            p.save();
+            p.setClipRect(QRect(column.left(), shown.top() == column.top() ? shown.top() : shown.top() + 24,
+                                column.width(), shown.height() - (shown.top() == column.top() ? 0 : 24) -
+                                                    (shown.bottom() == column.bottom() ? 0 : 24)));
+            p.fillPath(shape, columnColor());
+            p.restore();
+            const QRect header(column.left() + columnPadding, columnPadding, colWidth - 2 * columnPadding,
+                               m.headlineHeight);
+            p.setFont(m.headline);
+            p.setPen(Kit::color(Kit::Color::text));
+            p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, WorkStatuses::label(WorkStatus(col)));
+            p.setFont(m.caption);
+            p.setPen(Kit::color(Kit::Color::secondary));
+            p.drawText(header, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_counts[col]));
+        }
+    }
+    for (const Card &c : m_cards)
+        if (c.rect.intersects(dirty))
+            paintCard(p, c);
+}
+
+void TaskCards::paintCard(QPainter &p, const Card &card) const
+{
+    const Metrics &m = Metrics::get();
+    const WorkArea::CardLines &l = card.lines;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card.rect), cardRadius, cardRadius);
+    // On a board the cards lie on the columns' known colour; in a list,
+    // on whatever holds them.
+    p.fillPath(shape, m_mode == Mode::board ? whiteOver(columnColor(), 0.055f) : QColor::fromRgbF(1, 1, 1, 0.055f));
+
+    if (hasFocus() && m_current && *m_current == card.task.id) {
+        p.save();
+        p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
+        p.drawRoundedRect(QRectF(card.rect).adjusted(0.75, 0.75, -0.75, -0.75), cardRadius, cardRadius);
+        p.restore();
+    }
+    const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    const bool hovered = m_hovered && *m_hovered == card.task.id;
+    int y = inner.top();
+
+    // Title: bold, wrapped.
+    QFont title = m.title;
+    const QRect titleRect = partIn(card, Part::title);
+    p.setFont(title);
+    p.setPen(Kit::color(Kit::Color::text));
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.title);
+    y = titleRect.bottom() + 1;
+
+    const auto caption = [&](const QString &text, const QColor &color, const QString &icon = QString()) {
+        y += cardSpacing;
+        QRect line(inner.left(), y, inner.width(), m.captionHeight);
+        p.setFont(m.caption);
+        if (!icon.isEmpty()) {
+            const int side = m.captionHeight;
+            p.drawPixmap(QRect(line.left(), line.top(), side, side), symbol(icon, side, color));
+            line.setLeft(line.left() + side + 5);
+        }
+        p.setPen(color);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(m.caption).elidedText(text, Qt::ElideRight, line.width()));
+        y += m.captionHeight;
+    };
+    const QColor secondary = Kit::color(Kit::Color::secondary);
+    const QColor orange = Kit::color(Kit::Color::orange);
+    if (l.parent)
+        caption(*l.parent, secondary);
+    if (l.blockReason)
+        caption(*l.blockReason, orange, QStringLiteral("pause.circle"));
+    if (l.dependencies)
+        caption(*l.dependencies, orange);
+    if (l.checklist)
+        caption(*l.checklist, Kit::color(Kit::Color::text));
+    if (l.project)
+        caption(*l.project, Kit::color(Kit::Color::accent));
+
+    // Owner and priority.
+    y += cardSpacing;
+    {
+        const QString label = WorkPriorities::label(l.priority);
+        const QColor tone = Kit::rgb(WorkPriorities::rgb(l.priority));
+        const QFontMetrics fm(m.badge);
+        const int icon = fm.height() - 2;
+        const int w = badgePadX + icon + badgeIconGap + fm.horizontalAdvance(label) + badgePadX;
+        const QRect pill(inner.right() + 1 - w, y + (m.ownerRow - m.badgeHeight) / 2, w, m.badgeHeight);
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+        p.fillPath(capsule, Kit::rgb(WorkPriorities::rgb(l.priority), 0.13));
+        p.drawPixmap(QRect(pill.left() + badgePadX, pill.top() + (pill.height() - icon) / 2, icon, icon),
+                     symbol(WorkPriorities::symbol(l.priority), icon, tone));
+        p.setFont(m.badge);
+        p.setPen(tone);
+        p.drawText(QRect(pill.left() + badgePadX + icon + badgeIconGap, pill.top(), w, pill.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, label);
+        p.setFont(m.caption);
+        p.setPen(secondary);
+        const QRect owner(inner.left(), y, std::max(0, pill.left() - inner.left() - 8), m.ownerRow);
+        p.drawText(owner, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(m.caption).elidedText(l.owner, Qt::ElideRight, owner.width()));
+        y += m.ownerRow;
+    }
+    if (l.assignment) {
+        y += cardSpacing;
+        p.setFont(m.small);
+        p.setPen(secondary);
+        const QRect line(inner.left(), y, inner.width(), m.smallHeight);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(m.small).elidedText(*l.assignment, Qt::ElideRight, line.width()));
+        y += m.smallHeight;
+    }
+    if (l.due)
+        caption(*l.due, l.overdue ? orange : secondary);
+
+    // Actions: the status menu and the archive button.
+    const QRect status = partIn(card, Part::status);
+    {
+        QPainterPath pill;
+        pill.addRoundedRect(QRectF(status), 6, 6);
+        p.fillPath(pill, QColor::fromRgbF(1, 1, 1, hovered ? 0.10f : 0.06f));
+        p.setFont(m.caption);
+        p.setPen(Kit::color(Kit::Color::text));
+        p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.status);
+        const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
+        QPainterPath arrow;
+        arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);
+        arrow.lineTo(tip.x() + chevron / 2.0, tip.y() - 4);
+        arrow.lineTo(tip);
+        arrow.closeSubpath();
+        p.fillPath(arrow, secondary);
+    }
+    const QRect archive = partIn(card, Part::archive);
+    const int side = 16;
+    p.drawPixmap(QRect(archive.center().x() - side / 2 + 1, archive.center().y() - side / 2 + 1, side, side),
+                 symbol(l.archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox"), side,
+                        Kit::color(Kit::Color::secondary)));
+}
+
+// ---- Pointer ---------------------------------------------------------------
+
+void TaskCards::mouseMoveEvent(QMouseEvent *event)
+{
+    Part part = Part::card;
+    const Card *card = cardAt(event->position().toPoint(), &part);
+    const std::optional<QUuid> hovered = card ? std::optional<QUuid>(card->task.id) : std::nullopt;
+    setCursor(card && part != Part::card ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (hovered != m_hovered) {
+        if (m_hovered)
+            if (const QRect r = partRect(*m_hovered, Part::card); !r.isEmpty())
+                update(r);
+        m_hovered = hovered;
+        if (card)
+            update(card->rect);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TaskCards::leaveEvent(QEvent *event)
+{
+    if (m_hovered)
+        if (const QRect r = partRect(*m_hovered, Part::card); !r.isEmpty())
+            update(r);
+    m_hovered.reset();
+    QWidget::leaveEvent(event);
+}
+
+void TaskCards::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    Part part = Part::card;
+    const Card *card = cardAt(event->position().toPoint(), &part);
+    if (!card)
+        return;
+    const WorkTask task = card->task;
+    m_current = task.id;
+    update();
+    switch (part) {
+    case Part::title:
+        if (onOpen)
+            onOpen(task);
+        break;
+    case Part::status:
+        openStatusMenu(*card);
+        break;
+    case Part::archive: {
+        const QUuid id = task.id;
+        // The result shows through the published world; a refusal reaches
+        // the store's error.
+        m_store.updateWorkspace([id](WorkspaceData &d) { WorkArea::toggleArchived(d, id); });
+        break;
+    }
+    case Part::card:
+        break;
+    }
+}
+
+void TaskCards::openStatusMenu(const Card &card)
+{
+    if (m_menu)
+        m_menu->close();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("taskStatusMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(Metrics::get().caption);
+    const QUuid id = card.task.id;
+    for (WorkStatus s : WorkStatuses::all()) {
+        QAction *action = menu->addAction(WorkStatuses::label(s));
+        action->setObjectName(QStringLiteral("taskStatus:") + WorkStatuses::label(s));
+        // Acts on the task by id, so the menu stays right when the board
+        // is rebuilt while it is open.
+        connect(action, &QAction::triggered, this, [this, id, s] {
+            m_store.commit([id, s](World &w) { WorkArea::setStatus(w, id, s); });
+        });
+    }
+    m_menu = menu;
+    menu->popup(mapToGlobal(partIn(card, Part::status).bottomLeft()));
+}
+
+// ---- Keyboard --------------------------------------------------------------
+
+void TaskCards::focusInEvent(QFocusEvent *event)
+{
+    if (!m_current && !m_cards.isEmpty())
+        m_current = m_cards.first().task.id;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TaskCards::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void TaskCards::keyPressEvent(QKeyEvent *event)
+{
+    const auto at = m_current ? m_index.constFind(*m_current) : m_index.cend();
+    if (at == m_index.cend()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Card &card = m_cards.at(*at);
+    qsizetype next = *at;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onOpen)
+            onOpen(card.task);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Menu:
+        openStatusMenu(card);
+        return;
+    case Qt::Key_Up:
+        if (next > 0 && m_cards.at(next - 1).column == card.column)
+            --next;
+        break;
+    case Qt::Key_Down:
+        if (next + 1 < m_cards.size() && m_cards.at(next + 1).column == card.column)
+            ++next;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // The first card of the nearest column that has any.
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        for (int col = card.column + step; col >= 0 && col < 4; col += step) {
+            const auto first = std::find_if(m_cards.cbegin(), m_cards.cend(), [col](const Card &c) { return c.column == col; });
+            if (first != m_cards.cend()) {
+                next = first - m_cards.cbegin();
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (next != *at) {
+        update(card.rect);
+        m_current = m_cards.at(next).task.id;
+        const QRect shown = m_cards.at(next).rect;
+        update(shown);
+        // Bring the card into the section's view when the cards scroll.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+                area && area->widget() == w) {
+                const QPoint centre = mapTo(w, shown.center());
+                area->ensureVisible(centre.x(), centre.y(), shown.width() / 2, shown.height() / 2 + 12);
+                break;
+            }
+    }
+}
+
+bool TaskCards::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        Part part = Part::card;
+        const Card *card = cardAt(help->pos(), &part);
+        if (card && part == Part::archive) {
+            QToolTip::showText(help->globalPos(),
+                               card->task.archived ? QStringLiteral("Repor tarefa") : QStringLiteral("Arquivar tarefa"),
+                               this, partIn(*card, Part::archive));
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}

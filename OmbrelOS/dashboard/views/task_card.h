@@ -1,0 +1,102 @@
+#pragma once
+// Task cards: the compact view of tasks of the active space, as a board of
+// one column per status or as a plain list. Every card shows the task's
+// title, where it sits (parent, project), what holds it up, who handles
+// it, its priority and its deadline, and carries its three actions: the
+// title opens the task, the status menu changes its status through the
+// completion gate, the archive button archives or restores it.
+//
+// The cards are drawn, not made of widgets: a board of thousands of tasks
+// is laid out again after every commit within a frame, and the widget (so
+// its scroll position, its open status menu and the card under the
+// pointer, all kept by task id) lives on across those rebuilds.
+#include "dashboard/work_area.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include <QMenu>
+class Store;
+
+class TaskCards : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { board, list };
+    enum class Part { card, title, status, archive };
+
+    TaskCards(Store &store, const Clock &clock, Mode mode, QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    // Shows these tasks, in this order, as the store's world has them now.
+    void setTasks(const QList<WorkTask> &tasks);
+    // Called with the task whose title was activated.
+    std::function<void(const WorkTask &)> onOpen;
+
+    // What is shown, for the area and for tests that click like a user.
+    QList<QUuid> shown(std::optional<WorkStatus> column = std::nullopt) const;
+    int count(WorkStatus column) const;
+    const WorkArea::CardLines *lines(const QUuid &taskID) const;
+    // Where a part of a task's card is, in this widget; empty when the
+    // task is not shown.
+    QRect partRect(const QUuid &taskID, Part part) const;
+    // The card the keyboard acts on (Return opens it, Space its status menu).
+    std::optional<QUuid> currentTask() const { return m_current; }
+    // The status menu while it is open.
+    QMenu *statusMenu() const { return m_menu; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Card {
+        WorkTask task;
+        WorkArea::CardLines lines;
+        int column = 0; // 0 in a list; the status's place on a board
+        QRect rect;     // laid out for m_laidWidth
+    };
+    struct Metrics;
+
+    void layoutFor(int width) const;
+    int cardHeight(const Card &card, int textWidth) const;
+    int titleHeight(const QString &title, int textWidth) const;
+    int columnWidth(int width) const;
+    const Card *cardAt(const QPoint &at, Part *part) const;
+    QRect partIn(const Card &card, Part part) const;
+    void paintCard(QPainter &p, const Card &card) const;
+    QPixmap symbol(const QString &name, int size, const QColor &color) const;
+    void openStatusMenu(const Card &card);
+
+    Store &m_store;
+    const Clock &m_clock;
+    Mode m_mode;
+    QList<Card> m_cards;
+    QHash<QUuid, qsizetype> m_index;
+    int m_counts[4] = {0, 0, 0, 0};
+    // Layout, kept for one width; title heights survive rebuilds.
+    mutable int m_laidWidth = -1;
+    mutable int m_height = 0;
+    mutable int m_columnHeights[4] = {0, 0, 0, 0};
+    mutable int m_titleWidth = -1;
+    mutable QHash<QString, int> m_titleHeights;
+    mutable QHash<QString, QPixmap> m_symbols;
+    std::optional<QUuid> m_hovered;
+    std::optional<QUuid> m_current; // the card the keyboard acts on
+    QPointer<QMenu> m_menu;
+};

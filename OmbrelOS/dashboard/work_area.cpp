@@ -1,0 +1,245 @@
+#include "dashboard/work_area.h"
+
+#include "core/identity.h"
+#include "core/date_text.h"
+#include "core/text.h"
+#include "dashboard/briefing.h"
+#include "records/gate.h"
+#include "records/reference.h"
+#include "records/saving.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace WorkArea {
+
+// ---- Task area ---------------------------------------------------------
+
+QString allFilter() { return QStringLiteral("All"); }
+QString youFilter() { return QStringLiteral("Tu"); }
+QString receptionFilter() { return QStringLiteral("Reception"); }
+
+QList<std::pair<QString, QString>> assigneeEntries(const World &world)
+{
+    QList<std::pair<QString, QString>> out{{QStringLiteral("Todos"), allFilter()},
+                                           {QStringLiteral("Eu"), youFilter()},
+                                           {QStringLiteral("Receção · triagem"), receptionFilter()}};
+    for (const Bot &agent : world.bots)
+        out.append({agent.name, uuidText(agent.id)});
+    return out;
+}
+
+bool passesAssignee(const WorkTask &task, const QString &filter)
+{
+    const bool reception = task.receptionRequested.value_or(false);
+    // The rows are alternatives: a task of an agent that also waits for
+    // reception is listed under both.
+    if (filter == allFilter())
+        return true;
+    if (filter == youFilter() && !task.agentID && !reception && task.owner == QStringLiteral("Tu"))
+        return true;
+    if (filter == receptionFilter() && reception)
+        return true;
+    return task.agentID && uuidText(*task.agentID) == filter;
+}
+
+QString searchText(const World &world, const WorkTask &task)
+{
+    return task.title + QLatin1Char(' ') + task.detail + QLatin1Char(' ') + Saving::ownerLabel(world, task);
+}
+
+QList<WorkTask> tasks(const World &world, const QString &filter, bool archived, const QString &query)
+{
+    QList<WorkTask> out;
+    const WorkspaceData data = world.workspace();
+    for (const WorkTask &t : data.tasks) {
+        if (!passesAssignee(t, filter) || t.archived != archived)
+            continue;
+        if (!query.isEmpty() && !Dashboard::matches(searchText(world, t), query))
+            continue;
+        out.append(t);
+    }
+    return out;
+}
+
+// ---- Task card ---------------------------------------------------------
+
+int CardLines::lineCount() const
+{
+    return int(parent.has_value()) + int(blockReason.has_value()) + int(dependencies.has_value()) +
+           int(checklist.has_value()) + int(project.has_value()) + int(assignment.has_value()) + int(due.has_value());
+}
+
+CardContext::CardContext(const World &world, Instant now)
+    : m_world(world), m_data(world.workspace()), m_today(Days::localDate(now)),
+      m_tasks(firstIndexById(m_data.tasks)),
+      m_projects(firstIndexById(m_data.projects))
+{
+}
+
+CardLines CardContext::lines(const WorkTask &task) const
+{
+    CardLines c;
+    c.title = task.title;
+    if (task.parentID) {
+        const auto at = m_tasks.constFind(*task.parentID);
+        if (at != m_tasks.cend())
+            c.parent = QStringLiteral("Subtarefa de ") + m_data.tasks.at(*at).title;
+    }
+    if (task.hasBlockReason())
+        c.blockReason = *task.blockedReason;
+    if (task.dependencyIDs && !task.dependencyIDs->isEmpty()) {
+        // Each listed id counts once, by its task (ids are unique in a space).
+        QSet<QUuid> seen;
+        int open = 0;
+        for (const QUuid &id : *task.dependencyIDs) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            const auto at = m_tasks.constFind(id);
+            if (at == m_tasks.cend())
+                continue;
+            if (m_data.tasks.at(*at).holdsDependents())
+                ++open;
+        }
+        if (open > 0)
+            c.dependencies = QStringLiteral("Aguarda %1 dependências").arg(open);
+    }
+    if (task.checks && !task.checks->isEmpty()) {
+        const auto done = std::count_if(task.checks->cbegin(), task.checks->cend(), [](const WorkCheck &k) { return k.done; });
+        c.checklist = QStringLiteral("Checklist · %1/%2").arg(done).arg(task.checks->size());
+    }
+    if (task.projectID) {
+        const auto at = m_projects.constFind(*task.projectID);
+        if (at != m_projects.cend())
+            c.project = m_data.projects.at(*at).title;
+    }
+    c.owner = Saving::ownerLabel(m_world, task);
+    c.priority = task.priority;
+    c.assignment = Saving::assignmentLabel(m_world, task);
+    if (task.due) {
+        // The same test as WorkTask::overdue, with today's date taken once.
+        const QDate day = Days::localDate(*task.due);
+        auto text = m_days.constFind(day.toJulianDay());
+        if (text == m_days.cend())
+            text = m_days.insert(day.toJulianDay(), Text::abbreviatedDate(day));
+        c.due = *text;
+        c.overdue = task.isOpen() && day < m_today;
+    }
+    c.status = WorkStatuses::label(task.status);
+    c.archived = task.archived;
+    return c;
+}
+
+void setStatus(World &world, const QUuid &taskID, WorkStatus status)
+{
+    WorkspaceData data = world.workspace();
+    Gate::setStatus(data, taskID, status);
+    world.work = data;
+}
+
+void toggleArchived(WorkspaceData &space, const QUuid &taskID)
+{
+    for (WorkTask &t : space.tasks)
+        if (t.id == taskID) {
+            t.archived = !t.archived;
+            return;
+        }
+}
+
+// ---- Task grid ---------------------------------------------------------
+
+QString dash() { return QStringLiteral("—"); }
+
+QString projectCell(const World &world, const WorkTask &task)
+{
+    const WorkspaceData data = world.workspace();
+    const WorkProject *project = firstWithId(data.projects, task.projectID);
+    return project ? project->title : dash();
+}
+
+QString dueCell(const WorkTask &task)
+{
+    return task.due ? Text::abbreviatedDate(Days::localDate(*task.due)) : dash();
+}
+
+// ---- Approvals ---------------------------------------------------------
+
+QList<WorkTask> pendingApprovals(const WorkspaceData &space, const QString &query)
+{
+    QList<WorkTask> out;
+    for (const WorkTask &t : space.tasks)
+        if (!t.archived && t.status == WorkStatus::review && Dashboard::matches(t.title, query))
+            out.append(t);
+    return out;
+}
+
+bool awaitsAgentReview(const WorkspaceData &space, const QUuid &taskID)
+{
+    if (!space.runs)
+        return false;
+    return std::any_of(space.runs->cbegin(), space.runs->cend(),
+                       [&](const AgentRun &r) { return r.taskID == taskID && r.state == RunState::review; });
+}
+
+QString decisionLine(const QString &title, WorkStatus status)
+{
+    return QStringLiteral("Tarefa · ") + title + QStringLiteral(": ") +
+           (status == WorkStatus::done ? QStringLiteral("conclusão aprovada") : QStringLiteral("alterações pedidas")) +
+           QLatin1Char('.');
+}
+
+void decide(World &world, const QUuid &taskID, WorkStatus status)
+{
+    WorkspaceData data = world.workspace();
+    const WorkTask *task = firstWithId(data.tasks, std::optional<QUuid>(taskID));
+    if (!task) {
+        world.work = data;
+        return;
+    }
+    const QString title = task->title;
+    Gate::setStatus(data, taskID, status); // throws on a refusal: nothing below happens
+    world.decisions.append(decisionLine(title, status));
+    world.work = data;
+}
+
+QList<QString> recentDecisions(const World &world)
+{
+    QList<QString> out;
+    for (qsizetype i = world.decisions.size() - 1; i >= 0 && out.size() < shownDecisions; --i)
+        out.append(world.decisions.at(i));
+    return out;
+}
+
+// ---- Inbox -------------------------------------------------------------
+
+QList<WorkInbox> requests(const WorkspaceData &space, const QString &query)
+{
+    QList<WorkInbox> out;
+    for (const WorkInbox &r : space.inbox)
+        if (Dashboard::matches(r.title + QLatin1Char(' ') + r.detail, query))
+            out.append(r);
+    std::stable_sort(out.begin(), out.end(), [](const WorkInbox &a, const WorkInbox &b) { return a.created > b.created; });
+    return out;
+}
+
+QString stateLabel(const WorkInbox &request)
+{
+    return request.processed ? QStringLiteral("Tratado") : QStringLiteral("Por tratar");
+}
+
+QString captionLine(const WorkInbox &request)
+{
+    return request.source + QStringLiteral(" · ") + Text::abbreviatedDateTime(request.created.toDateTime());
+}
+
+void toggleProcessed(WorkspaceData &space, const QUuid &requestID)
+{
+    for (WorkInbox &r : space.inbox)
+        if (r.id == requestID) {
+            r.processed = !r.processed;
+            return;
+        }
+}
+
+} // namespace WorkArea

@@ -1,0 +1,190 @@
+// Rebuilding the task board after a commit: a space of 2 000 tasks (with
+// projects, checklists, dependencies, agents and deadlines) shown as the
+// board in a 1180 x 800 scrolling section, scrolled halfway down. Every
+// commit publishes a new world; the board must take it in (filter, card
+// texts, layout) and repaint what is on screen within one 16 ms frame,
+// keeping its scroll position. The baseline is a repaint of the same
+// screen with nothing rebuilt.
+#include "bench_support.h"
+
+#include "dashboard/views/task_area.h"
+#include "dashboard/views/task_card.h"
+#include "world/store.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace {
+constexpr int kTasks = 2000;
+constexpr double kFrameMs = 16.0;
+
+struct Board {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    Store store{Store::Options{dir.path() + QStringLiteral("/data"), &clock}};
+    QScrollArea scroll;
+    TaskArea *area = nullptr;
+    QImage frame{1180, 800, QImage::Format_RGB32}; // an opaque window's backing store
+    int scrolled = 0;
+
+    Board()
+    {
+        store.commit([this](World &w) {
+            const Bot agent(QStringLiteral("Ana"), QStringLiteral("Design"), QStringLiteral("Criativo"),
+                            QStringLiteral("Azul"), QString());
+            w.bots = {agent};
+            WorkspaceData d = w.workspace();
+            for (int p = 0; p < 20; ++p)
+                d.projects.append(WorkProject(QStringLiteral("Projeto %1").arg(p)));
+            for (int i = 0; i < kTasks; ++i) {
+                WorkTask t(QStringLiteral("Preparar proposta comercial n.º %1 para o cliente do catálogo").arg(i));
+                t.status = WorkStatus(i % 4);
+                t.priority = WorkPriority(i % 3);
+                t.projectID = d.projects.at(i % 20).id;
+                if (i % 3 == 0)
+                    t.agentID = agent.id;
+                if (i % 2 == 0)
+                    t.due = Days::addDays(clock.now(), i % 30 - 10);
+                if (i % 5 == 0)
+                    t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever")), WorkCheck(QStringLiteral("Enviar"), true)};
+                if (i > 0 && i % 7 == 0)
+                    t.dependencyIDs = QList<QUuid>{d.tasks.at(i - 1).id};
+                d.tasks.append(t);
+            }
+            w.work = d;
+        });
+        auto *inner = new QWidget;
+        auto *stack = new QVBoxLayout(inner);
+        area = new TaskArea(store, clock, inner);
+        stack->addWidget(area);
+        stack->addStretch();
+        scroll.setWidgetResizable(true);
+        scroll.setWidget(inner);
+        scroll.resize(1180, 800);
+        scroll.show();
+        settle();
+        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum() / 2);
+        settle();
+        scrolled = scroll.verticalScrollBar()->value();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // What the screen shows: the scrolled part of the board.
+    void paint() { scroll.viewport()->render(&frame); }
+
+    bool scrollKept() const { return scroll.verticalScrollBar()->value() == scrolled; }
+};
+
+Board *board = nullptr;
+
+// One commit's change, alternating so each commit publishes a new world.
+void change(int i)
+{
+    const qsizetype at = kTasks / 2 + i % 10;
+    board->store.updateWorkspace([at, i](WorkspaceData &d) {
+        d.tasks[at].title = QStringLiteral("Tarefa revista %1").arg(i);
+        d.tasks[at].status = WorkStatus(i % 3);
+    });
+}
+
+void rebuildAfterCommit(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(++i);
+        state.ResumeTiming();
+        // What the queued rebuild does when the commit is published, then
+        // the layout pass and the paint of the screen.
+        board->area->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        board->paint();
+    }
+    if (board->area->cards()->shown().size() != kTasks)
+        state.SkipWithError("the board does not show every task");
+    if (!board->scrollKept())
+        state.SkipWithError("the board lost its scroll position");
+}
+
+// The rebuild alone: filter, card texts and layout, without painting.
+void rebuildOnly(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(++i);
+        state.ResumeTiming();
+        board->area->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    if (!board->scrollKept())
+        state.SkipWithError("the board lost its scroll position");
+}
+
+void repaintOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        board->paint();
+}
+
+} // namespace
+
+BENCHMARK(repaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(rebuildOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(rebuildAfterCommit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Board shown;
+    board = &shown;
+    // Also keeps each run's processor time on the benchmark's thread: on a
+    // busy machine the wall-clock time includes waiting for a processor.
+    struct WithCpu : bench::Reporter {
+        std::map<std::string, std::vector<double>> cpu;
+        void ReportRuns(const std::vector<Run> &runs) override
+        {
+            bench::Reporter::ReportRuns(runs);
+            for (const Run &r : runs)
+                if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
+                    std::string name = r.benchmark_name();
+                    name.erase(name.find("/repeats:") == std::string::npos ? name.size() : name.find("/repeats:"));
+                    cpu[name].push_back(r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit));
+                }
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-24s %10s %14s %10s %14s\n", "figure", "wall ms", "of 16 ms frame", "cpu ms", "x repaintOnly");
+    for (const auto &[name, f] : reporter.figures) {
+        const double cpu = bench::Reporter::median(reporter.cpu[name]) / 1e6;
+        std::printf("%-24s %10.3f %13.1f%% %10.3f %13.1fx\n", name.c_str(), f.nanos / 1e6,
+                    100 * f.nanos / 1e6 / kFrameMs, cpu, reporter.ratio(name, "repaintOnly"));
+    }
+    const auto wall = [&](const char *name) {
+        return reporter.has(name) ? reporter.figures.at(name).nanos / 1e6 : -1.0;
+    };
+    const double rebuild = wall("rebuildOnly"), whole = wall("rebuildAfterCommit");
+    std::printf("board of %d tasks after a commit: rebuilt in %.2f ms (%s one 16 ms frame); rebuilt and repainted in "
+                "%.2f ms wall-clock (%s one frame), %.2f ms of processor; scroll position %s\n",
+                kTasks, rebuild, rebuild >= 0 && rebuild < kFrameMs ? "within" : "over", whole,
+                whole >= 0 && whole < kFrameMs ? "within" : "over",
+                bench::Reporter::median(reporter.cpu["rebuildAfterCommit"]) / 1e6, shown.scrollKept() ? "kept" : "lost");
+    board = nullptr;
+    return reporter.exitCode();
+}
