@@ -45,7 +45,6 @@ void PersonPanel::rebuild()
     auto *stack = new QVBoxLayout(m_body);
     stack->setContentsMargins(30, 30, 30, 30);
     stack->setSpacing(20);
-    stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_body->setFixedWidth(430);
     const World &world = m_store.world();
     const QString &name = m_selected;
@@ -106,7 +105,6 @@ void PersonPanel::rebuild()
         scroll->setMaximumHeight(180);
         scroll->setMinimumHeight(std::min(180, list->sizeHint().height()));
         stack->addWidget(scroll);
-        stack->setAlignment(scroll, Qt::Alignment());
         stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral("Atribuição registada. Inicia e revê propostas na área Agentes."),
                                                      Kit::TextStyle::caption, m_body)));
     }
@@ -126,6 +124,7 @@ void PersonPanel::rebuild()
     QPushButton *close = addButton(QStringLiteral("Fechar"), QStringLiteral("closeButton"), [this] { leave(); });
     // Nothing to confirm here: Return closes the panel.
     close->setAutoDefault(true);
+    stack->addStretch();
 }
 
 void PersonPanel::refreshStatus()

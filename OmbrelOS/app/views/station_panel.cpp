@@ -54,9 +54,9 @@ StationPanel::StationPanel(Store &store, std::function<void(const QString &)> pr
     stack->addWidget(note);
     stack->setAlignment(note, Qt::Alignment());
     QPushButton *add = Kit::button(QStringLiteral("Adicionar posto completo"), QStringLiteral("addStationButton"), this);
-    stack->addWidget(add);
+    stack->addWidget(add, 0, Qt::AlignLeft);
     QPushButton *people = Kit::button(QStringLiteral("Gerir equipa, funções e aparência"), QStringLiteral("manageTeamButton"), this);
-    stack->addWidget(people);
+    stack->addWidget(people, 0, Qt::AlignLeft);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &StationPanel::addStation);

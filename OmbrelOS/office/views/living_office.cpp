@@ -40,6 +40,48 @@ void paintCapsule(QPainter &painter, const QRectF &box, const QFont &font, const
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
+// A checkbox drawn as a switch: its label, then a rounded track with a knob
+// that sits right and turns the track lime while on.
+class Switch : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return QSize(fm.horizontalAdvance(text()) + gap + track.width(), std::max(fm.height(), track.height()) + 4);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRect textArea(0, 0, width() - gap - track.width(), height());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+        const QRectF t(width() - track.width(), (height() - track.height()) / 2.0, track.width(), track.height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(isChecked() ? Kit::color(Kit::Color::accent) : QColor::fromRgbF(0, 0, 0, 0.25f));
+        p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
+        const double d = t.height() - 4;
+        const QRectF knob(isChecked() ? t.right() - 2 - d : t.left() + 2, t.top() + 2, d, d);
+        p.setBrush(Qt::white);
+        p.drawEllipse(knob);
+        if (hasFocus()) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
+            p.drawRoundedRect(t.adjusted(-2, -2, 2, 2), t.height() / 2 + 2, t.height() / 2 + 2);
+        }
+    }
+
+private:
+    static constexpr int gap = 8;
+    static constexpr QSize track{34, 20};
+};
+
 } // namespace
 
 // ---- One resident ------------------------------------------------------------
@@ -207,7 +249,7 @@ LivingOffice::LivingOffice(OfficeLife &life, std::function<void(const QString &)
     m_labels = new Labels(this);
     m_walls = new Walls(this);
 
-    m_switch = Kit::name(new QCheckBox(QStringLiteral("Paredes baixas"), this), QStringLiteral("lowWallsSwitch"),
+    m_switch = Kit::name(new Switch(QStringLiteral("Paredes baixas"), this), QStringLiteral("lowWallsSwitch"),
                          QStringLiteral("Paredes baixas"));
     m_switch->setChecked(m_lowWalls);
     Kit::setTextColor(m_switch, Kit::rgb({0.15, 0.20, 0.16}));

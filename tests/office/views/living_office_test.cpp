@@ -159,3 +159,42 @@ TEST_F(Scene, NearerFiguresStackOverFartherOnes)
     EXPECT_LT(index(QStringLiteral("Tu")), index(QStringLiteral("Marketing")));
     EXPECT_LT(index(QStringLiteral("Marketing")), order.indexOf(scene->lowWallsSwitch()));
 }
+
+// Pictures of the standard office for a person to look at, written to
+// $OMBREL_GALLERY_DIR when it is set: everyone at their desks, a meeting
+// behind high walls, and an agent preparing a proposal.
+TEST_F(Scene, Gallery)
+{
+    const QString folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
+    const auto save = [&](const QString &name) {
+        const QImage image = scene->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        if (!folder.isEmpty())
+            EXPECT_TRUE(image.save(folder + QStringLiteral("/living-") + name + QStringLiteral(".png")));
+    };
+    const auto settle = [&] {
+        for (int beat = 0; beat < 40; ++beat)
+            scene->beat();
+        drive::settle();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400) // the last step's slide
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    save(QStringLiteral("desks"));
+
+    life.meeting(world);
+    drive::click(scene->lowWallsSwitch());
+    settle();
+    EXPECT_EQ(life.resident(QStringLiteral("Recursos Humanos"))->status, QStringLiteral("Em reunião"));
+    save(QStringLiteral("meeting"));
+
+    AgentRun run(newId(), world.bots.first().id, QStringLiteral("modelo"), Instant{0});
+    world.work = WorkspaceData();
+    world.work->runs = QList<AgentRun>{run};
+    scene->setWorld(world);
+    drive::click(scene->lowWallsSwitch());
+    settle();
+    EXPECT_EQ(scene->figure(QStringLiteral("Marketing"))->status(), QStringLiteral("A preparar proposta com IA"));
+    save(QStringLiteral("run"));
+}
