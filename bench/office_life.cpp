@@ -97,7 +97,7 @@ void route(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(beat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(beat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(route)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
