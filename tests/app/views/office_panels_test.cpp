@@ -4,6 +4,7 @@
 #include "agents/runner.h"
 #include "app/views/content_view.h"
 #include "app/views/main_window.h"
+#include "app/views/screen_table.h"
 #include "app/views/station_panel.h"
 #include "calendar/bridge.h"
 #include "office/views/living_office.h"
@@ -165,19 +166,21 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
         QString who;
         QString tool;
         QString opens;
-        QString close;
     };
-    for (const Case &c : {Case{"Arquiteto", "openWorkshopButton", "architectEditorSheet", "closeButton"},
-                          Case{"Arquiteto", "personChatButton", "chatSheet", "closeButton"},
-                          Case{"Recursos Humanos", "managePeopleButton", "peopleSheet", "closeButton"}}) {
+    for (const Case &c : {Case{"Arquiteto", "openWorkshopButton", ScreenTable::editor},
+                          Case{"Arquiteto", "personChatButton", ScreenTable::chat},
+                          Case{"Recursos Humanos", "managePeopleButton", ScreenTable::people}}) {
         QDialog *panel = openPanel(c.who);
         ASSERT_TRUE(panel) << c.tool.toStdString();
         drive::click(button(c.tool, panel));
         EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
-        EXPECT_FALSE(sheet(c.opens)) << c.tool.toStdString();
-        ASSERT_TRUE(waitFor([&] { return sheet(c.opens) != nullptr; })) << c.opens.toStdString();
-        drive::click(button(c.close, sheet(c.opens)));
-        EXPECT_FALSE(sheet(c.opens));
+        EXPECT_FALSE(content()->presents(c.opens)) << c.tool.toStdString();
+        ASSERT_TRUE(waitFor([&] { return content()->presents(c.opens); })) << c.opens.toStdString();
+        for (QDialog *open : window->findChildren<QDialog *>())
+            if (open->isVisible())
+                open->reject();
+        drive::settle();
+        EXPECT_FALSE(content()->presents(c.opens));
         if (content()->management())
             drive::click(button(QStringLiteral("modeToggle")));
     }
@@ -223,7 +226,7 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
     ASSERT_TRUE(team);
     drive::click(button(QStringLiteral("manageTeamButton"), team));
     EXPECT_FALSE(sheet(QStringLiteral("teamSheet")));
-    EXPECT_TRUE(waitFor([&] { return sheet(QStringLiteral("peopleSheet")) != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return content()->presents(ScreenTable::people); }));
 }
 
 TEST_F(Office, AddingAWorkstationToAFullPlanSaysWhyAndChangesNothing)
