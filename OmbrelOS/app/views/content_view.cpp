@@ -8,6 +8,8 @@
 #include "app/views/welcome_view.h"
 #include "core/identity.h"
 #include "dashboard/views/dashboard_view.h"
+#include "office/office_layout.h"
+#include "office/views/living_office.h"
 #include "world/store.h"
 
 #include <QApplication>
@@ -23,19 +25,29 @@ namespace {
 
 QString alertTitle() { return QStringLiteral("Não foi possível concluir"); }
 
-// The living office's floor: a rounded sage-green panel.
+// The living office's floor: a sage-green panel with rounded corners that
+// holds the scene.
 class OfficeArea : public QWidget {
 public:
-    explicit OfficeArea(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("livingOffice")); }
+    OfficeArea(LivingOffice *scene, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("livingOffice"));
+        QPalette sage = palette();
+        sage.setColor(QPalette::Window, Kit::rgb({0.72, 0.77, 0.68}));
+        setPalette(sage);
+        setAutoFillBackground(true);
+        auto *fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+        scene->setParent(this);
+        fill->addWidget(scene);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void resizeEvent(QResizeEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 20, 20);
-        p.fillPath(shape, Kit::rgb({0.72, 0.77, 0.68}));
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
 };
 
@@ -44,7 +56,7 @@ protected:
 ContentView::ContentView(const Services &services, const ScreenRegistry &screens, QWidget *parent)
     : QWidget(parent), m_services(services), m_screens(screens), m_store(services.store),
       m_dashboardStart(Shell::todaySection()), m_dashboardNavigation(newId()),
-      m_officeNotice(Shell::firstOfficeNotice()), m_activeSpace(m_store.world().activeSpaceID)
+      m_life(services.clock), m_activeSpace(m_store.world().activeSpaceID)
 {
     setObjectName(QStringLiteral("contentView"));
     QPalette background = palette();
@@ -108,6 +120,7 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
     connect(&m_store, &Store::messageChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
     connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
+    connect(&m_life, &OfficeLife::noticeChanged, this, &ContentView::refreshStatus);
 
     m_minute.setInterval(60 * 1000);
     connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
@@ -137,11 +150,10 @@ void ContentView::showEvent(QShowEvent *event)
 void ContentView::appear()
 {
     if (Shell::needsOfficeLayout(m_store.world())) {
-        // The standard office (OfficeLayout::install) is laid out in this
-        // commit once the office scene is part of the program; until then
-        // it saves the world as it is. Without a database it fails, and
-        // its error is what the alert shows.
-        m_store.commit([](World &) {});
+        // A world from before the campus gets the standard office once.
+        // Without a database the commit fails, and its error is what the
+        // alert shows.
+        m_store.commit([](World &w) { OfficeLayout::install(w); });
     }
     setManagement(true);
     resetLife();
@@ -159,6 +171,8 @@ void ContentView::worldPublished()
         m_management = true;
         resetLife();
     }
+    if (m_office)
+        m_office->setWorld(m_store.world());
     refresh();
     syncWelcome();
 }
@@ -223,10 +237,9 @@ void ContentView::refreshMainArea()
                                          m_dashboardStart, this);
         m_mainArea->setContentsMargins(0, 0, 0, 0);
     } else {
-        // LivingOffice(world, life, interact) draws on this floor once the
-        // office scene is part of the program; it reports clicks through
-        // interact().
-        m_mainWidget = new OfficeArea(this);
+        m_office = new LivingOffice(m_life, [this](const QString &name) { interact(name); });
+        m_office->setWorld(m_store.world());
+        m_mainWidget = new OfficeArea(m_office, this);
         m_mainArea->setContentsMargins(16, 0, 16, 0);
     }
     m_mainArea->addWidget(m_mainWidget);
@@ -234,14 +247,10 @@ void ContentView::refreshMainArea()
 
 void ContentView::refreshStatus()
 {
-    m_status->setText(Shell::statusText(m_management, m_officeNotice, m_store.message()));
+    m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message()));
 }
 
-void ContentView::resetLife()
-{
-    // The living office's residents are rebuilt here from the store's
-    // current world once the office scene is part of the program.
-}
+void ContentView::resetLife() { m_life.reset(m_store.world()); }
 
 void ContentView::syncWelcome()
 {
@@ -292,6 +301,17 @@ void ContentView::interact(const QString &name)
 {
     m_selected = name;
     present(ScreenTable::person);
+}
+
+void ContentView::presentLater(const QString &sheet)
+{
+    QTimer::singleShot(300, this, [this, sheet] { present(sheet); });
+}
+
+void ContentView::openSection(const QString &section)
+{
+    m_dashboardStart = section;
+    setManagement(true);
 }
 
 void ContentView::present(const QString &sheet)

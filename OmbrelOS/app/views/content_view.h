@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "office/views/living_office.h"
 #include "ui/screens.h"
 
 class QDialog;
@@ -42,6 +43,16 @@ public:
     void interact(const QString &name);
     // Opens a sheet unless it is already open; each is open at most once.
     void present(const QString &sheet);
+    // The same, 0.3 s from now: a sheet that hands over to another closes
+    // first, so the two never stand over each other.
+    void presentLater(const QString &sheet);
+    // Shows the command centre at a section.
+    void openSection(const QString &section);
+
+    // The living office's residents and notice, kept for the window's life.
+    OfficeLife &life() { return m_life; }
+    // The living office on screen, while it shows.
+    LivingOffice *office() const { return m_office; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,7 +80,8 @@ private:
     QString m_dashboardStart;
     QUuid m_dashboardNavigation;
     std::optional<QString> m_selected;
-    QString m_officeNotice;
+    OfficeLife m_life;
+    QPointer<LivingOffice> m_office;
     std::optional<QUuid> m_activeSpace;
     bool m_appeared = false;
 

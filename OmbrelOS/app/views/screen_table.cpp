@@ -3,6 +3,9 @@
 #include "agents/views/agents_view.h"
 #include "agents/views/people_view.h"
 #include "app/views/campus_view.h"
+#include "app/views/content_view.h"
+#include "app/views/person_panel.h"
+#include "app/views/station_panel.h"
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "calendar/views/calendar_view.h"
@@ -76,11 +79,30 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                                return placeholderSheet(c.parent, QStringLiteral("chatSheet"), QStringLiteral("Conversar"));
                            return new ArchitectChatSheet(s.store, *s.http, *s.secrets, c.parent);
                        }});
-    registry.addSheet(placeholder(team, QStringLiteral("teamSheet"), QStringLiteral("Equipa e postos"),
-                                  AfterSheet::resetOffice));
+    registry.addSheet({team, QStringLiteral("Equipa e postos"), QStringLiteral("person.2"), AfterSheet::resetOffice,
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           QPointer<ContentView> shell = qobject_cast<ContentView *>(c.parent);
+                           return new StationPanel(s.store, [shell](const QString &sheet) {
+                               if (shell)
+                                   shell->presentLater(sheet);
+                           }, c.parent);
+                       }});
     registry.addSheet({person, QString(), QString(), AfterSheet::clearSelection,
-                       [](const Services &, const SheetContext &c) {
-                           return placeholderSheet(c.parent, QStringLiteral("personSheet"), c.selected);
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           // The panel walks the main window's residents; without that
+                           // window there is nobody to show.
+                           QPointer<ContentView> shell = qobject_cast<ContentView *>(c.parent);
+                           if (!shell)
+                               return placeholderSheet(c.parent, QStringLiteral("personSheet"), c.selected);
+                           PersonPanel::Actions actions{[shell](const QString &sheet) {
+                                                            if (shell)
+                                                                shell->presentLater(sheet);
+                                                        },
+                                                        [shell](const QString &section) {
+                                                            if (shell)
+                                                                shell->openSection(section);
+                                                        }};
+                           return new PersonPanel(s.store, shell->life(), c.selected, actions, c.parent);
                        }});
     // The command centre's sections in their order, then the screens that fill them.
     DashboardSections::registerAll(registry);

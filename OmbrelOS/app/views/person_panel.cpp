@@ -1,0 +1,153 @@
+#include "app/views/person_panel.h"
+
+#include "agents/bot.h"
+#include "app/roster.h"
+#include "app/views/screen_table.h"
+#include "office/office_life.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+QLabel *wrapped(QLabel *label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+PersonPanel::PersonPanel(Store &store, OfficeLife &life, const QString &selected, Actions actions, QWidget *parent)
+    : QDialog(parent), m_store(store), m_life(&life), m_selected(selected), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("personSheet"));
+    setWindowTitle(selected.isEmpty() ? QStringLiteral("Personagem") : selected);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = outer;
+    rebuild();
+    connect(&m_store, &Store::worldChanged, this, &PersonPanel::rebuild);
+    connect(&life, &OfficeLife::residentsChanged, this, &PersonPanel::refreshStatus);
+}
+
+void PersonPanel::rebuild()
+{
+    if (m_body) {
+        m_stack->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    m_stack->addWidget(m_body);
+    auto *stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(30, 30, 30, 30);
+    stack->setSpacing(20);
+    m_body->setFixedWidth(430);
+    const World &world = m_store.world();
+    const QString &name = m_selected;
+    const auto addButton = [&](const QString &text, const QString &objectName, const std::function<void()> &action) {
+        QPushButton *b = Kit::button(text, objectName, m_body);
+        connect(b, &QPushButton::clicked, this, action);
+        stack->addWidget(b, 0, Qt::AlignLeft);
+        return b;
+    };
+
+    QLabel *title = Kit::plainLabel(name.isEmpty() ? QStringLiteral("Personagem") : name, Kit::TextStyle::boldTitle, m_body);
+    title->setObjectName(QStringLiteral("personTitle"));
+    stack->addWidget(wrapped(title));
+    m_status = Kit::secondaryLabel(QString(), Kit::TextStyle::body, m_body);
+    m_status->setObjectName(QStringLiteral("personStatus"));
+    stack->addWidget(wrapped(m_status));
+    refreshStatus();
+    stack->addWidget(wrapped(Kit::plainLabel(
+        QStringLiteral("As personagens mostram o estado das propostas de IA e o movimento do escritório. "
+                       "Os resultados das rotinas locais estão disponíveis em Rotinas."),
+        Kit::TextStyle::caption, m_body)));
+
+    if (name == OfficeLife::architect()) {
+        addButton(QStringLiteral("Abrir oficina"), QStringLiteral("openWorkshopButton"),
+                  [this] { leave([a = m_actions] { a.presentLater(ScreenTable::editor); }); });
+        addButton(QStringLiteral("Conversar"), QStringLiteral("personChatButton"),
+                  [this] { leave([a = m_actions] { a.presentLater(ScreenTable::chat); }); });
+    } else if (name == OfficeLife::humanResources()) {
+        addButton(QStringLiteral("Gerir pessoas e agentes"), QStringLiteral("managePeopleButton"),
+                  [this] { leave([a = m_actions] { a.presentLater(ScreenTable::people); }); });
+    }
+
+    const QList<WorkTask> tasks = name.isEmpty() ? QList<WorkTask>() : Roster::openTasks(world, name);
+    if (!tasks.isEmpty()) {
+        QLabel *header = Kit::plainLabel(QStringLiteral("Tarefas atribuídas · ") + QString::number(tasks.size()),
+                                         Kit::TextStyle::headline, m_body);
+        header->setObjectName(QStringLiteral("personTasksHeader"));
+        stack->addWidget(header);
+        auto *scroll = new QScrollArea(m_body);
+        scroll->setObjectName(QStringLiteral("personTasks"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *list = new QWidget(scroll);
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(10);
+        for (const WorkTask &t : tasks) {
+            auto *row = new QHBoxLayout;
+            QLabel *taskTitle = Kit::plainLabel(t.title, Kit::TextStyle::body, list);
+            taskTitle->setObjectName(QStringLiteral("personTaskTitle"));
+            row->addWidget(taskTitle, 1);
+            row->addWidget(new PriorityBadge(t.priority, list));
+            rows->addLayout(row);
+        }
+        rows->addStretch();
+        scroll->setWidget(list);
+        scroll->setMaximumHeight(180);
+        scroll->setMinimumHeight(std::min(180, list->sizeHint().height()));
+        stack->addWidget(scroll);
+        stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral("Atribuição registada. Inicia e revê propostas na área Agentes."),
+                                                     Kit::TextStyle::caption, m_body)));
+    }
+
+    const Bot *agent = name.isEmpty() ? nullptr : Roster::agent(world, name);
+    if (agent && agent->function() != LocalFunction::none) {
+        QLabel *function = Kit::plainLabel(LocalFunctions::title(agent->function()), Kit::TextStyle::headline, m_body);
+        function->setObjectName(QStringLiteral("personFunction"));
+        stack->addWidget(function);
+        addButton(QStringLiteral("Ver função e resultado local"), QStringLiteral("seeFunctionButton"),
+                  [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Equipa")); }); });
+    }
+    if (agent)
+        addButton(QStringLiteral("Abrir trabalho dos agentes"), QStringLiteral("openAgentsButton"),
+                  [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Agentes")); }); });
+    addButton(QStringLiteral("Voltar à secretária"), QStringLiteral("backToDeskButton"), [this] { backToDesk(); });
+    QPushButton *close = addButton(QStringLiteral("Fechar"), QStringLiteral("closeButton"), [this] { leave(); });
+    // Nothing to confirm here: Return closes the panel.
+    close->setAutoDefault(true);
+    stack->addStretch();
+}
+
+void PersonPanel::refreshStatus()
+{
+    if (!m_status)
+        return;
+    const Resident *r = m_life && !m_selected.isEmpty() ? m_life->resident(m_selected) : nullptr;
+    m_status->setText(r ? r->status : QStringLiteral("No escritório"));
+}
+
+void PersonPanel::backToDesk()
+{
+    if (m_life && !m_selected.isEmpty()) {
+        const World &world = m_store.world();
+        if (const std::optional<GridCell> seat = m_life->workstation(m_selected, world))
+            m_life->move(m_selected, *seat, OfficeStatus::atDesk(), world);
+    }
+    leave();
+}
+
+void PersonPanel::leave(const std::function<void()> &then)
+{
+    reject();
+    if (then)
+        then();
+}

@@ -1,0 +1,398 @@
+#include "office/views/living_office.h"
+
+#include "office/figure_shape.h"
+#include "office/views/animation_clock.h"
+#include "office/views/room_view.h"
+#include "office/views/sketch_painter.h"
+#include "office/workstations.h"
+#include "ui/kit.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <numeric>
+
+namespace {
+
+QFont tagFont(const QFont &base, double points)
+{
+    QFont f = base;
+    f.setPointSizeF(points);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// A name on a dark capsule, with `padding` points around the text.
+QSizeF capsuleSize(const QFont &font, const QString &text, double padding)
+{
+    const QFontMetricsF fm(font);
+    return QSizeF(fm.horizontalAdvance(text) + 2 * padding, fm.height() + 2 * padding);
+}
+
+void paintCapsule(QPainter &painter, const QRectF &box, const QFont &font, const QString &text, double opacity)
+{
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, float(opacity)));
+    painter.setFont(font);
+    painter.setPen(Kit::color(Kit::Color::text));
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+// A checkbox drawn as a switch: its label, then a rounded track with a knob
+// that sits right and turns the track lime while on.
+class Switch : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return QSize(fm.horizontalAdvance(text()) + gap + track.width(), std::max(fm.height(), track.height()) + 4);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRect textArea(0, 0, width() - gap - track.width(), height());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+        const QRectF t(width() - track.width(), (height() - track.height()) / 2.0, track.width(), track.height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(isChecked() ? Kit::color(Kit::Color::accent) : QColor::fromRgbF(0, 0, 0, 0.25f));
+        p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
+        const double d = t.height() - 4;
+        const QRectF knob(isChecked() ? t.right() - 2 - d : t.left() + 2, t.top() + 2, d, d);
+        p.setBrush(Qt::white);
+        p.drawEllipse(knob);
+        if (hasFocus()) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
+            p.drawRoundedRect(t.adjusted(-2, -2, 2, 2), t.height() / 2 + 2, t.height() / 2 + 2);
+        }
+    }
+
+private:
+    static constexpr int gap = 8;
+    static constexpr QSize track{34, 20};
+};
+
+} // namespace
+
+// ---- One resident ------------------------------------------------------------
+
+ResidentFigure::ResidentFigure(const QString &name, AnimationClock *clock, QWidget *parent)
+    : QAbstractButton(parent), m_name(name), m_clock(clock)
+{
+    setObjectName(QStringLiteral("residentFigure"));
+    setAccessibleName(name);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_step.setDuration(LivingScene::stepMs);
+    m_step.setEasingCurve(QEasingCurve::Linear);
+    connect(&m_step, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_at = v.toPointF();
+        place(m_projection);
+    });
+    if (m_clock)
+        connect(m_clock, &AnimationClock::tick, this, qOverload<>(&QWidget::update));
+}
+
+void ResidentFigure::display(const Resident &resident, const Appearance &look, bool facingAway, bool animate)
+{
+    const QPointF target(double(resident.cell.x), double(resident.cell.y));
+    const bool moved = resident.cell != m_cell || m_at != target;
+    const bool changed = moved || m_status != resident.status || !(m_look == look) || m_facingAway != facingAway;
+    m_cell = resident.cell;
+    m_status = resident.status;
+    m_look = look;
+    m_facingAway = facingAway;
+    m_seated = LivingScene::seated(resident.status);
+    setToolTip(Kit::plainToolTip(m_name + QStringLiteral(" · ") + m_status));
+    follow();
+    if (moved) {
+        m_step.stop();
+        const bool still = m_clock && m_clock->reduceMotion();
+        if (animate && !still) {
+            m_step.setStartValue(m_at);
+            m_step.setEndValue(target);
+            m_step.start();
+        } else {
+            m_at = target;
+        }
+    }
+    if (changed)
+        place(m_projection);
+}
+
+void ResidentFigure::follow()
+{
+    if (m_clock)
+        m_clock->setAnimating(this, Figure::animates(m_status));
+}
+
+void ResidentFigure::place(const RoomProjection &p)
+{
+    m_projection = p;
+    const double u = p.unit;
+    const double k = LivingScene::scale(m_seated);
+    const QPointF c = LivingScene::figureCentre(p, m_at.x(), m_at.y(), m_seated);
+    const QSizeF tag = capsuleSize(tagFont(font(), 9), m_name, 3);
+    const double frameWidth = u * 0.9, frameHeight = u * k;
+    const double columnWidth = std::max(frameWidth, tag.width());
+    const double columnHeight = frameHeight + 1 + tag.height();
+    const QRectF column(c.x() - columnWidth / 2, c.y() - columnHeight / 2, columnWidth, columnHeight);
+    const QRectF frame(c.x() - frameWidth / 2, column.top(), frameWidth, frameHeight);
+    const QRectF tagBox(c.x() - tag.width() / 2, frame.bottom() + 1, tag.width(), tag.height());
+    // The 44 x 80 figure is centred in its frame and scaled about the
+    // middle of its box's bottom edge, so it may reach beyond the frame.
+    m_bodyScale = u * k / Figure::height;
+    const double bottom = frame.center().y() + Figure::height / 2;
+    const QRectF body(c.x() - Figure::width / 2 * m_bodyScale, bottom - Figure::height * m_bodyScale,
+                      Figure::width * m_bodyScale, Figure::height * m_bodyScale);
+    const QRect area = column.united(body).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_body = body.translated(-area.topLeft());
+    m_tag = tagBox.translated(-area.topLeft());
+    setGeometry(area);
+    update();
+}
+
+void ResidentFigure::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double t = m_clock ? m_clock->now() : 0;
+    if (m_bodyScale > 0) {
+        painter.save();
+        painter.translate(m_body.topLeft());
+        painter.scale(m_bodyScale, m_bodyScale);
+        paintSketch(painter, Figure::sketch(m_look, m_status, m_facingAway, t));
+        painter.restore();
+    }
+    paintCapsule(painter, m_tag, tagFont(font(), 9), m_name, 0.75);
+}
+
+// ---- Layers ------------------------------------------------------------------
+
+// The rooms' names over the floor; they take no clicks.
+class LivingOffice::Labels : public QWidget {
+public:
+    explicit Labels(LivingOffice *scene) : QWidget(scene), m_scene(scene)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const std::optional<QList<RoomZone>> &zones = m_scene->m_plan.zones;
+        if (!zones)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const RoomProjection p = m_scene->projection();
+        const QFont font = tagFont(this->font(), 10);
+        for (const RoomZone &zone : *zones) {
+            const QSizeF size = capsuleSize(font, zone.name, 4);
+            const QPointF c = LivingScene::labelCentre(p, zone);
+            paintCapsule(painter, QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()),
+                         font, zone.name, 0.65);
+        }
+    }
+
+private:
+    LivingOffice *m_scene;
+};
+
+// The wall pieces again, over every figure; they take no clicks.
+class LivingOffice::Walls : public QWidget {
+public:
+    explicit Walls(LivingOffice *scene) : QWidget(scene), m_scene(scene)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintSketch(painter, LivingScene::wallPieces(m_scene->m_plan, m_scene->projection(),
+                                                     LivingScene::wallHeight(m_scene->m_lowWalls)));
+    }
+
+private:
+    LivingOffice *m_scene;
+};
+
+// ---- The scene -----------------------------------------------------------------
+
+LivingOffice::LivingOffice(OfficeLife &life, std::function<void(const QString &)> interact, QWidget *parent)
+    : QWidget(parent), m_life(life), m_interact(std::move(interact))
+{
+    setObjectName(QStringLiteral("livingOfficeScene"));
+    setAccessibleName(QStringLiteral("Escritório vivo"));
+    m_clock = new AnimationClock(this);
+
+    m_room = new RoomView(this);
+    m_room->setClock(m_clock);
+    m_room->setHideResidents(true);
+    m_room->setEditing(false);
+    m_room->setWallHeight(LivingScene::wallHeight(m_lowWalls));
+    m_room->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_room->setMinimumSize(0, 0);
+
+    m_labels = new Labels(this);
+    m_walls = new Walls(this);
+
+    m_switch = Kit::name(new Switch(QStringLiteral("Paredes baixas"), this), QStringLiteral("lowWallsSwitch"),
+                         QStringLiteral("Paredes baixas"));
+    m_switch->setChecked(m_lowWalls);
+    Kit::setTextColor(m_switch, Kit::rgb({0.15, 0.20, 0.16}));
+    connect(m_switch, &QCheckBox::toggled, this, &LivingOffice::setLowWalls);
+
+    m_timer.setInterval(LivingScene::beatMs);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &LivingOffice::beat);
+    connect(&m_life, &OfficeLife::residentsChanged, this, [this] { syncFigures(true); });
+    syncFigures(false);
+}
+
+LivingOffice::~LivingOffice() = default;
+
+RoomProjection LivingOffice::projection() const { return RoomProjection(QSizeF(size()), m_plan.width, m_plan.depth); }
+
+void LivingOffice::setWorld(const World &world)
+{
+    m_world = world;
+    Studio plan = world.environment();
+    if (!(plan == m_plan)) {
+        m_plan = std::move(plan);
+        m_room->setPlan(m_plan);
+        layoutLayers();
+    }
+    syncFigures(false);
+}
+
+void LivingOffice::setLowWalls(bool low)
+{
+    if (m_lowWalls != low) {
+        m_lowWalls = low;
+        m_room->setWallHeight(LivingScene::wallHeight(low));
+        m_walls->update();
+    }
+    if (m_switch->isChecked() != low)
+        m_switch->setChecked(low);
+}
+
+ResidentFigure *LivingOffice::figure(const QString &name) const
+{
+    for (ResidentFigure *f : m_figures)
+        if (f->name() == name)
+            return f;
+    return nullptr;
+}
+
+void LivingOffice::beat() { m_life.tick(m_world); }
+
+void LivingOffice::floorClick(QPointF point)
+{
+    if (const std::optional<GridCell> cell = LivingScene::clickedCell(projection(), point))
+        m_life.move(OfficeLife::user(), *cell, OfficeStatus::watching(), m_world);
+}
+
+void LivingOffice::syncFigures(bool animate)
+{
+    const QList<Resident> &residents = m_life.residents();
+    bool same = residents.size() == m_figures.size();
+    for (qsizetype i = 0; same && i < residents.size(); ++i)
+        same = m_figures[i]->name() == residents[i].name;
+    if (!same) {
+        qDeleteAll(m_figures);
+        m_figures.clear();
+        for (const Resident &r : residents) {
+            auto *f = new ResidentFigure(r.name, m_clock, this);
+            connect(f, &QAbstractButton::clicked, this, [this, name = r.name] {
+                if (m_interact)
+                    m_interact(name);
+            });
+            m_figures.append(f);
+            f->show();
+        }
+        animate = false;
+    }
+    const RoomProjection p = projection();
+    for (qsizetype i = 0; i < residents.size(); ++i) {
+        const Resident &r = residents[i];
+        ResidentFigure *f = m_figures[i];
+        f->display(r, Workstations::appearance(m_world, r.name),
+                   LivingScene::facingAway(m_world, m_plan, r.name, r.status), animate);
+        if (!same)
+            f->place(p);
+    }
+    restack();
+}
+
+void LivingOffice::restack()
+{
+    QList<qsizetype> order(m_figures.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+        return LivingScene::figureOrder(m_figures[a]->cell()) < LivingScene::figureOrder(m_figures[b]->cell());
+    });
+    for (qsizetype i : order)
+        m_figures[i]->raise();
+    m_walls->raise();
+    m_switch->raise();
+}
+
+void LivingOffice::layoutLayers()
+{
+    const QRect all = rect();
+    m_room->setGeometry(all);
+    m_labels->setGeometry(all);
+    m_walls->setGeometry(all);
+    const QSize s = m_switch->sizeHint();
+    m_switch->setGeometry(width() - 12 - s.width(), 12, s.width(), s.height());
+    const RoomProjection p = projection();
+    for (ResidentFigure *f : m_figures)
+        f->place(p);
+    m_labels->update();
+    m_walls->update();
+}
+
+void LivingOffice::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void LivingOffice::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start();
+}
+
+void LivingOffice::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
+
+void LivingOffice::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void LivingOffice::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool pressed = std::exchange(m_pressed, false);
+    if (pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        floorClick(event->position());
+    event->accept();
+}

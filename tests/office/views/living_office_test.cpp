@@ -1,0 +1,200 @@
+#include "testing.h"
+#include "drive.h"
+
+#include "office/office_layout.h"
+#include "office/views/animation_clock.h"
+#include "office/views/living_office.h"
+#include "office/views/room_view.h"
+#include "ui/kit.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+
+namespace {
+
+void clickAt(QWidget *w, QPointF at)
+{
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    drive::settle();
+}
+
+// The standard office in a scene of 1000 x 640, shown, with the
+// simulation on a pinned clock.
+struct Scene : ::testing::Test {
+    FixedClock clock{Instant{5000}};
+    OfficeLife life{clock, [](qsizetype) { return qsizetype(0); }};
+    QList<QString> clicked;
+    World world;
+    std::unique_ptr<LivingOffice> scene;
+
+    void SetUp() override
+    {
+        OfficeLayout::install(world);
+        life.reset(world);
+        scene = std::make_unique<LivingOffice>(life, [this](const QString &name) { clicked.append(name); });
+        scene->setWorld(world);
+        scene->resize(1000, 640);
+        scene->show();
+        drive::settle();
+    }
+
+    // The widget under a point of the scene that a click reaches.
+    QWidget *under(QPointF at) const
+    {
+        QWidget *w = scene->childAt(at.toPoint());
+        return w ? w : scene.get();
+    }
+    void clickScene(QPointF at)
+    {
+        QWidget *target = under(at);
+        clickAt(target, target->mapFrom(scene.get(), at));
+    }
+    QPointF cellSpot(qint64 x, qint64 y) const { return scene->projection().point(double(x) + 0.5, double(y) + 0.5); }
+};
+
+} // namespace
+
+TEST_F(Scene, EveryResidentIsAFigureAtItsDeskOverTheRoom)
+{
+    ASSERT_EQ(scene->figures().size(), 4);
+    EXPECT_EQ(pluck(scene->figures(), &ResidentFigure::name),
+              (QList<QString>{"Tu", "Arquiteto", "Recursos Humanos", "Marketing"}));
+    for (ResidentFigure *f : scene->figures()) {
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->seated());
+        EXPECT_EQ(f->toolTip(), Kit::plainToolTip(f->name() + QStringLiteral(" · À secretária")));
+        // Desks turned 0: seated at them, the figures face away.
+        EXPECT_TRUE(f->facingAway());
+        EXPECT_TRUE(scene->rect().contains(f->geometry())) << f->name().toStdString();
+    }
+    EXPECT_EQ(scene->figure(QStringLiteral("Marketing"))->look().outfit, QStringLiteral("Azul"));
+    EXPECT_TRUE(scene->room()->hideResidents());
+    EXPECT_FALSE(scene->room()->editing());
+    EXPECT_EQ(scene->room()->plan(), *world.studio);
+}
+
+TEST_F(Scene, AClickOnAFigureNamesItAndWalksNobody)
+{
+    ResidentFigure *hr = scene->figure(QStringLiteral("Recursos Humanos"));
+    const QPointF onTag = hr->tagRect().center();
+    clickAt(hr, onTag);
+    drive::click(scene->figure(QStringLiteral("Tu")));
+    EXPECT_EQ(clicked, (QList<QString>{"Recursos Humanos", "Tu"}));
+    EXPECT_EQ(life.resident(QStringLiteral("Tu"))->cell, GridCell(2, 3));
+    EXPECT_TRUE(life.resident(QStringLiteral("Tu"))->route.isEmpty());
+}
+
+TEST_F(Scene, AFloorClickWalksTheUserThereOneCellPerBeat)
+{
+    // The corridor at (5, 5), clear of every figure.
+    const QPointF spot = cellSpot(5, 5);
+    ASSERT_EQ(under(spot), scene.get());
+    clickScene(spot);
+    const Resident *me = life.resident(QStringLiteral("Tu"));
+    ASSERT_FALSE(me->route.isEmpty());
+    EXPECT_EQ(me->route.last(), GridCell(5, 5));
+    EXPECT_EQ(me->status, QStringLiteral("A caminhar"));
+    EXPECT_EQ(scene->figure(QStringLiteral("Tu"))->status(), QStringLiteral("A caminhar"));
+    EXPECT_FALSE(scene->figure(QStringLiteral("Tu"))->seated());
+    for (int beat = 0; beat < 10 && !life.resident(QStringLiteral("Tu"))->route.isEmpty(); ++beat)
+        scene->beat();
+    EXPECT_EQ(life.resident(QStringLiteral("Tu"))->cell, GridCell(5, 5));
+    EXPECT_EQ(life.resident(QStringLiteral("Tu"))->status, QStringLiteral("A observar"));
+    EXPECT_EQ(scene->figure(QStringLiteral("Tu"))->cell(), GridCell(5, 5));
+    EXPECT_TRUE(clicked.isEmpty());
+
+    // Beside the plan: nobody moves, the notice says why.
+    clickScene(QPointF(8, scene->height() - 8));
+    EXPECT_EQ(life.resident(QStringLiteral("Tu"))->cell, GridCell(5, 5));
+    EXPECT_EQ(life.notice(), QStringLiteral("Não há passagem livre até esse ponto. Verifica portas e mobiliário."));
+}
+
+TEST_F(Scene, TheBeatRunsOnlyWhileTheSceneIsShown)
+{
+    EXPECT_TRUE(scene->beating());
+    // A walk started, then left to the timer.
+    life.move(QStringLiteral("Tu"), GridCell(2, 6), QStringLiteral("A observar"), world);
+    QElapsedTimer waited;
+    waited.start();
+    while (!life.resident(QStringLiteral("Tu"))->route.isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(life.resident(QStringLiteral("Tu"))->cell, GridCell(2, 6));
+
+    scene->hide();
+    EXPECT_FALSE(scene->beating());
+    scene->show();
+    EXPECT_TRUE(scene->beating());
+}
+
+TEST_F(Scene, TheLowWallsSwitchSetsTheRoomsWallHeight)
+{
+    QCheckBox *low = scene->lowWallsSwitch();
+    EXPECT_EQ(low->text(), QStringLiteral("Paredes baixas"));
+    EXPECT_TRUE(low->isChecked());
+    EXPECT_EQ(scene->room()->wallHeight(), 0.55);
+    drive::click(low);
+    EXPECT_FALSE(scene->lowWalls());
+    EXPECT_EQ(scene->room()->wallHeight(), 2.1);
+    // The switch takes its own clicks: the user did not walk.
+    EXPECT_TRUE(life.resident(QStringLiteral("Tu"))->route.isEmpty());
+    // It lies in the top right corner, over everything.
+    EXPECT_EQ(low->geometry().right(), scene->width() - 13);
+    EXPECT_EQ(low->geometry().top(), 12);
+}
+
+TEST_F(Scene, NearerFiguresStackOverFartherOnes)
+{
+    // Everyone in the corridor, one cell apart on a diagonal line of sight.
+    life.move(QStringLiteral("Arquiteto"), GridCell(8, 5), QStringLiteral("Aqui"), world);
+    life.move(QStringLiteral("Recursos Humanos"), GridCell(9, 5), QStringLiteral("Aqui"), world);
+    for (int beat = 0; beat < 30; ++beat)
+        scene->beat();
+    const QObjectList order = scene->children();
+    const auto index = [&](const QString &name) { return order.indexOf(scene->figure(name)); };
+    EXPECT_LT(index(QStringLiteral("Arquiteto")), index(QStringLiteral("Recursos Humanos")));
+    EXPECT_LT(index(QStringLiteral("Tu")), index(QStringLiteral("Marketing")));
+    EXPECT_LT(index(QStringLiteral("Marketing")), order.indexOf(scene->lowWallsSwitch()));
+}
+
+// Pictures of the standard office for a person to look at, written to
+// $OMBREL_GALLERY_DIR when it is set: everyone at their desks, a meeting
+// behind high walls, and an agent preparing a proposal.
+TEST_F(Scene, Gallery)
+{
+    const QString folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
+    const auto save = [&](const QString &name) {
+        const QImage image = scene->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        if (!folder.isEmpty())
+            EXPECT_TRUE(image.save(folder + QStringLiteral("/living-") + name + QStringLiteral(".png")));
+    };
+    const auto settle = [&] {
+        for (int beat = 0; beat < 40; ++beat)
+            scene->beat();
+        drive::settle();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400) // the last step's slide
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    save(QStringLiteral("desks"));
+
+    life.meeting(world);
+    drive::click(scene->lowWallsSwitch());
+    settle();
+    EXPECT_EQ(life.resident(QStringLiteral("Recursos Humanos"))->status, QStringLiteral("Em reunião"));
+    save(QStringLiteral("meeting"));
+
+    AgentRun run(newId(), world.bots.first().id, QStringLiteral("modelo"), Instant{0});
+    world.work = WorkspaceData();
+    world.work->runs = QList<AgentRun>{run};
+    scene->setWorld(world);
+    drive::click(scene->lowWallsSwitch());
+    settle();
+    EXPECT_EQ(scene->figure(QStringLiteral("Marketing"))->status(), QStringLiteral("A preparar proposta com IA"));
+    save(QStringLiteral("run"));
+}
