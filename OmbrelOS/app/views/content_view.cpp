@@ -6,6 +6,7 @@
 #include "app/views/screen_table.h"
 #include "ui/kit.h"
 #include "app/views/welcome_view.h"
+#include "calendar/views/event_editor.h"
 #include "core/identity.h"
 #include "dashboard/views/dashboard_view.h"
 #include "world/store.h"
@@ -221,6 +222,7 @@ void ContentView::refreshMainArea()
     if (m_management) {
         m_mainWidget = new DashboardView(m_services, m_screens, [this] { present(ScreenTable::chat); },
                                          m_dashboardStart, this);
+        static_cast<DashboardView *>(m_mainWidget.data())->setEventEditorFactory(&EventEditor::make);
         m_mainArea->setContentsMargins(0, 0, 0, 0);
     } else {
         // LivingOffice(world, life, interact) draws on this floor once the
