@@ -85,6 +85,13 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
     Q_EMIT changed();
 }
 
+EventSave CalendarBridge::saveOccurrence(const CalendarEvent &occurrence, const EventValues &values)
+{
+    if (!m_store)
+        return EventSave{};
+    return m_store->saveOccurrence(occurrence, values);
+}
+
 QList<CalendarItem> CalendarBridge::agenda(const WorkspaceData &data, Instant from, Instant to) const
 {
     return CalendarLogic::agenda(data, m_items, from, to);

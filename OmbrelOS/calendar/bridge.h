@@ -45,6 +45,11 @@ public:
     // empties everything. The one fetch of calendar events.
     void refresh(const QList<QString> &ids, Instant around);
 
+    // Changes one occurrence alone in its own calendar (see
+    // CalendarStore::saveOccurrence). Without a calendar store nothing is
+    // available. Fetches nothing: the caller refreshes afterwards.
+    EventSave saveOccurrence(const CalendarEvent &occurrence, const EventValues &values);
+
     // The merged agenda of one space over the last fetch (see agenda.h).
     QList<CalendarItem> agenda(const WorkspaceData &data, Instant from, Instant to) const;
 

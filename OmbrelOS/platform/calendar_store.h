@@ -29,10 +29,39 @@ struct CalendarEvent {
     Instant start;
     Instant end;
     bool allDay = false;
+    // The event's notes and place; absent when the event has none.
+    std::optional<QString> notes;
+    std::optional<QString> location;
     // For an occurrence of a repeating series, the start the series gives it
     // before any move: the key under which one occurrence is changed alone.
     // Absent for an event that does not repeat.
     std::optional<Instant> originalStart;
+};
+
+// What one occurrence is changed to. Texts are written as they stand: an
+// empty text stays, empty, in the event.
+struct EventValues {
+    QString title;
+    QString notes;
+    QString location;
+    Instant start;
+    Instant end;
+    bool allDay = false;
+};
+
+// How the change of one occurrence ended.
+struct EventSave {
+    enum class Outcome {
+        saved,
+        // The occurrence is no longer where it was (moved, deleted, no
+        // access) or its calendar takes no changes: nothing was written.
+        unavailable,
+        // The calendar refused the write; nothing was changed.
+        refused,
+    };
+    Outcome outcome = Outcome::unavailable;
+    QString reason;      // refused: why, as the user reads it
+    CalendarEvent event; // saved: the occurrence as it now stands
 };
 
 // What the user answered when asked for access to the calendars.
@@ -54,6 +83,11 @@ public:
     // `calendars()`; an id naming none is ignored) that start before `to`
     // and end after `from`, sorted by start.
     virtual QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) = 0;
+    // Changes one occurrence alone: `occurrence` (as a query gave it) is
+    // looked up afresh by calendar, series and start, and only that
+    // occurrence takes `values`; the other occurrences of its series stay
+    // as they are. Nothing is changed unless the outcome is `saved`.
+    virtual EventSave saveOccurrence(const CalendarEvent &occurrence, const EventValues &values) = 0;
 
 Q_SIGNALS:
     // Calendars or events changed outside the program.

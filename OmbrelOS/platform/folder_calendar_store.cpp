@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
@@ -161,6 +162,17 @@ std::optional<QString> titleOf(icalcomponent *event)
     if (!p)
         return std::nullopt;
     const char *text = icalproperty_get_summary(p);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A text property as the event holds it: absent, or its text unescaped.
+std::optional<QString> textOf(icalcomponent *event, icalproperty_kind kind)
+{
+    icalproperty *p = icalcomponent_get_first_property(event, kind);
+    if (!p)
+        return std::nullopt;
+    icalvalue *value = icalproperty_get_value(p);
+    const char *text = value ? icalvalue_get_text(value) : nullptr;
     return text ? QString::fromUtf8(text) : QString();
 }
 
@@ -332,6 +344,8 @@ private:
         CalendarEvent e;
         e.itemID = m_series.uid;
         e.title = titleOf(event);
+        e.notes = textOf(event, ICAL_DESCRIPTION_PROPERTY);
+        e.location = textOf(event, ICAL_LOCATION_PROPERTY);
         e.start = start;
         e.end = end;
         e.allDay = allDay;
@@ -352,12 +366,19 @@ private:
         std::optional<QString> title = titleOf(event);
         if (!title && m_series.main)
             title = titleOf(m_series.main);
+        // Notes and place are the changed occurrence's own: one emptied on
+        // it reads as absent (the parser drops empty values), and must not
+        // bring back the series' text.
+        const std::optional<QString> notes = textOf(event, ICAL_DESCRIPTION_PROPERTY);
+        const std::optional<QString> location = textOf(event, ICAL_LOCATION_PROPERTY);
         const Instant end = lengthOf(event, start, m_calendar).endFrom(*at);
         if (!overlaps(*at, end, m_from, m_to))
             return;
         CalendarEvent e;
         e.itemID = m_series.uid;
         e.title = title;
+        e.notes = notes;
+        e.location = location;
         e.start = *at;
         e.end = end;
         e.allDay = start.t.is_date;
@@ -591,4 +612,239 @@ std::optional<QString> FolderCalendarStore::sourceFile(const QString &calendarID
     if (it == m_sources.constEnd())
         return std::nullopt;
     return *it;
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+namespace {
+
+// A time as some property writes it: its value's frame and the zone name
+// it carries, kept as the file spells it.
+struct Frame {
+    When when;
+    QByteArray tzid;
+};
+
+Frame frameOf(icalproperty *p, icaltimetype t, icalcomponent *calendar)
+{
+    Frame f{whenOf(p, t, calendar), {}};
+    if (icalparameter *param = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
+        if (const char *tzid = icalparameter_get_tzid(param))
+            f.tzid = tzid;
+    return f;
+}
+
+Frame utcFrame()
+{
+    return Frame{When{icaltime_from_timet_with_zone(0, 0, icaltimezone_get_utc_timezone()), nullptr}, {}};
+}
+
+icaltimetype dateValue(QDate d)
+{
+    icaltimetype t = icaltime_null_date();
+    t.year = d.year();
+    t.month = d.month();
+    t.day = d.day();
+    return t;
+}
+
+void dropAll(icalcomponent *c, icalproperty_kind kind)
+{
+    while (icalproperty *p = icalcomponent_get_first_property(c, kind)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
+void setTime(icalcomponent *c, icalproperty_kind kind, const icaltimetype &t, const QByteArray &tzid)
+{
+    dropAll(c, kind);
+    icalproperty *p = icalproperty_new(kind);
+    icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
+    if (!t.is_date && !icaltime_is_utc(t) && !tzid.isEmpty())
+        icalproperty_add_parameter(p, icalparameter_new_tzid(tzid.constData()));
+    icalcomponent_add_property(c, p);
+}
+
+void setText(icalcomponent *c, icalproperty_kind kind, const QString &text)
+{
+    dropAll(c, kind);
+    icalproperty *p = icalproperty_new(kind);
+    icalproperty_set_value(p, icalvalue_new_text(text.toUtf8().constData()));
+    icalcomponent_add_property(c, p);
+}
+
+// Writes `v` into one event, each time in the frame the event already
+// uses: a zone stays that zone, UTC stays UTC. An all-day event takes
+// dates (its end the day after its last day); a timed one that was all-day
+// takes UTC, which every reader places alike.
+void apply(icalcomponent *event, const EventValues &v, icalcomponent *calendar)
+{
+    setText(event, ICAL_SUMMARY_PROPERTY, v.title);
+    setText(event, ICAL_DESCRIPTION_PROPERTY, v.notes);
+    setText(event, ICAL_LOCATION_PROPERTY, v.location);
+
+    icalproperty *dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    icalproperty *dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
+    if (v.allDay) {
+        const QDate first = Days::localDate(v.start);
+        QDate after = Days::localDate(v.end);
+        if (Days::startOfDay(after) != v.end)
+            after = after.addDays(1);
+        if (after <= first)
+            after = first.addDays(1);
+        setTime(event, ICAL_DTSTART_PROPERTY, dateValue(first), {});
+        setTime(event, ICAL_DTEND_PROPERTY, dateValue(after), {});
+    } else {
+        Frame start = dtstart ? frameOf(dtstart, icalproperty_get_dtstart(dtstart), calendar) : utcFrame();
+        if (start.when.t.is_date)
+            start = utcFrame();
+        Frame end = start;
+        if (dtend) {
+            const Frame written = frameOf(dtend, icalproperty_get_dtend(dtend), calendar);
+            if (!written.when.t.is_date)
+                end = written;
+        }
+        setTime(event, ICAL_DTSTART_PROPERTY, inFrameOf(v.start, start.when), start.tzid);
+        setTime(event, ICAL_DTEND_PROPERTY, inFrameOf(v.end, end.when), end.tzid);
+    }
+    dropAll(event, ICAL_DURATION_PROPERTY);
+
+    const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    icalcomponent_set_sequence(event, std::max(0, icalcomponent_get_sequence(event)) + 1);
+    setTime(event, ICAL_DTSTAMP_PROPERTY, now, {});
+    setTime(event, ICAL_LASTMODIFIED_PROPERTY, now, {});
+}
+
+// A changed occurrence of `main` for the occurrence the series starts at
+// `original`, added to `calendar`.
+icalcomponent *newChange(icalcomponent *main, Instant original, icalcomponent *calendar)
+{
+    icalcomponent *change = icalcomponent_new_clone(main);
+    for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
+                                   ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
+        dropAll(change, kind);
+    icalproperty *dtstart = icalcomponent_get_first_property(main, ICAL_DTSTART_PROPERTY);
+    const Frame frame = frameOf(dtstart, icalproperty_get_dtstart(dtstart), calendar);
+    setTime(change, ICAL_RECURRENCEID_PROPERTY, inFrameOf(original, frame.when), frame.tzid);
+    icalcomponent_add_component(calendar, change);
+    return change;
+}
+
+struct Owned {
+    icalcomponent *c = nullptr;
+    ~Owned()
+    {
+        if (c)
+            icalcomponent_free(c);
+    }
+};
+
+QString refusedWrite() { return QStringLiteral("Não foi possível gravar o ficheiro do calendário."); }
+} // namespace
+
+EventSave FolderCalendarStore::saveOccurrence(const CalendarEvent &occurrence, const EventValues &values)
+{
+    EventSave result;
+    auto refuse = [&](const QString &reason) {
+        result.outcome = EventSave::Outcome::refused;
+        result.reason = reason;
+        return result;
+    };
+    if (!authorized())
+        return result;
+
+    // The occurrence afresh, as the file holds it now.
+    const QList<CalendarEvent> fresh =
+        events({occurrence.calendarID}, occurrence.start.addSeconds(-1), occurrence.end.addSeconds(1));
+    const auto found = std::find_if(fresh.begin(), fresh.end(), [&](const CalendarEvent &e) {
+        return e.itemID == occurrence.itemID && e.start == occurrence.start;
+    });
+    if (found == fresh.end())
+        return result;
+    const CalendarEvent current = *found;
+    std::optional<Folder> folder;
+    for (const Folder &f : scan())
+        if (f.info.id == current.calendarID)
+            folder = f;
+    const std::optional<QString> source = sourceFile(current.calendarID, current.itemID);
+    if (!folder || !folder->info.writable || !source)
+        return result;
+
+    // Only the file the series was read from, and only inside the folder:
+    // a link that leads elsewhere is not followed.
+    const QString dir = QFileInfo(folder->path).canonicalFilePath();
+    const QFileInfo file(*source);
+    const QString path = file.canonicalFilePath();
+    if (dir.isEmpty() || path.isEmpty() || QFileInfo(path).absolutePath() != dir || !QFileInfo(path).isFile())
+        return refuse(QStringLiteral("O ficheiro deste evento está fora da pasta do calendário."));
+    if (!(QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
+        return result;
+
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return refuse(refusedWrite());
+    const QByteArray text = in.read(maxFileBytes + 1);
+    in.close();
+    if (text.size() > maxFileBytes || text.contains('\0'))
+        return refuse(refusedWrite());
+    Owned root{icalparser_parse_string(text.constData())};
+    if (!root.c)
+        return refuse(refusedWrite());
+    if (icalcomponent_isa(root.c) == ICAL_VEVENT_COMPONENT) {
+        // A lone event gains the calendar around it that a changed
+        // occurrence needs beside it.
+        icalcomponent *calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+        icalcomponent_add_property(calendar, icalproperty_new_prodid("-//OmbrelOS//PT"));
+        icalcomponent_add_component(calendar, root.c);
+        root.c = calendar;
+    }
+    if (icalcomponent_isa(root.c) != ICAL_VCALENDAR_COMPONENT)
+        return refuse(refusedWrite());
+
+    const QList<Series> series = seriesOf(root.c, QFileInfo(path).completeBaseName());
+    const auto own = std::find_if(series.begin(), series.end(), [&](const Series &s) { return s.uid == current.itemID; });
+    if (own == series.end())
+        return result;
+    icalcomponent *target = nullptr;
+    if (current.originalStart) {
+        for (icalcomponent *change : own->changes) {
+            icalproperty *rid = icalcomponent_get_first_property(change, ICAL_RECURRENCEID_PROPERTY);
+            if (toInstant(whenOf(rid, icalproperty_get_recurrenceid(rid), root.c)) == current.originalStart)
+                target = change;
+        }
+        if (!target && own->main)
+            target = newChange(own->main, *current.originalStart, root.c);
+    } else {
+        target = own->main;
+    }
+    if (!target)
+        return result;
+    apply(target, values, root.c);
+    // The parser's notes on what it could not read are not the user's data.
+    icalcomponent_strip_errors(root.c);
+
+    char *written = icalcomponent_as_ical_string_r(root.c);
+    const QByteArray out = written ? QByteArray(written) : QByteArray();
+    icalmemory_free_buffer(written);
+    if (out.isEmpty())
+        return refuse(refusedWrite());
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
+        return refuse(refusedWrite());
+
+    // The occurrence as it now reads.
+    result.outcome = EventSave::Outcome::saved;
+    result.event = current;
+    result.event.title = values.title;
+    result.event.notes = values.notes;
+    result.event.location = values.location;
+    result.event.start = values.start;
+    result.event.end = values.end;
+    result.event.allDay = values.allDay;
+    for (const CalendarEvent &e : events({current.calendarID}, Days::addDays(values.start, -1), Days::addDays(values.end, 1)))
+        if (e.itemID == current.itemID && e.originalStart == current.originalStart)
+            result.event = e;
+    return result;
 }

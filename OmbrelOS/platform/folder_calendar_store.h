@@ -38,6 +38,12 @@ public:
     void requestAccess(std::function<void(CalendarAnswer)> done) override;
     QList<CalendarInfo> calendars() override;
     QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) override;
+    // Writes into the file the series was read from, and only when that
+    // file lies inside its calendar's folder; the file is replaced whole
+    // and atomically. One occurrence of a repeating series is changed by
+    // its own changed event (RECURRENCE-ID = the start the series gives
+    // it), made the first time and rewritten afterwards.
+    EventSave saveOccurrence(const CalendarEvent &occurrence, const EventValues &values) override;
 
     // The file an event series was read from, for writing it back later;
     // absent when the series was not met by a query.

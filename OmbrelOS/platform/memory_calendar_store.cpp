@@ -30,3 +30,30 @@ QList<CalendarEvent> MemoryCalendarStore::events(const QList<QString> &ids, Inst
     std::stable_sort(out.begin(), out.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
     return out;
 }
+
+EventSave MemoryCalendarStore::saveOccurrence(const CalendarEvent &occurrence, const EventValues &values)
+{
+    EventSave result;
+    const auto calendar = std::find_if(m_calendars.begin(), m_calendars.end(),
+                                       [&](const CalendarInfo &c) { return c.id == occurrence.calendarID; });
+    const auto event = std::find_if(m_events.begin(), m_events.end(), [&](const CalendarEvent &e) {
+        return e.calendarID == occurrence.calendarID && e.itemID == occurrence.itemID && e.start == occurrence.start;
+    });
+    if (!m_authorized || calendar == m_calendars.end() || !calendar->writable || event == m_events.end())
+        return result;
+    if (m_refusal) {
+        result.outcome = EventSave::Outcome::refused;
+        result.reason = *m_refusal;
+        return result;
+    }
+    event->title = values.title;
+    event->notes = values.notes;
+    event->location = values.location;
+    event->start = values.start;
+    event->end = values.end;
+    event->allDay = values.allDay;
+    ++m_saves;
+    result.outcome = EventSave::Outcome::saved;
+    result.event = *event;
+    return result;
+}

@@ -12,6 +12,7 @@ public:
     void requestAccess(std::function<void(CalendarAnswer)> done) override;
     QList<CalendarInfo> calendars() override { return m_calendars; }
     QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) override;
+    EventSave saveOccurrence(const CalendarEvent &occurrence, const EventValues &values) override;
 
     void setAuthorized(bool on) { m_authorized = on; }
     // What the next access request answers; a grant also authorizes.
@@ -24,6 +25,12 @@ public:
     // The window of the last query.
     Instant lastFrom() const { return m_lastFrom; }
     Instant lastTo() const { return m_lastTo; }
+    // The next saves are refused with this reason (none: they succeed).
+    void setRefusal(std::optional<QString> reason) { m_refusal = std::move(reason); }
+    // How many occurrences were saved.
+    int saves() const { return m_saves; }
+    // The occurrences as they stand, saves included.
+    const QList<CalendarEvent> &stored() const { return m_events; }
     // Announces a change, as the folder store does when a file changes.
     void touch() { Q_EMIT changed(); }
 
@@ -33,5 +40,7 @@ private:
     QList<CalendarInfo> m_calendars;
     QList<CalendarEvent> m_events;
     int m_queries = 0;
+    int m_saves = 0;
+    std::optional<QString> m_refusal;
     Instant m_lastFrom, m_lastTo;
 };

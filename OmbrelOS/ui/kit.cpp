@@ -217,6 +217,11 @@ void setProminent(QPushButton *button)
     QPalette p = button->palette();
     p.setColor(QPalette::Button, color(Color::accent));
     p.setColor(QPalette::ButtonText, color(Color::onAccent));
+    // A disabled confirming button must not look pressable.
+    QColor dimmed = color(Color::accent);
+    dimmed.setAlphaF(0.3);
+    p.setColor(QPalette::Disabled, QPalette::Button, dimmed);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, color(Color::secondary));
     button->setPalette(p);
     // The symbol follows the text onto the accent.
     if (const QString symbol = button->property(symbolProperty).toString(); !symbol.isEmpty())

@@ -6,6 +6,7 @@
 #include "app/views/screen_table.h"
 #include "ui/kit.h"
 #include "app/views/welcome_view.h"
+#include "calendar/views/event_editor.h"
 #include "core/identity.h"
 #include "dashboard/views/dashboard_view.h"
 #include "office/office_layout.h"
@@ -235,6 +236,7 @@ void ContentView::refreshMainArea()
     if (m_management) {
         m_mainWidget = new DashboardView(m_services, m_screens, [this] { present(ScreenTable::chat); },
                                          m_dashboardStart, this);
+        static_cast<DashboardView *>(m_mainWidget.data())->setEventEditorFactory(&EventEditor::make);
         m_mainArea->setContentsMargins(0, 0, 0, 0);
     } else {
         m_office = new LivingOffice(m_life, [this](const QString &name) { interact(name); });

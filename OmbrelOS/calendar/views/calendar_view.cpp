@@ -1,6 +1,7 @@
 #include "calendar/views/calendar_view.h"
 
 #include "calendar/bridge.h"
+#include "calendar/views/event_editor.h"
 #include "editor/views/workspace_editor.h"
 #include "ui/kit.h"
 #include "world/store.h"
@@ -279,21 +280,15 @@ void CalendarView::openRecord(const WorkspaceRecord &record)
 
 void CalendarView::openExternal(const CalendarItem &item)
 {
+    const std::optional<QUuid> space = m_store.world().activeSpaceID;
+    if (!space)
+        return;
     if (m_external)
         m_external->reject();
-    // The desktop event in brief, read-only; closing it fetches anew, since
-    // the event may have been changed in the calendar tool meanwhile.
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("externalEventSheet"));
-    QVBoxLayout *stack = Kit::sheetStack(sheet, 380, 10, 22);
-    stack->addWidget(Kit::plainLabel(item.title, Kit::TextStyle::title2, sheet));
-    stack->addWidget(Kit::secondaryLabel(item.source, Kit::TextStyle::caption, sheet));
-    const QList<DetailRow> row = detailRows({item}, m_store.world().workspace());
-    stack->addWidget(Kit::plainLabel(row.first().times, Kit::TextStyle::body, sheet));
-    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
-    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
-    stack->addWidget(close, 0, Qt::AlignRight);
+    auto *sheet = new EventEditor(m_store, m_calendar, item, *space, this);
     m_external = sheet;
+    // Closing fetches anew, since the event may have been changed in the
+    // calendar tool meanwhile.
     Kit::openSheet(sheet, [self = QPointer<CalendarView>(this)] {
         if (self)
             self->refresh();

@@ -1,0 +1,230 @@
+#include "calendar/views/event_editor.h"
+
+#include "calendar/bridge.h"
+#include "calendar/views/event_relations_view.h"
+#include "ui/kit.h"
+#include "ui/services.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+QString EventEditor::noteText()
+{
+    return QStringLiteral("As associações são guardadas na Teravin. A alteração do evento é guardada no calendário "
+                          "original; numa série recorrente, apenas esta ocorrência é alterada.");
+}
+QString EventEditor::readOnlyText()
+{
+    return QStringLiteral("Este calendário é de leitura. Podes guardar associações locais e consultar os detalhes.");
+}
+QString EventEditor::confirmTitle() { return QStringLiteral("Guardar a alteração no calendário original?"); }
+
+EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem item, QUuid spaceID, QWidget *parent)
+    : QDialog(parent), m_model(store, calendar, std::move(item), spaceID)
+{
+    setObjectName(QStringLiteral("eventEditor"));
+    setWindowTitle(QStringLiteral("Compromisso"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 680, 16, 26);
+    setFixedSize(680, 650);
+
+    auto *header = new QHBoxLayout;
+    QLabel *heading = Kit::plainLabel(QStringLiteral("Compromisso · ") + m_model.item().source, Kit::TextStyle::boldTitle2);
+    heading->setObjectName(QStringLiteral("eventHeading"));
+    header->addWidget(heading, 1);
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("eventClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    stack->addLayout(header);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("eventForm"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(0, 0, 12, 0);
+    form->setSpacing(14);
+    form->setAlignment(Qt::AlignTop);
+
+    const auto field = [form](const QString &label, const QString &objectName) {
+        auto *edit = Kit::name(new QLineEdit, objectName, label);
+        edit->setPlaceholderText(label);
+        form->addWidget(edit);
+        return edit;
+    };
+    m_title = field(QStringLiteral("Título"), QStringLiteral("eventTitle"));
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.title = text;
+        refresh();
+    });
+    m_location = field(QStringLiteral("Local"), QStringLiteral("eventLocation"));
+    connect(m_location, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.location = text; });
+    m_notes = Kit::name(new QPlainTextEdit, QStringLiteral("eventNotes"), QStringLiteral("Notas"));
+    m_notes->setFixedHeight(110);
+    m_notes->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: rgba(255, 255, 255, 10); border: none; border-radius: 8px; padding: 5px; }"));
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_model.notes = m_notes->toPlainText(); });
+    form->addWidget(m_notes);
+
+    m_allDay = Kit::name(new QCheckBox(QStringLiteral("Dia inteiro")), QStringLiteral("eventAllDay"),
+                         QStringLiteral("Dia inteiro"));
+    connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_model.allDay = on; });
+    form->addWidget(m_allDay, 0, Qt::AlignLeft);
+    const auto timeRow = [form](const QString &title, const QString &objectName) {
+        auto *row = new QHBoxLayout;
+        QLabel *label = Kit::plainLabel(title);
+        label->setMinimumWidth(48);
+        row->addWidget(label);
+        auto *edit = Kit::name(new QDateTimeEdit, objectName, title);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+        row->addWidget(edit);
+        row->addStretch();
+        form->addLayout(row);
+        return edit;
+    };
+    m_start = timeRow(QStringLiteral("Início"), QStringLiteral("eventStart"));
+    m_end = timeRow(QStringLiteral("Fim"), QStringLiteral("eventEnd"));
+    connect(m_start, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
+        m_model.start = Instant::fromDateTime(at);
+        refresh();
+    });
+    connect(m_end, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
+        m_model.end = Instant::fromDateTime(at);
+        refresh();
+    });
+
+    EventEditorModel &m = m_model;
+    m_relations = new EventRelationsView(
+        m.data(), TextBinding{[&m] { return m.project; }, [&m](const QString &v) { m.project = v; }},
+        TextBinding{[&m] { return m.client; }, [&m](const QString &v) { m.client = v; }},
+        TextBinding{[&m] { return m.task; }, [&m](const QString &v) { m.task = v; }});
+    m_relations->setObjectName(QStringLiteral("eventRelations"));
+    form->addWidget(m_relations);
+
+    QLabel *note = Kit::secondaryLabel(noteText(), Kit::TextStyle::caption);
+    note->setObjectName(QStringLiteral("eventNote"));
+    note->setWordWrap(true);
+    form->addWidget(note);
+    m_readOnly = Kit::plainLabel(readOnlyText());
+    m_readOnly->setObjectName(QStringLiteral("eventReadOnly"));
+    m_readOnly->setWordWrap(true);
+    Kit::setTextColor(m_readOnly, Kit::Color::orange);
+    form->addWidget(m_readOnly);
+    form->addStretch();
+    scroll->setWidget(content);
+    stack->addWidget(scroll, 1);
+
+    m_error = Kit::plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("eventError"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    stack->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    m_saveLinks = Kit::button(QStringLiteral("Guardar apenas associações"), QStringLiteral("eventSaveLinks"));
+    m_saveEvent = Kit::button(QStringLiteral("Guardar no calendário"), QStringLiteral("eventSaveCalendar"));
+    Kit::setProminent(m_saveEvent);
+    buttons->addWidget(m_saveLinks);
+    buttons->addStretch();
+    buttons->addWidget(m_saveEvent);
+    stack->addLayout(buttons);
+    connect(m_saveLinks, &QPushButton::clicked, this, [this] { finish(m_model.saveLinks()); });
+    connect(m_saveEvent, &QPushButton::clicked, this, &EventEditor::confirm);
+
+    // The notice and the calendar save follow the world and the fetch.
+    connect(&store, &Store::worldChanged, this, &EventEditor::refreshSoon);
+    connect(&calendar, &CalendarBridge::changed, this, &EventEditor::refreshSoon);
+    refresh();
+}
+
+QDialog *EventEditor::make(const Services &services, const CalendarItem &item, const QUuid &spaceID, QWidget *parent)
+{
+    return new EventEditor(services.store, services.calendar, item, spaceID, parent);
+}
+
+void EventEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fill();
+}
+
+void EventEditor::fill()
+{
+    // The links come in as the embedding editor's change, so the pickers
+    // react to them as to a pick.
+    EventEditorModel &m = m_model;
+    const QString project = m.project, client = m.client, task = m.task;
+    m.fill();
+    const QString newProject = m.project, newClient = m.client, newTask = m.task;
+    m.project = project;
+    m.client = client;
+    m.task = task;
+    m_relations->setData(m.data());
+    m_relations->setSelections(newProject, newClient, newTask);
+
+    const QSignalBlocker a(m_title), b(m_location), c(m_notes), d(m_allDay), e(m_start), f(m_end);
+    m_title->setText(m.title);
+    m_location->setText(m.location);
+    m_notes->setPlainText(m.notes);
+    m_allDay->setChecked(m.allDay);
+    m_start->setDateTime(m.start.toDateTime());
+    m_end->setDateTime(m.end.toDateTime());
+    refresh();
+}
+
+void EventEditor::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        m_relations->setData(m_model.data());
+        refresh();
+    });
+}
+
+void EventEditor::refresh()
+{
+    m_readOnly->setVisible(!m_model.writable());
+    m_saveEvent->setEnabled(m_model.canSaveToCalendar());
+    m_error->setText(m_model.error);
+    m_error->setVisible(!m_model.error.isEmpty());
+}
+
+void EventEditor::confirm()
+{
+    if (m_confirm)
+        return;
+    m_confirm = Kit::alert(this, confirmTitle(), QString(),
+                           {{QStringLiteral("Guardar esta ocorrência"), Kit::AlertRole::normal,
+                             QStringLiteral("confirmSaveOccurrence")},
+                            {QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("confirmCancel")}},
+                           [self = QPointer<EventEditor>(this)](int index) {
+                               if (!self)
+                                   return;
+                               self->m_confirm = nullptr;
+                               if (index == 0)
+                                   self->finish(self->m_model.saveEvent());
+                           });
+}
+
+void EventEditor::finish(bool done)
+{
+    if (done) {
+        accept();
+        return;
+    }
+    refresh();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The sheet that opens one occurrence of a desktop calendar event from an
+// agenda: its title, place, notes, times and all-day flag, the work of the
+// space it is tied to, and two saves: the links alone, or the change
+// written to the event's own calendar for this occurrence only, after a
+// confirmation. The rules live in EventEditorModel.
+#include "calendar/event_editor_model.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+class EventRelationsView;
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct Services;
+
+class EventEditor final : public QDialog {
+    Q_OBJECT
+public:
+    EventEditor(Store &store, CalendarBridge &calendar, CalendarItem item, QUuid spaceID, QWidget *parent = nullptr);
+
+    // The sheet for `item` of the space `spaceID`, not yet shown: what the
+    // agenda screens open for an event of the desktop calendars.
+    static QDialog *make(const Services &services, const CalendarItem &item, const QUuid &spaceID, QWidget *parent);
+
+    EventEditorModel &model() { return m_model; }
+    // The confirmation while it is shown, or null.
+    QMessageBox *confirmation() const { return m_confirm; }
+
+    static QString noteText();
+    static QString readOnlyText();
+    static QString confirmTitle();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fill();
+    void refreshSoon();
+    void refresh();
+    void confirm();
+    void finish(bool done);
+
+    EventEditorModel m_model;
+    QLineEdit *m_title;
+    QLineEdit *m_location;
+    QPlainTextEdit *m_notes;
+    QCheckBox *m_allDay;
+    QDateTimeEdit *m_start;
+    QDateTimeEdit *m_end;
+    EventRelationsView *m_relations;
+    QLabel *m_readOnly;
+    QLabel *m_error;
+    QPushButton *m_saveLinks;
+    QPushButton *m_saveEvent;
+    QPointer<QMessageBox> m_confirm;
+    bool m_refreshQueued = false;
+};

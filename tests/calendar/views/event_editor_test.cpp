@@ -1,0 +1,222 @@
+// The editor of a desktop calendar occurrence, opened from the agenda as
+// the user opens it, over calendar folders on disk.
+#include "testing.h"
+#include "drive.h"
+#include "calendar_fixtures.h"
+
+#include "agents/runner.h"
+#include "app/views/screen_table.h"
+#include "calendar/bridge.h"
+#include "calendar/views/calendar_view.h"
+#include "calendar/views/event_editor.h"
+#include "ui/screens.h"
+#include "world/store.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+struct EventSheet : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 1, 7, 8)};
+    Store store{Store::Options{dir.path(), &clock}};
+    AgentRunner runner;
+    fixture::CalendarFolders folders;
+    std::unique_ptr<FolderCalendarStore> calendars;
+    std::unique_ptr<CalendarBridge> calendar;
+    std::unique_ptr<QWidget> window;
+    CalendarView *view = nullptr;
+    WorkClient client{QStringLiteral("Ana")};
+    WorkProject project{QStringLiteral("Site")};
+    WorkTask task{QStringLiteral("Rever textos")};
+
+    void SetUp() override
+    {
+        fixture::grantCalendars();
+        folders.acceptance();
+        project.clientID = client.id;
+        task.projectID = project.id;
+        store.updateWorkspace([&](WorkspaceData &d) {
+            d.clients = QList<WorkClient>{client};
+            d.projects = {project};
+            d.tasks = {task};
+            d.calendarIDs = QList<QString>{QStringLiteral("trabalho"), QStringLiteral("feriados")};
+        });
+        calendars = std::make_unique<FolderCalendarStore>(folders.root);
+        calendar = std::make_unique<CalendarBridge>(*calendars, clock);
+        Services services{store, store.clock(), runner, *calendar};
+        ScreenRegistry registry;
+        ScreenTable::registerAll(registry);
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 900);
+        view = qobject_cast<CalendarView *>(registry.section(QStringLiteral("Agenda"))->make(services, window.get()));
+        ASSERT_TRUE(view);
+        view->resize(window->size());
+        window->show();
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+        QSettings().remove(FolderCalendarStore::accessPreference());
+    }
+
+    // Selects `day` and presses "Abrir" on its row titled `title`.
+    EventEditor *open(Instant day, const QString &title)
+    {
+        view->select(day);
+        drive::settle();
+        for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("detailRow")))
+            if (row->findChild<QLabel *>(QStringLiteral("detailTitle"))->text() == title) {
+                drive::click(row->findChild<QPushButton *>(QStringLiteral("openItem")));
+                return qobject_cast<EventEditor *>(view->externalEditor());
+            }
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return nullptr;
+    }
+    QStringList details() const
+    {
+        QStringList out;
+        for (QLabel *l : view->findChildren<QLabel *>(QStringLiteral("detailTitle")))
+            out << l->text();
+        return out;
+    }
+    template <class W = QPushButton>
+    static W *in(QWidget *w, const QString &name) { return w->findChild<W *>(name); }
+    static void shoot(QWidget *w, const QString &name)
+    {
+        const QByteArray folder = qgetenv("OMBREL_SHOTS");
+        if (!folder.isEmpty())
+            w->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+};
+
+} // namespace
+
+TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgendaAndFileShowIt)
+{
+    EventEditor *sheet = open(Days::local(2026, 1, 7), QStringLiteral("Reunião diária"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(in<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Trabalho"));
+    auto *title = in<QLineEdit>(sheet, QStringLiteral("eventTitle"));
+    EXPECT_EQ(title->text(), QStringLiteral("Reunião diária"));
+    EXPECT_EQ(in<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 9).toDateTime());
+    EXPECT_TRUE(in<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
+    EXPECT_TRUE(in<QLabel>(sheet, QStringLiteral("eventNote"))->text().startsWith(QStringLiteral("As associações são guardadas")));
+    QPushButton *toCalendar = in(sheet, QStringLiteral("eventSaveCalendar"));
+    EXPECT_TRUE(toCalendar->isEnabled());
+
+    title->selectAll();
+    drive::type(title, QStringLiteral("   "));
+    EXPECT_FALSE(toCalendar->isEnabled());
+    title->selectAll();
+    drive::type(title, QStringLiteral("Revisão"));
+    in<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 9).toDateTime());
+    EXPECT_FALSE(toCalendar->isEnabled());
+    in<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->setDateTime(Days::local(2026, 1, 7, 10).toDateTime());
+    in<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 11).toDateTime());
+    EXPECT_TRUE(toCalendar->isEnabled());
+    shoot(sheet, QStringLiteral("event-editor.png"));
+
+    // "Cancelar" writes nothing and leaves the form.
+    const QByteArray before = read(folders.root + QStringLiteral("/trabalho/standup.ics"));
+    drive::click(toCalendar);
+    ASSERT_TRUE(sheet->confirmation());
+    EXPECT_EQ(sheet->confirmation()->text(), QStringLiteral("Guardar a alteração no calendário original?"));
+    drive::click(in(sheet->confirmation(), QStringLiteral("confirmCancel")));
+    EXPECT_FALSE(sheet->confirmation());
+    EXPECT_EQ(read(folders.root + QStringLiteral("/trabalho/standup.ics")), before);
+    EXPECT_EQ(title->text(), QStringLiteral("Revisão"));
+
+    drive::click(toCalendar);
+    drive::click(in(sheet->confirmation(), QStringLiteral("confirmSaveOccurrence")));
+    EXPECT_FALSE(view->externalEditor());
+    EXPECT_EQ(store.message(), QStringLiteral("Compromisso atualizado no calendário original."));
+    const QByteArray after = read(folders.root + QStringLiteral("/trabalho/standup.ics"));
+    EXPECT_TRUE(after.contains("SUMMARY:Revisão"));
+    EXPECT_TRUE(after.contains("RECURRENCE-ID;TZID=Europe/Lisbon:20260107T090000"));
+    drive::settle();
+    EXPECT_TRUE(details().contains(QStringLiteral("Revisão")));
+    EXPECT_FALSE(details().contains(QStringLiteral("Reunião diária")));
+    view->select(Days::local(2026, 1, 8));
+    drive::settle();
+    EXPECT_TRUE(details().contains(QStringLiteral("Reunião diária")));
+
+    // Opened again where it now stands, and tied to a task: the task
+    // brings its project and client, and the agenda names all three.
+    sheet = open(Days::local(2026, 1, 7), QStringLiteral("Revisão"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(in<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 10).toDateTime());
+    drive::choose(in<QComboBox>(sheet, QStringLiteral("relationTask")), QStringLiteral("Rever textos"));
+    EXPECT_EQ(in<QComboBox>(sheet, QStringLiteral("relationClient"))->currentText(), QStringLiteral("Ana"));
+    drive::click(in(sheet, QStringLiteral("eventSaveLinks")));
+    EXPECT_FALSE(view->externalEditor());
+    const QList<CalendarLink> links = store.world().workspace().calendarLinks.value_or(QList<CalendarLink>());
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].id, QStringLiteral("trabalho:standup@teste"));
+    drive::settle();
+    const QList<QLabel *> relations = view->findChildren<QLabel *>(QStringLiteral("detailRelation"));
+    ASSERT_EQ(relations.size(), 1);
+    EXPECT_EQ(relations[0]->text(), QStringLiteral("Ana · Site · Rever textos"));
+    shoot(window.get(), QStringLiteral("event-linked.png"));
+}
+
+TEST_F(EventSheet, AReadOnlyCalendarOffersTheLinksOnly)
+{
+    EventEditor *sheet = open(Days::local(2026, 1, 1), QStringLiteral("Ano Novo"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(in<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Feriados"));
+    QLabel *notice = in<QLabel>(sheet, QStringLiteral("eventReadOnly"));
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("Este calendário é de leitura. Podes guardar associações locais e consultar os detalhes."));
+    EXPECT_FALSE(in(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled());
+    EXPECT_TRUE(in(sheet, QStringLiteral("eventSaveLinks"))->isEnabled());
+    // The form stays editable.
+    EXPECT_TRUE(in<QLineEdit>(sheet, QStringLiteral("eventTitle"))->isEnabled());
+    shoot(sheet, QStringLiteral("event-read-only.png"));
+
+    drive::choose(in<QComboBox>(sheet, QStringLiteral("relationClient")), QStringLiteral("Ana"));
+    drive::click(in(sheet, QStringLiteral("eventSaveLinks")));
+    EXPECT_FALSE(view->externalEditor());
+    EXPECT_EQ(store.message(), QStringLiteral("Associações do compromisso guardadas."));
+    const QList<CalendarLink> links = store.world().workspace().calendarLinks.value_or(QList<CalendarLink>());
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].id, QStringLiteral("feriados:ano-novo@teste"));
+    EXPECT_EQ(links[0].clientID, client.id);
+}
+
+TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
+{
+    EventEditor *sheet = open(Days::local(2026, 1, 12), QStringLiteral("Sem título"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(in<QLineEdit>(sheet, QStringLiteral("eventTitle"))->text(), QString());
+    EXPECT_FALSE(in(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled()); // no title yet
+    QFile::remove(folders.root + QStringLiteral("/trabalho/sem-titulo.ics"));
+    calendar->refresh({QStringLiteral("trabalho")}, clock.now());
+    drive::settle();
+    EXPECT_FALSE(in<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
+    drive::click(in(sheet, QStringLiteral("eventSaveLinks")));
+    ASSERT_EQ(view->externalEditor(), sheet);
+    QLabel *error = in<QLabel>(sheet, QStringLiteral("eventError"));
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), QStringLiteral("O evento já não está disponível. Atualiza a agenda."));
+    drive::click(in(sheet, QStringLiteral("eventClose")));
+    EXPECT_FALSE(view->externalEditor());
+    EXPECT_FALSE(store.world().workspace().calendarLinks);
+}

@@ -1,0 +1,236 @@
+// Changing one occurrence in the calendar folders: only the occurrence
+// changes, only in the file it came from, and a refused write leaves the
+// file as it was.
+#include "testing.h"
+#include "calendar_fixtures.h"
+
+#include <QFile>
+#include <QTimeZone>
+#include <algorithm>
+
+namespace {
+using fixture::ics;
+using fixture::vevent;
+
+QString local(Instant i) { return i.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+class CalendarWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::grantCalendars();
+        folders.acceptance();
+        standupFile = folders.root + QStringLiteral("/trabalho/standup.ics");
+    }
+    void TearDown() override { QSettings().remove(FolderCalendarStore::accessPreference()); }
+
+    // The occurrence of `itemID` in `calendar` that starts at `start`, as a query gives it.
+    std::optional<CalendarEvent> at(FolderCalendarStore &store, const QString &calendar, const QString &itemID, Instant start)
+    {
+        for (const CalendarEvent &e : store.events({calendar}, Days::addDays(start, -1), Days::addDays(start, 1)))
+            if (e.itemID == itemID && e.start == start)
+                return e;
+        return std::nullopt;
+    }
+    QStringList standups(FolderCalendarStore &store, QDate from, QDate to)
+    {
+        QStringList out;
+        for (const CalendarEvent &e : store.events({QStringLiteral("trabalho")}, Days::startOfDay(from), Days::startOfDay(to)))
+            if (e.itemID == QStringLiteral("standup@teste"))
+                out << local(e.start) + QLatin1Char(' ') + e.title.value_or(QString());
+        return out;
+    }
+    static EventValues values(const QString &title, Instant start, Instant end)
+    {
+        return EventValues{title, QStringLiteral("Levar números"), QStringLiteral("Sala 2"), start, end, false};
+    }
+
+    fixture::CalendarFolders folders;
+    QString standupFile;
+};
+} // namespace
+
+TEST_F(CalendarWrite, ChangingOneOccurrenceOfASeriesWritesOneOverrideAndRewritesItTheNextTime)
+{
+    FolderCalendarStore store(folders.root);
+    const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
+                                                    Days::local(2026, 1, 7, 9));
+    ASSERT_TRUE(seventh);
+
+    EventSave saved = store.saveOccurrence(
+        *seventh, values(QStringLiteral("Revisão trimestral"), Days::local(2026, 1, 7, 10), Days::local(2026, 1, 7, 11)));
+    ASSERT_EQ(saved.outcome, EventSave::Outcome::saved) << saved.reason.toStdString();
+    EXPECT_EQ(saved.event.title, QStringLiteral("Revisão trimestral"));
+    EXPECT_EQ(saved.event.start, Days::local(2026, 1, 7, 10));
+    EXPECT_EQ(saved.event.originalStart, Days::local(2026, 1, 7, 9));
+    EXPECT_EQ(saved.event.notes, QStringLiteral("Levar números"));
+    EXPECT_EQ(saved.event.location, QStringLiteral("Sala 2"));
+    EXPECT_EQ(standups(store, QDate(2026, 1, 6), QDate(2026, 1, 9)),
+              (QStringList{QStringLiteral("2026-01-06 09:00 Reunião diária"),
+                           QStringLiteral("2026-01-07 10:00 Revisão trimestral"),
+                           QStringLiteral("2026-01-08 09:00 Reunião diária")}));
+    const QByteArray once = read(standupFile);
+    EXPECT_EQ(once.count("RECURRENCE-ID"), 2); // the moved 5 January, and this one
+    EXPECT_TRUE(once.contains("RECURRENCE-ID;TZID=Europe/Lisbon:20260107T090000")) << once.constData();
+    EXPECT_TRUE(once.contains("DTSTART;TZID=Europe/Lisbon:20260107T100000")) << once.constData();
+    EXPECT_EQ(once.count("RRULE:FREQ=DAILY"), 1);
+
+    // The same occurrence again, from where it now stands: the same override.
+    saved = store.saveOccurrence(saved.event, values(QStringLiteral("Revisão"), Days::local(2026, 1, 7, 16),
+                                                     Days::local(2026, 1, 7, 17)));
+    ASSERT_EQ(saved.outcome, EventSave::Outcome::saved);
+    const QByteArray twice = read(standupFile);
+    EXPECT_EQ(twice.count("RECURRENCE-ID"), 2) << twice.constData();
+    EXPECT_EQ(standups(store, QDate(2026, 1, 7), QDate(2026, 1, 8)), QStringList{QStringLiteral("2026-01-07 16:00 Revisão")});
+
+    // The occurrence the file had already moved is changed in its own override.
+    const std::optional<CalendarEvent> fifth = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
+                                                  Days::local(2026, 1, 5, 14));
+    ASSERT_TRUE(fifth);
+    ASSERT_EQ(store.saveOccurrence(*fifth, values(QStringLiteral("Mudada outra vez"), Days::local(2026, 1, 5, 15),
+                                                  Days::local(2026, 1, 5, 16)))
+                  .outcome,
+              EventSave::Outcome::saved);
+    EXPECT_EQ(read(standupFile).count("RECURRENCE-ID"), 2);
+    EXPECT_EQ(standups(store, QDate(2026, 1, 5), QDate(2026, 1, 6)),
+              QStringList{QStringLiteral("2026-01-05 15:00 Mudada outra vez")});
+}
+
+TEST_F(CalendarWrite, ASingleEventKeepsItsZoneTakesItsTextsAsTypedAndGoesAllDayAndBack)
+{
+    const QString path = folders.root + QStringLiteral("/trabalho/nova-iorque.ics");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    FolderCalendarStore store(folders.root);
+    const Instant start = Instant::fromDateTime(QDateTime(QDate(2026, 1, 10), QTime(15, 0), Qt::UTC));
+    const std::optional<CalendarEvent> call = at(store, QStringLiteral("trabalho"), QStringLiteral("ny@teste"), start);
+    ASSERT_TRUE(call);
+
+    EventValues v{QStringLiteral("  Chamada, longa; dupla\\  "), QStringLiteral("linha 1\nlinha 2"), QString(),
+                  start.addSeconds(3600), start.addSeconds(3 * 3600), false};
+    ASSERT_EQ(store.saveOccurrence(*call, v).outcome, EventSave::Outcome::saved);
+    const QByteArray text = read(path);
+    EXPECT_TRUE(text.contains("DTSTART;TZID=America/New_York:20260110T110000")) << text.constData();
+    EXPECT_TRUE(text.contains("DTEND;TZID=America/New_York:20260110T130000")) << text.constData();
+    EXPECT_FALSE(text.contains("DURATION"));
+    EXPECT_FALSE(text.contains("RECURRENCE-ID"));
+    EXPECT_TRUE(text.contains("LOCATION:\r\n")) << text.constData(); // emptied, not removed
+    EXPECT_TRUE(text.contains("SUMMARY:  Chamada\\, longa\\; dupla\\\\  \r\n")) << text.constData(); // as typed
+    const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFile::permissions(path) & ~user, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    std::optional<CalendarEvent> after = at(store, QStringLiteral("trabalho"), QStringLiteral("ny@teste"), v.start);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->title, v.title.trimmed()); // the reader trims what it reads
+    EXPECT_EQ(after->notes, v.notes);
+    EXPECT_EQ(after->location.value_or(QString()), QString());
+    EXPECT_EQ(after->end, v.end);
+
+    // All day: dates, the end the day after the last day.
+    v.allDay = true;
+    v.start = Days::local(2026, 1, 10);
+    v.end = Days::local(2026, 1, 11, 12);
+    ASSERT_EQ(store.saveOccurrence(*after, v).outcome, EventSave::Outcome::saved);
+    EXPECT_TRUE(read(path).contains("DTSTART;VALUE=DATE:20260110")) << read(path).constData();
+    EXPECT_TRUE(read(path).contains("DTEND;VALUE=DATE:20260112"));
+    after = at(store, QStringLiteral("trabalho"), QStringLiteral("ny@teste"), v.start);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->allDay);
+    EXPECT_EQ(after->end, Days::local(2026, 1, 12));
+
+    // Timed again: UTC, which every reader places alike.
+    v.allDay = false;
+    v.start = Days::local(2026, 1, 10, 9);
+    v.end = Days::local(2026, 1, 10, 10);
+    ASSERT_EQ(store.saveOccurrence(*after, v).outcome, EventSave::Outcome::saved);
+    EXPECT_TRUE(read(path).contains("DTSTART:20260110T090000Z")) << read(path).constData();
+    ASSERT_TRUE(at(store, QStringLiteral("trabalho"), QStringLiteral("ny@teste"), v.start));
+    EXPECT_FALSE(read(path).contains("X-LIC-ERROR")) << "the reader's notes are not written back";
+}
+
+TEST_F(CalendarWrite, NothingIsWrittenWhereTheOccurrenceOrTheRightToChangeItIsGone)
+{
+    const QString other = folders.dir.path() + QStringLiteral("/fora.ics");
+    const QByteArray outside = ics(vevent(QStringLiteral("fora@teste"), {QStringLiteral("SUMMARY:Fora"),
+                                                                         QStringLiteral("DTSTART:20260108T100000Z"),
+                                                                         QStringLiteral("DTEND:20260108T110000Z")}));
+    QFile f(other);
+    f.open(QIODevice::WriteOnly);
+    f.write(outside);
+    f.close();
+    QFile::link(other, folders.root + QStringLiteral("/pessoal/ligacao.ics"));
+    const QString dinner = folders.write(
+        QStringLiteral("pessoal"), QStringLiteral("jantar.ics"),
+        ics(vevent(QStringLiteral("jantar@teste"), {QStringLiteral("SUMMARY:Jantar"), QStringLiteral("DTSTART:20260102T200000Z"),
+                                                    QStringLiteral("DTEND:20260102T220000Z")})));
+    QFile::setPermissions(dinner, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+
+    FolderCalendarStore store(folders.root);
+    const auto one = [&](const QString &calendar, const QString &item) {
+        const QList<CalendarEvent> all = store.events({calendar}, Days::local(2025, 12, 1), Days::local(2026, 2, 1));
+        const auto it = std::find_if(all.begin(), all.end(), [&](const CalendarEvent &e) { return e.itemID == item; });
+        EXPECT_NE(it, all.end()) << item.toStdString();
+        return it == all.end() ? CalendarEvent{} : *it;
+    };
+    const CalendarEvent newYear = one(QStringLiteral("feriados"), QStringLiteral("ano-novo@teste"));
+    const CalendarEvent linked = one(QStringLiteral("pessoal"), QStringLiteral("fora@teste"));
+    const CalendarEvent readOnlyFile = one(QStringLiteral("pessoal"), QStringLiteral("jantar@teste"));
+    CalendarEvent moved = one(QStringLiteral("trabalho"), QStringLiteral("ny@teste"));
+    moved.start = moved.start.addSeconds(60); // the calendar has it elsewhere now
+    const QByteArray before = read(standupFile);
+    const EventValues v = values(QStringLiteral("Mudado"), Days::local(2026, 1, 8, 10), Days::local(2026, 1, 8, 11));
+
+    struct Case {
+        const char *what;
+        CalendarEvent occurrence;
+        EventSave::Outcome outcome;
+    };
+    for (const Case &c : {Case{"read-only calendar", newYear, EventSave::Outcome::unavailable},
+                          Case{"read-only file", readOnlyFile, EventSave::Outcome::unavailable},
+                          Case{"moved in the calendar", moved, EventSave::Outcome::unavailable},
+                          Case{"file outside the folder", linked, EventSave::Outcome::refused}}) {
+        const EventSave saved = store.saveOccurrence(c.occurrence, v);
+        EXPECT_EQ(saved.outcome, c.outcome) << c.what;
+        if (c.outcome == EventSave::Outcome::refused) {
+            EXPECT_EQ(saved.reason, QStringLiteral("O ficheiro deste evento está fora da pasta do calendário."));
+        }
+    }
+    EXPECT_EQ(read(other), outside);
+    EXPECT_TRUE(read(dinner).contains("SUMMARY:Jantar"));
+    EXPECT_TRUE(read(folders.root + QStringLiteral("/feriados/ano-novo.ics")).contains("SUMMARY:Ano Novo"));
+
+    // Without access nothing is even looked up.
+    const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
+                                                    Days::local(2026, 1, 7, 9));
+    ASSERT_TRUE(seventh);
+    fixture::grantCalendars(false);
+    EXPECT_EQ(store.saveOccurrence(*seventh, v).outcome, EventSave::Outcome::unavailable);
+    EXPECT_EQ(read(standupFile), before);
+}
+
+TEST_F(CalendarWrite, NotesAndPlaceAreReadAndAChangedOccurrenceHasItsOwn)
+{
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("aula.ics"),
+                  ics(vevent(QStringLiteral("aula@teste"),
+                             {QStringLiteral("SUMMARY:Aula"), QStringLiteral("DESCRIPTION:Trazer o portátil\\, e o carregador"),
+                              QStringLiteral("LOCATION:Sala 4"), QStringLiteral("DTSTART:20260106T100000Z"),
+                              QStringLiteral("DTEND:20260106T110000Z"), QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=3")})
+                      + vevent(QStringLiteral("aula@teste"), {QStringLiteral("RECURRENCE-ID:20260113T100000Z"),
+                                                              QStringLiteral("DTSTART:20260113T120000Z"),
+                                                              QStringLiteral("DTEND:20260113T130000Z"),
+                                                              QStringLiteral("LOCATION:Auditório")})));
+    FolderCalendarStore store(folders.root);
+    QStringList seen;
+    for (const CalendarEvent &e : store.events({QStringLiteral("trabalho")}, Days::local(2026, 1, 1), Days::local(2026, 2, 1)))
+        if (e.itemID == QStringLiteral("aula@teste"))
+            seen << e.title.value_or(QString()) + QLatin1Char('|') + e.notes.value_or(QStringLiteral("<sem>")) + QLatin1Char('|')
+                        + e.location.value_or(QStringLiteral("<sem>"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Aula|Trazer o portátil, e o carregador|Sala 4"),
+                                 QStringLiteral("Aula|<sem>|Auditório"),
+                                 QStringLiteral("Aula|Trazer o portátil, e o carregador|Sala 4")}));
+}
