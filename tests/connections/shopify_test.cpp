@@ -345,7 +345,7 @@ TEST(ShopifyFetch, EveryFailureIsAPlainMessageAndDropsThePagesRead)
         // The failure comes on the third page: the hundred orders before it are dropped.
         ShopStandIn shop;
         shop.total = 200;
-        shop.page = [&](int n) -> std::optional<R> { return n == 3 ? std::optional<R>(row.reply) : std::nullopt; };
+        shop.page = [&](int n) -> std::optional<R> { return n >= 3 ? std::optional<R>(row.reply) : std::nullopt; };
         Fetch f;
         f.run(good);
         EXPECT_FALSE(f.outcome->ok()) << row.what;
@@ -359,7 +359,14 @@ TEST(ShopifyFetch, EveryFailureIsAPlainMessageAndDropsThePagesRead)
         EXPECT_FALSE(f.outcome->error.contains(QStringLiteral("127.0.0.1"))) << row.what;
         EXPECT_FALSE(f.outcome->error.contains(QStringLiteral("http"))) << row.what;
         EXPECT_FALSE(f.outcome->error.contains(QStringLiteral("shpat"))) << row.what;
-        EXPECT_EQ(shop.cursors.size(), 3) << row.what; // a redirect is never followed
+        // A redirect is never followed; only a dropped connection is tried
+        // again (by the transport, once), and always for the same page.
+        if (row.reply.mode == R::Mode::drop)
+            EXPECT_GE(shop.cursors.size(), 3) << row.what;
+        else
+            EXPECT_EQ(shop.cursors.size(), 3) << row.what;
+        for (qsizetype i = 2; i < shop.cursors.size(); ++i)
+            EXPECT_EQ(shop.cursors[i].toString(), QStringLiteral("c2")) << row.what;
     }
 }
 

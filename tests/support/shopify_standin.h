@@ -3,7 +3,8 @@
 // does, `total` orders newest first in pages of 50 with cursors "c1",
 // "c2", …, and records the cursor of every request. `page` may replace the
 // answer to any page (1-based). Points the client at itself through
-// OMBREL_SHOPIFY_BASE_URL while it lives.
+// OMBREL_SHOPIFY_BASE_URL while it lives. `page` counts requests; the
+// orders served follow the cursor asked for.
 #include "http_standin.h"
 
 #include <QJsonDocument>
@@ -47,9 +48,11 @@ private:
         cursors.append(body.value(QStringLiteral("variables")).toObject().value(QStringLiteral("cursor")));
         if (r.header("X-Shopify-Access-Token") != token)
             return HttpStandIn::Reply{401, "{\"errors\":\"[API] Invalid API key or access token\"}"};
-        const int n = int(cursors.size());
-        if (auto replaced = page(n))
+        if (auto replaced = page(int(cursors.size())))
             return *replaced;
+        // The page asked for: the first without a cursor, then the one after "c<n>".
+        const QJsonValue cursor = cursors.last();
+        const int n = cursor.isString() ? cursor.toString().mid(1).toInt() + 1 : 1;
         const int from = (n - 1) * 50;
         QList<QByteArray> nodes;
         for (int i = from; i < total && i < from + 50; ++i)

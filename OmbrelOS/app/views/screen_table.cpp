@@ -103,7 +103,9 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                              return section;
                          }});
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
-                             return new CalendarView(s.store, s.calendar, s.clock, false, parent);
+                             // Opened from the connections hub's calendar card: with its settings.
+                             const DashboardView *centre = DashboardView::enclosing(parent);
+                             return new CalendarView(s.store, s.calendar, s.clock, centre && centre->calendarSetup(), parent);
                          }});
     registry.setSection({QStringLiteral("Ligações"), QStringLiteral("link"), [](const Services &s, QWidget *parent) -> QWidget * {
                              auto self = std::make_shared<QPointer<QWidget>>();

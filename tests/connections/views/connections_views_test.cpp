@@ -412,7 +412,7 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     drive::click(one<QPushButton>(view, "shopifyTest"));
     QElapsedTimer t;
     t.start();
-    while (shown("shopifyProgress").isEmpty() && t.elapsed() < 10000)
+    while ((shown("shopifyProgress").isEmpty() || shop.cursors.size() < 2) && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shown("shopifyProgress"), QStringLiteral("Página 1 · 50 encomendas lidas"));
     EXPECT_FALSE(one<QPushButton>(view, "shopifyTest")->isEnabled());
