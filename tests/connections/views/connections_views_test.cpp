@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -357,6 +358,14 @@ TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
     EXPECT_TRUE(data().shopifyUpdated);
     EXPECT_TRUE(shown("shopifyLastImport").startsWith(QStringLiteral("Última importação · ")));
     EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+    // The token is in the keyring only: not in the stored world.
+    const QStringList stored = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_TRUE(stored.contains(QStringLiteral("world.sqlite")));
+    for (const QString &file : stored) {
+        QFile f(dir.path() + u'/' + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("shpat_certo")) << file.toStdString();
+    }
 
     // Again, with the stored connection: the same count, no duplicates.
     run("shopifyUpdate");
