@@ -9,6 +9,10 @@
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "calendar/views/calendar_view.h"
+#include "calendar/views/reminder_settings.h"
+#include "connections/views/connections_view.h"
+#include "connections/views/orders_view.h"
+#include "connections/views/shopify_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/project_area.h"
@@ -17,6 +21,7 @@
 #include "dashboard/views/inbox_area.h"
 #include "dashboard/views/task_area.h"
 #include "finance/views/finance_view.h"
+#include "mail/views/mail_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
 
@@ -126,9 +131,39 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                              return section;
                          }});
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
-                             // Opened by a request for calendar access: with its settings shown.
+                             // Opened by a request for calendar access or from the connections
+                             // hub's calendar card: with its settings shown.
                              const DashboardView *centre = DashboardView::enclosing(parent);
                              return new CalendarView(s.store, s.calendar, s.clock, centre && centre->calendarSetup(), parent);
+                         }});
+    registry.setSection({QStringLiteral("Ligações"), QStringLiteral("link"), [](const Services &s, QWidget *parent) -> QWidget * {
+                             auto self = std::make_shared<QPointer<QWidget>>();
+                             // The command centre that holds the hub when a card is pressed.
+                             const auto centre = [self] { return *self ? DashboardView::enclosing(*self) : nullptr; };
+                             QWidget *hub = new ConnectionsView(
+                                 s,
+                                 [s](const QString &setup, const QUuid &space, QWidget *p) -> QWidget * {
+                                     if (setup == QLatin1String("mail"))
+                                         return new MailView(s, space, p);
+                                     if (setup == QLatin1String("reminders"))
+                                         return new ReminderSettings(s, p);
+                                     if (setup == QLatin1String("orders"))
+                                         return new OrdersView(s, p);
+                                     if (setup == QLatin1String("shopify"))
+                                         return new ShopifyView(s, space, p);
+                                     return Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, p);
+                                 },
+                                 [centre] {
+                                     if (DashboardView *c = centre())
+                                         c->openCalendarSettings();
+                                 },
+                                 [centre] {
+                                     if (DashboardView *c = centre(); c && c->openChat())
+                                         c->openChat()();
+                                 },
+                                 parent);
+                             *self = hub;
+                             return hub;
                          }});
     registry.setSection({QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});

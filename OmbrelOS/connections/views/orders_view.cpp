@@ -1,0 +1,218 @@
+#include "connections/views/orders_view.h"
+#include "connections/order_register.h"
+#include "connections/views/round_panel.h"
+#include "editor/views/workspace_editor.h"
+#include "records/reference.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QStringList manualStatuses{QStringLiteral("Por tratar"), QStringLiteral("Em preparação"),
+                                 QStringLiteral("Enviada"), QStringLiteral("Entregue"), QStringLiteral("Cancelada")};
+
+QLabel *bold(const QString &text, QWidget *parent)
+{
+    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::body, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+OrdersView::OrdersView(const Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("ordersView"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    stack->setAlignment(Qt::AlignTop);
+
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Encomendas deste espaço"), Kit::TextStyle::boldTitle2, this));
+    QLabel *lead = Kit::secondaryLabel(
+        QStringLiteral("Registos manuais e encomendas importadas do Shopify. Os estados de origem são atualizados "
+                       "através da ligação; os registos permanecem disponíveis offline."),
+        Kit::TextStyle::body, this);
+    lead->setWordWrap(true);
+    stack->addWidget(lead);
+
+    auto *entry = new QHBoxLayout;
+    m_title = Kit::name(new QLineEdit(this), QStringLiteral("ordersTitle"), QStringLiteral("Encomenda / cliente"));
+    m_title->setPlaceholderText(QStringLiteral("Encomenda / cliente"));
+    m_reference = Kit::name(new QLineEdit(this), QStringLiteral("ordersReference"), QStringLiteral("Referência"));
+    m_reference->setPlaceholderText(QStringLiteral("Referência"));
+    m_add = Kit::button(QStringLiteral("Adicionar"), QStringLiteral("ordersAdd"), this);
+    entry->addWidget(m_title, 1);
+    entry->addWidget(m_reference, 1);
+    entry->addWidget(m_add);
+    stack->addLayout(entry);
+    connect(m_title, &QLineEdit::textChanged, this, &OrdersView::refreshAdd);
+    connect(m_add, &QPushButton::clicked, this, &OrdersView::add);
+
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(14);
+    stack->addLayout(m_cards);
+
+    connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &OrdersView::rebuild); },
+            Qt::QueuedConnection);
+    refreshAdd();
+    rebuild();
+}
+
+void OrdersView::refreshAdd() { m_add->setEnabled(!m_title->text().trimmed().isEmpty()); }
+
+void OrdersView::add()
+{
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty())
+        return;
+    const LocalOrder order(title, m_reference->text(), m_services.store.now());
+    const bool saved = m_services.store.updateWorkspace([&](WorkspaceData &w) {
+        QList<LocalOrder> list = w.orders.value_or(QList<LocalOrder>());
+        list.prepend(order);
+        w.orders = std::move(list);
+    });
+    if (saved) {
+        m_title->clear();
+        m_reference->clear();
+    }
+}
+
+void OrdersView::setStatus(const QUuid &orderID, const QString &status)
+{
+    m_services.store.updateWorkspace([&](WorkspaceData &w) {
+        if (!w.orders)
+            return;
+        for (LocalOrder &o : *w.orders)
+            if (o.id == orderID) {
+                o.status = status;
+                return;
+            }
+    });
+    // A failed commit leaves the stored status, which the rebuild shows again.
+    rebuild();
+}
+
+void OrdersView::openTask(const QUuid &orderID)
+{
+    if (m_editor)
+        return;
+    m_services.store.updateWorkspace([&](WorkspaceData &w) { OrderRegister::taskForOrder(w, orderID); });
+    const World &world = m_services.store.world();
+    const WorkspaceData space = world.workspace();
+    if (!space.orders)
+        return;
+    const LocalOrder *order = firstWithId(*space.orders, std::optional<QUuid>(orderID));
+    if (!order)
+        return;
+    const WorkTask *task = firstWithId(space.tasks, order->taskID);
+    if (!task)
+        return;
+    m_editor = WorkspaceEditor::present(m_services.store, WorkspaceRecord(*task), world.activeSpaceID, this);
+}
+
+void OrdersView::rebuild()
+{
+    while (QLayoutItem *item = m_cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const WorkspaceData space = m_services.store.world().workspace();
+    const QList<LocalOrder> orders = space.orders.value_or(QList<LocalOrder>());
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const LocalOrder &o = orders[i];
+        const QString n = QString::number(i);
+        auto *card = new RoundPanel(this, 10, 0.04);
+        card->setObjectName(QStringLiteral("orderCard") + n);
+        auto *col = new QVBoxLayout(card);
+        col->setContentsMargins(14, 14, 14, 14);
+        col->setSpacing(10);
+
+        auto *header = new QHBoxLayout;
+        auto *names = new QVBoxLayout;
+        names->setSpacing(2);
+        QLabel *title = bold(o.title, card);
+        title->setObjectName(QStringLiteral("orderTitle"));
+        names->addWidget(title);
+        QLabel *origin = Kit::secondaryLabel(o.reference + QStringLiteral(" · ") + o.shop.value_or(QStringLiteral("Manual")),
+                                             Kit::TextStyle::caption, card);
+        origin->setObjectName(QStringLiteral("orderOrigin"));
+        names->addWidget(origin);
+        header->addLayout(names, 1);
+        if (o.externalID) {
+            QLabel *status = Kit::plainLabel(o.status, Kit::TextStyle::caption, card);
+            status->setObjectName(QStringLiteral("orderStatusText"));
+            header->addWidget(status, 0, Qt::AlignTop);
+        } else {
+            auto *picker = Kit::name(new QComboBox(card), QStringLiteral("orderStatus"), QStringLiteral("Estado"));
+            picker->setFixedWidth(210);
+            QList<std::pair<QString, QString>> entries;
+            for (const QString &s : manualStatuses)
+                entries.append({s, s});
+            Kit::fillPicker(picker, entries, o.status);
+            const QUuid id = o.id;
+            connect(picker, &QComboBox::activated, this, [this, id, picker](int index) {
+                const QString chosen = picker->itemData(index).toString();
+                QTimer::singleShot(0, this, [this, id, chosen] { setStatus(id, chosen); });
+            });
+            header->addWidget(picker, 0, Qt::AlignTop);
+        }
+        col->addLayout(header);
+
+        if (o.total) {
+            QLabel *total = bold(*o.total + u' ' + o.currency.value_or(QString()), card);
+            total->setObjectName(QStringLiteral("orderTotal"));
+            col->addWidget(total);
+        }
+        if (o.financialStatus) {
+            QLabel *paid = Kit::secondaryLabel(QStringLiteral("Pagamento Shopify: ") + *o.financialStatus,
+                                               Kit::TextStyle::caption, card);
+            paid->setObjectName(QStringLiteral("orderPayment"));
+            col->addWidget(paid);
+        }
+        if (o.items) {
+            const QString label = QStringLiteral("Artigos · ") + QString::number(o.items->size());
+            auto *toggle = Kit::name(new QToolButton(card), QStringLiteral("orderItems"), label);
+            toggle->setText(label);
+            toggle->setCheckable(true);
+            toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            auto *lines = new QWidget(card);
+            lines->setObjectName(QStringLiteral("orderLines"));
+            auto *linesCol = new QVBoxLayout(lines);
+            linesCol->setContentsMargins(18, 0, 0, 0);
+            linesCol->setSpacing(4);
+            for (const OrderLine &line : *o.items)
+                linesCol->addWidget(Kit::plainLabel(QString::number(line.quantity) + QStringLiteral(" × ") + line.name,
+                                                    Kit::TextStyle::body, lines));
+            const bool open = m_openItems.contains(o.id);
+            toggle->setChecked(open);
+            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            lines->setVisible(open);
+            const QUuid id = o.id;
+            connect(toggle, &QToolButton::toggled, this, [this, id, toggle, lines](bool on) {
+                if (on)
+                    m_openItems.insert(id);
+                else
+                    m_openItems.remove(id);
+                toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+                lines->setVisible(on);
+            });
+            col->addWidget(toggle, 0, Qt::AlignLeft);
+            col->addWidget(lines);
+        }
+        QPushButton *task = Kit::button(o.taskID ? QStringLiteral("Abrir tarefa") : QStringLiteral("Criar tarefa de acompanhamento"),
+                                        QStringLiteral("orderTask"), card);
+        const QUuid id = o.id;
+        connect(task, &QPushButton::clicked, this, [this, id] { QTimer::singleShot(0, this, [this, id] { openTask(id); }); });
+        col->addWidget(task, 0, Qt::AlignLeft);
+        m_cards->addWidget(card);
+    }
+}

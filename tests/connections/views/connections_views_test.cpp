@@ -1,0 +1,460 @@
+#include "drive.h"
+#include "shopify_standin.h"
+#include "store_fixtures.h"
+#include "testing.h"
+
+#include "agents/runner.h"
+#include "calendar/bridge.h"
+#include "connections/order_register.h"
+#include "connections/shopify_api.h"
+#include "connections/shopify_vault.h"
+#include "records/reference.h"
+#include "connections/views/connections_view.h"
+#include "connections/views/orders_view.h"
+#include "connections/views/shopify_view.h"
+#include "platform/memory_secret_store.h"
+#include "platform/qt_http_client.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Screen : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 14, 9, 30)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    CalendarBridge calendar;
+    MemorySecretStore secrets;
+    QtHttpClient http;
+    QWidget window;
+    QUuid space;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        space = *store->world().activeSpaceID;
+        window.resize(900, 900);
+        window.show();
+    }
+    Services services() { return Services{*store, clock, runner, calendar, &http, &secrets}; }
+    WorkspaceData data() const { return store->world().data(space); }
+
+    template <class W = QWidget>
+    static QList<W *> all(QWidget *in, const char *name)
+    {
+        return in->findChildren<W *>(QLatin1String(name));
+    }
+    template <class W = QWidget>
+    static W *one(QWidget *in, const char *name)
+    {
+        W *w = in->findChild<W *>(QLatin1String(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    static QStringList texts(const QList<QLabel *> &labels)
+    {
+        QStringList out;
+        for (QLabel *l : labels)
+            if (l->isVisibleTo(l->window()))
+                out << l->text();
+        return out;
+    }
+    static void snapshot(QWidget *w, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+        }
+    }
+};
+
+// ---- The hub -------------------------------------------------------------
+
+struct Hub : Screen {
+    int calendars = 0, chats = 0;
+    QList<std::pair<QString, QUuid>> made;
+    QPointer<ConnectionsView> hub;
+
+    void open()
+    {
+        hub = new ConnectionsView(
+            services(),
+            [this](const QString &c, const QUuid &s, QWidget *p) -> QWidget * {
+                made.append({c, s});
+                auto *l = Kit::plainLabel(c, Kit::TextStyle::body, p);
+                l->setObjectName(QStringLiteral("made"));
+                return l;
+            },
+            [this] { ++calendars; }, [this] { ++chats; }, &window);
+        hub->resize(860, 1400);
+        hub->show();
+        drive::settle();
+    }
+    QStringList catalogue() { return texts(all<QLabel>(hub, "plannedName")); }
+    void search(const QString &text)
+    {
+        auto *field = one<QLineEdit>(hub, "connectionsSearch");
+        field->clear();
+        drive::type(field, text);
+    }
+};
+
+TEST_F(Hub, ShowsTheSevenCardsAndTheAICardThatHandOverOrOpenASheet)
+{
+    open();
+    const char *cards[] = {"cardCalendar", "cardMail", "cardMoloni", "cardShopify", "cardOrders", "cardFiles", "cardReminders"};
+    QStringList titles;
+    for (const char *c : cards)
+        titles << one<QLabel>(one(hub, c), "cardTitle")->text();
+    EXPECT_EQ(titles, (QStringList{"Calendário do Mac", "E-mail", "Moloni", "Shopify", "Encomendas", "Ficheiros", "Notificações"}));
+    // Two columns, read left to right.
+    EXPECT_EQ(one(hub, "cardCalendar")->y(), one(hub, "cardMail")->y());
+    EXPECT_LT(one(hub, "cardCalendar")->x(), one(hub, "cardMail")->x());
+    EXPECT_EQ(one<QPushButton>(hub, "cardRemindersButton")->text(), QStringLiteral("Configurar"));
+    EXPECT_EQ(one<QPushButton>(hub, "cardOrdersButton")->text(), QStringLiteral("Abrir"));
+    snapshot(hub, QStringLiteral("connections-hub"));
+
+    drive::click(one<QPushButton>(hub, "cardCalendarButton"));
+    drive::click(one<QPushButton>(hub, "cardOpenAIButton"));
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(chats, 1);
+    EXPECT_FALSE(hub->sheet());
+    EXPECT_TRUE(made.isEmpty());
+
+    const std::pair<const char *, const char *> sheets[] = {{"cardMail", "mail"},       {"cardMoloni", "moloni"},
+                                                           {"cardShopify", "shopify"}, {"cardOrders", "orders"},
+                                                           {"cardFiles", "files"},     {"cardReminders", "reminders"}};
+    for (const auto &[card, setup] : sheets) {
+        drive::click(one<QPushButton>(hub, QByteArray(QByteArray(card) + "Button").constData()));
+        ASSERT_TRUE(hub->sheet()) << card;
+        EXPECT_EQ(hub->setup(), QString::fromLatin1(setup));
+        EXPECT_EQ(made.last(), std::make_pair(QString::fromLatin1(setup), space));
+        EXPECT_EQ(one<QLabel>(hub->sheet(), "made")->text(), QString::fromLatin1(setup));
+        EXPECT_TRUE(hub->sheet()->isVisible());
+        EXPECT_EQ(hub->sheet()->size(), QSize(760, 680));
+        drive::click(one<QPushButton>(hub->sheet(), "connectionSheetClose"));
+        EXPECT_FALSE(hub->sheet()) << card;
+        EXPECT_EQ(hub->setup(), QString());
+    }
+    // Reopening builds the screen afresh.
+    drive::click(one<QPushButton>(hub, "cardOrdersButton"));
+    EXPECT_EQ(made.size(), 7);
+    drive::click(one<QPushButton>(hub->sheet(), "connectionSheetClose"));
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(chats, 1);
+}
+
+TEST_F(Hub, CatalogueSearchMatchesNameAndCategoryWithAccents)
+{
+    open();
+    EXPECT_EQ(catalogue().size(), 22);
+    EXPECT_EQ(catalogue().first(), QStringLiteral("Google Drive"));
+    EXPECT_EQ(catalogue().last(), QStringLiteral("Codex"));
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("mail"), {"Gmail · OAuth", "Outlook · OAuth", "Mailchimp"}},
+        {QStringLiteral("ia"), {"Figma", "Adobe", "Claude", "Codex"}},
+        {QStringLiteral("GESTÃO"), {"monday", "Notion", "Asana", "Trello"}},
+        {QStringLiteral("gestao"), {}},
+        {QStringLiteral("envelope"), {}},
+    };
+    for (const auto &[query, expected] : cases) {
+        search(query);
+        EXPECT_EQ(catalogue(), expected) << query.toStdString();
+    }
+    search(QStringLiteral(" "));
+    EXPECT_EQ(catalogue().size(), 22);
+    EXPECT_TRUE(one<QLineEdit>(hub, "connectionsSearch")->isVisible());
+}
+
+// ---- The orders screen ---------------------------------------------------
+
+struct Orders : Screen {
+    QPointer<OrdersView> view;
+    void open()
+    {
+        view = new OrdersView(services(), &window);
+        view->resize(700, 900);
+        view->show();
+        drive::settle();
+    }
+    void add(const QString &title, const QString &reference)
+    {
+        drive::type(one<QLineEdit>(view, "ordersTitle"), title);
+        drive::type(one<QLineEdit>(view, "ordersReference"), reference);
+        drive::click(one<QPushButton>(view, "ordersAdd"));
+        drive::settle();
+    }
+    QWidget *card(int i) { return view->findChild<QWidget *>(QStringLiteral("orderCard%1").arg(i)); }
+    void importOne(QList<OrderLine> items)
+    {
+        LocalOrder o(QStringLiteral("#1001"), QStringLiteral("#1001"), clock.now());
+        o.externalID = QStringLiteral("loja.myshopify.com:1");
+        o.shop = QStringLiteral("loja.myshopify.com");
+        o.status = QStringLiteral("Em preparação");
+        o.items = items;
+        o.total = QStringLiteral("12.50");
+        o.currency = QStringLiteral("EUR");
+        o.financialStatus = QStringLiteral("PAID");
+        store->updateWorkspace([&](WorkspaceData &w) { OrderRegister::importOrders(w, {o}, clock.now()); });
+        drive::settle();
+    }
+};
+
+TEST_F(Orders, AddsManualOrdersFirstAndShowsImportedOnesReadOnly)
+{
+    open();
+    auto *addButton = one<QPushButton>(view, "ordersAdd");
+    drive::type(one<QLineEdit>(view, "ordersTitle"), QStringLiteral("   "));
+    EXPECT_FALSE(addButton->isEnabled());
+    one<QLineEdit>(view, "ordersTitle")->clear();
+
+    importOne({});
+    add(QStringLiteral("  Ana · bolos "), QStringLiteral(" R-7 "));
+    const QList<LocalOrder> orders = *data().orders;
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders[0].title, QStringLiteral("Ana · bolos"));
+    EXPECT_EQ(orders[0].reference, QStringLiteral(" R-7 "));
+    EXPECT_EQ(orders[0].status, QStringLiteral("Por tratar"));
+    EXPECT_TRUE(one<QLineEdit>(view, "ordersTitle")->text().isEmpty());
+
+    // The manual order: first, with a picker; the imported one: status as text.
+    EXPECT_EQ(one<QLabel>(card(0), "orderOrigin")->text(), QStringLiteral(" R-7  · Manual"));
+    auto *picker = one<QComboBox>(card(0), "orderStatus");
+    EXPECT_EQ(drive::entries(picker),
+              (QStringList{"Por tratar", "Em preparação", "Enviada", "Entregue", "Cancelada"}));
+    EXPECT_FALSE(card(1)->findChild<QComboBox *>());
+    EXPECT_EQ(one<QLabel>(card(1), "orderStatusText")->text(), QStringLiteral("Em preparação"));
+    EXPECT_EQ(one<QLabel>(card(1), "orderTotal")->text(), QStringLiteral("12.50 EUR"));
+    EXPECT_EQ(one<QLabel>(card(1), "orderPayment")->text(), QStringLiteral("Pagamento Shopify: PAID"));
+    EXPECT_EQ(one<QToolButton>(card(1), "orderItems")->text(), QStringLiteral("Artigos · 0"));
+    EXPECT_FALSE(card(0)->findChild<QToolButton *>());
+
+    drive::choose(picker, QStringLiteral("Enviada"));
+    drive::settle();
+    EXPECT_EQ(data().orders->at(0).status, QStringLiteral("Enviada"));
+    EXPECT_EQ(one<QComboBox>(card(0), "orderStatus")->currentText(), QStringLiteral("Enviada"));
+    snapshot(view, QStringLiteral("orders"));
+}
+
+TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
+{
+    open();
+    add(QStringLiteral("Ana"), QStringLiteral("R-1"));
+    drive::click(one<QPushButton>(card(0), "orderTask"));
+    drive::settle();
+    ASSERT_TRUE(view->editor());
+    const std::optional<QUuid> linked = data().orders->at(0).taskID;
+    ASSERT_TRUE(linked);
+    const WorkTask *task = firstWithId(data().tasks, linked);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->title, QStringLiteral("Tratar encomenda R-1"));
+    EXPECT_EQ(task->detail, QStringLiteral("Ana\nOrigem: Registo manual"));
+    view->editor()->reject();
+    drive::settle();
+    EXPECT_EQ(one<QPushButton>(card(0), "orderTask")->text(), QStringLiteral("Abrir tarefa"));
+
+    // Archived: reopened, not recreated.
+    store->updateWorkspace([&](WorkspaceData &w) { w.tasks.last().archived = true; });
+    drive::settle();
+    const qsizetype tasks = data().tasks.size();
+    drive::click(one<QPushButton>(card(0), "orderTask"));
+    drive::settle();
+    ASSERT_TRUE(view->editor());
+    EXPECT_EQ(data().tasks.size(), tasks);
+    view->editor()->reject();
+    drive::settle();
+
+    // Deleted: a new task, relinked.
+    store->updateWorkspace([&](WorkspaceData &w) { w.tasks.removeLast(); });
+    drive::settle();
+    drive::click(one<QPushButton>(card(0), "orderTask"));
+    drive::settle();
+    ASSERT_TRUE(view->editor());
+    EXPECT_NE(data().orders->at(0).taskID, linked);
+    EXPECT_TRUE(firstWithId(data().tasks, data().orders->at(0).taskID));
+    view->editor()->reject();
+    drive::settle();
+}
+
+// ---- The Shopify screen --------------------------------------------------
+
+struct Shopify : Screen {
+    ShopStandIn shop;
+    QPointer<QDialog> sheet;
+    QPointer<ShopifyView> view;
+
+    void TearDown() override { delete sheet; }
+    void open()
+    {
+        sheet = new QDialog(&window);
+        auto *stack = Kit::sheetStack(sheet, 700);
+        view = new ShopifyView(services(), space, sheet);
+        stack->addWidget(view);
+        Kit::openSheet(sheet);
+        drive::settle();
+    }
+    QLabel *label(const char *name) { return one<QLabel>(view, name); }
+    QString shown(const char *name)
+    {
+        QLabel *l = label(name);
+        return l && l->isVisibleTo(view) ? l->text() : QString();
+    }
+    void fill(const QString &shopText, const QString &token)
+    {
+        one<QLineEdit>(view, "shopifyShop")->clear();
+        drive::type(one<QLineEdit>(view, "shopifyShop"), shopText);
+        drive::type(one<QLineEdit>(view, "shopifyToken"), token);
+    }
+    void run(const char *button)
+    {
+        drive::click(one<QPushButton>(view, button));
+        QElapsedTimer t;
+        t.start();
+        while (view && view->busy() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::settle();
+    }
+};
+
+TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
+{
+    shop.total = 230;
+    open();
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
+    fill(QStringLiteral(" Loja-Exemplo.MyShopify.com"), QStringLiteral("  shpat_certo \n"));
+    run("shopifyTest");
+    EXPECT_EQ(shown("shopifyError"), QString());
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
+    EXPECT_EQ(shown("shopifyShopName"), QStringLiteral("loja-exemplo.myshopify.com"));
+    // The keyring holds the shop as typed and the trimmed token; the form none.
+    EXPECT_EQ(ShopifyVault::load(&secrets, space),
+              (ShopifyCredentials{QStringLiteral(" Loja-Exemplo.MyShopify.com"), QStringLiteral("shpat_certo")}));
+    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_EQ(shown("shopifyReviewTitle"), QStringLiteral("Rever importação · 200 encomendas"));
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("shopifyRow9")));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("shopifyRow10")));
+    EXPECT_EQ(shop.cursors.size(), 4);
+    snapshot(sheet, QStringLiteral("shopify-review"));
+
+    run("shopifyImport");
+    EXPECT_EQ(shown("shopifyMessage"),
+              QStringLiteral("200 encomendas importadas / atualizadas sem duplicar os registos existentes."));
+    EXPECT_EQ(data().orders->size(), 200);
+    EXPECT_TRUE(data().shopifyUpdated);
+    EXPECT_TRUE(shown("shopifyLastImport").startsWith(QStringLiteral("Última importação · ")));
+    EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+    // The token is in the keyring only: not in the stored world.
+    const QStringList stored = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_TRUE(stored.contains(QStringLiteral("world.sqlite")));
+    for (const QString &file : stored) {
+        QFile f(dir.path() + u'/' + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("shpat_certo")) << file.toStdString();
+    }
+
+    // Again, with the stored connection: the same count, no duplicates.
+    run("shopifyUpdate");
+    EXPECT_EQ(shop.server.requests.last().header("X-Shopify-Access-Token"), "shpat_certo");
+    run("shopifyImport");
+    EXPECT_EQ(shown("shopifyMessage"),
+              QStringLiteral("200 encomendas importadas / atualizadas sem duplicar os registos existentes."));
+    EXPECT_EQ(data().orders->size(), 200);
+
+    // Closing and reopening: connected, with the stored shop as typed.
+    delete sheet;
+    open();
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
+    EXPECT_EQ(one<QLineEdit>(view, "shopifyShop")->text(), QStringLiteral(" Loja-Exemplo.MyShopify.com"));
+    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+
+    drive::click(one<QPushButton>(view, "shopifyDisconnect"));
+    EXPECT_EQ(shown("shopifyMessage"), QStringLiteral("Ligação removida. As encomendas importadas mantêm-se guardadas."));
+    EXPECT_FALSE(ShopifyVault::load(&secrets, space));
+    EXPECT_EQ(data().orders->size(), 200);
+    EXPECT_FALSE(shown("shopifyLastImport").isEmpty());
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
+}
+
+TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
+{
+    shop.total = 120;
+    open();
+    // A wrong token: the shop answers 401.
+    fill(QStringLiteral("loja"), QStringLiteral("errado"));
+    run("shopifyTest");
+    EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
+    EXPECT_FALSE(ShopifyVault::load(&secrets, space));
+    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
+
+    // A blank shop still enables the test; the client refuses it.
+    fill(QStringLiteral("  "), QStringLiteral("x"));
+    EXPECT_TRUE(one<QPushButton>(view, "shopifyTest")->isEnabled());
+    run("shopifyTest");
+    EXPECT_TRUE(shown("shopifyError").startsWith(QStringLiteral("Indica apenas o subdomínio da loja")));
+
+    // Cancelled while the second page is awaited: nothing shown or stored.
+    shop.page = [](int n) -> std::optional<HttpStandIn::Reply> {
+        if (n < 2)
+            return std::nullopt;
+        HttpStandIn::Reply hold;
+        hold.mode = HttpStandIn::Reply::Mode::hold;
+        return hold;
+    };
+    shop.cursors.clear();
+    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
+    drive::click(one<QPushButton>(view, "shopifyTest"));
+    QElapsedTimer t;
+    t.start();
+    while ((shown("shopifyProgress").isEmpty() || shop.cursors.size() < 2) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shown("shopifyProgress"), QStringLiteral("Página 1 · 50 encomendas lidas"));
+    EXPECT_FALSE(one<QPushButton>(view, "shopifyTest")->isEnabled());
+    snapshot(sheet, QStringLiteral("shopify-progress"));
+    drive::click(one<QPushButton>(view, "shopifyCancel"));
+    t.restart();
+    while (view->busy() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::settle();
+    EXPECT_FALSE(view->busy());
+    EXPECT_EQ(shown("shopifyError"), QString());
+    EXPECT_EQ(shown("shopifyMessage"), QString());
+    EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+    EXPECT_FALSE(ShopifyVault::load(&secrets, space));
+    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_EQ(shop.cursors.size(), 2);
+}
+
+TEST_F(Shopify, AnEmptyShopConnectsWithAMessageAndAKeyringFailureIsShown)
+{
+    open();
+    secrets.failWrites = true;
+    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
+    run("shopifyTest");
+    EXPECT_EQ(shown("shopifyError"), QStringLiteral("Não foi possível guardar a ligação Shopify no Porta-chaves."));
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
+    secrets.failWrites = false;
+    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
+    run("shopifyTest");
+    EXPECT_EQ(shown("shopifyError"), QString());
+    EXPECT_EQ(shown("shopifyMessage"), QStringLiteral("Ligação testada. Não há encomendas acessíveis para importar."));
+    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
+    EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+}
+
+} // namespace
