@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -257,7 +258,6 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMaximumHeight(230);
     review->addWidget(m_list);
     m_approve = Kit::button(QStringLiteral("Aprovar importação neste espaço"), QStringLiteral("moloniApprove"));
     Kit::setProminent(m_approve);
@@ -602,6 +602,7 @@ void MoloniView::refresh()
     m_noticeLabel->setText(m_notice);
     m_noticeLabel->setVisible(!m_notice.isEmpty());
 
+    const bool reviewChanged = m_review->isVisibleTo(this) != m_loaded;
     m_review->setVisible(m_loaded);
     m_reviewTitle->setText(QStringLiteral("Revisão · ") + QString::number(m_preview.size())
                            + QStringLiteral(" faturas fechadas · ") + QString::number(m_year));
@@ -610,6 +611,16 @@ void MoloniView::refresh()
                            + QString::number(m_archiveIDs.size()) + u'.');
     m_archiveNote->setVisible(!m_archiveIDs.isEmpty());
     refreshButtons();
+
+    // The sheet grows and shrinks with what it shows (the review above all),
+    // so wrapped notes and the list are never squeezed.
+    if (QWidget *sheet = window(); sheet != this && (reviewChanged || !sheet->isVisible()))
+        QTimer::singleShot(0, sheet, [sheet] {
+            int height = sheet->sizeHint().height();
+            if (const QScreen *screen = sheet->screen())
+                height = std::min(height, screen->availableGeometry().height() - 40);
+            sheet->resize(sheet->width(), std::max(height, sheet->minimumSizeHint().height()));
+        });
 }
 
 void MoloniView::refreshButtons()
@@ -627,6 +638,9 @@ void MoloniView::refreshButtons()
 void MoloniView::rebuildPreview()
 {
     m_rows->clear();
+    // As tall as its rows, up to 230 pixels; beyond that it scrolls.
+    const int row = RowDelegate().sizeHint({}, {}).height();
+    m_list->setFixedHeight(std::min<int>(230, int(m_preview.size()) * (row + 2 * m_list->spacing()) + 4));
     for (const FinanceEntry &e : m_preview) {
         auto *item = new QStandardItem(e.title);
         item->setData(e.entity, entityRole);

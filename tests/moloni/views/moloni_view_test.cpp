@@ -4,6 +4,7 @@
 #include "../moloni_standin.h"
 
 #include "agents/runner.h"
+#include "core/json_impl.h"
 #include "calendar/bridge.h"
 #include "finance/book.h"
 #include "moloni/moloni_vault.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace {
 
