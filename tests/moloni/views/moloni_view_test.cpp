@@ -7,6 +7,7 @@
 #include "core/json_impl.h"
 #include "calendar/bridge.h"
 #include "finance/book.h"
+#include "finance/views/finance_view.h"
 #include "moloni/moloni_vault.h"
 #include "moloni/views/moloni_view.h"
 #include "platform/memory_secret_store.h"
@@ -175,6 +176,17 @@ TEST_F(MoloniScreen, ConnectsChoosesPreviewsAndImportsOnce)
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("Fatura 1042"), QStringLiteral("Fatura 317"),
                                    QStringLiteral("Fatura fornecedor 88"), QStringLiteral("Fatura fornecedor 87")}));
     snapshot(QStringLiteral("moloni-review"));
+
+    // An approval whose commit fails changes nothing and keeps the preview.
+    {
+        DatabaseLock lock(dir.path());
+        run("moloniApprove");
+    }
+    EXPECT_EQ(text("moloniError"), *store->error());
+    EXPECT_TRUE(book().entries.isEmpty());
+    EXPECT_TRUE(shown("moloniReview"));
+    EXPECT_TRUE(button("moloniApprove")->isEnabled());
+    store->clearError();
 
     run("moloniApprove");
     EXPECT_EQ(text("moloniNotice"),
@@ -350,6 +362,19 @@ TEST_F(MoloniScreen, CancelEndsSilentlyButKeepsARenewalThatWasUnderWay)
     EXPECT_FALSE(shown("moloniProgress"));
     EXPECT_EQ(text("moloniError"), QString());
     EXPECT_FALSE(shown("moloniReview"));
+
+    // Closing the sheet during a job drops the exchange under way.
+    drive::click(button("moloniFetch"));
+    t.restart();
+    while (moloni.http.open() == 0 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    delete sheet;
+    drive::settle();
+    t.restart();
+    while (moloni.http.open() > 0 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(moloni.http.open(), 0);
+    EXPECT_TRUE(book().entries.isEmpty());
 }
 
 TEST_F(MoloniScreen, ReauthenticateAndDisconnect)
@@ -384,6 +409,10 @@ TEST_F(MoloniScreen, ReauthenticateAndDisconnect)
 // --gtest_also_run_disabled_tests --gtest_filter=*Harness*).
 TEST_F(MoloniScreen, DISABLED_Harness)
 {
+    // The space's finance screen behind the sheet, to see what an approval adds.
+    window.resize(1400, 880);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new FinanceView(*store, false));
     open();
     QElapsedTimer t;
     t.start();
