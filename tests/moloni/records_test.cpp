@@ -145,6 +145,7 @@ TEST(MoloniDocumentEntry, StatusCurrencyDateAndAmountRules)
         {Doc{.net = "99999999999999999999999"}, amountText, {}},
         {Doc{.net = "2.675"}, {}, 268}, // a double would make this 267
         {Doc{.net = "67"}, {}, 6700},
+        {Doc{.net = "1.2345E+1"}, {}, 1235},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.d.net.toStdString() + " " + c.d.date.toStdString() + " " + c.d.currency.toStdString());
