@@ -487,6 +487,8 @@ void MoloniView::approve()
         refresh();
         return;
     }
+    // A refusal left by an earlier attempt no longer holds once this one went through.
+    m_error.clear();
     m_notice = QString::number(preview.size())
                + QStringLiteral(" documentos importados. Consulta Financeiro para confirmar pagamentos.");
     m_preview.clear();
@@ -602,7 +604,6 @@ void MoloniView::refresh()
     m_noticeLabel->setText(m_notice);
     m_noticeLabel->setVisible(!m_notice.isEmpty());
 
-    const bool reviewChanged = m_review->isVisibleTo(this) != m_loaded;
     m_review->setVisible(m_loaded);
     m_reviewTitle->setText(QStringLiteral("Revisão · ") + QString::number(m_preview.size())
                            + QStringLiteral(" faturas fechadas · ") + QString::number(m_year));
@@ -612,9 +613,9 @@ void MoloniView::refresh()
     m_archiveNote->setVisible(!m_archiveIDs.isEmpty());
     refreshButtons();
 
-    // The sheet grows and shrinks with what it shows (the review above all),
+    // The sheet grows and shrinks with what it shows (the review, an error),
     // so wrapped notes and the list are never squeezed.
-    if (QWidget *sheet = window(); sheet != this && (reviewChanged || !sheet->isVisible()))
+    if (QWidget *sheet = window(); sheet != this)
         QTimer::singleShot(0, sheet, [sheet] {
             int height = sheet->sizeHint().height();
             if (const QScreen *screen = sheet->screen())

@@ -189,6 +189,7 @@ TEST_F(MoloniScreen, ConnectsChoosesPreviewsAndImportsOnce)
     store->clearError();
 
     run("moloniApprove");
+    EXPECT_EQ(text("moloniError"), QString());
     EXPECT_EQ(text("moloniNotice"),
               QStringLiteral("4 documentos importados. Consulta Financeiro para confirmar pagamentos."));
     EXPECT_FALSE(shown("moloniReview"));
