@@ -21,6 +21,7 @@
 #include "dashboard/views/inbox_area.h"
 #include "dashboard/views/task_area.h"
 #include "finance/views/finance_view.h"
+#include "moloni/views/moloni_view.h"
 #include "mail/views/mail_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
@@ -151,6 +152,8 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                                          return new OrdersView(s, p);
                                      if (setup == QLatin1String("shopify"))
                                          return new ShopifyView(s, space, p);
+                                     if (setup == QLatin1String("moloni"))
+                                         return new MoloniView(s, space, p);
                                      return Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, p);
                                  },
                                  [centre] {
