@@ -5,6 +5,7 @@
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "calendar/views/calendar_view.h"
+#include "clients/views/clients_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "finance/views/finance_view.h"
@@ -99,5 +100,9 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                          }});
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
                              return new CalendarView(s.store, s.calendar, s.clock, false, parent);
+                         }});
+    registry.setSection({QStringLiteral("Clientes"), QStringLiteral("person.crop.square"),
+                         [](const Services &s, QWidget *parent) -> QWidget * {
+                             return new ClientsView(s.store, s.calendar, s.clock, parent);
                          }});
 }
