@@ -126,6 +126,7 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
     form->addWidget(Kit::plainLabel(QStringLiteral("Briefing")));
     auto *brief = Kit::name(new QPlainTextEdit(v.brief), QStringLiteral("clientBrief"), QStringLiteral("Briefing"));
     brief->setFixedHeight(120);
+    brief->setTabChangesFocus(true);
     connect(brief, &QPlainTextEdit::textChanged, this, [this, brief] { m_model.value.brief = brief->toPlainText(); });
     form->addWidget(brief);
     field(form, QStringLiteral("Objetivos"), QStringLiteral("clientGoals"), v.goals, [this](const QString &t) { m_model.value.goals = t; });

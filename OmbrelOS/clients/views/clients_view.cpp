@@ -3,6 +3,7 @@
 #include "calendar/bridge.h"
 #include "clients/dossier.h"
 #include "clients/routine.h"
+#include "clients/views/brief_text.h"
 #include "clients/views/client_editor.h"
 #include "core/identity.h"
 #include "core/text.h"
@@ -278,12 +279,10 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
     row->addWidget(archiveButton);
     column->addLayout(row);
 
-    QLabel *brief = Kit::secondaryLabel(client.brief, Kit::TextStyle::body, box);
+    auto *brief = new BriefText(client.brief, expanded ? 0 : 2, box);
     brief->setObjectName(QStringLiteral("clientBrief-") + id);
-    brief->setWordWrap(true);
-    brief->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (!expanded)
-        brief->setMaximumHeight(2 * brief->fontMetrics().lineSpacing());
+    Kit::setTextStyle(brief, Kit::TextStyle::body);
+    Kit::setTextColor(brief, Kit::Color::secondary);
     column->addWidget(brief);
 
     if (expanded)
@@ -304,8 +303,6 @@ QWidget *ClientsView::disclosure(const QString &objectName, const QString &title
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setArrowType(isOpen ? Qt::DownArrow : Qt::RightArrow);
     header->setAutoRaise(true);
-    header->setCheckable(true);
-    header->setChecked(isOpen);
     column->addWidget(header);
     auto *body = new QWidget(group);
     body->setObjectName(objectName + QStringLiteral("Body"));
@@ -319,7 +316,8 @@ QWidget *ClientsView::disclosure(const QString &objectName, const QString &title
     body->setVisible(isOpen);
     column->addWidget(body);
     QSet<QUuid> *set = &open;
-    connect(header, &QToolButton::toggled, this, [header, body, set, client](bool on) {
+    connect(header, &QToolButton::clicked, this, [header, body, set, client] {
+        const bool on = !set->contains(client);
         if (on)
             set->insert(client);
         else

@@ -4,6 +4,7 @@
 #include "agents/runner.h"
 #include "app/views/screen_table.h"
 #include "calendar/bridge.h"
+#include "clients/views/brief_text.h"
 #include "clients/views/client_badge.h"
 #include "clients/views/client_editor.h"
 #include "clients/views/clients_view.h"
@@ -143,15 +144,19 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
         d.clients->first().contact = QStringLiteral("Ana Lopes");
     }));
     open();
-    auto *brief = find<QLabel>(QStringLiteral("clientBrief-") + uuidText(ana.id));
+    auto *brief = find<BriefText>(QStringLiteral("clientBrief-") + uuidText(ana.id));
     ASSERT_TRUE(brief);
-    EXPECT_LE(brief->maximumHeight(), 2 * brief->fontMetrics().lineSpacing());
+    EXPECT_EQ(brief->maxLines(), 2);
+    EXPECT_EQ(brief->height(), brief->heightForWidth(brief->width()));
+    EXPECT_EQ(brief->lineCount(brief->width()), 4);
+    EXPECT_EQ(brief->height(), qCeil(2 * QFontMetricsF(brief->font()).lineSpacing()));
     EXPECT_FALSE(find(QStringLiteral("clientDossier")));
 
     press(QStringLiteral("clientOpen-"), ana.id);
     EXPECT_EQ(view->selected(), ana.id);
-    brief = find<QLabel>(QStringLiteral("clientBrief-") + uuidText(ana.id));
-    EXPECT_GT(brief->maximumHeight(), 1000); // in full
+    brief = find<BriefText>(QStringLiteral("clientBrief-") + uuidText(ana.id));
+    EXPECT_EQ(brief->maxLines(), 0); // in full
+    EXPECT_EQ(brief->height(), qCeil(4 * QFontMetricsF(brief->font()).lineSpacing()));
     EXPECT_EQ(text(QStringLiteral("dossierContact")), QStringLiteral("Ana Lopes"));
     EXPECT_EQ(text(QStringLiteral("dossierProjects")), QStringLiteral("Projetos · 1"));
     EXPECT_EQ(find(QStringLiteral("dossierProject-") + uuidText(site.id))->accessibleName(), QStringLiteral("Site · 0/1"));
