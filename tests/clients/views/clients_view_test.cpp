@@ -9,6 +9,7 @@
 #include "clients/views/client_editor.h"
 #include "clients/views/clients_view.h"
 #include "editor/views/workspace_editor.h"
+#include "platform/memory_calendar_store.h"
 #include "records/clients.h"
 #include "ui/services.h"
 
@@ -41,6 +42,7 @@ QByteArray png(int w, int h, QImage::Format format = QImage::Format_RGB32)
 // The clients screen as the command centre builds it, from the table of screens.
 struct ClientsScreenTest : CampusFixture {
     std::unique_ptr<AgentRunner> runner;
+    std::unique_ptr<MemoryCalendarStore> calendars;
     std::unique_ptr<CalendarBridge> calendar;
     std::unique_ptr<QWidget> window;
     ClientsView *view = nullptr;
@@ -195,34 +197,49 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
 
 TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
 {
+    // A desktop calendar the space consults, with one event linked to Ana.
+    calendars = std::make_unique<MemoryCalendarStore>();
+    calendars->setAuthorized(true);
+    calendars->setCalendars({{QStringLiteral("trabalho"), QStringLiteral("Trabalho"), true}});
+    CalendarEvent visit{QStringLiteral("trabalho"), QStringLiteral("Trabalho"), QStringLiteral("visita@teste"),
+                        QStringLiteral("Visita à loja"), Days::local(2026, 12, 16, 11), Days::local(2026, 12, 16, 12),
+                        false, std::nullopt};
+    calendars->setEvents({visit});
+    calendar = std::make_unique<CalendarBridge>(*calendars, clock);
+
     WorkEvent weekly(QStringLiteral("Reunião semanal"), Days::local(2026, 12, 1, 15));
     weekly.recurrence = QStringLiteral("Semanal");
     weekly.clientID = ana.id;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.events = {weekly}; }));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        d.events = {weekly};
+        d.calendarIDs = QList<QString>{QStringLiteral("trabalho")};
+        d.calendarLinks = QList<CalendarLink>{CalendarLink(CalendarBridge::linkIdentifier(visit), std::nullopt, ana.id)};
+    }));
     open();
+    EXPECT_EQ(calendars->queries(), 1); // coming into view fetches the space's calendars once
     press(QStringLiteral("clientOpen-"), ana.id);
     auto *group = find<QToolButton>(QStringLiteral("dossierAgenda"));
     ASSERT_TRUE(group);
-    EXPECT_EQ(group->text(), QStringLiteral("Compromissos · próximos 30 dias · 4"));
+    EXPECT_EQ(group->text(), QStringLiteral("Compromissos · próximos 30 dias · 5"));
     click(group);
-    QWidget *second = find(QStringLiteral("dossierEvent-1"));
-    ASSERT_TRUE(second);
-    EXPECT_TRUE(second->accessibleName().startsWith(QStringLiteral("Reunião semanal · 22 ")));
-    click(second);
+    QWidget *series = find(QStringLiteral("dossierEvent-2"));
+    ASSERT_TRUE(series);
+    EXPECT_TRUE(series->accessibleName().startsWith(QStringLiteral("Reunião semanal · 22 ")))
+        << series->accessibleName().toStdString();
+    click(series);
     ASSERT_TRUE(view->recordEditor());
     EXPECT_EQ(view->record()->id(), weekly.id);
     EXPECT_EQ(view->record()->event()->date, weekly.date); // the series, not the occurrence
     view->recordEditor()->reject();
     drive::settle();
 
-    CalendarItem external;
-    external.id = QStringLiteral("mac:cal:item:1.0");
-    external.title = QStringLiteral("Do calendário");
-    external.start = clock.now();
-    external.end = clock.now().addSeconds(3600);
-    view->openExternal(external);
+    QWidget *desktop = find(QStringLiteral("dossierEvent-1"));
+    ASSERT_TRUE(desktop);
+    EXPECT_TRUE(desktop->accessibleName().startsWith(QStringLiteral("Visita à loja · 16 ")));
+    click(desktop);
     ASSERT_TRUE(view->eventSheet());
-    EXPECT_EQ(view->externalEvent()->id, external.id);
+    EXPECT_FALSE(view->recordEditor());
+    EXPECT_EQ(view->externalEvent()->id, CalendarBridge::identifier(visit));
     view->eventSheet()->reject();
     drive::settle();
     EXPECT_FALSE(view->externalEvent());
