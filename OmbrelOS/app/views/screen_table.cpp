@@ -13,6 +13,7 @@
 #include "connections/views/connections_view.h"
 #include "connections/views/orders_view.h"
 #include "connections/views/shopify_view.h"
+#include "clients/views/clients_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/project_area.h"
@@ -178,4 +179,8 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                          -> QWidget * { return new ApprovalsArea(s.store, s.clock, parent); }});
     registry.setSection({QStringLiteral("Caixa de entrada"), QStringLiteral("tray"), [](const Services &s, QWidget *parent)
                          -> QWidget * { return new InboxArea(s.store, parent); }});
+    registry.setSection({QStringLiteral("Clientes"), QStringLiteral("person.crop.square"),
+                         [](const Services &s, QWidget *parent) -> QWidget * {
+                             return new ClientsView(s.store, s.calendar, s.clock, parent);
+                         }});
 }

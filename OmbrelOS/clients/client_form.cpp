@@ -1,0 +1,69 @@
+#include "clients/client_form.h"
+
+#include "core/error.h"
+#include "records/saving.h"
+#include "world/store.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace ClientForm {
+
+std::optional<qint64> frequency(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression whole(QStringLiteral("\\A([+-]?)0*([0-9]+)\\z"));
+    const QRegularExpressionMatch m = whole.match(text);
+    // At most three significant digits fit the range; longer texts cannot.
+    if (m.hasMatch() && m.captured(2).size() <= 3) {
+        const qint64 n = m.captured(2).toLongLong();
+        const qint64 value = m.captured(1) == QLatin1String("-") ? -n : n;
+        if (value >= 0 && value <= 100)
+            return value;
+    }
+    throw WorkspaceError(QStringLiteral("Indica um número entre 0 e 100."));
+}
+
+QByteArray readLogo(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkspaceError(file.errorString());
+    const QByteArray bytes = file.read(maxLogoBytes + 1);
+    if (bytes.size() > maxLogoBytes)
+        throw WorkspaceError(QStringLiteral("Escolhe uma imagem PNG ou JPEG até 1 MB."));
+    if (file.error() != QFileDevice::NoError)
+        throw WorkspaceError(file.errorString());
+    return bytes;
+}
+
+Model::Model(Store &store, const WorkClient &client, std::optional<QUuid> spaceID)
+    : value(client), frequencyText(client.frequency ? QString::number(*client.frequency) : QString()), m_store(store),
+      m_spaceID(spaceID)
+{
+}
+
+bool Model::save()
+{
+    // Without a space there is nowhere to save, whatever the name says.
+    if (!m_spaceID) {
+        error = QStringLiteral("Escolhe um espaço.");
+        return false;
+    }
+    if (value.name.trimmed().isEmpty()) {
+        error = QStringLiteral("Indica o nome.");
+        return false;
+    }
+    try {
+        value.frequency = frequency(frequencyText);
+    } catch (const WorkspaceError &e) {
+        error = e.message();
+        return false;
+    }
+    const WorkClient saved = value;
+    const QUuid space = *m_spaceID;
+    return m_store.commit([&](World &w) { Saving::saveClient(w, saved, space); });
+}
+
+} // namespace ClientForm

@@ -1,0 +1,213 @@
+#include "clients/views/client_editor.h"
+
+#include "clients/views/client_badge.h"
+#include "core/error.h"
+#include "office/palette.h"
+#include "ui/kit.h"
+#include "ui/space_icon_picker.h"
+#include "world/store.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace {
+QLineEdit *field(QVBoxLayout *form, const QString &label, const QString &objectName, const QString &value,
+                 std::function<void(const QString &)> changed)
+{
+    auto *edit = Kit::name(new QLineEdit(value), objectName, label);
+    edit->setPlaceholderText(label);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(changed));
+    form->addWidget(edit);
+    return edit;
+}
+
+QList<QString> symbolOptions()
+{
+    QList<QString> all = SpaceIconPicker::symbols();
+    all.append(ClientBadge::defaultSymbol());
+    return all;
+}
+} // namespace
+
+ClientEditor::OpenPanel ClientEditor::systemPanel()
+{
+    return [](QWidget *over, std::function<void(const QString &)> chosen) {
+        auto *dialog = new QFileDialog(over, QStringLiteral("Escolher imagem"));
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(QStringLiteral("Imagens PNG ou JPEG (*.png *.jpg *.jpeg)"));
+        dialog->setDirectory(QDir::homePath());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
+            if (!path.isEmpty())
+                chosen(path);
+        });
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+    };
+}
+
+ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional<QUuid> spaceID, QWidget *parent)
+    : QDialog(parent), m_model(store, client, spaceID), m_panel(systemPanel())
+{
+    setObjectName(QStringLiteral("clientEditor"));
+    setWindowTitle(QStringLiteral("Dossiê"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 600, 16, 24);
+    setFixedSize(600, 570);
+    if (m_model.value.image)
+        m_logo = ClientLogo::decode(m_model.value.image->data());
+
+    QLabel *title = Kit::plainLabel(QStringLiteral("Dossiê · ") + store.world().spaceName, Kit::TextStyle::boldTitle2);
+    title->setObjectName(QStringLiteral("clientEditorTitle"));
+    stack->addWidget(title);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("clientEditorForm"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(0, 0, 12, 0);
+    form->setSpacing(12);
+    form->setAlignment(Qt::AlignTop);
+
+    m_badgeRow = new QHBoxLayout;
+    m_badgeRow->setSpacing(12);
+    QPushButton *choose = Kit::button(QStringLiteral("Escolher imagem"), QStringLiteral("chooseImage"));
+    m_useSymbol = Kit::button(QStringLiteral("Usar ícone"), QStringLiteral("useSymbol"));
+    m_badgeRow->addWidget(choose);
+    m_badgeRow->addWidget(m_useSymbol);
+    m_badgeRow->addStretch();
+    form->addLayout(m_badgeRow);
+    connect(choose, &QPushButton::clicked, this, &ClientEditor::chooseImage);
+    connect(m_useSymbol, &QPushButton::clicked, this, [this] {
+        m_model.value.image.reset();
+        m_logo = QImage();
+        refreshBadge();
+    });
+
+    auto picker = [&](const QString &label, const QString &objectName) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(Kit::plainLabel(label));
+        auto *box = Kit::name(new QComboBox, objectName, label);
+        row->addWidget(box, 1);
+        form->addLayout(row);
+        return box;
+    };
+    m_symbol = picker(QStringLiteral("Ícone"), QStringLiteral("clientSymbol"));
+    for (const QString &s : symbolOptions())
+        m_symbol->addItem(Kit::symbolIcon(s, 16), s, s);
+    m_symbol->setCurrentIndex(m_symbol->findData(m_model.value.symbol.value_or(ClientBadge::defaultSymbol())));
+    connect(m_symbol, &QComboBox::activated, this, [this](int i) {
+        m_model.value.symbol = m_symbol->itemData(i).toString();
+        refreshBadge();
+    });
+    m_color = picker(QStringLiteral("Cor"), QStringLiteral("clientColor"));
+    for (const QString &c : Palette::finishes())
+        m_color->addItem(c, c);
+    m_color->setCurrentIndex(m_color->findData(m_model.value.color.value_or(ClientBadge::defaultColor())));
+    connect(m_color, &QComboBox::activated, this, [this](int i) {
+        m_model.value.color = m_color->itemData(i).toString();
+        refreshBadge();
+    });
+
+    WorkClient &v = m_model.value;
+    field(form, QStringLiteral("Nome"), QStringLiteral("clientName"), v.name, [this](const QString &t) { m_model.value.name = t; });
+    field(form, QStringLiteral("Pessoa de contacto"), QStringLiteral("clientContact"), v.contact,
+          [this](const QString &t) { m_model.value.contact = t; });
+    field(form, QStringLiteral("E-mail"), QStringLiteral("clientEmail"), v.email, [this](const QString &t) { m_model.value.email = t; });
+    form->addWidget(Kit::plainLabel(QStringLiteral("Briefing")));
+    auto *brief = Kit::name(new QPlainTextEdit(v.brief), QStringLiteral("clientBrief"), QStringLiteral("Briefing"));
+    brief->setFixedHeight(120);
+    brief->setTabChangesFocus(true);
+    connect(brief, &QPlainTextEdit::textChanged, this, [this, brief] { m_model.value.brief = brief->toPlainText(); });
+    form->addWidget(brief);
+    field(form, QStringLiteral("Objetivos"), QStringLiteral("clientGoals"), v.goals, [this](const QString &t) { m_model.value.goals = t; });
+    field(form, QStringLiteral("Tom de voz / identidade"), QStringLiteral("clientVoice"), v.voice,
+          [this](const QString &t) { m_model.value.voice = t; });
+    field(form, QStringLiteral("Publicações por semana · opcional"), QStringLiteral("clientFrequency"),
+          m_model.frequencyText, [this](const QString &t) { m_model.frequencyText = t; });
+    scroll->setWidget(content);
+    stack->addWidget(scroll, 1);
+
+    m_error = Kit::plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("clientError"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    stack->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("clientCancel"));
+    QPushButton *save = Kit::button(QStringLiteral("Guardar"), QStringLiteral("clientSave"));
+    Kit::setProminent(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    stack->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &ClientEditor::save);
+
+    refreshBadge();
+    showError();
+}
+
+void ClientEditor::refreshBadge()
+{
+    auto *badge = new ClientBadge(m_model.value, m_logo);
+    badge->setObjectName(QStringLiteral("clientEditorBadge"));
+    if (m_badge) {
+        m_badgeRow->replaceWidget(m_badge, badge);
+        delete m_badge;
+    } else {
+        m_badgeRow->insertWidget(0, badge);
+    }
+    m_badge = badge;
+    m_useSymbol->setVisible(m_model.value.image.has_value());
+}
+
+void ClientEditor::showError()
+{
+    m_error->setText(m_model.error);
+    m_error->setVisible(!m_model.error.isEmpty());
+}
+
+void ClientEditor::chooseImage()
+{
+    m_panel(this, [self = QPointer<ClientEditor>(this)](const QString &path) {
+        if (self)
+            self->imageChosen(path);
+    });
+}
+
+void ClientEditor::imageChosen(const QString &path)
+{
+    try {
+        const QByteArray bytes = ClientForm::readLogo(path);
+        const QImage logo = ClientLogo::decode(bytes);
+        if (logo.isNull())
+            throw WorkspaceError(QStringLiteral("A imagem não pôde ser aberta."));
+        m_model.value.image = Bytes(bytes);
+        m_logo = logo;
+        m_model.error.clear();
+    } catch (const WorkspaceError &e) {
+        m_model.error = e.message();
+    }
+    showError();
+    refreshBadge();
+}
+
+void ClientEditor::save()
+{
+    m_model.error.clear();
+    const bool saved = m_model.save();
+    showError();
+    if (saved)
+        accept();
+}

@@ -1,0 +1,460 @@
+#include "clients/views/clients_view.h"
+
+#include "calendar/bridge.h"
+#include "clients/dossier.h"
+#include "clients/routine.h"
+#include "clients/views/brief_text.h"
+#include "clients/views/client_editor.h"
+#include "core/identity.h"
+#include "core/text.h"
+#include "editor/views/workspace_editor.h"
+#include "finance/money.h"
+#include "records/clients.h"
+#include "records/saving.h"
+#include "ui/kit.h"
+#include "ui/priority_badge.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace {
+
+// A button without chrome that holds a row of widgets; the whole row is
+// the click target.
+QPushButton *rowButton(const QString &objectName, const QString &accessible, QWidget *parent)
+{
+    auto *b = Kit::name(new QPushButton(parent), objectName, accessible);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+    return b;
+}
+
+// Lays `widgets` out inside a row button, which then takes their size.
+void fillRow(QPushButton *b, const QList<QWidget *> &widgets, bool stretch, int verticalPadding = 0)
+{
+    auto *row = new QHBoxLayout(b);
+    row->setContentsMargins(0, verticalPadding, 0, verticalPadding);
+    row->setSpacing(10);
+    for (QWidget *w : widgets) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(w);
+        if (stretch && w == widgets.first() && widgets.size() > 1)
+            row->addStretch();
+    }
+    if (!stretch)
+        row->addStretch();
+    b->setMinimumHeight(row->sizeHint().height());
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString when(Instant start)
+{
+    return Text::locale().toString(start.toDateTime(), QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+} // namespace
+
+ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_store(store), m_calendar(calendar), m_clock(clock), m_month(clock.now())
+{
+    setObjectName(QStringLiteral("clientsView"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(24, 20, 24, 24);
+    m_column->setSpacing(0);
+    connect(&m_store, &Store::worldChanged, this, &ClientsView::scheduleRebuild);
+    connect(&m_calendar, &CalendarBridge::changed, this, &ClientsView::scheduleRebuild);
+    rebuild();
+}
+
+ClientEditor *ClientsView::clientEditor() const { return m_editorSheet; }
+WorkspaceEditor *ClientsView::recordEditor() const { return m_recordSheet; }
+QDialog *ClientsView::eventSheet() const { return m_eventSheet; }
+
+void ClientsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        refreshCalendar();
+}
+
+void ClientsView::refreshCalendar()
+{
+    m_calendar.refresh(m_store.world().workspace().calendarIDs.value_or(QList<QString>()), m_clock.now());
+    scheduleRebuild();
+}
+
+void ClientsView::setArchived(bool on)
+{
+    if (on == m_archived)
+        return;
+    m_archived = on;
+    scheduleRebuild();
+}
+
+// ---- Actions ---------------------------------------------------------------
+
+void ClientsView::toggle(const QUuid &clientID)
+{
+    if (m_selected == clientID)
+        m_selected.reset();
+    else
+        m_selected = clientID;
+    scheduleRebuild();
+}
+
+void ClientsView::newClient()
+{
+    WorkClient blank{QString()};
+    edit(blank);
+}
+
+void ClientsView::edit(const WorkClient &client)
+{
+    if (m_editorSheet)
+        return; // the open editor is modal
+    m_editor = client;
+    auto *sheet = new ClientEditor(m_store, client, m_store.world().activeSpaceID, this);
+    m_editorSheet = sheet;
+    Kit::openSheet(sheet, [self = QPointer<ClientsView>(this)] {
+        if (self)
+            self->m_editor.reset();
+    });
+}
+
+void ClientsView::archive(const WorkClient &client)
+{
+    WorkClient copy = client;
+    copy.archived = !copy.archived;
+    const std::optional<QUuid> space = m_store.world().activeSpaceID;
+    if (!space)
+        return;
+    m_store.commit([&](World &w) { Saving::saveClient(w, copy, *space); });
+}
+
+void ClientsView::openRecord(const WorkspaceRecord &record)
+{
+    if (m_recordSheet)
+        return;
+    m_record = record;
+    m_recordSheet = WorkspaceEditor::present(m_store, record, m_store.world().activeSpaceID, this,
+                                             [self = QPointer<ClientsView>(this)] {
+                                                 if (self)
+                                                     self->m_record.reset();
+                                             });
+}
+
+void ClientsView::openExternal(const CalendarItem &item)
+{
+    if (m_eventSheet)
+        return;
+    const std::optional<QUuid> space = m_store.world().activeSpaceID;
+    // Without a space there is nothing the sheet could show, and an empty
+    // modal sheet could not be closed: the request is dropped.
+    if (!space)
+        return;
+    QDialog *sheet = m_eventEditor ? m_eventEditor(m_store, m_calendar, item, *space, this) : nullptr;
+    if (!sheet) {
+        // The occurrence in brief, read-only.
+        sheet = new QDialog(this);
+        sheet->setObjectName(QStringLiteral("externalEventSheet"));
+        QVBoxLayout *stack = Kit::sheetStack(sheet, 380, 10, 22);
+        stack->addWidget(Kit::plainLabel(item.title, Kit::TextStyle::title2, sheet));
+        stack->addWidget(Kit::secondaryLabel(item.source, Kit::TextStyle::caption, sheet));
+        stack->addWidget(Kit::plainLabel(when(item.start) + QStringLiteral(" – ") + when(item.end), Kit::TextStyle::body, sheet));
+        QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
+        close->setAutoDefault(true);
+        QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+        stack->addWidget(close, 0, Qt::AlignRight);
+    }
+    m_externalEvent = item;
+    m_eventSheet = sheet;
+    Kit::openSheet(sheet, [self = QPointer<ClientsView>(this)] {
+        if (self)
+            self->m_externalEvent.reset();
+    });
+}
+
+void ClientsView::generate(const WorkClient &client, bool keep)
+{
+    const std::optional<QUuid> space = m_store.world().activeSpaceID;
+    if (!space)
+        return;
+    m_store.commit([&](World &w) { ClientRoutine::generate(w, *space, client.id, m_month, m_agent, keep); });
+}
+
+// ---- Building --------------------------------------------------------------
+
+void ClientsView::scheduleRebuild()
+{
+    // Clicks come from widgets of the body: rebuild after they return.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void ClientsView::rebuild()
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("clientsBody"));
+    auto *stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(18);
+
+    auto *header = new QHBoxLayout;
+    QLabel *title = Kit::plainLabel(QStringLiteral("Dossiês deste espaço"), Kit::TextStyle::boldTitle2, m_body);
+    title->setObjectName(QStringLiteral("clientsTitle"));
+    header->addWidget(title);
+    header->addStretch();
+    auto *toggle = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), m_body), QStringLiteral("clientsArchive"),
+                             QStringLiteral("Arquivo"));
+    toggle->setChecked(m_archived);
+    connect(toggle, &QCheckBox::toggled, this, &ClientsView::setArchived);
+    header->addWidget(toggle);
+    QPushButton *add = Kit::button(QStringLiteral("Novo cliente / entidade"), QStringLiteral("newClient"), m_body);
+    connect(add, &QPushButton::clicked, this, &ClientsView::newClient);
+    header->addWidget(add);
+    stack->addLayout(header);
+
+    const QList<WorkClient> all = Clients::customerList(m_store.world().workspace());
+    if (all.isEmpty()) {
+        QLabel *hint = Kit::secondaryLabel(
+            QStringLiteral("Cria um cliente, fornecedor ou entidade e associa os projetos ao seu dossiê."),
+            Kit::TextStyle::body, m_body);
+        hint->setObjectName(QStringLiteral("clientsHint"));
+        hint->setWordWrap(true);
+        stack->addWidget(hint);
+    }
+    for (const WorkClient &c : all)
+        if (c.archived == m_archived)
+            stack->addWidget(card(c, m_body));
+    m_column->addWidget(m_body);
+}
+
+QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
+{
+    const QString id = uuidText(client.id);
+    const bool expanded = m_selected == client.id;
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("clientCard-") + id);
+    box->setAttribute(Qt::WA_StyledBackground);
+    // White at 4 % on the window, as every card of the command centre.
+    box->setStyleSheet(QStringLiteral("#clientCard-%1 { background: rgba(255,255,255,10); border-radius: 14px; }").arg(id));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+
+    auto *row = new QHBoxLayout;
+    QPushButton *open = rowButton(QStringLiteral("clientOpen-") + id, client.name, box);
+    QLabel *name = Kit::plainLabel(client.name, Kit::TextStyle::headline);
+    name->setObjectName(QStringLiteral("clientName-") + id);
+    fillRow(open, {new ClientBadge(client, m_logos.logo(client)), name}, false);
+    const QUuid clientID = client.id;
+    connect(open, &QPushButton::clicked, this, [this, clientID] { toggle(clientID); });
+    row->addWidget(open, 1);
+    QPushButton *editButton = Kit::button(QStringLiteral("Editar"), QStringLiteral("clientEdit-") + id, box);
+    connect(editButton, &QPushButton::clicked, this, [this, clientID] {
+        if (const WorkClient *c = Clients::firstClient(m_store.world().workspace(), clientID))
+            edit(*c);
+    });
+    row->addWidget(editButton);
+    QPushButton *archiveButton = Kit::button(m_archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                             QStringLiteral("clientArchive-") + id, box);
+    connect(archiveButton, &QPushButton::clicked, this, [this, client] { archive(client); });
+    row->addWidget(archiveButton);
+    column->addLayout(row);
+
+    auto *brief = new BriefText(client.brief, expanded ? 0 : 2, box);
+    brief->setObjectName(QStringLiteral("clientBrief-") + id);
+    Kit::setTextStyle(brief, Kit::TextStyle::body);
+    Kit::setTextColor(brief, Kit::Color::secondary);
+    column->addWidget(brief);
+
+    if (expanded)
+        column->addWidget(details(client, box));
+    return box;
+}
+
+QWidget *ClientsView::disclosure(const QString &objectName, const QString &title, QSet<QUuid> &open,
+                                 const QUuid &client, const QList<QWidget *> &rows, QWidget *parent)
+{
+    auto *group = new QWidget(parent);
+    auto *column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool isOpen = open.contains(client);
+    auto *header = Kit::name(new QToolButton(group), objectName, title);
+    header->setText(title);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setArrowType(isOpen ? Qt::DownArrow : Qt::RightArrow);
+    header->setAutoRaise(true);
+    column->addWidget(header);
+    auto *body = new QWidget(group);
+    body->setObjectName(objectName + QStringLiteral("Body"));
+    auto *list = new QVBoxLayout(body);
+    list->setContentsMargins(18, 4, 0, 0);
+    list->setSpacing(0);
+    for (QWidget *r : rows) {
+        r->setParent(body);
+        list->addWidget(r);
+    }
+    body->setVisible(isOpen);
+    column->addWidget(body);
+    QSet<QUuid> *set = &open;
+    connect(header, &QToolButton::clicked, this, [header, body, set, client] {
+        const bool on = !set->contains(client);
+        if (on)
+            set->insert(client);
+        else
+            set->remove(client);
+        header->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(on);
+    });
+    return group;
+}
+
+QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
+{
+    const World &world = m_store.world();
+    const WorkspaceData space = world.workspace();
+    const ClientDossier::Dossier d = ClientDossier::build(space, m_calendar.items(), client, m_clock.now());
+
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("clientDossier"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    QLabel *contact = Kit::plainLabel(d.contactLine, Kit::TextStyle::body, box);
+    contact->setObjectName(QStringLiteral("dossierContact"));
+    contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(contact);
+    QLabel *figures = Kit::plainLabel(d.figures, Kit::TextStyle::callout, box);
+    figures->setObjectName(QStringLiteral("dossierFigures"));
+    figures->setWordWrap(true);
+    column->addWidget(figures);
+
+    QLabel *projectsTitle = Kit::plainLabel(QStringLiteral("Projetos · ") + QString::number(d.projects.size()),
+                                            Kit::TextStyle::headline, box);
+    projectsTitle->setObjectName(QStringLiteral("dossierProjects"));
+    column->addWidget(projectsTitle);
+    for (const ClientDossier::ProjectRow &p : d.projects) {
+        const QString label = p.project.title + QStringLiteral(" · ") + QString::number(p.done) + QLatin1Char('/') +
+                              QString::number(p.total);
+        QPushButton *b = rowButton(QStringLiteral("dossierProject-") + uuidText(p.project.id), label, box);
+        QLabel *text = Kit::plainLabel(label);
+        Kit::setTextColor(text, Kit::Color::blue);
+        fillRow(b, {text}, false);
+        const WorkProject project = p.project;
+        connect(b, &QPushButton::clicked, this, [this, project] { openRecord(WorkspaceRecord(project)); });
+        column->addWidget(b);
+    }
+
+    QList<QWidget *> taskRows;
+    for (const WorkTask &t : d.tasks) {
+        QPushButton *b = rowButton(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, nullptr);
+        fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
+        connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+        taskRows.append(b);
+    }
+    column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
+                                 m_tasksOpen, client.id, taskRows, box));
+
+    QList<QWidget *> eventRows;
+    for (qsizetype i = 0; i < d.agenda.size(); ++i) {
+        const CalendarItem item = d.agenda.at(i);
+        const QString label = item.title + QStringLiteral(" · ") + when(item.start);
+        QPushButton *b = rowButton(QStringLiteral("dossierEvent-") + QString::number(i), label, nullptr);
+        fillRow(b, {Kit::plainLabel(label)}, false, 4);
+        connect(b, &QPushButton::clicked, this, [this, item] {
+            if (item.local)
+                openRecord(WorkspaceRecord(*item.local)); // a repeating one opens as the whole series
+            else
+                openExternal(item);
+        });
+        eventRows.append(b);
+    }
+    column->addWidget(disclosure(QStringLiteral("dossierAgenda"),
+                                 QStringLiteral("Compromissos · próximos 30 dias · ") + QString::number(d.agenda.size()),
+                                 m_agendaOpen, client.id, eventRows, box));
+
+    column->addWidget(Kit::plainLabel(QStringLiteral("Financeiro associado · ano atual"), Kit::TextStyle::headline, box));
+    QLabel *money = Kit::plainLabel(QStringLiteral("Recebido: ") + Money::format(d.year.received) +
+                                        QStringLiteral(" · A receber: ") + Money::format(d.year.receivable) +
+                                        QStringLiteral(" · Por confirmar: ") + Money::format(d.year.unknown),
+                                    Kit::TextStyle::callout, box);
+    money->setObjectName(QStringLiteral("dossierFinance"));
+    column->addWidget(money);
+    column->addWidget(Kit::secondaryLabel(
+        QStringLiteral("Associa movimentos aos projetos em Financeiro. Não inclui documentos sem associação."),
+        Kit::TextStyle::caption, box));
+
+    // The monthly content routine.
+    for (const MonthlyRoutine &r : d.routines) {
+        auto *toggle = Kit::name(new QCheckBox(QStringLiteral("Gerar planeamento ao abrir a app"), box),
+                                 QStringLiteral("routineToggle-") + uuidText(r.id),
+                                 QStringLiteral("Gerar planeamento ao abrir a app"));
+        toggle->setChecked(r.enabled);
+        const QUuid routineID = r.id;
+        connect(toggle, &QCheckBox::toggled, this, [this, routineID](bool on) {
+            m_store.updateWorkspace([&](WorkspaceData &s) { ClientRoutine::setEnabled(s, routineID, on); });
+        });
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+    }
+    column->addWidget(Kit::plainLabel(QStringLiteral("Rotina mensal de conteúdos"), Kit::TextStyle::headline, box));
+
+    auto *pickers = new QHBoxLayout;
+    pickers->setSpacing(10);
+    pickers->addWidget(Kit::plainLabel(QStringLiteral("Mês"), Kit::TextStyle::body, box));
+    auto *month = Kit::name(new QDateEdit(Days::localDate(m_month), box), QStringLiteral("routineMonth"), QStringLiteral("Mês"));
+    month->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
+    month->setCalendarPopup(true);
+    month->setLocale(Text::locale());
+    connect(month, &QDateEdit::dateChanged, this, [this](QDate day) {
+        if (day.isValid())
+            m_month = Days::startOfDay(day);
+    });
+    pickers->addWidget(month);
+    pickers->addSpacing(12);
+    pickers->addWidget(Kit::plainLabel(QStringLiteral("Atribuir a"), Kit::TextStyle::body, box));
+    auto *agent = Kit::name(new QComboBox(box), QStringLiteral("routineAgent"), QStringLiteral("Atribuir a"));
+    Kit::fillPicker(agent, ClientRoutine::agentOptions(world), m_agent);
+    connect(agent, &QComboBox::activated, this, [this, agent](int i) { m_agent = agent->itemData(i).toString(); });
+    pickers->addWidget(agent);
+    pickers->addStretch();
+    column->addLayout(pickers);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *create = Kit::button(QStringLiteral("Criar planeamento deste mês"), QStringLiteral("routineCreate"), box);
+    QPushButton *activate = Kit::button(QStringLiteral("Ativar rotina mensal"), QStringLiteral("routineActivate"), box);
+    create->setEnabled(!client.archived);
+    activate->setEnabled(!client.archived);
+    connect(create, &QPushButton::clicked, this, [this, client] { generate(client, false); });
+    connect(activate, &QPushButton::clicked, this, [this, client] { generate(client, true); });
+    buttons->addWidget(create);
+    buttons->addWidget(activate);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    QLabel *explain = Kit::secondaryLabel(
+        QStringLiteral("Cria 7 etapas encadeadas. A rotina gera o mês atual ao abrir a app; não executa publicação nem "
+                       "funciona com a app fechada. Repetir o mesmo mês não duplica o projeto."),
+        Kit::TextStyle::caption, box);
+    explain->setWordWrap(true);
+    column->addWidget(explain);
+    return box;
+}
