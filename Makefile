@@ -32,12 +32,15 @@ bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash scripts/run-benchmarks $(BUILD)
 
+# Each fuzz target runs FUZZ_SECONDS on its seeds and the corpus it grew
+# before; the first crash, leak or memory blow-up stops the run.
+FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/install-deps --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DOMBREL_FUZZ=ON -DOMBREL_TESTS=OFF -DOMBREL_BENCH=OFF
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
-	@echo "Fuzzers are in $(BUILD)-fuzz/bin (e.g. $(BUILD)-fuzz/bin/fuzz_task -max_total_time=60)"
+	bash scripts/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

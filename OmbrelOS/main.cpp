@@ -4,6 +4,7 @@
 #include "platform/keychain_secret_store.h"
 #include "agents/openai_gateway.h"
 #include "platform/qt_http_client.h"
+#include "ui/brand.h"
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
@@ -24,6 +25,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Teravin"));
     QApplication::setApplicationName(Product::name());
+    // Desktops match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pt.teravin.Beta"));
+    QApplication::setWindowIcon(applicationIcon());
     Kit::applyTheme(app);
     Text::installDefaultLocale();
 

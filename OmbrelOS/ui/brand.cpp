@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPathStroker>
 
 TeravinMark::TeravinMark(QColor fill, QWidget *parent) : QWidget(parent), fill(fill) {}
@@ -39,6 +40,26 @@ void TeravinMark::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(path(QRectF(rect())), fill);
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF square(0, 0, size, size);
+        const qreal corner = size * 72.0 / 340.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x14, 0x17, 0x1c));
+        p.drawRoundedRect(square, corner, corner);
+        p.fillPath(TeravinMark::path(square), Kit::color(Kit::Color::brand));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 TeravinWordmark::TeravinWordmark(QWidget *parent) : QWidget(parent)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QIcon>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -20,6 +21,10 @@ protected:
 private:
     QColor fill;
 };
+
+// The program's icon: the mark in its warm colour on a dark rounded square,
+// drawn at the usual icon sizes (the installed SVG icon is the same drawing).
+QIcon applicationIcon();
 
 // The mark in its warm colour beside "teravin.", read as "Teravin".
 class TeravinWordmark : public QWidget {
