@@ -9,6 +9,7 @@
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
 #include "calendar/views/calendar_view.h"
+#include "calendar/views/event_editor.h"
 #include "calendar/views/reminder_settings.h"
 #include "connections/views/connections_view.h"
 #include "connections/views/orders_view.h"
@@ -181,6 +182,11 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                          -> QWidget * { return new InboxArea(s.store, parent); }});
     registry.setSection({QStringLiteral("Clientes"), QStringLiteral("person.crop.square"),
                          [](const Services &s, QWidget *parent) -> QWidget * {
-                             return new ClientsView(s.store, s.calendar, s.clock, parent);
+                             auto *view = new ClientsView(s.store, s.calendar, s.clock, parent);
+                             view->setEventEditorFactory(
+                                 [s](Store &, CalendarBridge &, const CalendarItem &item, const QUuid &space, QWidget *p) {
+                                     return EventEditor::make(s, item, space, p);
+                                 });
+                             return view;
                          }});
 }

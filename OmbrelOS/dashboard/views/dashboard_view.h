@@ -23,8 +23,8 @@ class QVBoxLayout;
 class DashboardView : public QWidget {
     Q_OBJECT
 public:
-    // Opens the Mac-less event editor for an item of a space; none until
-    // the calendar's editor is part of the program.
+    // Opens the event editor for a desktop calendar item of a space (set by
+    // the window that holds the command centre).
     using EventEditorFactory =
         std::function<QDialog *(const Services &, const CalendarItem &, const QUuid &spaceID, QWidget *parent)>;
 
