@@ -8,6 +8,8 @@
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "finance/views/finance_view.h"
+#include "library/views/library_view.h"
+#include "library/views/search_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
 
@@ -100,4 +102,8 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
                              return new CalendarView(s.store, s.calendar, s.clock, false, parent);
                          }});
+    registry.setSection({QStringLiteral("Biblioteca"), QStringLiteral("books.vertical"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new LibraryView(s, parent); }});
+    registry.setSection({QStringLiteral("Pesquisa"), QStringLiteral("magnifyingglass"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new SearchView(s.store, parent); }});
 }
