@@ -9,12 +9,31 @@ bool searches(const QString &query) { return Text::graphemes(query) >= minCharac
 namespace {
 // The query in canonical form once, tested against each record's two
 // fields joined with nothing between them.
+bool composable(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x300)
+            return true;
+    return false;
+}
+
 class Matcher {
 public:
     explicit Matcher(const QString &query) : m_needle(Text::canonical(query)) {}
     bool operator()(const QString &first, const QString &second) const
     {
-        return Text::canonical(first + second).contains(m_needle, Qt::CaseInsensitive);
+        // Text without combining marks (or anything else at or above
+        // U+0300) is its own canonical form, and Portuguese text almost
+        // always is: it is searched as it stands, the seam between the
+        // fields included, without joining or normalising it.
+        if (composable(first) || composable(second))
+            return Text::canonical(first + second).contains(m_needle, Qt::CaseInsensitive);
+        if (first.contains(m_needle, Qt::CaseInsensitive) || second.contains(m_needle, Qt::CaseInsensitive))
+            return true;
+        const qsizetype reach = m_needle.size() - 1;
+        if (reach <= 0 || first.isEmpty() || second.isEmpty())
+            return false;
+        return QString(first.right(reach) + second.left(reach)).contains(m_needle, Qt::CaseInsensitive);
     }
 
 private:

@@ -38,6 +38,8 @@ TEST(Search, MatchesTheTwoFieldsJoinedIgnoringCaseButNotAccents)
         {"Fecho", "um espaço", "  ", false},
         {"Fecho", " do mês", "fecho do", true},
         {"Café", "", "cafe\u0301", true},              // same letter, two spellings
+        {"cafe\u0301", "", "CAFÉ", true},
+        {"Cafe", "\u0301 forte", "café", true},         // a mark that composes across the seam
     };
     for (const auto &r : rows)
         EXPECT_EQ(Search::matches(QString::fromUtf8(r.first), QString::fromUtf8(r.second), QString::fromUtf8(r.query)), r.match)

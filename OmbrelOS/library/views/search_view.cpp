@@ -54,36 +54,44 @@ void SearchView::scheduleRebuild()
 
 void SearchView::rebuild()
 {
-    while (QLayoutItem *item = m_results->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // The rows are built into a fresh hidden column that then replaces the
+    // old one whole: no row is shown, laid out or deleted one at a time.
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("searchResults"));
+    column->hide();
+    auto *rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(14);
     for (const Search::Group &group : Search::results(m_store.world(), m_query)) {
-        QLabel *name = Kit::plainLabel(group.name, Kit::TextStyle::headline, this);
+        QLabel *name = Kit::plainLabel(group.name, Kit::TextStyle::headline, column);
         name->setObjectName(QStringLiteral("searchSpace"));
-        m_results->addWidget(name);
+        rows->addWidget(name);
         for (const Search::Hit &hit : group.hits) {
             if (hit.record) {
-                QPushButton *button = Kit::button(hit.text, QStringLiteral("searchHit"), this);
+                // Sized to its text and placed at the leading edge.
+                QPushButton *button = Kit::button(hit.text, QStringLiteral("searchHit"), column);
                 button->setFlat(true);
                 button->setCursor(Qt::PointingHandCursor);
-                button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
                 const QUuid spaceID = group.spaceID;
                 const WorkspaceRecord record = *hit.record;
                 connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
-                m_results->addWidget(button, 0, Qt::AlignLeft);
+                rows->addWidget(button, 0, Qt::AlignLeft);
             } else {
-                QLabel *text = Kit::plainLabel(hit.text, Kit::TextStyle::body, this);
+                QLabel *text = Kit::plainLabel(hit.text, Kit::TextStyle::body, column);
                 text->setObjectName(QStringLiteral("searchText"));
                 text->setWordWrap(true);
                 text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                m_results->addWidget(text);
+                rows->addWidget(text);
             }
         }
     }
+    if (m_column) {
+        m_column->hide();
+        m_column->deleteLater();
+    }
+    m_results->addWidget(column);
+    column->setVisible(rows->count() > 0);
+    m_column = column;
 }
 
 void SearchView::open(const QUuid &spaceID, const WorkspaceRecord &record)

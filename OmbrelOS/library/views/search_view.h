@@ -30,4 +30,5 @@ private:
     bool m_pending = false;
     QLineEdit *m_field = nullptr;
     QVBoxLayout *m_results = nullptr;
+    QWidget *m_column = nullptr; // the rows shown
 };
