@@ -33,6 +33,10 @@ LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(pa
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
+    // The chosen segment in the accent, as a segmented control shows it.
+    const QColor accent = Kit::color(Kit::Color::accent), onAccent = Kit::color(Kit::Color::onAccent);
+    segments->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; border: none; }")
+                                .arg(accent.name(), onAccent.name()));
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
     for (const QString &label : {kPages, kFiles}) {
