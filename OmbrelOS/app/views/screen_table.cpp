@@ -25,6 +25,9 @@
 #include "finance/views/finance_view.h"
 #include "moloni/views/moloni_view.h"
 #include "mail/views/mail_view.h"
+#include "library/views/documents_view.h"
+#include "library/views/library_view.h"
+#include "library/views/search_view.h"
 #include "tables/views/tables_view.h"
 #include "ui/kit.h"
 
@@ -156,7 +159,9 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                                          return new ShopifyView(s, space, p);
                                      if (setup == QLatin1String("moloni"))
                                          return new MoloniView(s, space, p);
-                                     return Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, p);
+                                     if (setup == QLatin1String("files"))
+                                         return new DocumentsView(s, p);
+                                     return new QWidget(p);
                                  },
                                  [centre] {
                                      if (DashboardView *c = centre())
@@ -189,4 +194,8 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
                                  });
                              return view;
                          }});
+    registry.setSection({QStringLiteral("Biblioteca"), QStringLiteral("books.vertical"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new LibraryView(s, parent); }});
+    registry.setSection({QStringLiteral("Pesquisa"), QStringLiteral("magnifyingglass"),
+                         [](const Services &s, QWidget *parent) -> QWidget * { return new SearchView(s.store, parent); }});
 }

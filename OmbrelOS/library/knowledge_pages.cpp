@@ -1,0 +1,71 @@
+#include "library/knowledge_pages.h"
+
+#include "core/identity.h"
+#include "core/text.h"
+#include "records/reference.h"
+
+namespace KnowledgePages {
+
+QString commonLine() { return QStringLiteral("Conhecimento comum do espaço"); }
+
+QList<Knowledge> memory(const WorkspaceData &space) { return space.knowledge.value_or(QList<Knowledge>()); }
+
+QList<Knowledge> listed(const WorkspaceData &space, bool archive, const QString &query)
+{
+    QList<Knowledge> out;
+    for (const Knowledge &page : memory(space))
+        if (page.archived == archive && (query.isEmpty() || Text::containsFolded(page.title + page.text, query)))
+            out.append(page);
+    return out;
+}
+
+QString clientLine(const WorkspaceData &space, const Knowledge &page)
+{
+    const QList<WorkClient> clients = space.clients.value_or(QList<WorkClient>());
+    if (const WorkClient *client = firstWithId(clients, page.clientID))
+        return client->name;
+    return commonLine();
+}
+
+std::optional<WorkTable> linkedTable(const WorkspaceData &space, const Knowledge &page)
+{
+    const QList<WorkTable> tables = space.tables.value_or(QList<WorkTable>());
+    if (const WorkTable *table = firstWithId(tables, page.tableID))
+        return *table;
+    return std::nullopt;
+}
+
+QString sourceLine(const Knowledge &page)
+{
+    return page.source + QStringLiteral(" · ") +
+           Text::locale().toString(Days::localDate(page.date), QStringLiteral("d 'de' MMM 'de' yyyy"));
+}
+
+void toggleArchived(WorkspaceData &space, const QUuid &id)
+{
+    QList<Knowledge> pages = memory(space);
+    for (Knowledge &page : pages) {
+        if (page.id == id) {
+            page.archived = !page.archived;
+            break;
+        }
+    }
+    space.knowledge = pages;
+}
+
+Knowledge blank(Instant now) { return Knowledge(QString(), QString(), now); }
+
+bool canSave(const Knowledge &draft) { return !draft.title.trimmed().isEmpty() && !draft.text.trimmed().isEmpty(); }
+
+void save(World &world, const QUuid &spaceID, Knowledge draft, const QString &client, const QString &table)
+{
+    draft.tableID = parseUuid(table);
+    draft.clientID = parseUuid(client);
+    world.editWorkspace(spaceID, [&](WorkspaceData &space) {
+        QList<Knowledge> pages = memory(space);
+        upsert(pages, draft);
+        space.knowledge = pages;
+    });
+}
+
+} // namespace KnowledgePages

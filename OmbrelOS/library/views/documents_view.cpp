@@ -1,0 +1,336 @@
+#include "library/views/documents_view.h"
+
+#include "core/identity.h"
+#include "library/attachments.h"
+#include "library/views/knowledge_editor.h"
+#include "platform/background.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+
+// One extraction under way: the worker writes the pages done, the window
+// reads them for the progress bar and may ask the worker to stop.
+struct DocumentsView::Job {
+    QString name;
+    std::atomic_bool cancel{false};
+    std::atomic_int done{0};
+    std::atomic_int total{0};
+};
+
+namespace {
+// Shows a file dialog over its parent without a nested event loop; only a
+// confirmed choice reaches `chosen`.
+void showFileDialog(QFileDialog *dialog, const DocumentsView::Chosen &chosen)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+} // namespace
+
+DocumentsView::FilePanels DocumentsView::systemPanels()
+{
+    FilePanels panels;
+    panels.open = [](QWidget *over, Chosen chosen) {
+        auto *dialog = new QFileDialog(over, QStringLiteral("Adicionar ficheiro"));
+        dialog->setObjectName(QStringLiteral("attachOpenPanel"));
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setDirectory(QDir::homePath());
+        showFileDialog(dialog, chosen);
+    };
+    panels.save = [](QWidget *over, const QString &proposed, Chosen chosen) {
+        auto *dialog = new QFileDialog(over, QStringLiteral("Exportar ficheiro"));
+        dialog->setObjectName(QStringLiteral("attachSavePanel"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setDirectory(QDir::homePath());
+        dialog->selectFile(proposed);
+        showFileDialog(dialog, chosen);
+    };
+    return panels;
+}
+
+DocumentsView::DocumentsView(const Services &services, QWidget *parent)
+    : QWidget(parent), m_store(services.store), m_files(systemPanels())
+{
+    setObjectName(QStringLiteral("documentsView"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(Kit::plainLabel(QStringLiteral("Documentos locais"), Kit::TextStyle::boldTitle2, this));
+    header->addStretch();
+    QPushButton *add = Kit::button(QStringLiteral("Adicionar ficheiro"), QStringLiteral("addFileButton"), this);
+    connect(add, &QPushButton::clicked, this, &DocumentsView::add);
+    header->addWidget(add);
+    stack->addLayout(header);
+
+    QLabel *lead = Kit::secondaryLabel(
+        QStringLiteral("Anexos até 1 MB, incluídos nas cópias JSON. Limite de 20 MB por espaço para manter esta beta "
+                       "leve. Os agentes não leem automaticamente estes ficheiros."),
+        Kit::TextStyle::caption, this);
+    lead->setWordWrap(true);
+    stack->addWidget(lead);
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(Kit::plainLabel(QStringLiteral("Projeto"), Kit::TextStyle::body, this));
+    m_projects = Kit::name(new QComboBox(this), QStringLiteral("projectPicker"), QStringLiteral("Projeto"));
+    m_projects->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_projects, &QComboBox::activated, this, [this](int i) {
+        m_project = m_projects->itemData(i).toString();
+        rebuild();
+    });
+    controls->addWidget(m_projects);
+    auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), this), QStringLiteral("documentsArchiveToggle"),
+                              QStringLiteral("Arquivo"));
+    connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+        m_archive = on;
+        rebuild();
+    });
+    controls->addWidget(archive);
+    controls->addStretch();
+    stack->addLayout(controls);
+
+    auto *search = Kit::name(new QLineEdit(this), QStringLiteral("documentsSearch"), QStringLiteral("Pesquisar documentos"));
+    search->setPlaceholderText(QStringLiteral("Pesquisar documentos"));
+    connect(search, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_query = t;
+        rebuild();
+    });
+    stack->addWidget(search);
+
+    // The extraction under way: what is read, how far, and a way to stop.
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(QStringLiteral("extractionProgress"));
+    auto *progressRow = new QHBoxLayout(m_progress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    m_progressText = Kit::secondaryLabel(QString(), Kit::TextStyle::caption, m_progress);
+    m_progressText->setObjectName(QStringLiteral("extractionText"));
+    progressRow->addWidget(m_progressText);
+    m_progressBar = new QProgressBar(m_progress);
+    m_progressBar->setObjectName(QStringLiteral("extractionBar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedWidth(180);
+    progressRow->addWidget(m_progressBar);
+    QPushButton *stop = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelExtractionButton"), m_progress);
+    connect(stop, &QPushButton::clicked, this, &DocumentsView::cancelExtraction);
+    progressRow->addWidget(stop);
+    progressRow->addStretch();
+    m_progress->hide();
+    stack->addWidget(m_progress);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &DocumentsView::showProgress);
+
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(16);
+    stack->addLayout(m_list);
+
+    connect(&m_store, &Store::worldChanged, this, &DocumentsView::scheduleRebuild);
+    rebuild();
+}
+
+DocumentsView::~DocumentsView()
+{
+    // A worker still reading stops at its next page; its result is dropped.
+    if (m_job)
+        m_job->cancel = true;
+}
+
+void DocumentsView::scheduleRebuild()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        rebuild();
+    });
+}
+
+void DocumentsView::refreshProjects()
+{
+    QList<std::pair<QString, QString>> entries{{QStringLiteral("Todos / sem associação ao importar"), QString()}};
+    for (const WorkProject &p : m_store.world().workspace().projects)
+        if (!p.archived)
+            entries.append({p.title, uuidText(p.id)});
+    Kit::fillPicker(m_projects, entries, m_project);
+}
+
+void DocumentsView::rebuild()
+{
+    refreshProjects();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const WorkspaceData space = m_store.world().workspace();
+    for (const WorkAttachment &a : Attachments::listed(space, m_archive, m_project, m_query))
+        m_list->addWidget(row(a));
+}
+
+QWidget *DocumentsView::row(const WorkAttachment &attachment)
+{
+    auto *box = new QFrame(this);
+    box->setObjectName(QStringLiteral("attachmentRow"));
+    box->setStyleSheet(QStringLiteral("QFrame#attachmentRow { background: rgba(255, 255, 255, 10); border-radius: 10px; }"));
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(14, 14, 14, 14);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    QLabel *name = Kit::plainLabel(attachment.name, Kit::TextStyle::body, box);
+    name->setObjectName(QStringLiteral("attachmentName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    column->addWidget(name);
+    QLabel *size = Kit::secondaryLabel(Attachments::sizeAndDate(attachment), Kit::TextStyle::caption, box);
+    size->setObjectName(QStringLiteral("attachmentSize"));
+    column->addWidget(size);
+    line->addLayout(column, 1);
+
+    QPushButton *extract = Kit::button(QStringLiteral("Extrair para conhecimento"), QStringLiteral("extractButton"), box);
+    extract->setEnabled(!m_job);
+    connect(extract, &QPushButton::clicked, this, [this, attachment] { this->extract(attachment); });
+    line->addWidget(extract);
+    QPushButton *save = Kit::button(QStringLiteral("Exportar ficheiro"), QStringLiteral("exportButton"), box);
+    connect(save, &QPushButton::clicked, this, [this, attachment] { exportFile(attachment); });
+    line->addWidget(save);
+    QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                    m_archive ? QStringLiteral("restoreFileButton") : QStringLiteral("archiveFileButton"), box);
+    const QUuid id = attachment.id;
+    connect(flip, &QPushButton::clicked, this,
+            [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { Attachments::toggleArchived(d, id); }); });
+    line->addWidget(flip);
+    return box;
+}
+
+void DocumentsView::add()
+{
+    m_files.open(this, [self = QPointer<DocumentsView>(this)](const QString &path) {
+        if (self)
+            self->import(path);
+    });
+}
+
+void DocumentsView::import(const QString &path)
+{
+    WorkAttachment attachment;
+    try {
+        attachment = Attachments::readFile(path, m_store.world().workspace(), m_project, m_store.now());
+    } catch (const WorkspaceError &e) {
+        m_store.setError(e.message());
+        return;
+    }
+    m_store.updateWorkspace([&](WorkspaceData &d) { Attachments::append(d, attachment); });
+}
+
+void DocumentsView::exportFile(const WorkAttachment &attachment)
+{
+    m_files.save(this, Attachments::proposedName(attachment.name),
+                 [self = QPointer<DocumentsView>(this), attachment](const QString &path) {
+                     if (!self)
+                         return;
+                     try {
+                         Attachments::exportTo(attachment, path);
+                     } catch (const WorkspaceError &e) {
+                         self->m_store.setError(e.message());
+                     }
+                 });
+}
+
+void DocumentsView::extract(const WorkAttachment &attachment)
+{
+    if (m_job)
+        return;
+    auto job = std::make_shared<Job>();
+    job->name = attachment.name;
+    m_job = job;
+    for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("extractButton")))
+        b->setEnabled(false);
+    showProgress();
+    m_progress->show();
+    m_progressTimer->start();
+
+    // Only the reading leaves the main thread; it gets its own copy of the
+    // bytes and the name, and shares nothing else but the job's counters.
+    const QString name = attachment.name;
+    const QByteArray bytes = attachment.data.data();
+    runInBackground<Extraction::Text>(
+        this,
+        [job, name, bytes] {
+            return Extraction::read(name, bytes, [job](int done, int total) {
+                job->done = done;
+                job->total = total;
+                return !job->cancel;
+            });
+        },
+        [this, job, attachment](Extraction::Text text) { finishExtraction(job, attachment, text); });
+}
+
+void DocumentsView::cancelExtraction()
+{
+    if (!m_job)
+        return;
+    m_job->cancel = true;
+    m_job.reset();
+    m_progressTimer->stop();
+    m_progress->hide();
+    for (QPushButton *b : findChildren<QPushButton *>(QStringLiteral("extractButton")))
+        b->setEnabled(true);
+}
+
+void DocumentsView::showProgress()
+{
+    if (!m_job)
+        return;
+    const int total = m_job->total, done = m_job->done;
+    m_progressText->setText(total > 0 ? QStringLiteral("A extrair texto de «%1»: página %2 de %3")
+                                            .arg(m_job->name)
+                                            .arg(std::min(done + 1, total))
+                                            .arg(total)
+                                      : QStringLiteral("A extrair texto de «%1»…").arg(m_job->name));
+    m_progressBar->setRange(0, std::max(total, 1));
+    m_progressBar->setValue(total > 0 ? done : 0);
+}
+
+void DocumentsView::finishExtraction(const std::shared_ptr<Job> &job, const WorkAttachment &attachment,
+                                     const Extraction::Text &text)
+{
+    // A cancelled or superseded reading opens nothing.
+    if (job != m_job || job->cancel || text.outcome == Extraction::Text::Outcome::cancelled)
+        return;
+    cancelExtraction(); // done: the progress goes away
+    Knowledge page;
+    try {
+        page = Extraction::page(attachment, text, m_store.world().workspace(), m_store.now());
+    } catch (const WorkspaceError &e) {
+        m_store.setError(e.message());
+        return;
+    }
+    KnowledgeEditor::present(m_store, page, m_store.world().activeSpaceID, this);
+}

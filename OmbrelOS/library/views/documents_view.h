@@ -1,0 +1,76 @@
+#pragma once
+// The files attached to the active space: listed with a project filter, an
+// archive switch and a search by name; imported from disk, archived and
+// restored, written back to disk, and read for their text into a knowledge
+// page that opens in the knowledge editor. Reading the text runs off the
+// main thread with its progress shown and can be cancelled; everything
+// else runs on the main thread. No scroll area of its own: the screen that
+// embeds it scrolls it.
+#include "library/attachment.h"
+#include "library/extraction.h"
+#include "ui/services.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+class Store;
+
+class DocumentsView final : public QWidget {
+    Q_OBJECT
+public:
+    using Chosen = std::function<void(const QString &path)>;
+    // The open and save panels; tests put in their own and answer with a path.
+    struct FilePanels {
+        std::function<void(QWidget *over, Chosen chosen)> open;
+        std::function<void(QWidget *over, const QString &proposed, Chosen chosen)> save;
+    };
+    static FilePanels systemPanels();
+
+    explicit DocumentsView(const Services &services, QWidget *parent = nullptr);
+    ~DocumentsView() override;
+
+    void setFilePanels(FilePanels panels) { m_files = std::move(panels); }
+
+    // "Adicionar ficheiro": the open panel, then the import of the chosen file.
+    void add();
+    // Imports the file at `path` into the active space.
+    void import(const QString &path);
+    // "Extrair para conhecimento": reads the attachment's text in the
+    // background, then opens the knowledge editor on the page it makes.
+    void extract(const WorkAttachment &attachment);
+    // Stops the extraction under way, if any; nothing opens.
+    void cancelExtraction();
+    bool extracting() const { return bool(m_job); }
+
+private:
+    struct Job;
+    void rebuild();
+    void scheduleRebuild();
+    void refreshProjects();
+    QWidget *row(const WorkAttachment &attachment);
+    void exportFile(const WorkAttachment &attachment);
+    void showProgress();
+    void finishExtraction(const std::shared_ptr<Job> &job, const WorkAttachment &attachment, const Extraction::Text &text);
+
+    Store &m_store;
+    FilePanels m_files;
+    QString m_project;
+    QString m_query;
+    bool m_archive = false;
+    bool m_pending = false;
+    QComboBox *m_projects = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    QWidget *m_progress = nullptr;
+    QLabel *m_progressText = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    std::shared_ptr<Job> m_job;
+};

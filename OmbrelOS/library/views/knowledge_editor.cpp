@@ -1,0 +1,115 @@
+#include "library/views/knowledge_editor.h"
+
+#include "core/identity.h"
+#include "library/knowledge_pages.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+QComboBox *picker(QVBoxLayout *stack, QWidget *parent, const QString &title, const QString &objectName)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(Kit::plainLabel(title, Kit::TextStyle::body, parent));
+    auto *combo = Kit::name(new QComboBox(parent), objectName, title);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    row->addWidget(combo, 1);
+    stack->addLayout(row);
+    return combo;
+}
+} // namespace
+
+KnowledgeEditor::KnowledgeEditor(Store &store, const Knowledge &item, std::optional<QUuid> spaceID, QWidget *parent)
+    : QDialog(parent), m_store(store), m_spaceID(spaceID), m_value(item), m_client(uuidText(item.clientID)),
+      m_table(uuidText(item.tableID))
+{
+    setObjectName(QStringLiteral("knowledgeEditor"));
+    setWindowTitle(QStringLiteral("Página"));
+    QVBoxLayout *stack = Kit::sheetStack(this, 600, 16, 24);
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Página"), Kit::TextStyle::boldTitle, this));
+
+    auto *title = Kit::name(new QLineEdit(m_value.title, this), QStringLiteral("pageTitleField"), QStringLiteral("Título"));
+    title->setPlaceholderText(QStringLiteral("Título"));
+    connect(title, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_value.title = t;
+        refreshSave();
+    });
+    stack->addWidget(title);
+
+    // The pickers offer the active space's clients and tables, archived
+    // ones included; a value no longer offered is kept until changed.
+    const WorkspaceData space = m_store.world().workspace();
+    QComboBox *clients = picker(stack, this, QStringLiteral("Contexto"), QStringLiteral("pageClientPicker"));
+    QList<std::pair<QString, QString>> clientEntries{{QStringLiteral("Comum deste espaço"), QString()}};
+    for (const WorkClient &c : space.clients.value_or(QList<WorkClient>()))
+        clientEntries.append({c.name, uuidText(c.id)});
+    Kit::fillPicker(clients, clientEntries, m_client);
+    connect(clients, &QComboBox::activated, this, [this, clients](int i) { m_client = clients->itemData(i).toString(); });
+
+    auto *text = Kit::name(new QPlainTextEdit(this), QStringLiteral("pageTextEditor"), QStringLiteral("Texto"));
+    text->setPlainText(m_value.text);
+    text->setFixedHeight(230);
+    connect(text, &QPlainTextEdit::textChanged, this, [this, text] {
+        m_value.text = text->toPlainText();
+        refreshSave();
+    });
+    stack->addWidget(text);
+
+    auto *source = Kit::name(new QLineEdit(m_value.source, this), QStringLiteral("pageSourceField"), QStringLiteral("Origem"));
+    source->setPlaceholderText(QStringLiteral("Origem"));
+    connect(source, &QLineEdit::textEdited, this, [this](const QString &t) { m_value.source = t; });
+    stack->addWidget(source);
+
+    QComboBox *tables = picker(stack, this, QStringLiteral("Tabela associada"), QStringLiteral("pageTablePicker"));
+    QList<std::pair<QString, QString>> tableEntries{{QStringLiteral("Sem tabela"), QString()}};
+    for (const WorkTable &t : space.tables.value_or(QList<WorkTable>()))
+        tableEntries.append({t.title, uuidText(t.id)});
+    Kit::fillPicker(tables, tableEntries, m_table);
+    connect(tables, &QComboBox::activated, this, [this, tables](int i) { m_table = tables->itemData(i).toString(); });
+
+    const QString confirmText = QStringLiteral("Disponibilizar esta informação confirmada aos agentes");
+    auto *confirmed = Kit::name(new QCheckBox(confirmText, this), QStringLiteral("pageConfirmedToggle"), confirmText);
+    confirmed->setChecked(m_value.confirmed);
+    connect(confirmed, &QCheckBox::toggled, this, [this](bool on) { m_value.confirmed = on; });
+    stack->addWidget(confirmed);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    m_save = Kit::button(QStringLiteral("Guardar"), QStringLiteral("saveButton"), this);
+    Kit::setProminent(m_save);
+    connect(m_save, &QPushButton::clicked, this, &KnowledgeEditor::save);
+    buttons->addWidget(m_save);
+    stack->addLayout(buttons);
+    refreshSave();
+}
+
+KnowledgeEditor *KnowledgeEditor::present(Store &store, const Knowledge &item, std::optional<QUuid> spaceID,
+                                          QWidget *parent, std::function<void()> onClose)
+{
+    auto *editor = new KnowledgeEditor(store, item, spaceID, parent);
+    Kit::openSheet(editor, std::move(onClose));
+    return editor;
+}
+
+void KnowledgeEditor::refreshSave() { m_save->setEnabled(KnowledgePages::canSave(m_value)); }
+
+void KnowledgeEditor::save()
+{
+    if (!m_spaceID || !KnowledgePages::canSave(m_value))
+        return;
+    const QUuid spaceID = *m_spaceID;
+    const Knowledge draft = m_value;
+    const QString client = m_client, table = m_table;
+    if (m_store.commit([&](World &w) { KnowledgePages::save(w, spaceID, draft, client, table); }))
+        accept();
+}

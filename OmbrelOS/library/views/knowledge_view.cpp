@@ -1,0 +1,183 @@
+#include "library/views/knowledge_view.h"
+
+#include "library/inline_markdown.h"
+#include "library/knowledge_pages.h"
+#include "library/views/knowledge_editor.h"
+#include "office/palette.h"
+#include "tables/views/table_editor.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("knowledgeView"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(Kit::plainLabel(QStringLiteral("Páginas e procedimentos"), Kit::TextStyle::boldTitle2, this));
+    header->addStretch();
+    QPushButton *create = Kit::button(QStringLiteral("Nova página"), QStringLiteral("newPageButton"), this);
+    connect(create, &QPushButton::clicked, this, [this] { openEditor(KnowledgePages::blank(m_store.now())); });
+    header->addWidget(create);
+    stack->addLayout(header);
+
+    QLabel *lead = Kit::secondaryLabel(
+        QStringLiteral("Conhecimento confirmado pode ser usado pelos agentes deste espaço. Informação associada a um "
+                       "cliente só entra no contexto desse cliente. Notas propostas pela IA precisam de revisão."),
+        Kit::TextStyle::body, this);
+    lead->setWordWrap(true);
+    stack->addWidget(lead);
+
+    auto *filters = new QHBoxLayout;
+    auto *search = Kit::name(new QLineEdit(this), QStringLiteral("knowledgeSearch"), QStringLiteral("Pesquisar conhecimento"));
+    search->setPlaceholderText(QStringLiteral("Pesquisar conhecimento"));
+    connect(search, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_query = t;
+        rebuild();
+    });
+    filters->addWidget(search, 1);
+    auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), this), QStringLiteral("knowledgeArchiveToggle"),
+                              QStringLiteral("Arquivo"));
+    connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+        m_archive = on;
+        rebuild();
+    });
+    filters->addWidget(archive);
+    stack->addLayout(filters);
+
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(16);
+    stack->addLayout(m_list);
+
+    m_hint = Kit::secondaryLabel(QStringLiteral("Regista procedimentos, identidade, regras de trabalho e referências em texto."),
+                                 Kit::TextStyle::body, this);
+    m_hint->setObjectName(QStringLiteral("knowledgeHint"));
+    m_hint->setWordWrap(true);
+    stack->addWidget(m_hint);
+
+    connect(&m_store, &Store::worldChanged, this, &KnowledgeView::scheduleRebuild);
+    rebuild();
+}
+
+bool KnowledgeView::openLink(const QString &url)
+{
+    if (!InlineMarkdown::allowedLink(url))
+        return false;
+    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+void KnowledgeView::scheduleRebuild()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        rebuild();
+    });
+}
+
+void KnowledgeView::rebuild()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const WorkspaceData space = m_store.world().workspace();
+    for (const Knowledge &page : KnowledgePages::listed(space, m_archive, m_query))
+        m_list->addWidget(card(page, space));
+    m_hint->setVisible(KnowledgePages::memory(space).isEmpty());
+}
+
+QWidget *KnowledgeView::card(const Knowledge &page, const WorkspaceData &space)
+{
+    auto *box = new QFrame(this);
+    box->setObjectName(QStringLiteral("knowledgeCard"));
+    box->setStyleSheet(QStringLiteral("QFrame#knowledgeCard { background: rgba(255, 255, 255, 10); border-radius: 12px; }"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto *top = new QHBoxLayout;
+    QLabel *title = Kit::plainLabel(page.title, Kit::TextStyle::headline, box);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setWordWrap(true);
+    top->addWidget(title, 1);
+    QLabel *status = Kit::plainLabel(page.confirmed ? QStringLiteral("Confirmado") : QStringLiteral("Por validar"),
+                                     Kit::TextStyle::caption, box);
+    status->setObjectName(QStringLiteral("pageStatus"));
+    Kit::setTextColor(status, page.confirmed ? Kit::Color::green : Kit::Color::orange);
+    top->addWidget(status);
+    QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editPageButton"), box);
+    connect(edit, &QPushButton::clicked, this, [this, page] { openEditor(page); });
+    top->addWidget(edit);
+    QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                    m_archive ? QStringLiteral("restorePageButton") : QStringLiteral("archivePageButton"), box);
+    const QUuid id = page.id;
+    connect(flip, &QPushButton::clicked, this,
+            [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { KnowledgePages::toggleArchived(d, id); }); });
+    top->addWidget(flip);
+    column->addLayout(top);
+
+    // The text is the one place a page's Markdown is honoured: everything
+    // but the inline spans arrives escaped, and links open only on a click
+    // and only for web and mail addresses.
+    auto *text = new QLabel(box);
+    text->setObjectName(QStringLiteral("pageText"));
+    text->setTextFormat(Qt::RichText);
+    text->setText(QStringLiteral("<span style=\"white-space: pre-wrap\">") + InlineMarkdown::toHtml(page.text) +
+                  QStringLiteral("</span>"));
+    text->setWordWrap(true);
+    text->setOpenExternalLinks(false);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    text->setFont(Kit::font(Kit::TextStyle::body));
+    connect(text, &QLabel::linkActivated, this, [](const QString &url) { openLink(url); });
+    column->addWidget(text);
+
+    QLabel *client = Kit::plainLabel(KnowledgePages::clientLine(space, page), Kit::TextStyle::caption, box);
+    client->setObjectName(QStringLiteral("pageClient"));
+    const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
+    Kit::setTextColor(client, Kit::rgb({lime.r, lime.g, lime.b}));
+    column->addWidget(client);
+
+    if (const std::optional<WorkTable> table = KnowledgePages::linkedTable(space, page)) {
+        auto *row = new QHBoxLayout;
+        QPushButton *open = Kit::button(table->title, QStringLiteral("pageTableButton"), box, QStringLiteral("tablecells"));
+        const WorkTable copy = *table;
+        connect(open, &QPushButton::clicked, this, [this, copy] { openTable(copy); });
+        row->addWidget(open);
+        row->addStretch();
+        column->addLayout(row);
+    }
+
+    QLabel *source = Kit::secondaryLabel(KnowledgePages::sourceLine(page), Kit::TextStyle::caption, box);
+    source->setObjectName(QStringLiteral("pageSource"));
+    source->setWordWrap(true);
+    column->addWidget(source);
+    return box;
+}
+
+void KnowledgeView::openEditor(const Knowledge &page)
+{
+    KnowledgeEditor::present(m_store, page, m_store.world().activeSpaceID, this);
+}
+
+void KnowledgeView::openTable(const WorkTable &table)
+{
+    Kit::openSheet(new TableEditor(m_store, table, m_store.world().activeSpaceID, this));
+}

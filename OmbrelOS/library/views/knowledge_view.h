@@ -1,0 +1,39 @@
+#pragma once
+// The knowledge pages of the active space: a filtered list of cards with
+// their text shown as inline Markdown, their client, linked table and
+// source; new pages and edits open the knowledge editor, and a card is
+// archived or restored in place. Nothing is ever removed here.
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class Store;
+struct Knowledge;
+struct WorkspaceData;
+struct WorkTable;
+
+class KnowledgeView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit KnowledgeView(Store &store, QWidget *parent = nullptr);
+
+    // Opens a link of a page's text: only http, https and mailto addresses;
+    // returns whether it was handed to the desktop.
+    static bool openLink(const QString &url);
+
+private:
+    void rebuild();
+    void scheduleRebuild();
+    QWidget *card(const Knowledge &page, const WorkspaceData &space);
+    void openEditor(const Knowledge &page);
+    void openTable(const WorkTable &table);
+
+    Store &m_store;
+    QString m_query;
+    bool m_archive = false;
+    bool m_pending = false;
+    QVBoxLayout *m_list = nullptr;
+    QLabel *m_hint = nullptr;
+};

@@ -1,0 +1,166 @@
+#include "library/views/library_view.h"
+
+#include "editor/views/workspace_editor.h"
+#include "library/views/documents_view.h"
+#include "library/views/knowledge_view.h"
+#include "ui/kit.h"
+#include "world/store.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString kPages = QStringLiteral("Páginas");
+const QString kFiles = QStringLiteral("Ficheiros");
+} // namespace
+
+LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("libraryView"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+
+    // A segmented picker: two buttons of which one is always chosen.
+    auto *segments = new QWidget(this);
+    segments->setObjectName(QStringLiteral("libraryTabs"));
+    segments->setAccessibleName(QStringLiteral("Biblioteca"));
+    segments->setFixedWidth(280);
+    auto *segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    // The chosen segment in the accent, as a segmented control shows it.
+    const QColor accent = Kit::color(Kit::Color::accent), onAccent = Kit::color(Kit::Color::onAccent);
+    segments->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; border: none; }")
+                                .arg(accent.name(), onAccent.name()));
+    m_tabs = new QButtonGroup(this);
+    m_tabs->setExclusive(true);
+    for (const QString &label : {kPages, kFiles}) {
+        QPushButton *b = Kit::button(label, label == kPages ? QStringLiteral("pagesTab") : QStringLiteral("filesTab"), segments);
+        b->setCheckable(true);
+        b->setChecked(label == m_tab);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_tabs->addButton(b);
+        segmentRow->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, label] { setTab(label); });
+    }
+    stack->addWidget(segments);
+
+    QLabel *lead = Kit::secondaryLabel(
+        QStringLiteral("Biblioteca local deste espaço. Páginas para informação escrita; ficheiros para os documentos "
+                       "originais. Tabelas podem ser associadas às páginas. Tudo funciona sem IA."),
+        Kit::TextStyle::body, this);
+    lead->setWordWrap(true);
+    stack->addWidget(lead);
+
+    m_content = new QVBoxLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(16);
+    stack->addLayout(m_content);
+
+    connect(&m_services.store, &Store::worldChanged, this, &LibraryView::scheduleNotes);
+    showTab();
+}
+
+void LibraryView::setTab(const QString &tab)
+{
+    for (QAbstractButton *b : m_tabs->buttons())
+        b->setChecked(b->text() == tab);
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    showTab();
+}
+
+void LibraryView::showTab()
+{
+    // The screen shown again starts from its own defaults.
+    while (QLayoutItem *item = m_content->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_notes = nullptr;
+    m_notesHeader = nullptr;
+    m_noteRows = nullptr;
+    m_notesOpen = false;
+    if (m_tab == kFiles) {
+        m_content->addWidget(new DocumentsView(m_services, this));
+        return;
+    }
+    m_content->addWidget(new KnowledgeView(m_services.store, this));
+
+    // "Notas existentes": a group collapsed when first shown.
+    m_notes = new QWidget(this);
+    m_notes->setObjectName(QStringLiteral("existingNotes"));
+    auto *group = new QVBoxLayout(m_notes);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(0);
+    m_notesHeader = Kit::name(new QToolButton(m_notes), QStringLiteral("notesToggle"), QStringLiteral("Notas existentes"));
+    m_notesHeader->setText(QStringLiteral("Notas existentes"));
+    m_notesHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_notesHeader->setArrowType(Qt::RightArrow);
+    m_notesHeader->setAutoRaise(true);
+    m_notesHeader->setCheckable(true);
+    group->addWidget(m_notesHeader);
+    auto *body = new QWidget(m_notes);
+    body->setObjectName(QStringLiteral("notesBody"));
+    m_noteRows = new QVBoxLayout(body);
+    m_noteRows->setContentsMargins(18, 4, 0, 0);
+    m_noteRows->setSpacing(0);
+    body->hide();
+    group->addWidget(body);
+    connect(m_notesHeader, &QToolButton::toggled, this, [this, body](bool open) {
+        m_notesOpen = open;
+        m_notesHeader->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(open);
+    });
+    m_content->addWidget(m_notes);
+    refreshNotes();
+}
+
+void LibraryView::scheduleNotes()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        refreshNotes();
+    });
+}
+
+void LibraryView::refreshNotes()
+{
+    if (!m_notes)
+        return;
+    while (QLayoutItem *item = m_noteRows->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const World &world = m_services.store.world();
+    bool any = false;
+    for (const WorkNote &note : world.workspace().notes) {
+        if (note.archived)
+            continue;
+        any = true;
+        QPushButton *row = Kit::button(note.title, QStringLiteral("noteButton"), m_notes);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 0; }"));
+        connect(row, &QPushButton::clicked, this, [this, note] {
+            WorkspaceEditor::present(m_services.store, WorkspaceRecord(note), m_services.store.world().activeSpaceID, this);
+        });
+        m_noteRows->addWidget(row, 0, Qt::AlignLeft);
+    }
+    m_notes->setVisible(any);
+}

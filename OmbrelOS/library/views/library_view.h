@@ -1,0 +1,36 @@
+#pragma once
+// The library of the active space: on "Páginas" its knowledge pages and,
+// below them, its notes (each opens in the record editor); on "Ficheiros"
+// its attached files. It stores nothing itself.
+#include "ui/services.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QToolButton;
+class QVBoxLayout;
+
+class LibraryView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LibraryView(const Services &services, QWidget *parent = nullptr);
+
+    QString tab() const { return m_tab; }
+    void setTab(const QString &tab);
+
+private:
+    void showTab();
+    void refreshNotes();
+    void scheduleNotes();
+
+    Services m_services;
+    QString m_tab = QStringLiteral("Páginas");
+    bool m_notesOpen = false;
+    bool m_pending = false;
+    QButtonGroup *m_tabs = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    QWidget *m_shown = nullptr;
+    QWidget *m_notes = nullptr;
+    QToolButton *m_notesHeader = nullptr;
+    QVBoxLayout *m_noteRows = nullptr;
+};

@@ -1,0 +1,137 @@
+#include "library_fixtures.h"
+#include "pdf_maker.h"
+
+#include "library/extraction.h"
+
+namespace {
+const Instant kNow = Days::local(2026, 3, 4, 10, 0);
+
+WorkAttachment file(const QString &name, const QByteArray &bytes, std::optional<QUuid> project = {})
+{
+    return WorkAttachment(name, Bytes(bytes), project, std::nullopt, Instant{1});
+}
+
+// The page extraction makes, or the refusal it throws.
+std::variant<Knowledge, QString> extract(const WorkAttachment &a, const WorkspaceData &space = {})
+{
+    try {
+        return Extraction::page(a, Extraction::read(a.name, a.data.data()), space, kNow);
+    } catch (const WorkspaceError &e) {
+        return e.message();
+    }
+}
+
+QString refusalOf(const WorkAttachment &a)
+{
+    const auto r = extract(a);
+    return std::holds_alternative<QString>(r) ? std::get<QString>(r) : QString();
+}
+
+QString textOf(const WorkAttachment &a, const WorkspaceData &space = {})
+{
+    const auto r = extract(a, space);
+    EXPECT_TRUE(std::holds_alternative<Knowledge>(r)) << (std::holds_alternative<QString>(r) ? std::get<QString>(r).toStdString() : "");
+    return std::holds_alternative<Knowledge>(r) ? std::get<Knowledge>(r).text : QString();
+}
+} // namespace
+
+TEST(Extraction, FortyPagePdfGivesItsFirstThirtyPagesJoinedByLineFeeds)
+{
+    const QByteArray pdf = makePdf(numberedPages(40));
+    const auto r = extract(file(QStringLiteral("Manual.PDF"), pdf));
+    ASSERT_TRUE(std::holds_alternative<Knowledge>(r)) << std::get<QString>(r).toStdString();
+    const Knowledge page = std::get<Knowledge>(r);
+    QStringList lines = page.text.split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    for (QString &l : lines)
+        l = l.trimmed();
+    EXPECT_EQ(lines, numberedPages(30));
+    EXPECT_EQ(page.text.count(QStringLiteral("Pagina")), 30);
+    EXPECT_EQ(page.title, QStringLiteral("Manual.PDF"));
+    EXPECT_EQ(page.source, QStringLiteral("Extraído de Manual.PDF · até 30 páginas / 20 000 caracteres · rever antes de confirmar"));
+    EXPECT_FALSE(page.confirmed);
+    EXPECT_FALSE(page.archived);
+    EXPECT_FALSE(page.tableID);
+    EXPECT_EQ(page.date, kNow);
+}
+
+TEST(Extraction, ReportsProgressAndStopsWhenAsked)
+{
+    const QByteArray pdf = makePdf(numberedPages(40));
+    QList<int> done;
+    int total = 0;
+    const Extraction::Text all = Extraction::read(QStringLiteral("a.pdf"), pdf, [&](int d, int t) {
+        done << d;
+        total = t;
+        return true;
+    });
+    EXPECT_EQ(all.outcome, Extraction::Text::Outcome::text);
+    EXPECT_EQ(total, 30);
+    EXPECT_EQ(done.first(), 0);
+    EXPECT_EQ(done.last(), 30);
+
+    int calls = 0;
+    const Extraction::Text stopped = Extraction::read(QStringLiteral("a.pdf"), pdf, [&](int d, int) { return ++calls, d < 5; });
+    EXPECT_EQ(stopped.outcome, Extraction::Text::Outcome::cancelled);
+    EXPECT_EQ(calls, 6);
+}
+
+TEST(Extraction, RefusesWhatItCannotReadWithTheRightMessage)
+{
+    const QString unsupported = Extraction::unsupported();
+    const QString empty = Extraction::noText();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString refusal;
+    } rows[] = {
+        {"notas.Txt", "Olá, mundo", {}},
+        {"tabela.csv", "a;b\n1;2", {}},
+        {"leia.md", "# Título", {}},
+        {"sem extensão", "texto", unsupported},
+        {"notas.markdown", "texto", unsupported},
+        {"carta.docx", "texto", unsupported},
+        {"foto.png", "\x89PNG\r\n", unsupported},
+        {".txt", "texto escondido", unsupported},
+        {"latin1.txt", "ol\xe1", unsupported},
+        {"falso.pdf", "não sou um PDF", unsupported},
+        {"vazio.txt", "", empty},
+        {"brancos.md", " \n\t\r\n ", empty},
+        {"sem texto.pdf", makePdf({QString(), QString()}), empty},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(refusalOf(file(QString::fromUtf8(r.name), r.bytes)), r.refusal) << r.name;
+}
+
+TEST(Extraction, KeepsTheFirstTwentyThousandCharactersAsExtracted)
+{
+    // "é" written as e + combining accent is one character of two code units.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString longText = QStringLiteral("\n\n\n") + accented.repeated(24'997);
+    const QString kept = textOf(file(QStringLiteral("longo.txt"), longText.toUtf8()));
+    EXPECT_EQ(kept, QStringLiteral("\n\n\n") + accented.repeated(19'997));
+
+    const QString exact = QStringLiteral("a").repeated(20'000);
+    EXPECT_EQ(textOf(file(QStringLiteral("exato.txt"), exact.toUtf8())), exact);
+    EXPECT_EQ(Extraction::firstCharacters(QStringLiteral("👩‍👩‍👧abc"), 2), QStringLiteral("👩‍👩‍👧a"));
+}
+
+TEST(Extraction, TakesTheClientOfTheAttachmentsProject)
+{
+    const QUuid client = newId();
+    WorkspaceData space;
+    WorkProject archived(QStringLiteral("Antigo"));
+    archived.archived = true;
+    archived.clientID = client;
+    WorkProject common(QStringLiteral("Sem cliente"));
+    space.projects = {archived, common};
+
+    const auto clientOf = [&](std::optional<QUuid> project) {
+        const auto r = extract(file(QStringLiteral("a.txt"), "texto", project), space);
+        return std::get<Knowledge>(r).clientID;
+    };
+    EXPECT_EQ(clientOf(archived.id), client);
+    EXPECT_EQ(clientOf(common.id), std::nullopt);
+    EXPECT_EQ(clientOf(newId()), std::nullopt);
+    EXPECT_EQ(clientOf(std::nullopt), std::nullopt);
+}

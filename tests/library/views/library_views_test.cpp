@@ -1,0 +1,419 @@
+#include "testing.h"
+#include "drive.h"
+#include "store_fixtures.h"
+#include "../pdf_maker.h"
+
+#include "agents/runner.h"
+#include "app/views/screen_table.h"
+#include "calendar/bridge.h"
+#include "core/identity.h"
+#include "editor/views/workspace_editor.h"
+#include "library/extraction.h"
+#include "library/views/documents_view.h"
+#include "library/views/knowledge_editor.h"
+#include "library/views/library_view.h"
+#include "library/views/search_view.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+// A section of the command centre opened as the command centre opens it:
+// through the screen table, with the services bundle and a parent.
+struct Library : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 3, 4, 9, 15)};
+    Store store{Store::Options{dir.path() + QStringLiteral("/data"), &clock}};
+    AgentRunner runner;
+    CalendarBridge calendar;
+    Services services{store, store.clock(), runner, calendar};
+    std::unique_ptr<QWidget> window;
+    QWidget *view = nullptr;
+
+    void open(const QString &section)
+    {
+        ScreenRegistry registry;
+        ScreenTable::registerAll(registry);
+        const SectionEntry *entry = registry.section(section);
+        ASSERT_TRUE(entry && entry->make) << section.toStdString();
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 800);
+        view = entry->make(services, window.get());
+        view->resize(window->size());
+        window->show();
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+    }
+
+    template <class W = QPushButton>
+    W *find(const QString &name) const
+    {
+        return view->findChild<W *>(name);
+    }
+    template <class W = QPushButton>
+    QList<W *> visible(const QString &name) const
+    {
+        QList<W *> out;
+        for (W *w : view->findChildren<W *>(name))
+            if (w->isVisible())
+                out.append(w);
+        return out;
+    }
+    template <class Sheet>
+    Sheet *sheet(int waitMs = 0) const
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            for (Sheet *s : window->findChildren<Sheet *>())
+                if (s->isVisible())
+                    return s;
+            if (t.elapsed() >= waitMs)
+                return nullptr;
+            QThread::msleep(5);
+            drive::settle();
+        }
+    }
+
+    QString path(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+    QList<WorkAttachment> attachments() const { return store.world().workspace().attachments.value_or(QList<WorkAttachment>()); }
+    QList<Knowledge> pages() const { return store.world().workspace().knowledge.value_or(QList<Knowledge>()); }
+    QStringList texts(const QString &name) const
+    {
+        QStringList out;
+        for (QWidget *w : visible<QWidget>(name))
+            out << (qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : qobject_cast<QAbstractButton *>(w)->text());
+        return out;
+    }
+
+    // The files screen with file panels that answer as the user would.
+    DocumentsView *documents(QStringList *proposed = nullptr, QString *savedTo = nullptr)
+    {
+        open(QStringLiteral("Biblioteca"));
+        drive::click(find(QStringLiteral("filesTab")));
+        auto *d = find<DocumentsView>(QStringLiteral("documentsView"));
+        EXPECT_TRUE(d);
+        if (d)
+            d->setFilePanels({[this](QWidget *, DocumentsView::Chosen chosen) {
+                                  if (!nextOpen.isEmpty())
+                                      chosen(nextOpen);
+                              },
+                              [proposed, savedTo](QWidget *, const QString &name, DocumentsView::Chosen chosen) {
+                                  if (proposed)
+                                      *proposed << name;
+                                  if (savedTo && !savedTo->isEmpty())
+                                      chosen(*savedTo);
+                              }});
+        return d;
+    }
+    void importFile(const QString &file)
+    {
+        nextOpen = file;
+        drive::click(find(QStringLiteral("addFileButton")));
+        drive::settle();
+    }
+    QString nextOpen;
+};
+
+} // namespace
+
+TEST_F(Library, FilesAreImportedExportedArchivedAndRestored)
+{
+    QStringList proposed;
+    QString savedTo = dir.filePath(QStringLiteral("copia.bin"));
+    ASSERT_TRUE(documents(&proposed, &savedTo));
+
+    QByteArray bytes(5000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 37);
+    importFile(path(QStringLiteral("dados.bin"), bytes));
+    ASSERT_EQ(attachments().size(), 1);
+    EXPECT_EQ(texts(QStringLiteral("attachmentName")), QStringList{"dados.bin"});
+    EXPECT_EQ(texts(QStringLiteral("attachmentSize")), QStringList{"5 KB · 4 de mar. de 2026"});
+
+    // Cancelling the open panel changes nothing and says nothing.
+    nextOpen.clear();
+    drive::click(find(QStringLiteral("addFileButton")));
+    EXPECT_EQ(attachments().size(), 1);
+    EXPECT_FALSE(store.error());
+
+    drive::click(visible(QStringLiteral("exportButton")).at(0));
+    EXPECT_EQ(proposed, QStringList{"dados.bin"});
+    QFile copy(savedTo);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+
+    drive::click(visible(QStringLiteral("archiveFileButton")).at(0));
+    drive::settle();
+    EXPECT_TRUE(visible(QStringLiteral("attachmentName")).isEmpty());
+    EXPECT_TRUE(attachments().at(0).archived);
+    drive::click(find<QCheckBox>(QStringLiteral("documentsArchiveToggle")));
+    ASSERT_EQ(visible(QStringLiteral("restoreFileButton")).size(), 1);
+    drive::click(visible(QStringLiteral("restoreFileButton")).at(0));
+    drive::settle();
+    EXPECT_FALSE(attachments().at(0).archived);
+    EXPECT_TRUE(visible(QStringLiteral("attachmentName")).isEmpty());
+}
+
+TEST_F(Library, ImportGoesToTheChosenProjectAndRefusalsReachTheStore)
+{
+    const WorkProject project(QStringLiteral("Lançamento"));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.projects.append(project); }));
+    ASSERT_TRUE(documents());
+    auto *picker = find<QComboBox>(QStringLiteral("projectPicker"));
+    EXPECT_EQ(drive::entries(picker), (QStringList{"Todos / sem associação ao importar", "Lançamento"}));
+    importFile(path(QStringLiteral("geral.txt"), "x"));
+    drive::choose(picker, QStringLiteral("Lançamento"));
+    EXPECT_TRUE(visible(QStringLiteral("attachmentName")).isEmpty()); // no project: hidden while one is chosen
+    importFile(path(QStringLiteral("do projeto.txt"), "y"));
+    EXPECT_EQ(texts(QStringLiteral("attachmentName")), QStringList{"do projeto.txt"});
+    EXPECT_EQ(attachments().at(1).projectID, project.id);
+    EXPECT_FALSE(attachments().at(0).projectID);
+
+    importFile(path(QStringLiteral("grande.bin"), QByteArray(1'048'577, 'z')));
+    EXPECT_EQ(store.error(), QStringLiteral("Nesta beta, cada anexo pode ter no máximo 1 MB."));
+    EXPECT_EQ(attachments().size(), 2);
+    store.clearError();
+    importFile(dir.path()); // a folder
+    EXPECT_TRUE(store.error());
+    EXPECT_EQ(attachments().size(), 2);
+}
+
+TEST_F(Library, AFortyPagePdfBecomesAnUnconfirmedPageOfItsFirstThirtyPages)
+{
+    ASSERT_TRUE(documents());
+    importFile(path(QStringLiteral("Manual.pdf"), makePdf(numberedPages(40))));
+    drive::click(visible(QStringLiteral("extractButton")).at(0));
+    KnowledgeEditor *editor = sheet<KnowledgeEditor>(10000);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
+    const QString text = editor->findChild<QPlainTextEdit *>(QStringLiteral("pageTextEditor"))->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Pagina 30")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Pagina 31")));
+    EXPECT_FALSE(editor->findChild<QCheckBox *>(QStringLiteral("pageConfirmedToggle"))->isChecked());
+    EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"))->text(), QStringLiteral("Manual.pdf"));
+    EXPECT_TRUE(pages().isEmpty()); // nothing stored before saving
+
+    drive::click(editor->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_FALSE(pages().at(0).confirmed);
+    EXPECT_EQ(pages().at(0).text.count(QStringLiteral("Pagina")), 30);
+    EXPECT_FALSE(sheet<KnowledgeEditor>());
+}
+
+TEST_F(Library, ACancelledExtractionOpensNothingAndAFailedOneSaysWhy)
+{
+    DocumentsView *d = documents();
+    ASSERT_TRUE(d);
+    importFile(path(QStringLiteral("Longo.pdf"), makePdf(numberedPages(30))));
+    importFile(path(QStringLiteral("foto.png"), "\x89PNG\r\n\x1a\n"));
+    drive::click(visible(QStringLiteral("extractButton")).at(0));
+    EXPECT_TRUE(d->extracting());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
+    // While one extraction runs no other can start.
+    EXPECT_FALSE(visible(QStringLiteral("extractButton")).at(1)->isEnabled());
+    drive::click(find(QStringLiteral("cancelExtractionButton")));
+    EXPECT_FALSE(d->extracting());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
+    EXPECT_FALSE(sheet<KnowledgeEditor>(300));
+    EXPECT_FALSE(store.error());
+
+    drive::click(visible(QStringLiteral("extractButton")).at(1));
+    for (int i = 0; i < 400 && d->extracting(); ++i) {
+        QThread::msleep(5);
+        drive::settle();
+    }
+    EXPECT_EQ(store.error(), Extraction::unsupported());
+    EXPECT_FALSE(sheet<KnowledgeEditor>());
+}
+
+TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
+{
+    open(QStringLiteral("Biblioteca"));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("pagesTab"))->property("checked").toBool());
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("knowledgeHint"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("existingNotes"))->isVisible());
+
+    drive::click(find(QStringLiteral("newPageButton")));
+    KnowledgeEditor *editor = sheet<KnowledgeEditor>();
+    ASSERT_TRUE(editor);
+    auto *save = editor->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    EXPECT_FALSE(save->isEnabled());
+    drive::type(editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField")), QStringLiteral("**Tom** <b>"));
+    EXPECT_FALSE(save->isEnabled());
+    editor->findChild<QPlainTextEdit *>(QStringLiteral("pageTextEditor"))
+        ->setPlainText(QStringLiteral("Escrever **direto**. <img src=x> [site](https://exemplo.pt) [mau](file:///etc/passwd)"));
+    EXPECT_TRUE(save->isEnabled());
+    drive::click(save);
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_TRUE(pages().at(0).confirmed);
+    drive::settle();
+
+    EXPECT_EQ(texts(QStringLiteral("pageTitle")), QStringList{"**Tom** <b>"}); // the title as written
+    const QString html = texts(QStringLiteral("pageText")).value(0);
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>direto</b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;img src=x&gt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://exemplo.pt\">site</a>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("file:")));
+    EXPECT_EQ(texts(QStringLiteral("pageStatus")), QStringList{"Confirmado"});
+    EXPECT_EQ(texts(QStringLiteral("pageClient")), QStringList{"Conhecimento comum do espaço"});
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("knowledgeHint"))->isVisible());
+
+    // Edit: the editor starts from the stored page; cancelling keeps it.
+    drive::click(visible(QStringLiteral("editPageButton")).at(0));
+    editor = sheet<KnowledgeEditor>();
+    ASSERT_TRUE(editor);
+    auto *title = editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"));
+    title->selectAll();
+    drive::type(title, QStringLiteral("Tom de voz"));
+    drive::click(editor->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    EXPECT_EQ(pages().at(0).title, QStringLiteral("**Tom** <b>"));
+    drive::click(visible(QStringLiteral("editPageButton")).at(0));
+    editor = sheet<KnowledgeEditor>();
+    title = editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"));
+    title->selectAll();
+    drive::type(title, QStringLiteral("Tom de voz"));
+    drive::click(editor->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_EQ(pages().at(0).title, QStringLiteral("Tom de voz"));
+
+    // The filter, then archive and restore.
+    drive::type(find<QLineEdit>(QStringLiteral("knowledgeSearch")), QStringLiteral("DIRETO"));
+    EXPECT_EQ(visible(QStringLiteral("editPageButton")).size(), 1);
+    drive::type(find<QLineEdit>(QStringLiteral("knowledgeSearch")), QStringLiteral("x"));
+    EXPECT_EQ(visible(QStringLiteral("editPageButton")).size(), 0);
+    find<QLineEdit>(QStringLiteral("knowledgeSearch"))->clear();
+    drive::settle();
+    drive::click(visible(QStringLiteral("archivePageButton")).at(0));
+    drive::settle();
+    EXPECT_TRUE(pages().at(0).archived);
+    EXPECT_TRUE(visible(QStringLiteral("editPageButton")).isEmpty());
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("knowledgeHint"))->isVisible());
+    drive::click(find<QCheckBox>(QStringLiteral("knowledgeArchiveToggle")));
+    drive::click(visible(QStringLiteral("restorePageButton")).at(0));
+    drive::settle();
+    EXPECT_FALSE(pages().at(0).archived);
+}
+
+TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
+{
+    WorkNote a(QStringLiteral("Ata")), b(QStringLiteral("Ata")), gone(QStringLiteral("Velha"));
+    gone.archived = true;
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.notes = {a, gone, b}; }));
+    open(QStringLiteral("Biblioteca"));
+    auto *group = find<QWidget>(QStringLiteral("existingNotes"));
+    ASSERT_TRUE(group && group->isVisible());
+    EXPECT_TRUE(visible(QStringLiteral("noteButton")).isEmpty()); // collapsed
+    drive::click(find<QToolButton>(QStringLiteral("notesToggle")));
+    const QList<QPushButton *> rows = visible(QStringLiteral("noteButton"));
+    ASSERT_EQ(rows.size(), 2);
+    drive::click(rows.at(1));
+    WorkspaceEditor *editor = sheet<WorkspaceEditor>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->model().record().id(), b.id);
+    editor->reject();
+    drive::settle();
+
+    // The files tab has no notes.
+    drive::click(find(QStringLiteral("filesTab")));
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("existingNotes")));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("documentsView")));
+}
+
+namespace {
+// The personal office (active) authorises B for its briefing.
+struct SearchPanel : Library {
+    QUuid office, b;
+    WorkTask local{QStringLiteral("Rever orçamento azul")};
+    WorkTask remote{QStringLiteral("Azul no espaço B")};
+
+    void SetUp() override
+    {
+        for (const CampusSpace &s : store.world().spaces.value_or(QList<CampusSpace>()))
+            if (s.isPersonal() && !store.world().isActive(s.id))
+                ASSERT_TRUE(store.openSpace(s.id));
+        ASSERT_TRUE(store.commit([&](World &w) {
+            CampusSpace space = Campus::newSpace(QStringLiteral("Espaço B"), QStringLiteral("Atividade"), QStringLiteral("building.2"));
+            space.work = WorkspaceData{};
+            space.work->tasks = {remote};
+            b = space.id;
+            w.spaces->append(space);
+            office = *w.activeSpaceID;
+            WorkspaceData own = w.workspace();
+            own.tasks = {local};
+            own.briefingSpaces = {b};
+            own.knowledge = QList<Knowledge>{Knowledge(QStringLiteral("Cores"), QStringLiteral("**Azul** e branco"), Instant{0})};
+            w.work = own;
+        }));
+        ASSERT_TRUE(store.world().isPersonal());
+        open(QStringLiteral("Pesquisa"));
+    }
+};
+} // namespace
+
+TEST_F(SearchPanel, FindsRecordsAcrossAuthorisedSpacesAndOpensThem)
+{
+    auto *field = find<QLineEdit>(QStringLiteral("searchField"));
+    drive::type(field, QStringLiteral("a"));
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("searchSpace")).isEmpty());
+    drive::type(field, QStringLiteral("zul"));
+    EXPECT_EQ(texts(QStringLiteral("searchSpace")), (QStringList{store.world().spaceName, "Espaço B"}));
+    EXPECT_EQ(texts(QStringLiteral("searchHit")), (QStringList{"Tarefa · Rever orçamento azul", "Tarefa · Azul no espaço B"}));
+    EXPECT_EQ(texts(QStringLiteral("searchText")), QStringList{"Conhecimento · Cores · **Azul** e branco"});
+
+    // A record of the active space opens in the editor.
+    drive::click(visible(QStringLiteral("searchHit")).at(0));
+    WorkspaceEditor *editor = sheet<WorkspaceEditor>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->model().record().id(), local.id);
+    editor->reject();
+    drive::settle();
+
+    // One of another space opens that space first, and says so.
+    drive::click(visible(QStringLiteral("searchHit")).at(1));
+    EXPECT_FALSE(sheet<WorkspaceEditor>());
+    EXPECT_EQ(store.world().activeSpaceID, b);
+    EXPECT_EQ(store.message(), QStringLiteral("Abre o registo encontrado em Espaço B"));
+    drive::settle();
+    EXPECT_EQ(texts(QStringLiteral("searchSpace")), QStringList{"Espaço B"});
+    drive::click(visible(QStringLiteral("searchHit")).at(0));
+    ASSERT_TRUE(sheet<WorkspaceEditor>());
+    EXPECT_EQ(sheet<WorkspaceEditor>()->model().record().id(), remote.id);
+}
+
+TEST_F(SearchPanel, AFailedSwitchLeavesTheMessageUnset)
+{
+    drive::type(find<QLineEdit>(QStringLiteral("searchField")), QStringLiteral("azul"));
+    store.setMessage(QStringLiteral("antes"));
+    DatabaseLock lock(dir.path() + QStringLiteral("/data"));
+    ASSERT_TRUE(lock.held());
+    drive::click(visible(QStringLiteral("searchHit")).at(1));
+    EXPECT_EQ(store.world().activeSpaceID, office);
+    EXPECT_TRUE(store.error());
+    EXPECT_FALSE(store.message());
+}
