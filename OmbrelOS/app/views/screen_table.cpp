@@ -60,13 +60,6 @@ QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QStr
     return sheet;
 }
 
-SheetEntry placeholder(const QString &id, const QString &objectName, const QString &title, AfterSheet after)
-{
-    return {id, title, QString(), after, [objectName, title](const Services &, const SheetContext &c) {
-                return placeholderSheet(c.parent, objectName, title);
-            }};
-}
-
 } // namespace
 
 void ScreenTable::registerAll(ScreenRegistry &registry)

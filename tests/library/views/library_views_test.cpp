@@ -354,9 +354,11 @@ struct SearchPanel : Library {
 
     void SetUp() override
     {
-        for (const CampusSpace &s : store.world().spaces.value_or(QList<CampusSpace>()))
-            if (s.isPersonal() && !store.world().isActive(s.id))
+        for (const CampusSpace &s : store.world().spaces.value_or(QList<CampusSpace>())) {
+            if (s.isPersonal() && !store.world().isActive(s.id)) {
                 ASSERT_TRUE(store.openSpace(s.id));
+            }
+        }
         ASSERT_TRUE(store.commit([&](World &w) {
             CampusSpace space = Campus::newSpace(QStringLiteral("Espaço B"), QStringLiteral("Atividade"), QStringLiteral("building.2"));
             space.work = WorkspaceData{};
