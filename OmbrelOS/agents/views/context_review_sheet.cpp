@@ -47,6 +47,10 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
         "aplicável. Não inclui finanças, outros espaços ou contexto de outros clientes. O pedido tem custo na conta "
         "de API e gera apenas uma proposta."));
     notice->setWordWrap(true);
+    // A wrapped label in a left-aligned stack is measured at its own width,
+    // which cuts lines off: give it the sheet's whole content width.
+    notice->setFixedWidth(660 - 2 * 26);
+    notice->setMinimumHeight(notice->heightForWidth(notice->width()));
     stack->addWidget(notice);
 
     if (const std::optional<QString> text = exactContext(m_task, store.world())) {
