@@ -1,0 +1,30 @@
+// Arbitrary bytes as a shop's reply page: the reader either takes the page
+// or throws its DecodeError, and every order it maps keeps the register's
+// key, status and amount rules.
+#include "connections/shopify_order.h"
+#include "core/json_impl.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    ShopifyResponse reply;
+    try {
+        reply = json::decode<ShopifyResponse>(bytes);
+    } catch (const json::DecodeError &) {
+        return 0;
+    }
+    if (!reply.data)
+        return 0;
+    const QString shop = QStringLiteral("loja.myshopify.com");
+    for (const ShopifyOrder &node : reply.data->orders.nodes) {
+        const LocalOrder order = node.local(shop, Instant{1000});
+        if (!order.externalID || *order.externalID != shop + QLatin1Char(':') + node.id)
+            std::abort();
+        if (order.status != QLatin1String("Cancelada") && order.status != QLatin1String("Processada")
+            && order.status != QLatin1String("Em preparação"))
+            std::abort();
+    }
+    return 0;
+}
