@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "agents/runner.h"
 #include "platform/keychain_secret_store.h"
@@ -30,6 +32,11 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
     Kit::applyTheme(app);
     Text::installDefaultLocale();
+    // Qt's own dialogs (the file chooser) in European Portuguese too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Portugal), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     // Made once, in this order; creating the store loads the saved world
     // and hands it to the reminders, which must therefore exist first.
