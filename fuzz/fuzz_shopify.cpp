@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const LocalOrder order = node.local(shop, Instant{1000});
         if (!order.externalID || *order.externalID != shop + QLatin1Char(':') + node.id)
             std::abort();
-        if (order.status != QLatin1String("Cancelada") && order.status != QLatin1String("Processada")
-            && order.status != QLatin1String("Em preparação"))
+        if (order.status != QStringLiteral("Cancelada") && order.status != QStringLiteral("Processada")
+            && order.status != QStringLiteral("Em preparação"))
             std::abort();
     }
     return 0;

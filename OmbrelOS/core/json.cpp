@@ -488,18 +488,40 @@ namespace {
 // - nesting: the parser and the document's destructor recurse once per
 //   level, so a few hundred KB of '[' would overflow the stack. The program
 //   nests its own documents a dozen levels deep.
-// - number length: the RapidJSON of Debian 12 reads out of bounds on some
-//   very long numbers in full-precision mode (found by fuzzing). Nothing the
-//   program writes has a number longer than a few dozen characters.
+// - numbers: the RapidJSON of Debian 12 reads out of bounds on some very
+//   long numbers, and on numbers with many digits and an exponent near the
+//   ends of a double's range, in full-precision mode (both found by
+//   fuzzing). Nothing the program writes has a number longer than a few
+//   dozen characters, more than 20 digits or an exponent beyond ±300.
 void checkShape(const char *begin, size_t size)
 {
     constexpr int numberLimit = 64;
+    constexpr int maxNumberDigits = 40;
+    constexpr int maxNumberExponent = 300;
     const char *p = begin;
     const char *const end = begin + size;
     int depth = 0;
     int run = 0;
+    // The number being read: its digits before any exponent, and the
+    // exponent's digits' value (capped).
+    int digits = 0;
+    bool inExponent = false;
+    int exponent = 0;
+    const auto endNumber = [&] {
+        if (run > 0 && (digits > maxNumberDigits || exponent > maxNumberExponent))
+            throw DecodeError(QStringLiteral("O documento contém um número fora do alcance (posição %1).")
+                                  .arg(qsizetype(p - begin)),
+                              QString());
+        run = 0;
+        digits = 0;
+        inExponent = false;
+        exponent = 0;
+    };
     while (p < end) {
         const char c = *p;
+        const bool numeric = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+        if (!numeric && run > 0)
+            endNumber();
         if (c == '"') {
             run = 0;
             // the closing quote is the first one not escaped by an odd run
@@ -529,16 +551,25 @@ void checkShape(const char *begin, size_t size)
         } else if (c == ']' || c == '}') {
             --depth;
             run = 0;
-        } else if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
+        } else if (numeric) {
             if (++run > numberLimit)
                 throw DecodeError(QStringLiteral("O documento contém um número demasiado longo (posição %1).")
                                       .arg(qsizetype(p - begin)),
                                   QString());
+            if (c == 'e' || c == 'E')
+                inExponent = true;
+            else if (c >= '0' && c <= '9') {
+                if (inExponent)
+                    exponent = std::min(exponent * 10 + (c - '0'), 100000);
+                else
+                    ++digits;
+            }
         } else {
             run = 0;
         }
         ++p;
     }
+    endNumber();
 }
 
 // JSON text is UTF-8: bytes that are not (an overlong form, a UTF-16 half,

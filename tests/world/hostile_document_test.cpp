@@ -61,6 +61,10 @@ QList<Hostile> hostileDocuments()
         {"an encoded surrogate", surrogate, "UTF-8"},
         {"a truncated document", good.left(good.size() / 2), "não é JSON válido"},
         {"a number of 5 000 digits", digits, "número demasiado longo"},
+        // Many digits and an exponent near the end of a double's range made
+        // the full-precision number reader index past its table.
+        {"a number at the edge of the range", "{\"productVersion\":20.3133333833777777777777777777778E-333," + good.mid(1),
+         "número fora do alcance"},
     };
 }
 
