@@ -1,8 +1,7 @@
 #include "mail/mail_vault.h"
-#include "core/error.h"
 #include "core/json_impl.h"
 #include "core/product.h"
-#include "platform/secret_store.h"
+#include "platform/credential_vault.h"
 
 namespace MailVault {
 
@@ -11,31 +10,19 @@ QString account(const QUuid &spaceID) { return uuidText(spaceID); }
 
 std::optional<MailAccount> load(SecretStore *secrets, const QUuid &spaceID)
 {
-    if (!secrets)
-        return std::nullopt;
-    const SecretStore::Read r = secrets->read(service(), account(spaceID));
-    if (r.status != SecretStore::Status::ok)
-        return std::nullopt;
-    try {
-        return json::decode<MailAccount>(r.data);
-    } catch (const json::DecodeError &) {
-        return std::nullopt;
-    }
+    return CredentialVault::load<MailAccount>(secrets, service(), spaceID);
 }
 
 void save(SecretStore *secrets, const MailAccount &mail, const QUuid &spaceID)
 {
-    if (!secrets || secrets->write(service(), account(spaceID), json::encode(mail)) != SecretStore::Status::ok)
-        throw WorkspaceError(QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
+    CredentialVault::save(secrets, service(), spaceID, mail,
+                          QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
 }
 
 void remove(SecretStore *secrets, const QUuid &spaceID)
 {
-    // Without a keyring there is nothing to remove.
-    if (!secrets)
-        return;
-    if (secrets->remove(service(), account(spaceID)) == SecretStore::Status::failed)
-        throw WorkspaceError(QStringLiteral("Não foi possível remover a conta do Porta-chaves."));
+    CredentialVault::remove(secrets, service(), spaceID,
+                            QStringLiteral("Não foi possível remover a conta do Porta-chaves."));
 }
 
 } // namespace MailVault
