@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -139,16 +138,7 @@ void AgentsView::setLimitText(int value)
 
 // Changes arrive from inside commits and runner callbacks, possibly while a
 // button of a card is still being pressed: rebuild once, on the next turn.
-void AgentsView::refreshSoon()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void AgentsView::refreshSoon() { m_soon.request(); }
 
 void AgentsView::refresh()
 {

@@ -5,6 +5,7 @@
 // the space's runs, newest first, where a proposal in review is approved or
 // sent back. A task's proposal is prepared through the context review
 // sheet, the only place a run starts.
+#include "ui/coalesced.h"
 #include "agents/views/context_review_sheet.h"
 #include "records/task.h"
 #include "world/workspace.h"
@@ -58,7 +59,7 @@ private:
     std::optional<WorkTask> m_selected;
     bool m_showContext = false;
     QSet<QUuid> m_openResults; // runs whose "Ver resultado" the user opened
-    bool m_refreshQueued = false;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
     QPointer<ContextReviewSheet> m_sheet;
 
     QPushButton *m_cancel = nullptr;

@@ -8,7 +8,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLocale>
-#include <QTimer>
 
 LocalRoutinesView::LocalRoutinesView(Store &store, const Clock &clock, std::function<void()> openTeam,
                                      QWidget *parent)
@@ -54,16 +53,7 @@ LocalRoutinesView::LocalRoutinesView(Store &store, const Clock &clock, std::func
 }
 
 // A run commits from inside a card's button: rebuild on the next turn.
-void LocalRoutinesView::refreshSoon()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void LocalRoutinesView::refreshSoon() { m_soon.request(); }
 
 void LocalRoutinesView::refresh()
 {

@@ -3,6 +3,7 @@
 // function, whether it is suspended, its newest local report and a button
 // that runs the function now. Needs no key and sends nothing off the
 // computer.
+#include "ui/coalesced.h"
 #include <QWidget>
 #include <functional>
 
@@ -28,7 +29,7 @@ private:
     Store &m_store;
     const Clock &m_clock;
     std::function<void()> m_openTeam;
-    bool m_refreshQueued = false;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
     QWidget *m_cards = nullptr;
     QVBoxLayout *m_cardStack = nullptr;
 };

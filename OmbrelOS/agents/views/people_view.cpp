@@ -140,16 +140,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
     split->addWidget(m_formScroll, 1);
 
     // A commit may come from inside a button of the form: redraw on the next turn.
-    connect(&m_store, &Store::worldChanged, this, [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuildList();
-            rebuildForm();
-        });
-    });
+    connect(&m_store, &Store::worldChanged, this, [this] { m_soon.request(); });
     rebuildList();
     rebuildForm();
 }

@@ -4,6 +4,7 @@
 // until "Rever e guardar" and its confirmation store them in one commit.
 #include "agents/bot.h"
 #include "office/studio.h"
+#include "ui/coalesced.h"
 
 #include <QDialog>
 #include <optional>
@@ -71,6 +72,9 @@ private:
     QLabel *m_stationLine = nullptr;
     QPushButton *m_addStation = nullptr;
     QLabel *m_message = nullptr;
-    bool m_rebuildQueued = false;
+    Kit::Coalesced m_soon{this, [this] {
+        rebuildList();
+        rebuildForm();
+    }};
     QString m_shownProfile; // whose form is shown: a redraw of the same one keeps its scroll place
 };

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 QString EventEditor::noteText()
 {
@@ -183,16 +182,12 @@ void EventEditor::fill()
     refresh();
 }
 
-void EventEditor::refreshSoon()
+void EventEditor::refreshSoon() { m_soon.request(); }
+
+void EventEditor::redraw()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        m_relations->setData(m_model.data());
-        refresh();
-    });
+    m_relations->setData(m_model.data());
+    refresh();
 }
 
 void EventEditor::refresh()

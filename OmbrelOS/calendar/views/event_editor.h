@@ -4,6 +4,7 @@
 // space it is tied to, and two saves: the links alone, or the change
 // written to the event's own calendar for this occurrence only, after a
 // confirmation. The rules live in EventEditorModel.
+#include "ui/coalesced.h"
 #include "calendar/event_editor_model.h"
 
 #include <QDialog>
@@ -42,6 +43,7 @@ protected:
 private:
     void fill();
     void refreshSoon();
+    void redraw(); // the relations and the form, from the model
     void refresh();
     void confirm();
     void finish(bool done);
@@ -59,5 +61,5 @@ private:
     QPushButton *m_saveLinks;
     QPushButton *m_saveEvent;
     QPointer<QMessageBox> m_confirm;
-    bool m_refreshQueued = false;
+    Kit::Coalesced m_soon{this, [this] { redraw(); }};
 };

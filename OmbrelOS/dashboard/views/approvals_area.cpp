@@ -11,7 +11,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
@@ -25,16 +24,7 @@ ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     rebuild();
 }
 
-void ApprovalsArea::rebuildSoon()
-{
-    if (m_queued)
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_queued = false;
-        rebuild();
-    });
-}
+void ApprovalsArea::rebuildSoon() { m_soon.request(); }
 
 void ApprovalsArea::rebuild()
 {

@@ -3,6 +3,7 @@
 // approval, each with its card, its detail and the decision (approve the
 // completion, or ask for changes), and the space's last decisions. A task
 // whose agent run waits for review leads to the agents' screen instead.
+#include "ui/coalesced.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -25,5 +26,5 @@ private:
     QPointer<DashboardView> m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
-    bool m_queued = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

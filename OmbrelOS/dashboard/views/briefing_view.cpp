@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -61,18 +60,7 @@ BriefingView::BriefingView(const Services &services, QWidget *parent)
 
 QString BriefingView::filter() const { return m_frame ? m_frame->briefingFilter() : QString(); }
 
-void BriefingView::rebuildSoon()
-{
-    // Once per turn of the event loop, and never under the control whose
-    // signal asked for it.
-    if (m_queued)
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_queued = false;
-        rebuild();
-    });
-}
+void BriefingView::rebuildSoon() { m_soon.request(); }
 
 void BriefingView::rebuild()
 {

@@ -4,6 +4,7 @@
 // priorities, the operational summary, each agent's load, the spaces and
 // the settings of which cards show. Everything shown comes from the
 // dashboard model; the only changes are the settings and a switch of space.
+#include "ui/coalesced.h"
 #include "ui/services.h"
 
 #include <QPointer>
@@ -38,7 +39,7 @@ private:
     QPointer<DashboardView> m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
-    bool m_queued = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     // View state that outlives a rebuild.
     bool m_settingsOpen = false;
     bool m_reportsOpen = false;

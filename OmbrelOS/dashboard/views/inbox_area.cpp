@@ -11,7 +11,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 InboxArea::InboxArea(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_frame(DashboardView::enclosing(parent)), m_column(new QVBoxLayout(this))
@@ -24,16 +23,7 @@ InboxArea::InboxArea(Store &store, QWidget *parent)
     rebuild();
 }
 
-void InboxArea::rebuildSoon()
-{
-    if (m_queued)
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_queued = false;
-        rebuild();
-    });
-}
+void InboxArea::rebuildSoon() { m_soon.request(); }
 
 void InboxArea::rebuild()
 {

@@ -3,6 +3,7 @@
 // registered by hand or imported from mail headers, newest first. Each can
 // be edited, turned into a task once, marked handled or reopened. It sends
 // and answers nothing.
+#include "ui/coalesced.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -23,5 +24,5 @@ private:
     QPointer<DashboardView> m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
-    bool m_queued = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

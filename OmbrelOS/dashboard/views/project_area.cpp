@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -111,18 +110,7 @@ void ProjectArea::setArchived(bool on)
 
 QString ProjectArea::query() const { return m_frame ? m_frame->query() : QString(); }
 
-void ProjectArea::rebuildSoon()
-{
-    // Once per turn of the event loop, and never under the control whose
-    // signal asked for it.
-    if (m_queued)
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_queued = false;
-        rebuild();
-    });
-}
+void ProjectArea::rebuildSoon() { m_soon.request(); }
 
 void ProjectArea::rebuild()
 {

@@ -5,6 +5,7 @@
 // of the coming 30 days, attachments and finance entries. A card opens its
 // project, tasks and appointments in the frame's editors, archives or
 // restores the project, saves it as a template and starts a task in it.
+#include "ui/coalesced.h"
 #include "ui/services.h"
 
 #include <QPointer>
@@ -39,7 +40,7 @@ private:
     TemplateView *m_templates;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
-    bool m_queued = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     bool m_archived = false; // outside a command centre
     // Groups the user opened; the view's own, never stored.
     QSet<QUuid> m_tasksOpen, m_appointmentsOpen;

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
@@ -112,18 +111,7 @@ bool TaskArea::archived() const { return m_frame ? m_frame->archived : m_ownArch
 bool TaskArea::grid() const { return m_frame ? m_frame->grid : m_ownGrid; }
 QString TaskArea::query() const { return m_frame ? m_frame->query() : QString(); }
 
-void TaskArea::rebuildSoon()
-{
-    // Once per turn of the event loop, and never under the control whose
-    // signal asked for it.
-    if (m_queued)
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_queued = false;
-        rebuild();
-    });
-}
+void TaskArea::rebuildSoon() { m_soon.request(); }
 
 void TaskArea::rebuild()
 {

@@ -4,6 +4,7 @@
 // board by status, a list of cards or a grid. It only reads the world;
 // tasks change on their cards, in the record editor and through the
 // header's new-record button.
+#include "ui/coalesced.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -50,7 +51,7 @@ private:
     QWidget *m_empty;
     TaskCards *m_cards;
     QPointer<TaskGridView> m_gridView;
-    bool m_queued = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     // The switches outside a command centre.
     QString m_ownFilter;
     bool m_ownBoard = true, m_ownArchived = false, m_ownGrid = false;

@@ -12,7 +12,6 @@
 
 #include <QFrame>
 #include <QMessageBox>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -92,16 +91,7 @@ TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(pare
 }
 
 // Actions commit from inside a card: rebuild on the next turn.
-void TeamOverviewView::refreshSoon()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void TeamOverviewView::refreshSoon() { m_soon.request(); }
 
 QWidget *TeamOverviewView::card(const QString &name, const QString &caption, const QString &state)
 {

@@ -2,6 +2,7 @@
 // The active space's team in the command centre: the core characters, the
 // agents with their function, desk and latest report, and the agents
 // deleted from the space, with the actions on them.
+#include "ui/coalesced.h"
 #include <QWidget>
 
 class QVBoxLayout;
@@ -20,6 +21,6 @@ private:
     Store &m_store;
     QVBoxLayout *m_stack = nullptr;
     QWidget *m_body = nullptr;
-    bool m_refreshQueued = false;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
     bool m_removedOpen = false;
 };

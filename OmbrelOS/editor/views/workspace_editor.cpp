@@ -17,7 +17,6 @@
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -441,16 +440,7 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
 
 // ---- Showing ---------------------------------------------------------------
 
-void WorkspaceEditor::refreshSoon()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void WorkspaceEditor::refreshSoon() { m_soon.request(); }
 
 void WorkspaceEditor::refresh()
 {

@@ -4,6 +4,7 @@
 // header, a scrolling form and "Cancelar" / "Guardar"; it closes only after
 // a successful save. The working copy and the save live in
 // WorkspaceEditorModel; this shows it and passes the user's edits on.
+#include "ui/coalesced.h"
 #include "editor/workspace_editor_model.h"
 
 #include <QDialog>
@@ -74,7 +75,7 @@ private:
     void save();
 
     WorkspaceEditorModel m_model;
-    bool m_refreshQueued = false;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
 
     QComboBox *m_destination = nullptr;
     QLabel *m_destinationCaption = nullptr;

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 
@@ -238,16 +237,7 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     return frame;
 }
 
-void FinanceView::refreshSoon()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void FinanceView::refreshSoon() { m_soon.request(); }
 
 void FinanceView::refresh()
 {

@@ -8,6 +8,7 @@
 //
 // The compact form (for the briefing of "Hoje") shows only the header
 // without "Novo movimento", the cards, the first note and the chart.
+#include "ui/coalesced.h"
 #include "finance/views/finance_editor.h"
 
 #include <QPointer>
@@ -45,7 +46,7 @@ private:
     bool m_grid = false;
     bool m_archived = false;
     QString m_query;
-    bool m_refreshQueued = false;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
     QPointer<FinanceEditor> m_editor;
 
     QComboBox *m_yearPicker = nullptr;

@@ -200,9 +200,11 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
     EXPECT_TRUE(has("briefingPermissions"));
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("includeSpace:") + uuidText(shop))->isChecked());
     // Record text is never read as markup.
-    for (QLabel *l : frame->findChildren<QLabel *>())
-        if (l->text().contains(QStringLiteral("<b>")))
+    for (QLabel *l : frame->findChildren<QLabel *>()) {
+        if (l->text().contains(QStringLiteral("<b>"))) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        }
+    }
     shoot(QStringLiteral("dashboard-today.png"));
 
     // Filtered to the shop, the counts and cards cover it alone.
@@ -304,8 +306,9 @@ TEST_F(CommandCentre, NewRecordOpensTheEditorWithTheSectionsDefaults)
         drive::click(add);
         ASSERT_TRUE(editorSheet()) << c.section;
         EXPECT_EQ(editorSheet()->model().record().which(), c.kind);
-        if (c.kind == WorkspaceRecord::Case::event)
+        if (c.kind == WorkspaceRecord::Case::event) {
             EXPECT_EQ(editorSheet()->model().record().event()->date, clock.now());
+        }
         drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
     }
     drive::click(find<QPushButton>("section:Biblioteca"));
