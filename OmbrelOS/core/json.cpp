@@ -483,6 +483,43 @@ void read(const Value &v, Bytes &out, Context &c)
 // ---- Documents ------------------------------------------------------------
 
 namespace {
+int hexValue(const char *h)
+{
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = h[i];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            return -1; // the parser reports it
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The escapes of one text, between its quotes. RapidJSON reads a \u escape
+// of a lone second half of a UTF-16 pair into bytes that are not UTF-8,
+// which would then be read as U+FFFD and saved back altered; a first half
+// without its second it refuses itself.
+void checkEscapes(const char *from, const char *to, const char *begin)
+{
+    const char *firstHalfEnd = nullptr; // just after a \u escape of a first half
+    for (const char *b = from; (b = static_cast<const char *>(std::memchr(b, '\\', size_t(to - b))));) {
+        if (to - b >= 6 && b[1] == 'u') {
+            const int code = hexValue(b + 2);
+            if (code >= 0xDC00 && code <= 0xDFFF && b != firstHalfEnd)
+                throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).")
+                                      .arg(qsizetype(b - begin)),
+                                  QString());
+            firstHalfEnd = code >= 0xD800 && code <= 0xDBFF ? b + 6 : nullptr;
+            b += 6;
+        } else {
+            b += 2; // any other escape, an escaped backslash included
+        }
+        if (b >= to)
+            break;
+    }
+}
+
 // Checked before RapidJSON sees the text, in one pass that skips strings
 // with memchr:
 // - nesting: the parser and the document's destructor recurse once per
@@ -493,6 +530,9 @@ namespace {
 //   ends of a double's range, in full-precision mode (both found by
 //   fuzzing). Nothing the program writes has a number longer than a few
 //   dozen characters, more than 20 digits or an exponent beyond ±300.
+// - escapes of lone halves of UTF-16 pairs (checkEscapes).
+// - NUL bytes: RapidJSON takes one for the end of the text, and would
+//   drop what follows unread (inside a text the parser refuses them).
 void checkShape(const char *begin, size_t size)
 {
     constexpr int numberLimit = 64;
@@ -538,9 +578,15 @@ void checkShape(const char *begin, size_t size)
                     break;
                 ++q;
             }
+            if (std::memchr(p + 1, '\\', size_t(q - p - 1)))
+                checkEscapes(p + 1, q, begin);
             p = q + 1;
             continue;
         }
+        if (c == '\0')
+            throw DecodeError(QStringLiteral("O documento não é JSON válido: contém um byte nulo (posição %1).")
+                                  .arg(qsizetype(p - begin)),
+                              QString());
         if (c == '[' || c == '{') {
             if (++depth > maxDepth)
                 throw DecodeError(QStringLiteral("O documento tem valores encaixados a mais de %1 níveis (posição %2).")

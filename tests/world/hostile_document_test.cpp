@@ -52,6 +52,8 @@ QList<Hostile> hostileDocuments()
     overlong.insert(room, "\xc0\xaf"); // "/" in two bytes
     QByteArray surrogate = good;
     surrogate.insert(room, "\xed\xa0\x80"); // a UTF-16 half
+    QByteArray escapedHalf = good;
+    escapedHalf.insert(room, "\\udc00"); // the same, as an escape
     const QByteArray digits = "{\"productVersion\":1" + QByteArray(5000, '0') + "," + good.mid(1);
     return {
         {"150 000 nested lists", "{\"room\":" + QByteArray(150000, '[') + QByteArray(150000, ']') + "}", "encaixados"},
@@ -59,6 +61,8 @@ QList<Hostile> hostileDocuments()
         {"Latin-1 text", latin1, "UTF-8"},
         {"an overlong UTF-8 form", overlong, "UTF-8"},
         {"an encoded surrogate", surrogate, "UTF-8"},
+        {"an escaped surrogate", escapedHalf, "UTF-8"},
+        {"bytes after a NUL", good + QByteArray("\0{}", 3), "byte nulo"},
         {"a truncated document", good.left(good.size() / 2), "não é JSON válido"},
         {"a number of 5 000 digits", digits, "número demasiado longo"},
         // Many digits and an exponent near the end of a double's range made

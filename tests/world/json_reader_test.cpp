@@ -1,0 +1,146 @@
+// The reader takes exactly the JSON grammar, no more and no less, with
+// nothing replaced or dropped unread; reads numbers as counts only when they
+// are whole and in range; and keeps the record rules (first of duplicate
+// keys wins, unknown keys skipped, absent optionals empty).
+#include "json_cases.h"
+#include "testing.h"
+
+#include "core/json_impl.h"
+#include "records/task.h"
+
+#include <cmath>
+
+namespace {
+template <class T>
+QString readRefusal(const QByteArray &text)
+{
+    try {
+        (void)json::decode<T>(text);
+    } catch (const json::DecodeError &e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
+TEST(JsonReader, TextsFollowTheGrammar)
+{
+    struct Good {
+        const char *name;
+        QByteArray json;
+        QStringList values;
+    };
+    const Good good[] = {
+        {"white space everywhere", " \n[ \"a\" ,\t\"b\"\r\n]\n ", {QStringLiteral("a"), QStringLiteral("b")}},
+        {"every escape", R"(["\"\\\/\b\f\n\r\t"])", {QStringLiteral("\"\\/\b\f\n\r\t")}},
+        {"\\u escapes and a surrogate pair", R"(["\u00e9\u00C7\ud83d\ude00"])", {QString::fromUtf8("éÇ😀")}},
+        {"UTF-8 as it stands", "[\"ação 😀\"]", {QString::fromUtf8("ação 😀")}},
+        {"a long text past the fast scan", "[\"" + QByteArray(100, 'x') + "\\n" + QByteArray(20, 'y') + "\"]",
+         {QString(100, u'x') + u'\n' + QString(20, u'y')}},
+        {"an escaped NUL", R"(["a\u0000b"])", {QStringView(u"a\u0000b", 3).toString()}},
+        {"an escaped backslash before u", R"(["\\udc00"])", {QStringLiteral("\\udc00")}},
+        {"an empty list", "[]", {}},
+    };
+    for (const Good &g : good) {
+        try {
+            EXPECT_EQ(json::decode<QList<QString>>(g.json), g.values) << g.name;
+        } catch (const json::DecodeError &e) {
+            ADD_FAILURE() << g.name << ": " << e.message().toStdString();
+        }
+    }
+
+    struct Bad {
+        const char *name;
+        QByteArray json;
+    };
+    const Bad bad[] = {
+        {"nothing", ""},
+        {"only white space", " \n"},
+        {"a comma before the end", R"(["a",])"},
+        {"a comma first", R"([,"a"])"},
+        {"no comma", R"(["a" "b"])"},
+        {"unterminated list", R"(["a")"},
+        {"unterminated text", R"(["a)"},
+        {"a raw control character", "[\"a\tb\"]"},
+        {"an unknown escape", R"(["\x"])"},
+        {"a short \\u", R"(["\u12"])"},
+        {"a \\u that is not hex", R"(["\u12G4"])"},
+        {"a lone high surrogate", R"(["\ud800"])"},
+        {"a high surrogate before a letter", R"(["\ud800x"])"},
+        {"a lone low surrogate", R"(["\udc00"])"},
+        {"a low surrogate after a letter", R"(["\ud83dx\ude00"])"},
+        {"two low surrogates", R"(["\ud83d\ude00\ude00"])"},
+        {"text after the document", R"(["a"] x)"},
+        {"a second document", R"(["a"]["b"])"},
+        {"a NUL after the document", QByteArray("[\"a\"]\0", 6)},
+        {"single quotes", "['a']"},
+        {"a bad word", "[nul]"},
+        {"an object where the list ends", R"(["a"})"},
+    };
+    for (const Bad &b : bad) {
+        const QString why = readRefusal<QList<QString>>(b.json);
+        EXPECT_TRUE(why.contains(QStringLiteral("não é JSON válido")) || why.contains(QStringLiteral("não é UTF-8")))
+            << b.name << ": " << why.toStdString();
+    }
+}
+
+TEST(JsonReader, NumbersReadAsTheDocumentParserReadsThem)
+{
+    struct Whole {
+        QByteArray json;
+        qint64 value;
+    };
+    const Whole whole[] = {
+        {"0", 0}, {"-0", 0}, {"42", 42}, {"-17", -17}, {"1e2", 100}, {"2.0", 2}, {"-5E+0", -5},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+    };
+    for (const Whole &w : whole) {
+        const QList<qint64> read = json::decode<QList<qint64>>(QByteArray("[" + w.json + "]"));
+        ASSERT_EQ(read.size(), 1) << w.json.constData();
+        EXPECT_EQ(read[0], w.value) << w.json.constData();
+    }
+
+    // Doubles are correctly rounded, whole or not.
+    const QList<double> doubles = json::decode<QList<double>>("[0.1, 1.5e-3, -2.5E2, 12345678901234567890, 4.9e-300, 3]");
+    EXPECT_EQ(doubles, (QList<double>{0.1, 1.5e-3, -250.0, 12345678901234567890.0, 4.9e-300, 3.0}));
+    EXPECT_TRUE(std::signbit(json::decode<QList<double>>("[-0.0]")[0]));
+
+    const char *malformed[] = {"01", "1.", ".5", "-", "+1", "1e", "1e+", "0x10", "--1", "1.2.3", "Infinity", "NaN"};
+    for (const char *m : malformed) {
+        const QString why = readRefusal<QList<double>>(QByteArray(QByteArray("[") + m + "]"));
+        EXPECT_TRUE(why.contains(QStringLiteral("não é JSON válido"))) << m << ": " << why.toStdString();
+    }
+    // Whole numbers past the integer range, or with a fraction, are no counts.
+    EXPECT_TRUE(readRefusal<QList<qint64>>("[9223372036854775808]").contains(QStringLiteral("fora do intervalo")));
+    EXPECT_TRUE(readRefusal<QList<qint64>>("[1.5]").contains(QStringLiteral("inteiro")));
+    EXPECT_TRUE(readRefusal<QList<int>>("[2147483648]").contains(QStringLiteral("fora do intervalo")));
+}
+
+TEST(JsonReader, RecordsKeepTheirRulesWhateverTheOrderOfKeys)
+{
+    const QByteArray id = "\"0F8FAD5B-D9CB-469F-A165-70867728950E\"";
+    // Keys out of order, an unknown key holding anything, a duplicate key.
+    const WorkCheck c = json::decode<WorkCheck>(QByteArray(R"({"done":true,"extra":{"a":[1,{"b":null}],"c":"\"]}"},"title":"Rever",)"
+                                                R"("id":)" + id + R"(,"title":"Outro"})"));
+    EXPECT_EQ(c.title, QStringLiteral("Rever")); // the first of duplicate keys
+    EXPECT_TRUE(c.done);
+    EXPECT_EQ(c.id.toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+
+    // An absent or null optional is empty, even over a default.
+    const WorkTask t = json::decode<WorkTask>(QByteArray(R"({"id":)" + id + R"(,"title":"T","detail":"","owner":"Tu","status":"Por fazer",)"
+                                              R"("priority":"Normal","archived":false,"due":null})"));
+    EXPECT_FALSE(t.due);
+    EXPECT_FALSE(t.checks);
+
+    testing_json::expectRefused<QList<WorkCheck>>({
+        {"a required key missing", "[{\"id\":" + id + ",\"done\":true}]", "[0].title"},
+        {"a required key null", "[{\"id\":" + id + ",\"title\":null,\"done\":true}]", "[0].title"},
+        {"a record that is a list", "[[]]", "[0]"},
+        {"a text where a record is", "[{\"id\":" + id + ",\"title\":\"a\",\"done\":true},\"x\"]", "[1]"},
+        {"a text that is a number", "[{\"id\":" + id + ",\"title\":7,\"done\":true}]", "[0].title"},
+    });
+    // A malformed unknown key is still malformed.
+    EXPECT_TRUE(readRefusal<WorkCheck>(QByteArray(R"({"extra":[1,,2],"id":)" + id + R"(,"title":"a","done":true})"))
+                    .contains(QStringLiteral("não é JSON válido")));
+}
