@@ -20,7 +20,9 @@ inline void settle()
     }
 }
 
-inline void click(QWidget *w)
+// A click whose effects are not yet followed by the event loop: what a
+// background job sends back has not arrived, however fast the job.
+inline void press(QWidget *w)
 {
     const QPointF at = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(at);
@@ -28,6 +30,11 @@ inline void click(QWidget *w)
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+inline void click(QWidget *w)
+{
+    press(w);
     settle();
 }
 

@@ -232,12 +232,14 @@ TEST_F(Library, ACancelledExtractionOpensNothingAndAFailedOneSaysWhy)
     ASSERT_TRUE(d);
     importFile(path(QStringLiteral("Longo.pdf"), makePdf(numberedPages(30))));
     importFile(path(QStringLiteral("foto.png"), "\x89PNG\r\n\x1a\n"));
-    drive::click(visible(QStringLiteral("extractButton")).at(0));
+    // Pressed only: the extraction's end comes back through the event loop,
+    // so it is still under way here however fast the machine reads.
+    drive::press(visible(QStringLiteral("extractButton")).at(0));
     EXPECT_TRUE(d->extracting());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
     // While one extraction runs no other can start.
     EXPECT_FALSE(visible(QStringLiteral("extractButton")).at(1)->isEnabled());
-    drive::click(find(QStringLiteral("cancelExtractionButton")));
+    drive::press(find(QStringLiteral("cancelExtractionButton")));
     EXPECT_FALSE(d->extracting());
     EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
     EXPECT_FALSE(sheet<KnowledgeEditor>(300));
