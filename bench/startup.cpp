@@ -2,7 +2,9 @@
 // mostly attachments) and a campus of 20 spaces of 2 000 tasks each from
 // their database, against a fresh process that reads the same row and parses
 // it with RapidJSON, alternating, in the same run. Prints the medians, their
-// ratio, and the resident memory after loading against an empty process.
+// ratio, and the resident memory after loading against the same program
+// loading an empty world (SQLite and the store's own fixed costs are no
+// part of any document).
 #include "bench_support.h"
 
 #include "world/database.h"
@@ -61,7 +63,7 @@ int child(const QString &mode, const QString &path)
 {
     World world;
     const auto start = Clock::now();
-    if (mode == QLatin1String("load")) {
+    if (mode == QLatin1String("load") || mode == QLatin1String("empty")) {
         Database db(path);
         world = db.load();
     } else if (mode == QLatin1String("raw")) {
@@ -124,6 +126,11 @@ int main(int argc, char **argv)
     cases.push_back({"50 MB", bench::makeWorld(50 << 20)});
     cases.push_back({"20 x 2000 tasks", makeCampus()});
 
+    const QString emptyPath = folder + QStringLiteral("/empty.sqlite");
+    {
+        Database db(emptyPath);
+        db.saveBytes(WorldCodec::encode(World()));
+    }
     std::printf("%-16s %10s %12s %12s %8s %14s %14s %10s\n", "world", "MB", "load ms", "raw ms", "ratio", "load RSS MB",
                 "empty RSS MB", "x document");
     bool failed = false;
@@ -141,7 +148,7 @@ int main(int argc, char **argv)
         for (int r = 0; r < rounds; ++r) {
             const Sample l = runChild(QStringLiteral("load"), path);
             const Sample w = runChild(QStringLiteral("raw"), path);
-            const Sample e = runChild(QStringLiteral("empty"), path);
+            const Sample e = runChild(QStringLiteral("empty"), emptyPath);
             if (l.nanos <= 0 || w.nanos <= 0 || e.kilobytes <= 0) {
                 failed = true;
                 break;
