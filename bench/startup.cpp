@@ -1,7 +1,10 @@
 // Start-up: a fresh process loads worlds of about 1, 10 and 50 MB (the last
 // mostly attachments) and a campus of 20 spaces of 2 000 tasks each from
 // their database, against a fresh process that reads the same row and parses
-// it with RapidJSON, alternating, in the same run. Prints the medians, their
+// it with RapidJSON, alternating, in the same run. The row is read for the
+// baseline in two ways: by a query ("raw"), and straight into one buffer as
+// the store itself reads it ("blob"), which leaves only the cost of making
+// records from the parsed document in the second ratio. Prints the medians, their
 // ratio, and the resident memory after loading against the same program
 // loading an empty world (SQLite and the store's own fixed costs are no
 // part of any document).
@@ -67,6 +70,7 @@ int child(const QString &mode, const QString &path)
         Database db(path);
         world = db.load();
     } else if (mode == QLatin1String("raw")) {
+        // The row as a query returns it, then parsed.
         sqlite3 *db = nullptr;
         sqlite3_stmt *st = nullptr;
         rapidjson::Document doc;
@@ -79,6 +83,23 @@ int child(const QString &mode, const QString &path)
             return 1;
         sqlite3_finalize(st);
         sqlite3_close(db);
+    } else if (mode == QLatin1String("blob")) {
+        // The row read straight into one buffer, as the store reads it (a
+        // query copies it through SQLite's page cache), then parsed.
+        sqlite3 *db = nullptr;
+        sqlite3_blob *blob = nullptr;
+        rapidjson::Document doc;
+        if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
+            || sqlite3_blob_open(db, "main", "world", "data", 1, 0, &blob) != SQLITE_OK)
+            return 1;
+        QByteArray text(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+        if (sqlite3_blob_read(blob, text.data(), int(text.size()), 0) != SQLITE_OK)
+            return 1;
+        sqlite3_blob_close(blob);
+        sqlite3_close(db);
+        doc.Parse(text.constData(), size_t(text.size()));
+        if (doc.HasParseError())
+            return 1;
     }
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
     std::printf("%lld %ld\n", (long long)nanos, residentKilobytes());
@@ -131,8 +152,8 @@ int main(int argc, char **argv)
         Database db(emptyPath);
         db.saveBytes(WorldCodec::encode(World()));
     }
-    std::printf("%-16s %10s %12s %12s %8s %14s %14s %10s\n", "world", "MB", "load ms", "raw ms", "ratio", "load RSS MB",
-                "empty RSS MB", "x document");
+    std::printf("%-16s %6s %9s %9s %9s %7s %8s %12s %12s %10s\n", "world", "MB", "load ms", "raw ms", "blob ms", "/raw",
+                "/blob", "load RSS MB", "empty RSS MB", "x document");
     bool failed = false;
     int at = 0;
     for (const Case &c : cases) {
@@ -144,17 +165,19 @@ int main(int argc, char **argv)
         }
         if (keep)
             continue;
-        std::vector<double> load, raw, loadRss, emptyRss;
+        std::vector<double> load, raw, blob, loadRss, emptyRss;
         for (int r = 0; r < rounds; ++r) {
             const Sample l = runChild(QStringLiteral("load"), path);
             const Sample w = runChild(QStringLiteral("raw"), path);
+            const Sample b = runChild(QStringLiteral("blob"), path);
             const Sample e = runChild(QStringLiteral("empty"), emptyPath);
-            if (l.nanos <= 0 || w.nanos <= 0 || e.kilobytes <= 0) {
+            if (l.nanos <= 0 || w.nanos <= 0 || b.nanos <= 0 || e.kilobytes <= 0) {
                 failed = true;
                 break;
             }
             load.push_back(l.nanos);
             raw.push_back(w.nanos);
+            blob.push_back(b.nanos);
             loadRss.push_back(l.kilobytes);
             emptyRss.push_back(e.kilobytes);
         }
@@ -163,10 +186,10 @@ int main(int argc, char **argv)
             break;
         }
         const double mb = double(json.size()) / (1 << 20);
-        const double l = bench::Reporter::median(load), w = bench::Reporter::median(raw);
+        const double l = bench::Reporter::median(load), w = bench::Reporter::median(raw), b = bench::Reporter::median(blob);
         const double lr = bench::Reporter::median(loadRss) / 1024, er = bench::Reporter::median(emptyRss) / 1024;
-        std::printf("%-16s %10.1f %12.1f %12.1f %7.2fx %14.1f %14.1f %9.2fx\n", c.name, mb, l / 1e6, w / 1e6, l / w, lr, er,
-                    (lr - er) / mb);
+        std::printf("%-16s %6.1f %9.1f %9.1f %9.1f %6.2fx %7.2fx %12.1f %12.1f %9.2fx\n", c.name, mb, l / 1e6, w / 1e6, b / 1e6,
+                    l / w, l / b, lr, er, (lr - er) / mb);
     }
     std::printf("\nmedians of %d fresh processes each; goal: load <= 1.5x raw, RSS <= empty + 1.5x document\n", rounds);
     return failed ? 1 : 0;

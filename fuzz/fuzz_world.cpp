@@ -1,7 +1,8 @@
 // Arbitrary bytes as a stored world or a copy being restored: the decoder
 // either reads a world or throws its DecodeError (deep nesting, bad UTF-8
 // and overlong numbers included), never crashes or hangs. What it reads
-// encodes to text that reads back to the very same bytes.
+// encodes to text that reads back to the very same bytes. Reading in place,
+// as start-up does, takes and refuses exactly the same documents.
 #include "world/world.h"
 
 #include <cstdio>
@@ -19,11 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     World world;
+    bool read = true;
     try {
         world = WorldCodec::decode(bytes);
     } catch (const json::DecodeError &) {
-        return 0;
+        read = false;
     }
+    QByteArray inPlace = bytes.toByteArray();
+    try {
+        const World again = WorldCodec::decodeInPlace(inPlace);
+        if (!read)
+            roundTripFailed("reading in place took a document the other reading refuses");
+        if (WorldCodec::encode(again) != WorldCodec::encode(world))
+            roundTripFailed("reading in place read another world");
+    } catch (const json::DecodeError &) {
+        if (read)
+            roundTripFailed("reading in place refused a document the other reading takes");
+    }
+    if (!read)
+        return 0;
     const QByteArray text = WorldCodec::encode(world);
     World again;
     try {

@@ -671,6 +671,27 @@ void checkUtf8(const char *begin, size_t size)
 }
 } // namespace
 
+namespace {
+[[noreturn]] void parseFailed(const rapidjson::Document &doc)
+{
+    throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")
+                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
+                          .arg(doc.GetErrorOffset()),
+                      QString());
+}
+} // namespace
+
+void parseInPlace(QByteArray &text, rapidjson::Document &doc)
+{
+    checkShape(text.constData(), size_t(text.size()));
+    checkUtf8(text.constData(), size_t(text.size()));
+    // In place the parser stops at the first NUL; checkShape refused any
+    // outside a text, and the parser refuses one inside.
+    doc.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text.data());
+    if (doc.HasParseError())
+        parseFailed(doc);
+}
+
 void parse(QByteArrayView bytes, rapidjson::Document &doc)
 {
     checkShape(bytes.constData(), size_t(bytes.size()));

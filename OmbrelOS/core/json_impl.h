@@ -170,6 +170,8 @@ void readRecord(const Value &v, R &r, Context &c)
 // and overlong numbers are refused before anything is built.
 inline constexpr int maxDepth = 256;
 void parse(QByteArrayView bytes, rapidjson::Document &doc); // throws DecodeError
+// The same, reading texts where they lie in `text`, which it rewrites.
+void parseInPlace(QByteArray &text, rapidjson::Document &doc);
 
 template <class T>
 QByteArray encode(const T &value, bool pretty = false)
@@ -177,6 +179,18 @@ QByteArray encode(const T &value, bool pretty = false)
     Writer w(pretty);
     write(w, value);
     return w.take();
+}
+
+// From text that is no longer needed: it is rewritten as it is read.
+template <class T>
+T decodeInPlace(QByteArray &text)
+{
+    rapidjson::Document doc;
+    parseInPlace(text, doc);
+    Context c;
+    T value;
+    read(doc, value, c);
+    return value;
 }
 
 template <class T>

@@ -14,7 +14,7 @@
 
 namespace {
 const char *const createTable = "CREATE TABLE IF NOT EXISTS world (id INTEGER PRIMARY KEY CHECK(id=1), data BLOB NOT NULL)";
-const char *const selectRow = "SELECT data FROM world WHERE id=1";
+const char *const selectRow = "SELECT 1 FROM world WHERE id=1";
 const char *const upsertRow = "INSERT INTO world(id,data) VALUES(1,?) ON CONFLICT(id) DO UPDATE SET data=excluded.data";
 
 QString noConnection() { return QStringLiteral("Não foi possível abrir a base de dados."); }
@@ -88,27 +88,44 @@ void Database::fail() const { throw WorkspaceError(sqliteMessage(m_db)); }
 
 World Database::load()
 {
-    Statement st;
-    if (sqlite3_prepare_v2(m_db, selectRow, -1, &st.handle, nullptr) != SQLITE_OK)
-        fail();
-    const int rc = sqlite3_step(st.handle);
-    if (rc == SQLITE_DONE)
-        return World();
-    m_hasSavedWorld = rc == SQLITE_ROW;
-    if (rc != SQLITE_ROW)
-        fail();
-    const void *blob = sqlite3_column_blob(st.handle, 0);
-    if (!blob) {
-        if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
+    {
+        // Whether a row is stored, without reading it.
+        Statement st;
+        if (sqlite3_prepare_v2(m_db, selectRow, -1, &st.handle, nullptr) != SQLITE_OK)
             fail();
-        // SQLite gives no pointer for zero bytes, and its last message would
-        // say nothing about that.
-        throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido."));
+        const int rc = sqlite3_step(st.handle);
+        if (rc == SQLITE_DONE)
+            return World();
+        if (rc != SQLITE_ROW)
+            fail();
     }
-    // Read in place: the statement keeps SQLite's buffer alive until the end.
-    World world = WorldCodec::decode(QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(st.handle, 0)));
+    m_hasSavedWorld = true;
+
+    // Read into a buffer of our own, which the parser then reads in place:
+    // its texts are not copied a second time.
+    QByteArray text;
+    {
+        sqlite3_blob *blob = nullptr;
+        if (sqlite3_blob_open(m_db, "main", "world", "data", 1, 0, &blob) != SQLITE_OK) {
+            const QString message = sqliteMessage(m_db);
+            sqlite3_blob_close(blob);
+            throw WorkspaceError(message);
+        }
+        const qsizetype size = sqlite3_blob_bytes(blob);
+        if (size <= 0) {
+            sqlite3_blob_close(blob);
+            throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido."));
+        }
+        text = QByteArray(size, Qt::Uninitialized);
+        const bool read = sqlite3_blob_read(blob, text.data(), int(size), 0) == SQLITE_OK;
+        const QString message = read ? QString() : sqliteMessage(m_db);
+        sqlite3_blob_close(blob);
+        if (!read)
+            throw WorkspaceError(message);
+    }
+    World world = WorldCodec::decodeInPlace(text);
+    text = QByteArray();
     // The row's pages sit in SQLite's cache and are never read again.
-    sqlite3_reset(st.handle);
     sqlite3_db_release_memory(m_db);
     returnFreedMemory();
     return world;

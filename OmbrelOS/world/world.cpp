@@ -94,6 +94,8 @@ QByteArray encode(const World &world, bool pretty)
 
 World decode(QByteArrayView bytes) { return json::decode<World>(bytes); }
 
+World decodeInPlace(QByteArray &text) { return json::decodeInPlace<World>(text); }
+
 const QByteArray &Encoder::encode(const World &world)
 {
     // A fresh buffer: the last text is read while this one is written.

@@ -123,6 +123,8 @@ inline constexpr qsizetype maxBytes = 1'000'000'000;
 
 QByteArray encode(const World &world, bool pretty = false);
 World decode(QByteArrayView bytes); // throws json::DecodeError
+// The same from text no longer needed, which it rewrites as it reads.
+World decodeInPlace(QByteArray &text);
 
 // Encodes successive versions of one world, compactly. Large lists still
 // shared with the version encoded last are copied from the text written

@@ -139,6 +139,20 @@ TEST_F(DatabaseFile, RowsThatAreNoWorldAreReported)
     }
 }
 
+TEST_F(DatabaseFile, ARowStoredAsTextIsReadLikeBytes)
+{
+    World w;
+    w.userName = QStringLiteral("Ana Lúcia");
+    {
+        Database db(path());
+        db.save(w);
+    }
+    Raw(path()).exec("UPDATE world SET data=CAST(data AS TEXT)");
+    EXPECT_EQ(Raw(path()).column("SELECT typeof(data) FROM world"), QStringList{"text"});
+    Database db(path());
+    EXPECT_EQ(doc(db.load()), doc(w));
+}
+
 TEST_F(DatabaseFile, RefusedSavesKeepTheStoredRow)
 {
     Database db(path());
