@@ -530,6 +530,8 @@ void checkEscapes(const char *from, const char *to, const char *begin)
 //   ends of a double's range, in full-precision mode (both found by
 //   fuzzing). Nothing the program writes has a number longer than a few
 //   dozen characters, more than 20 digits or an exponent beyond ±300.
+//   It also reads a zero written with a large power of ten as a large
+//   number, so such a zero is refused.
 // - escapes of lone halves of UTF-16 pairs (checkEscapes).
 // - NUL bytes: RapidJSON takes one for the end of the text, and would
 //   drop what follows unread (inside a text the parser refuses them).
@@ -547,15 +549,32 @@ void checkShape(const char *begin, size_t size)
     int digits = 0;
     bool inExponent = false;
     int exponent = 0;
+    // And whether any of those digits is not 0, the digits after the point
+    // and the exponent's sign, for zeros written with a power of ten.
+    bool nonZero = false;
+    bool inFraction = false;
+    int fractionDigits = 0;
+    bool negativeExponent = false;
     const auto endNumber = [&] {
         if (run > 0 && (digits > maxNumberDigits || exponent > maxNumberExponent))
             throw DecodeError(QStringLiteral("O documento contém um número fora do alcance (posição %1).")
+                                  .arg(qsizetype(p - begin)),
+                              QString());
+        // The same reader takes a zero times a power of ten beyond about
+        // 10^±22 for a large number ("0e300" read as 1.45e281).
+        const int power = (negativeExponent ? -exponent : exponent) - fractionDigits;
+        if (run > 0 && digits > 0 && !nonZero && (power < -20 || power > 20))
+            throw DecodeError(QStringLiteral("O documento contém um número que não pode ser lido com exatidão (posição %1).")
                                   .arg(qsizetype(p - begin)),
                               QString());
         run = 0;
         digits = 0;
         inExponent = false;
         exponent = 0;
+        nonZero = false;
+        inFraction = false;
+        fractionDigits = 0;
+        negativeExponent = false;
     };
     while (p < end) {
         const char c = *p;
@@ -602,13 +621,20 @@ void checkShape(const char *begin, size_t size)
                 throw DecodeError(QStringLiteral("O documento contém um número demasiado longo (posição %1).")
                                       .arg(qsizetype(p - begin)),
                                   QString());
-            if (c == 'e' || c == 'E')
+            if (c == 'e' || c == 'E') {
                 inExponent = true;
-            else if (c >= '0' && c <= '9') {
-                if (inExponent)
+            } else if (c == '.') {
+                inFraction = !inExponent;
+            } else if (c == '-') {
+                negativeExponent = inExponent;
+            } else if (c >= '0' && c <= '9') {
+                if (inExponent) {
                     exponent = std::min(exponent * 10 + (c - '0'), 100000);
-                else
+                } else {
                     ++digits;
+                    nonZero = nonZero || c != '0';
+                    fractionDigits += inFraction ? 1 : 0;
+                }
             }
         } else {
             run = 0;

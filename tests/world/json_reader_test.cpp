@@ -111,6 +111,12 @@ TEST(JsonReader, NumbersReadAsTheDocumentParserReadsThem)
         const QString why = readRefusal<QList<double>>(QByteArray(QByteArray("[") + m + "]"));
         EXPECT_TRUE(why.contains(QStringLiteral("não é JSON válido"))) << m << ": " << why.toStdString();
     }
+    // The parser would take a zero times a large power of ten for a large
+    // number ("0e300" as 1.45e281): such a zero is refused, a small power read.
+    EXPECT_EQ(json::decode<QList<double>>("[0e20, 0.000e5, -0e-3]"), (QList<double>{0.0, 0.0, -0.0}));
+    for (const char *zero : {"0e300", "0.000e80", "-0e-80", "0.0e-30"})
+        EXPECT_TRUE(readRefusal<QList<double>>(QByteArray(QByteArray("[") + zero + "]")).contains(QStringLiteral("exatidão")))
+            << zero;
     // Whole numbers past the integer range, or with a fraction, are no counts.
     EXPECT_TRUE(readRefusal<QList<qint64>>("[9223372036854775808]").contains(QStringLiteral("fora do intervalo")));
     EXPECT_TRUE(readRefusal<QList<qint64>>("[1.5]").contains(QStringLiteral("inteiro")));
