@@ -530,8 +530,8 @@ void checkEscapes(const char *from, const char *to, const char *begin)
 //   ends of a double's range, in full-precision mode (both found by
 //   fuzzing). Nothing the program writes has a number longer than a few
 //   dozen characters, more than 20 digits or an exponent beyond ±300.
-//   It also reads a zero written with a large power of ten as a large
-//   number, so such a zero is refused.
+//   It also misreads a zero written with a large power of ten, and digits
+//   that begin with the largest 64-bit count; such numbers are refused.
 // - escapes of lone halves of UTF-16 pairs (checkEscapes).
 // - NUL bytes: RapidJSON takes one for the end of the text, and would
 //   drop what follows unread (inside a text the parser refuses them).
@@ -555,15 +555,22 @@ void checkShape(const char *begin, size_t size)
     bool inFraction = false;
     int fractionDigits = 0;
     bool negativeExponent = false;
+    // How far the significant digits follow the largest 64-bit count, then
+    // whether the next one would make the reader round it up past it.
+    static constexpr char largestCount[] = "18446744073709551615";
+    int countPrefix = 0; // -1 once they differ
+    bool pastLargestCount = false;
     const auto endNumber = [&] {
         if (run > 0 && (digits > maxNumberDigits || exponent > maxNumberExponent))
             throw DecodeError(QStringLiteral("O documento contém um número fora do alcance (posição %1).")
                                   .arg(qsizetype(p - begin)),
                               QString());
         // The same reader takes a zero times a power of ten beyond about
-        // 10^±22 for a large number ("0e300" read as 1.45e281).
+        // 10^±22 for a large number ("0e300" read as 1.45e281), and digits
+        // that begin with the largest 64-bit count followed by a 5 or more
+        // for another number (1844674407370955161561 as 5.9e20).
         const int power = (negativeExponent ? -exponent : exponent) - fractionDigits;
-        if (run > 0 && digits > 0 && !nonZero && (power < -20 || power > 20))
+        if (run > 0 && ((digits > 0 && !nonZero && (power < -20 || power > 20)) || pastLargestCount))
             throw DecodeError(QStringLiteral("O documento contém um número que não pode ser lido com exatidão (posição %1).")
                                   .arg(qsizetype(p - begin)),
                               QString());
@@ -575,6 +582,8 @@ void checkShape(const char *begin, size_t size)
         inFraction = false;
         fractionDigits = 0;
         negativeExponent = false;
+        countPrefix = 0;
+        pastLargestCount = false;
     };
     while (p < end) {
         const char c = *p;
@@ -634,6 +643,14 @@ void checkShape(const char *begin, size_t size)
                     ++digits;
                     nonZero = nonZero || c != '0';
                     fractionDigits += inFraction ? 1 : 0;
+                    if (nonZero && countPrefix >= 0) {
+                        if (countPrefix == 20) {
+                            pastLargestCount = c >= '5';
+                            countPrefix = -1;
+                        } else {
+                            countPrefix = c == largestCount[countPrefix] ? countPrefix + 1 : -1;
+                        }
+                    }
                 }
             }
         } else {

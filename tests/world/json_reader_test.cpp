@@ -113,10 +113,13 @@ TEST(JsonReader, NumbersReadAsTheDocumentParserReadsThem)
     }
     // The parser would take a zero times a large power of ten for a large
     // number ("0e300" as 1.45e281): such a zero is refused, a small power read.
-    EXPECT_EQ(json::decode<QList<double>>("[0e20, 0.000e5, -0e-3]"), (QList<double>{0.0, 0.0, -0.0}));
-    for (const char *zero : {"0e300", "0.000e80", "-0e-80", "0.0e-30"})
-        EXPECT_TRUE(readRefusal<QList<double>>(QByteArray(QByteArray("[") + zero + "]")).contains(QStringLiteral("exatidão")))
-            << zero;
+    // So are digits that begin with the largest 64-bit count and go on with
+    // a 5 or more (1844674407370955161561 as 5.9e20).
+    EXPECT_EQ(json::decode<QList<double>>("[0e20, 0.000e5, -0e-3, 184467440737095516150, 18446744073709551615.4]"),
+              (QList<double>{0.0, 0.0, -0.0, 184467440737095516150.0, 18446744073709551615.4}));
+    for (const char *misread : {"0e300", "0.000e80", "-0e-80", "0.0e-30", "1844674407370955161561", "-1844674407370955161.57"})
+        EXPECT_TRUE(readRefusal<QList<double>>(QByteArray(QByteArray("[") + misread + "]")).contains(QStringLiteral("exatidão")))
+            << misread;
     // Whole numbers past the integer range, or with a fraction, are no counts.
     EXPECT_TRUE(readRefusal<QList<qint64>>("[9223372036854775808]").contains(QStringLiteral("fora do intervalo")));
     EXPECT_TRUE(readRefusal<QList<qint64>>("[1.5]").contains(QStringLiteral("inteiro")));
