@@ -626,6 +626,14 @@ void checkShape(const char *begin, size_t size)
             --depth;
             run = 0;
         } else if (numeric) {
+            // A character that cannot go on the number ends it for the
+            // parser, which reads it before refusing the text: a second
+            // point or exponent, a sign anywhere but first or after the e.
+            const bool ends = run > 0
+                              && ((c == '.' && (inFraction || inExponent)) || ((c == 'e' || c == 'E') && inExponent)
+                                  || ((c == '+' || c == '-') && p[-1] != 'e' && p[-1] != 'E'));
+            if (ends)
+                endNumber();
             if (++run > numberLimit)
                 throw DecodeError(QStringLiteral("O documento contém um número demasiado longo (posição %1).")
                                       .arg(qsizetype(p - begin)),
