@@ -407,6 +407,22 @@ QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
     return icon;
 }
 
+// ---- Rebuilt views -----------------------------------------------------
+
+QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spacing)
+{
+    if (old) {
+        holder->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    auto *body = new QWidget(parent);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 // ---- Sheets and alerts -------------------------------------------------
 
 namespace {

@@ -15,6 +15,7 @@
 class QApplication;
 class QComboBox;
 class QDialog;
+class QLayout;
 class QMessageBox;
 class QVBoxLayout;
 class QWidget;
@@ -107,6 +108,14 @@ QIcon symbolIcon(const QString &symbol, int size = 16, const QColor &color = QCo
 QString themeIconName(const QString &symbol);
 // Every symbol name the table knows, in table order.
 QList<QString> knownSymbols();
+
+// ---- Rebuilt views -----------------------------------------------------
+
+// The new, empty body of a view that rebuilds whole: the old body (if any)
+// leaves `holder` and is hidden at once but deleted later, since a rebuild
+// may run inside a signal of one of its own children. Gives the body's
+// column, without margins; the caller adds the body where it belongs.
+QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spacing);
 
 // ---- Sheets and alerts -------------------------------------------------
 

@@ -35,16 +35,10 @@ PersonPanel::PersonPanel(Store &store, OfficeLife &life, const QString &selected
 
 void PersonPanel::rebuild()
 {
-    if (m_body) {
-        m_stack->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
+    auto *stack = Kit::freshBody(m_stack, m_body, this, 20);
+    m_body = stack->parentWidget();
     m_stack->addWidget(m_body);
-    auto *stack = new QVBoxLayout(m_body);
     stack->setContentsMargins(30, 30, 30, 30);
-    stack->setSpacing(20);
     m_body->setFixedWidth(430);
     const World &world = m_store.world();
     const QString &name = m_selected;

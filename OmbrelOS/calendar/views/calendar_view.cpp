@@ -309,16 +309,9 @@ void CalendarView::scheduleRebuild()
 
 void CalendarView::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(m_column->parentWidget());
+    auto *stack = Kit::freshBody(m_column, m_body, m_column->parentWidget(), 16);
+    m_body = stack->parentWidget();
     m_body->setObjectName(QStringLiteral("calendarBody"));
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
 
     stack->addWidget(buildHeaderRow());
     if (m_settings)

@@ -205,16 +205,9 @@ void ClientsView::scheduleRebuild()
 
 void ClientsView::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
+    auto *stack = Kit::freshBody(m_column, m_body, this, 18);
+    m_body = stack->parentWidget();
     m_body->setObjectName(QStringLiteral("clientsBody"));
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(18);
 
     auto *header = new QHBoxLayout;
     QLabel *title = Kit::plainLabel(QStringLiteral("Dossiês deste espaço"), Kit::TextStyle::boldTitle2, m_body);

@@ -28,15 +28,8 @@ void ApprovalsArea::rebuildSoon() { m_soon.request(); }
 
 void ApprovalsArea::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    auto *stack = Kit::freshBody(m_column, m_body, this, 16);
+    m_body = stack->parentWidget();
 
     const World &world = m_store.world();
     const WorkspaceData data = world.workspace();

@@ -64,15 +64,8 @@ void BriefingView::rebuildSoon() { m_soon.request(); }
 
 void BriefingView::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(20);
+    auto *stack = Kit::freshBody(m_column, m_body, this, 20);
+    m_body = stack->parentWidget();
 
     const World &world = m_services.store.world();
     const Instant now = m_services.clock.now();

@@ -27,15 +27,8 @@ void InboxArea::rebuildSoon() { m_soon.request(); }
 
 void InboxArea::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    auto *stack = Kit::freshBody(m_column, m_body, this, 16);
+    m_body = stack->parentWidget();
 
     stack->addWidget(DashboardKit::symbolText(
         QStringLiteral("info.circle"),

@@ -114,15 +114,8 @@ void ProjectArea::rebuildSoon() { m_soon.request(); }
 
 void ProjectArea::rebuild()
 {
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    auto *stack = Kit::freshBody(m_column, m_body, this, 16);
+    m_body = stack->parentWidget();
 
     const QString toggleText = QStringLiteral("Arquivo de projetos");
     auto *toggle = Kit::name(new QCheckBox(toggleText, m_body), QStringLiteral("projectArchiveSwitch"), toggleText);
