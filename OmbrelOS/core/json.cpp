@@ -730,12 +730,17 @@ namespace {
                           .arg(doc.GetErrorOffset()),
                       QString());
 }
+
+void checkText(QByteArrayView bytes)
+{
+    checkShape(bytes.constData(), size_t(bytes.size()));
+    checkUtf8(bytes.constData(), size_t(bytes.size()));
+}
 } // namespace
 
 void parseInPlace(QByteArray &text, rapidjson::Document &doc)
 {
-    checkShape(text.constData(), size_t(text.size()));
-    checkUtf8(text.constData(), size_t(text.size()));
+    checkText(text);
     // In place the parser stops at the first NUL; checkShape refused any
     // outside a text, and the parser refuses one inside.
     doc.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text.data());
@@ -745,15 +750,10 @@ void parseInPlace(QByteArray &text, rapidjson::Document &doc)
 
 void parse(QByteArrayView bytes, rapidjson::Document &doc)
 {
-    checkShape(bytes.constData(), size_t(bytes.size()));
-    checkUtf8(bytes.constData(), size_t(bytes.size()));
+    checkText(bytes);
     doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
-    if (doc.HasParseError()) {
-        throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")
-                              .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
-                              .arg(doc.GetErrorOffset()),
-                          QString());
-    }
+    if (doc.HasParseError())
+        parseFailed(doc);
 }
 
 } // namespace json

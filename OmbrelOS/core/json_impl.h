@@ -181,16 +181,22 @@ QByteArray encode(const T &value, bool pretty = false)
     return w.take();
 }
 
+template <class T>
+T readDocument(const rapidjson::Document &doc)
+{
+    Context c;
+    T value;
+    read(doc, value, c);
+    return value;
+}
+
 // From text that is no longer needed: it is rewritten as it is read.
 template <class T>
 T decodeInPlace(QByteArray &text)
 {
     rapidjson::Document doc;
     parseInPlace(text, doc);
-    Context c;
-    T value;
-    read(doc, value, c);
-    return value;
+    return readDocument<T>(doc);
 }
 
 template <class T>
@@ -198,10 +204,7 @@ T decode(QByteArrayView bytes)
 {
     rapidjson::Document doc;
     parse(bytes, doc);
-    Context c;
-    T value;
-    read(doc, value, c);
-    return value;
+    return readDocument<T>(doc);
 }
 
 } // namespace json
