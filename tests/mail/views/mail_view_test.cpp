@@ -231,7 +231,7 @@ TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
     secrets.failWrites = true;
     fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
     check("mailTest");
-    EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
+    EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema."));
     EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
     EXPECT_FALSE(store->world().data(space).mail);
 }
