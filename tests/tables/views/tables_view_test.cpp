@@ -379,15 +379,17 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
     shoot(e, QStringLiteral("table-rows"));
 
     QTableView *grid = e->grid();
-    const auto clickAt = [grid](const QPoint &at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+    // The mouse goes down at `down` and up at `up`, in the grid's viewport.
+    const auto drag = [grid](const QPoint &down, const QPoint &up) {
+        QMouseEvent press(QEvent::MouseButtonPress, down, grid->viewport()->mapToGlobal(down), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(grid->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, up, grid->viewport()->mapToGlobal(up), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(grid->viewport(), &release);
         drive::settle();
     };
+    const auto clickAt = [&drag](const QPoint &at) { drag(at, at); };
     // Every line, also the one that took the totals line's place, holds its
     // number and its whole button.
     for (int line = 0; line < 2; ++line) {
@@ -408,17 +410,8 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
         EXPECT_EQ(e->draft().snapshotCount(), snapshots);
     }
     // A press on the button released away from it keeps the line too.
-    {
-        const QPoint down = button.center(), up = number.center();
-        QMouseEvent press(QEvent::MouseButtonPress, down, grid->viewport()->mapToGlobal(down), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, up, grid->viewport()->mapToGlobal(up), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &release);
-        drive::settle();
-        EXPECT_EQ(e->draft().value().rows.size(), 2);
-    }
+    drag(button.center(), number.center());
+    EXPECT_EQ(e->draft().value().rows.size(), 2);
 
     // The first line's button removes that line, and only it.
     clickAt(button.center());
