@@ -283,10 +283,11 @@ void MailView::finish(bool isNew, const MailAccount &account, const QList<MailHe
 void MailView::add(const MailHeader &header)
 {
     const Instant now = m_services.clock.now();
-    // The message follows whatever the commit did; a failed commit also
-    // shows the store's own error.
-    m_services.store.commit([&](World &w) { MailIntake::registerHeader(w, m_spaceID, header, now); });
-    m_services.store.setMessage(MailIntake::registeredMessage());
+    // Told whatever the commit did with the header (a duplicate changes
+    // nothing and is told the same), but only when the commit went through:
+    // a failed save is the store's error, never a success.
+    if (m_services.store.commit([&](World &w) { MailIntake::registerHeader(w, m_spaceID, header, now); }))
+        m_services.store.setMessage(MailIntake::registeredMessage());
 }
 
 void MailView::disconnectAccount()

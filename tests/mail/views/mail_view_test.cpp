@@ -177,13 +177,13 @@ TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
     EXPECT_TRUE(button("mailRegister2")); // the header stays listed
 
     // A register whose commit fails stores nothing and shows the store's
-    // error; the register's own message is set whatever the commit did.
+    // error, not the register's success.
     store->setMessage(std::nullopt);
     {
         DatabaseLock lock(dir.path());
         drive::click(button("mailRegister0"));
     }
-    EXPECT_EQ(store->message(), QStringLiteral("Cabeçalho registado neste espaço, sem duplicação."));
+    EXPECT_FALSE(store->message());
     EXPECT_TRUE(store->error());
     EXPECT_EQ(inbox().size(), 1);
 
