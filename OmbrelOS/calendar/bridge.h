@@ -61,7 +61,7 @@ public:
     // the series' calendar link.
     static QString linkIdentifier(const CalendarEvent &event);
 
-    static QString unconnectedStatus(); // "Calendário do Mac por ligar"
+    static QString unconnectedStatus(); // "Calendários do computador por ligar"
     static QString grantedStatus();
     static QString refusedStatus();
     static QString failedStatus();

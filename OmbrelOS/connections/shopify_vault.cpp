@@ -18,7 +18,7 @@ std::optional<ShopifyCredentials> load(SecretStore *secrets, const QUuid &spaceI
 void save(SecretStore *secrets, const ShopifyCredentials &credentials, const QUuid &spaceID)
 {
     CredentialVault::save(secrets, service(), spaceID, credentials,
-                          QStringLiteral("Não foi possível guardar a ligação Shopify no Porta-chaves."));
+                          QStringLiteral("Não foi possível guardar a ligação Shopify no porta-chaves do sistema."));
 }
 
 void remove(SecretStore *secrets, const QUuid &spaceID)

@@ -16,7 +16,8 @@ QString account(const QUuid &spaceID);
 // cannot be read or a value that does not decode all read as none.
 std::optional<ShopifyCredentials> load(SecretStore *secrets, const QUuid &spaceID);
 // Creates or replaces the item. Throws WorkspaceError "Não foi possível
-// guardar a ligação Shopify no Porta-chaves."; a failed save leaves the old value.
+// guardar a ligação Shopify no porta-chaves do sistema."; a failed save
+// leaves the old value.
 void save(SecretStore *secrets, const ShopifyCredentials &credentials, const QUuid &spaceID);
 // Removing an item that is not there is no error. Throws WorkspaceError
 // "Não foi possível desligar o Shopify."

@@ -16,13 +16,13 @@ std::optional<MailAccount> load(SecretStore *secrets, const QUuid &spaceID)
 void save(SecretStore *secrets, const MailAccount &mail, const QUuid &spaceID)
 {
     CredentialVault::save(secrets, service(), spaceID, mail,
-                          QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
+                          QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema."));
 }
 
 void remove(SecretStore *secrets, const QUuid &spaceID)
 {
     CredentialVault::remove(secrets, service(), spaceID,
-                            QStringLiteral("Não foi possível remover a conta do Porta-chaves."));
+                            QStringLiteral("Não foi possível remover a conta do porta-chaves do sistema."));
 }
 
 } // namespace MailVault

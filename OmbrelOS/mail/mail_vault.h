@@ -15,9 +15,10 @@ QString account(const QUuid &spaceID);
 // cannot be read or a value that does not decode all read as none.
 std::optional<MailAccount> load(SecretStore *secrets, const QUuid &spaceID);
 // Creates or replaces the item. Throws WorkspaceError "Não foi possível
-// guardar a conta no Porta-chaves."; a failed save leaves the old value.
+// guardar a conta no porta-chaves do sistema."; a failed save leaves the
+// old value.
 void save(SecretStore *secrets, const MailAccount &account, const QUuid &spaceID);
 // Removing an item that is not there is no error. Throws WorkspaceError
-// "Não foi possível remover a conta do Porta-chaves."
+// "Não foi possível remover a conta do porta-chaves do sistema."
 void remove(SecretStore *secrets, const QUuid &spaceID);
 } // namespace MailVault

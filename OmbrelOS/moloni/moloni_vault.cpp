@@ -16,7 +16,7 @@ std::optional<MoloniCredentials> load(SecretStore *secrets, const QUuid &spaceID
 void save(SecretStore *secrets, const MoloniCredentials &credentials, const QUuid &spaceID)
 {
     CredentialVault::save(secrets, service(), spaceID, credentials,
-                          QStringLiteral("Não foi possível guardar a ligação no Porta-chaves."));
+                          QStringLiteral("Não foi possível guardar a ligação no porta-chaves do sistema."));
 }
 
 void remove(SecretStore *secrets, const QUuid &spaceID)

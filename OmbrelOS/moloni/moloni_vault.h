@@ -15,7 +15,8 @@ QString account(const QUuid &spaceID);
 // that cannot be read or a value that does not decode all read as none.
 std::optional<MoloniCredentials> load(SecretStore *secrets, const QUuid &spaceID);
 // Creates or replaces the item. Throws WorkspaceError "Não foi possível
-// guardar a ligação no Porta-chaves."; a failed save leaves the old value.
+// guardar a ligação no porta-chaves do sistema."; a failed save leaves
+// the old value.
 void save(SecretStore *secrets, const MoloniCredentials &credentials, const QUuid &spaceID);
 // Removing an item that is not there is no error. Throws WorkspaceError
 // "Não foi possível remover a ligação."
