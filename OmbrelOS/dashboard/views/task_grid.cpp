@@ -316,6 +316,10 @@ TaskGridTable::TaskGridTable(QWidget *parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    // The rows draw their own selected look.
+    QPalette look = palette();
+    look.setColor(QPalette::Highlight, Qt::transparent);
+    setPalette(look);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.column() == TaskGridModel::title && onOpen)
             onOpen(index.row());
