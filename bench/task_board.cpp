@@ -114,19 +114,24 @@ void change(int i)
     });
 }
 
-void rebuildAfterCommit(benchmark::State &state)
+// Commits, each followed by what the queued rebuild does when the commit
+// is published, the layout pass and the paint of the screen.
+void commitAndRepaint(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         change(++i);
         state.ResumeTiming();
-        // What the queued rebuild does when the commit is published, then
-        // the layout pass and the paint of the screen.
         board->area->rebuild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         board->paint();
     }
+}
+
+void rebuildAfterCommit(benchmark::State &state)
+{
+    commitAndRepaint(state);
     if (board->area->cards()->shown().size() != kTasks)
         state.SkipWithError("the board does not show every task");
     boardScrollKept = board->scrollKept();
@@ -181,15 +186,7 @@ void gridAfterCommit(benchmark::State &state)
     QScrollBar *rows = board->grid()->verticalScrollBar();
     rows->setValue(rows->maximum() / 2);
     const int scrolled = rows->value();
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        change(++i);
-        state.ResumeTiming();
-        board->area->rebuild();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        board->paint();
-    }
+    commitAndRepaint(state);
     if (scrolled == 0 || board->grid()->verticalScrollBar()->value() != scrolled)
         state.SkipWithError("the grid lost its scroll position");
 }

@@ -446,7 +446,7 @@ TEST_F(Life, BeatsTakenWhileQuietChangeNothing)
     };
     for (int beat = 0; beat < 4000; ++beat) {
         choice = qsizetype(random() % 20);
-        if (next < std::size(events) && beat >= 400 * (next + 1) && quiet())
+        if (next < qsizetype(std::size(events)) && beat >= 400 * (next + 1) && quiet())
             events[next++]();
         const std::optional<double> q = life.quietFor(w);
         const QList<Resident> before = life.residents();

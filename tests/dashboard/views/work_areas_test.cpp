@@ -96,13 +96,16 @@ struct WorkAreas : ::testing::Test {
     {
         const QRect r = cards->partRect(id, part);
         ASSERT_FALSE(r.isEmpty());
-        const QPointF at = QRectF(r).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, cards->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+        clickAt(cards, QRectF(r).center());
+    }
+    static void clickAt(QWidget *w, QPointF at)
+    {
+        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                          Qt::NoModifier);
-        QApplication::sendEvent(cards, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, cards->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                        Qt::NoModifier);
-        QApplication::sendEvent(cards, &up);
+        QApplication::sendEvent(w, &up);
         drive::settle();
     }
     void chooseStatus(TaskCards *cards, const QUuid &id, const QString &label)
@@ -131,15 +134,7 @@ struct WorkAreas : ::testing::Test {
     {
         QTableView *table = grid();
         table->scrollTo(table->model()->index(row, column));
-        const QPointF at = QRectF(table->visualRect(table->model()->index(row, column))).center();
-        QWidget *port = table->viewport();
-        QMouseEvent down(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(port, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(port, &up);
-        drive::settle();
+        clickAt(table->viewport(), QRectF(table->visualRect(table->model()->index(row, column))).center());
     }
     WorkspaceEditor *openedEditor() const { return frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor")); }
     void shoot(const QString &file) const
