@@ -1,9 +1,11 @@
 // The living office left alone: the standard office with eight residents
 // at their desks and on their breaks, shown in a 1050 x 720 window with the
-// real timers, while nobody touches it. For each figure the program runs
-// the event loop for OMBREL_IDLE_SECONDS seconds (30 by default; a shorter
-// run is a quick check) and reports the processor time of the whole
-// process over the wall-clock time, as a share of one core.
+// real timers, while nobody touches it. For each figure the simulation
+// starts afresh (everyone at their desk, the same breaks at the same
+// moments), the program runs the event loop for OMBREL_IDLE_SECONDS
+// seconds (30 by default; a shorter run is a quick check) and reports the
+// processor time of the whole process over the wall-clock time, as a share
+// of one core.
 //
 // The baseline, measured in the same run, repaints the whole scene on
 // every tick of the animation clock, as the scene did before it repainted
@@ -24,6 +26,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <ctime>
+#include <random>
 
 namespace {
 constexpr double kBudget = 3.0; // per cent of one core
@@ -70,7 +73,10 @@ double coreShare(double seconds)
 
 struct Office {
     World world = furnished();
-    OfficeLife life;
+    std::mt19937 random;
+    OfficeLife life{Clock::system(), [this](qsizetype count) {
+                        return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
+                    }};
     LivingOffice scene{life, [](const QString &) {}};
 
     Office()
@@ -91,6 +97,10 @@ void measure(benchmark::State &state, const std::string &name, const std::functi
              const std::function<void()> &after)
 {
     before();
+    // Every figure sees the same office life: everyone back at their desk,
+    // the same breaks at the same moments.
+    office->random.seed(7);
+    office->life.reset(office->world);
     double share = 0;
     for (auto _ : state) {
         const double seconds = idleSeconds();
