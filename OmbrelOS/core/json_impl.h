@@ -2,9 +2,6 @@
 // Generic parts of the codec: records, lists, maps and whole documents.
 // Included by the .cpp files that define a record's read and write.
 #include "core/json.h"
-#include <rapidjson/document.h>
-#include <cstring>
-#include <string>
 #include <type_traits>
 
 namespace json {
@@ -40,35 +37,33 @@ void write(Writer &w, const QMap<QString, T> &map)
 }
 
 template <class T>
-void read(const Value &v, QList<T> &out, Context &c)
+void read(Value &v, QList<T> &out, Context &c)
 {
-    if (!v.IsArray())
-        c.wrongType("lista");
     QList<T> result;
-    result.reserve(v.Size());
     qsizetype i = 0;
-    for (const Value &x : v.GetArray()) {
+    forEachElement(v, c, [&](Value &x) {
         KeyScope s(c, i++);
         // Read in place: a record is large, and a move per element costs
         // as much as reading its short fields.
         read(x, result.emplace_back(), c);
-    }
+        return true;
+    });
     out = std::move(result);
 }
 
+// The first of duplicate keys wins, as in a record.
 template <class T>
-void read(const Value &v, QMap<QString, T> &out, Context &c)
+void read(Value &v, QMap<QString, T> &out, Context &c)
 {
-    if (!v.IsObject())
-        c.wrongType("objeto");
     QMap<QString, T> result;
-    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
-        const QString k = QString::fromUtf8(it->name.GetString(), it->name.GetStringLength());
+    forEachMember(v, c, [&](QByteArrayView key, Value &x) {
+        const QString k = QString::fromUtf8(key);
+        if (result.contains(k))
+            return false;
         KeyScope s(c, k);
-        T item;
-        read(it->value, item, c);
-        result.insert(k, std::move(item));
-    }
+        read(x, result[k], c);
+        return true;
+    });
     out = std::move(result);
 }
 
@@ -91,61 +86,72 @@ void writeField(Writer &w, const char *name, const std::optional<M> &v)
 [[noreturn]] void missingKey(Context &c);
 [[noreturn]] void nullKey(Context &c);
 
-// Finds a record's keys in the order the writer writes them: each key is
-// first looked for where the last one was found, then searched for. The
-// first of duplicate keys still wins: the member at the cursor is taken only
-// while every member before it was taken in order, by keys of other names.
-class Members {
+// A record's keys, in declaration order.
+class FieldNames {
 public:
-    explicit Members(const Value &obj) : m_at(obj.MemberBegin()), m_end(obj.MemberEnd()), m_begin(obj.MemberBegin()) {}
-
-    const Value *find(const char *name)
+    template <class R>
+    static const FieldNames &of()
     {
-        const size_t n = std::char_traits<char>::length(name);
-        if (m_inOrder && m_at != m_end && matches(m_at->name, name, n))
-            return &(m_at++)->value;
-        for (auto it = m_inOrder ? m_at : m_begin; it != m_end; ++it) {
-            if (matches(it->name, name, n)) {
-                m_inOrder = false;
-                return &it->value;
-            }
-        }
-        return nullptr;
+        static const FieldNames names = [] {
+            FieldNames n;
+            R::fields([&](const char *name, auto) { n.m_names.push_back(QByteArrayView(name)); });
+            Q_ASSERT(n.m_names.size() <= 64);
+            n.m_all = n.m_names.size() == 64 ? ~quint64(0) : (quint64(1) << n.m_names.size()) - 1;
+            return n;
+        }();
+        return names;
     }
+    // The position of `key`, or -1. Each key is looked for first where the
+    // writer puts it, just after the last one found.
+    int find(QByteArrayView key, int after) const
+    {
+        const int n = int(m_names.size());
+        if (after < n && m_names[size_t(after)] == key)
+            return after;
+        for (int i = 0; i < n; ++i)
+            if (m_names[size_t(i)] == key)
+                return i;
+        return -1;
+    }
+    quint64 all() const { return m_all; }
 
 private:
-    static bool matches(const Value &key, const char *name, size_t n)
-    {
-        return key.GetStringLength() == n && std::memcmp(key.GetString(), name, n) == 0;
-    }
-    Value::ConstMemberIterator m_at, m_end, m_begin;
-    bool m_inOrder = true;
+    std::vector<QByteArrayView> m_names;
+    quint64 m_all = 0;
 };
 
 template <class M>
-void readField(Members &obj, const char *name, M &out, Context &c)
+void readField(Value &v, const char *name, M &out, Context &c)
 {
     KeyScope s(c, name);
-    const Value *v = obj.find(name);
-    if (!v)
-        missingKey(c);
-    if (v->IsNull())
+    if (takeNull(v, c))
         nullKey(c);
-    read(*v, out, c);
+    read(v, out, c);
 }
 
 template <class M>
-void readField(Members &obj, const char *name, std::optional<M> &out, Context &c)
+void readField(Value &v, const char *name, std::optional<M> &out, Context &c)
 {
-    const Value *v = obj.find(name);
-    if (!v || v->IsNull()) {
+    if (takeNull(v, c)) {
         out.reset();
         return;
     }
     KeyScope s(c, name);
-    M item;
-    read(*v, item, c);
-    out = std::move(item);
+    read(v, out.emplace(), c);
+}
+
+// A key the text did not hold: no value is ever made up for it.
+template <class M>
+void absentField(const char *name, M &, Context &c)
+{
+    KeyScope s(c, name);
+    missingKey(c);
+}
+
+template <class M>
+void absentField(const char *, std::optional<M> &out, Context &)
+{
+    out.reset();
 }
 
 // Drives both directions from a record's one field declaration.
@@ -157,21 +163,44 @@ void writeRecord(Writer &w, const R &r)
     w.endObject();
 }
 
+// One pass over the object's members, each given to the field of its key;
+// unknown keys and the later ones of duplicate keys are read through and
+// dropped; then every field whose key never came is absent, or missing.
 template <class R>
-void readRecord(const Value &v, R &r, Context &c)
+void readRecord(Value &v, R &r, Context &c)
 {
-    if (!v.IsObject())
-        c.wrongType("objeto");
-    Members members(v);
-    R::fields([&](const char *name, auto member) { readField(members, name, r.*member, c); });
+    const FieldNames &names = FieldNames::of<R>();
+    quint64 seen = 0;
+    int next = 0;
+    forEachMember(v, c, [&](QByteArrayView key, Value &value) {
+        const int at = names.find(key, next);
+        if (at < 0 || (seen >> at) & 1)
+            return false;
+        seen |= quint64(1) << at;
+        next = at + 1;
+        int i = 0;
+        R::fields([&](const char *name, auto member) {
+            if (i++ == at)
+                readField(value, name, r.*member, c);
+        });
+        return true;
+    });
+    if (seen != names.all()) {
+        int i = 0;
+        R::fields([&](const char *name, auto member) {
+            if (!((seen >> i++) & 1))
+                absentField(name, r.*member, c);
+        });
+    }
 }
 
-// Whole documents. Deeper nesting than maxDepth, text that is not UTF-8
-// and overlong numbers are refused before anything is built.
+// Whole documents: one JSON object or list in UTF-8, nested at most
+// maxDepth deep, and nothing after it. `root` reads the top value.
 inline constexpr int maxDepth = 256;
-void parse(QByteArrayView bytes, rapidjson::Document &doc); // throws DecodeError
-// The same, reading texts where they lie in `text`, which it rewrites.
-void parseInPlace(QByteArray &text, rapidjson::Document &doc);
+void readDocument(QByteArrayView bytes, Callback<void(Value &, Context &)> root);
+// The same from text the caller no longer needs: read where it lies, its
+// storage grown first when it lacks the room the parser reads past the end.
+void readDocumentInPlace(QByteArray &text, Callback<void(Value &, Context &)> root);
 
 template <class T>
 QByteArray encode(const T &value, bool pretty = false)
@@ -182,30 +211,19 @@ QByteArray encode(const T &value, bool pretty = false)
 }
 
 template <class T>
-T readDocument(const rapidjson::Document &doc)
-{
-    Context c;
-    T value;
-    read(doc, value, c);
-    return value;
-}
-
-// From text that is no longer needed: it is rewritten as it is read.
-template <class T>
 T decodeInPlace(QByteArray &text)
 {
-    rapidjson::Document doc;
-    parseInPlace(text, doc);
-    return readDocument<T>(doc);
+    T value;
+    readDocumentInPlace(text, [&](Value &v, Context &c) { read(v, value, c); });
+    return value;
 }
 
 template <class T>
 T decode(QByteArrayView bytes)
 {
-    rapidjson::Document doc;
-    parse(bytes, doc);
-    return readDocument<T>(doc);
+    T value;
+    readDocument(bytes, [&](Value &v, Context &c) { read(v, value, c); });
+    return value;
 }
 
 } // namespace json
-

@@ -111,19 +111,35 @@ TEST(JsonReader, NumbersReadAsTheDocumentParserReadsThem)
         const QString why = readRefusal<QList<double>>(QByteArray(QByteArray("[") + m + "]"));
         EXPECT_TRUE(why.contains(QStringLiteral("não é JSON válido"))) << m << ": " << why.toStdString();
     }
-    // The parser would take a zero times a large power of ten for a large
-    // number ("0e300" as 1.45e281): such a zero is refused, a small power read.
-    // So are digits that begin with the largest 64-bit count and go on with
-    // a 5 or more (1844674407370955161561 as 5.9e20).
+    // Zeros written with a large power of ten, and digits that begin with
+    // the largest 64-bit count, are read as written: the parser used before
+    // took "0e300" for 1.45e281, so they were refused then.
     EXPECT_EQ(json::decode<QList<double>>("[0e20, 0.000e5, -0e-3, 184467440737095516150, 18446744073709551615.4]"),
               (QList<double>{0.0, 0.0, -0.0, 184467440737095516150.0, 18446744073709551615.4}));
-    for (const char *misread : {"0e300", "0.000e80", "-0e-80", "0.0e-30", "1844674407370955161561", "-1844674407370955161.57"})
-        EXPECT_TRUE(readRefusal<QList<double>>(QByteArray(QByteArray("[") + misread + "]")).contains(QStringLiteral("exatidão")))
-            << misread;
+    const QList<double> once = json::decode<QList<double>>(QByteArray(
+        "[0e300, 0.000e80, -0e-80, 0.0e-30, 1844674407370955161561, -1844674407370955161.57, 1e-400, 0." + QByteArray(300, '0') + "1]"));
+    EXPECT_EQ(once, (QList<double>{0.0, 0.0, -0.0, 0.0, 1844674407370955161561.0, -1844674407370955161.57, 0.0, 1e-301}));
+    EXPECT_TRUE(std::signbit(once[2]));
+    // Past a double's range a number cannot be read as written.
+    for (const QByteArray &huge : {QByteArray("1e400"), QByteArray("-1e309"), QByteArray("1" + QByteArray(400, '0'))})
+        EXPECT_TRUE(readRefusal<QList<double>>("[" + huge + "]").contains(QStringLiteral("exatidão"))) << huge.constData();
     // Whole numbers past the integer range, or with a fraction, are no counts.
     EXPECT_TRUE(readRefusal<QList<qint64>>("[9223372036854775808]").contains(QStringLiteral("fora do intervalo")));
     EXPECT_TRUE(readRefusal<QList<qint64>>("[1.5]").contains(QStringLiteral("inteiro")));
     EXPECT_TRUE(readRefusal<QList<int>>("[2147483648]").contains(QStringLiteral("fora do intervalo")));
+    // Whether a count is whole is told from its digits, not from a double
+    // that rounds 1e-400 to 0 or 2^63 - 1 up to 2^63.
+    const Whole exact[] = {
+        {"9223372036854775807.0", std::numeric_limits<qint64>::max()},
+        {"-92233720368547758.08e2", std::numeric_limits<qint64>::min()},
+        {"0.0001e4", 1}, {"-0.0e999", 0}, {"120e-1", 12},
+    };
+    for (const Whole &w : exact)
+        EXPECT_EQ(json::decode<QList<qint64>>(QByteArray("[" + w.json + "]")), QList<qint64>{w.value}) << w.json.constData();
+    for (const char *fraction : {"1e-400", "20.3133333833777777777777777777778E-333", "1.0000000000000000000001", "0.5e0"})
+        EXPECT_TRUE(readRefusal<QList<qint64>>(QByteArray("[") + fraction + "]").contains(QStringLiteral("inteiro"))) << fraction;
+    for (const char *large : {"9223372036854775807.5e1", "-9223372036854775809", "1e19", "1" "0000000000000000000000000000"})
+        EXPECT_TRUE(readRefusal<QList<qint64>>(QByteArray("[") + large + "]").contains(QStringLiteral("fora do intervalo"))) << large;
 }
 
 TEST(JsonReader, RecordsKeepTheirRulesWhateverTheOrderOfKeys)
