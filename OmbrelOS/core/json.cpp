@@ -3,6 +3,7 @@
 #include "core/text.h"
 
 #include <simdjson.h>
+#include <array>
 #include <charconv>
 #include <string>
 #include <cmath>
@@ -399,10 +400,81 @@ void unknownLabel(const QString &text, Context &c)
 namespace od = simdjson::ondemand;
 using simdjson::error_code;
 
+namespace {
+// What one document's reading keeps while it goes on.
+class Reading {
+public:
+    explicit Reading(const char *end) : m_end(end) {}
+
+    // A short text read before with the same bytes is shared, not made
+    // again: owners, categories, states and the like repeat in every
+    // record, and each text made costs an allocation that stays.
+    QString text(std::string_view utf8)
+    {
+        if (utf8.size() > maxShared)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        Slot &slot = m_texts[slotOf(utf8)];
+        if (slot.size != utf8.size() || !slot.utf8 || std::memcmp(slot.utf8, utf8.data(), utf8.size()) != 0) {
+            slot.utf8 = utf8.data();
+            slot.size = utf8.size();
+            slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        }
+        return slot.text;
+    }
+
+    // A large list whose text is byte for byte that of one read before
+    // is that list: the active space's records are written twice in a
+    // world, once in its campus entry.
+    const void *sharedList(const void *type, const char *at) const
+    {
+        for (const Shared &x : m_lists)
+            if (x.type == type && size_t(m_end - at) >= x.size && std::memcmp(at, x.text, x.size) == 0)
+                return x.value.get();
+        return nullptr;
+    }
+    void keepList(const void *type, const char *text, size_t size, std::shared_ptr<const void> value)
+    {
+        m_lists.push_back({type, text, size, std::move(value)});
+    }
+
+private:
+    static constexpr size_t maxShared = 64;
+    static constexpr size_t slots = 1024;
+    struct Slot {
+        const char *utf8 = nullptr; // in the document's text or the parser's, both kept while it is read
+        size_t size = 0;
+        QString text;
+    };
+    struct Shared {
+        const void *type;
+        const char *text;
+        size_t size;
+        std::shared_ptr<const void> value;
+    };
+    static size_t slotOf(std::string_view s)
+    {
+        quint64 a = 0, b = 0;
+        if (s.size() >= 8) {
+            std::memcpy(&a, s.data(), 8);
+            std::memcpy(&b, s.data() + s.size() - 8, 8);
+        } else {
+            std::memcpy(&a, s.data(), s.size());
+        }
+        const quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ s.size();
+        return size_t(h >> 54) & (slots - 1);
+    }
+
+    const char *m_end;
+    std::array<Slot, slots> m_texts;
+    std::vector<Shared> m_lists;
+};
+} // namespace
+
 class Value {
 public:
-    explicit Value(od::value &&v) : v(std::move(v)) {}
+    Value(od::value &&v, Reading &r) : v(std::move(v)), r(r) {}
     od::value v;
+    Reading &r;
 };
 
 namespace {
@@ -629,20 +701,35 @@ Whole wholeNumber(std::string_view t, int64_t &out)
     notJson("falta ou sobra uma vírgula, dois pontos, aspas ou um parêntese", &c);
 }
 
-void skipValue(od::value &v, Context &c, int depth);
+void skipValue(Value &v, Context &c, int depth);
 
-// The key of a member with its escapes undone; plain keys as they lie.
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+bool hasEscape(const char *from, const char *to)
+{
+    for (; from < to; ++from)
+        if (*from == '\\')
+            return true;
+    return false;
+}
+
+// The key of a member with its escapes undone; a plain key as it lies.
 QByteArrayView memberKey(od::field &field, Context &c)
 {
     const char *raw = field.key().raw();
-    // The value starts after the colon: the key's closing quote lies before.
-    const char *valueStart = field.value().raw_json_token().data();
-    const char *quote = static_cast<const char *>(std::memchr(raw, '"', size_t(valueStart - raw)));
-    if (quote && !std::memchr(raw, '\\', size_t(quote - raw)))
+    // The parser has checked the colon: back from the value's first byte
+    // over it and the blanks lies the key's closing quote.
+    const char *quote = field.value().raw_json_token().data() - 1;
+    while (isBlank(*quote))
+        --quote;
+    --quote;
+    while (isBlank(*quote))
+        --quote;
+    if (!hasEscape(raw, quote))
         return QByteArrayView(raw, quote - raw);
     std::string_view key;
     if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
-        if (quote && hasLoneHalf(std::string_view(raw - 1, size_t(valueStart - raw + 1))))
+        if (hasLoneHalf(std::string_view(raw, size_t(quote - raw))))
             notUtf8(&c);
         notJson("um texto tem uma sequência de escape inválida", &c);
     }
@@ -651,11 +738,11 @@ QByteArrayView memberKey(od::field &field, Context &c)
 
 int depthOf(const Context &c) { return int(c.steps.size()); }
 
-void eachMember(od::value &v, Context &c, int depth, Callback<bool(QByteArrayView, Value &)> each)
+void eachMember(Value &v, Context &c, int depth, Callback<bool(QByteArrayView, Value &)> each)
 {
     od::object object;
-    if (const error_code e = v.get_object().get(object))
-        failed(e, v, c, od::json_type::object, "objeto");
+    if (const error_code e = v.v.get_object().get(object))
+        failed(e, v.v, c, od::json_type::object, "objeto");
     if (depth + 1 > maxDepth)
         tooDeep(c);
     od::object_iterator it, end;
@@ -668,21 +755,29 @@ void eachMember(od::value &v, Context &c, int depth, Callback<bool(QByteArrayVie
         if (const error_code e = (*it).get(field))
             structureFailed(e, c);
         const QByteArrayView key = memberKey(field, c);
-        Value value(std::move(field.value()));
+        Value value(std::move(field.value()), v.r);
         if (!each(key, value)) {
             KeyScope s(c, key);
-            skipValue(value.v, c, depth + 1);
+            skipValue(value, c, depth + 1);
         }
     }
 }
 
-void eachElement(od::value &v, Context &c, int depth, Callback<bool(Value &)> each)
+void eachElement(Value &v, Context &c, int depth, Callback<bool(Value &)> each,
+                 const Callback<void(qsizetype)> *count = nullptr)
 {
     od::array array;
-    if (const error_code e = v.get_array().get(array))
-        failed(e, v, c, od::json_type::array, "lista");
+    if (const error_code e = v.v.get_array().get(array))
+        failed(e, v.v, c, od::json_type::array, "lista");
     if (depth + 1 > maxDepth)
         tooDeep(c);
+    if (count) {
+        // Steps over the elements without reading them, then back.
+        size_t n = 0;
+        if (const error_code e = array.count_elements().get(n))
+            structureFailed(e, c);
+        (*count)(qsizetype(n));
+    }
     od::array_iterator it, end;
     if (const error_code e = array.begin().get(it))
         structureFailed(e, c);
@@ -693,27 +788,28 @@ void eachElement(od::value &v, Context &c, int depth, Callback<bool(Value &)> ea
         od::value element;
         if (const error_code e = (*it).get(element))
             structureFailed(e, c);
-        Value value(std::move(element));
+        Value value(std::move(element), v.r);
         if (!each(value)) {
             KeyScope s(c, i);
-            skipValue(value.v, c, depth + 1);
+            skipValue(value, c, depth + 1);
         }
     }
 }
 
 // Reads a value through whatever it holds, checking every part of it;
 // `depth` is how many lists and objects hold it.
-void skipValue(od::value &v, Context &c, int depth)
+void skipValue(Value &value, Context &c, int depth)
 {
+    od::value &v = value.v;
     od::json_type kind;
     if (v.type().get(kind) != simdjson::SUCCESS)
         notJson("um valor está mal escrito", &c);
     switch (kind) {
     case od::json_type::object:
-        eachMember(v, c, depth, [](QByteArrayView, Value &) { return false; });
+        eachMember(value, c, depth, [](QByteArrayView, Value &) { return false; });
         return;
     case od::json_type::array:
-        eachElement(v, c, depth, [](Value &) { return false; });
+        eachElement(value, c, depth, [](Value &) { return false; });
         return;
     case od::json_type::number: {
         double d;
@@ -742,8 +838,17 @@ void skipValue(od::value &v, Context &c, int depth)
     }
 }
 
+// The text of a string value. One without escapes is taken where it lies
+// in the document (the whole text was checked to be UTF-8 without raw
+// control characters); the parser undoes the escapes of any other.
 std::string_view readString(Value &v, Context &c, const char *expected)
 {
+    const std::string_view t = token(v.v);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && !std::memchr(t.data() + 1, '\\', t.size() - 2)) {
+        od::raw_json_string raw;
+        if (v.v.get_raw_json_string().get(raw) == simdjson::SUCCESS)
+            return t.substr(1, t.size() - 2);
+    }
     std::string_view s;
     if (const error_code e = v.v.get_string().get(s))
         failed(e, v.v, c, od::json_type::string, expected);
@@ -778,18 +883,23 @@ Kind kind(Value &v, Context &c)
 
 void forEachMember(Value &v, Context &c, Callback<bool(QByteArrayView, Value &)> each)
 {
-    eachMember(v.v, c, depthOf(c), each);
+    eachMember(v, c, depthOf(c), each);
 }
 
 void forEachElement(Value &v, Context &c, Callback<bool(Value &)> each)
 {
-    eachElement(v.v, c, depthOf(c), each);
+    eachElement(v, c, depthOf(c), each);
+}
+
+void forEachElement(Value &v, Context &c, Callback<void(qsizetype)> count, Callback<bool(Value &)> each)
+{
+    eachElement(v, c, depthOf(c), each, &count);
 }
 
 void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int, Value &)> each)
 {
     quint64 seen = 0;
-    eachMember(v.v, c, depthOf(c), [&](QByteArrayView key, Value &value) {
+    eachMember(v, c, depthOf(c), [&](QByteArrayView key, Value &value) {
         int at = 0;
         for (const QByteArrayView &name : names) {
             if (name == key && !((seen >> at) & 1)) {
@@ -810,7 +920,7 @@ bool forEachObject(Value &v, Context &c, Callback<void(Value &)> each)
         return false;
     }
     bool objects = true;
-    eachElement(v.v, c, depthOf(c), [&](Value &element) {
+    eachElement(v, c, depthOf(c), [&](Value &element) {
         if (!objects || kind(element, c) != Kind::object) {
             objects = false;
             return false;
@@ -821,7 +931,26 @@ bool forEachObject(Value &v, Context &c, Callback<void(Value &)> each)
     return objects;
 }
 
-void skip(Value &v, Context &c) { skipValue(v.v, c, depthOf(c)); }
+void skip(Value &v, Context &c) { skipValue(v, c, depthOf(c)); }
+
+const char *textOf(Value &v) { return v.v.raw_json_token().data(); }
+
+const void *sharedValue(Value &v, const void *type)
+{
+    // Left unread, the parser steps over it when the next value is read:
+    // its bytes are those of a value already read and checked.
+    return v.r.sharedList(type, textOf(v));
+}
+
+void keepValue(Value &v, const void *type, const char *start, Callback<std::shared_ptr<const void>()> value)
+{
+    // Smaller values cost less to read again than to compare.
+    constexpr ptrdiff_t minimum = 4096;
+    const char *end = nullptr;
+    if (v.v.current_location().get(end) != simdjson::SUCCESS || end - start < minimum)
+        return;
+    v.r.keepList(type, start, size_t(end - start), value());
+}
 
 bool takeNull(Value &v, Context &c)
 {
@@ -855,11 +984,7 @@ void write(Writer &w, const QUuid &v)
 
 void write(Writer &w, const Bytes &v) { w.base64(v.base64()); }
 
-void read(Value &v, QString &out, Context &c)
-{
-    const std::string_view s = readString(v, c, "texto");
-    out = QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+void read(Value &v, QString &out, Context &c) { out = v.r.text(readString(v, c, "texto")); }
 
 void read(Value &v, bool &out, Context &c)
 {
@@ -922,18 +1047,7 @@ void read(Value &v, QUuid &out, Context &c)
 
 void read(Value &v, Bytes &out, Context &c)
 {
-    // Base64 text has nothing to unescape: taken where it lies in the text
-    // unless it holds an escape (another writer may write "\/").
-    std::string_view text;
-    const std::string_view t = token(v.v);
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && !std::memchr(t.data(), '\\', t.size())) {
-        od::raw_json_string raw;
-        if (const error_code e = v.v.get_raw_json_string().get(raw))
-            failed(e, v.v, c, od::json_type::string, "dados em base64");
-        text = t.substr(1, t.size() - 2);
-    } else {
-        text = readString(v, c, "dados em base64");
-    }
+    const std::string_view text = readString(v, c, "dados em base64");
     if (!Bytes::fromBase64(QByteArrayView(text.data(), qsizetype(text.size())), out))
         c.fail(QStringLiteral("Dados em base64 inválidos."));
 }
@@ -961,7 +1075,7 @@ namespace {
 // A parser for documents up to this size is kept for the next one; a
 // larger one is made for its document and freed after it, with the
 // memory it took.
-constexpr size_t keptParserBytes = size_t(1) << 20;
+constexpr size_t keptParserBytes = size_t(64) << 10;
 
 class ParserLease {
 public:
@@ -1071,7 +1185,8 @@ void readOnce(const char *data, size_t size, size_t capacity, Callback<void(Valu
         scanFailed(e);
     }
     Context c;
-    Value value(std::move(top));
+    Reading reading(data + size);
+    Value value(std::move(top), reading);
     root(value, c);
     // Read to its end, nothing may follow.
     const char *at = nullptr;

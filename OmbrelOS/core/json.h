@@ -266,6 +266,8 @@ void forEachMember(Value &v, Context &c, Callback<bool(QByteArrayView key, Value
 // Every element in order; the callback returns whether it read it. Any
 // other value fails with wrongType("lista").
 void forEachElement(Value &v, Context &c, Callback<bool(Value &value)> each);
+// The same, told first how many elements there are.
+void forEachElement(Value &v, Context &c, Callback<void(qsizetype count)> count, Callback<bool(Value &value)> each);
 // The first member of each of `names`, given with its position in
 // `names`; the other members are read through.
 void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int at, Value &value)> each);
@@ -275,6 +277,16 @@ void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> nam
 bool forEachObject(Value &v, Context &c, Callback<void(Value &object)> each);
 // Reads the value through, checking it is well formed.
 void skip(Value &v, Context &c);
+
+// A large value whose text is byte for byte that of one read before from
+// the same document is that value, shared rather than read again (a world
+// holds the active space's records twice). `type` tells apart values of
+// different types that are written alike.
+const void *sharedValue(Value &v, const void *type);
+// After reading `v`, which began at `start` (textOf before reading):
+// remembers it when its text is large, with `value` holding a copy.
+const char *textOf(Value &v);
+void keepValue(Value &v, const void *type, const char *start, Callback<std::shared_ptr<const void>()> value);
 // True, having read it, when the value is null.
 bool takeNull(Value &v, Context &c);
 

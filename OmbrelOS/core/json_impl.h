@@ -36,18 +36,28 @@ void write(Writer &w, const QMap<QString, T> &map)
     w.endObject();
 }
 
+// One address per type, to tell shared values apart.
+template <class T>
+inline constexpr char typeTag = 0;
+
 template <class T>
 void read(Value &v, QList<T> &out, Context &c)
 {
+    if (const void *same = sharedValue(v, &typeTag<QList<T>>)) {
+        out = *static_cast<const QList<T> *>(same);
+        return;
+    }
+    const char *start = textOf(v);
     QList<T> result;
     qsizetype i = 0;
-    forEachElement(v, c, [&](Value &x) {
+    // Counted first: a record moved to grow the list costs about as much
+    // as reading its short fields.
+    forEachElement(v, c, [&](qsizetype n) { result.reserve(n); }, [&](Value &x) {
         KeyScope s(c, i++);
-        // Read in place: a record is large, and a move per element costs
-        // as much as reading its short fields.
         read(x, result.emplace_back(), c);
         return true;
     });
+    keepValue(v, &typeTag<QList<T>>, start, [&] { return std::shared_ptr<const void>(std::make_shared<const QList<T>>(result)); });
     out = std::move(result);
 }
 
