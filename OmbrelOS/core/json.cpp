@@ -113,22 +113,41 @@ void TextCache::clear()
     m_text = QByteArray();
 }
 
+namespace {
+// A whole world is written into, or read from, fresh memory; in huge pages
+// it costs a few page faults instead of one per 4 KB.
+void preferHugePages(char *p, qsizetype size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (size >= 4 * huge) {
+        const auto first = (quintptr(p) + huge - 1) & ~quintptr(huge - 1);
+        const auto last = (quintptr(p) + quintptr(size)) & ~quintptr(huge - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(size);
+#endif
+}
+} // namespace
+
+QByteArray textBuffer(qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size + readPadding);
+    preferHugePages(text.data(), text.capacity());
+    text.resize(size);
+    return text;
+}
+
 void Writer::grow(qsizetype extra)
 {
     const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
     m_out.resize(capacity);
     m_p = m_out.data();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A whole world is written into fresh memory on every save; in huge
-    // pages it costs a few page faults instead of one per 4 KB.
-    constexpr qsizetype huge = qsizetype(2) << 20;
-    if (capacity >= 4 * huge) {
-        const auto first = (quintptr(m_p) + huge - 1) & ~quintptr(huge - 1);
-        const auto last = (quintptr(m_p) + quintptr(capacity)) & ~quintptr(huge - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
+    preferHugePages(m_p, capacity);
 }
 
 void Writer::put(const char *s, qsizetype n)
@@ -470,10 +489,12 @@ private:
 };
 } // namespace
 
+// The parser's value, where it lies in the walk (not copied: a copy costs
+// more than it looks, on every member of every record).
 class Value {
 public:
-    Value(od::value &&v, Reading &r) : v(std::move(v)), r(r) {}
-    od::value v;
+    Value(od::value &v, Reading &r) : v(v), r(r) {}
+    od::value &v;
     Reading &r;
 };
 
@@ -755,7 +776,7 @@ void eachMember(Value &v, Context &c, int depth, Callback<bool(QByteArrayView, V
         if (const error_code e = (*it).get(field))
             structureFailed(e, c);
         const QByteArrayView key = memberKey(field, c);
-        Value value(std::move(field.value()), v.r);
+        Value value(field.value(), v.r);
         if (!each(key, value)) {
             KeyScope s(c, key);
             skipValue(value, c, depth + 1);
@@ -788,7 +809,7 @@ void eachElement(Value &v, Context &c, int depth, Callback<bool(Value &)> each,
         od::value element;
         if (const error_code e = (*it).get(element))
             structureFailed(e, c);
-        Value value(std::move(element), v.r);
+        Value value(element, v.r);
         if (!each(value)) {
             KeyScope s(c, i);
             skipValue(value, c, depth + 1);
@@ -895,6 +916,7 @@ void forEachElement(Value &v, Context &c, Callback<void(qsizetype)> count, Callb
 {
     eachElement(v, c, depthOf(c), each, &count);
 }
+
 
 void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int, Value &)> each)
 {
@@ -1186,7 +1208,7 @@ void readOnce(const char *data, size_t size, size_t capacity, Callback<void(Valu
     }
     Context c;
     Reading reading(data + size);
-    Value value(std::move(top), reading);
+    Value value(top, reading);
     root(value, c);
     // Read to its end, nothing may follow.
     const char *at = nullptr;

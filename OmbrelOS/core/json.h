@@ -37,6 +37,9 @@ namespace json {
 // that has this much room after the text is read where it lies, any other
 // text is first copied.
 inline constexpr qsizetype readPadding = 64;
+// Uninitialized room for a text of `size` bytes about to be read from a
+// file or the database, with readPadding after it.
+QByteArray textBuffer(qsizetype size);
 
 // A value of the document being read, where the parser stands. Only the
 // codec sees inside it; everything else reads it through the functions

@@ -2,6 +2,8 @@
 // Generic parts of the codec: records, lists, maps and whole documents.
 // Included by the .cpp files that define a record's read and write.
 #include "core/json.h"
+#include <functional>
+#include <string_view>
 #include <type_traits>
 
 namespace json {
@@ -50,13 +52,20 @@ void read(Value &v, QList<T> &out, Context &c)
     const char *start = textOf(v);
     QList<T> result;
     qsizetype i = 0;
-    // Counted first: a record moved to grow the list costs about as much
-    // as reading its short fields.
-    forEachElement(v, c, [&](qsizetype n) { result.reserve(n); }, [&](Value &x) {
+    const auto element = [&](Value &x) {
         KeyScope s(c, i++);
+        // Read in place: a record is large, and a move per element costs
+        // as much as reading its short fields.
         read(x, result.emplace_back(), c);
         return true;
-    });
+    };
+    // A list of records is counted first and made at its size: grown as
+    // it is read, each larger block is fresh memory and each record is
+    // moved into it.
+    if constexpr (sizeof(T) > 64)
+        forEachElement(v, c, [&](qsizetype n) { result.reserve(n); }, element);
+    else
+        forEachElement(v, c, element);
     keepValue(v, &typeTag<QList<T>>, start, [&] { return std::shared_ptr<const void>(std::make_shared<const QList<T>>(result)); });
     out = std::move(result);
 }
@@ -95,40 +104,6 @@ void writeField(Writer &w, const char *name, const std::optional<M> &v)
 
 [[noreturn]] void missingKey(Context &c);
 [[noreturn]] void nullKey(Context &c);
-
-// A record's keys, in declaration order.
-class FieldNames {
-public:
-    template <class R>
-    static const FieldNames &of()
-    {
-        static const FieldNames names = [] {
-            FieldNames n;
-            R::fields([&](const char *name, auto) { n.m_names.push_back(QByteArrayView(name)); });
-            Q_ASSERT(n.m_names.size() <= 64);
-            n.m_all = n.m_names.size() == 64 ? ~quint64(0) : (quint64(1) << n.m_names.size()) - 1;
-            return n;
-        }();
-        return names;
-    }
-    // The position of `key`, or -1. Each key is looked for first where the
-    // writer puts it, just after the last one found.
-    int find(QByteArrayView key, int after) const
-    {
-        const int n = int(m_names.size());
-        if (after < n && m_names[size_t(after)] == key)
-            return after;
-        for (int i = 0; i < n; ++i)
-            if (m_names[size_t(i)] == key)
-                return i;
-        return -1;
-    }
-    quint64 all() const { return m_all; }
-
-private:
-    std::vector<QByteArrayView> m_names;
-    quint64 m_all = 0;
-};
 
 template <class M>
 void readField(Value &v, const char *name, M &out, Context &c)
@@ -173,35 +148,76 @@ void writeRecord(Writer &w, const R &r)
     w.endObject();
 }
 
+// A record's fields for reading, made once per record type from its
+// declaration: each key with the reading of its member.
+template <class R>
+class RecordFields {
+public:
+    struct Field {
+        std::string_view name;
+        std::function<void(Value &, R &, Context &)> read;   // the member from a value
+        std::function<void(R &, Context &)> absent;          // the member when its key never came
+    };
+
+    static const RecordFields &get()
+    {
+        static const RecordFields fields;
+        return fields;
+    }
+    // The position of `key`, or -1. Keys are looked for in the order the
+    // writer puts them: from just after the last one found, then around.
+    int find(std::string_view key, int after) const
+    {
+        const int n = int(m_fields.size());
+        for (int i = after; i < n; ++i)
+            if (m_fields[size_t(i)].name == key)
+                return i;
+        for (int i = 0; i < after && i < n; ++i)
+            if (m_fields[size_t(i)].name == key)
+                return i;
+        return -1;
+    }
+    const Field &operator[](int i) const { return m_fields[size_t(i)]; }
+    int size() const { return int(m_fields.size()); }
+    quint64 all() const { return m_all; }
+
+private:
+    RecordFields()
+    {
+        R::fields([this](const char *name, auto member) {
+            m_fields.push_back({std::string_view(name),
+                                [name, member](Value &v, R &r, Context &c) { readField(v, name, r.*member, c); },
+                                [name, member](R &r, Context &c) { absentField(name, r.*member, c); }});
+        });
+        Q_ASSERT(m_fields.size() <= 64);
+        m_all = m_fields.size() == 64 ? ~quint64(0) : (quint64(1) << m_fields.size()) - 1;
+    }
+    std::vector<Field> m_fields;
+    quint64 m_all = 0;
+};
+
 // One pass over the object's members, each given to the field of its key;
 // unknown keys and the later ones of duplicate keys are read through and
 // dropped; then every field whose key never came is absent, or missing.
 template <class R>
 void readRecord(Value &v, R &r, Context &c)
 {
-    const FieldNames &names = FieldNames::of<R>();
+    const RecordFields<R> &fields = RecordFields<R>::get();
     quint64 seen = 0;
     int next = 0;
     forEachMember(v, c, [&](QByteArrayView key, Value &value) {
-        const int at = names.find(key, next);
+        const int at = fields.find(std::string_view(key.data(), size_t(key.size())), next);
         if (at < 0 || (seen >> at) & 1)
             return false;
         seen |= quint64(1) << at;
         next = at + 1;
-        int i = 0;
-        R::fields([&](const char *name, auto member) {
-            if (i++ == at)
-                readField(value, name, r.*member, c);
-        });
+        fields[at].read(value, r, c);
         return true;
     });
-    if (seen != names.all()) {
-        int i = 0;
-        R::fields([&](const char *name, auto member) {
-            if (!((seen >> i++) & 1))
-                absentField(name, r.*member, c);
-        });
-    }
+    if (seen != fields.all())
+        for (int i = 0; i < fields.size(); ++i)
+            if (!((seen >> i) & 1))
+                fields[i].absent(r, c);
 }
 
 // Whole documents: one JSON object or list in UTF-8, nested at most

@@ -116,8 +116,7 @@ World Database::load()
             sqlite3_blob_close(blob);
             throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido."));
         }
-        text.reserve(size + json::readPadding);
-        text.resize(size);
+        text = json::textBuffer(size);
         const bool read = sqlite3_blob_read(blob, text.data(), int(size), 0) == SQLITE_OK;
         const QString message = read ? QString() : sqliteMessage(m_db);
         sqlite3_blob_close(blob);

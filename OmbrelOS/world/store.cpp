@@ -236,8 +236,7 @@ void Store::restoreWorld(const QString &path)
         if (!file.isSequential()) {
             // Read with the room the parser reads past the end, so the
             // text is not copied again to be read.
-            bytes.reserve(file.size() + json::readPadding);
-            bytes.resize(file.size());
+            bytes = json::textBuffer(file.size());
             const qint64 read = file.read(bytes.data(), bytes.size());
             if (read < 0)
                 throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
