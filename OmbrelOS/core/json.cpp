@@ -723,6 +723,8 @@ Whole wholeNumber(std::string_view t, int64_t &out)
 }
 
 void skipValue(Value &v, Context &c, int depth);
+std::string_view readString(Value &v, Context &c, const char *expected);
+double readDouble(Value &v, Context &c, const char *expected);
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -832,22 +834,15 @@ void skipValue(Value &value, Context &c, int depth)
     case od::json_type::array:
         eachElement(value, c, depth, [](Value &) { return false; });
         return;
-    case od::json_type::number: {
-        double d;
-        if (const error_code e = v.get_double().get(d))
-            failed(e, v, c, kind, "número");
+    case od::json_type::number:
+        (void)readDouble(value, c, "número");
         return;
-    }
-    case od::json_type::string: {
-        std::string_view s;
-        if (const error_code e = v.get_string().get(s))
-            failed(e, v, c, kind, "texto");
+    case od::json_type::string:
+        (void)readString(value, c, "texto");
         return;
-    }
     case od::json_type::boolean: {
         bool b;
-        if (const error_code e = v.get_bool().get(b))
-            failed(e, v, c, kind, "verdadeiro ou falso");
+        read(value, b, c);
         return;
     }
     case od::json_type::null: {
@@ -874,6 +869,20 @@ std::string_view readString(Value &v, Context &c, const char *expected)
     if (const error_code e = v.v.get_string().get(s))
         failed(e, v.v, c, od::json_type::string, expected);
     return s;
+}
+
+// The text of a number, as written (checked to be one).
+std::string_view numberText(Value &v, Context &c, const char *expected)
+{
+    od::json_type kind;
+    if (v.v.type().get(kind) != simdjson::SUCCESS)
+        notJson("um valor está mal escrito", &c);
+    if (kind != od::json_type::number)
+        c.wrongType(expected);
+    const std::string_view t = token(v.v);
+    if (!isNumber(t))
+        notJson("um número está mal escrito", &c);
+    return t;
 }
 
 double readDouble(Value &v, Context &c, const char *expected)
@@ -1025,14 +1034,7 @@ void read(Value &v, qint64 &out, Context &c)
     // exponent (3.0, 1e2) still counts: decided from its digits, exactly,
     // as a double would round 1e-400 to a whole 0. The parser steps over
     // the number when the next value is read.
-    od::json_type kind;
-    if (v.v.type().get(kind) != simdjson::SUCCESS)
-        notJson("um valor está mal escrito", &c);
-    if (kind != od::json_type::number)
-        c.wrongType("número inteiro");
-    const std::string_view t = token(v.v);
-    if (!isNumber(t))
-        notJson("um número está mal escrito", &c);
+    const std::string_view t = numberText(v, c, "número inteiro");
     switch (wholeNumber(t, n)) {
     case Whole::yes:
         out = n;
@@ -1076,13 +1078,8 @@ void read(Value &v, Bytes &out, Context &c)
 
 void read(Value &v, Decimal &out, Context &c)
 {
-    od::json_type kind;
-    if (v.v.type().get(kind) != simdjson::SUCCESS)
-        notJson("um valor está mal escrito", &c);
-    if (kind != od::json_type::number)
-        c.wrongType("número");
-    const std::string_view digits = token(v.v);
-    // Read as a double only to check it and go past it.
+    const std::string_view digits = numberText(v, c, "número");
+    // Read as a double only to check it is within reach and go past it.
     (void)readDouble(v, c, "número");
     const auto exact = Decimal::parse(QString::fromLatin1(digits.data(), qsizetype(digits.size())));
     if (!exact || exact->isNaN())
@@ -1164,9 +1161,8 @@ private:
     case od::json_type::number: {
         double d;
         e = doc.get_double().get(d);
-        if (e)
-            notJson(isNumber(doc.raw_json_token().value_unsafe()) ? "o número não pode ser lido com exatidão"
-                                                                  : "um número está mal escrito");
+        if (e && isNumber(doc.raw_json_token().value_unsafe()))
+            badText(QStringLiteral("O documento contém um número que não pode ser lido com exatidão."));
         break;
     }
     case od::json_type::string: {

@@ -272,7 +272,7 @@ void forEachElement(Value &v, Context &c, Callback<bool(Value &value)> each);
 // The same, told first how many elements there are.
 void forEachElement(Value &v, Context &c, Callback<void(qsizetype count)> count, Callback<bool(Value &value)> each);
 // The first member of each of `names`, given with its position in
-// `names`; the other members are read through.
+// `names` to `each`, which reads it; the other members are read through.
 void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int at, Value &value)> each);
 // Every element of a list of objects. False, the value read through all
 // the same, when it is no list or holds anything but objects; the objects

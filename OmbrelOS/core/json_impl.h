@@ -122,7 +122,10 @@ void readField(Value &v, const char *name, std::optional<M> &out, Context &c)
         return;
     }
     KeyScope s(c, name);
-    read(v, out.emplace(), c);
+    // Not emplace(): clang may take a nested record for not default
+    // constructible while its enclosing record is still being declared.
+    out = M();
+    read(v, *out, c);
 }
 
 // A key the text did not hold: no value is ever made up for it.
