@@ -383,15 +383,16 @@ QString DecodeError::message() const
 QString Context::path() const
 {
     QString p;
+    size_t name = 0;
     for (const Step &s : steps) {
         if (s.key || s.index == -3) {
             if (!p.isEmpty())
                 p += QLatin1Char('.');
-            p += s.key ? QString(QLatin1StringView(s.key)) : s.mapKey;
+            p += s.key ? QString(QLatin1StringView(s.key)) : names[name++];
         } else if (s.index >= 0) {
             p += QLatin1Char('[') + QString::number(s.index) + QLatin1Char(']');
         } else {
-            p += QStringLiteral("[\"") + s.mapKey + QStringLiteral("\"]");
+            p += QStringLiteral("[\"") + names[name++] + QStringLiteral("\"]");
         }
     }
     return p;
@@ -456,6 +457,15 @@ public:
         m_lists.push_back({type, text, size, std::move(value)});
     }
 
+    void *scratch(const void *type, Callback<std::shared_ptr<void>()> make)
+    {
+        for (const auto &[t, room] : m_scratch)
+            if (t == type)
+                return room.get();
+        m_scratch.emplace_back(type, make());
+        return m_scratch.back().second.get();
+    }
+
 private:
     static constexpr size_t maxShared = 64;
     static constexpr size_t slots = 1024;
@@ -486,6 +496,7 @@ private:
     const char *m_end;
     std::array<Slot, slots> m_texts;
     std::vector<Shared> m_lists;
+    std::vector<std::pair<const void *, std::shared_ptr<void>>> m_scratch;
 };
 } // namespace
 
@@ -786,21 +797,13 @@ void eachMember(Value &v, Context &c, int depth, Callback<bool(QByteArrayView, V
     }
 }
 
-void eachElement(Value &v, Context &c, int depth, Callback<bool(Value &)> each,
-                 const Callback<void(qsizetype)> *count = nullptr)
+void eachElement(Value &v, Context &c, int depth, Callback<bool(Value &)> each)
 {
     od::array array;
     if (const error_code e = v.v.get_array().get(array))
         failed(e, v.v, c, od::json_type::array, "lista");
     if (depth + 1 > maxDepth)
         tooDeep(c);
-    if (count) {
-        // Steps over the elements without reading them, then back.
-        size_t n = 0;
-        if (const error_code e = array.count_elements().get(n))
-            structureFailed(e, c);
-        (*count)(qsizetype(n));
-    }
     od::array_iterator it, end;
     if (const error_code e = array.begin().get(it))
         structureFailed(e, c);
@@ -921,10 +924,6 @@ void forEachElement(Value &v, Context &c, Callback<bool(Value &)> each)
     eachElement(v, c, depthOf(c), each);
 }
 
-void forEachElement(Value &v, Context &c, Callback<void(qsizetype)> count, Callback<bool(Value &)> each)
-{
-    eachElement(v, c, depthOf(c), each, &count);
-}
 
 
 void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int, Value &)> each)
@@ -965,6 +964,8 @@ bool forEachObject(Value &v, Context &c, Callback<void(Value &)> each)
 void skip(Value &v, Context &c) { skipValue(v, c, depthOf(c)); }
 
 const char *textOf(Value &v) { return v.v.raw_json_token().data(); }
+
+void *scratch(Value &v, const void *type, Callback<std::shared_ptr<void>()> make) { return v.r.scratch(type, make); }
 
 const void *sharedValue(Value &v, const void *type)
 {

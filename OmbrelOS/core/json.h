@@ -211,25 +211,39 @@ private:
 class Context {
 public:
     struct Step {
-        const char *key;
-        qsizetype index;   // -1 a key, -2 a map key, -3 a key met in the text
-        QString mapKey;
+        const char *key;  // a declared key, or null
+        qsizetype index;  // an element's position; -2 a map key, -3 a key met in the text, each in `names`
     };
     [[noreturn]] void fail(const QString &reason) const;
     [[noreturn]] void wrongType(const char *expected) const;
     QString path() const;
 
     std::vector<Step> steps;
+    std::vector<QString> names; // the keys that are texts, in order
 };
 
 class KeyScope {
 public:
-    KeyScope(Context &c, const char *key) : m_c(c) { c.steps.push_back({key, -1, {}}); }
-    KeyScope(Context &c, qsizetype index) : m_c(c) { c.steps.push_back({nullptr, index, {}}); }
-    KeyScope(Context &c, const QString &mapKey) : m_c(c) { c.steps.push_back({nullptr, -2, mapKey}); }
+    KeyScope(Context &c, const char *key) : m_c(c) { c.steps.push_back({key, -1}); }
+    KeyScope(Context &c, qsizetype index) : m_c(c) { c.steps.push_back({nullptr, index}); }
+    KeyScope(Context &c, const QString &mapKey) : m_c(c)
+    {
+        c.steps.push_back({nullptr, -2});
+        c.names.push_back(mapKey);
+    }
     // A key of the text that no declaration names (shown as .key).
-    KeyScope(Context &c, QByteArrayView textKey) : m_c(c) { c.steps.push_back({nullptr, -3, QString::fromUtf8(textKey)}); }
-    ~KeyScope() { m_c.steps.pop_back(); }
+    KeyScope(Context &c, QByteArrayView textKey) : m_c(c)
+    {
+        c.steps.push_back({nullptr, -3});
+        c.names.push_back(QString::fromUtf8(textKey));
+    }
+    ~KeyScope()
+    {
+        if (m_c.steps.back().index < -1)
+            m_c.names.pop_back();
+        m_c.steps.pop_back();
+    }
+
 private:
     Context &m_c;
 };
@@ -269,8 +283,6 @@ void forEachMember(Value &v, Context &c, Callback<bool(QByteArrayView key, Value
 // Every element in order; the callback returns whether it read it. Any
 // other value fails with wrongType("lista").
 void forEachElement(Value &v, Context &c, Callback<bool(Value &value)> each);
-// The same, told first how many elements there are.
-void forEachElement(Value &v, Context &c, Callback<void(qsizetype count)> count, Callback<bool(Value &value)> each);
 // The first member of each of `names`, given with its position in
 // `names` to `each`, which reads it; the other members are read through.
 void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int at, Value &value)> each);
@@ -290,6 +302,9 @@ const void *sharedValue(Value &v, const void *type);
 // remembers it when its text is large, with `value` holding a copy.
 const char *textOf(Value &v);
 void keepValue(Value &v, const void *type, const char *start, Callback<std::shared_ptr<const void>()> value);
+// Room the reading of one document keeps for `type`: made by `make` on
+// first use, dropped with the document.
+void *scratch(Value &v, const void *type, Callback<std::shared_ptr<void>()> make);
 // True, having read it, when the value is null.
 bool takeNull(Value &v, Context &c);
 

@@ -52,20 +52,47 @@ void read(Value &v, QList<T> &out, Context &c)
     const char *start = textOf(v);
     QList<T> result;
     qsizetype i = 0;
-    const auto element = [&](Value &x) {
-        KeyScope s(c, i++);
-        // Read in place: a record is large, and a move per element costs
-        // as much as reading its short fields.
-        read(x, result.emplace_back(), c);
-        return true;
+    // A list of records is read into room the document's reading keeps for
+    // the type, then moved once into a list of its size: grown as it is
+    // read, each larger block of a list is fresh memory, and its records
+    // are moved again at every step.
+    struct Room {
+        std::vector<T> items;
+        bool lent = false;
     };
-    // A list of records is counted first and made at its size: grown as
-    // it is read, each larger block is fresh memory and each record is
-    // moved into it.
-    if constexpr (sizeof(T) > 64)
-        forEachElement(v, c, [&](qsizetype n) { result.reserve(n); }, element);
-    else
-        forEachElement(v, c, element);
+    Room *room = nullptr;
+    if constexpr (sizeof(T) > 64) {
+        room = static_cast<Room *>(scratch(v, &typeTag<Room>, [] { return std::shared_ptr<void>(std::make_shared<Room>()); }));
+        if (room->lent)
+            room = nullptr; // a list of the same records inside one of them
+    }
+    if (room) {
+        room->lent = true;
+        struct Return {
+            Room &room;
+            ~Return()
+            {
+                room.items.clear();
+                room.lent = false;
+            }
+        } giveBack{*room};
+        forEachElement(v, c, [&](Value &x) {
+            KeyScope s(c, i++);
+            read(x, room->items.emplace_back(), c);
+            return true;
+        });
+        result.reserve(qsizetype(room->items.size()));
+        for (T &x : room->items)
+            result.append(std::move(x));
+    } else {
+        forEachElement(v, c, [&](Value &x) {
+            KeyScope s(c, i++);
+            // Read in place: a move per element costs as much as reading
+            // its short fields.
+            read(x, result.emplace_back(), c);
+            return true;
+        });
+    }
     keepValue(v, &typeTag<QList<T>>, start, [&] { return std::shared_ptr<const void>(std::make_shared<const QList<T>>(result)); });
     out = std::move(result);
 }
