@@ -1,7 +1,9 @@
 // Start-up: a fresh process loads worlds of about 1, 10 and 50 MB (the last
 // mostly attachments) and a campus of 20 spaces of 2 000 tasks each from
 // their database, against a fresh process that reads the same row and parses
-// it with RapidJSON, alternating, in the same run. The row is read for the
+// it with RapidJSON into its DOM, alternating, in the same run. RapidJSON is
+// no part of the program: it stays here only as that baseline, the cost of
+// a plain read and parse of the same bytes. The row is read for the
 // baseline in two ways: by a query ("raw"), and straight into one buffer as
 // the store itself reads it ("blob"), which leaves only the cost of making
 // records from the parsed document in the second ratio. Prints the medians, their
@@ -191,6 +193,7 @@ int main(int argc, char **argv)
         std::printf("%-16s %6.1f %9.1f %9.1f %9.1f %6.2fx %7.2fx %12.1f %12.1f %9.2fx\n", c.name, mb, l / 1e6, w / 1e6, b / 1e6,
                     l / w, l / b, lr, er, (lr - er) / mb);
     }
-    std::printf("\nmedians of %d fresh processes each; goal: load <= 1.5x raw, RSS <= empty + 1.5x document\n", rounds);
+    std::printf("\nmedians of %d fresh processes each; goal: load <= 1.2x raw (stretch 1.0x), RSS <= empty + 2x document\n",
+                rounds);
     return failed ? 1 : 0;
 }

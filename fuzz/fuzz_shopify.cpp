@@ -1,6 +1,7 @@
 // Arbitrary bytes as a shop's reply page: the reader either takes the page
-// or throws its DecodeError, and every order it maps keeps the register's
-// key, status and amount rules.
+// or throws its DecodeError, what it takes writes out to text that reads
+// back to the same text, and every order it maps keeps the register's key,
+// status and amount rules.
 #include "connections/shopify_order.h"
 #include "core/json_impl.h"
 
@@ -14,6 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reply = json::decode<ShopifyResponse>(bytes);
     } catch (const json::DecodeError &) {
         return 0;
+    }
+    const QByteArray text = json::encode(reply);
+    try {
+        if (json::encode(json::decode<ShopifyResponse>(text)) != text)
+            std::abort();
+    } catch (const json::DecodeError &) {
+        std::abort(); // the writer wrote what the reader refuses
     }
     if (!reply.data)
         return 0;

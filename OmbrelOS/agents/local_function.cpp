@@ -44,6 +44,6 @@ QString detail(LocalFunction f)
 } // namespace LocalFunctions
 
 void json::write(Writer &w, LocalFunction v) { writeEnum(w, v, table); }
-void json::read(const Value &v, LocalFunction &out, Context &c) { readEnum(v, out, c, table); }
+void json::read(Value &v, LocalFunction &out, Context &c) { readEnum(v, out, c, table); }
 
 JSON_RECORD_IMPL(LocalReport)

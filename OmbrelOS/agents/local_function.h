@@ -37,6 +37,6 @@ struct LocalReport {
 
 namespace json {
 void write(Writer &w, LocalFunction v);
-void read(const Value &v, LocalFunction &out, Context &c);
+void read(Value &v, LocalFunction &out, Context &c);
 } // namespace json
 JSON_RECORD(LocalReport)

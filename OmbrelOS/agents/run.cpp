@@ -24,6 +24,6 @@ AgentRun::AgentRun(QUuid taskID, QUuid agentID, QString model, Instant started, 
 }
 
 void json::write(Writer &w, RunState v) { writeEnum(w, v, stateTable); }
-void json::read(const Value &v, RunState &out, Context &c) { readEnum(v, out, c, stateTable); }
+void json::read(Value &v, RunState &out, Context &c) { readEnum(v, out, c, stateTable); }
 
 JSON_RECORD_IMPL(AgentRun)

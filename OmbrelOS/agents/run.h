@@ -59,6 +59,6 @@ struct AIResult {
 
 namespace json {
 void write(Writer &w, RunState v);
-void read(const Value &v, RunState &out, Context &c);
+void read(Value &v, RunState &out, Context &c);
 } // namespace json
 JSON_RECORD(AgentRun)

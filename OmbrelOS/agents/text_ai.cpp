@@ -2,9 +2,6 @@
 #include "core/error.h"
 #include "core/json_impl.h"
 
-#include <rapidjson/document.h>
-#include <cmath>
-#include <cstring>
 
 namespace TextAI {
 
@@ -54,40 +51,55 @@ QByteArray requestBody(const AIRequest &request)
 }
 
 namespace {
-std::optional<qint64> count(const rapidjson::Value &usage, const char *name)
+// A text, or none for a value of any other kind.
+std::optional<QString> text(json::Value &v, json::Context &c)
 {
-    const auto it = usage.FindMember(name);
-    if (it == usage.MemberEnd() || !it->value.IsNumber())
+    if (json::kind(v, c) != json::Kind::text) {
+        json::skip(v, c);
         return std::nullopt;
-    const rapidjson::Value &v = it->value;
-    if (v.IsInt64())
-        return v.GetInt64();
-    if (v.IsUint64())
-        return std::nullopt; // beyond a signed count
-    const double d = v.GetDouble();
-    if (d != std::floor(d) || std::abs(d) > 9.0e15)
-        return std::nullopt;
-    return qint64(d);
+    }
+    QString t;
+    json::read(v, t, c);
+    return t;
 }
 
-bool isString(const rapidjson::Value &obj, const char *name, const char *equal = nullptr)
+// A whole count, or none for anything else (a fraction, a text).
+std::optional<qint64> count(json::Value &v, json::Context &c)
 {
-    const auto it = obj.FindMember(name);
-    if (it == obj.MemberEnd() || !it->value.IsString())
-        return false;
-    return !equal || (std::strcmp(it->value.GetString(), equal) == 0
-                      && it->value.GetStringLength() == std::strlen(equal));
+    if (json::kind(v, c) != json::Kind::number) {
+        json::skip(v, c);
+        return std::nullopt;
+    }
+    try {
+        qint64 n = 0;
+        json::read(v, n, c);
+        return n;
+    } catch (const json::DecodeError &e) {
+        if (e.badText())
+            throw;
+        return std::nullopt;
+    }
 }
 
-const rapidjson::Value *arrayOfObjects(const rapidjson::Value &obj, const char *name)
+// The text of every "output_text" part of every message, in order. A list
+// that holds anything but objects gives nothing.
+QStringList outputTexts(json::Value &output, json::Context &c)
 {
-    const auto it = obj.FindMember(name);
-    if (it == obj.MemberEnd() || !it->value.IsArray())
-        return nullptr;
-    for (const auto &x : it->value.GetArray())
-        if (!x.IsObject())
-            return nullptr;
-    return &it->value;
+    QStringList texts;
+    const bool items = json::forEachObject(output, c, [&](json::Value &item) {
+        json::readMembers(item, c, {"content"}, [&](int, json::Value &content) {
+            QStringList parts;
+            const bool objects = json::forEachObject(content, c, [&](json::Value &part) {
+                std::optional<QString> type, t;
+                json::readMembers(part, c, {"type", "text"}, [&](int at, json::Value &v) { (at == 0 ? type : t) = text(v, c); });
+                if (type == QLatin1String("output_text") && t)
+                    parts.append(*t);
+            });
+            if (objects)
+                texts += parts;
+        });
+    });
+    return items ? texts : QStringList();
 }
 } // namespace
 
@@ -102,41 +114,38 @@ AIResult readReply(int status, const QByteArray &body)
     if (status < 200 || status > 299)
         throw WorkspaceError(QStringLiteral("A IA recusou o pedido (HTTP %1). Verifica o modelo e o acesso da conta.").arg(status));
 
-    rapidjson::Document doc;
-    json::parse(body, doc);
-    if (!doc.IsObject() && !doc.IsArray())
-        throw json::DecodeError(QStringLiteral("O documento não é um objeto nem uma lista JSON."), QString());
-    static const rapidjson::Value emptyObject(rapidjson::kObjectType);
-    const rapidjson::Value &top = doc.IsObject() ? static_cast<const rapidjson::Value &>(doc) : emptyObject;
-
-    if (!isString(top, "status", "completed"))
+    bool completed = false;
+    QStringList texts;
+    std::optional<qint64> inputTokens, outputTokens;
+    // A list at the top has no status, like an object without one.
+    json::readDocument(body, [&](json::Value &top, json::Context &c) {
+        if (json::kind(top, c) != json::Kind::object)
+            return json::skip(top, c);
+        json::readMembers(top, c, {"status", "output", "usage"}, [&](int at, json::Value &v) {
+            if (at == 0) {
+                completed = text(v, c) == QLatin1String("completed");
+            } else if (at == 1) {
+                texts = outputTexts(v, c);
+            } else if (json::kind(v, c) == json::Kind::object) {
+                json::readMembers(v, c, {"input_tokens", "output_tokens"}, [&](int which, json::Value &n) {
+                    (which == 0 ? inputTokens : outputTokens) = count(n, c);
+                });
+            } else {
+                json::skip(v, c);
+            }
+        });
+    });
+    if (!completed)
         throw WorkspaceError(QStringLiteral("A geração ficou incompleta. Não foi guardada como uma entrega concluída."));
 
-    QStringList texts;
-    if (const rapidjson::Value *output = arrayOfObjects(top, "output")) {
-        for (const auto &item : output->GetArray()) {
-            const rapidjson::Value *content = arrayOfObjects(item, "content");
-            if (!content)
-                continue;
-            for (const auto &part : content->GetArray()) {
-                if (!isString(part, "type", "output_text") || !isString(part, "text"))
-                    continue;
-                const rapidjson::Value &t = part["text"];
-                texts.append(QString::fromUtf8(t.GetString(), qsizetype(t.GetStringLength())));
-            }
-        }
-    }
     const QString text = texts.join(QLatin1Char('\n'));
     if (text.trimmed().isEmpty())
         throw WorkspaceError(QStringLiteral("A IA não devolveu uma proposta em texto."));
 
     AIResult result;
     result.text = text;
-    const auto usage = top.FindMember("usage");
-    if (usage != top.MemberEnd() && usage->value.IsObject()) {
-        result.inputTokens = count(usage->value, "input_tokens");
-        result.outputTokens = count(usage->value, "output_tokens");
-    }
+    result.inputTokens = inputTokens;
+    result.outputTokens = outputTokens;
     return result;
 }
 

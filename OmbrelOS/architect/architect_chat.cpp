@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
-#include <rapidjson/document.h>
 
 ArchitectChat::ArchitectChat(Store &store, HttpClient &http, SecretStore &secrets, QObject *parent)
     : QObject(parent), m_store(store), m_http(http), m_secrets(secrets)
@@ -102,33 +101,33 @@ QByteArray ArchitectChat::requestBody(const QString &model, const QString &instr
 
 QString ArchitectChat::replyText(const QByteArray &body)
 {
-    rapidjson::Document doc;
-    json::parse(body, doc);
+    // The "text" of every content part of every output item. Output that
+    // holds anything but objects gives no text; an item whose content
+    // does is passed over.
     QStringList texts;
-    if (!doc.IsObject())
-        return {};
-    const auto output = doc.FindMember("output");
-    if (output == doc.MemberEnd() || !output->value.IsArray())
-        return {};
-    for (const auto &item : output->value.GetArray())
-        if (!item.IsObject())
-            return {};
-    for (const auto &item : output->value.GetArray()) {
-        const auto content = item.FindMember("content");
-        if (content == item.MemberEnd() || !content->value.IsArray())
-            continue;
-        bool allObjects = true;
-        for (const auto &part : content->value.GetArray())
-            allObjects = allObjects && part.IsObject();
-        if (!allObjects)
-            continue;
-        for (const auto &part : content->value.GetArray()) {
-            const auto t = part.FindMember("text");
-            if (t == part.MemberEnd() || !t->value.IsString())
-                continue;
-            texts.append(QString::fromUtf8(t->value.GetString(), qsizetype(t->value.GetStringLength())));
-        }
-    }
+    json::readDocument(body, [&](json::Value &top, json::Context &c) {
+        if (json::kind(top, c) != json::Kind::object)
+            return json::skip(top, c);
+        json::readMembers(top, c, {"output"}, [&](int, json::Value &output) {
+            QStringList found;
+            const bool items = json::forEachObject(output, c, [&](json::Value &item) {
+                json::readMembers(item, c, {"content"}, [&](int, json::Value &content) {
+                    QStringList parts;
+                    const bool objects = json::forEachObject(content, c, [&](json::Value &part) {
+                        json::readMembers(part, c, {"text"}, [&](int, json::Value &t) {
+                            if (json::kind(t, c) != json::Kind::text)
+                                return json::skip(t, c);
+                            json::read(t, parts.emplace_back(), c);
+                        });
+                    });
+                    if (objects)
+                        found += parts;
+                });
+            });
+            if (items)
+                texts = found;
+        });
+    });
     return texts.join(QLatin1Char('\n'));
 }
 

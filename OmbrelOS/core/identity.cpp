@@ -1,5 +1,7 @@
 #include "core/identity.h"
 
+#include <array>
+
 QUuid newId() { return QUuid::createUuid(); }
 
 void uuidChars(const QUuid &id, char out[36])
@@ -33,15 +35,28 @@ QString uuidText(const QUuid &id)
 QString uuidText(const std::optional<QUuid> &id) { return id ? uuidText(*id) : QString(); }
 
 namespace {
-int hexDigit(char32_t c)
+// The value of each hex digit, 0xFF for any other character: a table
+// rather than comparisons, whose branches a run of random digits defeats.
+constexpr auto hexDigits = [] {
+    std::array<uchar, 256> t{};
+    for (auto &x : t)
+        x = 0xFF;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = uchar(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[size_t(c)] = uchar(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[size_t(c)] = uchar(c - 'A' + 10);
+    return t;
+}();
+
+template <class Ch>
+uchar hexDigit(Ch c)
 {
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
+    if constexpr (sizeof(Ch) == 1)
+        return hexDigits[uchar(c)];
+    else
+        return c < 256 ? hexDigits[size_t(c)] : uchar(0xFF);
 }
 
 // The 16 bytes straight from the hex text: loading a world reads tens of
@@ -51,18 +66,17 @@ std::optional<QUuid> parseShape(const Ch *s, size_t n)
 {
     if (n != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
         return std::nullopt;
+    static constexpr uchar at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     uchar raw[16];
-    size_t at = 0;
+    uchar bad = 0;
     for (int i = 0; i < 16; ++i) {
-        if (at == 8 || at == 13 || at == 18 || at == 23)
-            ++at;
-        const int hi = hexDigit(char32_t(s[at]));
-        const int lo = hexDigit(char32_t(s[at + 1]));
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        raw[i] = uchar(hi << 4 | lo);
-        at += 2;
+        const uchar hi = hexDigit(s[at[i]]);
+        const uchar lo = hexDigit(s[at[i] + 1]);
+        bad |= hi | lo;
+        raw[i] = uchar(hi << 4 | (lo & 15));
     }
+    if (bad & 0xF0)
+        return std::nullopt;
     return QUuid(uint(raw[0]) << 24 | uint(raw[1]) << 16 | uint(raw[2]) << 8 | raw[3], ushort(raw[4] << 8 | raw[5]),
                  ushort(raw[6] << 8 | raw[7]), raw[8], raw[9], raw[10], raw[11], raw[12], raw[13], raw[14], raw[15]);
 }

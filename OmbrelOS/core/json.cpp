@@ -2,8 +2,10 @@
 #include "core/identity.h"
 #include "core/text.h"
 
-#include <rapidjson/error/en.h>
+#include <simdjson.h>
+#include <array>
 #include <charconv>
+#include <string>
 #include <cmath>
 #include <cstring>
 #include <algorithm>
@@ -63,6 +65,14 @@ void Writer::base64(const QByteArray &text)
     m_copied += text.size();
 }
 
+void Writer::numberText(QByteArrayView digits)
+{
+    beforeValue();
+    put(digits.constData(), digits.size());
+    m_needComma = true;
+    m_empty = false;
+}
+
 // ---- Text cache -----------------------------------------------------------
 
 const TextCache::Entry *TextCache::find(const void *storage, qsizetype size)
@@ -103,22 +113,41 @@ void TextCache::clear()
     m_text = QByteArray();
 }
 
+namespace {
+// A whole world is written into, or read from, fresh memory; in huge pages
+// it costs a few page faults instead of one per 4 KB.
+void preferHugePages(char *p, qsizetype size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (size >= 4 * huge) {
+        const auto first = (quintptr(p) + huge - 1) & ~quintptr(huge - 1);
+        const auto last = (quintptr(p) + quintptr(size)) & ~quintptr(huge - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(size);
+#endif
+}
+} // namespace
+
+QByteArray textBuffer(qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size + readPadding);
+    preferHugePages(text.data(), text.capacity());
+    text.resize(size);
+    return text;
+}
+
 void Writer::grow(qsizetype extra)
 {
     const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
     m_out.resize(capacity);
     m_p = m_out.data();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A whole world is written into fresh memory on every save; in huge
-    // pages it costs a few page faults instead of one per 4 KB.
-    constexpr qsizetype huge = qsizetype(2) << 20;
-    if (capacity >= 4 * huge) {
-        const auto first = (quintptr(m_p) + huge - 1) & ~quintptr(huge - 1);
-        const auto last = (quintptr(m_p) + quintptr(capacity)) & ~quintptr(huge - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
+    preferHugePages(m_p, capacity);
 }
 
 void Writer::put(const char *s, qsizetype n)
@@ -325,10 +354,19 @@ void Writer::number(double d)
     m_empty = false;
 }
 
+void write(Writer &w, const Decimal &v)
+{
+    // Plain digits, a valid JSON number; not a number has no JSON form and
+    // is never stored.
+    if (v.isNaN())
+        return w.integer(0);
+    w.numberText(v.toString().toLatin1());
+}
+
 // ---- Errors -------------------------------------------------------------
 
-DecodeError::DecodeError(QString reason, QString path)
-    : m_reason(std::move(reason)), m_path(std::move(path)), m_what(message().toUtf8())
+DecodeError::DecodeError(QString reason, QString path, Kind kind)
+    : m_reason(std::move(reason)), m_path(std::move(path)), m_kind(kind), m_what(message().toUtf8())
 {
 }
 
@@ -336,21 +374,25 @@ QString DecodeError::message() const
 {
     if (m_path.isEmpty())
         return m_reason;
+    // "Falta um campo obrigatório (em bots[0].name)."
+    if (m_reason.endsWith(QLatin1Char('.')))
+        return m_reason.chopped(1) + QStringLiteral(" (em ") + m_path + QStringLiteral(").");
     return m_reason + QStringLiteral(" (em ") + m_path + QLatin1Char(')');
 }
 
 QString Context::path() const
 {
     QString p;
+    size_t name = 0;
     for (const Step &s : steps) {
-        if (s.key) {
+        if (s.key || s.index == -3) {
             if (!p.isEmpty())
                 p += QLatin1Char('.');
-            p += QLatin1StringView(s.key);
+            p += s.key ? QString(QLatin1StringView(s.key)) : names[name++];
         } else if (s.index >= 0) {
             p += QLatin1Char('[') + QString::number(s.index) + QLatin1Char(']');
         } else {
-            p += QStringLiteral("[\"") + s.mapKey + QStringLiteral("\"]");
+            p += QStringLiteral("[\"") + names[name++] + QStringLiteral("\"]");
         }
     }
     return p;
@@ -373,18 +415,587 @@ void unknownLabel(const QString &text, Context &c)
     c.fail(QStringLiteral("Valor desconhecido «%1».").arg(text));
 }
 
-QUtf8StringView enumUtf8(const Value &v, Context &c)
+// ---- Reading ----------------------------------------------------------------
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+namespace {
+// What one document's reading keeps while it goes on.
+class Reading {
+public:
+    explicit Reading(const char *end) : m_end(end) {}
+
+    // A short text read before with the same bytes is shared, not made
+    // again: owners, categories, states and the like repeat in every
+    // record, and each text made costs an allocation that stays.
+    QString text(std::string_view utf8)
+    {
+        if (utf8.size() > maxShared)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        Slot &slot = m_texts[slotOf(utf8)];
+        if (slot.size != utf8.size() || !slot.utf8 || std::memcmp(slot.utf8, utf8.data(), utf8.size()) != 0) {
+            slot.utf8 = utf8.data();
+            slot.size = utf8.size();
+            slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        }
+        return slot.text;
+    }
+
+    // A large list whose text is byte for byte that of one read before
+    // is that list: the active space's records are written twice in a
+    // world, once in its campus entry.
+    const void *sharedList(const void *type, const char *at) const
+    {
+        for (const Shared &x : m_lists)
+            if (x.type == type && size_t(m_end - at) >= x.size && std::memcmp(at, x.text, x.size) == 0)
+                return x.value.get();
+        return nullptr;
+    }
+    void keepList(const void *type, const char *text, size_t size, std::shared_ptr<const void> value)
+    {
+        m_lists.push_back({type, text, size, std::move(value)});
+    }
+
+    void *scratch(const void *type, Callback<std::shared_ptr<void>()> make)
+    {
+        for (const auto &[t, room] : m_scratch)
+            if (t == type)
+                return room.get();
+        m_scratch.emplace_back(type, make());
+        return m_scratch.back().second.get();
+    }
+
+private:
+    static constexpr size_t maxShared = 64;
+    static constexpr size_t slots = 1024;
+    struct Slot {
+        const char *utf8 = nullptr; // in the document's text or the parser's, both kept while it is read
+        size_t size = 0;
+        QString text;
+    };
+    struct Shared {
+        const void *type;
+        const char *text;
+        size_t size;
+        std::shared_ptr<const void> value;
+    };
+    static size_t slotOf(std::string_view s)
+    {
+        quint64 a = 0, b = 0;
+        if (s.size() >= 8) {
+            std::memcpy(&a, s.data(), 8);
+            std::memcpy(&b, s.data() + s.size() - 8, 8);
+        } else {
+            std::memcpy(&a, s.data(), s.size());
+        }
+        const quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ s.size();
+        return size_t(h >> 54) & (slots - 1);
+    }
+
+    const char *m_end;
+    std::array<Slot, slots> m_texts;
+    std::vector<Shared> m_lists;
+    std::vector<std::pair<const void *, std::shared_ptr<void>>> m_scratch;
+};
+} // namespace
+
+// The parser's value, where it lies in the walk (not copied: a copy costs
+// more than it looks, on every member of every record).
+class Value {
+public:
+    Value(od::value &v, Reading &r) : v(v), r(r) {}
+    od::value &v;
+    Reading &r;
+};
+
+namespace {
+
+static_assert(simdjson::SIMDJSON_PADDING <= readPadding);
+constexpr qsizetype padding = readPadding;
+
+// Failures of the text itself, said in words a user can read.
+[[noreturn]] void badText(const QString &reason, const QString &path = QString())
 {
-    if (!v.IsString())
-        c.wrongType("texto");
-    return QUtf8StringView(v.GetString(), qsizetype(v.GetStringLength()));
+    throw DecodeError(reason, path, DecodeError::Kind::text);
 }
 
-QString readEnumText(const Value &v, Context &c)
+// The sorts of text that is no JSON at all: kept apart so that a document
+// cut short can be told as such whatever broke first.
+struct NotJson : DecodeError {
+    NotJson(const QString &what, const QString &path)
+        : DecodeError(QStringLiteral("O documento não é JSON válido: %1.").arg(what), path, Kind::text)
+    {
+    }
+};
+
+[[noreturn]] void notJson(const char *what, const Context *c = nullptr)
 {
-    if (!v.IsString())
-        c.wrongType("texto");
-    return QString::fromUtf8(v.GetString(), v.GetStringLength());
+    throw NotJson(QString::fromUtf8(what), c ? c->path() : QString());
+}
+
+[[noreturn]] void notUtf8(const Context *c = nullptr)
+{
+    badText(QStringLiteral("O documento contém texto que não é UTF-8."), c ? c->path() : QString());
+}
+
+[[noreturn]] void tooDeep(const Context &c)
+{
+    badText(QStringLiteral("O documento tem valores encaixados a mais de %1 níveis.").arg(maxDepth), c.path());
+}
+
+[[noreturn]] void inexact(const Context &c)
+{
+    badText(QStringLiteral("O documento contém um número que não pode ser lido com exatidão."), c.path());
+}
+
+// The token of a value as it lies in the text, without the blanks after it.
+std::string_view token(od::value &v)
+{
+    std::string_view t = v.raw_json_token();
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t'))
+        t.remove_suffix(1);
+    return t;
+}
+
+// The grammar of a JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumber(std::string_view t)
+{
+    size_t i = 0;
+    const size_t n = t.size();
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && t[i] == '-')
+        ++i;
+    if (i < n && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && t[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+int hexValue(const char *h)
+{
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = h[i];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// Whether a string token the parser refused holds a \u escape of half a
+// UTF-16 pair without its other half: text that is no UTF-8, rather than a
+// badly written escape.
+bool hasLoneHalf(std::string_view t)
+{
+    bool afterFirstHalf = false;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '\\')
+            continue;
+        if (t[i + 1] != 'u' || i + 6 > t.size()) {
+            if (afterFirstHalf)
+                return true;
+            ++i;
+            continue;
+        }
+        const int code = hexValue(t.data() + i + 2);
+        const bool first = code >= 0xD800 && code <= 0xDBFF, second = code >= 0xDC00 && code <= 0xDFFF;
+        if ((second && !afterFirstHalf) || (afterFirstHalf && !second))
+            return true;
+        afterFirstHalf = first;
+        i += 5;
+    }
+    return afterFirstHalf;
+}
+
+enum class Whole { yes, no, outOfRange };
+
+// Whether a JSON number's text is a whole number, and which, from its
+// digits alone.
+Whole wholeNumber(std::string_view t, int64_t &out)
+{
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative)
+        t.remove_prefix(1);
+    const size_t e = t.find_first_of("eE");
+    std::string_view mantissa = t.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view x = t.substr(e + 1);
+        const bool down = !x.empty() && x.front() == '-';
+        if (!x.empty() && (x.front() == '-' || x.front() == '+'))
+            x.remove_prefix(1);
+        for (const char d : x)
+            exponent = std::min(exponent * 10 + (d - '0'), 1000000000LL);
+        exponent = down ? -exponent : exponent;
+    }
+    // The digits without the point; the value is digits * 10^(exponent - decimals).
+    std::string digits;
+    long long decimals = 0;
+    const size_t point = mantissa.find('.');
+    if (point == std::string_view::npos) {
+        digits = std::string(mantissa);
+    } else {
+        digits = std::string(mantissa.substr(0, point)) + std::string(mantissa.substr(point + 1));
+        decimals = (long long)(mantissa.size() - point - 1);
+    }
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        out = 0;
+        return Whole::yes;
+    }
+    digits.erase(0, first);
+    // Digits past the units must all be zeros.
+    const long long units = (long long)digits.size() + exponent - decimals; // digits before the point
+    if (units < (long long)digits.size()) {
+        if (units <= 0 || digits.find_first_not_of('0', size_t(units)) != std::string::npos)
+            return Whole::no;
+        digits.resize(size_t(units));
+    }
+    if (units > 19)
+        return Whole::outOfRange;
+    digits.append(size_t(units - (long long)digits.size()), '0');
+    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
+    uint64_t value = 0;
+    for (const char d : digits) {
+        value = value * 10 + uint64_t(d - '0'); // at most 19 digits: no overflow of 64 bits
+    }
+    if (value > limit)
+        return Whole::outOfRange;
+    out = negative ? int64_t(0 - value) : int64_t(value);
+    return Whole::yes;
+}
+
+// A value of the kind that was asked for, which the parser could not read.
+[[noreturn]] void badlyWritten(od::json_type kind, od::value &v, const Context &c)
+{
+    switch (kind) {
+    case od::json_type::number:
+        if (isNumber(token(v)))
+            inexact(c);
+        notJson("um número está mal escrito", &c);
+    case od::json_type::string:
+        if (hasLoneHalf(token(v)))
+            notUtf8(&c);
+        notJson("um texto tem uma sequência de escape inválida", &c);
+    case od::json_type::boolean:
+    case od::json_type::null:
+        notJson("um valor está mal escrito", &c);
+    case od::json_type::array:
+    case od::json_type::object:
+        break;
+    }
+    notJson("falta ou sobra uma vírgula, dois pontos, aspas ou um parêntese", &c);
+}
+
+// Any failure of the parser on `v`, which was asked to be a `wanted`.
+[[noreturn]] void failed(error_code e, od::value &v, const Context &c, od::json_type wanted, const char *expected)
+{
+    od::json_type kind;
+    if (v.type().get(kind) != simdjson::SUCCESS)
+        notJson("um valor está mal escrito", &c);
+    if (e == simdjson::INCORRECT_TYPE && kind != wanted)
+        c.wrongType(expected);
+    if (e == simdjson::INCOMPLETE_ARRAY_OR_OBJECT)
+        notJson("está cortado antes do fim", &c);
+    if (e == simdjson::NUMBER_OUT_OF_RANGE)
+        inexact(c);
+    if (e == simdjson::UTF8_ERROR)
+        notUtf8(&c);
+    badlyWritten(kind, v, c);
+}
+
+// A failure met between values: a comma, colon or bracket out of place.
+[[noreturn]] void structureFailed(error_code e, const Context &c)
+{
+    if (e == simdjson::INCOMPLETE_ARRAY_OR_OBJECT)
+        notJson("está cortado antes do fim", &c);
+    notJson("falta ou sobra uma vírgula, dois pontos, aspas ou um parêntese", &c);
+}
+
+void skipValue(Value &v, Context &c, int depth);
+std::string_view readString(Value &v, Context &c, const char *expected);
+double readDouble(Value &v, Context &c, const char *expected);
+
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+bool hasEscape(const char *from, const char *to)
+{
+    for (; from < to; ++from)
+        if (*from == '\\')
+            return true;
+    return false;
+}
+
+// The key of a member with its escapes undone; a plain key as it lies.
+QByteArrayView memberKey(od::field &field, Context &c)
+{
+    const char *raw = field.key().raw();
+    // The parser has checked the colon: back from the value's first byte
+    // over it and the blanks lies the key's closing quote.
+    const char *quote = field.value().raw_json_token().data() - 1;
+    while (isBlank(*quote))
+        --quote;
+    --quote;
+    while (isBlank(*quote))
+        --quote;
+    if (!hasEscape(raw, quote))
+        return QByteArrayView(raw, quote - raw);
+    std::string_view key;
+    if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
+        if (hasLoneHalf(std::string_view(raw, size_t(quote - raw))))
+            notUtf8(&c);
+        notJson("um texto tem uma sequência de escape inválida", &c);
+    }
+    return QByteArrayView(key.data(), qsizetype(key.size()));
+}
+
+int depthOf(const Context &c) { return int(c.steps.size()); }
+
+void eachMember(Value &v, Context &c, int depth, Callback<bool(QByteArrayView, Value &)> each)
+{
+    od::object object;
+    if (const error_code e = v.v.get_object().get(object))
+        failed(e, v.v, c, od::json_type::object, "objeto");
+    if (depth + 1 > maxDepth)
+        tooDeep(c);
+    od::object_iterator it, end;
+    if (const error_code e = object.begin().get(it))
+        structureFailed(e, c);
+    if (const error_code e = object.end().get(end))
+        structureFailed(e, c);
+    for (; it != end; ++it) {
+        od::field field;
+        if (const error_code e = (*it).get(field))
+            structureFailed(e, c);
+        const QByteArrayView key = memberKey(field, c);
+        Value value(field.value(), v.r);
+        if (!each(key, value)) {
+            KeyScope s(c, key);
+            skipValue(value, c, depth + 1);
+        }
+    }
+}
+
+void eachElement(Value &v, Context &c, int depth, Callback<bool(Value &)> each)
+{
+    od::array array;
+    if (const error_code e = v.v.get_array().get(array))
+        failed(e, v.v, c, od::json_type::array, "lista");
+    if (depth + 1 > maxDepth)
+        tooDeep(c);
+    od::array_iterator it, end;
+    if (const error_code e = array.begin().get(it))
+        structureFailed(e, c);
+    if (const error_code e = array.end().get(end))
+        structureFailed(e, c);
+    qsizetype i = 0;
+    for (; it != end; ++it, ++i) {
+        od::value element;
+        if (const error_code e = (*it).get(element))
+            structureFailed(e, c);
+        Value value(element, v.r);
+        if (!each(value)) {
+            KeyScope s(c, i);
+            skipValue(value, c, depth + 1);
+        }
+    }
+}
+
+// Reads a value through whatever it holds, checking every part of it;
+// `depth` is how many lists and objects hold it.
+void skipValue(Value &value, Context &c, int depth)
+{
+    od::value &v = value.v;
+    od::json_type kind;
+    if (v.type().get(kind) != simdjson::SUCCESS)
+        notJson("um valor está mal escrito", &c);
+    switch (kind) {
+    case od::json_type::object:
+        eachMember(value, c, depth, [](QByteArrayView, Value &) { return false; });
+        return;
+    case od::json_type::array:
+        eachElement(value, c, depth, [](Value &) { return false; });
+        return;
+    case od::json_type::number:
+        (void)readDouble(value, c, "número");
+        return;
+    case od::json_type::string:
+        (void)readString(value, c, "texto");
+        return;
+    case od::json_type::boolean: {
+        bool b;
+        read(value, b, c);
+        return;
+    }
+    case od::json_type::null: {
+        bool null = false;
+        if (v.is_null().get(null) != simdjson::SUCCESS || !null)
+            badlyWritten(kind, v, c);
+        return;
+    }
+    }
+}
+
+// The text of a string value. One without escapes is taken where it lies
+// in the document (the whole text was checked to be UTF-8 without raw
+// control characters); the parser undoes the escapes of any other.
+std::string_view readString(Value &v, Context &c, const char *expected)
+{
+    const std::string_view t = token(v.v);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && !std::memchr(t.data() + 1, '\\', t.size() - 2)) {
+        od::raw_json_string raw;
+        if (v.v.get_raw_json_string().get(raw) == simdjson::SUCCESS)
+            return t.substr(1, t.size() - 2);
+    }
+    std::string_view s;
+    if (const error_code e = v.v.get_string().get(s))
+        failed(e, v.v, c, od::json_type::string, expected);
+    return s;
+}
+
+// The text of a number, as written (checked to be one).
+std::string_view numberText(Value &v, Context &c, const char *expected)
+{
+    od::json_type kind;
+    if (v.v.type().get(kind) != simdjson::SUCCESS)
+        notJson("um valor está mal escrito", &c);
+    if (kind != od::json_type::number)
+        c.wrongType(expected);
+    const std::string_view t = token(v.v);
+    if (!isNumber(t))
+        notJson("um número está mal escrito", &c);
+    return t;
+}
+
+double readDouble(Value &v, Context &c, const char *expected)
+{
+    double d;
+    if (const error_code e = v.v.get_double().get(d))
+        failed(e, v.v, c, od::json_type::number, expected);
+    return d;
+}
+
+} // namespace
+
+Kind kind(Value &v, Context &c)
+{
+    od::json_type t;
+    if (v.v.type().get(t) != simdjson::SUCCESS)
+        notJson("um valor está mal escrito", &c);
+    switch (t) {
+    case od::json_type::object: return Kind::object;
+    case od::json_type::array: return Kind::list;
+    case od::json_type::string: return Kind::text;
+    case od::json_type::number: return Kind::number;
+    case od::json_type::boolean: return Kind::boolean;
+    case od::json_type::null: break;
+    }
+    return Kind::null;
+}
+
+void forEachMember(Value &v, Context &c, Callback<bool(QByteArrayView, Value &)> each)
+{
+    eachMember(v, c, depthOf(c), each);
+}
+
+void forEachElement(Value &v, Context &c, Callback<bool(Value &)> each)
+{
+    eachElement(v, c, depthOf(c), each);
+}
+
+
+
+void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int, Value &)> each)
+{
+    quint64 seen = 0;
+    eachMember(v, c, depthOf(c), [&](QByteArrayView key, Value &value) {
+        int at = 0;
+        for (const QByteArrayView &name : names) {
+            if (name == key && !((seen >> at) & 1)) {
+                seen |= quint64(1) << at;
+                each(at, value);
+                return true;
+            }
+            ++at;
+        }
+        return false;
+    });
+}
+
+bool forEachObject(Value &v, Context &c, Callback<void(Value &)> each)
+{
+    if (kind(v, c) != Kind::list) {
+        skip(v, c);
+        return false;
+    }
+    bool objects = true;
+    eachElement(v, c, depthOf(c), [&](Value &element) {
+        if (!objects || kind(element, c) != Kind::object) {
+            objects = false;
+            return false;
+        }
+        each(element);
+        return true;
+    });
+    return objects;
+}
+
+void skip(Value &v, Context &c) { skipValue(v, c, depthOf(c)); }
+
+const char *textOf(Value &v) { return v.v.raw_json_token().data(); }
+
+void *scratch(Value &v, const void *type, Callback<std::shared_ptr<void>()> make) { return v.r.scratch(type, make); }
+
+const void *sharedValue(Value &v, const void *type)
+{
+    // Left unread, the parser steps over it when the next value is read:
+    // its bytes are those of a value already read and checked.
+    return v.r.sharedList(type, textOf(v));
+}
+
+void keepValue(Value &v, const void *type, const char *start, Callback<std::shared_ptr<const void>()> value)
+{
+    // Smaller values cost less to read again than to compare.
+    constexpr ptrdiff_t minimum = 4096;
+    const char *end = nullptr;
+    if (v.v.current_location().get(end) != simdjson::SUCCESS || end - start < minimum)
+        return;
+    v.r.keepList(type, start, size_t(end - start), value());
+}
+
+bool takeNull(Value &v, Context &c)
+{
+    bool null = false;
+    if (v.v.is_null().get(null) != simdjson::SUCCESS)
+        badlyWritten(od::json_type::null, v.v, c);
+    return null;
+}
+
+QUtf8StringView readUtf8(Value &v, Context &c)
+{
+    const std::string_view s = readString(v, c, "texto");
+    return QUtf8StringView(s.data(), qsizetype(s.size()));
 }
 
 // ---- Scalars --------------------------------------------------------------
@@ -405,41 +1016,39 @@ void write(Writer &w, const QUuid &v)
 
 void write(Writer &w, const Bytes &v) { w.base64(v.base64()); }
 
-void read(const Value &v, QString &out, Context &c)
+void read(Value &v, QString &out, Context &c) { out = v.r.text(readString(v, c, "texto")); }
+
+void read(Value &v, bool &out, Context &c)
 {
-    if (!v.IsString())
-        c.wrongType("texto");
-    out = QString::fromUtf8(v.GetString(), v.GetStringLength());
+    if (const error_code e = v.v.get_bool().get(out))
+        failed(e, v.v, c, od::json_type::boolean, "verdadeiro ou falso");
 }
 
-void read(const Value &v, bool &out, Context &c)
+void read(Value &v, qint64 &out, Context &c)
 {
-    if (!v.IsBool())
-        c.wrongType("verdadeiro ou falso");
-    out = v.GetBool();
-}
-
-void read(const Value &v, qint64 &out, Context &c)
-{
-    if (v.IsInt64()) {
-        out = v.GetInt64();
+    int64_t n;
+    if (v.v.get_int64().get(n) == simdjson::SUCCESS) {
+        out = n;
         return;
     }
-    if (v.IsDouble()) {
-        const double d = v.GetDouble();
-        // a whole number written with a fraction part (3.0) is still whole
-        if (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18) {
-            out = qint64(d);
-            return;
-        }
+    // Not a plain count. A whole number written with a fraction or an
+    // exponent (3.0, 1e2) still counts: decided from its digits, exactly,
+    // as a double would round 1e-400 to a whole 0. The parser steps over
+    // the number when the next value is read.
+    const std::string_view t = numberText(v, c, "número inteiro");
+    switch (wholeNumber(t, n)) {
+    case Whole::yes:
+        out = n;
+        return;
+    case Whole::no:
         c.fail(QStringLiteral("Esperava-se um número inteiro."));
+    case Whole::outOfRange:
+        break;
     }
-    if (v.IsUint64())
-        c.fail(QStringLiteral("Número fora do intervalo."));
-    c.wrongType("número inteiro");
+    c.fail(QStringLiteral("Número fora do intervalo."));
 }
 
-void read(const Value &v, int &out, Context &c)
+void read(Value &v, int &out, Context &c)
 {
     qint64 n = 0;
     read(v, n, c);
@@ -448,312 +1057,226 @@ void read(const Value &v, int &out, Context &c)
     out = int(n);
 }
 
-void read(const Value &v, double &out, Context &c)
-{
-    if (!v.IsNumber())
-        c.wrongType("número");
-    out = v.GetDouble();
-}
+void read(Value &v, double &out, Context &c) { out = readDouble(v, c, "número"); }
 
-void read(const Value &v, Instant &out, Context &c)
-{
-    if (!v.IsNumber())
-        c.wrongType("data (número)");
-    out = Instant{v.GetDouble()};
-}
+void read(Value &v, Instant &out, Context &c) { out = Instant{readDouble(v, c, "data (número)")}; }
 
-void read(const Value &v, QUuid &out, Context &c)
+void read(Value &v, QUuid &out, Context &c)
 {
-    if (!v.IsString())
-        c.wrongType("identificador");
-    const auto id = parseUuid(v.GetString(), v.GetStringLength());
+    const std::string_view s = readString(v, c, "identificador");
+    const auto id = parseUuid(s.data(), s.size());
     if (!id)
-        c.fail(QStringLiteral("Identificador inválido «%1».").arg(QString::fromUtf8(v.GetString(), v.GetStringLength())));
+        c.fail(QStringLiteral("Identificador inválido «%1».").arg(QString::fromUtf8(s.data(), qsizetype(s.size()))));
     out = *id;
 }
 
-void read(const Value &v, Bytes &out, Context &c)
+void read(Value &v, Bytes &out, Context &c)
 {
-    if (!v.IsString())
-        c.wrongType("dados em base64");
-    if (!Bytes::fromBase64(QByteArrayView(v.GetString(), v.GetStringLength()), out))
+    const std::string_view text = readString(v, c, "dados em base64");
+    if (!Bytes::fromBase64(QByteArrayView(text.data(), qsizetype(text.size())), out))
         c.fail(QStringLiteral("Dados em base64 inválidos."));
+}
+
+void read(Value &v, Decimal &out, Context &c)
+{
+    const std::string_view digits = numberText(v, c, "número");
+    // Read as a double only to check it is within reach and go past it.
+    (void)readDouble(v, c, "número");
+    const auto exact = Decimal::parse(QString::fromLatin1(digits.data(), qsizetype(digits.size())));
+    if (!exact || exact->isNaN())
+        inexact(c);
+    out = *exact;
 }
 
 // ---- Documents ------------------------------------------------------------
 
 namespace {
-int hexValue(const char *h)
-{
-    int v = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = h[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0)
-            return -1; // the parser reports it
-        v = v * 16 + d;
-    }
-    return v;
-}
 
-// The escapes of one text, between its quotes. RapidJSON reads a \u escape
-// of a lone second half of a UTF-16 pair into bytes that are not UTF-8,
-// which would then be read as U+FFFD and saved back altered; a first half
-// without its second it refuses itself.
-void checkEscapes(const char *from, const char *to, const char *begin)
-{
-    const char *firstHalfEnd = nullptr; // just after a \u escape of a first half
-    for (const char *b = from; (b = static_cast<const char *>(std::memchr(b, '\\', size_t(to - b))));) {
-        if (to - b >= 6 && b[1] == 'u') {
-            const int code = hexValue(b + 2);
-            if (code >= 0xDC00 && code <= 0xDFFF && b != firstHalfEnd)
-                throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).")
-                                      .arg(qsizetype(b - begin)),
-                                  QString());
-            firstHalfEnd = code >= 0xD800 && code <= 0xDBFF ? b + 6 : nullptr;
-            b += 6;
+// A parser for documents up to this size is kept for the next one; a
+// larger one is made for its document and freed after it, with the
+// memory it took.
+constexpr size_t keptParserBytes = size_t(64) << 10;
+
+class ParserLease {
+public:
+    explicit ParserLease(size_t size)
+    {
+        static thread_local std::unique_ptr<od::parser> kept;
+        static thread_local bool busy = false;
+        if (size <= keptParserBytes && !busy) {
+            if (!kept)
+                kept = std::make_unique<od::parser>();
+            m_parser = kept.get();
+            m_busy = &busy;
+            busy = true;
         } else {
-            b += 2; // any other escape, an escaped backslash included
+            m_own = std::make_unique<od::parser>();
+            m_parser = m_own.get();
         }
-        if (b >= to)
-            break;
+    }
+    ~ParserLease()
+    {
+        if (m_busy)
+            *m_busy = false;
+    }
+    ParserLease(const ParserLease &) = delete;
+    ParserLease &operator=(const ParserLease &) = delete;
+    od::parser &operator*() { return *m_parser; }
+
+private:
+    od::parser *m_parser = nullptr;
+    std::unique_ptr<od::parser> m_own;
+    bool *m_busy = nullptr;
+};
+
+// Failures found before any value is read, over the whole text.
+[[noreturn]] void scanFailed(error_code e)
+{
+    switch (e) {
+    case simdjson::EMPTY:
+        notJson("está vazio");
+    case simdjson::UTF8_ERROR:
+        notUtf8();
+    case simdjson::UNCLOSED_STRING:
+        notJson("está cortado antes do fim");
+    case simdjson::UNESCAPED_CHARS:
+        notJson("um texto tem um carácter de controlo que devia estar escrito como escape");
+    case simdjson::CAPACITY:
+        badText(QStringLiteral("O documento é demasiado grande para ser lido."));
+    case simdjson::MEMALLOC:
+        badText(QStringLiteral("Não há memória suficiente para ler o documento."));
+    default:
+        notJson("falta ou sobra uma vírgula, dois pontos, aspas ou um parêntese");
     }
 }
 
-// Checked before RapidJSON sees the text, in one pass that skips strings
-// with memchr:
-// - nesting: the parser and the document's destructor recurse once per
-//   level, so a few hundred KB of '[' would overflow the stack. The program
-//   nests its own documents a dozen levels deep.
-// - numbers: the RapidJSON of Debian 12 reads out of bounds on some very
-//   long numbers, and on numbers with many digits and an exponent near the
-//   ends of a double's range, in full-precision mode (both found by
-//   fuzzing). Nothing the program writes has a number longer than a few
-//   dozen characters, more than 20 digits or an exponent beyond ±300.
-//   It also misreads a zero written with a large power of ten, and digits
-//   that begin with the largest 64-bit count; such numbers are refused.
-// - escapes of lone halves of UTF-16 pairs (checkEscapes).
-// - NUL bytes: RapidJSON takes one for the end of the text, and would
-//   drop what follows unread (inside a text the parser refuses them).
-void checkShape(const char *begin, size_t size)
+// A top value that is no list or object: checked to be well written, then
+// refused.
+[[noreturn]] void scalarRoot(od::document &doc)
 {
-    constexpr int numberLimit = 64;
-    constexpr int maxNumberDigits = 40;
-    constexpr int maxNumberExponent = 300;
-    const char *p = begin;
-    const char *const end = begin + size;
-    int depth = 0;
-    int run = 0;
-    // The number being read: its digits before any exponent, and the
-    // exponent's digits' value (capped).
-    int digits = 0;
-    bool inExponent = false;
-    int exponent = 0;
-    // And whether any of those digits is not 0, the digits after the point
-    // and the exponent's sign, for zeros written with a power of ten.
-    bool nonZero = false;
-    bool inFraction = false;
-    int fractionDigits = 0;
-    bool negativeExponent = false;
-    // How far the significant digits follow the largest 64-bit count, then
-    // whether the next one would make the reader round it up past it.
-    static constexpr char largestCount[] = "18446744073709551615";
-    int countPrefix = 0; // -1 once they differ
-    bool pastLargestCount = false;
-    const auto endNumber = [&] {
-        if (run > 0 && (digits > maxNumberDigits || exponent > maxNumberExponent))
-            throw DecodeError(QStringLiteral("O documento contém um número fora do alcance (posição %1).")
-                                  .arg(qsizetype(p - begin)),
-                              QString());
-        // The same reader takes a zero times a power of ten beyond about
-        // 10^±22 for a large number ("0e300" read as 1.45e281), and digits
-        // that begin with the largest 64-bit count followed by a 5 or more
-        // for another number (1844674407370955161561 as 5.9e20).
-        const int power = (negativeExponent ? -exponent : exponent) - fractionDigits;
-        if (run > 0 && ((digits > 0 && !nonZero && (power < -20 || power > 20)) || pastLargestCount))
-            throw DecodeError(QStringLiteral("O documento contém um número que não pode ser lido com exatidão (posição %1).")
-                                  .arg(qsizetype(p - begin)),
-                              QString());
-        run = 0;
-        digits = 0;
-        inExponent = false;
-        exponent = 0;
-        nonZero = false;
-        inFraction = false;
-        fractionDigits = 0;
-        negativeExponent = false;
-        countPrefix = 0;
-        pastLargestCount = false;
-    };
+    od::json_type kind;
+    if (doc.type().get(kind) != simdjson::SUCCESS)
+        notJson("um valor está mal escrito");
+    error_code e = simdjson::SUCCESS;
+    switch (kind) {
+    case od::json_type::number: {
+        double d;
+        e = doc.get_double().get(d);
+        if (e && isNumber(doc.raw_json_token().value_unsafe()))
+            badText(QStringLiteral("O documento contém um número que não pode ser lido com exatidão."));
+        break;
+    }
+    case od::json_type::string: {
+        std::string_view s;
+        e = doc.get_string().get(s);
+        break;
+    }
+    case od::json_type::boolean: {
+        bool b;
+        e = doc.get_bool().get(b);
+        break;
+    }
+    case od::json_type::null: {
+        bool null = false;
+        e = doc.is_null().get(null);
+        if (!e && !null)
+            e = simdjson::N_ATOM_ERROR;
+        break;
+    }
+    default:
+        break;
+    }
+    if (e)
+        notJson("um valor está mal escrito");
+    throw DecodeError(QStringLiteral("O documento não é um objeto nem uma lista JSON."), QString());
+}
+
+void readOnce(const char *data, size_t size, size_t capacity, Callback<void(Value &, Context &)> root)
+{
+    ParserLease parser(size);
+    od::document doc;
+    if (const error_code e = (*parser).iterate(data, size, capacity).get(doc))
+        scanFailed(e);
+    od::value top;
+    if (const error_code e = doc.get_value().get(top)) {
+        if (e == simdjson::SCALAR_DOCUMENT_AS_VALUE)
+            scalarRoot(doc);
+        scanFailed(e);
+    }
+    Context c;
+    Reading reading(data + size);
+    Value value(top, reading);
+    root(value, c);
+    // Read to its end, nothing may follow.
+    const char *at = nullptr;
+    if (doc.current_location().get(at) != simdjson::OUT_OF_BOUNDS)
+        notJson("há mais conteúdo depois do fim do documento");
+}
+
+// Whether the text ends inside a text or inside a list or object.
+bool cutShort(const char *p, size_t size)
+{
+    const char *const end = p + size;
+    qsizetype open = 0;
     while (p < end) {
-        const char c = *p;
-        const bool numeric = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-        if (!numeric && run > 0)
-            endNumber();
+        const char c = *p++;
         if (c == '"') {
-            run = 0;
-            // the closing quote is the first one not escaped by an odd run
-            // of backslashes
-            const char *q = p + 1;
             for (;;) {
-                q = static_cast<const char *>(std::memchr(q, '"', size_t(end - q)));
-                if (!q)
-                    return; // unterminated: the parser reports it
-                const char *b = q;
-                while (b > p + 1 && b[-1] == '\\')
-                    --b;
-                if ((q - b) % 2 == 0)
+                if (p >= end)
+                    return true;
+                const char d = *p++;
+                if (d == '"')
                     break;
-                ++q;
+                if (d == '\\')
+                    ++p;
             }
-            if (std::memchr(p + 1, '\\', size_t(q - p - 1)))
-                checkEscapes(p + 1, q, begin);
-            p = q + 1;
-            continue;
-        }
-        if (c == '\0')
-            throw DecodeError(QStringLiteral("O documento não é JSON válido: contém um byte nulo (posição %1).")
-                                  .arg(qsizetype(p - begin)),
-                              QString());
-        if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                throw DecodeError(QStringLiteral("O documento tem valores encaixados a mais de %1 níveis (posição %2).")
-                                      .arg(maxDepth)
-                                      .arg(qsizetype(p - begin)),
-                                  QString());
-            run = 0;
+        } else if (c == '[' || c == '{') {
+            ++open;
         } else if (c == ']' || c == '}') {
-            --depth;
-            run = 0;
-        } else if (numeric) {
-            // A character that cannot go on the number ends it for the
-            // parser, which reads it before refusing the text: a second
-            // point or exponent, a sign anywhere but first or after the e.
-            const bool ends = run > 0
-                              && ((c == '.' && (inFraction || inExponent)) || ((c == 'e' || c == 'E') && inExponent)
-                                  || ((c == '+' || c == '-') && p[-1] != 'e' && p[-1] != 'E'));
-            if (ends)
-                endNumber();
-            if (++run > numberLimit)
-                throw DecodeError(QStringLiteral("O documento contém um número demasiado longo (posição %1).")
-                                      .arg(qsizetype(p - begin)),
-                                  QString());
-            if (c == 'e' || c == 'E') {
-                inExponent = true;
-            } else if (c == '.') {
-                inFraction = !inExponent;
-            } else if (c == '-') {
-                negativeExponent = inExponent;
-            } else if (c >= '0' && c <= '9') {
-                if (inExponent) {
-                    exponent = std::min(exponent * 10 + (c - '0'), 100000);
-                } else {
-                    ++digits;
-                    nonZero = nonZero || c != '0';
-                    fractionDigits += inFraction ? 1 : 0;
-                    if (nonZero && countPrefix >= 0) {
-                        if (countPrefix == 20) {
-                            pastLargestCount = c >= '5';
-                            countPrefix = -1;
-                        } else {
-                            countPrefix = c == largestCount[countPrefix] ? countPrefix + 1 : -1;
-                        }
-                    }
-                }
-            }
-        } else {
-            run = 0;
+            --open;
         }
-        ++p;
     }
-    endNumber();
+    return open > 0;
 }
 
-// JSON text is UTF-8: bytes that are not (an overlong form, a UTF-16 half,
-// past U+10FFFF, cut short) are refused, never replaced. Checked here rather
-// than by RapidJSON, which would then copy every string character by
-// character; ASCII goes by eight bytes at a time.
-void checkUtf8(const char *begin, size_t size)
+// Reads a padded text. A document of the wrong shape is first checked
+// whole: if the text itself is bad anywhere, that is what is reported.
+void readPadded(const char *data, size_t size, size_t capacity, Callback<void(Value &, Context &)> root)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(begin);
-    const auto *const end = p + size;
-    while (p < end) {
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
+    try {
+        try {
+            readOnce(data, size, capacity, root);
+        } catch (const DecodeError &e) {
+            if (!e.badText())
+                readOnce(data, size, capacity, [](Value &v, Context &c) { skip(v, c); });
+            throw;
         }
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned low = 0x80, high = 0xBF; // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0; // overlong
-            else if (c == 0xED)
-                high = 0x9F; // UTF-16 halves
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90; // overlong
-            else if (c == 0xF4)
-                high = 0x8F; // past U+10FFFF
-        } else {
-            extra = -1;
-        }
-        bool ok = extra > 0 && end - p > extra && p[1] >= low && p[1] <= high;
-        for (int i = 2; ok && i <= extra; ++i)
-            ok = (p[i] & 0xC0) == 0x80;
-        if (!ok)
-            throw DecodeError(QStringLiteral("O documento contém texto que não é UTF-8 (posição %1).")
-                                  .arg(qsizetype(reinterpret_cast<const char *>(p) - begin)),
-                              QString());
-        p += extra + 1;
+    } catch (const NotJson &) {
+        if (cutShort(data, size))
+            notJson("está cortado antes do fim");
+        throw;
     }
 }
+
 } // namespace
 
-namespace {
-[[noreturn]] void parseFailed(const rapidjson::Document &doc)
+void readDocument(QByteArrayView bytes, Callback<void(Value &, Context &)> root)
 {
-    throw DecodeError(QStringLiteral("O documento não é JSON válido: %1 (posição %2).")
-                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
-                          .arg(doc.GetErrorOffset()),
-                      QString());
+    const size_t size = size_t(bytes.size());
+    std::unique_ptr<char[]> text(new char[size + padding]);
+    if (size)
+        std::memcpy(text.get(), bytes.constData(), size);
+    std::memset(text.get() + size, ' ', padding);
+    readPadded(text.get(), size, size + padding, root);
 }
 
-void checkText(QByteArrayView bytes)
+void readDocumentInPlace(QByteArray &text, Callback<void(Value &, Context &)> root)
 {
-    checkShape(bytes.constData(), size_t(bytes.size()));
-    checkUtf8(bytes.constData(), size_t(bytes.size()));
-}
-} // namespace
-
-void parseInPlace(QByteArray &text, rapidjson::Document &doc)
-{
-    checkText(text);
-    // In place the parser stops at the first NUL; checkShape refused any
-    // outside a text, and the parser refuses one inside.
-    doc.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text.data());
-    if (doc.HasParseError())
-        parseFailed(doc);
-}
-
-void parse(QByteArrayView bytes, rapidjson::Document &doc)
-{
-    checkText(bytes);
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
-    if (doc.HasParseError())
-        parseFailed(doc);
+    const qsizetype size = text.size();
+    text.reserve(size + padding);
+    char *data = text.data();
+    std::memset(data + size, ' ', padding);
+    readPadded(data, size_t(size), size_t(size + padding), root);
 }
 
 } // namespace json

@@ -1,8 +1,9 @@
 #pragma once
 // The one JSON codec of the program. Writing goes through json::Writer
-// (compact or indented, keys in declaration order); reading walks a
-// RapidJSON DOM strictly and fails the whole document, with the path of the
-// bad value, on the first problem. Records declare their fields once:
+// (compact or indented, keys in declaration order); reading goes once
+// through the text with simdjson's On-Demand parser, straight into the
+// records, and fails the whole document, with the path of the bad value,
+// on the first problem. Records declare their fields once:
 //
 //   template <class F> static void fields(F &&f)
 //   { f("id", &WorkTask::id); f("title", &WorkTask::title); ... }
@@ -18,18 +19,52 @@
 #include <QAnyStringView>
 #include <QUtf8StringView>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
-#include <rapidjson/fwd.h>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/decimal.h"
 #include "core/identity.h"
 #include "core/instant.h"
 
 namespace json {
 
-using Value = rapidjson::Value;
+// The parser reads this far past the end of a document's text: storage
+// that has this much room after the text is read where it lies, any other
+// text is first copied.
+inline constexpr qsizetype readPadding = 64;
+// Uninitialized room for a text of `size` bytes about to be read from a
+// file or the database, with readPadding after it.
+QByteArray textBuffer(qsizetype size);
+
+// A value of the document being read, where the parser stands. Only the
+// codec sees inside it; everything else reads it through the functions
+// below, each of which reads it through once.
+class Value;
+
+// A callable passed down without being copied (it lives in the caller's
+// frame for the whole call).
+template <class Signature>
+class Callback;
+template <class R, class... A>
+class Callback<R(A...)> {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback>>>
+    Callback(F &&f) // NOLINT: made implicitly from a lambda
+        : m_object(const_cast<void *>(static_cast<const void *>(std::addressof(f)))),
+          m_call([](void *o, A... a) -> R { return (*static_cast<std::remove_reference_t<F> *>(o))(std::forward<A>(a)...); })
+    {
+    }
+    R operator()(A... a) const { return m_call(m_object, std::forward<A>(a)...); }
+
+private:
+    void *m_object;
+    R (*m_call)(void *, A...);
+};
 
 // Where the text of large lists written by one compact encoding lies, for
 // the next. A list is known by its element storage: the cache holds a copy
@@ -112,6 +147,8 @@ public:
     void boolean(bool b);
     void integer(qint64 n);
     void number(double d);
+    // A number already spelt as JSON digits (an exact decimal).
+    void numberText(QByteArrayView digits);
 
     QByteArray take()
     {
@@ -149,17 +186,24 @@ private:
 };
 
 // The reader's failure: a Portuguese reason and where in the document.
+// A text that is no JSON document at all (malformed, cut short, nested too
+// deep, not UTF-8, a number that cannot be read exactly) is told apart from
+// a document of the wrong shape: the first kind is reported wherever in the
+// text it lies, before any complaint about the shape.
 class DecodeError : public std::exception {
 public:
-    DecodeError(QString reason, QString path);
+    enum class Kind { shape, text };
+    DecodeError(QString reason, QString path, Kind kind = Kind::shape);
     const QString &reason() const { return m_reason; }
     const QString &path() const { return m_path; }
+    bool badText() const { return m_kind == Kind::text; }
     QString message() const; // reason and path, for the user
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_reason;
     QString m_path;
+    Kind m_kind;
     QByteArray m_what;
 };
 
@@ -167,23 +211,39 @@ private:
 class Context {
 public:
     struct Step {
-        const char *key;
-        qsizetype index;
-        QString mapKey;
+        const char *key;  // a declared key, or null
+        qsizetype index;  // an element's position; -2 a map key, -3 a key met in the text, each in `names`
     };
     [[noreturn]] void fail(const QString &reason) const;
     [[noreturn]] void wrongType(const char *expected) const;
     QString path() const;
 
     std::vector<Step> steps;
+    std::vector<QString> names; // the keys that are texts, in order
 };
 
 class KeyScope {
 public:
-    KeyScope(Context &c, const char *key) : m_c(c) { c.steps.push_back({key, -1, {}}); }
-    KeyScope(Context &c, qsizetype index) : m_c(c) { c.steps.push_back({nullptr, index, {}}); }
-    KeyScope(Context &c, const QString &mapKey) : m_c(c) { c.steps.push_back({nullptr, -2, mapKey}); }
-    ~KeyScope() { m_c.steps.pop_back(); }
+    KeyScope(Context &c, const char *key) : m_c(c) { c.steps.push_back({key, -1}); }
+    KeyScope(Context &c, qsizetype index) : m_c(c) { c.steps.push_back({nullptr, index}); }
+    KeyScope(Context &c, const QString &mapKey) : m_c(c)
+    {
+        c.steps.push_back({nullptr, -2});
+        c.names.push_back(mapKey);
+    }
+    // A key of the text that no declaration names (shown as .key).
+    KeyScope(Context &c, QByteArrayView textKey) : m_c(c)
+    {
+        c.steps.push_back({nullptr, -3});
+        c.names.push_back(QString::fromUtf8(textKey));
+    }
+    ~KeyScope()
+    {
+        if (m_c.steps.back().index < -1)
+            m_c.names.pop_back();
+        m_c.steps.pop_back();
+    }
+
 private:
     Context &m_c;
 };
@@ -197,15 +257,56 @@ void write(Writer &w, double v);
 void write(Writer &w, const QUuid &v);
 void write(Writer &w, Instant v);
 void write(Writer &w, const Bytes &v);
+void write(Writer &w, const Decimal &v);
 
-void read(const Value &v, QString &out, Context &c);
-void read(const Value &v, bool &out, Context &c);
-void read(const Value &v, qint64 &out, Context &c);
-void read(const Value &v, int &out, Context &c);
-void read(const Value &v, double &out, Context &c);
-void read(const Value &v, QUuid &out, Context &c);
-void read(const Value &v, Instant &out, Context &c);
-void read(const Value &v, Bytes &out, Context &c);
+void read(Value &v, QString &out, Context &c);
+void read(Value &v, bool &out, Context &c);
+void read(Value &v, qint64 &out, Context &c);
+void read(Value &v, int &out, Context &c);
+void read(Value &v, double &out, Context &c);
+void read(Value &v, QUuid &out, Context &c);
+void read(Value &v, Instant &out, Context &c);
+void read(Value &v, Bytes &out, Context &c);
+// A number read exactly from its own digits, never through a double.
+void read(Value &v, Decimal &out, Context &c);
+
+// Walking a value whose shape is not declared (replies of outside
+// services). Each function reads the value through; a value a callback
+// leaves unread is read through and checked all the same, so a document
+// is taken only when all of it is well formed.
+enum class Kind { object, list, text, number, boolean, null };
+Kind kind(Value &v, Context &c);
+// Every member in the order of the text, its key with escapes undone; the
+// callback returns whether it read the value. Any other value fails with
+// wrongType("objeto").
+void forEachMember(Value &v, Context &c, Callback<bool(QByteArrayView key, Value &value)> each);
+// Every element in order; the callback returns whether it read it. Any
+// other value fails with wrongType("lista").
+void forEachElement(Value &v, Context &c, Callback<bool(Value &value)> each);
+// The first member of each of `names`, given with its position in
+// `names` to `each`, which reads it; the other members are read through.
+void readMembers(Value &v, Context &c, std::initializer_list<QByteArrayView> names, Callback<void(int at, Value &value)> each);
+// Every element of a list of objects. False, the value read through all
+// the same, when it is no list or holds anything but objects; the objects
+// before the first that is not were given to `each`.
+bool forEachObject(Value &v, Context &c, Callback<void(Value &object)> each);
+// Reads the value through, checking it is well formed.
+void skip(Value &v, Context &c);
+
+// A large value whose text is byte for byte that of one read before from
+// the same document is that value, shared rather than read again (a world
+// holds the active space's records twice). `type` tells apart values of
+// different types that are written alike.
+const void *sharedValue(Value &v, const void *type);
+// After reading `v`, which began at `start` (textOf before reading):
+// remembers it when its text is large, with `value` holding a copy.
+const char *textOf(Value &v);
+void keepValue(Value &v, const void *type, const char *start, Callback<std::shared_ptr<const void>()> value);
+// Room the reading of one document keeps for `type`: made by `make` on
+// first use, dropped with the document.
+void *scratch(Value &v, const void *type, Callback<std::shared_ptr<void>()> make);
+// True, having read it, when the value is null.
+bool takeNull(Value &v, Context &c);
 
 // Canonical equivalence of a stored label and a read text.
 bool sameLabel(const char16_t *label, const QString &text);
@@ -252,7 +353,6 @@ struct EnumTable {
 };
 
 [[noreturn]] void unknownLabel(const QString &text, Context &c);
-QString readEnumText(const Value &v, Context &c);
 
 template <class E, size_t N>
 void writeEnum(Writer &w, E e, const EnumTable<E, N> &table)
@@ -263,22 +363,23 @@ void writeEnum(Writer &w, E e, const EnumTable<E, N> &table)
     w.string(QStringView());
 }
 
-// The UTF-8 text of a string value, for comparing without making a text.
-QUtf8StringView enumUtf8(const Value &v, Context &c);
+// The UTF-8 text of a string value, for comparing without making a text;
+// valid while the document is read.
+QUtf8StringView readUtf8(Value &v, Context &c);
 
 template <class E, size_t N>
-void readEnum(const Value &v, E &out, Context &c, const EnumTable<E, N> &table)
+void readEnum(Value &v, E &out, Context &c, const EnumTable<E, N> &table)
 {
     // Labels as the table spells them are compared as they lie, as nearly
     // every stored label is; any other text goes the canonical way.
-    const QUtf8StringView utf8 = enumUtf8(v, c);
+    const QUtf8StringView utf8 = readUtf8(v, c);
     for (const auto &x : table.entries) {
         if (QAnyStringView::equal(utf8, QStringView(x.label))) {
             out = x.value;
             return;
         }
     }
-    const QString t = readEnumText(v, c);
+    const QString t = utf8.toString();
     const auto e = table.from(t);
     if (!e)
         unknownLabel(t, c);
@@ -292,8 +393,8 @@ void readEnum(const Value &v, E &out, Context &c, const EnumTable<E, N> &table)
 #define JSON_RECORD(Type)                                                  \
     namespace json {                                                       \
     void write(Writer &w, const Type &v);                                  \
-    void read(const Value &v, Type &out, Context &c);                      \
+    void read(Value &v, Type &out, Context &c);                            \
     }
 #define JSON_RECORD_IMPL(Type)                                             \
     void json::write(Writer &w, const Type &v) { writeRecord(w, v); }      \
-    void json::read(const Value &v, Type &out, Context &c) { readRecord(v, out, c); }
+    void json::read(Value &v, Type &out, Context &c) { readRecord(v, out, c); }

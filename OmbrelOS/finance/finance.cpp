@@ -68,9 +68,9 @@ void FinanceData::importEntries(const QList<FinanceEntry> &incoming, const QStri
 }
 
 void json::write(Writer &w, FinanceKind v) { writeEnum(w, v, kindTable); }
-void json::read(const Value &v, FinanceKind &out, Context &c) { readEnum(v, out, c, kindTable); }
+void json::read(Value &v, FinanceKind &out, Context &c) { readEnum(v, out, c, kindTable); }
 void json::write(Writer &w, PaymentState v) { writeEnum(w, v, stateTable); }
-void json::read(const Value &v, PaymentState &out, Context &c) { readEnum(v, out, c, stateTable); }
+void json::read(Value &v, PaymentState &out, Context &c) { readEnum(v, out, c, stateTable); }
 
 JSON_RECORD_IMPL(FinanceEntry)
 JSON_RECORD_IMPL(FinanceData)

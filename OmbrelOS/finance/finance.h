@@ -92,9 +92,9 @@ struct FinanceData {
 
 namespace json {
 void write(Writer &w, FinanceKind v);
-void read(const Value &v, FinanceKind &out, Context &c);
+void read(Value &v, FinanceKind &out, Context &c);
 void write(Writer &w, PaymentState v);
-void read(const Value &v, PaymentState &out, Context &c);
+void read(Value &v, PaymentState &out, Context &c);
 } // namespace json
 JSON_RECORD(FinanceEntry)
 JSON_RECORD(FinanceData)

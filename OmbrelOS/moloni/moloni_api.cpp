@@ -257,16 +257,20 @@ namespace MoloniDiagnostics {
 
 QString message(int status, QByteArrayView data)
 {
+    // The service's error code, when the reply is JSON that gives one.
     QString code;
-    rapidjson::Document doc;
     try {
-        json::parse(data, doc);
-        if (doc.IsObject()) {
-            const auto it = doc.FindMember("error");
-            if (it != doc.MemberEnd() && it->value.IsString())
-                code = QString::fromUtf8(it->value.GetString(), it->value.GetStringLength());
-        }
+        json::readDocument(data, [&](json::Value &top, json::Context &c) {
+            if (json::kind(top, c) != json::Kind::object)
+                return json::skip(top, c);
+            json::readMembers(top, c, {"error"}, [&](int, json::Value &v) {
+                if (json::kind(v, c) != json::Kind::text)
+                    return json::skip(v, c);
+                json::read(v, code, c);
+            });
+        });
     } catch (const json::DecodeError &) {
+        code.clear();
     }
     if (code == QLatin1String("invalid_client"))
         return QStringLiteral("Moloni: Developer ID ou Client Secret inválido. Verifica os dados na área Developer da conta.");

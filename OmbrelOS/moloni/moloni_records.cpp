@@ -32,39 +32,7 @@ MoloniAPI::Token token(QByteArrayView bytes) { return json::decode<MoloniAPI::To
 
 QList<MoloniCompany> companies(QByteArrayView bytes) { return json::decode<QList<MoloniCompany>>(bytes); }
 
-QList<MoloniDocument> documents(QByteArrayView bytes)
-{
-    rapidjson::Document doc;
-    json::parse(bytes, doc);
-    json::Context c;
-    QList<MoloniDocument> out;
-    json::read(doc, out, c);
-
-    // The same text again with every number kept as written, for the
-    // amounts: a double would turn 0.005 into a hair less than half a cent.
-    rapidjson::Document raw;
-    raw.Parse<rapidjson::kParseNumbersAsStringsFlag>(bytes.constData(), size_t(bytes.size()));
-    if (raw.HasParseError() || !raw.IsArray() || raw.Size() != doc.Size())
-        throw json::DecodeError(QStringLiteral("O documento não é JSON válido."), QString());
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        json::KeyScope at(c, i);
-        json::KeyScope key(c, "net_value");
-        const json::Value &typed = doc[rapidjson::SizeType(i)];
-        const auto member = typed.FindMember("net_value");
-        if (member == typed.MemberEnd())
-            json::missingKey(c);
-        if (member->value.IsNull())
-            json::nullKey(c);
-        if (!member->value.IsNumber())
-            c.wrongType("número");
-        const json::Value &text = raw[rapidjson::SizeType(i)].FindMember("net_value")->value;
-        const auto exact = Decimal::parse(QString::fromUtf8(text.GetString(), text.GetStringLength()));
-        if (!exact)
-            c.wrongType("número");
-        out[i].net_value = *exact;
-    }
-    return out;
-}
+QList<MoloniDocument> documents(QByteArrayView bytes) { return json::decode<QList<MoloniDocument>>(bytes); }
 
 QString importKey(qint64 company, qint64 document)
 {

@@ -100,8 +100,6 @@ struct MoloniDocument {
     // or an amount outside 1 cent to one thousand million euros.
     std::optional<FinanceEntry> entry(qint64 company, FinanceKind kind) const;
 
-    // The codec reads every field but the amount, which needs the number's
-    // text (MoloniReplies::documents).
     template <class F>
     static void fields(F &&f)
     {
@@ -111,6 +109,7 @@ struct MoloniDocument {
         f("date", &MoloniDocument::date);
         f("expiration_date", &MoloniDocument::expiration_date);
         f("entity_name", &MoloniDocument::entity_name);
+        f("net_value", &MoloniDocument::net_value);
         f("exchange_currency_id", &MoloniDocument::exchange_currency_id);
         f("exchange_currency", &MoloniDocument::exchange_currency);
     }

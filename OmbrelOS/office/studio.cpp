@@ -115,7 +115,7 @@ bool Studio::fits(qint64 w, qint64 d) const
 }
 
 void json::write(Writer &w, Furnishing v) { writeEnum(w, v, furnishingTable); }
-void json::read(const Value &v, Furnishing &out, Context &c) { readEnum(v, out, c, furnishingTable); }
+void json::read(Value &v, Furnishing &out, Context &c) { readEnum(v, out, c, furnishingTable); }
 
 JSON_RECORD_IMPL(RoomObject)
 JSON_RECORD_IMPL(Appearance)

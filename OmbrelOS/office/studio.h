@@ -231,7 +231,7 @@ struct Studio {
 
 namespace json {
 void write(Writer &w, Furnishing v);
-void read(const Value &v, Furnishing &out, Context &c);
+void read(Value &v, Furnishing &out, Context &c);
 } // namespace json
 JSON_RECORD(RoomObject)
 JSON_RECORD(Appearance)

@@ -64,9 +64,9 @@ bool WorkTask::overdue(Instant at) const
 
 
 void json::write(Writer &w, WorkStatus v) { writeEnum(w, v, statusTable); }
-void json::read(const Value &v, WorkStatus &out, Context &c) { readEnum(v, out, c, statusTable); }
+void json::read(Value &v, WorkStatus &out, Context &c) { readEnum(v, out, c, statusTable); }
 void json::write(Writer &w, WorkPriority v) { writeEnum(w, v, priorityTable); }
-void json::read(const Value &v, WorkPriority &out, Context &c) { readEnum(v, out, c, priorityTable); }
+void json::read(Value &v, WorkPriority &out, Context &c) { readEnum(v, out, c, priorityTable); }
 
 JSON_RECORD_IMPL(WorkCheck)
 JSON_RECORD_IMPL(WorkComment)

@@ -111,9 +111,9 @@ struct WorkTask {
 
 namespace json {
 void write(Writer &w, WorkStatus v);
-void read(const Value &v, WorkStatus &out, Context &c);
+void read(Value &v, WorkStatus &out, Context &c);
 void write(Writer &w, WorkPriority v);
-void read(const Value &v, WorkPriority &out, Context &c);
+void read(Value &v, WorkPriority &out, Context &c);
 } // namespace json
 JSON_RECORD(WorkCheck)
 JSON_RECORD(WorkComment)

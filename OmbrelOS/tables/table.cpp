@@ -46,7 +46,7 @@ WorkTable::WorkTable(QString title)
 }
 
 void json::write(Writer &w, ColumnKind v) { writeEnum(w, v, kindTable); }
-void json::read(const Value &v, ColumnKind &out, Context &c) { readEnum(v, out, c, kindTable); }
+void json::read(Value &v, ColumnKind &out, Context &c) { readEnum(v, out, c, kindTable); }
 
 JSON_RECORD_IMPL(WorkColumn)
 JSON_RECORD_IMPL(WorkRow)

@@ -83,7 +83,7 @@ struct WorkTable {
 
 namespace json {
 void write(Writer &w, ColumnKind v);
-void read(const Value &v, ColumnKind &out, Context &c);
+void read(Value &v, ColumnKind &out, Context &c);
 } // namespace json
 JSON_RECORD(WorkColumn)
 JSON_RECORD(WorkRow)

@@ -101,8 +101,8 @@ World Database::load()
     }
     m_hasSavedWorld = true;
 
-    // Read into a buffer of our own, which the parser then reads in place:
-    // its texts are not copied a second time.
+    // Read straight into a buffer of our own, with the room the parser
+    // reads past the end, which it then reads where it lies.
     QByteArray text;
     {
         sqlite3_blob *blob = nullptr;
@@ -116,7 +116,7 @@ World Database::load()
             sqlite3_blob_close(blob);
             throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido."));
         }
-        text = QByteArray(size, Qt::Uninitialized);
+        text = json::textBuffer(size);
         const bool read = sqlite3_blob_read(blob, text.data(), int(size), 0) == SQLITE_OK;
         const QString message = read ? QString() : sqliteMessage(m_db);
         sqlite3_blob_close(blob);

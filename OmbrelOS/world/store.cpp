@@ -63,6 +63,13 @@ void Store::setMessage(const std::optional<QString> &text)
 
 void Store::setError(const QString &text) { fail(text); }
 
+QString Store::unavailable(const QString &text) const
+{
+    if (m_startFailure.isEmpty())
+        return text;
+    return text + QStringLiteral("\nMotivo: ") + m_startFailure;
+}
+
 void Store::clearError()
 {
     if (!m_error)
@@ -81,15 +88,21 @@ void Store::startUp()
     try {
         db = std::make_unique<Database>(m_folder + QStringLiteral("/world.sqlite"));
     } catch (const std::exception &e) {
-        m_error = failureText(e);
+        m_startFailure = failureText(e);
+        m_error = m_startFailure;
         return;
     }
     try {
         loaded = db->load();
-    } catch (const std::exception &e) {
+    } catch (const json::DecodeError &e) {
         // A row that cannot be read is never overwritten: no database for
         // this run, so nothing can be saved over it.
-        m_error = failureText(e);
+        m_startFailure = QStringLiteral("O mundo guardado não pode ser lido. ") + e.message();
+        m_error = m_startFailure;
+        return;
+    } catch (const std::exception &e) {
+        m_startFailure = failureText(e);
+        m_error = m_startFailure;
         return;
     }
     m_world = std::move(loaded);
@@ -141,7 +154,7 @@ void Store::archive(const World &world)
 bool Store::commit(const std::function<void(World &)> &change)
 {
     if (!m_database) {
-        fail(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+        fail(unavailable(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.")));
         return false;
     }
     World next = m_world;
@@ -221,7 +234,13 @@ void Store::restoreWorld(const QString &path)
             throw WorkspaceError(tooLarge);
         QByteArray bytes;
         if (!file.isSequential()) {
-            bytes = file.readAll();
+            // Read with the room the parser reads past the end, so the
+            // text is not copied again to be read.
+            bytes = json::textBuffer(file.size());
+            const qint64 read = file.read(bytes.data(), bytes.size());
+            if (read < 0)
+                throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
+            bytes.resize(read);
         } else {
             for (;;) {
                 const QByteArray part = file.read(1 << 20);
@@ -232,12 +251,13 @@ void Store::restoreWorld(const QString &path)
                     throw WorkspaceError(tooLarge);
             }
         }
-        World restored = WorldCodec::decode(bytes);
+        World restored = WorldCodec::decodeInPlace(bytes);
+        bytes = QByteArray();
         Campus::validate(restored);
         // Checked before the backup, which would otherwise archive the empty
         // world of a run that never loaded one.
         if (!m_database)
-            throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível."));
+            throw WorkspaceError(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
         archive(m_world);
         if (!restored.spaces)
             Campus::install(restored);

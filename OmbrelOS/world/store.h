@@ -67,6 +67,7 @@ private:
     void saveNow();                       // throws
     void scheduleReminders(const World &world);
     void fail(const QString &text);
+    QString unavailable(const QString &text) const;
 
     Options m_options;
     QString m_folder;
@@ -75,4 +76,7 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_message;
     std::unique_ptr<Database> m_database;
+    // Why start-up left the store without its database, told again with
+    // every change that is refused for it.
+    QString m_startFailure;
 };

@@ -123,7 +123,8 @@ inline constexpr qsizetype maxBytes = 1'000'000'000;
 
 QByteArray encode(const World &world, bool pretty = false);
 World decode(QByteArrayView bytes); // throws json::DecodeError
-// The same from text no longer needed, which it rewrites as it reads.
+// The same from text no longer needed, read where it lies (its storage
+// grown first when it lacks json::readPadding bytes after the text).
 World decodeInPlace(QByteArray &text);
 
 // Encodes successive versions of one world, compactly. Large lists still

@@ -154,6 +154,7 @@ TEST_F(QuickCaptureTest, WithoutADatabaseNothingIsSavedAndTheStoreSaysWhy)
 {
     Store store(Store::Options{blockedFolder(dir.path()), &clock});
     EXPECT_FALSE(QuickCapture::save(store, QStringLiteral("Ideia"), QString()));
-    EXPECT_EQ(store.error(), QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+    EXPECT_TRUE(store.error()->startsWith(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.\nMotivo: ")))
+        << store.error()->toStdString();
     EXPECT_TRUE(store.world().workspace().inbox.isEmpty());
 }

@@ -584,6 +584,6 @@ TEST_F(EditorModel, WithoutADatabaseTheStoresTextReachesTheEditor)
     m.load();
     m.setDestination(uuidText(newId()));
     EXPECT_FALSE(m.save());
-    EXPECT_EQ(m.error,
-              QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+    EXPECT_TRUE(m.error.startsWith(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.\nMotivo: ")))
+        << m.error.toStdString();
 }

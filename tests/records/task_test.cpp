@@ -161,12 +161,13 @@ TEST(TaskRecord, SmallTypesAndPriorityLooks)
     EXPECT_EQ(WorkPriorities::label(WorkPriority::high), QStringLiteral("Alta"));
 }
 
-TEST(TaskRecord, OverlongNumbersAreRefusedNotParsed)
+TEST(TaskRecord, LongNumbersAreReadAsWritten)
 {
-    // A number of this shape made the parser read out of bounds.
+    // A number of this shape made the parser used before read out of
+    // bounds, so it was refused; now it is read, correctly rounded.
     const QByteArray zeros = "0." + QByteArray(300, '0') + "1";
-    EXPECT_THROW(json::decode<WorkTask>(zeros), json::DecodeError);
-    EXPECT_THROW(json::decode<WorkTask>(withKey(kMinimal, "due", zeros.constData())), json::DecodeError);
+    EXPECT_THROW(json::decode<WorkTask>(zeros), json::DecodeError); // no record at all
+    EXPECT_EQ(json::decode<WorkTask>(withKey(kMinimal, "due", zeros.constData())).due, Instant{1e-301});
     // Long digit runs inside strings are text, not numbers.
     const WorkTask t = json::decode<WorkTask>(withKey(kMinimal, "detail", QByteArray('"' + QByteArray(300, '7') + '"').constData()));
     EXPECT_EQ(t.detail.size(), 300);

@@ -62,13 +62,17 @@ QList<Hostile> hostileDocuments()
         {"an overlong UTF-8 form", overlong, "UTF-8"},
         {"an encoded surrogate", surrogate, "UTF-8"},
         {"an escaped surrogate", escapedHalf, "UTF-8"},
-        {"bytes after a NUL", good + QByteArray("\0{}", 3), "byte nulo"},
+        {"bytes after a NUL", good + QByteArray("\0{}", 3), "depois do fim"},
+        {"a second document", good + good, "depois do fim"},
+        {"a malformed value under a key no version wrote", "{\"novo\":{\"a\":[1,,2]}," + good.mid(1), "não é JSON válido"},
+        {"a wrong type before a broken tail", "{\"room\":5," + good.mid(1, good.size() / 2), "cortado"},
         {"a truncated document", good.left(good.size() / 2), "não é JSON válido"},
-        {"a number of 5 000 digits", digits, "número demasiado longo"},
+        {"a number of 5 000 digits", digits, "não pode ser lido com exatidão"},
         // Many digits and an exponent near the end of a double's range made
-        // the full-precision number reader index past its table.
+        // the full-precision number reader used before index past its
+        // table; the number is read now, and is not whole.
         {"a number at the edge of the range", "{\"productVersion\":20.3133333833777777777777777777778E-333," + good.mid(1),
-         "número fora do alcance"},
+         "inteiro"},
     };
 }
 
@@ -126,13 +130,15 @@ TEST_F(HostileTest, ACopyGivenToRestoreIsRefusedBeforeAnyBackup)
 
 TEST(JsonDocument, NestingUpToTheLimitIsRead)
 {
+    const auto read = [](const QByteArray &text) {
+        json::readDocument(text, [](json::Value &v, json::Context &c) { json::skip(v, c); });
+    };
     // The limit is on hostile text only: a list nested to it still reads.
     const QByteArray deep = QByteArray(json::maxDepth, '[') + QByteArray(json::maxDepth, ']');
-    rapidjson::Document doc;
-    EXPECT_NO_THROW(json::parse(deep, doc));
+    EXPECT_NO_THROW(read(deep));
     const QByteArray deeper = '[' + deep + ']';
-    EXPECT_THROW(json::parse(deeper, doc), json::DecodeError);
+    EXPECT_THROW(read(deeper), json::DecodeError);
     // Brackets inside text are no nesting, and escaped quotes do not end it.
     const QByteArray quoted = "[\"\\\\\\\"" + QByteArray(1000, '[') + "\"]";
-    EXPECT_NO_THROW(json::parse(quoted, doc));
+    EXPECT_NO_THROW(read(quoted));
 }

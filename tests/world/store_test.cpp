@@ -226,7 +226,9 @@ TEST_F(StoreTest, AnUnreadableRowIsNeverOverwritten)
     EXPECT_TRUE(store.error()->contains(QStringLiteral("furniture"))) << store.error()->toStdString();
     EXPECT_FALSE(store.world().spaces);
     EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("x"); }));
-    EXPECT_EQ(store.error(), QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro."));
+    // Every refused change still says why the world could not be read.
+    EXPECT_EQ(store.error(), QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.\n"
+                                            "Motivo: O mundo guardado não pode ser lido. Falta um campo obrigatório (em furniture)."));
     const QString exported = dir.path() + QStringLiteral("/export.json");
     store.exportWorld(exported);
     EXPECT_FALSE(QFile::exists(exported));
@@ -310,7 +312,8 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
     // A restore that cannot be saved fails before it backs anything up.
     store.clearError();
     store.restoreWorld(target);
-    EXPECT_EQ(store.error(), QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível."));
+    EXPECT_EQ(store.error(), QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.\n"
+                                            "Motivo: file is not a database"));
     EXPECT_TRUE(backups(folder()).isEmpty());
     EXPECT_FALSE(store.world().spaces);
     QFile stored(folder() + QStringLiteral("/world.sqlite"));

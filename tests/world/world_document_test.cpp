@@ -56,9 +56,9 @@ TEST(WorldDocument, AnyBadValueFailsTheWholeWorldNamingWhere)
 {
     const QByteArray run = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","taskID":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
                            R"("agentID":"0F8FAD5B-D9CB-469F-A165-70867728950E","state":"Concluido","model":"x","started":1})";
-    const QByteArray space = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"Loja","purpose":"","symbol":"cart",)"
-                             R"("studio":)" + json::encode(Studio()) + R"(,"workstations":{},"conversation":[],"work":)" +
-                             testing_json::withKey(kEmptyRecords, "attachments", R"([{"bad":1}])") + "}";
+    const QByteArray good = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"Loja","purpose":"","symbol":"cart",)"
+                            R"("studio":)" + json::encode(Studio()) + R"(,"workstations":{},"conversation":[],"work":)" + kEmptyRecords + "}";
+    const QByteArray space = testing_json::withKey(good, "work", testing_json::withKey(kEmptyRecords, "attachments", R"([{"bad":1}])"));
     testing_json::expectRefused<World>({
         {"empty object", "{}", "room"},
         {"null bots", testing_json::withKey(kMinimalWorld, "bots", "null"), "bots"},
@@ -69,7 +69,10 @@ TEST(WorldDocument, AnyBadValueFailsTheWholeWorldNamingWhere)
          "work.finance.entries[0].category"},
         {"record set without briefingSpaces", worldWithWork(testing_json::withoutKey(kEmptyRecords, "briefingSpaces")), "work.briefingSpaces"},
         {"attachment deep in a space", testing_json::withKey(kMinimalWorld, "spaces", "[" + space + "]"), "spaces[0].work.attachments[0].id"},
-        {"space without workstations", testing_json::withKey(kMinimalWorld, "spaces", "[" + testing_json::withoutKey(space, "workstations") + "]"), "spaces[0].workstations"},
+        {"space without workstations", testing_json::withKey(kMinimalWorld, "spaces", "[" + testing_json::withoutKey(good, "workstations") + "]"), "spaces[0].workstations"},
+        // Read in one pass, a missing key is known only at its object's end:
+        // a bad value met before it is what is reported.
+        {"a bad value before a missing key", testing_json::withKey(kMinimalWorld, "spaces", "[" + testing_json::withoutKey(space, "workstations") + "]"), "spaces[0].work.attachments[0].id"},
     });
 }
 

@@ -153,7 +153,8 @@ TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
     auto *alert = find<QMessageBox>(QStringLiteral("errorAlert"));
     ASSERT_TRUE(alert && alert->isVisible());
     EXPECT_EQ(alert->text(), QStringLiteral("Não foi possível concluir"));
-    EXPECT_EQ(alert->informativeText(), noDatabase);
+    // The standing message, with the reason the database could not be opened.
+    EXPECT_TRUE(alert->informativeText().startsWith(noDatabase + QStringLiteral("\nMotivo: "))) << alert->informativeText().toStdString();
 
     drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
     EXPECT_FALSE(store->error());
