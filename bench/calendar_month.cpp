@@ -4,7 +4,7 @@
 // from the desktop calendars. Printed against a 16 ms frame.
 #include "bench_support.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/calendar_screen.h"
 #include "platform/memory_calendar_store.h"
 #include "world/workspace.h"

@@ -3,7 +3,7 @@
 // never crash or hang, whatever Poppler is given.
 #include "core/error.h"
 #include "core/text.h"
-#include "library/extraction.h"
+#include "library/services/extraction.h"
 
 #include <cstdio>
 #include <cstdlib>

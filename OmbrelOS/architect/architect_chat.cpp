@@ -1,6 +1,6 @@
 #include "architect/architect_chat.h"
 
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 #include "agents/text_ai.h"
 #include "core/error.h"
 #include "core/json_impl.h"

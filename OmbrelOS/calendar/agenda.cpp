@@ -1,5 +1,5 @@
 #include "calendar/agenda.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/recurrence.h"
 #include "world/workspace.h"
 

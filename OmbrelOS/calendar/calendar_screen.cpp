@@ -1,6 +1,6 @@
 #include "calendar/calendar_screen.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/recurrence.h"
 #include "calendar/relation.h"
 

@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/calendar_screen.h"
 #include "platform/memory_calendar_store.h"
 #include "world/workspace.h"

@@ -1,6 +1,6 @@
 // Deadline reminders over a fake notification centre, a pinned clock and a
 // chosen time zone.
-#include "calendar/reminders.h"
+#include "calendar/services/reminders.h"
 #include "finance/book.h"
 #include "platform/memory_notification_centre.h"
 #include "core/product.h"

@@ -4,10 +4,10 @@
 
 #include "connections/shopify_api.h"
 #include "connections/shopify_order.h"
-#include "connections/shopify_vault.h"
+#include "connections/services/shopify_vault.h"
 #include "core/error.h"
 #include "core/json_impl.h"
-#include "mail/mail_vault.h"
+#include "mail/services/mail_vault.h"
 #include "platform/fake_http_client.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"

@@ -1,7 +1,7 @@
 #include "../editor/campus_fixture.h"
 
 #include "finance/book.h"
-#include "finance/entry_editor.h"
+#include "finance/services/entry_editor.h"
 #include "finance/money.h"
 #include "finance/screen.h"
 

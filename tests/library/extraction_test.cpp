@@ -1,7 +1,7 @@
 #include "library_fixtures.h"
 #include "pdf_maker.h"
 
-#include "library/extraction.h"
+#include "library/services/extraction.h"
 
 namespace {
 const Instant kNow = Days::local(2026, 3, 4, 10, 0);

@@ -1,4 +1,4 @@
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "platform/ai_key.h"

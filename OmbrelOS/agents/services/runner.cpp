@@ -1,4 +1,4 @@
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "records/gate.h"
 #include "agents/context.h"
 #include "core/error.h"

@@ -1,4 +1,4 @@
-#include "architect/architect_editor.h"
+#include "architect/services/architect_editor.h"
 
 #include "core/text.h"
 #include "office/palette.h"

@@ -1,4 +1,4 @@
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/agenda.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "calendar/event_editor_model.h"
+#include "calendar/services/event_editor_model.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/relation.h"
 #include "core/error.h"
 #include "core/identity.h"

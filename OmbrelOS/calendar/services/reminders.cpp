@@ -1,4 +1,4 @@
-#include "calendar/reminders.h"
+#include "calendar/services/reminders.h"
 
 #include "agents/bot.h"
 #include "finance/book.h"

@@ -1,6 +1,6 @@
 #include "calendar/views/calendar_view.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/views/event_editor.h"
 #include "editor/views/workspace_editor.h"
 #include "ui/kit.h"

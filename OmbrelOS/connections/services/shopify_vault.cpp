@@ -1,4 +1,4 @@
-#include "connections/shopify_vault.h"
+#include "connections/services/shopify_vault.h"
 #include "core/json_impl.h"
 #include "core/product.h"
 #include "platform/credential_vault.h"

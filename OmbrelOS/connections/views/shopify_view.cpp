@@ -1,7 +1,7 @@
 #include "connections/views/shopify_view.h"
 #include "connections/order_register.h"
 #include "connections/shopify_api.h"
-#include "connections/shopify_vault.h"
+#include "connections/services/shopify_vault.h"
 #include "core/error.h"
 #include "ui/kit.h"
 #include "world/store.h"

@@ -1,6 +1,6 @@
 #include "dashboard/views/dashboard_view.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_card.h"
 #include "editor/views/workspace_editor.h"

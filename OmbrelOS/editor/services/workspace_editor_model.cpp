@@ -1,4 +1,4 @@
-#include "editor/workspace_editor_model.h"
+#include "editor/services/workspace_editor_model.h"
 #include "calendar/relation.h"
 #include "records/clients.h"
 #include "records/saving.h"

@@ -1,4 +1,4 @@
-#include "finance/entry_editor.h"
+#include "finance/services/entry_editor.h"
 
 #include "finance/book.h"
 #include "finance/money.h"

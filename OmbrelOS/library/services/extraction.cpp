@@ -1,4 +1,4 @@
-#include "library/extraction.h"
+#include "library/services/extraction.h"
 
 #include "core/error.h"
 #include "platform/pdf_text.h"

@@ -1,4 +1,4 @@
-#include "mail/imap_reader.h"
+#include "mail/services/imap_reader.h"
 #include "core/error.h"
 #include "mail/mail_parsing.h"
 #include "platform/imap_socket.h"

@@ -1,4 +1,4 @@
-#include "mail/mail_vault.h"
+#include "mail/services/mail_vault.h"
 #include "core/json_impl.h"
 #include "core/product.h"
 #include "platform/credential_vault.h"

@@ -1,4 +1,4 @@
-#include "moloni/moloni_vault.h"
+#include "moloni/services/moloni_vault.h"
 #include "core/json_impl.h"
 #include "core/product.h"
 #include "platform/credential_vault.h"

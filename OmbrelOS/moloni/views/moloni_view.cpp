@@ -2,7 +2,7 @@
 #include "finance/book.h"
 #include "finance/money.h"
 #include "moloni/moloni_api.h"
-#include "moloni/moloni_vault.h"
+#include "moloni/services/moloni_vault.h"
 #include "platform/qt_http_client.h"
 #include "ui/kit.h"
 #include "world/store.h"

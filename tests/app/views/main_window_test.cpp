@@ -2,12 +2,12 @@
 #include "drive.h"
 #include "store_fixtures.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/content_view.h"
 #include "ui/kit.h"
 #include "app/views/screen_table.h"
 #include "app/views/main_window.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "world/campus.h"
 #include "world/store.h"
 

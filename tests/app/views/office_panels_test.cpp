@@ -1,12 +1,12 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/content_view.h"
 #include "app/views/main_window.h"
 #include "app/views/screen_table.h"
 #include "app/views/station_panel.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "office/views/living_office.h"
 #include "world/store.h"
 

@@ -1,9 +1,9 @@
 #include "../../editor/campus_fixture.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/screen_table.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "clients/views/brief_text.h"
 #include "clients/views/client_badge.h"
 #include "clients/views/client_editor.h"
