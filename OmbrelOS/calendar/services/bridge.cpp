@@ -97,16 +97,3 @@ QList<CalendarItem> CalendarBridge::agenda(const WorkspaceData &data, Instant fr
     return CalendarLogic::agenda(data, m_items, from, to);
 }
 
-QString CalendarBridge::identifier(const CalendarEvent &event)
-{
-    const double unix = event.start.seconds + double(Instant::referenceMSecs) / 1000.0;
-    QString seconds = QString::number(unix, 'f', QLocale::FloatingPointShortest);
-    if (!seconds.contains(QLatin1Char('.')))
-        seconds += QStringLiteral(".0");
-    return QStringLiteral("mac:") + event.calendarID + QLatin1Char(':') + event.itemID + QLatin1Char(':') + seconds;
-}
-
-QString CalendarBridge::linkIdentifier(const CalendarEvent &event)
-{
-    return event.calendarID + QLatin1Char(':') + event.itemID;
-}

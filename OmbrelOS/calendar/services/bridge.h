@@ -53,13 +53,6 @@ public:
     // The merged agenda of one space over the last fetch (see agenda.h).
     QList<CalendarItem> agenda(const WorkspaceData &data, Instant from, Instant to) const;
 
-    // "mac:", the calendar's id, ":", the item's id, ":" and the start in
-    // seconds since 1970, shortest form with a fraction ("…:1767225600.0").
-    // Tells the occurrences of a series apart.
-    static QString identifier(const CalendarEvent &event);
-    // The calendar's id, ":" and the item's id: one per series, the id of
-    // the series' calendar link.
-    static QString linkIdentifier(const CalendarEvent &event);
 
     static QString unconnectedStatus(); // "Calendário do Mac por ligar"
     static QString grantedStatus();

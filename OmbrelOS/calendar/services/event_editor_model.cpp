@@ -1,5 +1,6 @@
 #include "calendar/services/event_editor_model.h"
 
+#include "calendar/agenda.h"
 #include "calendar/services/bridge.h"
 #include "calendar/relation.h"
 #include "core/error.h"
@@ -35,7 +36,7 @@ WorkspaceData EventEditorModel::data() const { return m_store.world().data(m_spa
 std::optional<CalendarEvent> EventEditorModel::event() const
 {
     for (const CalendarEvent &e : m_calendar.items())
-        if (CalendarBridge::identifier(e) == m_item.id)
+        if (CalendarLogic::eventIdentifier(e) == m_item.id)
             return e;
     return std::nullopt;
 }
@@ -77,7 +78,7 @@ CalendarLink EventEditorModel::link() const
     if (!e)
         throw WorkspaceError(missingText());
     CalendarLink made = CalendarLinks::relation(data(), parseUuid(project), parseUuid(client), parseUuid(task));
-    made.id = CalendarBridge::linkIdentifier(*e);
+    made.id = CalendarLogic::linkIdentifier(*e);
     return made;
 }
 
@@ -133,7 +134,7 @@ bool EventEditorModel::saveEvent()
     case EventSave::Outcome::refused: error = saved.reason; return false;
     case EventSave::Outcome::saved: break;
     }
-    made.id = CalendarBridge::linkIdentifier(saved.event);
+    made.id = CalendarLogic::linkIdentifier(saved.event);
     const bool stored = storeLink(made);
     // The agenda shows the change whatever became of the links.
     m_calendar.refresh(data().calendarIDs.value_or(QList<QString>()), start);

@@ -3,6 +3,7 @@
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
+#include "calendar/agenda.h"
 #include "calendar/services/bridge.h"
 #include "clients/views/brief_text.h"
 #include "clients/views/client_badge.h"
@@ -213,7 +214,7 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
         d.events = {weekly};
         d.calendarIDs = QList<QString>{QStringLiteral("trabalho")};
-        d.calendarLinks = QList<CalendarLink>{CalendarLink(CalendarBridge::linkIdentifier(visit), std::nullopt, ana.id)};
+        d.calendarLinks = QList<CalendarLink>{CalendarLink(CalendarLogic::linkIdentifier(visit), std::nullopt, ana.id)};
     }));
     open();
     EXPECT_EQ(calendars->queries(), 1); // coming into view fetches the space's calendars once
@@ -239,7 +240,7 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     click(desktop);
     ASSERT_TRUE(view->eventSheet());
     EXPECT_FALSE(view->recordEditor());
-    EXPECT_EQ(view->externalEvent()->id, CalendarBridge::identifier(visit));
+    EXPECT_EQ(view->externalEvent()->id, CalendarLogic::eventIdentifier(visit));
     view->eventSheet()->reject();
     drive::settle();
     EXPECT_FALSE(view->externalEvent());
