@@ -1,6 +1,6 @@
 #include "app/views/content_view.h"
 
-#include "app/due_check.h"
+#include "app/services/due_check.h"
 #include "app/shell.h"
 #include "ui/brand.h"
 #include "app/views/screen_table.h"
