@@ -2,7 +2,7 @@
 #include "shopify_standin.h"
 #include "testing.h"
 
-#include "connections/shopify_api.h"
+#include "connections/services/shopify_api.h"
 #include "connections/shopify_order.h"
 #include "connections/services/shopify_vault.h"
 #include "core/error.h"

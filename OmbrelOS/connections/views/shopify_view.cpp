@@ -1,6 +1,6 @@
 #include "connections/views/shopify_view.h"
 #include "connections/order_register.h"
-#include "connections/shopify_api.h"
+#include "connections/services/shopify_api.h"
 #include "connections/services/shopify_vault.h"
 #include "core/error.h"
 #include "ui/kit.h"

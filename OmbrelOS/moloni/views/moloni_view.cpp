@@ -1,7 +1,7 @@
 #include "moloni/views/moloni_view.h"
 #include "finance/book.h"
 #include "finance/money.h"
-#include "moloni/moloni_api.h"
+#include "moloni/services/moloni_api.h"
 #include "moloni/services/moloni_vault.h"
 #include "platform/qt_http_client.h"
 #include "ui/kit.h"
