@@ -111,6 +111,12 @@ DashboardView *DashboardView::enclosing(QWidget *widget)
     return nullptr;
 }
 
+void DashboardView::openChatSheet()
+{
+    if (m_openChat)
+        m_openChat();
+}
+
 QWidget *DashboardView::buildSidebar()
 {
     auto *bar = new QWidget(this);
