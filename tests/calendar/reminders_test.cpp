@@ -140,8 +140,9 @@ TEST_F(RemindersTest, TaskFiresAtNineOnTheDueDayOfTheUsersZone)
         TaskReminders run(local, now, c.zone);
         run.execute(world({space({task(c.due)})}));
         ASSERT_EQ(local.pending().size(), c.fire ? 1 : 0);
-        if (c.fire)
+        if (c.fire) {
             EXPECT_EQ(local.pending().first().fireAt, *c.fire);
+        }
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
         QString kind;
         const char *close = "closeButton";
     };
-    for (const Case c : {Case{"buildButton", "architectEditorSheet", ArchitectViews::editorSheet},
+    for (const Case &c : {Case{"buildButton", "architectEditorSheet", ArchitectViews::editorSheet},
                          Case{"teamButton", "teamSheet", ScreenTable::team},
                          Case{"chatButton", "chatSheet", ArchitectViews::chatSheet},
                          Case{"spaceButton", "campusSheet", ScreenTable::campus, "close"}}) {

@@ -202,9 +202,13 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     calendars = std::make_unique<MemoryCalendarStore>();
     calendars->setAuthorized(true);
     calendars->setCalendars({{QStringLiteral("trabalho"), QStringLiteral("Trabalho"), true}});
-    CalendarEvent visit{QStringLiteral("trabalho"), QStringLiteral("Trabalho"), QStringLiteral("visita@teste"),
-                        QStringLiteral("Visita à loja"), Days::local(2026, 12, 16, 11), Days::local(2026, 12, 16, 12),
-                        false, std::nullopt};
+    CalendarEvent visit;
+    visit.calendarID = QStringLiteral("trabalho");
+    visit.calendarTitle = QStringLiteral("Trabalho");
+    visit.itemID = QStringLiteral("visita@teste");
+    visit.title = QStringLiteral("Visita à loja");
+    visit.start = Days::local(2026, 12, 16, 11);
+    visit.end = Days::local(2026, 12, 16, 12);
     calendars->setEvents({visit});
     calendar = std::make_unique<CalendarBridge>(*calendars, clock);
 

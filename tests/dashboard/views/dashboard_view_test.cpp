@@ -176,7 +176,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
         d.briefingSpaces = {shop};
         FinanceEntry rent(QStringLiteral("Renda"), 85000, FinanceKind::expense, now);
         rent.due = Days::addDays(now, 2);
-        d.finance = FinanceData{{rent}};
+        d.finance.emplace().entries = {rent};
     }));
     ASSERT_TRUE(store->commit([&](World &w) {
         w.space(shop)->work->tasks = {task(QStringLiteral("Encomenda"), WorkStatus::todo, std::nullopt, WorkPriority::high)};
