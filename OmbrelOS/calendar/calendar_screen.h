@@ -6,10 +6,12 @@
 // it to the per-day functions, so a month grid reads it once, not per cell.
 #include "calendar/calendar_item.h"
 #include "core/calendar_event.h"
-#include "world/workspace.h"
 
 #include <QUuid>
 #include <optional>
+
+struct WorkTask;
+struct WorkspaceData;
 
 namespace CalendarScreen {
 

@@ -10,7 +10,6 @@
 // the records as they are then, and is stored for review in a second commit;
 // a failure or a cancellation is stored in a third.
 #include "agents/text_ai.h"
-#include "records/task.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +19,7 @@
 
 class Store;
 struct Bot;
+struct WorkTask;
 
 class AgentRunner final : public QObject {
     Q_OBJECT
