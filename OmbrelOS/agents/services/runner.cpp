@@ -1,6 +1,7 @@
 #include "agents/services/runner.h"
 #include "records/gate.h"
 #include "agents/context.h"
+#include "agents/run_checks.h"
 #include "core/error.h"
 #include "core/product.h"
 #include "world/store.h"
@@ -52,24 +53,6 @@ QString AgentRunner::instructions(const Bot &agent)
 
 namespace {
 
-QList<QString> commentTexts(const WorkTask &t)
-{
-    QList<QString> out;
-    for (const WorkComment &c : t.comments.value_or(QList<WorkComment>()))
-        out.append(c.text);
-    return out;
-}
-
-// The reviewed copy still describes the stored task, on every field the
-// context and its checks read: otherwise the user would pay for a request
-// about a task they did not see (or one that has since become blocked).
-bool sameForRun(const WorkTask &a, const WorkTask &b)
-{
-    return a.title == b.title && a.detail == b.detail && a.agentID == b.agentID && a.projectID == b.projectID
-        && commentTexts(a) == commentTexts(b) && a.blockedReason == b.blockedReason
-        && a.dependencyIDs.value_or(QList<QUuid>()) == b.dependencyIDs.value_or(QList<QUuid>());
-}
-
 int dailyLimit()
 {
     const QVariant v = QSettings().value(Product::runLimitPreference());
@@ -88,16 +71,6 @@ int dailyLimit()
     return ok ? n : AgentRunner::defaultDailyLimit;
 }
 
-int runsStartedOn(const World &world, Instant day)
-{
-    int n = 0;
-    for (const CampusSpace &space : world.spaces.value_or(QList<CampusSpace>())) {
-        for (const AgentRun &run : world.data(space.id).runs.value_or(QList<AgentRun>()))
-            n += Days::sameDay(run.started, day) ? 1 : 0;
-    }
-    return n;
-}
-
 } // namespace
 
 void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
@@ -107,58 +80,25 @@ void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
         return;
     }
     auto job = std::make_shared<Job>();
-    AIRequest request;
+    QString key, model;
     try {
-        const World &world = store.world();
-        const WorkspaceData data = world.data(space);
-
-        const WorkTask *stored = nullptr;
-        for (const WorkTask &t : data.tasks) {
-            if (t.id == task.id && !t.archived && t.status != WorkStatus::done) {
-                stored = &t;
-                break;
-            }
-        }
-        if (!stored || !sameForRun(*stored, task))
-            throw WorkspaceError(QStringLiteral("A tarefa mudou. Fecha a revisão e volta a abrir."));
-
-        const int limit = dailyLimit();
-        if (runsStartedOn(world, store.now()) >= limit)
-            throw WorkspaceError(QStringLiteral("Atingiste o limite diário de ") + QString::number(limit)
-                                 + QStringLiteral(" pedidos de IA. Podes ajustá-lo em Agentes."));
-
-        const Bot *agent = nullptr;
-        const QList<Bot> agents = world.agents(space);
-        if (task.agentID) {
-            for (const Bot &b : agents) {
-                if (b.id == *task.agentID) {
-                    agent = &b;
-                    break;
-                }
-            }
-        }
-        if (!agent)
-            throw WorkspaceError(QStringLiteral("Atribui primeiro a tarefa a um agente deste espaço."));
-
-        const QString key = m_gateway ? m_gateway->readKey() : QString();
-        const QString model = QSettings().value(Product::modelPreference()).toString();
+        // The records as checked are the ones the context is made from, even
+        // if the keyring keeps the event loop turning meanwhile.
+        const WorkspaceData data = store.world().data(space);
+        const Bot agent = RunChecks::agentFor(store.world(), space, task, store.now(), dailyLimit());
+        key = m_gateway ? m_gateway->readKey() : QString();
+        model = QSettings().value(Product::modelPreference()).toString();
         if (key.isEmpty() || model.isEmpty())
             throw WorkspaceError(QStringLiteral("Configura a chave e o modelo em Conversar → Ligação à OpenAI."));
+        RunChecks::checkNoOpenRun(data, task.id);
 
-        for (const AgentRun &r : data.runs.value_or(QList<AgentRun>())) {
-            if (r.taskID == task.id && (r.state == RunState::running || r.state == RunState::review))
-                throw WorkspaceError(QStringLiteral("Esta tarefa já tem uma execução ou proposta por rever."));
-        }
-
-        const ContextInput context = AgentContext::input(task, data, *agent);
-
+        const ContextInput context = AgentContext::input(task, data, agent);
         job->store = &store;
         job->space = space;
-        job->agent = *agent;
+        job->agent = agent;
         job->task = task;
-        job->run = AgentRun(task.id, agent->id, model, store.now(), context.clientID);
+        job->run = AgentRun(task.id, agent.id, model, store.now(), context.clientID);
         job->input = context.text;
-        request = AIRequest{model, key, instructions(*agent), context.text};
     } catch (const WorkspaceError &e) {
         store.setError(e.message());
         return;
@@ -183,6 +123,7 @@ void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
 
     QPointer<AgentRunner> self(this);
     std::weak_ptr<Job> weak = job;
+    const AIRequest request{model, key, instructions(job->agent), job->input};
     job->stopRequest = m_gateway->generate(request, [self, weak](const AIOutcome &outcome) {
         const std::shared_ptr<Job> j = weak.lock();
         if (!self || !j || j->over)
