@@ -237,6 +237,8 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     return frame;
 }
 
+FinanceEditor *FinanceView::editor() const { return m_editor; }
+
 void FinanceView::refreshSoon() { m_soon.request(); }
 
 void FinanceView::refresh()
