@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "office/palette.h"
+#include "world/store.h"
 
 namespace {
 

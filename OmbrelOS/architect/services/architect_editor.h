@@ -4,9 +4,13 @@
 // approval that writes it back through the store. Every tool reports its
 // outcome by replacing `note`; none throws or raises an alert. Nothing
 // reaches the world before `save()` succeeds.
-#include "world/store.h"
+#include "office/studio.h"
 
+#include <QStringList>
 #include <functional>
+
+class Store;
+struct World;
 
 // One line of the Architect's advice, with its button when it has one.
 struct ArchitectAdvice {

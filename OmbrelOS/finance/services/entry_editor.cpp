@@ -4,6 +4,7 @@
 #include "finance/money.h"
 #include "records/clients.h"
 #include "records/reference.h"
+#include "world/store.h"
 
 FinanceEditorModel::FinanceEditorModel(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID)
     : value(entry), m_store(store), m_entry(std::move(entry)), m_spaceID(spaceID)

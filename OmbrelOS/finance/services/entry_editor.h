@@ -7,7 +7,11 @@
 // Links are held as the upper-case text of the record's id, the empty text
 // meaning none; they become ids only when saved.
 #include "finance/finance.h"
-#include "world/store.h"
+
+#include <QUuid>
+#include <optional>
+
+class Store;
 
 // One row of a picker: what it shows and the id text it stands for.
 struct FinanceChoice {
