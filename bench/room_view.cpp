@@ -2,7 +2,9 @@
 // furniture (six of them swaying plants), four rooms with doors and ten
 // characters, four of them moving, in a 1280 x 800 view. The still room
 // is kept between repaints, so a tick of the animation clock should cost
-// a small part of a 16 ms frame; a change of the plan rebuilds it.
+// a small part of a 16 ms frame; a change of the plan (a piece moved, as
+// the Architect does) renders the still room again once, within a frame,
+// and so does a new floor colour, which also repaints the room shell.
 #include "bench_support.h"
 
 #include "office/views/animation_clock.h"
@@ -81,11 +83,28 @@ void repaintStill(benchmark::State &state)
         scene.paint();
 }
 
+// Each change moves one piece a cell to the side and back.
 void repaintAfterPlanChange(benchmark::State &state)
 {
     Scene scene(false);
-    const Studio s = plan();
+    Studio s = plan();
+    int i = 0;
     for (auto _ : state) {
+        s.objects[(i / 2) % s.objects.size()].x += i % 2 ? -1 : 1;
+        ++i;
+        scene.view.setPlan(s);
+        scene.paint();
+    }
+}
+
+// Each change gives the floor another colour.
+void repaintAfterRestyle(benchmark::State &state)
+{
+    Scene scene(false);
+    Studio s = plan();
+    int i = 0;
+    for (auto _ : state) {
+        s.floor = Palette::finishes()[i++ % 7];
         scene.view.setPlan(s);
         scene.paint();
     }
@@ -109,6 +128,7 @@ BENCHMARK(copyPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintMoving)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintAfterPlanChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintAfterRestyle)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

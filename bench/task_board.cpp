@@ -5,6 +5,11 @@
 // texts, layout) and repaint what is on screen within one 16 ms frame,
 // keeping its scroll position. The baseline is a repaint of the same
 // screen with nothing rebuilt.
+//
+// The same tasks as the grid ("Grelha"): switching it on must show it
+// within 50 ms, and a commit while it shows (its rows scrolled halfway)
+// must be taken in and repainted within a frame, keeping the rows' scroll
+// position; its baseline is a repaint of the grid's screen.
 #include "bench_support.h"
 
 #include "dashboard/views/task_area.h"
@@ -15,7 +20,9 @@
 #include <QBoxLayout>
 #include <QImage>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -82,9 +89,20 @@ struct Board {
     void paint() { scroll.viewport()->render(&frame); }
 
     bool scrollKept() const { return scroll.verticalScrollBar()->value() == scrolled; }
+
+    // The grid switch, as the user presses it.
+    void setGrid(bool on)
+    {
+        auto *toggle = area->findChild<QPushButton *>(QStringLiteral("taskGridToggle"));
+        if (toggle->isChecked() != on)
+            toggle->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QTableView *grid() const { return area->findChild<QTableView *>(QStringLiteral("taskGridTable")); }
 };
 
 Board *board = nullptr;
+bool boardScrollKept = false; // as the board's last commit left it
 
 // One commit's change, alternating so each commit publishes a new world.
 void change(int i)
@@ -96,22 +114,28 @@ void change(int i)
     });
 }
 
-void rebuildAfterCommit(benchmark::State &state)
+// Commits, each followed by what the queued rebuild does when the commit
+// is published, the layout pass and the paint of the screen.
+void commitAndRepaint(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         change(++i);
         state.ResumeTiming();
-        // What the queued rebuild does when the commit is published, then
-        // the layout pass and the paint of the screen.
         board->area->rebuild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         board->paint();
     }
+}
+
+void rebuildAfterCommit(benchmark::State &state)
+{
+    commitAndRepaint(state);
     if (board->area->cards()->shown().size() != kTasks)
         state.SkipWithError("the board does not show every task");
-    if (!board->scrollKept())
+    boardScrollKept = board->scrollKept();
+    if (!boardScrollKept)
         state.SkipWithError("the board lost its scroll position");
 }
 
@@ -136,11 +160,45 @@ void repaintOnly(benchmark::State &state)
         board->paint();
 }
 
+// Switching the grid on: the grid made for 2 000 tasks, laid out and painted.
+void gridShow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        board->setGrid(false);
+        Board::settle(); // the last grid goes
+        state.ResumeTiming();
+        board->setGrid(true);
+        board->paint();
+    }
+    if (!board->grid() || board->grid()->model()->rowCount() != kTasks)
+        state.SkipWithError("the grid does not show every task");
+}
+
+void gridRepaint(benchmark::State &state)
+{
+    for (auto _ : state)
+        board->paint();
+}
+
+void gridAfterCommit(benchmark::State &state)
+{
+    QScrollBar *rows = board->grid()->verticalScrollBar();
+    rows->setValue(rows->maximum() / 2);
+    const int scrolled = rows->value();
+    commitAndRepaint(state);
+    if (scrolled == 0 || board->grid()->verticalScrollBar()->value() != scrolled)
+        state.SkipWithError("the grid lost its scroll position");
+}
+
 } // namespace
 
 BENCHMARK(repaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(rebuildOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(rebuildAfterCommit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(gridShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(gridRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(gridAfterCommit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 
 int main(int argc, char **argv)
 {
@@ -170,11 +228,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-24s %10s %14s %10s %14s\n", "figure", "wall ms", "of 16 ms frame", "cpu ms", "x repaintOnly");
+    std::printf("\n%-24s %10s %14s %10s %14s\n", "figure", "wall ms", "of 16 ms frame", "cpu ms", "x its repaint");
     for (const auto &[name, f] : reporter.figures) {
         const double cpu = bench::Reporter::median(reporter.cpu[name]) / 1e6;
+        const bool ofGrid = name.rfind("grid", 0) == 0;
         std::printf("%-24s %10.3f %13.1f%% %10.3f %13.1fx\n", name.c_str(), f.nanos / 1e6,
-                    100 * f.nanos / 1e6 / kFrameMs, cpu, reporter.ratio(name, "repaintOnly"));
+                    100 * f.nanos / 1e6 / kFrameMs, cpu, reporter.ratio(name, ofGrid ? "gridRepaint" : "repaintOnly"));
     }
     const auto wall = [&](const char *name) {
         return reporter.has(name) ? reporter.figures.at(name).nanos / 1e6 : -1.0;
@@ -184,7 +243,12 @@ int main(int argc, char **argv)
                 "%.2f ms wall-clock (%s one frame), %.2f ms of processor; scroll position %s\n",
                 kTasks, rebuild, rebuild >= 0 && rebuild < kFrameMs ? "within" : "over", whole,
                 whole >= 0 && whole < kFrameMs ? "within" : "over",
-                bench::Reporter::median(reporter.cpu["rebuildAfterCommit"]) / 1e6, shown.scrollKept() ? "kept" : "lost");
+                bench::Reporter::median(reporter.cpu["rebuildAfterCommit"]) / 1e6, boardScrollKept ? "kept" : "lost");
+    const double show = wall("gridShow"), gridCommit = wall("gridAfterCommit");
+    std::printf("grid of %d tasks: shown in %.2f ms (%s 50 ms); a commit while it shows taken in and repainted in %.2f ms "
+                "(%s one 16 ms frame)\n",
+                kTasks, show, show >= 0 && show <= 50 ? "within" : "over", gridCommit,
+                gridCommit >= 0 && gridCommit <= kFrameMs ? "within" : "over");
     board = nullptr;
     return reporter.exitCode();
 }

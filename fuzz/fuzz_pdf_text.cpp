@@ -1,6 +1,8 @@
 // Arbitrary bytes into the extraction of a PDF attachment's text: it must
 // either refuse the file or make a page of at most 20 000 characters,
-// never crash or hang, whatever Poppler is given.
+// never crash or hang, whatever Poppler is given. Poppler runs in this
+// process here, where the sanitizers can see it, not in the helper the
+// program starts.
 #include "core/error.h"
 #include "core/text.h"
 #include "library/services/extraction.h"
@@ -19,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         }
         return ++calls < 1000;
-    });
+    }, PdfText::read);
     try {
         const Knowledge page = Extraction::page(attachment, text, WorkspaceData(), Instant{0});
         if (Text::graphemes(page.text) > Extraction::maxCharacters || page.confirmed) {

@@ -151,12 +151,20 @@ void toggleArchived(WorkspaceData &space, const QUuid &taskID)
 
 QString dash() { return QStringLiteral("—"); }
 
-QString projectCell(const World &world, const WorkTask &task)
+QString projectCell(const World &world, const WorkTask &task) { return GridCells(world).project(task); }
+
+GridCells::GridCells(const World &world)
+    : m_world(world), m_projects(world.workspace().projects), m_index(firstIndexById(m_projects))
 {
-    const WorkspaceData data = world.workspace();
-    const WorkProject *project = firstWithId(data.projects, task.projectID);
-    return project ? project->title : dash();
 }
+
+QString GridCells::project(const WorkTask &task) const
+{
+    const auto at = task.projectID ? m_index.constFind(*task.projectID) : m_index.cend();
+    return at != m_index.cend() ? m_projects.at(*at).title : dash();
+}
+
+QString GridCells::owner(const WorkTask &task) const { return Saving::ownerLabel(m_world, task); }
 
 QString dueCell(const WorkTask &task)
 {

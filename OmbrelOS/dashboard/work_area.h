@@ -77,6 +77,19 @@ QString projectCell(const World &world, const WorkTask &task);
 // The due date, abbreviated, without the time, or "—".
 QString dueCell(const WorkTask &task);
 
+// The cells of many tasks of the active space, its projects looked up once.
+class GridCells {
+public:
+    explicit GridCells(const World &world);
+    QString project(const WorkTask &task) const; // as projectCell
+    QString owner(const WorkTask &task) const;   // the task's owner label
+
+private:
+    const World &m_world;
+    QList<WorkProject> m_projects;
+    QHash<QUuid, qsizetype> m_index; // the first project of each id
+};
+
 // ---- Approvals ---------------------------------------------------------
 
 // The active space's unarchived tasks in review whose title passes the search.

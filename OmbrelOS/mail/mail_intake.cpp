@@ -47,10 +47,6 @@ bool registerHeader(World &world, const QUuid &spaceID, const MailHeader &header
 }
 
 QString hostMessage() { return QStringLiteral("Indica apenas o nome do servidor IMAP, sem https:// nem porta."); }
-QString noAccountMessage()
-{
-    return QStringLiteral("Não há conta de e-mail guardada para este espaço. Indica de novo o servidor, o utilizador e a palavra-passe.");
-}
 QString emptyInboxMessage() { return QStringLiteral("Ligação testada. Não há mensagens na caixa de entrada."); }
 QString registeredMessage() { return QStringLiteral("Cabeçalho registado neste espaço, sem duplicação."); }
 

@@ -21,8 +21,9 @@ void forget(World &world, const QUuid &spaceID);
 // space (processed or not) already carries its id. True when appended.
 bool registerHeader(World &world, const QUuid &spaceID, const MailHeader &header, Instant now);
 
-QString hostMessage();       // the refusal of a host that is not a bare name
-QString noAccountMessage();  // "Consultar e-mail" with no stored account
+// The refusal of a host that is not a bare name, and of "Consultar e-mail"
+// when no account is stored.
+QString hostMessage();
 QString emptyInboxMessage();
 QString registeredMessage();
 } // namespace MailIntake

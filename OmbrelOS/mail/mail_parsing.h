@@ -9,8 +9,11 @@ namespace MailParsing {
 // caracteres inválidos." for any control character, so that no user name
 // or password can end the command or start another.
 QByteArray quoted(const QString &value);
-// Replaces each decodable encoded word by its text; white space between two
-// decoded words that stand side by side is dropped.
+// Replaces each decodable encoded word by its text. White space between two
+// decoded words that stand side by side is dropped, as RFC 2047 (section
+// 6.2) has it, rather than kept: senders split a long subject into several
+// words, and keeping the space would cut it where the sender's program chose.
+// White space next to plain text or to a word left encoded stays.
 QString decodeWords(const QString &text);
 // The Subject, From and Date fields of a header block (CR LF lines).
 MailHeader header(const QString &block, const QString &id, bool unread);

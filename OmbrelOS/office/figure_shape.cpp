@@ -28,7 +28,11 @@ bool Figure::animates(const QString &activity) { return !activity.isEmpty(); }
 
 Sketch Figure::sketch(const Appearance &look, const QString &activity, bool facingAway, double time)
 {
-    const FigurePose pose = FigurePose::at(activity, time);
+    return sketch(look, FigurePose::at(activity, time), facingAway);
+}
+
+Sketch Figure::sketch(const Appearance &look, const FigurePose &pose, bool facingAway)
+{
     const double bob = pose.bob;
     const Ink skin(Palette::color(look.skin));
     const Ink hair(Palette::color(look.hair));

@@ -27,6 +27,8 @@ inline constexpr double height = 80;
 bool animates(const QString &activity);
 // The figure in its 44 x 80 box, origin at the box's top left.
 Sketch sketch(const Appearance &look, const QString &activity, bool facingAway, double time);
+// The same in a given pose.
+Sketch sketch(const Appearance &look, const FigurePose &pose, bool facingAway);
 } // namespace Figure
 
 // The closed rhombus through the middles of the rectangle's sides: top,

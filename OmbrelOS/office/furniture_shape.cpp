@@ -56,7 +56,8 @@ public:
     int turn;
 };
 
-void plant(const FurnitureRenderer &r, Builder &b, Sketch &out)
+// `s`: how far the top of the stem and the leaves lean sideways, in points.
+void plant(const FurnitureRenderer &r, double s, Builder &b, Sketch &out)
 {
     const double u = r.unit;
     b.polygon({{-0.15, -0.12, 0}, {0.12, -0.12, 0}, {0.19, -0.19, 0.34}, {-0.19, -0.19, 0.34}}, Ink(0.81, 0.51, 0.37));
@@ -64,8 +65,6 @@ void plant(const FurnitureRenderer &r, Builder &b, Sketch &out)
     const QPointF rim = r.project(0, 0, 0.34);
     out.append(Shape::ellipse(QRectF(rim.x() - 0.24 * u, rim.y() - 0.12 * u, 0.48 * u, 0.24 * u), Ink(0.91, 0.66, 0.50)));
 
-    // The column number is the phase, so neighbouring plants sway out of step.
-    const double s = std::sin(r.time * 1.1 + double(r.object.x)) * u * 0.025;
     const QPointF top = r.project(0, 0, 1.03);
     Shape stem;
     stem.steps = {{PathStep::Kind::move, rim, {}},
@@ -90,6 +89,14 @@ void plant(const FurnitureRenderer &r, Builder &b, Sketch &out)
 }
 
 } // namespace
+
+double FurnitureRenderer::sway(const RoomObject &object, double unit, double time)
+{
+    if (object.kind != Furnishing::plant)
+        return 0;
+    // The column number is the phase, so neighbouring plants sway out of step.
+    return std::sin(time * 1.1 + double(object.x)) * unit * 0.025;
+}
 
 int FurnitureRenderer::quarterTurn(qint64 rotation) { return int(((rotation % 4) + 4) % 4); }
 
@@ -118,7 +125,7 @@ QPointF FurnitureRenderer::project(double x, double y, double z) const
     return QPointF(anchor.x() + (p - q) * unit, anchor.y() + (p + q) * unit * 0.48 - z * unit);
 }
 
-Sketch FurnitureRenderer::sketch() const
+Sketch FurnitureRenderer::sketch(std::optional<double> lean) const
 {
     Sketch out;
     Builder b(*this, out);
@@ -193,7 +200,7 @@ Sketch FurnitureRenderer::sketch() const
         b.box(-0.26, -0.25, 0.49, 0.52, 0.08, 0.43, base);
         break;
     case Furnishing::plant:
-        plant(*this, b, out);
+        plant(*this, lean ? *lean : sway(object, unit, time), b, out);
         break;
     case Furnishing::shelf:
         b.box(-0.39, -0.2, 0, 0.78, 0.4, 1.35, base);

@@ -24,9 +24,13 @@ struct FurnitureRenderer {
     static bool showsFront(qint64 rotation);
     // The colour a finish gives the piece: oak is drawn pale.
     static Ink baseColor(const QString &finish);
+    // How far a plant's stem and leaves lean sideways at `time`, in points;
+    // 0 for every other kind.
+    static double sway(const RoomObject &object, double unit, double time);
 
     // The screen point of a point in the piece's own units.
     QPointF project(double x, double y, double z) const;
-    // The drawing, in painting order.
-    Sketch sketch() const;
+    // The drawing, in painting order; a plant leans by `lean` points when
+    // given, else as at `time`.
+    Sketch sketch(std::optional<double> lean = std::nullopt) const;
 };

@@ -220,6 +220,37 @@ void OfficeLife::tick(const World &world)
         Q_EMIT residentsChanged();
 }
 
+std::optional<double> OfficeLife::quietFor(const World &world) const
+{
+    // The same tests as a beat's, in its order; whatever would make the beat
+    // act answers 0 at once.
+    const Floor floor(world);
+    const Instant now = m_clock.now();
+    std::optional<double> soonest;
+    for (const Resident &r : m_residents) {
+        if (!r.route.isEmpty())
+            return 0.0;
+        if (const Bot *agent = floor.agent(r.name)) {
+            const std::optional<RunState> run = floor.activeRun(agent->id);
+            const std::optional<GridCell> desk = run ? floor.desk(agent->name) : std::nullopt;
+            if (run && desk) {
+                const QString wanted =
+                    *run == RunState::running ? OfficeStatus::preparing() : OfficeStatus::awaitingApproval();
+                if (r.cell != *desk || r.status != wanted || r.destinationStatus != wanted)
+                    return 0.0;
+                continue; // settled at its desk: no idle decision while the run lasts
+            }
+        }
+        if (Text::same(r.name, user()))
+            continue;
+        if (now > r.nextChange)
+            return 0.0;
+        const double wait = r.nextChange.seconds - now.seconds;
+        soonest = soonest ? std::min(*soonest, wait) : wait;
+    }
+    return soonest;
+}
+
 void OfficeLife::meeting(const World &world)
 {
     const Floor floor(world);

@@ -101,6 +101,14 @@ public:
     // meeting room, in that order, as far as the chairs go.
     void meeting(const World &world);
 
+    // How long beats may pause: 0 when a beat now may change a
+    // resident (a walker steps, an agent with an active run is not yet
+    // settled at its desk, an idle decision is due); otherwise the seconds
+    // until the earliest idle decision falls due; none when no beat would
+    // ever change anything by itself. Beats in between change nothing, so
+    // a host can sleep through them until the world or a walk changes.
+    std::optional<double> quietFor(const World &world) const;
+
 Q_SIGNALS:
     void residentsChanged();
     void noticeChanged();

@@ -28,10 +28,10 @@ void save(SecretStore &secrets, const QString &key)
     const SecretStore::Read existing = secrets.read(service(), account());
     const bool replacing = existing.status == SecretStore::Status::ok;
     if (existing.status == SecretStore::Status::failed)
-        throw WorkspaceError(QStringLiteral("Não foi possível atualizar o Porta-chaves."));
+        throw WorkspaceError(QStringLiteral("Não foi possível atualizar o porta-chaves do sistema."));
     if (secrets.write(service(), account(), key.toUtf8()) != SecretStore::Status::ok)
-        throw WorkspaceError(replacing ? QStringLiteral("Não foi possível atualizar o Porta-chaves.")
-                                       : QStringLiteral("Não foi possível guardar no Porta-chaves."));
+        throw WorkspaceError(replacing ? QStringLiteral("Não foi possível atualizar o porta-chaves do sistema.")
+                                       : QStringLiteral("Não foi possível guardar no porta-chaves do sistema."));
 }
 
 } // namespace AIKey

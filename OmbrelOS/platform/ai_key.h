@@ -12,7 +12,8 @@ QString account();
 QString read(SecretStore &secrets);
 // Stores `key` exactly as given (trimming and refusing an empty key are the
 // caller's checks). Throws WorkspaceError "Não foi possível atualizar o
-// Porta-chaves." when an existing item could not be replaced and "Não foi
-// possível guardar no Porta-chaves." when a new one could not be made.
+// porta-chaves do sistema." when an existing item could not be replaced
+// and "Não foi possível guardar no porta-chaves do sistema." when a new one
+// could not be made.
 void save(SecretStore &secrets, const QString &key);
 } // namespace AIKey

@@ -18,7 +18,7 @@ void silencePoppler()
 
 namespace PdfText {
 
-Reading read(const QByteArray &bytes, int maxPages, const std::function<bool(int, int)> &progress)
+Reading read(const QByteArray &bytes, int maxPages, const Progress &progress)
 {
     silencePoppler();
     Reading out;
@@ -26,15 +26,22 @@ Reading read(const QByteArray &bytes, int maxPages, const std::function<bool(int
     if (!document)
         return out;
     out.opened = true;
+    // A document that needs a password has no catalogue to ask: asking it
+    // for its page count or a page dereferences nothing. It opens, and
+    // gives no text.
+    if (document->isLocked()) {
+        if (progress)
+            progress(0, 0);
+        return out;
+    }
     out.pageCount = std::max(0, document->numPages());
     const int total = std::min(out.pageCount, std::max(0, maxPages));
-    const bool locked = document->isLocked();
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
             out.cancelled = true;
             return out;
         }
-        std::unique_ptr<Poppler::Page> page = locked ? nullptr : document->page(i);
+        std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page) {
             out.pages.append(std::nullopt);
             continue;

@@ -2,6 +2,7 @@
 #include "ui/kit.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,20 +62,51 @@ QSize PriorityBadge::sizeHint() const
     return {padX + iconSize() + iconGap + fm.horizontalAdvance(text()) + padX, padY + fm.height() + padY};
 }
 
+namespace {
+// Capsule, symbol and label of the pill filling `pill`.
+void drawPill(QPainter &p, const QRect &pill, WorkPriority priority, const QFont &font, const QIcon &icon, int side)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+    p.fillPath(capsule, Kit::rgb(WorkPriorities::rgb(priority), 0.13));
+
+    const QRect iconRect(pill.left() + padX, pill.top() + (pill.height() - side) / 2, side, side);
+    icon.paint(&p, iconRect);
+
+    p.setFont(font);
+    p.setPen(Kit::rgb(WorkPriorities::rgb(priority)));
+    const QRect textRect(iconRect.right() + 1 + iconGap, pill.top(), pill.width(), pill.height());
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, WorkPriorities::label(priority));
+    p.restore();
+}
+} // namespace
+
+QSize PriorityBadge::pillSize(WorkPriority priority)
+{
+    const QFontMetrics fm(badgeFont());
+    const int side = fm.height() - 2;
+    return {padX + side + iconGap + fm.horizontalAdvance(WorkPriorities::label(priority)) + padX, padY + fm.height() + padY};
+}
+
+void PriorityBadge::paintPill(QPainter &painter, const QRect &area, WorkPriority priority)
+{
+    // One symbol per priority, made once: rows repaint often.
+    static const QFont font = badgeFont();
+    static const int side = QFontMetrics(font).height() - 2;
+    static QHash<int, QIcon> icons;
+    auto icon = icons.constFind(int(priority));
+    if (icon == icons.cend())
+        icon = icons.insert(int(priority), Kit::symbolIcon(WorkPriorities::symbol(priority), side,
+                                                           Kit::rgb(WorkPriorities::rgb(priority))));
+    QRect pill(QPoint(0, 0), pillSize(priority));
+    pill.moveCenter(area.center());
+    drawPill(painter, pill, priority, font, *icon, side);
+}
+
 void PriorityBadge::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    p.fillPath(capsule, tint());
-
-    const int side = iconSize();
-    const QRect iconRect(padX, (height() - side) / 2, side, side);
-    icon.paint(&p, iconRect);
-
-    p.setPen(color());
-    const QRect textRect(iconRect.right() + 1 + iconGap, 0, width(), height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+    drawPill(p, rect(), value, font(), icon, iconSize());
 }

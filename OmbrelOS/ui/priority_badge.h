@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QWidget>
 
+class QPainter;
+
 // The small coloured pill of a task's priority: symbol and stored label in
 // the priority's colour, on the same colour at 13 % opacity.
 class PriorityBadge : public QWidget {
@@ -19,6 +21,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The pill as the badge draws it, for views that draw their rows
+    // instead of making widgets: its size, and the pill centred in `area`.
+    static QSize pillSize(WorkPriority priority);
+    static void paintPill(QPainter &painter, const QRect &area, WorkPriority priority);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -328,7 +328,7 @@ TEST_F(Chat, SavingTheKeyTrimsItOrRefusesABlankOne)
     EXPECT_EQ(AIKey::read(secrets), QStringLiteral("sk-novo"));
     secrets.failWrites = true;
     EXPECT_FALSE(chat->saveKey(QStringLiteral("sk-outro")));
-    EXPECT_EQ(chat->error(), QStringLiteral("Não foi possível atualizar o Porta-chaves."));
+    EXPECT_EQ(chat->error(), QStringLiteral("Não foi possível atualizar o porta-chaves do sistema."));
 }
 
 // Last: every body the chat sent above follows the provider's request schema.

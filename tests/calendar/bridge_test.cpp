@@ -47,7 +47,7 @@ protected:
 
 TEST_F(BridgeTest, ConnectEndsInOneOfItsThreeStatusesAndIsBusyMeanwhile)
 {
-    EXPECT_EQ(bridge.status(), QStringLiteral("Calendário do Mac por ligar"));
+    EXPECT_EQ(bridge.status(), QStringLiteral("Calendários do computador por ligar"));
     struct Case {
         CalendarAnswer answer;
         QString status;
@@ -55,9 +55,9 @@ TEST_F(BridgeTest, ConnectEndsInOneOfItsThreeStatusesAndIsBusyMeanwhile)
     };
     const Case cases[] = {
         {CalendarAnswer::refused,
-         QStringLiteral("Acesso não autorizado. Podes permiti-lo nas Definições do Sistema → Privacidade e Segurança → Calendários."),
+         QStringLiteral("Acesso não autorizado. Podes permiti-lo em «Autorizar / testar calendários do computador»."),
          false},
-        {CalendarAnswer::failed, QStringLiteral("Não foi possível obter acesso ao calendário do Mac."), false},
+        {CalendarAnswer::failed, QStringLiteral("Não foi possível obter acesso aos calendários do computador."), false},
         {CalendarAnswer::granted, QStringLiteral("Autorizado · escolhe os calendários deste espaço"), true},
     };
     for (const Case &c : cases) {
@@ -81,7 +81,7 @@ TEST_F(BridgeTest, ConnectEndsInOneOfItsThreeStatusesAndIsBusyMeanwhile)
     EXPECT_TRUE(none.busy());
     settle();
     EXPECT_FALSE(none.busy());
-    EXPECT_EQ(none.status(), QStringLiteral("Não foi possível obter acesso ao calendário do Mac."));
+    EXPECT_EQ(none.status(), QStringLiteral("Não foi possível obter acesso aos calendários do computador."));
     EXPECT_FALSE(none.authorized());
 }
 

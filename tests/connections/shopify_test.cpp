@@ -255,7 +255,7 @@ TEST(ShopifyVault, KeepsOneItemPerSpaceApartFromOtherConnectors)
 
     secrets.failWrites = true;
     EXPECT_EQ(refusal([&] { ShopifyVault::save(&secrets, {QStringLiteral("n"), QStringLiteral("n")}, a); }),
-              QStringLiteral("Não foi possível guardar a ligação Shopify no Porta-chaves."));
+              QStringLiteral("Não foi possível guardar a ligação Shopify no porta-chaves do sistema."));
     EXPECT_EQ(ShopifyVault::load(&secrets, a)->token, QStringLiteral("t2"));
     ShopifyVault::remove(&secrets, a);
     EXPECT_FALSE(ShopifyVault::load(&secrets, a));

@@ -2,6 +2,7 @@
 #include "pdf_maker.h"
 
 #include "library/services/extraction.h"
+#include "platform/pdf_helper.h"
 
 namespace {
 const Instant kNow = Days::local(2026, 3, 4, 10, 0);
@@ -60,18 +61,23 @@ TEST(Extraction, ReportsProgressAndStopsWhenAsked)
     const QByteArray pdf = makePdf(numberedPages(40));
     QList<int> done;
     int total = 0;
-    const Extraction::Text all = Extraction::read(QStringLiteral("a.pdf"), pdf, [&](int d, int t) {
-        done << d;
-        total = t;
-        return true;
-    });
+    // In this process, where each page asks once.
+    const Extraction::Text all = Extraction::read(
+        QStringLiteral("a.pdf"), pdf,
+        [&](int d, int t) {
+            done << d;
+            total = t;
+            return true;
+        },
+        PdfText::read);
     EXPECT_EQ(all.outcome, Extraction::Text::Outcome::text);
     EXPECT_EQ(total, 30);
     EXPECT_EQ(done.first(), 0);
     EXPECT_EQ(done.last(), 30);
 
     int calls = 0;
-    const Extraction::Text stopped = Extraction::read(QStringLiteral("a.pdf"), pdf, [&](int d, int) { return ++calls, d < 5; });
+    const Extraction::Text stopped =
+        Extraction::read(QStringLiteral("a.pdf"), pdf, [&](int d, int) { return ++calls, d < 5; }, PdfText::read);
     EXPECT_EQ(stopped.outcome, Extraction::Text::Outcome::cancelled);
     EXPECT_EQ(calls, 6);
 }
@@ -98,9 +104,28 @@ TEST(Extraction, RefusesWhatItCannotReadWithTheRightMessage)
         {"vazio.txt", "", empty},
         {"brancos.md", " \n\t\r\n ", empty},
         {"sem texto.pdf", makePdf({QString(), QString()}), empty},
+        // Opens, but gives no page without its password.
+        {"protegido.pdf", samplePdf(QStringLiteral("user-password.pdf")), empty},
+        // Encrypted with no password needed to read it: its text comes out.
+        {"só leitura.pdf", samplePdf(QStringLiteral("owner-password.pdf")), {}},
+        // Cut before its page tree: no PDF that opens.
+        {"cortado.pdf", makePdf(numberedPages(3)).left(300), unsupported},
     };
     for (const auto &r : rows)
         EXPECT_EQ(refusalOf(file(QString::fromUtf8(r.name), r.bytes)), r.refusal) << r.name;
+}
+
+TEST(Extraction, APdfWhoseReadingFailsHasNoTextFound)
+{
+    // A few kilobytes that would hold the reader for seconds and gigabytes.
+    PdfText::Limits small;
+    small.memoryBytes = qint64(256) << 20;
+    const WorkAttachment heavy = file(QStringLiteral("pesado.pdf"), makeHeavyPdf(1'000'000));
+    const Extraction::Text text = Extraction::read(heavy.name, heavy.data.data(), {},
+                                                   [&](const QByteArray &bytes, int pages, const PdfText::Progress &progress) {
+                                                       return PdfText::readApart(bytes, pages, progress, small);
+                                                   });
+    EXPECT_EQ(refusal([&] { Extraction::page(heavy, text, {}, kNow); }), Extraction::noText());
 }
 
 TEST(Extraction, KeepsTheFirstTwentyThousandCharactersAsExtracted)

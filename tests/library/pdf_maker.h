@@ -1,12 +1,15 @@
 #pragma once
 // Small PDF files made in the test: one page per entry, each page showing
-// its text (ASCII) in Helvetica, or no text at all for an empty entry.
+// its text (ASCII) in Helvetica, or no text at all for an empty entry; and
+// the sample files kept beside the tests.
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-inline QByteArray makePdf(const QStringList &pages)
+// One page per content stream, each compressed (FlateDecode) when `deflate`.
+inline QByteArray makePdfOfStreams(const QList<QByteArray> &streams, bool deflate = false)
 {
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -16,18 +19,18 @@ inline QByteArray makePdf(const QStringList &pages)
     };
     // 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
     QByteArray kids;
-    for (qsizetype i = 0; i < pages.size(); ++i)
+    for (qsizetype i = 0; i < streams.size(); ++i)
         kids += QByteArray::number(4 + 2 * i) + " 0 R ";
     object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(streams.size()) + " >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    for (qsizetype i = 0; i < pages.size(); ++i) {
+    for (qsizetype i = 0; i < streams.size(); ++i) {
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                QByteArray::number(5 + 2 * i) + " 0 R >>");
-        QByteArray text = pages.at(i).toLatin1();
-        text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
-        const QByteArray stream = text.isEmpty() ? QByteArray() : "BT /F1 14 Tf 72 700 Td (" + text + ") Tj ET";
-        object("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+        // qCompress puts the length before the zlib stream that FlateDecode reads.
+        const QByteArray stream = deflate ? qCompress(streams.at(i), 9).mid(4) : streams.at(i);
+        object("<< /Length " + QByteArray::number(stream.size()) + (deflate ? " /Filter /FlateDecode" : "") +
+               " >>\nstream\n" + stream + "\nendstream");
     }
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
@@ -38,6 +41,17 @@ inline QByteArray makePdf(const QStringList &pages)
     return out;
 }
 
+inline QByteArray makePdf(const QStringList &pages)
+{
+    QList<QByteArray> streams;
+    for (const QString &page : pages) {
+        QByteArray text = page.toLatin1();
+        text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
+        streams << (text.isEmpty() ? QByteArray() : "BT /F1 14 Tf 72 700 Td (" + text + ") Tj ET");
+    }
+    return makePdfOfStreams(streams);
+}
+
 // "Pagina 1" ... "Pagina n".
 inline QStringList numberedPages(int n)
 {
@@ -45,4 +59,22 @@ inline QStringList numberedPages(int n)
     for (int i = 1; i <= n; ++i)
         pages << QStringLiteral("Pagina %1").arg(i);
     return pages;
+}
+
+// One page that draws the same word `repeats` times on one spot. A million
+// repeats deflate to some 30 KB, yet Poppler's text reader keeps every
+// word: gigabytes of memory and seconds of work.
+inline QByteArray makeHeavyPdf(int repeats)
+{
+    return makePdfOfStreams({"BT /F1 10 Tf 100 400 Td " + QByteArray("(ab) Tj 0 0 Td ").repeated(repeats) + "ET"}, true);
+}
+
+// A sample kept in tests/library/files: "user-password.pdf" (AES-256, opens
+// only with its user password) and "owner-password.pdf" (encrypted, with no
+// user password: anyone may read it). Both hold the two pages "Ola mundo"
+// and "Segunda pagina".
+inline QByteArray samplePdf(const QString &name)
+{
+    QFile f(QStringLiteral(OMBREL_TESTS_DIR "/library/files/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

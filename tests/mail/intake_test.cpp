@@ -47,8 +47,8 @@ TEST(MailVault, KeepsOneAccountPerSpaceAsJson)
     EXPECT_FALSE(MailVault::load(nullptr, spaceA));
 
     secrets.failWrites = true;
-    EXPECT_EQ(refusal([&] { MailVault::save(&secrets, {}, spaceA); }), QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
-    EXPECT_EQ(refusal([&] { MailVault::save(nullptr, {}, spaceA); }), QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
+    EXPECT_EQ(refusal([&] { MailVault::save(&secrets, {}, spaceA); }), QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema."));
+    EXPECT_EQ(refusal([&] { MailVault::save(nullptr, {}, spaceA); }), QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema."));
     MailVault::remove(&secrets, spaceA);
     EXPECT_TRUE(secrets.items.isEmpty());
 }

@@ -182,7 +182,7 @@ TEST(MoloniCredentials, RoundTripInTheKeyringPerSpace)
 
     secrets.failWrites = true;
     EXPECT_EQ(refusal([&] { MoloniVault::save(&secrets, MoloniCredentials(), a); }),
-              QStringLiteral("Não foi possível guardar a ligação no Porta-chaves."));
+              QStringLiteral("Não foi possível guardar a ligação no porta-chaves do sistema."));
     EXPECT_EQ(MoloniVault::load(&secrets, a), c);
     MoloniVault::remove(&secrets, a);
     EXPECT_FALSE(MoloniVault::load(&secrets, a).has_value());

@@ -5,6 +5,8 @@
 #include "office/office_life.h"
 #include "world/world.h"
 
+#include <random>
+
 namespace {
 using Cells = QList<GridCell>;
 
@@ -355,4 +357,116 @@ TEST_F(Life, AWalkByNameMovesTheFirstResidentOfThatName)
     life.move(QStringLiteral("Arquiteto"), GridCell(8, 5), QStringLiteral("A observar"), w);
     EXPECT_EQ(life.residents()[1].destinationStatus, QStringLiteral("A observar"));
     EXPECT_EQ(life.residents()[4].destinationStatus, atDesk);
+}
+
+TEST_F(Life, QuietForTellsWhenTheNextBeatCanChangeSomething)
+{
+    World w = office();
+    life.reset(w);
+    // Everyone seated: the Architect decides first, 27 s after the reset
+    // ("Tu" never decides by itself).
+    EXPECT_EQ(life.quietFor(w), 27.0);
+    clock.advance(26);
+    EXPECT_EQ(life.quietFor(w), 1.0);
+    // Its moment must have passed: a beat on it still changes nothing.
+    clock.advance(1);
+    const QList<Resident> before = life.residents();
+    life.tick(w);
+    EXPECT_EQ(life.residents(), before);
+    clock.advance(0.5);
+    EXPECT_EQ(life.quietFor(w), 0.0);
+
+    // A walker steps on every beat.
+    life.reset(w);
+    life.move(QStringLiteral("Tu"), GridCell(5, 5), QStringLiteral("A observar"), w);
+    EXPECT_EQ(life.quietFor(w), 0.0);
+    settle(w);
+    EXPECT_GT(*life.quietFor(w), 0.0);
+
+    // An agent with a run acts until it sits at its desk showing the run;
+    // then it has no idle decision while the run lasts.
+    life.move(QStringLiteral("Marketing"), GridCell(8, 11), onBreak, w);
+    settle(w);
+    EXPECT_GT(*life.quietFor(w), 0.0);
+    AgentRun run = fixture::run(RunState::running);
+    run.agentID = marketing(w).id;
+    w.work = WorkspaceData();
+    w.work->runs = QList<AgentRun>{run};
+    EXPECT_EQ(life.quietFor(w), 0.0);
+    settle(w);
+    ASSERT_EQ(who(QStringLiteral("Marketing")).status, QStringLiteral("A preparar proposta com IA"));
+    clock.advance(600);
+    life.tick(w); // the others' decisions, due long ago
+    settle(w);
+    const std::optional<double> quiet = life.quietFor(w);
+    ASSERT_TRUE(quiet);
+    EXPECT_GT(*quiet, 0.0);
+    const double architect = who(QStringLiteral("Arquiteto")).nextChange.seconds;
+    const double people = who(QStringLiteral("Recursos Humanos")).nextChange.seconds;
+    EXPECT_EQ(*quiet, std::min(architect, people) - clock.now().seconds);
+
+    // Nobody who ever decides: only "Tu" in a campus without desks.
+    World campus;
+    campus.spaces = QList<CampusSpace>{};
+    life.reset(campus);
+    ASSERT_EQ(life.residents().size(), 1);
+    EXPECT_EQ(life.quietFor(campus), std::nullopt);
+}
+
+// Whatever happens in the office, a beat taken while quietFor says the
+// office is quiet leaves every resident and the notice as they were, and
+// so does a beat taken just before the quiet time runs out. The world
+// changes (a run starts, moves to review, ends; the user walks) while the
+// office is quiet, where a missed change would show.
+TEST_F(Life, BeatsTakenWhileQuietChangeNothing)
+{
+    World w = office();
+    w.bots.append(fixture::agent(QStringLiteral("Vendas")));
+    const auto plant = std::find_if(w.studio->objects.cbegin(), w.studio->objects.cend(),
+                                    [](const RoomObject &o) { return o.kind == Furnishing::plant; });
+    w.workstations->insert(QStringLiteral("Vendas"), plant->id); // not a desk: "Sem posto"
+    std::mt19937 random(11);
+    life.reset(w);
+    AgentRun run = fixture::run(RunState::running);
+    run.agentID = marketing(w).id;
+    const std::function<void()> events[] = {
+        [&] { w.work = WorkspaceData(); w.work->runs = QList<AgentRun>{run}; },
+        [&] { w.work->runs->first().state = RunState::review; },
+        [&] { life.move(QStringLiteral("Tu"), GridCell(9, 9), QStringLiteral("A observar"), w); },
+        [&] { w.work->runs->first().state = RunState::done; },
+        [&] { w.work->runs->first().state = RunState::running; },
+        [&] { life.move(QStringLiteral("Tu"), GridCell(2, 3), QStringLiteral("A observar"), w); },
+        [&] { w.work->runs->clear(); },
+    };
+    qsizetype next = 0;
+    int quietBeats = 0, skipped = 0;
+    const auto quiet = [&] {
+        const std::optional<double> q = life.quietFor(w);
+        return !q || *q > 0;
+    };
+    for (int beat = 0; beat < 4000; ++beat) {
+        choice = qsizetype(random() % 20);
+        if (next < qsizetype(std::size(events)) && beat >= 400 * (next + 1) && quiet())
+            events[next++]();
+        const std::optional<double> q = life.quietFor(w);
+        const QList<Resident> before = life.residents();
+        const QString notice = life.notice();
+        if (!q || *q > 0) {
+            ++quietBeats;
+            // Sleeping through the quiet time, as the scene does.
+            if (q && *q > 0.64) {
+                clock.advance(*q - 0.01);
+                ++skipped;
+            }
+            life.tick(w);
+            EXPECT_EQ(life.residents(), before) << "beat " << beat;
+            EXPECT_EQ(life.notice(), notice) << "beat " << beat;
+        } else {
+            life.tick(w);
+        }
+        clock.advance(0.32);
+    }
+    EXPECT_EQ(next, qsizetype(std::size(events)));
+    EXPECT_GT(quietBeats, 100);
+    EXPECT_GT(skipped, 50);
 }

@@ -41,14 +41,14 @@ TEST(AIKey, TellsAFailedReplaceFromAFailedAdd)
     MemorySecretStore secrets;
     secrets.failWrites = true;
     EXPECT_EQ(refusal([&] { AIKey::save(secrets, QStringLiteral("sk-1")); }),
-              QStringLiteral("Não foi possível guardar no Porta-chaves."));
+              QStringLiteral("Não foi possível guardar no porta-chaves do sistema."));
     EXPECT_TRUE(secrets.items.isEmpty());
 
     secrets.failWrites = false;
     AIKey::save(secrets, QStringLiteral("sk-1"));
     secrets.failWrites = true;
     EXPECT_EQ(refusal([&] { AIKey::save(secrets, QStringLiteral("sk-2")); }),
-              QStringLiteral("Não foi possível atualizar o Porta-chaves."));
+              QStringLiteral("Não foi possível atualizar o porta-chaves do sistema."));
     EXPECT_EQ(AIKey::read(secrets), QStringLiteral("sk-1"));
 }
 

@@ -23,8 +23,8 @@ LocalRoutinesView::LocalRoutinesView(Store &store, const Clock &clock, std::func
     auto *lead = new QVBoxLayout;
     lead->addWidget(Kit::plainLabel(QStringLiteral("Uma equipa útil, sem IA"), Kit::TextStyle::headline));
     QLabel *line = Kit::secondaryLabel(QStringLiteral(
-        "Rotinas diárias, executadas com a app aberta e quando pedires uma atualização. Usam os dados guardados no "
-        "Mac."));
+        "Rotinas diárias, executadas com a app aberta e quando pedires uma atualização. Usam os dados guardados "
+        "neste computador."));
     line->setWordWrap(true);
     lead->addWidget(line);
     header->addLayout(lead, 1);

@@ -40,8 +40,8 @@ WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_sto
     stack->addLayout(heading);
 
     stack->addWidget(secondary(QStringLiteral("O Gabinete pessoal inclui um Assistente executivo, Arquiteto e Recursos "
-                                              "Humanos. Os teus dados ficam no Mac; podes criar outras atividades "
-                                              "quando quiseres."),
+                                              "Humanos. Os teus dados ficam neste computador; podes criar "
+                                              "outras atividades quando quiseres."),
                                Kit::TextStyle::body, this));
     m_name = field(QStringLiteral("Como te chamas?"), QStringLiteral("nameField"), this);
     stack->addWidget(m_name);

@@ -89,8 +89,8 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
         refresh();
     });
     panel->addWidget(m_model);
-    QPushButton *save = Kit::button(QStringLiteral("Guardar chave no Porta-chaves"), QStringLiteral("saveKeyButton"),
-                                    m_connectionPanel);
+    QPushButton *save = Kit::button(QStringLiteral("Guardar chave no porta-chaves do sistema"),
+                                    QStringLiteral("saveKeyButton"), m_connectionPanel);
     connect(save, &QPushButton::clicked, this, [this] {
         if (m_chat->saveKey(m_key->text()))
             m_key->clear();

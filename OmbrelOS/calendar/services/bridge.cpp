@@ -3,14 +3,16 @@
 
 #include <algorithm>
 
-QString CalendarBridge::unconnectedStatus() { return QStringLiteral("Calendário do Mac por ligar"); }
+QString CalendarBridge::unconnectedStatus() { return QStringLiteral("Calendários do computador por ligar"); }
 QString CalendarBridge::grantedStatus() { return QStringLiteral("Autorizado · escolhe os calendários deste espaço"); }
 QString CalendarBridge::refusedStatus()
 {
-    return QStringLiteral("Acesso não autorizado. Podes permiti-lo nas Definições do Sistema → Privacidade e "
-                          "Segurança → Calendários.");
+    return QStringLiteral("Acesso não autorizado. Podes permiti-lo em «Autorizar / testar calendários do computador».");
 }
-QString CalendarBridge::failedStatus() { return QStringLiteral("Não foi possível obter acesso ao calendário do Mac."); }
+QString CalendarBridge::failedStatus()
+{
+    return QStringLiteral("Não foi possível obter acesso aos calendários do computador.");
+}
 QString CalendarBridge::unauthorizedStatus() { return QStringLiteral("Calendário sem autorização"); }
 QString CalendarBridge::connectedStatus() { return QStringLiteral("Ligado · calendários selecionados"); }
 QString CalendarBridge::chooseStatus() { return QStringLiteral("Escolhe os calendários a consultar"); }

@@ -54,7 +54,7 @@ public:
     QList<CalendarItem> agenda(const WorkspaceData &data, Instant from, Instant to) const;
 
 
-    static QString unconnectedStatus(); // "Calendário do Mac por ligar"
+    static QString unconnectedStatus(); // "Calendários do computador por ligar"
     static QString grantedStatus();
     static QString refusedStatus();
     static QString failedStatus();

@@ -411,7 +411,7 @@ QWidget *CalendarView::buildConnection()
     row->addWidget(status);
     row->addStretch();
     QPushButton *authorize =
-        Kit::button(QStringLiteral("Autorizar / testar calendário do Mac"), QStringLiteral("authorizeCalendar"), box);
+        Kit::button(QStringLiteral("Autorizar / testar calendários do computador"), QStringLiteral("authorizeCalendar"), box);
     authorize->setEnabled(!m_calendar.busy());
     connect(authorize, &QPushButton::clicked, this, [self = QPointer<CalendarView>(this)] {
         self->m_calendar.connect([self] {
@@ -427,9 +427,9 @@ QWidget *CalendarView::buildConnection()
     v->addLayout(row);
 
     QLabel *explain = Kit::secondaryLabel(
-        QStringLiteral("A consulta respeita os calendários escolhidos para este espaço. iCloud ou Google podem surgir "
-                       "aqui se estiverem configurados no Calendário do Mac. Nesta versão a app consulta os eventos e "
-                       "permite editar calendários com autorização de escrita."),
+        QStringLiteral("A consulta respeita os calendários escolhidos para este espaço. Google ou outros serviços podem "
+                       "surgir aqui se estiverem sincronizados nas pastas de calendários do computador. Nesta versão a "
+                       "app consulta os eventos e permite editar calendários com autorização de escrita."),
         Kit::TextStyle::caption, box);
     explain->setWordWrap(true);
     v->addWidget(explain);

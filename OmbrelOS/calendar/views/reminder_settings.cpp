@@ -15,7 +15,7 @@
 
 namespace {
 QString scheduledText(int n) { return QStringLiteral("%1 lembretes agendados.").arg(n); }
-QString refusedText() { return QStringLiteral("Notificações não autorizadas. Podes alterar nas Definições do Sistema."); }
+QString refusedText() { return QStringLiteral("Notificações não autorizadas. Podes alterar em «Autorizar lembretes»."); }
 QString failedText() { return QStringLiteral("Não foi possível autorizar notificações."); }
 } // namespace
 

@@ -68,22 +68,34 @@ int BriefText::heightForWidth(int width) const
 QSize BriefText::sizeHint() const { return {400, heightForWidth(400)}; }
 QSize BriefText::minimumSizeHint() const { return {40, 0}; }
 
+QStringList BriefText::shownLines(int width) const
+{
+    const QFontMetricsF fm(font());
+    const int total = lineCount(width);
+    QStringList lines;
+    layOut(m_text, font(), width, [&](qsizetype start, qsizetype length, qreal) {
+        QString line = m_text.mid(start, length);
+        if (line.trimmed().isEmpty())
+            line.clear();
+        lines.append(line);
+        const bool cut = m_maxLines > 0 && int(lines.size()) == m_maxLines;
+        if (cut && total > m_maxLines) {
+            // Only this line's own text: the lines after it stay hidden.
+            while (!line.isEmpty() && line.back().isSpace())
+                line.chop(1);
+            lines.back() = fm.elidedText(line + QStringLiteral("…"), Qt::ElideRight, width);
+        }
+        return !cut;
+    });
+    return lines;
+}
+
 void BriefText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     const QFontMetricsF fm(font());
-    const int w = width();
-    const int total = lineCount(w);
-    int shown = 0;
-    layOut(m_text, font(), w, [&](qsizetype start, qsizetype length, qreal y) {
-        ++shown;
-        QString line = m_text.mid(start, length);
-        const bool last = m_maxLines > 0 && shown == m_maxLines && total > m_maxLines;
-        if (last)
-            line = fm.elidedText(m_text.mid(start).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral(" …"),
-                                 Qt::ElideRight, w);
-        p.drawText(QPointF(0, y + fm.ascent()), line.trimmed().isEmpty() ? QString() : line);
-        return !(m_maxLines > 0 && shown >= m_maxLines);
-    });
+    const QStringList lines = shownLines(width());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        p.drawText(QPointF(0, i * fm.lineSpacing() + fm.ascent()), lines[i]);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A client's briefing on a card: plain text wrapped to the width, cut to a
-// number of lines with an ellipsis on the last one shown (0: in full).
+// number of lines (0: in full). When the text goes on past the last line
+// shown, that line keeps its own text and ends in "…".
 #include <QWidget>
 
 class BriefText final : public QWidget {
@@ -12,6 +13,8 @@ public:
     int maxLines() const { return m_maxLines; }
     // The lines the text takes at `width`, before any cut.
     int lineCount(int width) const;
+    // The lines drawn at `width`, after the cut.
+    QStringList shownLines(int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -8,7 +8,10 @@
 struct ShopifyVaultItem {
     using Record = ShopifyCredentials;
     static constexpr const char *service = "studio.mubo.shopify";
-    static QString saveFailure() { return QStringLiteral("Não foi possível guardar a ligação Shopify no Porta-chaves."); }
+    static QString saveFailure()
+    {
+        return QStringLiteral("Não foi possível guardar a ligação Shopify no porta-chaves do sistema.");
+    }
     static QString removeFailure() { return QStringLiteral("Não foi possível desligar o Shopify."); }
 };
 

@@ -88,8 +88,9 @@ ConnectionsView::ConnectionsView(const Services &services, ScreenFactory screens
     cards->setColumnStretch(1, 1);
     const auto sheetFor = [this](const char *c) { return [this, c] { open(QString::fromLatin1(c)); }; };
     const QList<QWidget *> seven{
-        card(QStringLiteral("Calendário do Mac"), QStringLiteral("calendar"),
-             QStringLiteral("iCloud e Google através das contas do Mac"), QStringLiteral("Ligar"),
+        card(QStringLiteral("Calendários do computador"), QStringLiteral("calendar"),
+             QStringLiteral("Pastas de calendários sincronizadas pelo ambiente de trabalho ou por uma ferramenta de "
+                            "sincronização"), QStringLiteral("Ligar"),
              QStringLiteral("cardCalendar"), [this] {
                  if (m_openCalendar)
                      m_openCalendar();
@@ -104,7 +105,7 @@ ConnectionsView::ConnectionsView(const Services &services, ScreenFactory screens
         card(QStringLiteral("Encomendas"), QStringLiteral("shippingbox"), QStringLiteral("Registo local · sem ligação a uma loja"),
              QStringLiteral("Abrir"), QStringLiteral("cardOrders"), sheetFor("orders")),
         card(QStringLiteral("Ficheiros"), QStringLiteral("folder"),
-             QStringLiteral("Importar documentos do Mac ou de pastas sincronizadas"), QStringLiteral("Abrir"),
+             QStringLiteral("Importar documentos do computador ou de pastas sincronizadas"), QStringLiteral("Abrir"),
              QStringLiteral("cardFiles"), sheetFor("files")),
         card(QStringLiteral("Notificações"), QStringLiteral("bell"), QStringLiteral("Alertas locais de prazos"),
              QStringLiteral("Configurar"), QStringLiteral("cardReminders"), sheetFor("reminders")),

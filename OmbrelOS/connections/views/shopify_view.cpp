@@ -77,8 +77,8 @@ ShopifyView::ShopifyView(const Services &services, const QUuid &spaceID, QWidget
     form->addWidget(m_token);
     QLabel *note = Kit::secondaryLabel(
         QStringLiteral("Usa um token de uma aplicação autorizada na tua loja, com read_orders. Uma chave API ou "
-                       "palavra-passe de utilizador não substitui este token. O token é guardado no Porta-chaves após "
-                       "testar a ligação."),
+                       "palavra-passe de utilizador não substitui este token. O token é guardado no porta-chaves do "
+                       "sistema após testar a ligação."),
         Kit::TextStyle::caption);
     note->setWordWrap(true);
     form->addWidget(note);

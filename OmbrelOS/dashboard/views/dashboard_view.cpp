@@ -182,8 +182,12 @@ QWidget *DashboardView::buildSidebar()
     scroll->setWidget(list);
     stack->addWidget(scroll, 1);
     stack->addSpacing(4);
-    stack->addWidget(DashboardKit::symbolText(QStringLiteral("externaldrive"), QStringLiteral("Guardado no Mac"),
-                                              Kit::TextStyle::caption, Kit::Color::secondary, bar));
+    QWidget *stored = DashboardKit::symbolText(QStringLiteral("externaldrive"), QStringLiteral("Guardado neste computador"),
+                                               Kit::TextStyle::caption, Kit::Color::secondary, bar);
+    // The sidebar is narrow: the words wrap rather than being cut.
+    for (QLabel *label : stored->findChildren<QLabel *>())
+        label->setWordWrap(!label->text().isEmpty());
+    stack->addWidget(stored);
     return bar;
 }
 

@@ -124,16 +124,23 @@ void TaskArea::rebuild()
 
     const QList<WorkTask> tasks = WorkArea::tasks(world, assigneeFilter(), archived(), query());
     m_empty->setVisible(tasks.isEmpty());
-    if (m_gridView) {
-        m_column->removeWidget(m_gridView);
-        m_gridView->hide();
-        m_gridView->deleteLater();
-    }
     if (grid()) {
         m_cards->hide();
-        m_gridView = new TaskGridView(m_store, tasks, [this](const WorkTask &t) { open(t); }, this);
-        m_column->addWidget(m_gridView);
+        // One grid while the grid is on: a commit gives it the new list.
+        if (m_gridView) {
+            m_gridView->setTasks(tasks);
+        } else {
+            m_gridView = new TaskGridView(m_store, tasks, [this](const WorkTask &t) { open(t); }, this);
+            m_column->addWidget(m_gridView);
+        }
         return;
+    }
+    if (TaskGridView *old = m_gridView) {
+        // It may be mid-signal (its own key opened a task that changed the mode).
+        m_gridView.clear();
+        m_column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
     }
     // The cards stay the same widget across rebuilds: only their content changes.
     m_cards->setMode(board() ? TaskCards::Mode::board : TaskCards::Mode::list);

@@ -1,90 +1,364 @@
 #include "dashboard/views/task_grid.h"
 
-#include "core/identity.h"
 #include "dashboard/work_area.h"
-#include "records/saving.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QFrame>
-#include <QLabel>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <algorithm>
+#include <map>
 
 namespace {
-constexpr int pad = 12;
+constexpr int pad = 12;       // around a row's and the header's cells
+constexpr int gap = 8;        // between two cells of a row
+constexpr int shortest = 240; // the grid shrinks to its rows, but not below this, to fit its section
+constexpr int bottomMargin = 24;
 
-// The grid's panel: white at 3.5 % with rounded corners.
-class Panel : public QWidget {
+// Where a column's content lies in its section: the first and the last
+// section also hold the row's padding.
+int sectionWidth(int column, int width)
+{
+    return width + (column == 0 ? pad : 0) + (column == TaskGridModel::columnTotal - 1 ? pad : gap);
+}
+QRect contentRect(const QRect &section, int column, int width)
+{
+    return QRect(section.left() + (column == 0 ? pad : 0), section.top() + pad, width, section.height() - 2 * pad);
+}
+Qt::Alignment alignment(int column) { return column >= TaskGridModel::priority ? Qt::AlignHCenter : Qt::AlignLeft; }
+bool wraps(int column) { return column <= TaskGridModel::owner; }
+
+QColor divider() { return Kit::color(Kit::Color::separator); }
+} // namespace
+
+// ---- The model -----------------------------------------------------------------
+
+void TaskGridModel::setTasks(const World &world, const QList<WorkTask> &tasks)
+{
+    const WorkArea::GridCells cells(world);
+    QList<Row> rows;
+    rows.reserve(tasks.size());
+    for (const WorkTask &t : tasks)
+        rows.append(Row{cells.project(t), cells.owner(t), QString()});
+
+    const bool sameRows = tasks.size() == m_tasks.size()
+                          && std::equal(tasks.cbegin(), tasks.cend(), m_tasks.cbegin(),
+                                        [](const WorkTask &a, const WorkTask &b) { return a.id == b.id; });
+    if (!sameRows) {
+        beginResetModel();
+        m_tasks = tasks;
+        m_rows = std::move(rows);
+        m_index.clear();
+        m_index.reserve(m_tasks.size());
+        for (int i = 0; i < m_tasks.size(); ++i)
+            m_index.insert(m_tasks.at(i).id, i);
+        endResetModel();
+        return;
+    }
+    // The same rows: only those whose cells changed are reported.
+    for (int i = 0; i < tasks.size(); ++i) {
+        const WorkTask &was = m_tasks.at(i), &is = tasks.at(i);
+        const bool changed = was.title != is.title || was.status != is.status || was.priority != is.priority
+                             || was.due != is.due || m_rows.at(i).project != rows.at(i).project
+                             || m_rows.at(i).owner != rows.at(i).owner;
+        m_tasks[i] = is;
+        m_rows[i] = rows.at(i);
+        if (changed)
+            Q_EMIT dataChanged(index(i, 0), index(i, columnTotal - 1));
+    }
+}
+
+int TaskGridModel::rowOf(const QUuid &taskID) const { return m_index.value(taskID, -1); }
+
+int TaskGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_tasks.size()); }
+
+int TaskGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columnTotal; }
+
+QString TaskGridModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_tasks.size())
+        return QString();
+    const WorkTask &t = m_tasks.at(row);
+    switch (column) {
+    case title: return t.title;
+    case project: return m_rows.at(row).project;
+    case owner: return m_rows.at(row).owner;
+    case status: return WorkStatuses::label(t.status);
+    case priority: return WorkPriorities::label(t.priority);
+    case due: {
+        // Made when first shown: formatting thousands of dates nobody sees
+        // would cost more than the rest of a row.
+        QString &text = const_cast<Row &>(m_rows.at(row)).due;
+        if (text.isNull())
+            text = WorkArea::dueCell(t);
+        return text;
+    }
+    default: return QString();
+    }
+}
+
+QVariant TaskGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_tasks.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return text(index.row(), index.column());
+    case Qt::TextAlignmentRole: return int(alignment(index.column()) | Qt::AlignTop);
+    case priorityRole: return int(m_tasks.at(index.row()).priority);
+    default: return {};
+    }
+}
+
+QVariant TaskGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnTotal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return TaskGridView::columns().at(section).first;
+    if (role == Qt::TextAlignmentRole)
+        return int(alignment(section) | Qt::AlignVCenter);
+    return {};
+}
+
+// ---- Wrapping ------------------------------------------------------------------
+
+// A text's lines at a width, broken between words as a label breaks them
+// (a word longer than the width between its characters). Words are
+// measured once and kept; the lines of a text too.
+class TaskGridView::Wrap {
 public:
-    using QWidget::QWidget;
+    explicit Wrap(const QFont &font) : m_metrics(font), m_space(m_metrics.horizontalAdvance(QLatin1Char(' '))) {}
+
+    const QStringList &lines(const QString &text, int width)
+    {
+        auto &known = m_lines[width];
+        if (known.size() > 50000)
+            known.clear();
+        auto at = known.constFind(text);
+        if (at == known.cend())
+            at = known.insert(text, layout(text, width));
+        return *at;
+    }
+
+private:
+    qreal word(const QString &w)
+    {
+        if (m_words.size() > 50000)
+            m_words.clear();
+        auto at = m_words.constFind(w);
+        if (at == m_words.cend())
+            at = m_words.insert(w, m_metrics.horizontalAdvance(w));
+        return *at;
+    }
+
+    QStringList layout(const QString &text, int width) const
+    {
+        QStringList out;
+        for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+            QString line;
+            qreal used = 0;
+            bool first = true;
+            for (const QString &w : paragraph.split(QLatin1Char(' '))) {
+                const qreal advance = const_cast<Wrap *>(this)->word(w);
+                if (!first && used + m_space + advance <= width) {
+                    line += QLatin1Char(' ') + w;
+                    used += m_space + advance;
+                    continue;
+                }
+                if (!first)
+                    out.append(line);
+                first = false;
+                line = w;
+                used = advance;
+                // A word wider than the column is broken where it must be.
+                while (used > width && line.size() > 1) {
+                    const qsizetype cut = fitting(line, width);
+                    out.append(line.left(cut));
+                    line = line.mid(cut);
+                    used = m_metrics.horizontalAdvance(line);
+                }
+            }
+            out.append(line);
+        }
+        return out;
+    }
+
+    // The longest start of `text` (at a character boundary, at least one
+    // character) that fits `width`.
+    qsizetype fitting(const QString &text, int width) const
+    {
+        QTextBoundaryFinder bounds(QTextBoundaryFinder::Grapheme, text);
+        qsizetype best = bounds.toNextBoundary();
+        for (qsizetype at = bounds.toNextBoundary(); at > 0 && at < text.size(); at = bounds.toNextBoundary()) {
+            if (m_metrics.horizontalAdvance(text.left(at)) > width)
+                break;
+            best = at;
+        }
+        return std::max<qsizetype>(1, best);
+    }
+
+    QFontMetricsF m_metrics;
+    qreal m_space;
+    QHash<QString, qreal> m_words;
+    QHash<int, QHash<QString, QStringList>> m_lines;
+};
+
+// ---- Drawing -------------------------------------------------------------------
+
+// Draws a row's cells: texts as their lines, the title in the accent
+// colour, the priority as its badge, a divider under every row.
+class TaskGridView::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(TaskGridView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int column = index.column();
+        const QRect cell = option.rect;
+        painter->save();
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(cell, QColor::fromRgbF(1, 1, 1, 0.06f));
+        // Every cell's content is centred on the row's height.
+        const QRect content = contentRect(cell, column, TaskGridView::columns().at(column).second);
+        if (column == TaskGridModel::priority) {
+            PriorityBadge::paintPill(*painter, content, WorkPriority(index.data(TaskGridModel::priorityRole).toInt()));
+        } else {
+            painter->setFont(m_grid->font());
+            painter->setPen(Kit::color(column == TaskGridModel::title ? Kit::Color::accent : Kit::Color::text));
+            const QStringList lines = wraps(column) ? m_grid->lines(index.row(), column) : QStringList{index.data().toString()};
+            const int step = QFontMetrics(m_grid->font()).lineSpacing();
+            const int block = int(lines.size()) * step;
+            QRect line(content.left(), content.top() + std::max(0, (content.height() - block) / 2), content.width(), step);
+            painter->setClipRect(cell);
+            for (const QString &text : lines) {
+                painter->drawText(line, int(alignment(column) | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+                line.translate(0, step);
+            }
+            painter->setClipping(false);
+            // The keyboard's row shows a ring around its title.
+            const QTableView *table = m_grid->table();
+            if (column == TaskGridModel::title && table->hasFocus() && table->currentIndex().row() == index.row()) {
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
+                painter->setBrush(Qt::NoBrush);
+                const QRectF text(content.left(), line.top() - block, content.width(), block);
+                painter->drawRoundedRect(text.adjusted(-4, -4, 4, 4), 4, 4);
+            }
+        }
+        painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), divider());
+        painter->restore();
+    }
+
+private:
+    TaskGridView *m_grid;
+};
+
+// The header row: the columns' names in the caption style and the
+// secondary colour, a divider under them.
+class TaskGridView::Header : public QHeaderView {
+public:
+    explicit Header(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setFont(Kit::font(Kit::TextStyle::caption));
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setStretchLastSection(false);
+        setFixedHeight(QFontMetrics(font()).height() + 2 * pad + 1);
+        // No background of its own: the grid's panel shows through.
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintSection(QPainter *painter, const QRect &rect, int section) const override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.035f));
+        const QList<std::pair<QString, int>> cols = TaskGridView::columns();
+        if (section < 0 || section >= cols.size())
+            return;
+        painter->save();
+        painter->setFont(font());
+        painter->setPen(Kit::color(Kit::Color::secondary));
+        const QRect content = contentRect(rect, section, cols.at(section).second);
+        painter->drawText(content, int(alignment(section) | Qt::AlignVCenter) | Qt::TextSingleLine, cols.at(section).first);
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), divider());
+        painter->restore();
     }
 };
 
-QFrame *divider(QWidget *parent)
+// ---- The table -----------------------------------------------------------------
+
+TaskGridTable::TaskGridTable(QWidget *parent) : QTableView(parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Kit::color(Kit::Color::separator).name()));
-    return line;
+    setObjectName(QStringLiteral("taskGridTable"));
+    setAccessibleName(QStringLiteral("Grelha"));
+    setMouseTracking(true);
+    setTabKeyNavigation(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(true);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    // The rows draw their own selected look.
+    QPalette look = palette();
+    look.setColor(QPalette::Highlight, Qt::transparent);
+    setPalette(look);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && index.column() == TaskGridModel::title && onOpen)
+            onOpen(index.row());
+    });
 }
 
-QLabel *cell(const QString &text, int width, Qt::Alignment align, QWidget *parent)
+void TaskGridTable::keyPressEvent(QKeyEvent *event)
 {
-    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::body, parent);
-    label->setWordWrap(true);
-    label->setFixedWidth(width);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-
-// A row as tall as its tallest cell at its column's width, so that a long
-// text takes more lines and short rows stay short.
-void fitHeight(QWidget *row)
-{
-    int tallest = 0;
-    for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        const int h = child->hasHeightForWidth() ? child->heightForWidth(child->minimumWidth()) : child->sizeHint().height();
-        tallest = std::max(tallest, std::max(h, child->minimumHeight()));
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid() && onOpen) {
+            onOpen(currentIndex().row());
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    row->setFixedHeight(tallest + 2 * pad);
+    QTableView::keyPressEvent(event);
 }
 
-// A borderless button whose title wraps within its column.
-QPushButton *titleButton(const QString &title, int width, QWidget *parent)
+void TaskGridTable::mouseMoveEvent(QMouseEvent *event)
 {
-    auto *button = Kit::name(new QPushButton(parent), QStringLiteral("gridTask"), title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"));
-    auto *line = new QHBoxLayout(button);
-    line->setContentsMargins(0, 0, 0, 0);
-    QLabel *text = Kit::plainLabel(title, Kit::TextStyle::body, button);
-    text->setWordWrap(true);
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Kit::setTextColor(text, Kit::Color::accent);
-    line->addWidget(text);
-    button->setFixedWidth(width);
-    button->setMinimumHeight(text->heightForWidth(width));
-    return button;
+    // Only the titles react to the pointer.
+    const QModelIndex under = indexAt(event->position().toPoint());
+    viewport()->setCursor(under.isValid() && under.column() == TaskGridModel::title ? Qt::PointingHandCursor
+                                                                                      : Qt::ArrowCursor);
+    QTableView::mouseMoveEvent(event);
 }
-} // namespace
+
+void TaskGridTable::leaveEvent(QEvent *event)
+{
+    viewport()->unsetCursor();
+    QTableView::leaveEvent(event);
+}
+
+// ---- The grid ------------------------------------------------------------------
 
 QList<std::pair<QString, int>> TaskGridView::columns()
 {
@@ -94,80 +368,140 @@ QList<std::pair<QString, int>> TaskGridView::columns()
 
 TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::function<void(const WorkTask &)> edit,
                            QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_store(store), m_edit(std::move(edit)), m_model(new TaskGridModel(this)),
+      m_table(new TaskGridTable(this))
 {
     setObjectName(QStringLiteral("taskGrid"));
+    setFont(Kit::font(Kit::TextStyle::body));
+    m_wrap = std::make_unique<Wrap>(font());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("taskGridScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
+    outer->addWidget(m_table);
 
-    auto *panel = new Panel(scroll);
-    auto *stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    m_table->setHorizontalHeader(new Header(m_table));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new Delegate(this));
     const QList<std::pair<QString, int>> cols = columns();
-    const auto alignment = [](int col) { return col >= 4 ? Qt::AlignHCenter : Qt::AlignLeft; };
+    for (int c = 0; c < cols.size(); ++c)
+        m_table->horizontalHeader()->resizeSection(c, sectionWidth(c, cols.at(c).second));
+    m_table->onOpen = [this](int row) {
+        if (m_edit && row >= 0 && row < m_model->tasks().size())
+            m_edit(m_model->tasks().at(row));
+    };
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setTasks(tasks);
+}
 
-    auto *header = new QWidget(panel);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(pad, pad, pad, pad);
-    for (int c = 0; c < cols.size(); ++c) {
-        QLabel *label = cell(cols[c].first, cols[c].second, alignment(c), header);
-        Kit::setTextStyle(label, Kit::TextStyle::caption);
-        Kit::setTextColor(label, Kit::Color::secondary);
-        headerRow->addWidget(label);
-    }
-    headerRow->addStretch();
-    fitHeight(header);
-    stack->addWidget(header);
-    stack->addWidget(divider(panel));
+TaskGridView::~TaskGridView() = default;
 
-    const World &world = store.world();
-    for (const WorkTask &task : tasks) {
-        auto *row = new QWidget(panel);
-        row->setObjectName(QStringLiteral("gridRow:") + uuidText(task.id));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(pad, pad, pad, pad);
-        QPushButton *title = titleButton(task.title, cols[0].second, row);
-        connect(title, &QPushButton::clicked, this, [edit, task] {
-            if (edit)
-                edit(task);
-        });
-        line->addWidget(title);
-        line->addWidget(cell(WorkArea::projectCell(world, task), cols[1].second, Qt::AlignLeft, row));
-        line->addWidget(cell(Saving::ownerLabel(world, task), cols[2].second, Qt::AlignLeft, row));
-        line->addWidget(cell(WorkStatuses::label(task.status), cols[3].second, Qt::AlignLeft, row));
-        auto *badgeCell = new QWidget(row);
-        badgeCell->setFixedWidth(cols[4].second);
-        auto *badgeLine = new QHBoxLayout(badgeCell);
-        badgeLine->setContentsMargins(0, 0, 0, 0);
-        badgeLine->addWidget(new PriorityBadge(task.priority, badgeCell), 0, Qt::AlignCenter);
-        line->addWidget(badgeCell);
-        QLabel *due = cell(WorkArea::dueCell(task), cols[5].second, Qt::AlignHCenter, row);
-        due->setObjectName(QStringLiteral("gridDue"));
-        line->addWidget(due);
-        line->addStretch();
-        fitHeight(row);
-        stack->addWidget(row);
-        stack->addWidget(divider(panel));
+QTableView *TaskGridView::table() const { return m_table; }
+
+QStringList TaskGridView::lines(int row, int column) const
+{
+    return m_wrap->lines(m_model->text(row, column), columns().at(column).second);
+}
+
+void TaskGridView::setTasks(const QList<WorkTask> &tasks)
+{
+    // The keyboard's task and the scroll position stay with the rows.
+    const QModelIndex current = m_table->currentIndex();
+    const std::optional<QUuid> currentTask = current.isValid() && current.row() < m_model->tasks().size()
+                                                 ? std::optional<QUuid>(m_model->tasks().at(current.row()).id)
+                                                 : std::nullopt;
+    const int column = current.isValid() ? current.column() : 0;
+    const int down = m_table->verticalScrollBar()->value(), across = m_table->horizontalScrollBar()->value();
+    const bool reset = tasks.size() != m_model->tasks().size()
+                       || !std::equal(tasks.cbegin(), tasks.cend(), m_model->tasks().cbegin(),
+                                      [](const WorkTask &a, const WorkTask &b) { return a.id == b.id; });
+
+    m_model->setTasks(m_store.world(), tasks);
+    sizeRows();
+    if (reset) {
+        if (currentTask)
+            if (const int row = m_model->rowOf(*currentTask); row >= 0)
+                m_table->setCurrentIndex(m_model->index(row, column));
+        m_table->verticalScrollBar()->setValue(down);
+        m_table->horizontalScrollBar()->setValue(across);
     }
-    stack->addStretch();
-    int width = 2 * pad, height = 0;
-    for (const auto &c : cols)
-        width += c.second + headerRow->spacing();
-    panel->setMinimumWidth(width);
-    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        height += child->maximumHeight() < QWIDGETSIZE_MAX ? child->maximumHeight() : child->sizeHint().height();
-    panel->setFixedHeight(height);
-    scroll->setWidget(panel);
-    // Only the columns scroll sideways: the grid takes its rows' full height.
-    scroll->setFixedHeight(height + scroll->horizontalScrollBar()->sizeHint().height());
-    outer->addStretch(); // given more room, the grid stays at the top
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    fitHeight();
+}
+
+// Rows are as tall as their longest text; most rows of a list share one
+// height, which becomes the default, so only the others are set one by one.
+void TaskGridView::sizeRows()
+{
+    const int step = QFontMetrics(font()).lineSpacing();
+    const int badge = PriorityBadge::pillSize(WorkPriority::normal).height();
+    const int rows = int(m_model->tasks().size());
+    QList<int> heights(rows);
+    std::map<int, int> counts;
+    for (int r = 0; r < rows; ++r) {
+        qsizetype lineCount = 1;
+        for (int c = TaskGridModel::title; c <= TaskGridModel::owner; ++c)
+            lineCount = std::max(lineCount, lines(r, c).size());
+        heights[r] = std::max(int(lineCount) * step, badge) + 2 * pad;
+        ++counts[heights[r]];
+    }
+    QHeaderView *side = m_table->verticalHeader();
+    const auto common = std::max_element(counts.cbegin(), counts.cend(),
+                                         [](const auto &a, const auto &b) { return a.second < b.second; });
+    const int usual = common != counts.cend() ? common->first : std::max(step, badge) + 2 * pad;
+    if (side->defaultSectionSize() != usual)
+        side->setDefaultSectionSize(usual);
+    for (int r = 0; r < rows; ++r)
+        if (side->sectionSize(r) != heights[r])
+            side->resizeSection(r, heights[r]);
+}
+
+QSize TaskGridView::sizeHint() const
+{
+    const int width = m_table->horizontalHeader()->length();
+    const int height = m_table->horizontalHeader()->height() + m_table->verticalHeader()->length()
+                       + m_table->horizontalScrollBar()->sizeHint().height();
+    return QSize(width, height);
+}
+
+// The grid takes its rows' height, but no more than its scrolling section
+// shows below its top: then the rows scroll inside it, under the header,
+// and the section around it does not.
+void TaskGridView::fitHeight()
+{
+    if (!m_scroller)
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                m_scroller = area->viewport();
+                m_scroller->installEventFilter(this);
+                break;
+            }
+    int height = sizeHint().height();
+    const auto *area = m_scroller ? static_cast<QScrollArea *>(m_scroller->parentWidget()) : nullptr;
+    if (area && area->widget() && area->widget()->isAncestorOf(this)) {
+        const int top = mapTo(area->widget(), QPoint(0, 0)).y();
+        height = std::min(height, std::max(m_scroller->height() - top - bottomMargin, shortest));
+    }
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+bool TaskGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroller && event->type() == QEvent::Resize)
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TaskGridView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitHeight();
+}
+
+void TaskGridView::paintEvent(QPaintEvent *)
+{
+    // The grid's panel: white at 3.5 % with rounded corners.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 10, 10);
+    p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.035f));
 }

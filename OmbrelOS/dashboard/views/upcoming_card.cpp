@@ -37,7 +37,7 @@ QWidget *make(const Services &services, DashboardView *frame, const QList<Briefi
     QPointer<DashboardView> centre(frame);
     if (Dashboard::needsCalendarAccess(sources, services.calendar.authorized())) {
         QLabel *ask = Kit::plainLabel(
-            QStringLiteral("O calendário do Mac precisa de autorização para mostrar os teus compromissos."),
+            QStringLiteral("Os calendários do computador precisam de autorização para mostrar os teus compromissos."),
             Kit::TextStyle::callout, card);
         ask->setObjectName(QStringLiteral("upcomingAccess"));
         ask->setWordWrap(true);

@@ -1,7 +1,7 @@
 #include "library/services/extraction.h"
 
 #include "core/error.h"
-#include "platform/pdf_text.h"
+#include "platform/pdf_helper.h"
 #include "records/reference.h"
 
 #include <QFileInfo>
@@ -40,14 +40,19 @@ std::optional<QString> utf8(const QByteArray &bytes)
 }
 } // namespace
 
-Text read(const QString &name, const QByteArray &bytes, const std::function<bool(int, int)> &progress)
+Text read(const QString &name, const QByteArray &bytes, const PdfText::Progress &progress, const PdfReader &reader)
 {
     Text out;
     const QString ext = extension(name);
     if (ext == QLatin1String("pdf")) {
-        const PdfText::Reading pdf = PdfText::read(bytes, maxPages, progress);
+        const PdfText::Reading pdf = reader ? reader(bytes, maxPages, progress) : PdfText::readApart(bytes, maxPages, progress);
         if (pdf.cancelled) {
             out.outcome = Text::Outcome::cancelled;
+            return out;
+        }
+        // Whatever made the reading fail, it found no text to show.
+        if (pdf.failed) {
+            out.outcome = Text::Outcome::text;
             return out;
         }
         if (pdf.opened) {

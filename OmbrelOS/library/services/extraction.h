@@ -4,6 +4,7 @@
 // given and may run off the main thread; making the page (`page`) reads the
 // space and runs where the result is used.
 #include "core/instant.h"
+#include "platform/pdf_text.h"
 #include "world/workspace.h"
 
 #include <QByteArray>
@@ -25,11 +26,19 @@ struct Text {
     QString text; // with Outcome::text: the text as extracted, untrimmed
 };
 
+// How a PDF's pages are read: PdfText::readApart (the helper process) for
+// the program, PdfText::read (this process) where the reading itself is
+// under test.
+using PdfReader = std::function<PdfText::Reading(const QByteArray &bytes, int maxPages, const PdfText::Progress &progress)>;
+
 // Reads the text of a file called `name`: the first 30 pages of a PDF with
 // a text layer, joined by line feeds, or a UTF-8 "txt", "md" or "csv" file
 // (extension case ignored). `progress` gets (pages done, pages to read) for
-// a PDF and may ask to stop by returning false.
-Text read(const QString &name, const QByteArray &bytes, const std::function<bool(int done, int total)> &progress = {});
+// a PDF and may ask to stop by returning false. A PDF is read by `pdf`, by
+// the helper process with its usual limits when none is given; a PDF
+// locked by a password, or one whose reading fails (the helper crashed,
+// hit a limit or its time-out), gives an empty text: no text was found.
+Text read(const QString &name, const QByteArray &bytes, const PdfText::Progress &progress = {}, const PdfReader &pdf = {});
 
 // The unconfirmed page for the text read from `attachment`, with the client
 // of its project in `space`. Throws WorkspaceError with the texts above.

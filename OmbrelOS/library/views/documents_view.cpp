@@ -152,7 +152,8 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
 
 DocumentsView::~DocumentsView()
 {
-    // A worker still reading stops at its next page; its result is dropped.
+    // A worker still reading stops at its next page (a helper process is
+    // killed); its result is dropped.
     if (m_job)
         m_job->cancel = true;
 }
@@ -277,17 +278,24 @@ void DocumentsView::extract(const WorkAttachment &attachment)
     m_progressTimer->start();
 
     // Only the reading leaves the main thread; it gets its own copy of the
-    // bytes and the name, and shares nothing else but the job's counters.
+    // bytes, the name and the limits, and shares nothing else but the job's
+    // counters. A PDF is read by the helper process, which a cancel kills.
     const QString name = attachment.name;
     const QByteArray bytes = attachment.data.data();
+    const PdfText::Limits limits = m_pdfLimits;
     runInBackground<Extraction::Text>(
         this,
-        [job, name, bytes] {
-            return Extraction::read(name, bytes, [job](int done, int total) {
-                job->done = done;
-                job->total = total;
-                return !job->cancel;
-            });
+        [job, name, bytes, limits] {
+            return Extraction::read(
+                name, bytes,
+                [job](int done, int total) {
+                    job->done = done;
+                    job->total = total;
+                    return !job->cancel;
+                },
+                [&limits](const QByteArray &pdf, int maxPages, const PdfText::Progress &progress) {
+                    return PdfText::readApart(pdf, maxPages, progress, limits);
+                });
         },
         [this, job, attachment](Extraction::Text text) { finishExtraction(job, attachment, text); });
 }

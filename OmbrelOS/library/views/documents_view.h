@@ -8,6 +8,7 @@
 // embeds it scrolls it.
 #include "library/attachment.h"
 #include "library/services/extraction.h"
+#include "platform/pdf_helper.h"
 #include "ui/services.h"
 
 #include <QWidget>
@@ -38,6 +39,8 @@ public:
     ~DocumentsView() override;
 
     void setFilePanels(FilePanels panels) { m_files = std::move(panels); }
+    // The limits of the helper process that reads a PDF; tests set small ones.
+    void setPdfLimits(PdfText::Limits limits) { m_pdfLimits = std::move(limits); }
 
     // "Adicionar ficheiro": the open panel, then the import of the chosen file.
     void add();
@@ -62,6 +65,7 @@ private:
 
     Store &m_store;
     FilePanels m_files;
+    PdfText::Limits m_pdfLimits;
     QString m_project;
     QString m_query;
     bool m_archive = false;

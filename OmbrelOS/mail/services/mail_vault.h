@@ -8,8 +8,14 @@
 struct MailVaultItem {
     using Record = MailAccount;
     static constexpr const char *service = "studio.ombrel.os.mail";
-    static QString saveFailure() { return QStringLiteral("Não foi possível guardar a conta no Porta-chaves."); }
-    static QString removeFailure() { return QStringLiteral("Não foi possível remover a conta do Porta-chaves."); }
+    static QString saveFailure()
+    {
+        return QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema.");
+    }
+    static QString removeFailure()
+    {
+        return QStringLiteral("Não foi possível remover a conta do porta-chaves do sistema.");
+    }
 };
 
 using MailVault = ConnectorVault<MailVaultItem>;

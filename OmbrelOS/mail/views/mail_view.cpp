@@ -1,4 +1,5 @@
 #include "mail/views/mail_view.h"
+#include "core/date_text.h"
 #include "mail/services/imap_reader.h"
 #include "mail/mail_intake.h"
 #include "mail/services/mail_vault.h"
@@ -9,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -173,10 +173,8 @@ void MailView::refresh()
 
     const WorkspaceData data = m_services.store.world().data(m_spaceID);
     if (data.mail && data.mail->updated) {
-        const QLocale locale;
-        const QDateTime at = data.mail->updated->toDateTime();
-        m_lastCheck->setText(QStringLiteral("Última consulta: ") + locale.toString(at.date(), QLocale::ShortFormat)
-                             + u' ' + locale.toString(at.time(), QLocale::ShortFormat));
+        m_lastCheck->setText(QStringLiteral("Última consulta: ")
+                             + Text::abbreviatedDateTime(data.mail->updated->toDateTime()));
         m_lastCheck->show();
     } else {
         m_lastCheck->hide();
@@ -232,16 +230,10 @@ void MailView::fetch(bool isNew)
         account = MailIntake::fromForm(m_host->text(), m_user->text(), m_password->text());
     } else {
         account = MailVault::load(m_services.secrets, m_spaceID);
-        if (!account) {
-            // The stored account is gone or unreadable: say so and offer the form.
-            m_error = MailIntake::noAccountMessage();
-            m_saved = false;
-            m_preview.clear();
-            refresh();
-            return;
-        }
     }
-    if (!MailIntake::bareHost(account->host)) {
+    // A stored account that is gone or unreadable gets the host's refusal,
+    // like a host that is no bare name: no check starts, nothing else changes.
+    if (!account || !MailIntake::bareHost(account->host)) {
         m_error = MailIntake::hostMessage();
         refresh();
         return;
@@ -291,8 +283,9 @@ void MailView::finish(bool isNew, const MailAccount &account, const QList<MailHe
 void MailView::add(const MailHeader &header)
 {
     const Instant now = m_services.clock.now();
-    // Success is told only when the commit went through; a failure is the
-    // store's error.
+    // Told whatever the commit did with the header (a duplicate changes
+    // nothing and is told the same), but only when the commit went through:
+    // a failed save is the store's error, never a success.
     if (m_services.store.commit([&](World &w) { MailIntake::registerHeader(w, m_spaceID, header, now); }))
         m_services.store.setMessage(MailIntake::registeredMessage());
 }

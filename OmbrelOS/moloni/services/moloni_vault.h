@@ -8,7 +8,10 @@
 struct MoloniVaultItem {
     using Record = MoloniCredentials;
     static constexpr const char *service = "pt.ombrel.os.moloni";
-    static QString saveFailure() { return QStringLiteral("Não foi possível guardar a ligação no Porta-chaves."); }
+    static QString saveFailure()
+    {
+        return QStringLiteral("Não foi possível guardar a ligação no porta-chaves do sistema.");
+    }
     static QString removeFailure() { return QStringLiteral("Não foi possível remover a ligação."); }
 };
 

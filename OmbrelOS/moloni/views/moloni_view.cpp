@@ -136,7 +136,7 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
         connect(e, &QLineEdit::textChanged, this, &MoloniView::refreshButtons);
     }
     form->addWidget(note(QStringLiteral("As credenciais são enviadas apenas ao Moloni. Tokens e segredo ficam no "
-                                        "Porta-chaves do Mac; a palavra-passe não é guardada.")));
+                                        "porta-chaves do sistema; a palavra-passe não é guardada.")));
     form->addWidget(note(QStringLiteral("A API tem de estar ativa na conta Moloni. As credenciais da API são diferentes "
                                         "da chave OpenAI.")));
     m_connect = Kit::button(QStringLiteral("Ligar ao Moloni"), QStringLiteral("moloniConnect"));

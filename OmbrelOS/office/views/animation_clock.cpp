@@ -51,6 +51,14 @@ void AnimationClock::setReduceMotion(bool on)
     Q_EMIT tick(); // every drawing shows its still or moving picture at once
 }
 
+void AnimationClock::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    update();
+}
+
 double AnimationClock::now() const
 {
     if (m_reduceMotion)
@@ -90,7 +98,7 @@ void AnimationClock::setAnimating(QObject *drawing, bool animating)
 
 void AnimationClock::update()
 {
-    const bool run = !m_reduceMotion && !m_animating.isEmpty();
+    const bool run = !m_reduceMotion && !m_paused && !m_animating.isEmpty();
     if (run && !m_timer.isActive())
         m_timer.start();
     else if (!run)

@@ -36,6 +36,10 @@ public:
     // A destroyed drawing stops counting.
     void setAnimating(QObject *drawing, bool animating);
     bool running() const { return m_timer.isActive(); }
+    // A paused clock does not tick whatever animates, as while the scene
+    // that shows its drawings is hidden; resuming picks up where it is now.
+    void setPaused(bool paused);
+    bool paused() const { return m_paused; }
 
     // A drawing leaves `current` for `next`: it stops counting on `current`,
     // hears no more of its ticks, and a clock it made for itself goes.
@@ -53,5 +57,6 @@ private:
     QTimer m_timer;
     QSet<QObject *> m_animating;
     bool m_reduceMotion = false;
+    bool m_paused = false;
     std::function<double()> m_source;
 };

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -100,7 +101,24 @@ ResidentFigure::ResidentFigure(const QString &name, AnimationClock *clock, QWidg
         place(m_projection);
     });
     if (m_clock)
-        connect(m_clock, &AnimationClock::tick, this, qOverload<>(&QWidget::update));
+        connect(m_clock, &AnimationClock::tick, this, [this] {
+            if (!m_shown || drawnAt(m_clock->now()) != *m_shown)
+                update();
+        });
+}
+
+ResidentFigure::Drawn ResidentFigure::drawnAt(double time) const
+{
+    const FigurePose pose = FigurePose::at(m_status, time);
+    const double eighths = 8 * m_bodyScale;
+    return Drawn{std::llround(pose.bob * eighths), std::llround(pose.stride * eighths),
+                 std::llround(pose.armSwing * eighths)};
+}
+
+void ResidentFigure::forget()
+{
+    m_shown.reset();
+    m_pictures.clear();
 }
 
 void ResidentFigure::display(const Resident &resident, const Appearance &look, bool facingAway, bool animate)
@@ -113,6 +131,8 @@ void ResidentFigure::display(const Resident &resident, const Appearance &look, b
     m_look = look;
     m_facingAway = facingAway;
     m_seated = LivingScene::seated(resident.status);
+    if (changed)
+        forget();
     setToolTip(Kit::plainToolTip(m_name + QStringLiteral(" · ") + m_status));
     follow();
     if (moved) {
@@ -158,75 +178,92 @@ void ResidentFigure::place(const RoomProjection &p)
     const QRect area = column.united(body).toAlignedRect().adjusted(-1, -1, 1, 1);
     m_body = body.translated(-area.topLeft());
     m_tag = tagBox.translated(-area.topLeft());
+    forget();
     setGeometry(area);
     update();
 }
 
 void ResidentFigure::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const double t = m_clock ? m_clock->now() : 0;
-    if (m_bodyScale > 0) {
-        painter.save();
-        painter.translate(m_body.topLeft());
-        painter.scale(m_bodyScale, m_bodyScale);
-        paintSketch(painter, Figure::sketch(m_look, m_status, m_facingAway, t));
-        painter.restore();
+    // The figure is drawn in its pose to an eighth of a point, and kept: a
+    // repaint in a pose drawn before copies its picture.
+    const Drawn drawn = drawnAt(m_clock ? m_clock->now() : 0);
+    m_shown = drawn;
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    QImage &picture = m_pictures[drawn];
+    if (picture.size() != pixels || picture.devicePixelRatio() != dpr) {
+        picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (m_bodyScale > 0) {
+            FigurePose pose = FigurePose::at(m_status, 0);
+            const double eighths = 8 * m_bodyScale;
+            pose.bob = double(drawn.bob) / eighths;
+            pose.stride = double(drawn.stride) / eighths;
+            pose.armSwing = double(drawn.arm) / eighths;
+            painter.save();
+            painter.translate(m_body.topLeft());
+            painter.scale(m_bodyScale, m_bodyScale);
+            paintSketch(painter, Figure::sketch(m_look, pose, m_facingAway));
+            painter.restore();
+        }
+        paintCapsule(painter, m_tag, tagFont(font(), 9), m_name, 0.75);
     }
-    paintCapsule(painter, m_tag, tagFont(font(), 9), m_name, 0.75);
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture);
+    // A walker passes through new poses at every step; the few kept are
+    // those of a figure that stays.
+    if (m_pictures.size() > 64)
+        m_pictures.removeIf([&](const auto &entry) { return entry.key() != drawn; });
 }
 
 // ---- Layers ------------------------------------------------------------------
 
-// The rooms' names over the floor; they take no clicks.
-class LivingOffice::Labels : public QWidget {
+// A layer over the room that takes no clicks and keeps its picture: drawn
+// again only after invalidate() (or a change of size or font), while a
+// repaint under a moving figure copies just that part of it.
+class LivingOffice::Overlay : public QWidget {
 public:
-    explicit Labels(LivingOffice *scene) : QWidget(scene), m_scene(scene)
+    Overlay(LivingOffice *scene, std::function<void(QPainter &)> draw) : QWidget(scene), m_draw(std::move(draw))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    void invalidate()
     {
-        const std::optional<QList<RoomZone>> &zones = m_scene->m_plan.zones;
-        if (!zones)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const RoomProjection p = m_scene->projection();
-        const QFont font = tagFont(this->font(), 10);
-        for (const RoomZone &zone : *zones) {
-            const QSizeF size = capsuleSize(font, zone.name, 4);
-            const QPointF c = LivingScene::labelCentre(p, zone);
-            paintCapsule(painter, QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()),
-                         font, zone.name, 0.65);
+        m_picture = QImage();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const qreal dpr = devicePixelRatioF();
+        if (m_picture.isNull() || m_picture.size() != (QSizeF(size()) * dpr).toSize()) {
+            m_picture = QImage((QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1)),
+                               QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(dpr);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            m_draw(painter);
         }
-    }
-
-private:
-    LivingOffice *m_scene;
-};
-
-// The wall pieces again, over every figure; they take no clicks.
-class LivingOffice::Walls : public QWidget {
-public:
-    explicit Walls(LivingOffice *scene) : QWidget(scene), m_scene(scene)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
         QPainter painter(this);
-        paintSketch(painter, LivingScene::wallPieces(m_scene->m_plan, m_scene->projection(),
-                                                     LivingScene::wallHeight(m_scene->m_lowWalls)));
+        for (const QRect &r : event->region())
+            painter.drawImage(r, m_picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+            invalidate();
+        QWidget::changeEvent(event);
     }
 
 private:
-    LivingOffice *m_scene;
+    std::function<void(QPainter &)> m_draw;
+    QImage m_picture;
 };
 
 // ---- The scene -----------------------------------------------------------------
@@ -246,8 +283,22 @@ LivingOffice::LivingOffice(OfficeLife &life, std::function<void(const QString &)
     m_room->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_room->setMinimumSize(0, 0);
 
-    m_labels = new Labels(this);
-    m_walls = new Walls(this);
+    m_labels = new Overlay(this, [this](QPainter &painter) {
+        if (!m_plan.zones)
+            return;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const RoomProjection p = projection();
+        const QFont font = tagFont(m_labels->font(), 10);
+        for (const RoomZone &zone : *m_plan.zones) {
+            const QSizeF size = capsuleSize(font, zone.name, 4);
+            const QPointF c = LivingScene::labelCentre(p, zone);
+            paintCapsule(painter, QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()),
+                         font, zone.name, 0.65);
+        }
+    });
+    m_walls = new Overlay(this, [this](QPainter &painter) {
+        paintSketch(painter, LivingScene::wallPieces(m_plan, projection(), LivingScene::wallHeight(m_lowWalls)));
+    });
 
     m_switch = Kit::name(new Switch(QStringLiteral("Paredes baixas"), this), QStringLiteral("lowWallsSwitch"),
                          QStringLiteral("Paredes baixas"));
@@ -258,8 +309,12 @@ LivingOffice::LivingOffice(OfficeLife &life, std::function<void(const QString &)
     m_timer.setInterval(LivingScene::beatMs);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LivingOffice::beat);
-    connect(&m_life, &OfficeLife::residentsChanged, this, [this] { syncFigures(true); });
+    connect(&m_life, &OfficeLife::residentsChanged, this, [this] {
+        syncFigures(true);
+        schedule();
+    });
     syncFigures(false);
+    m_clock->setPaused(true); // until shown
 }
 
 LivingOffice::~LivingOffice() = default;
@@ -276,6 +331,7 @@ void LivingOffice::setWorld(const World &world)
         layoutLayers();
     }
     syncFigures(false);
+    schedule(); // an agent's run may have started or ended
 }
 
 void LivingOffice::setLowWalls(bool low)
@@ -283,7 +339,7 @@ void LivingOffice::setLowWalls(bool low)
     if (m_lowWalls != low) {
         m_lowWalls = low;
         m_room->setWallHeight(LivingScene::wallHeight(low));
-        m_walls->update();
+        m_walls->invalidate();
     }
     if (m_switch->isChecked() != low)
         m_switch->setChecked(low);
@@ -297,7 +353,35 @@ ResidentFigure *LivingOffice::figure(const QString &name) const
     return nullptr;
 }
 
-void LivingOffice::beat() { m_life.tick(m_world); }
+void LivingOffice::beat()
+{
+    m_life.tick(m_world);
+    schedule();
+}
+
+std::optional<int> LivingOffice::nextBeatMs() const
+{
+    return m_timer.isActive() ? std::optional<int>(m_timer.interval()) : std::nullopt;
+}
+
+void LivingOffice::schedule()
+{
+    // Beats that would change nothing are slept through: with everyone
+    // settled the timer wakes once, when the earliest idle decision is due
+    // (a little after, as a decision waits until its moment has passed),
+    // and stops when no decision ever will. A walk asked for, a reset or a
+    // new world calls this again.
+    const std::optional<double> quiet = isVisible() ? m_life.quietFor(m_world) : std::nullopt;
+    if (!quiet) {
+        m_timer.stop();
+        return;
+    }
+    constexpr double longest = 24 * 3600;
+    const int wait = *quiet <= 0 ? LivingScene::beatMs : int(std::ceil(std::min(*quiet, longest) * 1000)) + 1;
+    // A running beat keeps its pace.
+    if (!m_timer.isActive() || m_timer.interval() != wait)
+        m_timer.start(wait);
+}
 
 void LivingOffice::floorClick(QPointF point)
 {
@@ -361,8 +445,8 @@ void LivingOffice::layoutLayers()
     const RoomProjection p = projection();
     for (ResidentFigure *f : m_figures)
         f->place(p);
-    m_labels->update();
-    m_walls->update();
+    m_labels->invalidate();
+    m_walls->invalidate();
 }
 
 void LivingOffice::resizeEvent(QResizeEvent *event)
@@ -374,12 +458,14 @@ void LivingOffice::resizeEvent(QResizeEvent *event)
 void LivingOffice::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_timer.start();
+    m_clock->setPaused(false);
+    schedule();
 }
 
 void LivingOffice::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_clock->setPaused(true);
     m_timer.stop();
 }
 

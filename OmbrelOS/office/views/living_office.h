@@ -7,13 +7,21 @@
 //
 // The scene keeps no simulation of its own: residents, routes and the
 // notice live in the OfficeLife it is given, which outlives it. While shown
-// it advances that simulation one beat every 0.32 s; a click on the floor
-// walks "Tu" to the cell, a click on a figure hands its name to `interact`.
+// it advances that simulation one beat every 0.32 s, and sleeps through the
+// beats that would change nothing; a click on the floor walks "Tu" to the
+// cell, a click on a figure hands its name to `interact`.
+//
+// Left alone the scene costs little: the room, the labels and the walls
+// are kept as pictures, a tick of the animation clock repaints only the
+// figures (and plants) that move, and the clock stops while the scene is
+// hidden.
 #include "office/living_scene.h"
 #include "office/office_life.h"
 #include "world/world.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -53,7 +61,16 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // The pose as drawn, in eighths of a point at the figure's scale: a tick
+    // of the clock that leaves it as it is repaints nothing.
+    struct Drawn {
+        qint64 bob = 0, stride = 0, arm = 0;
+        bool operator==(const Drawn &) const = default;
+        friend size_t qHash(const Drawn &d, size_t seed = 0) { return qHashMulti(seed, d.bob, d.stride, d.arm); }
+    };
+    Drawn drawnAt(double time) const;
     void follow();
+    void forget();
 
     QString m_name;
     QString m_status;
@@ -69,6 +86,11 @@ private:
     QRectF m_body;
     double m_bodyScale = 1;
     QRectF m_tag;
+    // Figure and tag in the poses drawn since the figure last changed place,
+    // look or status (a seated figure types through the same few poses
+    // over and over), and the pose last painted.
+    QHash<Drawn, QImage> m_pictures;
+    std::optional<Drawn> m_shown;
 };
 
 class LivingOffice : public QWidget {
@@ -91,8 +113,13 @@ public:
     // The figures in the order of the simulation's residents.
     const QList<ResidentFigure *> &figures() const { return m_figures; }
     ResidentFigure *figure(const QString &name) const;
-    // Whether the beat timer runs (only while the scene is shown).
+    // Whether beats are scheduled: only while the scene is shown and a beat
+    // can ever change something.
     bool beating() const { return m_timer.isActive(); }
+    // Milliseconds to the next beat while scheduled: the beat's 320 while a
+    // beat would change something, else the time until the earliest idle
+    // decision falls due.
+    std::optional<int> nextBeatMs() const;
     // One beat, as the timer gives it.
     void beat();
     // A click on the floor at this point of the scene.
@@ -106,8 +133,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    class Labels;
-    class Walls;
+    class Overlay;
+    void schedule();
     void syncFigures(bool animate);
     void restack();
     void layoutLayers();
@@ -121,8 +148,8 @@ private:
 
     AnimationClock *m_clock;
     RoomView *m_room;
-    Labels *m_labels;
-    Walls *m_walls;
+    Overlay *m_labels; // the rooms' names, under the figures
+    Overlay *m_walls;  // the wall pieces again, over the figures
     QCheckBox *m_switch;
     QList<ResidentFigure *> m_figures;
     QTimer m_timer;

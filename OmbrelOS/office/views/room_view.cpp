@@ -9,12 +9,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <cmath>
 #include <memory>
 
 namespace {
 const Ink kLime(Palette::color(QStringLiteral("Lima")));
+
+// A picture made in the format it is drawn in, so that neither filling nor
+// painting it converts a whole image.
+QImage blank(QSizeF logical, qreal dpr, const QColor &fill)
+{
+    QImage p((logical * dpr).toSize().expandedTo(QSize(1, 1)),
+             fill.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    p.setDevicePixelRatio(dpr);
+    p.fill(fill);
+    return p;
 }
+} // namespace
 
 RoomView::RoomView(QWidget *parent) : QWidget(parent)
 {
@@ -89,13 +101,19 @@ void RoomView::setClock(AnimationClock *clock)
     AnimationClock::leave(this, m_clock, clock);
     m_clock = clock;
     if (m_clock)
-        // A change of reduced motion turns plants from live to still, so the
-        // still picture is rebuilt when the clock stops or starts moving.
         connect(m_clock, &AnimationClock::tick, this, [this] {
+            // A change of reduced motion turns plants from live to still, so
+            // the still picture is rebuilt when the clock stops or starts
+            // moving.
             const bool liveWanted = m_clock && !m_clock->reduceMotion();
-            if (m_built && liveWanted != m_builtLive)
+            if (m_built && liveWanted != m_builtLive) {
                 m_built = false;
-            update();
+                update();
+                return;
+            }
+            // Otherwise only what moved is painted again, and only when seen.
+            if (isVisible() && animates())
+                update(moved());
         });
     invalidate();
 }
@@ -157,10 +175,40 @@ QSizeF RoomView::tagSize(const QString &name) const
     return QSizeF(fm.horizontalAdvance(name) + 16, fm.height() + 10);
 }
 
-void RoomView::paintPiece(QPainter &painter, const PlacedPiece &piece, double time) const
+void RoomView::paintPiece(QPainter &painter, const PlacedPiece &piece, double time, QHash<SpriteKey, QImage> &kept) const
 {
-    const FurnitureRenderer r{piece.object, m_projection.unit, piece.anchor, time};
-    paintSketch(painter, r.sketch());
+    // Pieces are drawn into pictures of their own, at the anchor's place
+    // within a pixel (to an eighth), and copied into the room: a plan change
+    // paints again only the pieces that look or lie differently, and a
+    // plant sways through a few kept pictures.
+    const double u = m_projection.unit;
+    const qreal dpr = devicePixelRatioF();
+    const auto split = [](double at, int &phase) {
+        const double eighths = std::round(at * 8);
+        const double whole = std::floor(eighths / 8);
+        phase = int(eighths - whole * 8);
+        return int(whole);
+    };
+    SpriteKey key{piece.object.kind, piece.object.rotation, piece.object.finish,
+                  std::llround(FurnitureRenderer::sway(piece.object, u, time) * 8), 0, 0};
+    const QPoint base(split(piece.anchor.x(), key.phaseX), split(piece.anchor.y(), key.phaseY));
+    // Every kind at every rotation fits the sprite frame around the anchor;
+    // the margin takes the outlines.
+    const int left = int(std::ceil(FurnitureRenderer::anchorInFrame(u).x())) + 3;
+    const int top = int(std::ceil(FurnitureRenderer::anchorInFrame(u).y())) + 3;
+    const QSize size(2 * left, top + int(std::ceil(FurnitureRenderer::frameSize(u).height()
+                                                   - FurnitureRenderer::anchorInFrame(u).y())) + 3);
+    QImage sprite = kept.value(key);
+    if (sprite.isNull())
+        sprite = m_sprites.value(key);
+    if (sprite.isNull()) {
+        sprite = blank(QSizeF(size), dpr, QColor(Qt::transparent));
+        QPainter p(&sprite);
+        const FurnitureRenderer r{piece.object, u, QPointF(left + key.phaseX / 8.0, top + key.phaseY / 8.0), 0};
+        paintSketch(p, r.sketch(double(key.lean) / 8));
+    }
+    kept.insert(key, sprite);
+    painter.drawImage(base - QPoint(left, top), sprite);
     if (m_selected && *m_selected == piece.object.id) {
         Shape outline = Shape::polygon(Diamond::corners(piece.highlight), Ink());
         outline.fill.reset();
@@ -171,13 +219,6 @@ void RoomView::paintPiece(QPainter &painter, const PlacedPiece &piece, double ti
 }
 
 namespace {
-QPixmap blank(QSizeF logical, qreal dpr, const QColor &fill)
-{
-    QPixmap p((logical * dpr).toSize().expandedTo(QSize(1, 1)));
-    p.setDevicePixelRatio(dpr);
-    p.fill(fill);
-    return p;
-}
 
 QRect outward(const QRectF &r) { return r.adjusted(-2, -2, 2, 2).toAlignedRect(); }
 
@@ -241,6 +282,23 @@ void paintShell(QPainter &painter, const Sketch &shell, const Studio &plan, cons
 }
 } // namespace
 
+// The room shell is the largest picture and the slowest to paint, and
+// furniture and walls, which most plan changes touch, leave it alone.
+void RoomView::buildShell() const
+{
+    const QColor background = palette().color(QPalette::Window);
+    const ShellKey key{size(),          devicePixelRatioF(), m_plan.width, m_plan.depth, m_plan.floor,
+                       m_plan.wall,     m_plan.pattern,      m_editing,    background.rgba()};
+    if (m_shellKey == key)
+        return;
+    m_shellKey = key;
+    m_shell = blank(QSizeF(size()), key.dpr, background);
+    QPainter painter(&m_shell);
+    paintShell(painter, roomShell(m_plan, m_projection), m_plan, m_projection, background);
+    if (m_editing)
+        paintSketch(painter, cellDiamonds(m_plan, m_projection));
+}
+
 void RoomView::build() const
 {
     if (m_built)
@@ -251,11 +309,19 @@ void RoomView::build() const
     m_projection = projection();
     m_pieces = placePieces(m_plan, m_projection);
     m_layers.clear();
+    buildShell();
 
     const qreal dpr = devicePixelRatioF();
     const bool live = m_clock && !m_clock->reduceMotion();
     m_builtLive = live;
+    if (m_spriteUnit != m_projection.unit || m_spriteDpr != dpr) {
+        m_sprites.clear();
+        m_liveSprites.clear();
+        m_spriteUnit = m_projection.unit;
+        m_spriteDpr = dpr;
+    }
     const double still = 0; // plants kept in the picture lean as at time 0
+    QHash<SpriteKey, QImage> used;
     const Sketch walls = wallPieces(m_plan, m_projection, m_wallHeight);
 
     // Runs of still pieces between live plants. The first run lies on the
@@ -285,28 +351,37 @@ void RoomView::build() const
         }
         if (!area.isEmpty()) {
             layer.offset = area.topLeft();
-            layer.picture = blank(area.size(), dpr, first ? palette().color(QPalette::Window) : QColor(Qt::transparent));
+            // The first run goes on a copy of the shell.
+            layer.picture = first ? m_shell : blank(area.size(), dpr, QColor(Qt::transparent));
             {
                 QPainter painter(&layer.picture);
                 painter.translate(-layer.offset);
-                if (first) {
-                    paintShell(painter, roomShell(m_plan, m_projection), m_plan, m_projection,
-                               palette().color(QPalette::Window));
-                    if (m_editing)
-                        paintSketch(painter, cellDiamonds(m_plan, m_projection));
-                }
                 for (qsizetype i : runs[r])
-                    paintPiece(painter, m_pieces[i], still);
+                    paintPiece(painter, m_pieces[i], still, used);
                 if (last)
                     paintSketch(painter, walls);
             }
-            // Only once the painter is done: a pixmap copied while painted on is copied deeply.
+            // Only once the painter is done: an image copied while painted on is copied deeply.
             m_layers.append(std::move(layer));
         }
         if (!last) {
             Layer plant;
             plant.live = plants[r];
             m_layers.append(plant);
+        }
+    }
+    m_sprites = std::move(used);
+
+    m_liveArea = QRegion();
+    m_flat = m_layers.isEmpty() ? QImage() : m_layers.first().picture;
+    if (!plants.isEmpty() && !m_flat.isNull()) {
+        QPainter painter(&m_flat);
+        for (qsizetype i = 1; i < m_layers.size(); ++i) {
+            const Layer &layer = m_layers[i];
+            if (layer.live >= 0)
+                m_liveArea += outward(m_pieces[layer.live].frame);
+            else
+                painter.drawImage(layer.offset, layer.picture);
         }
     }
 }
@@ -324,7 +399,7 @@ void RoomView::buildFigures() const
     for (const RoomFigure &f : m_figures) {
         FigureSprite sprite;
         sprite.placed = placeFigure(f, m_projection, tagSize(f.name));
-        sprite.tag = blank(sprite.placed.tag.size(), dpr, Qt::transparent);
+        sprite.tag = blank(sprite.placed.tag.size(), dpr, QColor(Qt::transparent));
         {
             QPainter painter(&sprite.tag);
             painter.setRenderHint(QPainter::Antialiasing, true);
@@ -338,7 +413,7 @@ void RoomView::buildFigures() const
         }
         sprite.moving = live && Figure::animates(f.activity);
         if (!sprite.moving) {
-            sprite.body = blank(sprite.placed.figure.size(), dpr, Qt::transparent);
+            sprite.body = blank(sprite.placed.figure.size(), dpr, QColor(Qt::transparent));
             QPainter painter(&sprite.body);
             paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, 0));
         }
@@ -346,23 +421,71 @@ void RoomView::buildFigures() const
     }
 }
 
-void RoomView::paintEvent(QPaintEvent *)
+QRegion RoomView::moved() const
+{
+    build();
+    QRegion region;
+    const double t = m_clock ? m_clock->now() : 0;
+    // A plant leans by less than a point either way: most ticks move it by
+    // less than can be seen.
+    for (const Layer &layer : m_layers) {
+        if (layer.live < 0)
+            continue;
+        const PlacedPiece &plant = m_pieces[layer.live];
+        const qint64 lean = std::llround(FurnitureRenderer::sway(plant.object, m_projection.unit, t) * 8);
+        if (lean != layer.lean) {
+            layer.lean = lean;
+            region += outward(plant.frame);
+        }
+    }
+    if (showsFigures()) {
+        buildFigures();
+        for (const FigureSprite &sprite : std::as_const(m_figureSprites))
+            if (sprite.moving)
+                region += outward(sprite.placed.figure);
+    }
+    return region & rect();
+}
+
+void RoomView::paintEvent(QPaintEvent *event)
 {
     build();
     QPainter painter(this);
     const double t = m_clock ? m_clock->now() : 0;
-    for (const Layer &layer : m_layers) {
-        if (layer.live >= 0)
-            paintPiece(painter, m_pieces[layer.live], t);
-        else
-            painter.drawPixmap(layer.offset, layer.picture);
-    }
+    // A tick repaints a few small rectangles: only their parts of the
+    // pictures are copied, and only the pieces and figures in them drawn.
+    const QRegion dirty = event->region();
+    const auto copy = [&painter](const QImage &picture, QPoint offset, const QRegion &where) {
+        const qreal dpr = picture.devicePixelRatio();
+        const QRect area(offset, (QSizeF(picture.size()) / dpr).toSize());
+        for (const QRect &r : where) {
+            const QRect part = r & area;
+            if (!part.isEmpty())
+                painter.drawImage(part, picture, QRectF(QPointF(part.topLeft() - offset) * dpr, QSizeF(part.size()) * dpr));
+        }
+    };
+    copy(m_flat, QPoint(0, 0), dirty - m_liveArea);
+    // Around the plants the still layers are laid again with the plants
+    // between them, as they lean now.
+    const QRegion mixed = dirty & m_liveArea;
+    if (!mixed.isEmpty())
+        for (const Layer &layer : m_layers) {
+            if (layer.live < 0)
+                copy(layer.picture, layer.offset, mixed);
+            else if (mixed.intersects(outward(m_pieces[layer.live].frame))) {
+                if (m_liveSprites.size() > 256)
+                    m_liveSprites.clear();
+                paintPiece(painter, m_pieces[layer.live], t, m_liveSprites);
+            }
+        }
     if (!showsFigures())
         return;
 
     buildFigures();
     for (qsizetype i = 0; i < m_figures.size() && i < m_figureSprites.size(); ++i) {
         const FigureSprite &sprite = m_figureSprites[i];
+        if (!dirty.intersects(outward(sprite.placed.frame.united(sprite.placed.figure))))
+            continue;
         if (sprite.moving) {
             painter.save();
             painter.translate(sprite.placed.figure.topLeft());
@@ -370,9 +493,9 @@ void RoomView::paintEvent(QPaintEvent *)
             paintSketch(painter, Figure::sketch(f.look, f.activity, f.facingAway, t));
             painter.restore();
         } else {
-            painter.drawPixmap(sprite.placed.figure.topLeft(), sprite.body);
+            painter.drawImage(sprite.placed.figure.topLeft(), sprite.body);
         }
-        painter.drawPixmap(sprite.placed.tag.topLeft(), sprite.tag);
+        painter.drawImage(sprite.placed.tag.topLeft(), sprite.tag);
     }
 }
 

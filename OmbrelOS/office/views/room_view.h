@@ -3,11 +3,14 @@
 // the cell diamonds while editing, the furniture, the wall pieces of rooms
 // and partitions, and the characters. The host sets the plan and the
 // figures; clicks come back as signals. The static picture is kept between
-// repaints and rebuilt only when the plan, the options or the size change;
-// plants and moving figures are drawn over it on the animation clock.
+// repaints and rebuilt only when the plan, the options or the size change
+// (the room shell, which furniture and walls leave alone, only when its own
+// inputs do); plants and moving figures are drawn over it on the animation
+// clock, and a tick repaints only where they are.
 #include "office/room_layout.h"
 
-#include <QPixmap>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,7 +67,7 @@ Q_SIGNALS:
     void characterSelected(const QString &name);
 
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -72,24 +75,56 @@ protected:
 
 private:
     struct Layer {
-        QPixmap picture; // a run of still items, drawn at `offset`
+        QImage picture; // a run of still items, drawn at `offset`
         QPoint offset;
         qsizetype live = -1; // else: the piece drawn afresh on every repaint
+        mutable qint64 lean = 0; // of a live plant when last repainted, in eighths of a point
     };
     struct FigureSprite {
         PlacedFigure placed;
-        QPixmap tag;
-        QPixmap body; // kept unless the figure moves
+        QImage tag;
+        QImage body; // kept unless the figure moves
         bool moving = false;
+    };
+    // What the picture of one piece depends on besides the unit: its look,
+    // a plant's lean and where within a pixel its anchor falls, the last two
+    // in eighths of a point.
+    struct SpriteKey {
+        Furnishing kind = Furnishing::desk;
+        qint64 rotation = 0;
+        QString finish;
+        qint64 lean = 0;
+        int phaseX = 0, phaseY = 0;
+        bool operator==(const SpriteKey &) const = default;
+        friend size_t qHash(const SpriteKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, int(k.kind), k.rotation, k.finish, k.lean, k.phaseX, k.phaseY);
+        }
+    };
+    // What the room shell's picture depends on.
+    struct ShellKey {
+        QSize size;
+        qreal dpr = 1;
+        qint64 width = 0, depth = 0;
+        QString floor, wall, pattern;
+        bool editing = false;
+        QRgb background = 0;
+        bool operator==(const ShellKey &) const = default;
     };
 
     void invalidate();
     void follow();
+    // Where the picture changed since the last tick: the moving figures and
+    // the plants whose lean moved by an eighth of a point or more.
+    QRegion moved() const;
     // Whether something would move were motion allowed.
     bool movable() const;
     void build() const;
+    void buildShell() const;
     void buildFigures() const;
-    void paintPiece(QPainter &painter, const PlacedPiece &piece, double time) const;
+    // A piece (leaning as at `time`, for a plant) from its picture, made
+    // when first needed and kept in `kept`, then its highlight.
+    void paintPiece(QPainter &painter, const PlacedPiece &piece, double time, QHash<SpriteKey, QImage> &kept) const;
     QSizeF tagSize(const QString &name) const;
     QFont tagFont() const;
 
@@ -107,6 +142,18 @@ private:
     mutable RoomProjection m_projection;
     mutable QList<PlacedPiece> m_pieces;
     mutable QList<Layer> m_layers;
+    // All still layers in one picture, and where live plants come between
+    // them: elsewhere a repaint copies from the one picture.
+    mutable QImage m_flat;
+    mutable QRegion m_liveArea;
+    // Pictures of pieces for m_spriteUnit and m_spriteDpr: those of the
+    // still room, and those of the live plants as they lean.
+    mutable QHash<SpriteKey, QImage> m_sprites;
+    mutable QHash<SpriteKey, QImage> m_liveSprites;
+    mutable double m_spriteUnit = 0;
+    mutable qreal m_spriteDpr = 0;
+    mutable std::optional<ShellKey> m_shellKey;
+    mutable QImage m_shell;
     mutable std::optional<QList<RoomTarget>> m_targets;
     mutable bool m_figuresBuilt = false;
     mutable QList<FigureSprite> m_figureSprites;

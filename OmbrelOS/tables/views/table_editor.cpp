@@ -105,10 +105,9 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     m_grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
                             QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == TableGridModel::numberColumn && !m_model->isTotals(index))
-            removeLine(index.row());
-    });
+    auto *numbers = new TableNumberDelegate(m_grid);
+    m_grid->setItemDelegateForColumn(TableGridModel::numberColumn, numbers);
+    connect(numbers, &TableNumberDelegate::removeRequested, this, &TableEditor::removeLine);
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerArea->horizontalScrollBar(),
             &QScrollBar::setValue);
     stack->addWidget(m_grid, 1);
@@ -181,7 +180,13 @@ void TableEditor::reloadGrid()
     m_grid->setColumnWidth(TableGridModel::numberColumn, numberWidth + 1);
     for (int c = 1; c < m_model->columnCount(); ++c)
         m_grid->setColumnWidth(c, cellWidth + 1);
-    m_grid->setRowHeight(m_model->rowCount() - 1, 37);
+    // The header keeps a section's height across resets: the line that takes
+    // the totals line's place must get a full line's height back.
+    const int totals = m_model->rowCount() - 1;
+    for (int line = 0; line < totals; ++line)
+        if (m_grid->rowHeight(line) != cellHeight + 1)
+            m_grid->setRowHeight(line, cellHeight + 1);
+    m_grid->setRowHeight(totals, 37);
     m_headerArea->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
 }
 

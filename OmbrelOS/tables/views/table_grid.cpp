@@ -8,11 +8,17 @@
 #include "ui/kit.h"
 #include "world/store.h"
 
-#include <QFont>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace {
 
@@ -117,10 +123,6 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     if (index.column() == numberColumn) {
         if (role == Qt::DisplayRole)
             return QString::number(r + 1);
-        if (role == Qt::DecorationRole)
-            return Kit::symbolIcon(QStringLiteral("minus.circle"), 14);
-        if (role == Qt::ToolTipRole)
-            return QStringLiteral("Remover linha");
         if (role == Qt::FontRole)
             return Kit::font(Kit::TextStyle::caption);
         return {};
@@ -180,6 +182,84 @@ Qt::ItemFlags TableGridModel::flags(const QModelIndex &index) const
     if (c->kind == ColumnKind::flag)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+// ---- Number column -------------------------------------------------------
+
+namespace {
+constexpr int buttonSide = 20;
+QString removeText() { return QStringLiteral("Remover linha"); }
+} // namespace
+
+QRect TableNumberDelegate::numberRect(const QRect &cell)
+{
+    const int height = QFontMetrics(Kit::font(Kit::TextStyle::caption)).height();
+    return QRect(cell.left(), cell.top() + 3, cell.width(), height);
+}
+
+QRect TableNumberDelegate::buttonRect(const QRect &cell)
+{
+    const QRect number = numberRect(cell);
+    return QRect(cell.left() + (cell.width() - buttonSide) / 2, number.bottom() + 3, buttonSide, buttonSide);
+}
+
+void TableNumberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TableGridModel *>(index.model());
+    if (!model || model->isTotals(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    painter->setFont(Kit::font(Kit::TextStyle::caption));
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(numberRect(option.rect), Qt::AlignHCenter | Qt::AlignTop, index.data().toString());
+    const QRect button = buttonRect(option.rect);
+    Kit::symbolIcon(QStringLiteral("minus.circle"), 14).paint(painter, button.adjusted(3, 3, -3, -3));
+    painter->restore();
+}
+
+bool TableNumberDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
+{
+    const auto *grid = qobject_cast<const TableGridModel *>(model);
+    if (!grid || grid->isTotals(index))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool onButton =
+            mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint());
+        m_pressed = onButton ? index.row() : -1;
+        return onButton;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool onButton = mouse->button() == Qt::LeftButton && m_pressed == index.row()
+                              && buttonRect(option.rect).contains(mouse->position().toPoint());
+        m_pressed = -1;
+        if (onButton)
+            Q_EMIT removeRequested(index.row());
+        return onButton;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TableNumberDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto *model = qobject_cast<const TableGridModel *>(index.model());
+    const QRect button = buttonRect(option.rect);
+    if (model && !model->isTotals(index) && button.contains(event->pos()))
+        QToolTip::showText(event->globalPos(), removeText(), view->viewport(), button);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 // ---- Delegate ------------------------------------------------------------

@@ -45,6 +45,34 @@ private:
     QList<int> m_shown;
 };
 
+// The number column: each line's number above a borderless "minus.circle"
+// button. Only a click on that button removes the line; a click on the
+// number does nothing, so reading a line's number never costs the line.
+class TableNumberDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Where, in a number cell, the number and the button are drawn.
+    static QRect numberRect(const QRect &cell);
+    static QRect buttonRect(const QRect &cell);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+Q_SIGNALS:
+    // The button of the grid line `line` was clicked.
+    void removeRequested(int line);
+
+private:
+    // The line whose button the mouse went down on (-1: none), so a press
+    // that leaves the button before its release removes nothing.
+    int m_pressed = -1;
+};
+
 class TableCellDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString refused = QStringLiteral("Notificações não autorizadas. Podes alterar nas Definições do Sistema.");
+const QString refused = QStringLiteral("Notificações não autorizadas. Podes alterar em «Autorizar lembretes».");
 
 struct ReminderPanel : ::testing::Test {
     QTemporaryDir dir;

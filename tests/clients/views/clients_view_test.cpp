@@ -85,6 +85,12 @@ struct ClientsScreenTest : CampusFixture {
                 found = w;
         return found;
     }
+    // Writes the PNG when a folder for screenshots is given.
+    void shoot(const QString &name) const
+    {
+        if (const QString folder = qEnvironmentVariable("OMBREL_SHOTS"); !folder.isEmpty())
+            window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
     QString text(const QString &name) const
     {
         auto *l = find<QLabel>(name);
@@ -153,6 +159,10 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     EXPECT_EQ(brief->height(), brief->heightForWidth(brief->width()));
     EXPECT_EQ(brief->lineCount(brief->width()), 4);
     EXPECT_EQ(brief->height(), qCeil(2 * QFontMetricsF(brief->font()).lineSpacing()));
+    // The first two lines as they are, then "…": the hidden lines are not
+    // run into the second.
+    EXPECT_EQ(brief->shownLines(brief->width()), (QStringList{QStringLiteral("Linha um"), QStringLiteral("Linha dois…")}));
+    shoot(QStringLiteral("clients-collapsed"));
     EXPECT_FALSE(find(QStringLiteral("clientDossier")));
 
     press(QStringLiteral("clientOpen-"), ana.id);
@@ -160,6 +170,8 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     brief = find<BriefText>(QStringLiteral("clientBrief-") + uuidText(ana.id));
     EXPECT_EQ(brief->maxLines(), 0); // in full
     EXPECT_EQ(brief->height(), qCeil(4 * QFontMetricsF(brief->font()).lineSpacing()));
+    EXPECT_EQ(brief->shownLines(brief->width()).size(), 4);
+    EXPECT_EQ(brief->shownLines(brief->width()).last(), QStringLiteral("Linha quatro"));
     EXPECT_EQ(text(QStringLiteral("dossierContact")), QStringLiteral("Ana Lopes"));
     EXPECT_EQ(text(QStringLiteral("dossierProjects")), QStringLiteral("Projetos · 1"));
     EXPECT_EQ(find(QStringLiteral("dossierProject-") + uuidText(site.id))->accessibleName(), QStringLiteral("Site · 0/1"));
@@ -416,4 +428,37 @@ TEST(ClientLogo, DecodesOnlyPngAndJpegWithinThePixelCap)
     EXPECT_TRUE(ClientLogo::decode(huge).isNull());
 }
 
+
+// A collapsed briefing at a fixed width: its lines as drawn.
+TEST(BriefTextCut, ShowsTheFirstLinesThenAnEllipsisWhenThereIsMore)
+{
+    const QString longLine = QStringLiteral("palavra ").repeated(40).trimmed();
+    struct Case {
+        const char *what;
+        QString text;
+        QStringList lines; // empty: checked by the rules below instead
+    } cases[] = {
+        {"two lines, nothing more", QStringLiteral("Um\nDois"), {QStringLiteral("Um"), QStringLiteral("Dois")}},
+        {"one line", QStringLiteral("Só uma"), {QStringLiteral("Só uma")}},
+        {"more lines after the second", QStringLiteral("Um\nDois\nTrês"), {QStringLiteral("Um"), QStringLiteral("Dois…")}},
+        {"an empty second line", QStringLiteral("Um\n\nTrês"), {QStringLiteral("Um"), QStringLiteral("…")}},
+        {"one paragraph wrapped over many lines", longLine, {}},
+    };
+    for (const Case &c : cases) {
+        BriefText brief(c.text, 2);
+        const int width = 240;
+        const QStringList lines = brief.shownLines(width);
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(lines, c.lines) << c.what;
+            continue;
+        }
+        // The second line is cut within the width and ends in the ellipsis;
+        // it holds only words of its own line, never the whole remainder.
+        ASSERT_EQ(lines.size(), 2) << c.what;
+        EXPECT_TRUE(longLine.startsWith(lines[0].trimmed())) << c.what;
+        EXPECT_TRUE(lines[1].endsWith(u'…')) << c.what;
+        EXPECT_LE(QFontMetricsF(brief.font()).horizontalAdvance(lines[1]), width) << c.what;
+        EXPECT_LT(lines[1].size(), longLine.size() - lines[0].size()) << c.what;
+    }
+}
 } // namespace

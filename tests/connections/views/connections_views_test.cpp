@@ -121,7 +121,7 @@ TEST_F(Hub, ShowsTheSevenCardsAndTheAICardThatHandOverOrOpenASheet)
     QStringList titles;
     for (const char *c : cards)
         titles << one<QLabel>(one(hub, c), "cardTitle")->text();
-    EXPECT_EQ(titles, (QStringList{"Calendário do Mac", "E-mail", "Moloni", "Shopify", "Encomendas", "Ficheiros", "Notificações"}));
+    EXPECT_EQ(titles, (QStringList{"Calendários do computador", "E-mail", "Moloni", "Shopify", "Encomendas", "Ficheiros", "Notificações"}));
     // Two columns, read left to right.
     EXPECT_EQ(one(hub, "cardCalendar")->y(), one(hub, "cardMail")->y());
     EXPECT_LT(one(hub, "cardCalendar")->x(), one(hub, "cardMail")->x());
@@ -446,7 +446,7 @@ TEST_F(Shopify, AnEmptyShopConnectsWithAMessageAndAKeyringFailureIsShown)
     secrets.failWrites = true;
     fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
     run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), QStringLiteral("Não foi possível guardar a ligação Shopify no Porta-chaves."));
+    EXPECT_EQ(shown("shopifyError"), QStringLiteral("Não foi possível guardar a ligação Shopify no porta-chaves do sistema."));
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
     secrets.failWrites = false;
     fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));

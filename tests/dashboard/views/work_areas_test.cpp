@@ -10,10 +10,12 @@
 #include "dashboard/views/inbox_area.h"
 #include "dashboard/views/task_area.h"
 #include "dashboard/views/task_card.h"
+#include "dashboard/views/task_grid.h"
 #include "editor/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -93,13 +96,16 @@ struct WorkAreas : ::testing::Test {
     {
         const QRect r = cards->partRect(id, part);
         ASSERT_FALSE(r.isEmpty());
-        const QPointF at = QRectF(r).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, cards->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+        clickAt(cards, QRectF(r).center());
+    }
+    static void clickAt(QWidget *w, QPointF at)
+    {
+        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                          Qt::NoModifier);
-        QApplication::sendEvent(cards, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, cards->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                        Qt::NoModifier);
-        QApplication::sendEvent(cards, &up);
+        QApplication::sendEvent(w, &up);
         drive::settle();
     }
     void chooseStatus(TaskCards *cards, const QUuid &id, const QString &label)
@@ -113,6 +119,24 @@ struct WorkAreas : ::testing::Test {
         menu->close();
         drive::settle();
     }
+    // The grid's table and what its column shows, row by row.
+    QTableView *grid() const { return frame->findChild<QTableView *>(QStringLiteral("taskGridTable")); }
+    QStringList gridColumn(int column) const
+    {
+        QStringList out;
+        const QAbstractItemModel *m = grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, column).data().toString();
+        return out;
+    }
+    // A click where a user would point: the middle of the cell.
+    void clickCell(int row, int column)
+    {
+        QTableView *table = grid();
+        table->scrollTo(table->model()->index(row, column));
+        clickAt(table->viewport(), QRectF(table->visualRect(table->model()->index(row, column))).center());
+    }
+    WorkspaceEditor *openedEditor() const { return frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor")); }
     void shoot(const QString &file) const
     {
         const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
@@ -152,17 +176,16 @@ TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     EXPECT_TRUE(frame->grid);
     EXPECT_FALSE(cards->isVisible());
-    EXPECT_EQ(frame->findChildren<QPushButton *>(QStringLiteral("gridTask")).size(), 3);
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(gridColumn(0), (QStringList{"Orçamento", "Catálogo", "Contrato"}));
     shoot(QStringLiteral("tasks-grid.png"));
 
     drive::click(find<QCheckBox>(QStringLiteral("taskArchive")));
     EXPECT_TRUE(frame->archived);
-    const QList<QPushButton *> archived = frame->findChildren<QPushButton *>(QStringLiteral("gridTask"));
-    ASSERT_EQ(archived.size(), 1);
-    EXPECT_EQ(archived[0]->accessibleName(), QStringLiteral("Antiga"));
+    EXPECT_EQ(gridColumn(0), QStringList{"Antiga"});
     // The grid opens the task in the record editor.
-    drive::click(archived[0]);
-    auto *editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
+    clickCell(0, 0);
+    auto *editor = openedEditor();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->model().record().id(), old.id);
     editor->reject();
@@ -171,6 +194,188 @@ TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     EXPECT_TRUE(board() == nullptr); // "Vista" still says list
     EXPECT_EQ(frame->findChild<TaskCards *>(QStringLiteral("taskList"))->shown().size(), 1);
+}
+
+// Every cell as the grid shows it, what assistive tools read of it, and
+// the keyboard: arrows move the row, Return and Space open its task, Tab
+// leaves the grid.
+TEST_F(WorkAreas, TheGridShowsEveryCellReadsThemAloudAndAnswersTheKeyboard)
+{
+    const Bot ana(QStringLiteral("Ana"), QStringLiteral("Design"), QStringLiteral("Criativo"), QStringLiteral("Azul"), {});
+    WorkProject closed(QStringLiteral("Loja antiga"));
+    closed.archived = true;
+    WorkTask first(QStringLiteral("Orçamento"));
+    first.projectID = closed.id;
+    first.due = Days::local(2026, 12, 20, 10);
+    first.priority = WorkPriority::high;
+    WorkTask twin(QStringLiteral("Orçamento"));
+    twin.projectID = newId(); // no such project
+    twin.receptionRequested = true;
+    twin.status = WorkStatus::progress;
+    WorkTask gone(QStringLiteral("Catálogo"));
+    gone.agentID = newId(); // an agent no longer in the space
+    gone.status = WorkStatus::review;
+    WorkTask agents(QStringLiteral("Rever"));
+    agents.agentID = ana.id;
+    agents.status = WorkStatus::done;
+    agents.priority = WorkPriority::urgent;
+    WorkTask hers(QStringLiteral("Ligar"));
+    hers.owner = QStringLiteral("Maria");
+    ASSERT_TRUE(store->commit([&](World &w) {
+        w.bots = {ana};
+        WorkspaceData d = w.workspace();
+        d.projects = {closed};
+        d.tasks = {first, twin, gone, agents, hers};
+        w.work = d;
+    }));
+    open(QStringLiteral("Tarefas"));
+    drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
+    QTableView *table = grid();
+    ASSERT_TRUE(table);
+
+    const QList<QStringList> rows{
+        {"Orçamento", "Loja antiga", "Tu", "Por fazer", "Alta", "20 de dez. de 2026"},
+        {"Orçamento", "—", "Receção · por distribuir", "Em curso", "Normal", "—"},
+        {"Catálogo", "—", "Agente indisponível", "Para aprovação", "Normal", "—"},
+        {"Rever", "—", "Ana", "Concluído", "Urgente", "—"},
+        {"Ligar", "—", "Maria", "Por fazer", "Normal", "—"},
+    };
+    const QStringList headers{"Tarefa", "Projeto", "Responsável", "Estado", "Prioridade", "Prazo"};
+    QStringList shownHeaders;
+    for (int c = 0; c < 6; ++c)
+        shownHeaders << table->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(shownHeaders, headers);
+    ASSERT_EQ(table->model()->rowCount(), rows.size());
+    for (int c = 0; c < 6; ++c) {
+        QStringList expected;
+        for (const QStringList &row : rows)
+            expected << row[c];
+        EXPECT_EQ(gridColumn(c), expected) << headers[c].toStdString();
+    }
+
+    // The same through the accessibility interfaces.
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(table);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->role(), QAccessible::Table);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Grelha"));
+    QAccessibleTableInterface *cells = access->tableInterface();
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(cells->rowCount(), rows.size());
+    ASSERT_EQ(cells->columnCount(), 6);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(cells->columnDescription(c), headers[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 6; ++c) {
+            QAccessibleInterface *cell = cells->cellAt(r, c);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->text(QAccessible::Name), rows[r][c]) << r << "," << c;
+        }
+
+    // Only a title opens its task from the pointer.
+    clickCell(1, 2);
+    EXPECT_FALSE(openedEditor());
+
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    drive::key(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    drive::key(table, Qt::Key_Return);
+    WorkspaceEditor *editor = openedEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->model().record().id(), twin.id); // the second of the two of one title
+    editor->reject();
+    drive::settle();
+    table->setFocus();
+    for (int i = 0; i < 4; ++i) // the last row stops it
+        drive::key(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentIndex().row(), 4);
+    drive::key(table, Qt::Key_Space);
+    editor = openedEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->model().record().id(), hers.id);
+    editor->reject();
+    drive::settle();
+
+    table->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(table, &tab);
+    drive::settle();
+    EXPECT_FALSE(table->hasFocus());
+    EXPECT_EQ(table->currentIndex().row(), 4);
+}
+
+// A commit gives the grid its new list: the same table keeps the task the
+// keyboard is on and the rows' scroll position, whether the list keeps
+// its rows or not; the rows scroll inside the grid, under its header.
+TEST_F(WorkAreas, TheGridTakesACommitKeepingItsTaskAndScroll)
+{
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 300; ++i)
+            d.tasks.append(WorkTask(QStringLiteral("Tarefa %1").arg(i)));
+    }));
+    open(QStringLiteral("Tarefas"));
+    drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
+    QTableView *table = grid();
+    ASSERT_TRUE(table);
+    auto *section = find<QScrollArea>(QStringLiteral("sectionContent"));
+    EXPECT_EQ(section->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(table->verticalScrollBar()->maximum(), 3000);
+
+    const QUuid id = tasks()[150].id;
+    table->setCurrentIndex(table->model()->index(150, 2));
+    table->verticalScrollBar()->setValue(3000);
+    drive::settle();
+    const auto kept = [&](int row) {
+        EXPECT_EQ(grid(), table);
+        EXPECT_EQ(table->currentIndex().row(), row);
+        EXPECT_EQ(table->currentIndex().column(), 2);
+        EXPECT_EQ(table->verticalScrollBar()->value(), 3000);
+    };
+
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks[150].title = QStringLiteral("Mudou"); }));
+    drive::settle();
+    kept(150);
+    EXPECT_EQ(gridColumn(0)[150], QStringLiteral("Mudou"));
+
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.removeAt(10); }));
+    drive::settle();
+    kept(149);
+    EXPECT_EQ(table->model()->rowCount(), 299);
+    EXPECT_EQ(store->world().workspace().tasks[149].id, id);
+}
+
+// A long text takes more lines within its column's width, a word longer
+// than the column is broken inside it, and the row grows to fit.
+TEST_F(WorkAreas, LongGridTextsWrapInTheirColumnsAndTheirRowsGrow)
+{
+    const QString longTitle = QStringLiteral("Preparar a proposta comercial de inverno para o cliente do catálogo "
+                                             "com todos os anexos revistos e assinados");
+    const QString longWord = QString(QStringLiteral("a")).repeated(70) + QStringLiteral("é");
+    WorkTask wordy(longTitle);
+    wordy.owner = longWord;
+    add(QStringLiteral("Curta"));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(wordy); }));
+    open(QStringLiteral("Tarefas"));
+    drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
+    auto *view = frame->findChild<TaskGridView *>(QStringLiteral("taskGrid"));
+    ASSERT_TRUE(view);
+    const QFontMetricsF metrics(view->font());
+    const auto check = [&](int column, const QString &text, const QString &joint) {
+        const QStringList lines = view->lines(1, column);
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(joint), text);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), TaskGridView::columns()[column].second + 0.5)
+                << line.toStdString();
+        return lines.size();
+    };
+    const qsizetype titleLines = check(0, longTitle, QStringLiteral(" "));
+    const qsizetype ownerLines = check(2, longWord, QString());
+    EXPECT_EQ(view->lines(0, 0), QStringList{"Curta"});
+    QTableView *table = grid();
+    const int step = QFontMetrics(view->font()).lineSpacing();
+    EXPECT_GE(table->rowHeight(1), int(std::max(titleLines, ownerLines)) * step + 24);
+    EXPECT_LT(table->rowHeight(0), table->rowHeight(1));
 }
 
 TEST_F(WorkAreas, TheStatusMenuPassesTheGateAndTheArchiveButtonFlips)

@@ -13,6 +13,7 @@
 #include "library/views/knowledge_editor.h"
 #include "library/views/library_view.h"
 #include "library/views/search_view.h"
+#include "platform/pdf_helper.h"
 #include "world/campus.h"
 #include "world/store.h"
 
@@ -252,6 +253,46 @@ TEST_F(Library, ACancelledExtractionOpensNothingAndAFailedOneSaysWhy)
     }
     EXPECT_EQ(store.error(), Extraction::unsupported());
     EXPECT_FALSE(sheet<KnowledgeEditor>());
+}
+
+TEST_F(Library, AProtectedCutOrRunawayPdfSaysWhyOpensNothingAndChangesNothing)
+{
+    DocumentsView *d = documents();
+    ASSERT_TRUE(d);
+    // The helper may not grow past 256 MB: the runaway file needs gigabytes.
+    PdfText::Limits limits;
+    limits.memoryBytes = qint64(256) << 20;
+    d->setPdfLimits(limits);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString says;
+    } rows[] = {
+        {"protegido.pdf", samplePdf(QStringLiteral("user-password.pdf")), Extraction::noText()},
+        {"cortado.pdf", makePdf(numberedPages(3)).left(300), Extraction::unsupported()},
+        {"pesado.pdf", makeHeavyPdf(1'000'000), Extraction::noText()},
+    };
+    for (const auto &r : rows)
+        importFile(path(QString::fromUtf8(r.name), r.bytes));
+    const QByteArray before = WorldCodec::encode(store.world());
+
+    for (int i = 0; i < 3; ++i) {
+        store.clearError();
+        drive::click(visible(QStringLiteral("extractButton")).at(i));
+        QElapsedTimer clock;
+        clock.start();
+        while (d->extracting() && clock.elapsed() < 30'000) {
+            QThread::msleep(5);
+            drive::settle();
+        }
+        EXPECT_FALSE(d->extracting()) << rows[i].name;
+        EXPECT_EQ(store.error(), rows[i].says) << rows[i].name;
+        EXPECT_FALSE(sheet<KnowledgeEditor>()) << rows[i].name;
+        EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible()) << rows[i].name;
+        // Every row can be tried again.
+        EXPECT_TRUE(visible(QStringLiteral("extractButton")).at(i)->isEnabled()) << rows[i].name;
+    }
+    EXPECT_EQ(WorldCodec::encode(store.world()), before);
 }
 
 TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)

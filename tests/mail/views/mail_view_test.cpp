@@ -158,7 +158,8 @@ TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->user, QStringLiteral("Ana"));
     EXPECT_EQ(settings->updated, clock.now());
-    EXPECT_EQ(text("mailLastCheck"), QStringLiteral("Última consulta: 07/12/26 09:30"));
+    // The abbreviated date style in Portuguese, whatever the machine's locale.
+    EXPECT_EQ(text("mailLastCheck"), QStringLiteral("Última consulta: 7 de dez. de 2026, 09:30"));
 
     // Highest first; the subject and sender as plain text.
     const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
@@ -175,7 +176,8 @@ TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
     EXPECT_EQ(store->message(), QStringLiteral("Cabeçalho registado neste espaço, sem duplicação."));
     EXPECT_TRUE(button("mailRegister2")); // the header stays listed
 
-    // A register whose commit fails says nothing of success.
+    // A register whose commit fails stores nothing and shows the store's
+    // error, not the register's success.
     store->setMessage(std::nullopt);
     {
         DatabaseLock lock(dir.path());
@@ -231,22 +233,38 @@ TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
     secrets.failWrites = true;
     fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
     check("mailTest");
-    EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível guardar a conta no Porta-chaves."));
+    EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema."));
     EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
     EXPECT_FALSE(store->world().data(space).mail);
 }
 
-TEST_F(MailScreen, AnAccountThatIsGoneIsToldAndTheFormReturns)
+TEST_F(MailScreen, AnAccountThatIsGoneGetsTheHostRefusalAndNothingElseChanges)
 {
     MailVault::save(&secrets, {QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa")}, space);
     open();
-    secrets.items.clear();
-    drive::click(button("mailCheck"));
-    EXPECT_EQ(text("mailError"),
-              QStringLiteral("Não há conta de e-mail guardada para este espaço. Indica de novo o servidor, o utilizador e a palavra-passe."));
-    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
-    EXPECT_TRUE(shown("mailHost"));
-    EXPECT_EQ(connections, 0);
+    check("mailCheck");
+    ASSERT_EQ(view->findChildren<QLabel *>(QStringLiteral("mailSubject")).size(), 3);
+    const auto settings = store->world().data(space).mail;
+    ASSERT_TRUE(settings);
+    const int before = connections;
+
+    // Gone, or no longer an account: the same refusal, no check, the
+    // connected state and the review list as they were.
+    for (const QByteArray &stored : {QByteArray(), QByteArray("não é json")}) {
+        secrets.items.clear();
+        if (!stored.isEmpty())
+            secrets.write(MailVault::service(), MailVault::account(space), stored);
+        drive::click(button("mailCheck"));
+        EXPECT_EQ(text("mailError"), hostMessage);
+        EXPECT_EQ(text("mailStatus"), QStringLiteral("Conta guardada"));
+        EXPECT_TRUE(shown("mailCheck"));
+        EXPECT_FALSE(shown("mailHost"));
+        EXPECT_EQ(view->findChildren<QLabel *>(QStringLiteral("mailSubject")).size(), 3);
+        EXPECT_FALSE(view->busy());
+        EXPECT_EQ(connections, before);
+        ASSERT_TRUE(store->world().data(space).mail);
+        EXPECT_EQ(store->world().data(space).mail->updated, settings->updated);
+    }
 }
 
 TEST_F(MailScreen, CancellingOrClosingDuringACheckShowsAndStoresNothing)

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QScreen>
 
 namespace {
 
@@ -158,6 +160,143 @@ TEST_F(Scene, NearerFiguresStackOverFartherOnes)
     EXPECT_LT(index(QStringLiteral("Arquiteto")), index(QStringLiteral("Recursos Humanos")));
     EXPECT_LT(index(QStringLiteral("Tu")), index(QStringLiteral("Marketing")));
     EXPECT_LT(index(QStringLiteral("Marketing")), order.indexOf(scene->lowWallsSwitch()));
+}
+
+namespace {
+// Where the scene's widgets are painted, in the scene's coordinates.
+struct PaintLog : QObject {
+    QWidget *scene;
+    QWidget *room;
+    QRegion painted, roomPainted;
+
+    PaintLog(QWidget *scene, QWidget *room) : scene(scene), room(room)
+    {
+        scene->installEventFilter(this);
+        for (QWidget *w : scene->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = static_cast<QWidget *>(object);
+            const QRegion at = static_cast<QPaintEvent *>(event)->region().translated(w->mapTo(scene, QPoint(0, 0)));
+            painted += at;
+            if (w == room)
+                roomPainted += at;
+        }
+        return false;
+    }
+};
+
+qint64 area(const QRegion &region)
+{
+    qint64 sum = 0;
+    for (const QRect &r : region)
+        sum += qint64(r.width()) * r.height();
+    return sum;
+}
+} // namespace
+
+TEST_F(Scene, AClockTickRepaintsOnlyWhatMoved)
+{
+    AnimationClock *clock = scene->room()->clock();
+    clock->setReduceMotion(false);
+    double seconds = 100;
+    clock->setTimeSource([&] { return seconds; });
+    Q_EMIT clock->tick();
+    drive::settle();
+
+    PaintLog log(scene.get(), scene->room());
+    // The same moment again: nothing moved, nothing is painted.
+    Q_EMIT clock->tick();
+    drive::settle();
+    EXPECT_TRUE(log.painted.isEmpty());
+
+    // A moment later the seated figures type and the plants lean: only
+    // their places are painted again.
+    seconds = 100.3;
+    Q_EMIT clock->tick();
+    drive::settle();
+    QRegion moving;
+    for (ResidentFigure *f : scene->figures())
+        moving += f->geometry();
+    for (const PlacedPiece &piece : placePieces(scene->room()->plan(), scene->room()->projection()))
+        if (piece.object.kind == Furnishing::plant)
+            moving += piece.frame.adjusted(-2, -2, 2, 2).toAlignedRect();
+    EXPECT_FALSE(log.painted.isEmpty());
+    EXPECT_TRUE((log.painted - moving).isEmpty());
+    EXPECT_LT(area(log.roomPainted), area(QRegion(scene->rect())) / 5);
+}
+
+// Painted piece by piece over many ticks and steps, the window shows what
+// one whole repaint of the scene shows.
+TEST_F(Scene, WhatTheScreenShowsIsTheWholePicture)
+{
+    AnimationClock *clock = scene->room()->clock();
+    clock->setReduceMotion(false);
+    double seconds = 200;
+    clock->setTimeSource([&] { return seconds; });
+    life.move(QStringLiteral("Tu"), GridCell(5, 5), QStringLiteral("A observar"), world);
+    life.move(QStringLiteral("Arquiteto"), GridCell(7, 9), QStringLiteral("Em pausa"), world);
+    for (int beat = 0; beat < 12; ++beat) {
+        scene->beat();
+        seconds += 0.07;
+        Q_EMIT clock->tick();
+        drive::settle();
+    }
+    QElapsedTimer slide;
+    slide.start();
+    while (slide.elapsed() < 400) // the last step's slide
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int tick = 0; tick < 5; ++tick) {
+        seconds += 0.13;
+        Q_EMIT clock->tick();
+        drive::settle();
+    }
+    ASSERT_EQ(life.resident(QStringLiteral("Tu"))->cell, GridCell(5, 5));
+    const QImage shown = scene->screen()->grabWindow(scene->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shown.isNull());
+    const QImage whole = scene->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_TRUE(shown == whole);
+}
+
+TEST_F(Scene, TheClockAndTheBeatRestWhileNothingMoves)
+{
+    AnimationClock *clock = scene->room()->clock();
+    clock->setReduceMotion(false);
+    // Everyone seated on a pinned clock: the beat waits for the first idle
+    // decision, the Architect's, 27 s after the reset; the figures type.
+    EXPECT_EQ(scene->nextBeatMs(), 27001);
+    EXPECT_TRUE(clock->running());
+    clock->setReduceMotion(true);
+    EXPECT_FALSE(clock->running());
+    clock->setReduceMotion(false);
+
+    // A walk asked for: beats at their pace until it ends.
+    clickScene(cellSpot(5, 5));
+    EXPECT_EQ(scene->nextBeatMs(), 320);
+    for (int beat = 0; beat < 20 && !life.resident(QStringLiteral("Tu"))->route.isEmpty(); ++beat)
+        scene->beat();
+    EXPECT_EQ(scene->nextBeatMs(), 27001);
+
+    // Hidden, nothing runs; shown again, both pick up.
+    scene->hide();
+    EXPECT_FALSE(scene->beating());
+    EXPECT_FALSE(clock->running());
+    scene->show();
+    EXPECT_TRUE(clock->running());
+    EXPECT_EQ(scene->nextBeatMs(), 27001);
+
+    // A run that starts wakes the beat at once: the agent shows it.
+    AgentRun run(newId(), world.bots.first().id, QStringLiteral("modelo"), Instant{0});
+    world.work = WorkspaceData();
+    world.work->runs = QList<AgentRun>{run};
+    scene->setWorld(world);
+    EXPECT_EQ(scene->nextBeatMs(), 320);
+    scene->beat();
+    EXPECT_EQ(scene->figure(QStringLiteral("Marketing"))->status(), QStringLiteral("A preparar proposta com IA"));
+    EXPECT_EQ(scene->nextBeatMs(), 27001);
 }
 
 // Pictures of the standard office for a person to look at, written to

@@ -253,3 +253,37 @@ TEST(RoomView, FigureAndSpriteWidgetsDrawInTheirBoxes)
     const QColor top = piece.pixelColor(piece.width() / 2, int(68 - 0.65 * 21 - 1.35 * 21 - 2));
     EXPECT_NEAR(top.blueF(), 0.77, 0.03);
 }
+
+// The still room is made again from kept pictures (the shell's, each
+// piece's): after plan changes and a resize it is exactly what a view
+// drawing the same plan for the first time shows.
+TEST(RoomView, AChangedPlanLooksAsWhenFirstDrawn)
+{
+    Room room(true);
+    room.view.clock()->setTimeSource([] { return 50.0; });
+    room.view.grab();
+
+    World changed = room.world;
+    Studio &plan = *changed.studio;
+    plan.objects[0].x = 4;           // the desk moves
+    plan.objects[0].rotation = 3;
+    plan.objects[1].finish = QStringLiteral("Azul");
+    plan.objects.append(RoomObject(Furnishing::plant, 6, 1));
+    plan.floor = QStringLiteral("Lavanda");
+    const auto fresh = [&](QSize size) {
+        RoomView view;
+        view.clock()->setReduceMotion(false);
+        view.clock()->setTimeSource([] { return 50.0; });
+        view.setWorld(changed);
+        view.resize(size);
+        return view.grab().toImage();
+    };
+    room.view.setWorld(changed);
+    EXPECT_EQ(room.view.grab().toImage(), fresh(room.view.size()));
+    room.view.resize(640, 480);
+    EXPECT_EQ(room.view.grab().toImage(), fresh(QSize(640, 480)));
+    plan.objects.removeFirst();
+    plan.pattern = QStringLiteral("Liso");
+    room.view.setWorld(changed);
+    EXPECT_EQ(room.view.grab().toImage(), fresh(QSize(640, 480)));
+}

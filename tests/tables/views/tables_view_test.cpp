@@ -366,7 +366,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     EXPECT_EQ(tables()[0].rows[0].cell(done), QStringLiteral("TRUE"));
 }
 
-TEST_F(Tables, ARowGoesByItsNumberAndComesBackWithUndo)
+TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
@@ -376,17 +376,45 @@ TEST_F(Tables, ARowGoesByItsNumberAndComesBackWithUndo)
     drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
     typeInto(e, 1, 1, QStringLiteral("segunda"));
     EXPECT_EQ(e->grid()->model()->rowCount(), 3);
+    shoot(e, QStringLiteral("table-rows"));
 
-    // A click on the first line's number removes that line.
     QTableView *grid = e->grid();
-    const QPoint at = grid->visualRect(grid->model()->index(0, TableGridModel::numberColumn)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &release);
-    drive::settle();
+    // The mouse goes down at `down` and up at `up`, in the grid's viewport.
+    const auto drag = [grid](const QPoint &down, const QPoint &up) {
+        QMouseEvent press(QEvent::MouseButtonPress, down, grid->viewport()->mapToGlobal(down), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, up, grid->viewport()->mapToGlobal(up), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &release);
+        drive::settle();
+    };
+    const auto clickAt = [&drag](const QPoint &at) { drag(at, at); };
+    // Every line, also the one that took the totals line's place, holds its
+    // number and its whole button.
+    for (int line = 0; line < 2; ++line) {
+        const QRect cell = grid->visualRect(grid->model()->index(line, TableGridModel::numberColumn));
+        EXPECT_TRUE(cell.contains(TableNumberDelegate::buttonRect(cell))) << line;
+    }
+    const QRect first = grid->visualRect(grid->model()->index(0, TableGridModel::numberColumn));
+    const QRect number = TableNumberDelegate::numberRect(first), button = TableNumberDelegate::buttonRect(first);
+    ASSERT_TRUE(first.contains(number) && first.contains(button));
+    ASSERT_FALSE(number.intersects(button));
+
+    // A click on the number, or on the cell beside the button, keeps the
+    // line and takes no snapshot.
+    const int snapshots = e->draft().snapshotCount();
+    for (const QPoint &at : {number.center(), QPoint(first.left() + 2, button.center().y())}) {
+        clickAt(at);
+        EXPECT_EQ(e->draft().value().rows.size(), 2) << at.x() << ", " << at.y();
+        EXPECT_EQ(e->draft().snapshotCount(), snapshots);
+    }
+    // A press on the button released away from it keeps the line too.
+    drag(button.center(), number.center());
+    EXPECT_EQ(e->draft().value().rows.size(), 2);
+
+    // The first line's button removes that line, and only it.
+    clickAt(button.center());
     ASSERT_EQ(e->draft().value().rows.size(), 1);
     EXPECT_EQ(shown(e, 0, 0), QStringLiteral("1"));
     EXPECT_EQ(shown(e, 0, 1), QStringLiteral("segunda"));
