@@ -2,17 +2,17 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "platform/keychain_secret_store.h"
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 #include "platform/qt_http_client.h"
 #include "ui/brand.h"
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
 #include "app/views/notification_access.h"
-#include "calendar/bridge.h"
-#include "calendar/reminders.h"
+#include "calendar/services/bridge.h"
+#include "calendar/services/reminders.h"
 #include "core/instant.h"
 #include "core/text.h"
 #include "core/product.h"

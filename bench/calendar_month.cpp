@@ -4,7 +4,7 @@
 // from the desktop calendars. Printed against a 16 ms frame.
 #include "bench_support.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/calendar_screen.h"
 #include "platform/memory_calendar_store.h"
 #include "world/workspace.h"
@@ -55,7 +55,7 @@ void BM_MonthGrid(benchmark::State &state)
     CalendarScreen::State screen(kAround);
     for (auto _ : state) {
         const QList<Instant> days = screen.days();
-        const QList<CalendarItem> items = CalendarScreen::agenda(m.bridge, m.data, days);
+        const QList<CalendarItem> items = CalendarScreen::agenda(m.data, m.bridge.items(), days);
         int shown = 0;
         for (const Instant &d : days)
             shown += CalendarScreen::dayCell(screen, items, m.data, d, kAround).shown.size();

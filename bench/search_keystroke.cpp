@@ -6,8 +6,8 @@
 // small part of a 16 ms frame, widgets included.
 #include "bench_support.h"
 
-#include "agents/runner.h"
-#include "calendar/bridge.h"
+#include "agents/services/runner.h"
+#include "calendar/services/bridge.h"
 #include "library/search.h"
 #include "library/views/search_view.h"
 #include "world/store.h"

@@ -3,7 +3,7 @@
 // limits. The input is the server's side of one conversation: the greeting,
 // then one reply per command, separated by 0xFF bytes (which a reply may
 // also hold inside, once the fuzzer learns the separator is not special).
-#include "mail/imap_reader.h"
+#include "mail/services/imap_reader.h"
 #include "mail/mail_parsing.h"
 #include "platform/fake_imap_socket.h"
 

@@ -5,7 +5,7 @@
 // program starts.
 #include "core/error.h"
 #include "core/text.h"
-#include "library/extraction.h"
+#include "library/services/extraction.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #pragma once
 // The minute check of the main window: the agents' local functions run at
-// most once a day, and the world is saved only when one of them is due.
+// most once a day, and the world is saved only when one of them is due
+// (the tick itself: app/services/due_check.h).
 #include "core/instant.h"
 
-class Store;
 struct World;
 
 namespace DueCheck {
@@ -12,8 +12,4 @@ namespace DueCheck {
 // agent and function dated on the local day of `now`. Agents of other
 // spaces never count.
 bool due(const World &world, Instant now);
-// One tick: when `due` holds at the store's current time, one commit
-// refreshes the workflows of every space (recovery off). Returns whether
-// it committed successfully; nothing is written when nothing is due.
-bool tick(Store &store);
 } // namespace DueCheck

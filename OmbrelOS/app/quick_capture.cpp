@@ -1,6 +1,6 @@
 #include "app/quick_capture.h"
 
-#include "world/store.h"
+#include "world/world.h"
 
 namespace QuickCapture {
 
@@ -8,12 +8,9 @@ QString caption(const World &world) { return QStringLiteral("Vai para a Caixa de
 
 bool canSave(const QString &title) { return !title.trimmed().isEmpty(); }
 
-bool save(Store &store, const QString &title, const QString &detail)
+void append(WorkspaceData &space, const QString &title, const QString &detail, Instant now)
 {
-    if (!canSave(title))
-        return false;
-    const WorkInbox request(title, store.now(), detail, WorkInbox::manualSource());
-    return store.updateWorkspace([&](WorkspaceData &data) { data.inbox.append(request); });
+    space.inbox.append(WorkInbox(title, now, detail, WorkInbox::manualSource()));
 }
 
 } // namespace QuickCapture

@@ -1,79 +1,34 @@
 #pragma once
-// The Architect chat of the active space: sending one message with the
-// recent conversation and the plan to the AI provider, storing the answer,
-// holding the office change it proposes, and committing that change only
-// when the user approves it. The chat sheet draws this state and calls in.
-#include "architect/ai_proposal.h"
+// The Architect chat's rules: its texts, the model name it shares with the
+// agents' runs, and the wire form of one request to the AI provider and of
+// its reply. The chat itself (sending, storing the answer, holding and
+// approving the proposal) is ArchitectChat::Session, in
+// architect/services/architect_chat.h.
 #include "architect/chat_line.h"
-#include "platform/http.h"
+#include "office/studio.h"
 
-#include <QObject>
+#include <QByteArray>
+#include <QList>
+#include <QString>
 
-class SecretStore;
-class Store;
+namespace ArchitectChat {
 
-class ArchitectChat final : public QObject {
-    Q_OBJECT
-public:
-    ArchitectChat(Store &store, HttpClient &http, SecretStore &secrets, QObject *parent = nullptr);
-    ~ArchitectChat() override; // cancels the running request
+inline constexpr int historyLines = 12;
+inline constexpr int maxOutputTokens = 1800;
 
-    static constexpr int historyLines = 12;
-    static constexpr int maxOutputTokens = 1800;
-    static constexpr int timeoutMs = 90000;
+// The model name, a setting shared with the agents' runs; read when used.
+QString model();
+void setModel(const QString &name);
 
-    // The model name, a setting shared with the agents' runs; read when used.
-    static QString model();
-    static void setModel(const QString &name);
+// The request, exposed for the tests of its wire form.
+QString instructions(const QString &spaceName, const Studio &plan);
+QByteArray requestBody(const QString &model, const QString &instructions, const QList<ChatLine> &history);
+// The reply's texts joined by line feeds; empty when there are none.
+QString replyText(const QByteArray &body); // throws json::DecodeError
 
-    bool connection() const { return m_connection; }
-    void setConnection(bool open);
-    const QString &input() const { return m_input; }
-    void setInput(const QString &text);
-    bool busy() const { return m_busy; }
-    const QString &error() const { return m_error; }
-    const std::optional<AIProposal> &proposal() const { return m_proposal; }
-    // Whether "Enviar" can do anything now.
-    bool canSend() const;
+QString noKeyMessage();
+QString cancelledMessage();
+QString spaceChangedMessage();
+QString staleMessage();
 
-    void send();
-    void approve();
-    void discard();   // drops the held proposal only
-    void cancel();    // asks the running request to stop
-    // Trims and stores the key; true when it was saved (the field empties).
-    bool saveKey(const QString &typed);
-
-    // The request, exposed for the tests of its wire form.
-    static QString instructions(const QString &spaceName, const Studio &plan);
-    static QByteArray requestBody(const QString &model, const QString &instructions, const QList<ChatLine> &history);
-    // The reply's texts joined by line feeds; empty when there are none.
-    static QString replyText(const QByteArray &body); // throws json::DecodeError
-
-    static QString noKeyMessage();
-    static QString cancelledMessage();
-    static QString spaceChangedMessage();
-    static QString staleMessage();
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    struct Snapshot {
-        Studio base;
-        std::optional<QUuid> space;
-    };
-    void finish(const Snapshot &snap, const HttpResult &result);
-    void fail(const QString &text);
-
-    Store &m_store;
-    HttpClient &m_http;
-    SecretStore &m_secrets;
-    bool m_connection = false;
-    QString m_input;
-    bool m_busy = false;
-    QString m_error;
-    std::optional<AIProposal> m_proposal;
-    std::optional<Studio> m_base;
-    std::optional<QUuid> m_proposalSpaceID;
-    std::optional<CancelToken> m_task;
-};
+} // namespace ArchitectChat

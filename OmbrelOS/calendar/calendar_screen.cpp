@@ -1,6 +1,6 @@
 #include "calendar/calendar_screen.h"
 
-#include "calendar/bridge.h"
+#include "calendar/agenda.h"
 #include "calendar/recurrence.h"
 #include "calendar/relation.h"
 
@@ -65,13 +65,13 @@ QString State::periodTitle() const
     return pt.toString(Days::localDate(date), QStringLiteral("MMMM 'de' yyyy"));
 }
 
-QList<CalendarItem> agenda(const CalendarBridge &bridge, const WorkspaceData &data, const QList<Instant> &days)
+QList<CalendarItem> agenda(const WorkspaceData &data, const QList<CalendarEvent> &fetched, const QList<Instant> &days)
 {
     if (days.isEmpty())
         return {};
     const Instant begin = days.first();
     const Instant end = Days::startOfDay(Days::localDate(days.last()).addDays(1));
-    return bridge.agenda(data, begin, end);
+    return CalendarLogic::agenda(data, fetched, begin, end);
 }
 
 QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day)

@@ -5,12 +5,13 @@
 // Nothing here caches: callers compute the agenda once per change and hand
 // it to the per-day functions, so a month grid reads it once, not per cell.
 #include "calendar/calendar_item.h"
-#include "world/workspace.h"
+#include "core/calendar_event.h"
 
 #include <QUuid>
 #include <optional>
 
-class CalendarBridge;
+struct WorkTask;
+struct WorkspaceData;
 
 namespace CalendarScreen {
 
@@ -38,9 +39,9 @@ struct State {
     QString periodTitle() const;
 };
 
-// The agenda of `days`: from the first day to the start of the day after
+// The agenda of `days` over the calendars' last fetch: from the first day to the start of the day after
 // the last; empty when there are no days.
-QList<CalendarItem> agenda(const CalendarBridge &bridge, const WorkspaceData &data, const QList<Instant> &days);
+QList<CalendarItem> agenda(const WorkspaceData &data, const QList<CalendarEvent> &fetched, const QList<Instant> &days);
 // The items of `items` overlapping the local calendar day of `day`, in order.
 QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day);
 

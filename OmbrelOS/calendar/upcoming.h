@@ -3,7 +3,7 @@
 // of today over a number of calendar days, and the part of it that belongs
 // to one project. A repeating appointment counts once per occurrence.
 #include "calendar/calendar_item.h"
-#include "platform/calendar_store.h"
+#include "core/calendar_event.h"
 
 struct WorkspaceData;
 

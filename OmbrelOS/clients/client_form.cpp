@@ -1,8 +1,6 @@
 #include "clients/client_form.h"
 
 #include "core/error.h"
-#include "records/saving.h"
-#include "world/store.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -36,34 +34,6 @@ QByteArray readLogo(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw WorkspaceError(file.errorString());
     return bytes;
-}
-
-Model::Model(Store &store, const WorkClient &client, std::optional<QUuid> spaceID)
-    : value(client), frequencyText(client.frequency ? QString::number(*client.frequency) : QString()), m_store(store),
-      m_spaceID(spaceID)
-{
-}
-
-bool Model::save()
-{
-    // Without a space there is nowhere to save, whatever the name says.
-    if (!m_spaceID) {
-        error = QStringLiteral("Escolhe um espaço.");
-        return false;
-    }
-    if (value.name.trimmed().isEmpty()) {
-        error = QStringLiteral("Indica o nome.");
-        return false;
-    }
-    try {
-        value.frequency = frequency(frequencyText);
-    } catch (const WorkspaceError &e) {
-        error = e.message();
-        return false;
-    }
-    const WorkClient saved = value;
-    const QUuid space = *m_spaceID;
-    return m_store.commit([&](World &w) { Saving::saveClient(w, saved, space); });
 }
 
 } // namespace ClientForm

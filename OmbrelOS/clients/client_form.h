@@ -1,12 +1,10 @@
 #pragma once
-// The client editor's working copy and its checks: the publications per
-// week as typed, the logo file read within its limit, and the save into a
-// space through the store.
+// The client editor's checks: the publications per week as typed and the
+// logo file read within its limit. The working copy and its save are
+// clients/services/client_form.h.
 #include "records/client.h"
 
 #include <optional>
-
-class Store;
 
 namespace ClientForm {
 
@@ -22,25 +20,5 @@ std::optional<qint64> frequency(const QString &text);
 // that grows while read) is still refused. Throws "Escolhe uma imagem PNG ou
 // JPEG até 1 MB." when larger, the system's description when unreadable.
 QByteArray readLogo(const QString &path);
-
-// The editor's working copy and the save.
-class Model {
-public:
-    Model(Store &store, const WorkClient &client, std::optional<QUuid> spaceID);
-
-    WorkClient value;
-    QString frequencyText;
-    QString error;
-
-    const std::optional<QUuid> &spaceID() const { return m_spaceID; }
-    // Checks in order (space, name, publications), then saves through the
-    // store. On a failed check the message goes to `error` and nothing is
-    // stored; on a failed commit the store reports it. True when saved.
-    bool save();
-
-private:
-    Store &m_store;
-    std::optional<QUuid> m_spaceID;
-};
 
 } // namespace ClientForm

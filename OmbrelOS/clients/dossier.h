@@ -5,7 +5,7 @@
 // the records each time it is asked for; nothing here is stored.
 #include "calendar/calendar_item.h"
 #include "finance/summary.h"
-#include "platform/calendar_store.h"
+#include "core/calendar_event.h"
 #include "world/workspace.h"
 
 namespace ClientDossier {

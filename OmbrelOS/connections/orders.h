@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json.h"
-#include "records/task.h"
+
+struct WorkTask;
 
 // One line of an order; also the exact shape of a line item of the shop's
 // order query.

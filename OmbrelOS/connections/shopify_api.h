@@ -1,16 +1,12 @@
 #pragma once
-// The read-only client of a shop's Admin GraphQL API: checks the shop name
-// the user typed and reads the shop's newest orders, at most four pages of
-// 50, as orders of the register. It never writes to the shop.
+// The rules of a shop's Admin GraphQL API: the shop name the user typed,
+// the address it is read at, the client's messages and what one read
+// yields. The read itself is in connections/services/shopify_api.h.
 #include "connections/shopify_credentials.h"
 #include "connections/orders.h"
-#include "platform/http.h"
 
 #include <QUrl>
-#include <functional>
 #include <optional>
-
-class Clock;
 
 namespace ShopifyAPI {
 
@@ -48,13 +44,5 @@ struct Outcome {
     bool cancelled = false;   // then nothing else counts
     bool ok() const { return !cancelled && error.isEmpty(); }
 };
-
-// Reads the shop's newest orders. `progress` runs after each page read;
-// `done` runs exactly once, later, on the main thread (also for a refusal
-// made before any request). A failure on any page discards the pages
-// before it. Cancelling `cancel` stops the transfer under way and answers
-// `cancelled`.
-void fetch(HttpClient &http, const ShopifyCredentials &credentials, const CancelToken &cancel, const Clock &clock,
-           std::function<void(const Progress &)> progress, std::function<void(const Outcome &)> done);
 
 } // namespace ShopifyAPI

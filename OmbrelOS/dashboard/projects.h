@@ -4,7 +4,7 @@
 // project (tasks and progress, client, appointments of the coming 30 days,
 // attachments and finance entries).
 #include "calendar/calendar_item.h"
-#include "platform/calendar_store.h"
+#include "core/calendar_event.h"
 #include "world/workspace.h"
 
 namespace Dashboard {

@@ -3,7 +3,7 @@
 // 14 days across the briefing sources, each once, and whether the card must
 // ask for calendar access first.
 #include "calendar/calendar_item.h"
-#include "platform/calendar_store.h"
+#include "core/calendar_event.h"
 #include "world/world.h"
 
 namespace Dashboard {

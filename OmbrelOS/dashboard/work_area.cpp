@@ -118,13 +118,13 @@ CardLines CardContext::lines(const WorkTask &task) const
     c.priority = task.priority;
     c.assignment = Saving::assignmentLabel(m_world, task);
     if (task.due) {
-        // The same test as WorkTask::overdue, with today's date taken once.
+        // Today's date is taken once for every card.
         const QDate day = Days::localDate(*task.due);
         auto text = m_days.constFind(day.toJulianDay());
         if (text == m_days.cend())
             text = m_days.insert(day.toJulianDay(), Text::abbreviatedDate(day));
         c.due = *text;
-        c.overdue = task.isOpen() && day < m_today;
+        c.overdue = task.overdue(day, m_today);
     }
     c.status = WorkStatuses::label(task.status);
     c.archived = task.archived;

@@ -59,23 +59,19 @@ QString overdueText(const FinanceEntry &entry)
 
 FinanceEntry blankEntry(Instant now) { return FinanceEntry(QString(), 0, FinanceKind::income, now); }
 
-bool setShowOnDashboard(Store &store, bool on)
+void setShowOnDashboard(WorkspaceData &space, bool on)
 {
-    return store.updateWorkspace([on](WorkspaceData &space) {
-        FinanceBook::editFinance(space, [on](FinanceData &book) { book.showOnDashboard = on; });
-    });
+    FinanceBook::editFinance(space, [on](FinanceData &book) { book.showOnDashboard = on; });
 }
 
-bool toggleArchived(Store &store, const QUuid &entryID)
+void toggleArchived(WorkspaceData &space, const QUuid &entryID)
 {
-    return store.updateWorkspace([&entryID](WorkspaceData &space) {
-        FinanceBook::editFinance(space, [&entryID](FinanceData &book) {
-            for (FinanceEntry &e : book.entries)
-                if (e.id == entryID) {
-                    e.archived = !e.archived;
-                    return;
-                }
-        });
+    FinanceBook::editFinance(space, [&entryID](FinanceData &book) {
+        for (FinanceEntry &e : book.entries)
+            if (e.id == entryID) {
+                e.archived = !e.archived;
+                return;
+            }
     });
 }
 

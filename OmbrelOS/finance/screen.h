@@ -3,7 +3,8 @@
 // dashboard flag, archiving), without the screen: the visible list, the
 // overdue test, the year choices, the card captions.
 #include "finance/summary.h"
-#include "world/store.h"
+
+struct WorkspaceData;
 
 namespace FinanceScreen {
 // The calendar year of an instant in `zone`.
@@ -32,9 +33,9 @@ QString overdueText(const FinanceEntry &entry);
 // The blank entry "Novo movimento" opens: income, pending, dated `now`.
 FinanceEntry blankEntry(Instant now);
 
-// Sets the active space's dashboard flag (creating its book if needed).
-bool setShowOnDashboard(Store &store, bool on);
-// Inverts the archived flag of the first entry with the id in the active
-// space's book; the book is written back unchanged when none has it.
-bool toggleArchived(Store &store, const QUuid &entryID);
+// Sets the space's dashboard flag (creating its book if needed).
+void setShowOnDashboard(WorkspaceData &space, bool on);
+// Inverts the archived flag of the first entry with the id in the space's
+// book; the book is written back unchanged when none has it.
+void toggleArchived(WorkspaceData &space, const QUuid &entryID);
 } // namespace FinanceScreen

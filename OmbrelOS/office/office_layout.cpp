@@ -3,19 +3,19 @@
 #include "core/text.h"
 #include "world/world.h"
 
-void OfficeLayout::install(World &world)
-{
-    if (world.officeVersion)
-        return;
-    const Studio current = world.environment();
-    world.layoutBackup = current;
+namespace {
 
+// The standard office: six rooms along a corridor, a door into each, a desk
+// and chair for the user, the Architect, Human Resources and Marketing (their
+// stations, by name, in `stations`), and the rooms' furniture.
+Studio standardPlan(const Appearance &architect, QMap<QString, QUuid> &stations)
+{
     Studio plan;
     plan.width = 18;
     plan.depth = 13;
     plan.floor = QStringLiteral("Areia");
     plan.wall = QStringLiteral("Branco");
-    plan.architect = current.architect;
+    plan.architect = architect;
     plan.zones = QList<RoomZone>{
         RoomZone(QStringLiteral("Direção"), QStringLiteral("O teu gabinete"), 0, 0, 5, 5),
         RoomZone(QStringLiteral("Arquiteto"), QStringLiteral("Espaço e organização"), 6, 0, 5, 5),
@@ -35,7 +35,6 @@ void OfficeLayout::install(World &world)
         plan.objects.append(RoomObject(kind, x, y, 0, finish));
     };
 
-    QMap<QString, QUuid> stations;
     struct Desk {
         const char16_t *name;
         qint64 x;
@@ -75,20 +74,39 @@ void OfficeLayout::install(World &world)
     add(Furnishing::printer, 17, 8);
     add(Furnishing::board, 17, 11);
     add(Furnishing::plant, 12, 12);
+    return plan;
+}
+
+// The creative room's agent, at work from the start.
+Bot marketingAgent(const QString &name)
+{
+    Bot agent(name, QStringLiteral("Coordenação de marketing por cliente"), QStringLiteral("Criativo"),
+              QStringLiteral("Azul"),
+              QStringLiteral("Preparar no futuro briefings, atividades e planeamentos separados por cliente. "
+                             "Toda a entrega exige revisão."));
+    Appearance look;
+    look.outfit = QStringLiteral("Azul");
+    agent.appearance = look;
+    agent.suspended = false;
+    agent.permissions = QStringLiteral("Preparar propostas. Sem envios ou publicação automática.");
+    return agent;
+}
+
+} // namespace
+
+void OfficeLayout::install(World &world)
+{
+    if (world.officeVersion)
+        return;
+    const Studio current = world.environment();
+    world.layoutBackup = current;
+
+    QMap<QString, QUuid> stations;
+    Studio plan = standardPlan(current.architect, stations);
 
     const QString marketing = QStringLiteral("Marketing");
-    if (std::none_of(world.bots.cbegin(), world.bots.cend(), [&](const Bot &b) { return Text::same(b.name, marketing); })) {
-        Bot agent(marketing, QStringLiteral("Coordenação de marketing por cliente"), QStringLiteral("Criativo"),
-                  QStringLiteral("Azul"),
-                  QStringLiteral("Preparar no futuro briefings, atividades e planeamentos separados por cliente. "
-                                 "Toda a entrega exige revisão."));
-        Appearance look;
-        look.outfit = QStringLiteral("Azul");
-        agent.appearance = look;
-        agent.suspended = false;
-        agent.permissions = QStringLiteral("Preparar propostas. Sem envios ou publicação automática.");
-        world.bots.append(agent);
-    }
+    if (std::none_of(world.bots.cbegin(), world.bots.cend(), [&](const Bot &b) { return Text::same(b.name, marketing); }))
+        world.bots.append(marketingAgent(marketing));
 
     world.studio = std::move(plan);
     world.workstations = stations;

@@ -57,9 +57,7 @@ WorkTask::WorkTask(QString title) : id(newId()), title(std::move(title)) {}
 
 bool WorkTask::overdue(Instant at) const
 {
-    if (!due || !isOpen())
-        return false;
-    return Days::localDate(*due) < Days::localDate(at);
+    return due && isOpen() && overdue(Days::localDate(*due), Days::localDate(at));
 }
 
 

@@ -85,6 +85,9 @@ struct WorkTask {
 
     // Due on a calendar day before the day of `at` (local time zone), and open.
     bool overdue(Instant at) const;
+    // The same test on days already known: `dueDay` the local day of the
+    // due date, `today` the local day of the moment asked about.
+    bool overdue(QDate dueDay, QDate today) const { return isOpen() && dueDay < today; }
 
     template <class F>
     static void fields(F &&f)

@@ -5,7 +5,7 @@
 #include "core/text.h"
 #include "records/reference.h"
 #include "tables/table_math.h"
-#include "world/store.h"
+#include "world/world.h"
 
 TableDraft::TableDraft(WorkTable table, std::optional<QUuid> spaceID)
     : m_table(std::move(table)), m_spaceID(spaceID), m_value(m_table)
@@ -143,7 +143,7 @@ QList<Bot> TableDraft::agents(const World &world) const
     return m_spaceID ? world.agents(*m_spaceID) : QList<Bot>();
 }
 
-bool TableDraft::save(Store &store)
+bool TableDraft::validate()
 {
     try {
         TableMath::validate(m_value);
@@ -151,18 +151,15 @@ bool TableDraft::save(Store &store)
         m_error = e.message();
         return false;
     }
-    if (!m_spaceID)
-        return false;
-    const QUuid space = *m_spaceID;
-    const WorkTable draft = m_value;
-    const bool stored = store.commit([&](World &w) {
-        w.editWorkspace(space, [&](WorkspaceData &d) {
-            QList<WorkTable> tables = d.tables.value_or(QList<WorkTable>());
-            upsert(tables, draft);
-            d.tables = tables;
-        });
+    m_error.clear();
+    return true;
+}
+
+void TableDraft::storeInto(World &world) const
+{
+    world.editWorkspace(*m_spaceID, [this](WorkspaceData &d) {
+        QList<WorkTable> tables = d.tables.value_or(QList<WorkTable>());
+        upsert(tables, m_value);
+        d.tables = tables;
     });
-    if (stored)
-        store.setMessage(QStringLiteral("Tabela guardada."));
-    return stored;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The table editor's working copy: every edit of title, columns, rows and
-// cells lands here, never in the world, until save() stores the whole
-// draft with one commit. Structural edits (adding a row or a column,
+// cells lands here, never in the world, until it is saved whole with one
+// commit (TableDrafts::save). Structural edits (adding a row or a column,
 // removing a row, changing a column's kind) can be undone, the last 20 of
 // them; the filter only hides rows and the totals cover every row.
 #include "tables/table.h"
@@ -10,7 +10,6 @@
 #include <QString>
 #include <optional>
 
-class Store;
 struct World;
 struct Bot;
 struct WorkspaceData;
@@ -70,13 +69,14 @@ public:
     QList<Bot> agents(const World &world) const;
 
     // ---- Saving ----
-    // Validates and stores the draft into the target space with one commit.
-    // True when stored (the sheet then closes). A draft that fails the
-    // check leaves its message in error(); without a target space nothing
-    // is stored and nothing is said; a failed commit is reported by the
-    // store itself.
-    bool save(Store &store);
+    // Checks the draft as a whole; one that fails leaves its message in
+    // error() (and an empty error() otherwise).
+    bool validate();
     const QString &error() const { return m_error; }
+    // Puts the draft into the target space of `world`, in place of a stored
+    // table of the same id or after the others. Throws as
+    // World::editWorkspace does; needs a target space.
+    void storeInto(World &world) const;
 
 private:
     WorkColumn *column(const QUuid &id);

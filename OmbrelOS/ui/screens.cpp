@@ -1,8 +1,16 @@
 #include "ui/screens.h"
+#include "ui/kit.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 
 void ScreenRegistry::addSheet(SheetEntry entry) { m_sheets.append(std::move(entry)); }
 
 void ScreenRegistry::addSection(SectionEntry entry) { m_sections.append(std::move(entry)); }
+
+void ScreenRegistry::addSetup(SetupEntry entry) { m_setups.append(std::move(entry)); }
 
 void ScreenRegistry::setSection(SectionEntry entry)
 {
@@ -28,4 +36,39 @@ const SectionEntry *ScreenRegistry::section(const QString &title) const
         if (s.title == title)
             return &s;
     return nullptr;
+}
+
+const SetupEntry *ScreenRegistry::setup(const QString &id) const
+{
+    for (const SetupEntry &s : m_setups)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+SectionHost *SectionHost::enclosing(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *host = dynamic_cast<SectionHost *>(w))
+            return host;
+    return nullptr;
+}
+
+QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QString &title)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setObjectName(objectName);
+    QVBoxLayout *stack = Kit::sheetStack(sheet, 420, 16, 24);
+    QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::title2, sheet);
+    stack->addWidget(heading);
+    stack->addWidget(Kit::secondaryLabel(QStringLiteral("Em preparação."), Kit::TextStyle::body, sheet));
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
+    // Nothing to confirm here: Return closes the sheet.
+    close->setAutoDefault(true);
+    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    row->addWidget(close);
+    stack->addLayout(row);
+    return sheet;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// The table of screens the shell can show: the window-level sheets and the
-// sections of the command centre. Feature folders add their entries (see
-// app/views/screen_table.cpp); the shell looks them up by id, so a new screen is
-// a new entry, never a new branch in the shell.
+// The table of screens the shell can show: the window-level sheets, the
+// sections of the command centre and the connectors' setup panels. Each
+// subsystem enters its own screens (<subsystem>/views/*_screens.h), called
+// once from app/views/screen_table.cpp; the shell looks them up by id, so a
+// new screen is a new entry, never a new branch in the shell.
 #include "ui/services.h"
 
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 class QDialog;
@@ -40,18 +42,56 @@ struct SectionEntry {
     std::function<QWidget *(const Services &, QWidget *parent)> make; // null: not built yet
 };
 
+// A connector's setup panel, opened in a sheet of the connections hub for
+// a space.
+struct SetupEntry {
+    QString id;
+    std::function<QWidget *(const Services &, const QUuid &spaceID, QWidget *parent)> make;
+};
+
 class ScreenRegistry {
 public:
+    ScreenRegistry() = default;
+    // Entries may keep the registry they were entered into: it stays put.
+    ScreenRegistry(const ScreenRegistry &) = delete;
+    ScreenRegistry &operator=(const ScreenRegistry &) = delete;
+
     void addSheet(SheetEntry entry);
     void addSection(SectionEntry entry);
     // Replaces the factory of a section already listed (by title), or adds it.
     void setSection(SectionEntry entry);
+    void addSetup(SetupEntry entry);
 
     const SheetEntry *sheet(const QString &id) const;
     const SectionEntry *section(const QString &title) const;
     const QList<SectionEntry> &sections() const { return m_sections; }
+    const SetupEntry *setup(const QString &id) const;
 
 private:
     QList<SheetEntry> m_sheets;
     QList<SectionEntry> m_sections;
+    QList<SetupEntry> m_setups;
 };
+
+// What a section may ask of the command centre that shows it. A section
+// looks for it when it needs it, from its own widget upwards, since it may
+// be placed after it is made.
+class SectionHost {
+public:
+    // The host holding `widget` (or being it), or null outside one.
+    static SectionHost *enclosing(QWidget *widget);
+
+    // The AI chat sheet ("Configurar IA").
+    virtual void openChatSheet() = 0;
+    // The agenda with its calendar settings open.
+    virtual void openCalendarSettings() = 0;
+    // Whether the agenda was asked for with its settings open.
+    virtual bool calendarSetup() const = 0;
+
+protected:
+    ~SectionHost() = default;
+};
+
+// A sheet whose screen cannot be shown here: its title and a way out, so
+// every button that opens a sheet leads somewhere.
+QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QString &title);

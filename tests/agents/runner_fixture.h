@@ -5,7 +5,7 @@
 // when the test says so.
 #include "testing.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "world/campus.h"
 #include "core/product.h"
 #include "world/store.h"

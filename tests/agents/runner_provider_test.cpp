@@ -6,7 +6,7 @@
 
 #include "platform/ai_key.h"
 #include "platform/memory_secret_store.h"
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 #include "platform/qt_http_client.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "testing.h"
 
 #include "platform/memory_secret_store.h"
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 #include "platform/qt_http_client.h"
 
 #include <QTimer>

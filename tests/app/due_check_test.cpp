@@ -1,7 +1,7 @@
 #include "store_fixtures.h"
 #include "testing.h"
 
-#include "app/due_check.h"
+#include "app/services/due_check.h"
 #include "world/campus.h"
 #include "world/store.h"
 

@@ -1,7 +1,7 @@
 #include "store_fixtures.h"
 #include "testing.h"
 
-#include "app/quick_capture.h"
+#include "app/services/quick_capture.h"
 #include "app/shell.h"
 #include "app/welcome.h"
 #include "world/campus.h"

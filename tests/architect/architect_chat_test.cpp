@@ -2,7 +2,7 @@
 #include "store_fixtures.h"
 #include "../agents/ai_standin.h"
 
-#include "architect/architect_chat.h"
+#include "architect/services/architect_chat.h"
 #include "platform/ai_key.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
@@ -33,7 +33,7 @@ struct Chat : ::testing::Test {
     MemorySecretStore secrets;
     QtHttpClient http;
     HttpStandIn server;
-    std::unique_ptr<ArchitectChat> chat;
+    std::unique_ptr<ArchitectChat::Session> chat;
     Studio plan{9, 8};
 
     void SetUp() override
@@ -48,7 +48,7 @@ struct Chat : ::testing::Test {
             w.studio = plan;
             w.spaceName = QStringLiteral("Estúdio");
         }));
-        chat = std::make_unique<ArchitectChat>(*store, http, secrets);
+        chat = std::make_unique<ArchitectChat::Session>(*store, http, secrets);
         server.handler = [](const HttpStandIn::Request &) { return HttpStandIn::Reply(200, answer(QStringLiteral("Olá."))); };
     }
     void TearDown() override

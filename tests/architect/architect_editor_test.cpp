@@ -1,7 +1,7 @@
 #include "testing.h"
 #include "store_fixtures.h"
 
-#include "architect/architect_editor.h"
+#include "architect/services/architect_editor.h"
 #include "world/store.h"
 
 #include <QTemporaryDir>

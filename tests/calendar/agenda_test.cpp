@@ -2,7 +2,7 @@
 #include "calendar_fixtures.h"
 
 #include "calendar/agenda.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "world/workspace.h"
 

@@ -1,6 +1,7 @@
 #include "testing.h"
 
-#include "calendar/bridge.h"
+#include "calendar/agenda.h"
+#include "calendar/services/bridge.h"
 #include "platform/memory_calendar_store.h"
 
 #include <QEventLoop>
@@ -145,9 +146,9 @@ TEST(BridgeIdentifiers, OccurrencesDifferByTheirStartSecondsAndShareTheSeriesLin
     CalendarEvent half = first;
     half.start = newYear.addSeconds(0.5);
 
-    EXPECT_EQ(CalendarBridge::identifier(first), QStringLiteral("mac:cal:1:item@x:1767225600.0"));
-    EXPECT_EQ(CalendarBridge::identifier(next), QStringLiteral("mac:cal:1:item@x:1767830400.0"));
-    EXPECT_EQ(CalendarBridge::identifier(half), QStringLiteral("mac:cal:1:item@x:1767225600.5"));
-    EXPECT_EQ(CalendarBridge::linkIdentifier(first), QStringLiteral("cal:1:item@x"));
-    EXPECT_EQ(CalendarBridge::linkIdentifier(next), CalendarBridge::linkIdentifier(first));
+    EXPECT_EQ(CalendarLogic::eventIdentifier(first), QStringLiteral("mac:cal:1:item@x:1767225600.0"));
+    EXPECT_EQ(CalendarLogic::eventIdentifier(next), QStringLiteral("mac:cal:1:item@x:1767830400.0"));
+    EXPECT_EQ(CalendarLogic::eventIdentifier(half), QStringLiteral("mac:cal:1:item@x:1767225600.5"));
+    EXPECT_EQ(CalendarLogic::linkIdentifier(first), QStringLiteral("cal:1:item@x"));
+    EXPECT_EQ(CalendarLogic::linkIdentifier(next), CalendarLogic::linkIdentifier(first));
 }

@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/calendar_screen.h"
 #include "platform/memory_calendar_store.h"
 #include "world/workspace.h"
@@ -216,7 +216,7 @@ TEST(CalendarScreen, TheAgendaCoversTheVisibleDaysOnly)
     data.events = {inside, after};
     State s(Days::local(2026, 12, 13));
     // The December grid runs from 30 November to 10 January inclusive.
-    EXPECT_EQ(pluck(agenda(bridge, data, s.days()), [](const CalendarItem &i) { return i.title; }),
+    EXPECT_EQ(pluck(agenda(data, bridge.items(), s.days()), [](const CalendarItem &i) { return i.title; }),
               QStringList{QStringLiteral("dentro")});
-    EXPECT_TRUE(agenda(bridge, data, {}).isEmpty());
+    EXPECT_TRUE(agenda(data, bridge.items(), {}).isEmpty());
 }

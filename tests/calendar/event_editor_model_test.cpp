@@ -3,8 +3,8 @@
 #include "testing.h"
 #include "store_fixtures.h"
 
-#include "calendar/bridge.h"
-#include "calendar/event_editor_model.h"
+#include "calendar/services/bridge.h"
+#include "calendar/services/event_editor_model.h"
 #include "core/identity.h"
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"

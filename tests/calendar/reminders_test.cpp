@@ -1,6 +1,6 @@
 // Deadline reminders over a fake notification centre, a pinned clock and a
 // chosen time zone.
-#include "calendar/reminders.h"
+#include "calendar/services/reminders.h"
 #include "finance/book.h"
 #include "platform/memory_notification_centre.h"
 #include "core/product.h"
@@ -140,8 +140,9 @@ TEST_F(RemindersTest, TaskFiresAtNineOnTheDueDayOfTheUsersZone)
         TaskReminders run(local, now, c.zone);
         run.execute(world({space({task(c.due)})}));
         ASSERT_EQ(local.pending().size(), c.fire ? 1 : 0);
-        if (c.fire)
+        if (c.fire) {
             EXPECT_EQ(local.pending().first().fireAt, *c.fire);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/upcoming.h"
 #include "core/identity.h"
 #include "world/workspace.h"

@@ -1,6 +1,6 @@
 #include "../editor/campus_fixture.h"
 
-#include "clients/client_form.h"
+#include "clients/services/client_form.h"
 #include "records/clients.h"
 
 #include <QFile>

@@ -4,6 +4,8 @@
 #include "clients/routine.h"
 #include "finance/book.h"
 
+#include <algorithm>
+
 namespace {
 
 // The studio of the campus fixture, with Ana's dossier filled in: projects
@@ -175,6 +177,14 @@ struct RoutineTest : DossierTest {
                 out.append(p);
         return out;
     }
+    QList<WorkTask> tasksOf(const QUuid &projectID) const
+    {
+        QList<WorkTask> out;
+        for (const WorkTask &t : data().tasks)
+            if (t.projectID == projectID)
+                out.append(t);
+        return out;
+    }
 };
 
 TEST_F(RoutineTest, GeneratesAMonthOnceAndKeepsOrDisablesTheRoutine)
@@ -189,17 +199,15 @@ TEST_F(RoutineTest, GeneratesAMonthOnceAndKeepsOrDisablesTheRoutine)
     const WorkProject month = routineProjects().first();
     EXPECT_EQ(month.spaceID, studio);
     EXPECT_EQ(month.clientID, ana.id);
-    int chain = 0;
-    for (const WorkTask &t : data().tasks)
-        if (t.projectID == month.id) {
-            ++chain;
-            EXPECT_FALSE(t.agentID);
-        }
-    EXPECT_EQ(chain, 7);
+    const QList<WorkTask> chain = tasksOf(month.id);
+    ASSERT_EQ(chain.size(), 7);
+    EXPECT_EQ(pluck(chain, &WorkTask::agentID), QList<std::optional<QUuid>>(7));
     // The first step is due on the first of the month, whatever day was chosen.
-    for (const WorkTask &t : data().tasks)
-        if (t.projectID == month.id && t.title == QStringLiteral("Recolher briefing e objetivos"))
-            EXPECT_EQ(t.due, Days::local(2026, 12, 1));
+    const auto briefing = std::find_if(chain.cbegin(), chain.cend(), [](const WorkTask &t) {
+        return t.title == QStringLiteral("Recolher briefing e objetivos");
+    });
+    ASSERT_NE(briefing, chain.cend());
+    EXPECT_EQ(briefing->due, Days::local(2026, 12, 1));
 
     // The same month again with an agent: nothing added, the agent stored;
     // "Criar planeamento deste mês" leaves the routine disabled.
@@ -215,9 +223,9 @@ TEST_F(RoutineTest, GeneratesAMonthOnceAndKeepsOrDisablesTheRoutine)
     // Another month is another project, its tasks given to the agent.
     ASSERT_TRUE(generate(ana.id, Days::local(2027, 1, 15), uuidText(marta.id), true));
     ASSERT_EQ(routineProjects().size(), 2);
-    for (const WorkTask &t : data().tasks)
-        if (t.projectID == routineProjects().last().id)
-            EXPECT_EQ(t.agentID, marta.id);
+    const QList<WorkTask> next = tasksOf(routineProjects().last().id);
+    ASSERT_EQ(next.size(), 7);
+    EXPECT_EQ(pluck(next, &WorkTask::agentID), QList<std::optional<QUuid>>(7, marta.id));
     EXPECT_TRUE(data().routines->first().enabled);
 }
 

@@ -1,6 +1,7 @@
 #include "json_cases.h"
 
 #include "connections/orders.h"
+#include "records/task.h"
 
 using namespace testing_json;
 

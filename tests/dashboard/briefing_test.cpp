@@ -326,7 +326,7 @@ TEST(Dashboard, DueDocumentsLookFourCalendarDaysAhead)
         Campus campus;
         FinanceEntry e(QStringLiteral("Fatura"), 1250, FinanceKind::expense, c.now);
         e.due = c.due;
-        campus.own().finance = FinanceData{{e}};
+        campus.own().finance.emplace().entries = {e};
         EXPECT_EQ(dueDocuments(campus.world, c.now).size(), c.listed ? 1 : 0) << c.name;
     }
 }
@@ -343,15 +343,15 @@ TEST(Dashboard, DueDocumentsSkipSettledArchivedAndUndated)
     };
     FinanceEntry archived = entry("arquivada", FinanceKind::income, PaymentState::pending, at(12, 9));
     archived.archived = true;
-    c.own().finance = FinanceData{{entry("paga", FinanceKind::expense, PaymentState::settled, at(12, 9)),
-                                   entry("incerta", FinanceKind::expense, PaymentState::unknown, at(12, 9)),
-                                   entry("sem data", FinanceKind::expense, PaymentState::pending, std::nullopt),
-                                   archived, entry("renda", FinanceKind::expense, PaymentState::pending, at(14, 9)),
-                                   entry("a", FinanceKind::income, PaymentState::pending, at(10, 9)),
-                                   entry("b", FinanceKind::income, PaymentState::pending, at(10, 9)),
-                                   entry("c", FinanceKind::income, PaymentState::pending, at(10, 9))}};
-    c.of(c.shop).finance = FinanceData{{entry("loja 1", FinanceKind::income, PaymentState::pending, at(11, 9)),
-                                        entry("loja 2", FinanceKind::expense, PaymentState::pending, at(11, 9))}};
+    c.own().finance.emplace().entries = {entry("paga", FinanceKind::expense, PaymentState::settled, at(12, 9)),
+                                         entry("incerta", FinanceKind::expense, PaymentState::unknown, at(12, 9)),
+                                         entry("sem data", FinanceKind::expense, PaymentState::pending, std::nullopt),
+                                         archived, entry("renda", FinanceKind::expense, PaymentState::pending, at(14, 9)),
+                                         entry("a", FinanceKind::income, PaymentState::pending, at(10, 9)),
+                                         entry("b", FinanceKind::income, PaymentState::pending, at(10, 9)),
+                                         entry("c", FinanceKind::income, PaymentState::pending, at(10, 9))};
+    c.of(c.shop).finance.emplace().entries = {entry("loja 1", FinanceKind::income, PaymentState::pending, at(11, 9)),
+                                              entry("loja 2", FinanceKind::expense, PaymentState::pending, at(11, 9))};
     const QList<DueDocument> docs = dueDocuments(c.world, now);
     EXPECT_EQ(pluck(docs, [](const DueDocument &d) { return d.entry.title; }),
               (QList<QString>{"renda", "a", "b", "c", "loja 1", "loja 2"}));

@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "dashboard/projects.h"
 #include "dashboard/upcoming.h"

@@ -1,7 +1,7 @@
 #include "campus_fixture.h"
 #include "store_fixtures.h"
 
-#include "editor/workspace_editor_model.h"
+#include "editor/services/workspace_editor_model.h"
 #include "core/json_impl.h"
 
 #include <QJsonArray>

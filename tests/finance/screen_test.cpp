@@ -1,7 +1,7 @@
 #include "../editor/campus_fixture.h"
 
 #include "finance/book.h"
-#include "finance/entry_editor.h"
+#include "finance/services/entry_editor.h"
 #include "finance/money.h"
 #include "finance/screen.h"
 
@@ -89,7 +89,7 @@ TEST(FinanceScreenList, OnlyAPendingEntryDueBeforeTodayIsOverdue)
 TEST_F(FinanceStore, ArchivingTogglesTheFlagAndTheDashboardSwitchMakesABook)
 {
     EXPECT_FALSE(studioData().finance);
-    EXPECT_TRUE(FinanceScreen::setShowOnDashboard(*store, true));
+    EXPECT_TRUE(store->updateWorkspace([](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, true); }));
     ASSERT_TRUE(studioData().finance);
     EXPECT_TRUE(book().showOnDashboard);
     EXPECT_TRUE(book().entries.isEmpty());
@@ -97,11 +97,11 @@ TEST_F(FinanceStore, ArchivingTogglesTheFlagAndTheDashboardSwitchMakesABook)
     const FinanceEntry a = made(QStringLiteral("A"), QString(), clock.now());
     const FinanceEntry b = made(QStringLiteral("B"), QString(), clock.now());
     put({a, b});
-    EXPECT_TRUE(FinanceScreen::toggleArchived(*store, b.id));
+    EXPECT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { FinanceScreen::toggleArchived(d, b.id); }));
     EXPECT_EQ(pluck(book().entries, &FinanceEntry::archived), (QList<bool>{false, true}));
-    EXPECT_TRUE(FinanceScreen::toggleArchived(*store, b.id));
+    EXPECT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { FinanceScreen::toggleArchived(d, b.id); }));
     EXPECT_EQ(pluck(book().entries, &FinanceEntry::archived), (QList<bool>{false, false}));
-    EXPECT_TRUE(FinanceScreen::toggleArchived(*store, newId())); // nobody: unchanged
+    EXPECT_TRUE(store->updateWorkspace([](WorkspaceData &d) { FinanceScreen::toggleArchived(d, newId()); })); // nobody: unchanged
     EXPECT_EQ(book().entries.size(), 2);
 }
 

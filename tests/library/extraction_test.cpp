@@ -1,7 +1,7 @@
 #include "library_fixtures.h"
 #include "pdf_maker.h"
 
-#include "library/extraction.h"
+#include "library/services/extraction.h"
 #include "platform/pdf_helper.h"
 
 namespace {

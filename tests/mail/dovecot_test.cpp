@@ -2,7 +2,7 @@
 #include "testing.h"
 #include "dovecot.h"
 
-#include "mail/imap_reader.h"
+#include "mail/services/imap_reader.h"
 
 #include <QElapsedTimer>
 

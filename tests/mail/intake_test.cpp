@@ -2,7 +2,7 @@
 
 #include "core/json_impl.h"
 #include "mail/mail_intake.h"
-#include "mail/mail_vault.h"
+#include "mail/services/mail_vault.h"
 #include "platform/memory_secret_store.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "testing.h"
 
-#include "mail/imap_reader.h"
+#include "mail/services/imap_reader.h"
 #include "platform/fake_imap_socket.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "moloni_standin.h"
 
 #include "core/json_impl.h"
-#include "moloni/moloni_api.h"
+#include "moloni/services/moloni_api.h"
 #include "platform/qt_http_client.h"
 
 #include <QCoreApplication>

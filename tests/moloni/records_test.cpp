@@ -2,9 +2,9 @@
 #include "moloni_standin.h"
 
 #include "core/json_impl.h"
-#include "mail/mail_vault.h"
+#include "mail/services/mail_vault.h"
 #include "moloni/moloni_records.h"
-#include "moloni/moloni_vault.h"
+#include "moloni/services/moloni_vault.h"
 #include "platform/memory_secret_store.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/fake_http_client.h"
 #include "platform/memory_secret_store.h"
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 
 #include <QCoreApplication>
 

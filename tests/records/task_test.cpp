@@ -146,6 +146,10 @@ TEST(TaskRecord, OverdueLooksOnlyAtCalendarDays)
         t.status = c.status;
         t.archived = c.archived;
         EXPECT_EQ(t.overdue(c.at), c.overdue) << c.name;
+        // The task board asks with the days already taken: the same answer.
+        if (c.due) {
+            EXPECT_EQ(t.overdue(Days::localDate(*c.due), Days::localDate(c.at)), c.overdue) << c.name;
+        }
     }
 }
 

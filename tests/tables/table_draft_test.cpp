@@ -5,7 +5,7 @@
 #include "core/json_impl.h"
 #include "records/client.h"
 #include "tables/cells.h"
-#include "tables/table_draft.h"
+#include "tables/services/table_draft.h"
 #include "world/store.h"
 
 #include <QTemporaryDir>
@@ -28,18 +28,18 @@ TEST_F(Draft, SavingAppendsANewTableAndReplacesAStoredOneInPlace)
 {
     ASSERT_FALSE(store.world().workspace().tables.has_value());
     TableDraft first(WorkTable(QStringLiteral("Inventário")), space());
-    ASSERT_TRUE(first.save(store));
+    ASSERT_TRUE(TableDrafts::save(first, store));
     EXPECT_EQ(titles(tables()), QStringList{QStringLiteral("Inventário")});
     EXPECT_EQ(store.message(), QStringLiteral("Tabela guardada."));
 
     TableDraft second(WorkTable(QStringLiteral("Orçamento")), space());
-    ASSERT_TRUE(second.save(store));
+    ASSERT_TRUE(TableDrafts::save(second, store));
 
     TableDraft again(tables()[0], space());
     again.setTitle(QStringLiteral("Stock"));
     again.setQuery(QStringLiteral("nada"));
     again.addRow();
-    ASSERT_TRUE(again.save(store));
+    ASSERT_TRUE(TableDrafts::save(again, store));
     EXPECT_EQ(titles(tables()), (QStringList{QStringLiteral("Stock"), QStringLiteral("Orçamento")}));
     // Stored whole: the filter hides nothing from the save.
     EXPECT_EQ(tables()[0].rows.size(), 2);
@@ -49,25 +49,25 @@ TEST_F(Draft, AFaultyDraftStaysOpenWithItsMessageUntilMended)
 {
     TableDraft draft(WorkTable(QString()), space());
     draft.addRow();
-    EXPECT_FALSE(draft.save(store));
+    EXPECT_FALSE(TableDrafts::save(draft, store));
     EXPECT_EQ(draft.error(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
     EXPECT_TRUE(tables().isEmpty());
     EXPECT_TRUE(draft.canUndo());
 
     draft.setTitle(QStringLiteral("Compras"));
-    EXPECT_TRUE(draft.save(store));
+    EXPECT_TRUE(TableDrafts::save(draft, store));
     EXPECT_EQ(titles(tables()), QStringList{QStringLiteral("Compras")});
 
     // No target: nothing stored, nothing said.
     TableDraft nowhere(WorkTable(QStringLiteral("Solta")));
-    EXPECT_FALSE(nowhere.save(store));
+    EXPECT_FALSE(TableDrafts::save(nowhere, store));
     EXPECT_EQ(nowhere.error(), QString());
     EXPECT_EQ(tables().size(), 1);
 
     // A target space that is gone: the store reports it, the world stays.
     const QByteArray before = WorldCodec::encode(store.world());
     TableDraft gone(WorkTable(QStringLiteral("Perdida")), newId());
-    EXPECT_FALSE(gone.save(store));
+    EXPECT_FALSE(TableDrafts::save(gone, store));
     EXPECT_EQ(store.error(), QStringLiteral("O espaço de destino já não existe."));
     EXPECT_EQ(gone.error(), QString());
     EXPECT_EQ(WorldCodec::encode(store.world()), before);
@@ -174,7 +174,7 @@ TEST_F(Draft, KindChangesKeepTheFormulaAndTheCells)
     EXPECT_EQ(draft.cell(row, valor.id), QStringLiteral("4"));
     EXPECT_EQ(TableCells::operandEntries(draft.value().columns).size(), 1);
     EXPECT_EQ(draft.value().columns[3].left, valor.id);
-    EXPECT_FALSE(draft.save(store));
+    EXPECT_FALSE(TableDrafts::save(draft, store));
     EXPECT_EQ(draft.error(), QStringLiteral("Escolhe duas colunas numéricas para o cálculo."));
 
     draft.setOperand(f, true, QString());

@@ -5,6 +5,7 @@
 // Lists are left empty here; the records inside them have tables of their own.
 #include "json_cases.h"
 
+#include "platform/notification_centre.h"
 #include "world/world.h"
 
 namespace {
@@ -495,5 +496,18 @@ TEST(StoredKeys, CalendarLink)
         {"projectID", R"("10000002-0002-4002-8000-000000000002")"},
         {"clientID", R"("10000003-0003-4003-8000-000000000003")"},
         {"taskID", R"("10000004-0004-4004-8000-000000000004")"},
+    });
+}
+
+// A reminder waiting in the notification centre's file (notifications.json
+// in the data folder), which outlives the run that scheduled it.
+TEST(StoredKeys, NotificationRequest)
+{
+    expectExactKeys<NotificationRequest>({
+        {"identifier", R"("texto 1")"},
+        {"title", R"("texto 2")"},
+        {"body", R"("texto 3")"},
+        {"fireAt", R"(700000004)"},
+        {"userInfo", R"({"texto 5":"texto 6","texto 7":"texto 8"})"},
     });
 }

@@ -2,7 +2,7 @@
 #include "agents/views/people_view.h"
 
 #include "agents/review.h"
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "agents/views/context_review_sheet.h"
 #include "agents/views/local_routines_view.h"
 #include "platform/ai_key.h"

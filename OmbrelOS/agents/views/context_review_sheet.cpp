@@ -1,7 +1,7 @@
 #include "agents/views/context_review_sheet.h"
 
 #include "agents/context.h"
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "ui/kit.h"
 #include "world/store.h"
 

@@ -1,9 +1,10 @@
 #include "app/views/content_view.h"
 
-#include "app/due_check.h"
+#include "app/services/due_check.h"
 #include "app/shell.h"
 #include "ui/brand.h"
 #include "app/views/screen_table.h"
+#include "architect/views/architect_screens.h"
 #include "ui/kit.h"
 #include "app/views/welcome_view.h"
 #include "calendar/views/event_editor.h"
@@ -113,9 +114,9 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
 
     connect(m_spaceButton, &QPushButton::clicked, this, [this] { present(ScreenTable::campus); });
     connect(m_modeToggle, &QPushButton::clicked, this, [this] { setManagement(!m_management); });
-    connect(build, &QPushButton::clicked, this, [this] { present(ScreenTable::editor); });
+    connect(build, &QPushButton::clicked, this, [this] { present(ArchitectViews::editorSheet); });
     connect(team, &QPushButton::clicked, this, [this] { present(ScreenTable::team); });
-    connect(chat, &QPushButton::clicked, this, [this] { present(ScreenTable::chat); });
+    connect(chat, &QPushButton::clicked, this, [this] { present(ArchitectViews::chatSheet); });
     connect(find, &QPushButton::clicked, this, &ContentView::search);
 
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
@@ -234,7 +235,7 @@ void ContentView::refreshMainArea()
     }
     m_shownIdentity = identity;
     if (m_management) {
-        m_mainWidget = new DashboardView(m_services, m_screens, [this] { present(ScreenTable::chat); },
+        m_mainWidget = new DashboardView(m_services, m_screens, [this] { present(ArchitectViews::chatSheet); },
                                          m_dashboardStart, this);
         static_cast<DashboardView *>(m_mainWidget.data())->setEventEditorFactory(&EventEditor::make);
         m_mainArea->setContentsMargins(0, 0, 0, 0);

@@ -2,7 +2,9 @@
 
 #include "agents/bot.h"
 #include "app/roster.h"
+#include "agents/views/agents_screens.h"
 #include "app/views/screen_table.h"
+#include "architect/views/architect_screens.h"
 #include "office/office_life.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
@@ -63,12 +65,12 @@ void PersonPanel::rebuild()
 
     if (name == OfficeLife::architect()) {
         addButton(QStringLiteral("Abrir oficina"), QStringLiteral("openWorkshopButton"),
-                  [this] { leave([a = m_actions] { a.presentLater(ScreenTable::editor); }); });
+                  [this] { leave([a = m_actions] { a.presentLater(ArchitectViews::editorSheet); }); });
         addButton(QStringLiteral("Conversar"), QStringLiteral("personChatButton"),
-                  [this] { leave([a = m_actions] { a.presentLater(ScreenTable::chat); }); });
+                  [this] { leave([a = m_actions] { a.presentLater(ArchitectViews::chatSheet); }); });
     } else if (name == OfficeLife::humanResources()) {
         addButton(QStringLiteral("Gerir pessoas e agentes"), QStringLiteral("managePeopleButton"),
-                  [this] { leave([a = m_actions] { a.presentLater(ScreenTable::people); }); });
+                  [this] { leave([a = m_actions] { a.presentLater(AgentsViews::peopleSheet); }); });
     }
 
     const QList<WorkTask> tasks = name.isEmpty() ? QList<WorkTask>() : Roster::openTasks(world, name);

@@ -1,6 +1,6 @@
 #include "app/views/quick_capture_view.h"
 
-#include "app/quick_capture.h"
+#include "app/services/quick_capture.h"
 #include "ui/kit.h"
 #include "world/store.h"
 

@@ -1,16 +1,16 @@
 #pragma once
-// Every screen of the program, entered once into the shell's table.
+// Every screen of the program, entered once into the shell's table: each
+// subsystem enters its own (<subsystem>/views/*_screens.h), the shell its
+// campus, team and person sheets.
 #include "ui/screens.h"
 
 namespace ScreenTable {
-// Ids of the window-level sheets the header and the office open.
+// Ids of the shell's own sheets; those of the subsystems' sheets are in
+// their registration headers (ArchitectViews::editorSheet, ...).
 inline const QString campus = QStringLiteral("campus");
-inline const QString editor = QStringLiteral("editor");
-inline const QString people = QStringLiteral("people");
-inline const QString chat = QStringLiteral("chat");
 inline const QString team = QStringLiteral("team");
 inline const QString person = QStringLiteral("person");
 
-// Fills `registry` with every sheet and command-centre section.
+// Fills `registry` with every sheet, command-centre section and setup panel.
 void registerAll(ScreenRegistry &registry);
 } // namespace ScreenTable

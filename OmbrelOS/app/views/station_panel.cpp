@@ -1,6 +1,7 @@
 #include "app/views/station_panel.h"
 
 #include "app/roster.h"
+#include "agents/views/agents_screens.h"
 #include "app/views/screen_table.h"
 #include "office/workstations.h"
 #include "ui/kit.h"
@@ -63,7 +64,7 @@ StationPanel::StationPanel(Store &store, std::function<void(const QString &)> pr
     connect(people, &QPushButton::clicked, this, [this] {
         reject();
         if (m_presentLater)
-            m_presentLater(ScreenTable::people);
+            m_presentLater(AgentsViews::peopleSheet);
     });
     connect(&m_store, &Store::worldChanged, this, &StationPanel::refresh);
     refresh();

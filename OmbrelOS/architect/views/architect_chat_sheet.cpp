@@ -24,7 +24,7 @@ QLabel *wrapped(QLabel *label)
 } // namespace
 
 ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, QWidget *parent)
-    : QDialog(parent), m_store(store), m_chat(new ArchitectChat(store, http, secrets, this))
+    : QDialog(parent), m_store(store), m_chat(new ArchitectChat::Session(store, http, secrets, this))
 {
     setObjectName(QStringLiteral("chatSheet"));
     setWindowTitle(QStringLiteral("Conversar com o Arquiteto"));
@@ -136,10 +136,10 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     auto *cardRow = new QHBoxLayout;
     QPushButton *discard = Kit::button(QStringLiteral("Descartar"), QStringLiteral("discardButton"), m_card);
     discard->setFlat(true);
-    connect(discard, &QPushButton::clicked, m_chat, &ArchitectChat::discard);
+    connect(discard, &QPushButton::clicked, m_chat, &ArchitectChat::Session::discard);
     QPushButton *approve = Kit::button(QStringLiteral("Aprovar alteração"), QStringLiteral("approveButton"), m_card);
     Kit::setProminent(approve);
-    connect(approve, &QPushButton::clicked, m_chat, &ArchitectChat::approve);
+    connect(approve, &QPushButton::clicked, m_chat, &ArchitectChat::Session::approve);
     cardRow->addWidget(discard);
     cardRow->addWidget(approve);
     cardRow->addStretch();
@@ -166,10 +166,10 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     m_progress->setFixedWidth(48);
     row->addWidget(m_progress);
     m_cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
-    connect(m_cancel, &QPushButton::clicked, m_chat, &ArchitectChat::cancel);
+    connect(m_cancel, &QPushButton::clicked, m_chat, &ArchitectChat::Session::cancel);
     row->addWidget(m_cancel);
     m_send = Kit::button(QStringLiteral("Enviar"), QStringLiteral("sendButton"), this);
-    connect(m_send, &QPushButton::clicked, m_chat, &ArchitectChat::send);
+    connect(m_send, &QPushButton::clicked, m_chat, &ArchitectChat::Session::send);
     row->addWidget(m_send);
     stack->addLayout(row);
 
@@ -179,7 +179,7 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
                        "nas respetivas ferramentas."),
         Kit::TextStyle::caption, this)));
 
-    connect(m_chat, &ArchitectChat::changed, this, &ArchitectChatSheet::refresh);
+    connect(m_chat, &ArchitectChat::Session::changed, this, &ArchitectChatSheet::refresh);
     connect(&m_store, &Store::worldChanged, this, [this] {
         refreshConversation();
         refresh();
@@ -230,7 +230,7 @@ void ArchitectChatSheet::refreshConversation()
 
 void ArchitectChatSheet::refresh()
 {
-    const ArchitectChat &c = *m_chat;
+    const ArchitectChat::Session &c = *m_chat;
     {
         const QSignalBlocker block(m_connectionToggle);
         m_connectionToggle->setChecked(c.connection());

@@ -3,7 +3,7 @@
 // active space's conversation, the proposal awaiting approval as a card,
 // and the message field. The model does the work; the sheet redraws from it
 // and from the store after every change.
-#include "architect/architect_chat.h"
+#include "architect/services/architect_chat.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class ArchitectChatSheet final : public QDialog {
 public:
     ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, QWidget *parent = nullptr);
 
-    ArchitectChat &model() { return *m_chat; }
+    ArchitectChat::Session &model() { return *m_chat; }
     void refresh();
 
 protected:
@@ -30,7 +30,7 @@ private:
     void refreshConversation();
 
     Store &m_store;
-    ArchitectChat *m_chat = nullptr;
+    ArchitectChat::Session *m_chat = nullptr;
     QPushButton *m_connectionToggle = nullptr;
     QWidget *m_connectionPanel = nullptr;
     QLineEdit *m_key = nullptr;

@@ -7,6 +7,7 @@
 #include "office/views/room_view.h"
 #include "office/views/sketch_painter.h"
 #include "ui/kit.h"
+#include "world/store.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

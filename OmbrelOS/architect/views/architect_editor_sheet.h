@@ -4,7 +4,7 @@
 // space, furniture and Architect tabs. Every action goes to the editor
 // model and the whole sheet then shows the model again; the world is
 // written once, when the user approves.
-#include "architect/architect_editor.h"
+#include "architect/services/architect_editor.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "calendar/views/calendar_view.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/views/event_editor.h"
 #include "editor/views/workspace_editor.h"
 #include "ui/kit.h"
@@ -326,7 +326,7 @@ void CalendarView::rebuild()
     // The agenda once per rebuild; every cell and the details filter it.
     const WorkspaceData data = m_store.world().workspace();
     const QList<Instant> days = m_state.days();
-    const QList<CalendarItem> items = agenda(m_calendar, data, days);
+    const QList<CalendarItem> items = agenda(data, m_calendar.items(), days);
     if (m_state.mode != dayMode()) {
         auto *gridBox = new QWidget(m_body);
         gridBox->setObjectName(QStringLiteral("calendarGrid"));

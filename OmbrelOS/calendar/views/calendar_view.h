@@ -5,7 +5,6 @@
 // dropped on a day to reserve an hour. Everything shown is read from the
 // store and the bridge at each rebuild; only the view state lives here.
 #include "calendar/calendar_screen.h"
-#include "records/reference.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +17,7 @@ class QPushButton;
 class QVBoxLayout;
 class Store;
 class WorkspaceEditor;
+class WorkspaceRecord;
 
 class CalendarView final : public QWidget {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "calendar/views/event_editor.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/views/event_relations_view.h"
 #include "ui/kit.h"
 #include "ui/services.h"

@@ -5,7 +5,7 @@
 // written to the event's own calendar for this occurrence only, after a
 // confirmation. The rules live in EventEditorModel.
 #include "ui/coalesced.h"
-#include "calendar/event_editor_model.h"
+#include "calendar/services/event_editor_model.h"
 
 #include <QDialog>
 #include <QMessageBox>

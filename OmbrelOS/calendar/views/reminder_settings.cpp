@@ -1,6 +1,6 @@
 #include "calendar/views/reminder_settings.h"
 
-#include "calendar/reminders.h"
+#include "calendar/services/reminders.h"
 #include "ui/kit.h"
 #include "world/store.h"
 

@@ -2,7 +2,7 @@
 // The sheet that creates or edits one client of a space: logo or symbol,
 // colour, contact, briefing, goals, tone of voice and publications per
 // week. It edits a working copy; only a successful "Guardar" stores it.
-#include "clients/client_form.h"
+#include "clients/services/client_form.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "clients/views/clients_view.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "clients/dossier.h"
 #include "clients/routine.h"
 #include "clients/views/brief_text.h"

@@ -1,6 +1,6 @@
 #include "dashboard/views/briefing_view.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "dashboard/briefing.h"

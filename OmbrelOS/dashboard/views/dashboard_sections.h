@@ -1,7 +1,9 @@
 #pragma once
 // The command centre's sections as entries of the screen table: all
-// fourteen, in sidebar order, with today's briefing built; the others show
-// a placeholder until their screen is registered (ScreenRegistry::setSection).
+// fourteen, in sidebar order, with the dashboard's own screens built (today's
+// briefing, projects, team, tasks, approvals, inbox); the others show a
+// placeholder until their subsystem registers its screen
+// (ScreenRegistry::setSection).
 #include "ui/screens.h"
 
 namespace DashboardSections {

@@ -1,6 +1,6 @@
 #include "dashboard/views/dashboard_view.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_card.h"
 #include "editor/views/workspace_editor.h"
@@ -109,6 +109,12 @@ DashboardView *DashboardView::enclosing(QWidget *widget)
         if (auto *frame = qobject_cast<DashboardView *>(w))
             return frame;
     return nullptr;
+}
+
+void DashboardView::openChatSheet()
+{
+    if (m_openChat)
+        m_openChat();
 }
 
 QWidget *DashboardView::buildSidebar()

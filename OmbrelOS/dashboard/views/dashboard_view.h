@@ -20,7 +20,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-class DashboardView : public QWidget {
+class DashboardView : public QWidget, public SectionHost {
     Q_OBJECT
 public:
     // Opens the event editor for a desktop calendar item of a space (set by
@@ -36,6 +36,7 @@ public:
 
     const Services &services() const { return m_services; }
     const std::function<void()> &openChat() const { return m_openChat; }
+    void openChatSheet() override;
 
     // ---- Shared view state ---------------------------------------------
     const QString &section() const { return m_section; }
@@ -46,8 +47,8 @@ public:
     // settings request, even when the row is already selected.
     void tapSection(const QString &name);
     // The agenda with its calendar settings open.
-    void openCalendarSettings();
-    bool calendarSetup() const { return m_calendarSetup; }
+    void openCalendarSettings() override;
+    bool calendarSetup() const override { return m_calendarSetup; }
 
     const QString &query() const { return m_query; }
     void setQuery(const QString &text);

@@ -1,6 +1,6 @@
 #include "dashboard/views/project_area.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "core/text.h"
 #include "dashboard/projects.h"
 #include "dashboard/views/dashboard_card.h"

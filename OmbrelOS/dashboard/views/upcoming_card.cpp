@@ -1,6 +1,6 @@
 #include "dashboard/views/upcoming_card.h"
 
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "core/text.h"
 #include "dashboard/upcoming.h"
 #include "dashboard/views/dashboard_card.h"

@@ -5,7 +5,7 @@
 // a successful save. The working copy and the save live in
 // WorkspaceEditorModel; this shows it and passes the user's edits on.
 #include "ui/coalesced.h"
-#include "editor/workspace_editor_model.h"
+#include "editor/services/workspace_editor_model.h"
 
 #include <QDialog>
 #include <functional>

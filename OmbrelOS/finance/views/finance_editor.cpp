@@ -1,6 +1,7 @@
 #include "finance/views/finance_editor.h"
 
 #include "ui/kit.h"
+#include "world/store.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

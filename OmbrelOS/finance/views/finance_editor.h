@@ -3,7 +3,7 @@
 // over a working copy, the import note, the red failure text and
 // "Cancelar" / "Guardar". It closes only after a successful save; the
 // working copy and the save live in FinanceEditorModel.
-#include "finance/entry_editor.h"
+#include "finance/services/entry_editor.h"
 
 #include <QDialog>
 #include <functional>

@@ -112,7 +112,7 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
         const QString show = QStringLiteral("Mostrar gráficos no Centro de comandos");
         m_dashboard = Kit::name(new QCheckBox(show), QStringLiteral("financeDashboard"), show);
         connect(m_dashboard, &QCheckBox::clicked, this, [this](bool on) {
-            FinanceScreen::setShowOnDashboard(m_store, on);
+            m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
             refresh(); // a failed commit shows the stored value again
         });
         stack->addWidget(m_dashboard, 0, Qt::AlignLeft);
@@ -230,12 +230,14 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     archive->setProperty("symbol", symbol);
     const QUuid id = entry.id;
     connect(archive, &QPushButton::clicked, this, [this, id] {
-        FinanceScreen::toggleArchived(m_store, id);
+        m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); });
         refreshSoon();
     });
     row->addWidget(archive);
     return frame;
 }
+
+FinanceEditor *FinanceView::editor() const { return m_editor; }
 
 void FinanceView::refreshSoon() { m_soon.request(); }
 

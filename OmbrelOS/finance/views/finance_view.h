@@ -8,13 +8,14 @@
 //
 // The compact form (for the briefing of "Hoje") shows only the header
 // without "Novo movimento", the cards, the first note and the chart.
+#include "finance/finance.h"
 #include "ui/coalesced.h"
-#include "finance/views/finance_editor.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class FinanceChart;
+class FinanceEditor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,7 +31,7 @@ public:
 
     int year() const { return m_year; }
     // The sheet open over the screen, or null.
-    FinanceEditor *editor() const { return m_editor; }
+    FinanceEditor *editor() const;
 
 private:
     QWidget *metric(const QString &title, const QString &objectName, const QColor &color);

@@ -7,7 +7,7 @@
 // else runs on the main thread. No scroll area of its own: the screen that
 // embeds it scrolls it.
 #include "library/attachment.h"
-#include "library/extraction.h"
+#include "library/services/extraction.h"
 #include "platform/pdf_helper.h"
 #include "ui/services.h"
 

@@ -3,6 +3,7 @@
 #include "core/identity.h"
 #include "tables/cells.h"
 #include "tables/table_math.h"
+#include "tables/services/table_draft.h"
 #include "tables/views/table_grid.h"
 #include "ui/kit.h"
 #include "world/store.h"
@@ -132,7 +133,7 @@ void TableEditor::removeLine(int line)
 
 void TableEditor::save()
 {
-    if (m_draft.save(m_store)) {
+    if (TableDrafts::save(m_draft, m_store)) {
         accept();
         return;
     }

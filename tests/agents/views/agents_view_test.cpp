@@ -6,7 +6,7 @@
 #include "drive.h"
 
 #include "agents/context.h"
-#include "agents/openai_gateway.h"
+#include "agents/services/openai_gateway.h"
 #include "agents/views/agents_view.h"
 #include "agents/views/context_review_sheet.h"
 #include "platform/ai_key.h"

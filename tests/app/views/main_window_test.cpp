@@ -2,12 +2,13 @@
 #include "drive.h"
 #include "store_fixtures.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/content_view.h"
 #include "ui/kit.h"
 #include "app/views/screen_table.h"
+#include "architect/views/architect_screens.h"
 #include "app/views/main_window.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "world/campus.h"
 #include "world/store.h"
 
@@ -232,9 +233,9 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
         QString kind;
         const char *close = "closeButton";
     };
-    for (const Case c : {Case{"buildButton", "architectEditorSheet", ScreenTable::editor},
+    for (const Case &c : {Case{"buildButton", "architectEditorSheet", ArchitectViews::editorSheet},
                          Case{"teamButton", "teamSheet", ScreenTable::team},
-                         Case{"chatButton", "chatSheet", ScreenTable::chat},
+                         Case{"chatButton", "chatSheet", ArchitectViews::chatSheet},
                          Case{"spaceButton", "campusSheet", ScreenTable::campus, "close"}}) {
         drive::click(button(QString::fromLatin1(c.button)));
         QDialog *open = sheet(QString::fromLatin1(c.sheet));

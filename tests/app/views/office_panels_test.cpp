@@ -1,12 +1,14 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/content_view.h"
 #include "app/views/main_window.h"
+#include "agents/views/agents_screens.h"
 #include "app/views/screen_table.h"
+#include "architect/views/architect_screens.h"
 #include "app/views/station_panel.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "office/views/living_office.h"
 #include "world/store.h"
 
@@ -167,9 +169,9 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
         QString tool;
         QString opens;
     };
-    for (const Case &c : {Case{"Arquiteto", "openWorkshopButton", ScreenTable::editor},
-                          Case{"Arquiteto", "personChatButton", ScreenTable::chat},
-                          Case{"Recursos Humanos", "managePeopleButton", ScreenTable::people}}) {
+    for (const Case &c : {Case{"Arquiteto", "openWorkshopButton", ArchitectViews::editorSheet},
+                          Case{"Arquiteto", "personChatButton", ArchitectViews::chatSheet},
+                          Case{"Recursos Humanos", "managePeopleButton", AgentsViews::peopleSheet}}) {
         QDialog *panel = openPanel(c.who);
         ASSERT_TRUE(panel) << c.tool.toStdString();
         drive::click(button(c.tool, panel));
@@ -226,7 +228,7 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
     ASSERT_TRUE(team);
     drive::click(button(QStringLiteral("manageTeamButton"), team));
     EXPECT_FALSE(sheet(QStringLiteral("teamSheet")));
-    EXPECT_TRUE(waitFor([&] { return content()->presents(ScreenTable::people); }));
+    EXPECT_TRUE(waitFor([&] { return content()->presents(AgentsViews::peopleSheet); }));
 }
 
 TEST_F(Office, AddingAWorkstationToAFullPlanSaysWhyAndChangesNothing)

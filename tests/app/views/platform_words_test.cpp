@@ -1,11 +1,11 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "agents/views/local_routines_view.h"
 #include "app/views/welcome_view.h"
 #include "architect/views/architect_chat_sheet.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/reminder_settings.h"
 #include "connections/views/connections_view.h"

@@ -2,9 +2,9 @@
 #include "drive.h"
 #include "calendar_fixtures.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/screen_table.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
 #include "core/identity.h"
 #include "editor/views/workspace_editor.h"

@@ -4,9 +4,9 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/runner.h"
-#include "calendar/bridge.h"
-#include "calendar/reminders.h"
+#include "agents/services/runner.h"
+#include "calendar/services/bridge.h"
+#include "calendar/services/reminders.h"
 #include "calendar/views/reminder_settings.h"
 #include "platform/memory_notification_centre.h"
 #include "world/store.h"

@@ -1,9 +1,10 @@
 #include "../../editor/campus_fixture.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/screen_table.h"
-#include "calendar/bridge.h"
+#include "calendar/agenda.h"
+#include "calendar/services/bridge.h"
 #include "clients/views/brief_text.h"
 #include "clients/views/client_badge.h"
 #include "clients/views/client_editor.h"
@@ -213,9 +214,13 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     calendars = std::make_unique<MemoryCalendarStore>();
     calendars->setAuthorized(true);
     calendars->setCalendars({{QStringLiteral("trabalho"), QStringLiteral("Trabalho"), true}});
-    CalendarEvent visit{QStringLiteral("trabalho"), QStringLiteral("Trabalho"), QStringLiteral("visita@teste"),
-                        QStringLiteral("Visita à loja"), Days::local(2026, 12, 16, 11), Days::local(2026, 12, 16, 12),
-                        false, std::nullopt};
+    CalendarEvent visit;
+    visit.calendarID = QStringLiteral("trabalho");
+    visit.calendarTitle = QStringLiteral("Trabalho");
+    visit.itemID = QStringLiteral("visita@teste");
+    visit.title = QStringLiteral("Visita à loja");
+    visit.start = Days::local(2026, 12, 16, 11);
+    visit.end = Days::local(2026, 12, 16, 12);
     calendars->setEvents({visit});
     calendar = std::make_unique<CalendarBridge>(*calendars, clock);
 
@@ -225,7 +230,7 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
         d.events = {weekly};
         d.calendarIDs = QList<QString>{QStringLiteral("trabalho")};
-        d.calendarLinks = QList<CalendarLink>{CalendarLink(CalendarBridge::linkIdentifier(visit), std::nullopt, ana.id)};
+        d.calendarLinks = QList<CalendarLink>{CalendarLink(CalendarLogic::linkIdentifier(visit), std::nullopt, ana.id)};
     }));
     open();
     EXPECT_EQ(calendars->queries(), 1); // coming into view fetches the space's calendars once
@@ -251,7 +256,7 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     click(desktop);
     ASSERT_TRUE(view->eventSheet());
     EXPECT_FALSE(view->recordEditor());
-    EXPECT_EQ(view->externalEvent()->id, CalendarBridge::identifier(visit));
+    EXPECT_EQ(view->externalEvent()->id, CalendarLogic::eventIdentifier(visit));
     view->eventSheet()->reject();
     drive::settle();
     EXPECT_FALSE(view->externalEvent());

@@ -2,8 +2,8 @@
 #include "drive.h"
 #include "store_fixtures.h"
 
-#include "agents/runner.h"
-#include "calendar/bridge.h"
+#include "agents/services/runner.h"
+#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
@@ -176,7 +176,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
         d.briefingSpaces = {shop};
         FinanceEntry rent(QStringLiteral("Renda"), 85000, FinanceKind::expense, now);
         rent.due = Days::addDays(now, 2);
-        d.finance = FinanceData{{rent}};
+        d.finance.emplace().entries = {rent};
     }));
     ASSERT_TRUE(store->commit([&](World &w) {
         w.space(shop)->work->tasks = {task(QStringLiteral("Encomenda"), WorkStatus::todo, std::nullopt, WorkPriority::high)};

@@ -1,8 +1,8 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/runner.h"
-#include "calendar/bridge.h"
+#include "agents/services/runner.h"
+#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"

@@ -1,9 +1,9 @@
 #include "../../editor/campus_fixture.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/screen_table.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "finance/book.h"
 #include "finance/money.h"
 #include "finance/views/finance_chart.h"

@@ -3,9 +3,9 @@
 #include "store_fixtures.h"
 #include "../dovecot.h"
 
-#include "agents/runner.h"
-#include "calendar/bridge.h"
-#include "mail/mail_vault.h"
+#include "agents/services/runner.h"
+#include "calendar/services/bridge.h"
+#include "mail/services/mail_vault.h"
 #include "mail/views/mail_view.h"
 #include "platform/fake_imap_socket.h"
 #include "platform/memory_secret_store.h"

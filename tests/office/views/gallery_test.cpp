@@ -55,6 +55,26 @@ protected:
         return false;
     }
 
+    // Whether two pictures of the same size differ anywhere inside the rectangle.
+    static bool differs(const QImage &a, const QImage &b, const QRect &rect)
+    {
+        const QRect r = rect.intersected(a.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return true;
+        return false;
+    }
+
+    static QList<RoomTarget> targetsOf(const RoomView &view, RoomTarget::Kind kind)
+    {
+        QList<RoomTarget> out;
+        for (const RoomTarget &t : view.targets())
+            if (t.kind == kind)
+                out.append(t);
+        return out;
+    }
+
     QTemporaryDir temp;
     QString folder;
 };
@@ -156,16 +176,46 @@ TEST_F(Gallery, RoomsShownAndEdited)
     figures[4].activity = QStringLiteral("À secretária");
     figures[4].facingAway = true;
     view.setFigures(figures);
-    save(view.grab().toImage(), QStringLiteral("room"));
+    const QImage room = view.grab().toImage();
+    save(room, QStringLiteral("room"));
 
+    // Every piece and every character is drawn where its click target is.
+    view.setFigures({});
+    const QImage empty = view.grab().toImage();
+    view.setFigures(figures);
+    const QList<RoomTarget> pieces = targetsOf(view, RoomTarget::Kind::piece);
+    const QList<RoomTarget> people = targetsOf(view, RoomTarget::Kind::figure);
+    EXPECT_EQ(pieces.size(), world.studio->objects.size());
+    ASSERT_EQ(people.size(), figures.size());
+    for (const RoomTarget &t : people)
+        EXPECT_TRUE(differs(room, empty, t.frame.toAlignedRect())) << t.label.toStdString();
+
+    // Editing lays the cells over the floor, hides the characters and marks
+    // the chosen piece.
     view.setEditing(true);
-    view.setSelectedObject(world.studio->objects[5].id);
     view.setWallHeight(1.2);
-    save(view.grab().toImage(), QStringLiteral("room-editing"));
+    const QImage unselected = view.grab().toImage();
+    view.setSelectedObject(world.studio->objects[5].id);
+    const QImage editing = view.grab().toImage();
+    save(editing, QStringLiteral("room-editing"));
+    EXPECT_EQ(targetsOf(view, RoomTarget::Kind::cell).size(), 12 * 10);
+    EXPECT_TRUE(targetsOf(view, RoomTarget::Kind::figure).isEmpty());
+    for (const RoomTarget &t : people)
+        EXPECT_TRUE(differs(room, editing, t.frame.toAlignedRect())) << t.label.toStdString();
+    // The chosen desk's outline runs round its cell.
+    const RoomObject &desk = world.studio->objects[5];
+    const QRect deskCell = view.projection().cellFrame(desk.x, desk.y).adjusted(-3, -3, 3, 3).toAlignedRect();
+    EXPECT_TRUE(differs(unselected, editing, deskCell));
+    const RoomObject &otherDesk = world.studio->objects[7];
+    EXPECT_FALSE(differs(unselected, editing, view.projection().cellFrame(otherDesk.x, otherDesk.y).toAlignedRect()));
 
     Studio bare(7, 7, QStringLiteral("Grafite"), QStringLiteral("Branco"), QStringLiteral("Liso"));
     view.setEditing(false);
     view.setPlan(bare);
     view.setFigures({});
-    save(view.grab().toImage(), QStringLiteral("room-bare"));
+    const QImage bareRoom = view.grab().toImage();
+    save(bareRoom, QStringLiteral("room-bare"));
+    EXPECT_TRUE(view.targets().isEmpty());
+    for (const RoomTarget &t : pieces)
+        EXPECT_TRUE(differs(empty, bareRoom, t.frame.toAlignedRect())) << t.label.toStdString();
 }

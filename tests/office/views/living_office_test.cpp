@@ -308,8 +308,9 @@ TEST_F(Scene, Gallery)
     const auto save = [&](const QString &name) {
         const QImage image = scene->grab().toImage();
         ASSERT_FALSE(image.isNull());
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(image.save(folder + QStringLiteral("/living-") + name + QStringLiteral(".png")));
+        }
     };
     const auto settle = [&] {
         for (int beat = 0; beat < 40; ++beat)

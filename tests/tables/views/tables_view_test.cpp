@@ -1,9 +1,9 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/runner.h"
+#include "agents/services/runner.h"
 #include "app/views/screen_table.h"
-#include "calendar/bridge.h"
+#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "tables/cells.h"
 #include "tables/views/table_editor.h"

@@ -1,0 +1,19 @@
+#include "architect/views/architect_screens.h"
+
+#include "architect/views/architect_chat_sheet.h"
+#include "architect/views/architect_editor_sheet.h"
+
+void ArchitectViews::registerScreens(ScreenRegistry &registry)
+{
+    registry.addSheet({editorSheet, QStringLiteral("Construir"), QString(), AfterSheet::resetOffice,
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           return new ArchitectEditorSheet(s.store, c.parent);
+                       }});
+    registry.addSheet({chatSheet, QStringLiteral("Conversar"), QString(), AfterSheet::nothing,
+                       [](const Services &s, const SheetContext &c) -> QDialog * {
+                           // Without the network and the keyring there is nobody to talk to.
+                           if (!s.http || !s.secrets)
+                               return placeholderSheet(c.parent, QStringLiteral("chatSheet"), QStringLiteral("Conversar"));
+                           return new ArchitectChatSheet(s.store, *s.http, *s.secrets, c.parent);
+                       }});
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The bridge to the user's calendars: one instance, made at start-up after
+// the store and the agent runner and handed to the views. It starts
+// unconnected, with nothing fetched. It keeps the list of calendars and the
+// events of the last fetch; every agenda of the program reads that fetch.
+#include "calendar/calendar_item.h"
+#include "core/instant.h"
+#include "platform/calendar_store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+struct WorkspaceData;
+
+class CalendarBridge final : public QObject {
+    Q_OBJECT
+public:
+    // A bridge without a calendar store: never authorized, and a connection
+    // attempt fails.
+    explicit CalendarBridge(QObject *parent = nullptr);
+    // A bridge over `store` (not owned; it must outlive the bridge).
+    explicit CalendarBridge(CalendarStore &store, const Clock &clock = Clock::system(), QObject *parent = nullptr);
+
+    // The one-line state shown by the calendar screens.
+    const QString &status() const { return m_status; }
+    // When the last refresh with access ran; absent before the first.
+    const std::optional<Instant> &updated() const { return m_updated; }
+    // True while a connection waits for the user's answer.
+    bool busy() const { return m_busy; }
+    // Whether the user has granted access; asked of the store at each read.
+    bool authorized() const;
+    // Every calendar as last loaded, chosen for a space or not.
+    const QList<CalendarInfo> &calendars() const { return m_calendars; }
+    // The occurrences of the last refresh, sorted by start.
+    const QList<CalendarEvent> &items() const { return m_items; }
+
+    // Asks the user for access and, when granted, loads the calendars. Busy
+    // until the answer comes; `done` runs afterwards (as does `connected`).
+    // Fetches no events.
+    void connect(std::function<void()> done = {});
+    // Reloads the calendars and fetches the events of those of `ids` that
+    // exist, 45 calendar days either side of `around`. Without access it
+    // empties everything. The one fetch of calendar events.
+    void refresh(const QList<QString> &ids, Instant around);
+
+    // Changes one occurrence alone in its own calendar (see
+    // CalendarStore::saveOccurrence). Without a calendar store nothing is
+    // available. Fetches nothing: the caller refreshes afterwards.
+    EventSave saveOccurrence(const CalendarEvent &occurrence, const EventValues &values);
+
+    // The merged agenda of one space over the last fetch (see agenda.h).
+    QList<CalendarItem> agenda(const WorkspaceData &data, Instant from, Instant to) const;
+
+
+    static QString unconnectedStatus(); // "Calendários do computador por ligar"
+    static QString grantedStatus();
+    static QString refusedStatus();
+    static QString failedStatus();
+    static QString unauthorizedStatus();
+    static QString connectedStatus();
+    static QString chooseStatus();
+
+    static constexpr int windowDays = 45;
+
+Q_SIGNALS:
+    // Any of the published state changed.
+    void changed();
+    // A connection attempt ended (whatever its answer).
+    void connected();
+    // The calendars changed outside the program: a refresh would see it.
+    void storeChanged();
+
+private:
+    void setBusy(bool on);
+
+    QPointer<CalendarStore> m_store;
+    const Clock &m_clock;
+    QList<CalendarInfo> m_calendars;
+    QList<CalendarEvent> m_items;
+    QString m_status;
+    std::optional<Instant> m_updated;
+    bool m_busy = false;
+};

@@ -1,0 +1,17 @@
+#include "clients/views/clients_screens.h"
+
+#include "calendar/views/event_editor.h"
+#include "clients/views/clients_view.h"
+
+void ClientsViews::registerScreens(ScreenRegistry &registry)
+{
+    registry.setSection({QStringLiteral("Clientes"), QStringLiteral("person.crop.square"),
+                         [](const Services &s, QWidget *parent) -> QWidget * {
+                             auto *view = new ClientsView(s.store, s.calendar, s.clock, parent);
+                             view->setEventEditorFactory(
+                                 [s](Store &, CalendarBridge &, const CalendarItem &item, const QUuid &space, QWidget *p) {
+                                     return EventEditor::make(s, item, space, p);
+                                 });
+                             return view;
+                         }});
+}

@@ -1,0 +1,8 @@
+#include "finance/views/finance_screens.h"
+
+#include "finance/views/finance_view.h"
+
+void FinanceViews::registerScreens(ScreenRegistry &registry)
+{
+    registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
+}

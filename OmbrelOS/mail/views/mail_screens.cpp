@@ -1,0 +1,10 @@
+#include "mail/views/mail_screens.h"
+
+#include "mail/views/mail_view.h"
+
+void MailViews::registerScreens(ScreenRegistry &registry)
+{
+    registry.addSetup({QStringLiteral("mail"), [](const Services &s, const QUuid &space, QWidget *parent) -> QWidget * {
+                           return new MailView(s, space, parent);
+                       }});
+}

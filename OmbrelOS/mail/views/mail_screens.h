@@ -1,0 +1,8 @@
+#pragma once
+// The mail connector's setup panel in the screen table.
+#include "ui/screens.h"
+
+namespace MailViews {
+// Enters the subsystem's screens into the shell's table.
+void registerScreens(ScreenRegistry &registry);
+} // namespace MailViews

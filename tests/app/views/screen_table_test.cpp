@@ -1,0 +1,132 @@
+// The shell's table as every subsystem fills it: each command-centre
+// section gets its screen, each sheet the shell opens exists, and the
+// connections hub opens every connector's own panel and hands the calendar
+// and AI cards over to the command centre that holds it.
+#include "testing.h"
+#include "drive.h"
+#include "store_fixtures.h"
+
+#include "agents/services/runner.h"
+#include "agents/views/agents_screens.h"
+#include "app/views/screen_table.h"
+#include "architect/views/architect_screens.h"
+#include "calendar/services/bridge.h"
+#include "calendar/views/calendar_view.h"
+#include "calendar/views/reminder_settings.h"
+#include "connections/views/connections_view.h"
+#include "connections/views/orders_view.h"
+#include "connections/views/shopify_view.h"
+#include "dashboard/views/dashboard_view.h"
+#include "library/views/documents_view.h"
+#include "mail/views/mail_view.h"
+#include "moloni/views/moloni_view.h"
+#include "platform/memory_calendar_store.h"
+#include "world/store.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+struct Table : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    MemoryCalendarStore calendars;
+    CalendarBridge calendar{calendars, clock};
+    ScreenRegistry screens;
+    std::unique_ptr<DashboardView> centre;
+    int chats = 0;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        ASSERT_FALSE(store->error());
+        ScreenTable::registerAll(screens);
+    }
+    void TearDown() override
+    {
+        centre.reset();
+        drive::settle();
+    }
+    void open(const QString &section)
+    {
+        centre = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens,
+                                                 [this] { ++chats; }, section);
+        centre->resize(1180, 1500);
+        centre->show();
+        drive::settle();
+    }
+    QPushButton *button(const QString &name) const
+    {
+        auto *b = centre->findChild<QPushButton *>(name);
+        EXPECT_TRUE(b) << name.toStdString();
+        return b;
+    }
+};
+
+template <class Panel>
+bool holds(const QWidget *sheet)
+{
+    return sheet && sheet->findChild<Panel *>();
+}
+
+} // namespace
+
+TEST_F(Table, EverySectionHasItsScreenAndEverySheetTheShellOpensExists)
+{
+    ASSERT_EQ(screens.sections().size(), 14);
+    for (const SectionEntry &s : screens.sections())
+        EXPECT_TRUE(s.make) << s.title.toStdString();
+    for (const QString &id : {ScreenTable::campus, ScreenTable::team, ScreenTable::person, ArchitectViews::editorSheet,
+                              ArchitectViews::chatSheet, AgentsViews::peopleSheet}) {
+        const SheetEntry *sheet = screens.sheet(id);
+        ASSERT_TRUE(sheet) << id.toStdString();
+        EXPECT_TRUE(sheet->make) << id.toStdString();
+    }
+}
+
+TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
+{
+    open(QStringLiteral("Ligações"));
+    auto *hub = centre->findChild<ConnectionsView *>();
+    ASSERT_TRUE(hub);
+
+    const struct {
+        const char *card;
+        bool (*shows)(const QWidget *);
+    } cases[] = {
+        {"cardMailButton", holds<MailView>},        {"cardMoloniButton", holds<MoloniView>},
+        {"cardShopifyButton", holds<ShopifyView>},  {"cardOrdersButton", holds<OrdersView>},
+        {"cardFilesButton", holds<DocumentsView>},  {"cardRemindersButton", holds<ReminderSettings>},
+    };
+    for (const auto &c : cases) {
+        drive::click(button(QString::fromLatin1(c.card)));
+        ASSERT_TRUE(hub->sheet()) << c.card;
+        EXPECT_TRUE(c.shows(hub->sheet())) << c.card;
+        drive::click(hub->sheet()->findChild<QPushButton *>(QStringLiteral("connectionSheetClose")));
+        EXPECT_FALSE(hub->sheet()) << c.card;
+    }
+
+    drive::click(button(QStringLiteral("cardOpenAIButton")));
+    EXPECT_EQ(chats, 1);
+
+    // The calendar card opens the agenda with its settings shown.
+    drive::click(button(QStringLiteral("cardCalendarButton")));
+    drive::settle();
+    EXPECT_EQ(centre->section(), QStringLiteral("Agenda"));
+    EXPECT_TRUE(centre->calendarSetup());
+    EXPECT_TRUE(centre->findChild<CalendarView *>());
+}
+
+TEST_F(Table, TheAgentsSectionAsksItsCommandCentreForTheChat)
+{
+    open(QStringLiteral("Agentes"));
+    auto *configure = centre->findChild<QPushButton *>(QStringLiteral("agentsConfigureAI"));
+    ASSERT_TRUE(configure);
+    drive::click(configure);
+    EXPECT_EQ(chats, 1);
+}
