@@ -88,8 +88,10 @@ void read(Value &v, QList<T> &out, Context &c)
         forEachElement(v, c, [&](Value &x) {
             KeyScope s(c, i++);
             // Read in place: a move per element costs as much as reading
-            // its short fields.
-            read(x, result.emplace_back(), c);
+            // its short fields. (Grown by resize, which builds the element
+            // where it lies; emplace_back() builds and moves a temporary.)
+            result.resize(result.size() + 1);
+            read(x, result.back(), c);
             return true;
         });
     }
