@@ -24,3 +24,50 @@ int AccessibleParent::indexOfChild(const QAccessibleInterface *child) const
             return it.key();
     return -1;
 }
+
+QWindow *AccessibleCell::window() const
+{
+    return m_view ? m_view->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *AccessibleCell::parent() const
+{
+    return QAccessible::queryAccessibleInterface(m_view.data());
+}
+
+QString AccessibleCell::text(QAccessible::Text t) const
+{
+    if (!isValid())
+        return {};
+    if (t == QAccessible::Name)
+        return name();
+    if (t == QAccessible::Description)
+        return description();
+    return {};
+}
+
+QRect AccessibleCell::rect() const
+{
+    if (!isValid())
+        return {};
+    const QRectF r = frame();
+    return QRect(m_view->mapToGlobal(r.topLeft().toPoint()), r.size().toSize());
+}
+
+QAccessible::State AccessibleCell::state() const
+{
+    QAccessible::State s;
+    s.invalid = !isValid();
+    return s;
+}
+
+void *AccessibleCell::interface_cast(QAccessible::InterfaceType type)
+{
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+}
+
+void AccessibleCell::doAction(const QString &name)
+{
+    if (name == pressAction() && isValid())
+        press();
+}

@@ -4,6 +4,7 @@
 // until the widget's own interface goes.
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QPointer>
 
 class AccessibleParent : public QAccessibleWidget {
 public:
@@ -19,4 +20,43 @@ protected:
 
 private:
     mutable QHash<int, QAccessible::Id> m_children;
+};
+
+// One pressable child of such a widget (a cell, a piece of furniture, a
+// character), placed over its frame. It asks the widget for what it is each
+// time, so it follows the widget's changes; once its index no longer
+// exists, it says it is invalid.
+class AccessibleCell : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit AccessibleCell(QWidget *view) : m_view(view) {}
+
+    bool isValid() const override { return m_view && exists(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override;
+    void *interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override;
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+protected:
+    // Asked only while the widget lives.
+    virtual bool exists() const = 0;
+    virtual QString name() const = 0;
+    virtual QString description() const { return {}; }
+    virtual QRectF frame() const = 0; // in the widget's coordinates
+    virtual void press() = 0;
+
+private:
+    QPointer<QWidget> m_view;
 };

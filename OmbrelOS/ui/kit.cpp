@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -499,6 +500,17 @@ void openSheet(QDialog *dialog, std::function<void()> onClose)
     dialog->open();
 }
 
+void clearRows(QLayout *list)
+{
+    while (QLayoutItem *item = list->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing, int margin)
 {
     auto *stack = new QVBoxLayout(dialog);
@@ -508,6 +520,24 @@ QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing, int margin)
     if (width > 0)
         dialog->setFixedWidth(width);
     return stack;
+}
+
+void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
+               const std::function<void(QVBoxLayout *form)> &fill)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(0, 0, 12, 0);
+    form->setSpacing(spacing);
+    form->setAlignment(Qt::AlignTop);
+    fill(form);
+    scroll->setWidget(content);
+    stack->addWidget(scroll, 1);
 }
 
 QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, QList<AlertButton> buttons,

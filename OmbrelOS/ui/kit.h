@@ -116,6 +116,9 @@ QList<QString> knownSymbols();
 // may run inside a signal of one of its own children. Gives the body's
 // column, without margins; the caller adds the body where it belongs.
 QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spacing);
+// Empties a list that is refilled in place: every row leaves at once
+// (hidden) and is deleted later, for the same reason.
+void clearRows(QLayout *list);
 
 // ---- Sheets and alerts -------------------------------------------------
 
@@ -128,6 +131,13 @@ void openSheet(QDialog *dialog, std::function<void()> onClose = {});
 // The vertical stack of a sheet: leading-aligned, fixed width (0: free),
 // spacing and inner margin in pixels.
 QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing = 14, int margin = 22);
+// The scrolling form of an editor sheet, added to `stack` to take the height
+// left: frameless, never scrolling sideways, named `objectName`. `fill`
+// builds the form into its column (top-aligned, with room on the right for
+// the scroll bar) before the scroll area takes it, so that it is measured
+// whole.
+void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
+               const std::function<void(QVBoxLayout *form)> &fill);
 
 enum class AlertRole { normal, cancel, destructive };
 struct AlertButton {

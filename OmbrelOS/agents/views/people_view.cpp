@@ -376,12 +376,30 @@ void PeopleView::rebuildForm()
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(12);
     stack->setAlignment(Qt::AlignTop);
-    const bool isStored = existing();
-    const World &world = m_store.world();
 
-    // Header: the title and the figure, which follows the look at once.
+    buildHeader(stack, form);
+    if (m_core) {
+        buildCoreCaption(stack);
+    } else {
+        buildIdentity(stack, form);
+        buildFunction(stack, form);
+        buildAIOptions(stack, form);
+    }
+    buildLook(stack, form);
+    buildStation(stack, form);
+    if (!m_core)
+        buildLastReport(stack, form);
+    buildActions(stack, form);
+
+    m_formScroll->setWidget(form);
+    QTimer::singleShot(0, m_formScroll, [scroll = m_formScroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+}
+
+// The title and the figure, which follows the look at once.
+void PeopleView::buildHeader(QVBoxLayout *stack, QWidget *form)
+{
     auto *header = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(m_core ? *m_core : isStored ? QStringLiteral("Editar funcionário") : QStringLiteral("Novo funcionário"),
+    QLabel *title = Kit::plainLabel(m_core ? *m_core : existing() ? QStringLiteral("Editar funcionário") : QStringLiteral("Novo funcionário"),
                                     Kit::TextStyle::title);
     title->setObjectName(QStringLiteral("peopleTitle"));
     QFont bold = title->font();
@@ -393,124 +411,145 @@ void PeopleView::rebuildForm()
     m_figure->setObjectName(QStringLiteral("peopleFigure"));
     header->addWidget(m_figure);
     stack->addLayout(header);
+}
 
-    if (m_core) {
-        const QString caption = *m_core == QLatin1String("Tu") ? QStringLiteral("O teu perfil pessoal")
-                                : *m_core == QLatin1String("Arquiteto")
-                                    ? QStringLiteral("Planta, mobiliário e sugestões de organização. Funciona sem IA.")
-                                    : QStringLiteral("Gestão de perfis, funções e postos. Funciona sem IA.");
-        stack->addWidget(Kit::secondaryLabel(caption));
-    } else {
-        const auto field = [&](const QString &label, const QString &objectName, const QString &value,
-                               std::function<void(const QString &)> write) {
-            auto *edit = Kit::name(new QLineEdit(value, form), objectName, label);
-            edit->setPlaceholderText(label);
-            connect(edit, &QLineEdit::textEdited, this, [this, write](const QString &text) {
-                write(text);
-                refreshSaveEnabled();
-                refreshStationBlock();
-            });
-            stack->addLayout(labelled(label, edit));
-        };
-        field(QStringLiteral("Nome"), QStringLiteral("peopleName"), m_editing.name, [this](const QString &t) { m_editing.name = t; });
-        field(QStringLiteral("Responsabilidade"), QStringLiteral("peopleRole"), m_editing.role,
-              [this](const QString &t) { m_editing.role = t; });
-        field(QStringLiteral("Departamento"), QStringLiteral("peopleDepartment"), m_editing.department,
-              [this](const QString &t) { m_editing.department = t; });
+// What a member of the core team is for: they have no form of their own.
+void PeopleView::buildCoreCaption(QVBoxLayout *stack)
+{
+    const QString caption = *m_core == QLatin1String("Tu") ? QStringLiteral("O teu perfil pessoal")
+                            : *m_core == QLatin1String("Arquiteto")
+                                ? QStringLiteral("Planta, mobiliário e sugestões de organização. Funciona sem IA.")
+                                : QStringLiteral("Gestão de perfis, funções e postos. Funciona sem IA.");
+    stack->addWidget(Kit::secondaryLabel(caption));
+}
 
-        auto *function = Kit::name(new QComboBox(form), QStringLiteral("peopleFunction"), QStringLiteral("Função"));
-        QList<std::pair<QString, QString>> entries;
-        for (LocalFunction f : LocalFunctions::all())
-            entries.append({LocalFunctions::title(f), QString::number(int(f))});
-        Kit::fillPicker(function, entries, QString::number(int(m_editing.function())));
-        connect(function, &QComboBox::activated, this, [this, function](int index) {
-            const int value = function->itemData(index).toString().toInt();
-            // Rebuilding deletes the picker that sent this: wait for the next turn.
-            QTimer::singleShot(0, this, [this, value] { chooseFunction(LocalFunction(value)); });
+// Name, responsibility and department.
+void PeopleView::buildIdentity(QVBoxLayout *stack, QWidget *form)
+{
+    const auto field = [&](const QString &label, const QString &objectName, const QString &value,
+                           std::function<void(const QString &)> write) {
+        auto *edit = Kit::name(new QLineEdit(value, form), objectName, label);
+        edit->setPlaceholderText(label);
+        connect(edit, &QLineEdit::textEdited, this, [this, write](const QString &text) {
+            write(text);
+            refreshSaveEnabled();
+            refreshStationBlock();
         });
-        stack->addLayout(labelled(QStringLiteral("Função"), function));
+        stack->addLayout(labelled(label, edit));
+    };
+    field(QStringLiteral("Nome"), QStringLiteral("peopleName"), m_editing.name, [this](const QString &t) { m_editing.name = t; });
+    field(QStringLiteral("Responsabilidade"), QStringLiteral("peopleRole"), m_editing.role,
+          [this](const QString &t) { m_editing.role = t; });
+    field(QStringLiteral("Departamento"), QStringLiteral("peopleDepartment"), m_editing.department,
+          [this](const QString &t) { m_editing.department = t; });
+}
 
-        if (!isStored) {
-            auto *station = Kit::name(new QCheckBox(QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"), form),
-                                      QStringLiteral("peopleCreateStation"),
-                                      QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"));
-            station->setChecked(m_createStation);
-            connect(station, &QCheckBox::toggled, this, [this](bool on) { m_createStation = on; });
-            stack->addWidget(station, 0, Qt::AlignLeft);
-        }
-        QLabel *detail = Kit::secondaryLabel(LocalFunctions::detail(m_editing.function()), Kit::TextStyle::callout, form);
-        detail->setObjectName(QStringLiteral("peopleFunctionDetail"));
-        detail->setWordWrap(true);
-        stack->addWidget(detail);
+// The local function, what it does and the settings it takes.
+void PeopleView::buildFunction(QVBoxLayout *stack, QWidget *form)
+{
+    auto *function = Kit::name(new QComboBox(form), QStringLiteral("peopleFunction"), QStringLiteral("Função"));
+    QList<std::pair<QString, QString>> entries;
+    for (LocalFunction f : LocalFunctions::all())
+        entries.append({LocalFunctions::title(f), QString::number(int(f))});
+    Kit::fillPicker(function, entries, QString::number(int(m_editing.function())));
+    connect(function, &QComboBox::activated, this, [this, function](int index) {
+        const int value = function->itemData(index).toString().toInt();
+        // Rebuilding deletes the picker that sent this: wait for the next turn.
+        QTimer::singleShot(0, this, [this, value] { chooseFunction(LocalFunction(value)); });
+    });
+    stack->addLayout(labelled(QStringLiteral("Função"), function));
 
-        const LocalFunction fn = m_editing.function();
-        if (m_editing.localFunction && (fn == LocalFunction::deadlines || fn == LocalFunction::financial)) {
-            const qint64 days = m_editing.noticeDays.value_or(3);
-            auto *line = new QHBoxLayout;
-            QLabel *label = Kit::plainLabel(QStringLiteral("Antecedência dos avisos: %1 dias").arg(days));
-            label->setObjectName(QStringLiteral("peopleNoticeLabel"));
-            auto *stepper = Kit::name(new QSpinBox(form), QStringLiteral("peopleNoticeDays"),
-                                      QStringLiteral("Antecedência dos avisos"));
-            stepper->setRange(1, 30);
-            stepper->setValue(int(std::clamp<qint64>(days, 1, 30)));
-            connect(stepper, &QSpinBox::valueChanged, this, [this, label](int v) {
-                m_editing.noticeDays = v;
-                label->setText(QStringLiteral("Antecedência dos avisos: %1 dias").arg(v));
-            });
-            line->addWidget(label);
-            line->addWidget(stepper);
-            line->addStretch();
-            stack->addLayout(line);
-        }
-        if (m_editing.localFunction && fn == LocalFunction::monthlyPlanning) {
-            auto *allow = Kit::name(
-                new QCheckBox(QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"), form),
-                QStringLiteral("peopleAllowCreation"), QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"));
-            allow->setChecked(m_editing.allowLocalCreation.value_or(true));
-            connect(allow, &QCheckBox::toggled, this, [this](bool on) { m_editing.allowLocalCreation = on; });
-            stack->addWidget(allow, 0, Qt::AlignLeft);
-        }
-
-        // The AI instructions, folded away unless asked for.
-        auto *disclosure = Kit::name(new QToolButton(form), QStringLiteral("peopleAIOptions"),
-                                     QStringLiteral("Capacidades com IA · opcional"));
-        disclosure->setText(QStringLiteral("Capacidades com IA · opcional"));
-        disclosure->setCheckable(true);
-        disclosure->setChecked(m_aiOptions);
-        disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        disclosure->setArrowType(m_aiOptions ? Qt::DownArrow : Qt::RightArrow);
-        disclosure->setAutoRaise(true);
-        stack->addWidget(disclosure);
-        auto *ai = new QWidget(form);
-        auto *aiStack = new QVBoxLayout(ai);
-        aiStack->setContentsMargins(16, 0, 0, 0);
-        QLabel *note = Kit::secondaryLabel(
-            QStringLiteral("Estas instruções só são usadas em propostas de IA, quando houver uma API configurada."),
-            Kit::TextStyle::caption, ai);
-        note->setWordWrap(true);
-        aiStack->addWidget(note);
-        aiStack->addWidget(Kit::plainLabel(QStringLiteral("Instruções"), Kit::TextStyle::headline, ai));
-        auto *routine = Kit::name(new QPlainTextEdit(m_editing.routine, ai), QStringLiteral("peopleRoutine"),
-                                  QStringLiteral("Instruções"));
-        routine->setFixedHeight(80);
-        connect(routine, &QPlainTextEdit::textChanged, this, [this, routine] { m_editing.routine = routine->toPlainText(); });
-        aiStack->addWidget(routine);
-        aiStack->addWidget(Kit::plainLabel(QStringLiteral("Limites para propostas com IA"), Kit::TextStyle::headline, ai));
-        auto *permission = Kit::name(new QPlainTextEdit(m_permission, ai), QStringLiteral("peoplePermission"),
-                                     QStringLiteral("Limites para propostas com IA"));
-        permission->setFixedHeight(60);
-        connect(permission, &QPlainTextEdit::textChanged, this, [this, permission] { m_permission = permission->toPlainText(); });
-        aiStack->addWidget(permission);
-        ai->setVisible(m_aiOptions);
-        connect(disclosure, &QToolButton::toggled, this, [this, ai, disclosure](bool open) {
-            m_aiOptions = open;
-            ai->setVisible(open);
-            disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        });
-        stack->addWidget(ai);
+    if (!existing()) {
+        auto *station = Kit::name(new QCheckBox(QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"), form),
+                                  QStringLiteral("peopleCreateStation"),
+                                  QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"));
+        station->setChecked(m_createStation);
+        connect(station, &QCheckBox::toggled, this, [this](bool on) { m_createStation = on; });
+        stack->addWidget(station, 0, Qt::AlignLeft);
     }
+    QLabel *detail = Kit::secondaryLabel(LocalFunctions::detail(m_editing.function()), Kit::TextStyle::callout, form);
+    detail->setObjectName(QStringLiteral("peopleFunctionDetail"));
+    detail->setWordWrap(true);
+    stack->addWidget(detail);
 
-    // The look, for everyone; the suspension, for agents.
+    const LocalFunction fn = m_editing.function();
+    if (m_editing.localFunction && (fn == LocalFunction::deadlines || fn == LocalFunction::financial))
+        buildNoticeDays(stack, form);
+    if (m_editing.localFunction && fn == LocalFunction::monthlyPlanning) {
+        auto *allow = Kit::name(
+            new QCheckBox(QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"), form),
+            QStringLiteral("peopleAllowCreation"), QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"));
+        allow->setChecked(m_editing.allowLocalCreation.value_or(true));
+        connect(allow, &QCheckBox::toggled, this, [this](bool on) { m_editing.allowLocalCreation = on; });
+        stack->addWidget(allow, 0, Qt::AlignLeft);
+    }
+}
+
+// How many days ahead the deadline and payment functions warn.
+void PeopleView::buildNoticeDays(QVBoxLayout *stack, QWidget *form)
+{
+    const qint64 days = m_editing.noticeDays.value_or(3);
+    auto *line = new QHBoxLayout;
+    QLabel *label = Kit::plainLabel(QStringLiteral("Antecedência dos avisos: %1 dias").arg(days));
+    label->setObjectName(QStringLiteral("peopleNoticeLabel"));
+    auto *stepper = Kit::name(new QSpinBox(form), QStringLiteral("peopleNoticeDays"),
+                              QStringLiteral("Antecedência dos avisos"));
+    stepper->setRange(1, 30);
+    stepper->setValue(int(std::clamp<qint64>(days, 1, 30)));
+    connect(stepper, &QSpinBox::valueChanged, this, [this, label](int v) {
+        m_editing.noticeDays = v;
+        label->setText(QStringLiteral("Antecedência dos avisos: %1 dias").arg(v));
+    });
+    line->addWidget(label);
+    line->addWidget(stepper);
+    line->addStretch();
+    stack->addLayout(line);
+}
+
+// The AI instructions, folded away unless asked for.
+void PeopleView::buildAIOptions(QVBoxLayout *stack, QWidget *form)
+{
+    auto *disclosure = Kit::name(new QToolButton(form), QStringLiteral("peopleAIOptions"),
+                                 QStringLiteral("Capacidades com IA · opcional"));
+    disclosure->setText(QStringLiteral("Capacidades com IA · opcional"));
+    disclosure->setCheckable(true);
+    disclosure->setChecked(m_aiOptions);
+    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    disclosure->setArrowType(m_aiOptions ? Qt::DownArrow : Qt::RightArrow);
+    disclosure->setAutoRaise(true);
+    stack->addWidget(disclosure);
+    auto *ai = new QWidget(form);
+    auto *aiStack = new QVBoxLayout(ai);
+    aiStack->setContentsMargins(16, 0, 0, 0);
+    QLabel *note = Kit::secondaryLabel(
+        QStringLiteral("Estas instruções só são usadas em propostas de IA, quando houver uma API configurada."),
+        Kit::TextStyle::caption, ai);
+    note->setWordWrap(true);
+    aiStack->addWidget(note);
+    aiStack->addWidget(Kit::plainLabel(QStringLiteral("Instruções"), Kit::TextStyle::headline, ai));
+    auto *routine = Kit::name(new QPlainTextEdit(m_editing.routine, ai), QStringLiteral("peopleRoutine"),
+                              QStringLiteral("Instruções"));
+    routine->setFixedHeight(80);
+    connect(routine, &QPlainTextEdit::textChanged, this, [this, routine] { m_editing.routine = routine->toPlainText(); });
+    aiStack->addWidget(routine);
+    aiStack->addWidget(Kit::plainLabel(QStringLiteral("Limites para propostas com IA"), Kit::TextStyle::headline, ai));
+    auto *permission = Kit::name(new QPlainTextEdit(m_permission, ai), QStringLiteral("peoplePermission"),
+                                 QStringLiteral("Limites para propostas com IA"));
+    permission->setFixedHeight(60);
+    connect(permission, &QPlainTextEdit::textChanged, this, [this, permission] { m_permission = permission->toPlainText(); });
+    aiStack->addWidget(permission);
+    ai->setVisible(m_aiOptions);
+    connect(disclosure, &QToolButton::toggled, this, [this, ai, disclosure](bool open) {
+        m_aiOptions = open;
+        ai->setVisible(open);
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    stack->addWidget(ai);
+}
+
+// The look, for everyone; the suspension, for agents.
+void PeopleView::buildLook(QVBoxLayout *stack, QWidget *form)
+{
     const auto lookPicker = [&](const QString &label, const QString &objectName, const QStringList &options,
                                 QString Appearance::*field) {
         QComboBox *picker = textPicker(objectName, label, options, m_appearance.*field, form);
@@ -549,7 +588,12 @@ void PeopleView::rebuildForm()
         });
         stack->addWidget(suspend, 0, Qt::AlignLeft);
     }
+}
 
+// The workstation line, and the function that can run at once: a stored
+// agent's, unless suspended.
+void PeopleView::buildStation(QVBoxLayout *stack, QWidget *form)
+{
     m_stationLine = Kit::secondaryLabel(QString(), Kit::TextStyle::caption, form);
     m_stationLine->setObjectName(QStringLiteral("peopleStationLine"));
     stack->addWidget(m_stationLine);
@@ -558,32 +602,38 @@ void PeopleView::rebuildForm()
     stack->addWidget(m_addStation, 0, Qt::AlignLeft);
     refreshStationBlock();
 
-    // A stored agent's function can run at once; a suspended one would not run.
-    if (!m_core && isStored && m_editing.localFunction && m_editing.function() != LocalFunction::none
+    if (!m_core && existing() && m_editing.localFunction && m_editing.function() != LocalFunction::none
         && !m_editing.isSuspended()) {
         QPushButton *run = Kit::button(QStringLiteral("Executar função agora"), QStringLiteral("peopleRunNow"), form);
         connect(run, &QPushButton::clicked, this, &PeopleView::runNow);
         stack->addWidget(run, 0, Qt::AlignLeft);
     }
+}
 
-    if (!m_core) {
-        const WorkspaceData records = world.workspace();
-        if (records.localReports)
-            for (const LocalReport &r : *records.localReports)
-                if (r.agentID == m_editing.id) {
-                    QLabel *when = Kit::plainLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
-                                                   Kit::TextStyle::caption, form);
-                    when->setObjectName(QStringLiteral("peopleLastRun"));
-                    stack->addWidget(when);
-                    QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, form);
-                    text->setObjectName(QStringLiteral("peopleLastReport"));
-                    text->setWordWrap(true);
-                    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-                    stack->addWidget(text);
-                    break;
-                }
-    }
+// The agent's latest local report, when it has one.
+void PeopleView::buildLastReport(QVBoxLayout *stack, QWidget *form)
+{
+    const WorkspaceData records = m_store.world().workspace();
+    if (!records.localReports)
+        return;
+    for (const LocalReport &r : *records.localReports)
+        if (r.agentID == m_editing.id) {
+            QLabel *when = Kit::plainLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
+                                           Kit::TextStyle::caption, form);
+            when->setObjectName(QStringLiteral("peopleLastRun"));
+            stack->addWidget(when);
+            QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, form);
+            text->setObjectName(QStringLiteral("peopleLastReport"));
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            stack->addWidget(text);
+            return;
+        }
+}
 
+// The message line and the buttons: remove (a stored agent) and save.
+void PeopleView::buildActions(QVBoxLayout *stack, QWidget *form)
+{
     m_message = Kit::plainLabel(m_error, Kit::TextStyle::body, form);
     m_message->setObjectName(QStringLiteral("peopleMessage"));
     m_message->setWordWrap(true);
@@ -592,7 +642,7 @@ void PeopleView::rebuildForm()
     stack->addWidget(m_message);
 
     auto *actions = new QHBoxLayout;
-    if (!m_core && isStored) {
+    if (!m_core && existing()) {
         QPushButton *remove = Kit::button(QStringLiteral("Eliminar agente"), QStringLiteral("peopleRemove"), form);
         connect(remove, &QPushButton::clicked, this, &PeopleView::askToRemove);
         actions->addWidget(remove);
@@ -604,7 +654,4 @@ void PeopleView::rebuildForm()
     actions->addWidget(m_saveButton);
     stack->addLayout(actions);
     refreshSaveEnabled();
-
-    m_formScroll->setWidget(form);
-    QTimer::singleShot(0, m_formScroll, [scroll = m_formScroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
 }

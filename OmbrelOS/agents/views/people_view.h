@@ -47,6 +47,17 @@ private:
 
     void rebuildList();
     void rebuildForm();
+    // The blocks of the form, top to bottom.
+    void buildHeader(QVBoxLayout *stack, QWidget *form);
+    void buildCoreCaption(QVBoxLayout *stack);
+    void buildIdentity(QVBoxLayout *stack, QWidget *form);
+    void buildFunction(QVBoxLayout *stack, QWidget *form);
+    void buildNoticeDays(QVBoxLayout *stack, QWidget *form);
+    void buildAIOptions(QVBoxLayout *stack, QWidget *form);
+    void buildLook(QVBoxLayout *stack, QWidget *form);
+    void buildStation(QVBoxLayout *stack, QWidget *form);
+    void buildLastReport(QVBoxLayout *stack, QWidget *form);
+    void buildActions(QVBoxLayout *stack, QWidget *form);
     void refreshSaveEnabled();
     void refreshStationBlock();
     void setError(const QString &text);

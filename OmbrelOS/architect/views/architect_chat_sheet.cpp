@@ -31,7 +31,26 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     QVBoxLayout *stack = Kit::sheetStack(this, 760, 16, 24);
     setFixedHeight(700);
 
-    // 1. Header.
+    buildHeader(stack);
+    buildConnection(stack);
+    buildConversation(stack);
+    buildProposal(stack);
+    buildErrorLine(stack);
+    buildInput(stack);
+    buildHint(stack);
+
+    connect(m_chat, &ArchitectChat::Session::changed, this, &ArchitectChatSheet::refresh);
+    connect(&m_store, &Store::worldChanged, this, [this] {
+        refreshConversation();
+        refresh();
+    });
+    refreshConversation();
+    refresh();
+}
+
+// The title and the way out.
+void ArchitectChatSheet::buildHeader(QVBoxLayout *stack)
+{
     auto *header = new QHBoxLayout;
     header->addWidget(Kit::plainLabel(QStringLiteral("Conversar com o Arquiteto"), Kit::TextStyle::boldTitle, this));
     header->addStretch();
@@ -44,8 +63,12 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     });
     header->addWidget(close);
     stack->addLayout(header);
+}
 
-    // 2. Connection panel.
+// The connection to the AI provider: how to get a key, the key and the model,
+// folded away behind its toggle.
+void ArchitectChatSheet::buildConnection(QVBoxLayout *stack)
+{
     m_connectionToggle = Kit::button(QStringLiteral("Ligação à OpenAI"), QStringLiteral("connectionToggle"), this);
     m_connectionToggle->setCheckable(true);
     m_connectionToggle->setFlat(true);
@@ -102,8 +125,11 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
                        "de dados."),
         Kit::TextStyle::caption, m_connectionPanel)));
     stack->addWidget(m_connectionPanel);
+}
 
-    // 3. Conversation.
+// The conversation, newest at the bottom.
+void ArchitectChatSheet::buildConversation(QVBoxLayout *stack)
+{
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("conversationList"));
     scroll->setWidgetResizable(true);
@@ -115,8 +141,11 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     m_lines->addStretch();
     scroll->setWidget(content);
     stack->addWidget(scroll, 1);
+}
 
-    // 4. Proposal card.
+// The proposal waiting for approval.
+void ArchitectChatSheet::buildProposal(QVBoxLayout *stack)
+{
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("proposalCard"));
     const QColor lime = Kit::rgb({Palette::color(QStringLiteral("Lima")).r, Palette::color(QStringLiteral("Lima")).g,
@@ -145,14 +174,20 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     cardRow->addStretch();
     card->addLayout(cardRow);
     stack->addWidget(m_card);
+}
 
-    // 5. Error line.
+// What went wrong last.
+void ArchitectChatSheet::buildErrorLine(QVBoxLayout *stack)
+{
     m_error = wrapped(Kit::plainLabel(QString(), Kit::TextStyle::callout, this));
     m_error->setObjectName(QStringLiteral("errorLine"));
     Kit::setTextColor(m_error, Kit::Color::orange);
     stack->addWidget(m_error);
+}
 
-    // 6. Input row.
+// The message field and its buttons.
+void ArchitectChatSheet::buildInput(QVBoxLayout *stack)
+{
     auto *row = new QHBoxLayout;
     m_input = Kit::name(new QLineEdit(this), QStringLiteral("messageField"), QStringLiteral("Mensagem"));
     m_input->setPlaceholderText(QStringLiteral("Ex.: propõe um chão em madeira e mais espaço"));
@@ -172,20 +207,15 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     connect(m_send, &QPushButton::clicked, m_chat, &ArchitectChat::Session::send);
     row->addWidget(m_send);
     stack->addLayout(row);
+}
 
-    // 7. Hint.
+// What the AI may propose.
+void ArchitectChatSheet::buildHint(QVBoxLayout *stack)
+{
     stack->addWidget(wrapped(Kit::secondaryLabel(
         QStringLiteral("A IA pode propor dimensões, cores e um objeto por resposta. Salas, paredes e RH são editados "
                        "nas respetivas ferramentas."),
         Kit::TextStyle::caption, this)));
-
-    connect(m_chat, &ArchitectChat::Session::changed, this, &ArchitectChatSheet::refresh);
-    connect(&m_store, &Store::worldChanged, this, [this] {
-        refreshConversation();
-        refresh();
-    });
-    refreshConversation();
-    refresh();
 }
 
 bool ArchitectChatSheet::eventFilter(QObject *watched, QEvent *event)

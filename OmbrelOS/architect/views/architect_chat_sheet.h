@@ -28,6 +28,14 @@ protected:
 
 private:
     void refreshConversation();
+    // The blocks of the sheet, top to bottom.
+    void buildHeader(QVBoxLayout *stack);
+    void buildConnection(QVBoxLayout *stack);
+    void buildConversation(QVBoxLayout *stack);
+    void buildProposal(QVBoxLayout *stack);
+    void buildErrorLine(QVBoxLayout *stack);
+    void buildInput(QVBoxLayout *stack);
+    void buildHint(QVBoxLayout *stack);
 
     Store &m_store;
     ArchitectChat::Session *m_chat = nullptr;

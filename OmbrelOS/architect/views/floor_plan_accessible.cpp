@@ -11,13 +11,14 @@
 
 namespace {
 
-class CellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class CellAccessible final : public AccessibleCell {
 public:
-    CellAccessible(FloorPlanView *view, int index) : m_view(view), m_index(index) {}
+    CellAccessible(FloorPlanView *view, int index) : AccessibleCell(view), m_view(view), m_index(index) {}
 
+private:
     std::optional<std::pair<qint64, qint64>> cell() const
     {
-        if (!m_view || m_view->plan().width <= 0)
+        if (m_view->plan().width <= 0)
             return std::nullopt;
         const Studio &p = m_view->plan();
         if (m_index < 0 || m_index >= p.width * p.depth)
@@ -25,57 +26,29 @@ public:
         return std::pair(qint64(m_index) % p.width, qint64(m_index) / p.width);
     }
 
-    bool isValid() const override { return cell().has_value(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text t) const override
+    bool exists() const override { return cell().has_value(); }
+    QString name() const override
     {
-        const auto c = cell();
-        if (!c)
-            return {};
-        if (t == QAccessible::Name)
-            return FloorPlanView::accessibleLabel(c->first, c->second);
-        if (t == QAccessible::Description)
-            return m_view->toolTip(c->first, c->second);
-        return {};
+        const auto c = *cell();
+        return FloorPlanView::accessibleLabel(c.first, c.second);
     }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
+    QString description() const override
     {
-        const auto c = cell();
-        if (!c)
-            return {};
-        const QRectF r = m_view->cellRect(c->first, c->second);
-        return QRect(m_view->mapToGlobal(r.topLeft().toPoint()), r.size().toSize());
+        const auto c = *cell();
+        return m_view->toolTip(c.first, c.second);
     }
-    QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override
+    QRectF frame() const override
     {
-        QAccessible::State s;
-        s.invalid = !isValid();
-        return s;
+        const auto c = *cell();
+        return m_view->cellRect(c.first, c.second);
     }
-    void *interface_cast(QAccessible::InterfaceType type) override
+    void press() override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        const auto c = *cell();
+        m_view->activate(c.first, c.second);
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            if (const auto c = cell())
-                m_view->activate(c->first, c->second);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<FloorPlanView> m_view;
+    FloorPlanView *m_view; // asked only while it lives
     int m_index;
 };
 

@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
 QString EventEditor::noteText()
 {
@@ -35,6 +34,24 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
     QVBoxLayout *stack = Kit::sheetStack(this, 680, 16, 26);
     setFixedSize(680, 650);
 
+    buildHeader(stack);
+
+    Kit::sheetForm(stack, QStringLiteral("eventForm"), 14, [this](QVBoxLayout *form) {
+        buildTexts(form);
+        buildTimes(form);
+        buildRelations(form);
+    });
+    buildFooter(stack);
+
+    // The notice and the calendar save follow the world and the fetch.
+    connect(&store, &Store::worldChanged, this, &EventEditor::refreshSoon);
+    connect(&calendar, &CalendarBridge::changed, this, &EventEditor::refreshSoon);
+    refresh();
+}
+
+// Where the appointment comes from, and the way out.
+void EventEditor::buildHeader(QVBoxLayout *stack)
+{
     auto *header = new QHBoxLayout;
     QLabel *heading = Kit::plainLabel(QStringLiteral("Compromisso · ") + m_model.item().source, Kit::TextStyle::boldTitle2);
     heading->setObjectName(QStringLiteral("eventHeading"));
@@ -43,18 +60,11 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     stack->addLayout(header);
+}
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("eventForm"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 12, 0);
-    form->setSpacing(14);
-    form->setAlignment(Qt::AlignTop);
-
+// Title, place and notes.
+void EventEditor::buildTexts(QVBoxLayout *form)
+{
     const auto field = [form](const QString &label, const QString &objectName) {
         auto *edit = Kit::name(new QLineEdit, objectName, label);
         edit->setPlaceholderText(label);
@@ -74,7 +84,11 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
         "QPlainTextEdit { background: rgba(255, 255, 255, 10); border: none; border-radius: 8px; padding: 5px; }"));
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_model.notes = m_notes->toPlainText(); });
     form->addWidget(m_notes);
+}
 
+// All day, or from a start to an end.
+void EventEditor::buildTimes(QVBoxLayout *form)
+{
     m_allDay = Kit::name(new QCheckBox(QStringLiteral("Dia inteiro")), QStringLiteral("eventAllDay"),
                          QStringLiteral("Dia inteiro"));
     connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_model.allDay = on; });
@@ -102,7 +116,11 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
         m_model.end = Instant::fromDateTime(at);
         refresh();
     });
+}
 
+// The project, client and task it belongs to, and what saving will do.
+void EventEditor::buildRelations(QVBoxLayout *form)
+{
     EventEditorModel &m = m_model;
     m_relations = new EventRelationsView(
         m.data(), TextBinding{[&m] { return m.project; }, [&m](const QString &v) { m.project = v; }},
@@ -121,9 +139,11 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
     Kit::setTextColor(m_readOnly, Kit::Color::orange);
     form->addWidget(m_readOnly);
     form->addStretch();
-    scroll->setWidget(content);
-    stack->addWidget(scroll, 1);
+}
 
+// What went wrong, and the two ways to save.
+void EventEditor::buildFooter(QVBoxLayout *stack)
+{
     m_error = Kit::plainLabel(QString());
     m_error->setObjectName(QStringLiteral("eventError"));
     m_error->setWordWrap(true);
@@ -140,11 +160,6 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
     stack->addLayout(buttons);
     connect(m_saveLinks, &QPushButton::clicked, this, [this] { finish(m_model.saveLinks()); });
     connect(m_saveEvent, &QPushButton::clicked, this, &EventEditor::confirm);
-
-    // The notice and the calendar save follow the world and the fetch.
-    connect(&store, &Store::worldChanged, this, &EventEditor::refreshSoon);
-    connect(&calendar, &CalendarBridge::changed, this, &EventEditor::refreshSoon);
-    refresh();
 }
 
 QDialog *EventEditor::make(const Services &services, const CalendarItem &item, const QUuid &spaceID, QWidget *parent)

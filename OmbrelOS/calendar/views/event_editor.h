@@ -16,6 +16,7 @@ class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 struct Services;
@@ -41,6 +42,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The blocks of the sheet, top to bottom.
+    void buildHeader(QVBoxLayout *stack);
+    void buildTexts(QVBoxLayout *form);
+    void buildTimes(QVBoxLayout *form);
+    void buildRelations(QVBoxLayout *form);
+    void buildFooter(QVBoxLayout *stack);
     void fill();
     void refreshSoon();
     void redraw(); // the relations and the form, from the model

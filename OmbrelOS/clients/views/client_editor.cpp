@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 
 namespace {
 QLineEdit *field(QVBoxLayout *form, const QString &label, const QString &objectName, const QString &value,
@@ -67,17 +66,19 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
     title->setObjectName(QStringLiteral("clientEditorTitle"));
     stack->addWidget(title);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("clientEditorForm"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 12, 0);
-    form->setSpacing(12);
-    form->setAlignment(Qt::AlignTop);
+    Kit::sheetForm(stack, QStringLiteral("clientEditorForm"), 12, [this](QVBoxLayout *form) {
+        buildBadge(form);
+        buildFields(form);
+    });
+    buildFooter(stack);
 
+    refreshBadge();
+    showError();
+}
+
+// The badge: an image, or a symbol on a colour.
+void ClientEditor::buildBadge(QVBoxLayout *form)
+{
     m_badgeRow = new QHBoxLayout;
     m_badgeRow->setSpacing(12);
     QPushButton *choose = Kit::button(QStringLiteral("Escolher imagem"), QStringLiteral("chooseImage"));
@@ -117,7 +118,11 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
         m_model.value.color = m_color->itemData(i).toString();
         refreshBadge();
     });
+}
 
+// Who the client is, what it wants and how it speaks.
+void ClientEditor::buildFields(QVBoxLayout *form)
+{
     WorkClient &v = m_model.value;
     field(form, QStringLiteral("Nome"), QStringLiteral("clientName"), v.name, [this](const QString &t) { m_model.value.name = t; });
     field(form, QStringLiteral("Pessoa de contacto"), QStringLiteral("clientContact"), v.contact,
@@ -134,9 +139,11 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
           [this](const QString &t) { m_model.value.voice = t; });
     field(form, QStringLiteral("Publicações por semana · opcional"), QStringLiteral("clientFrequency"),
           m_model.frequencyText, [this](const QString &t) { m_model.frequencyText = t; });
-    scroll->setWidget(content);
-    stack->addWidget(scroll, 1);
+}
 
+// What went wrong, cancel and save.
+void ClientEditor::buildFooter(QVBoxLayout *stack)
+{
     m_error = Kit::plainLabel(QString());
     m_error->setObjectName(QStringLiteral("clientError"));
     m_error->setWordWrap(true);
@@ -153,9 +160,6 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
     stack->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &ClientEditor::save);
-
-    refreshBadge();
-    showError();
 }
 
 void ClientEditor::refreshBadge()

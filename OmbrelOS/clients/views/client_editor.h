@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class ClientEditor final : public QDialog {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
     void imageChosen(const QString &path);
 
 private:
+    // The blocks of the sheet, top to bottom.
+    void buildBadge(QVBoxLayout *form);
+    void buildFields(QVBoxLayout *form);
+    void buildFooter(QVBoxLayout *stack);
     void refreshBadge();
     void showError();
     void save();

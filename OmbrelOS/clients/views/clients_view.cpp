@@ -323,16 +323,26 @@ QWidget *ClientsView::disclosure(const QString &objectName, const QString &title
 
 QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
 {
-    const World &world = m_store.world();
-    const WorkspaceData space = world.workspace();
-    const ClientDossier::Dossier d = ClientDossier::build(space, m_calendar.items(), client, m_clock.now());
+    const ClientDossier::Dossier d =
+        ClientDossier::build(m_store.world().workspace(), m_calendar.items(), client, m_clock.now());
 
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("clientDossier"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    dossierContact(column, box, d);
+    dossierProjects(column, box, d);
+    dossierTasks(column, box, client, d);
+    dossierAgenda(column, box, client, d);
+    dossierFinance(column, box, d);
+    dossierRoutine(column, box, client, d);
+    return box;
+}
 
+// How to reach the client, and its figures.
+void ClientsView::dossierContact(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d)
+{
     QLabel *contact = Kit::plainLabel(d.contactLine, Kit::TextStyle::body, box);
     contact->setObjectName(QStringLiteral("dossierContact"));
     contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -341,7 +351,11 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
     figures->setObjectName(QStringLiteral("dossierFigures"));
     figures->setWordWrap(true);
     column->addWidget(figures);
+}
 
+// Its projects, each with how many of its tasks are done.
+void ClientsView::dossierProjects(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d)
+{
     QLabel *projectsTitle = Kit::plainLabel(QStringLiteral("Projetos · ") + QString::number(d.projects.size()),
                                             Kit::TextStyle::headline, box);
     projectsTitle->setObjectName(QStringLiteral("dossierProjects"));
@@ -357,7 +371,11 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
         connect(b, &QPushButton::clicked, this, [this, project] { openRecord(WorkspaceRecord(project)); });
         column->addWidget(b);
     }
+}
 
+// Its open tasks, folded away unless asked for.
+void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d)
+{
     QList<QWidget *> taskRows;
     for (const WorkTask &t : d.tasks) {
         QPushButton *b = rowButton(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, nullptr);
@@ -367,7 +385,11 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
     }
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
                                  m_tasksOpen, client.id, taskRows, box));
+}
 
+// Its appointments of the coming 30 days, folded away unless asked for.
+void ClientsView::dossierAgenda(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d)
+{
     QList<QWidget *> eventRows;
     for (qsizetype i = 0; i < d.agenda.size(); ++i) {
         const CalendarItem item = d.agenda.at(i);
@@ -385,7 +407,11 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
     column->addWidget(disclosure(QStringLiteral("dossierAgenda"),
                                  QStringLiteral("Compromissos · próximos 30 dias · ") + QString::number(d.agenda.size()),
                                  m_agendaOpen, client.id, eventRows, box));
+}
 
+// The money of this year's entries tied to its projects.
+void ClientsView::dossierFinance(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d)
+{
     column->addWidget(Kit::plainLabel(QStringLiteral("Financeiro associado · ano atual"), Kit::TextStyle::headline, box));
     QLabel *money = Kit::plainLabel(QStringLiteral("Recebido: ") + Money::format(d.year.received) +
                                         QStringLiteral(" · A receber: ") + Money::format(d.year.receivable) +
@@ -396,8 +422,11 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
     column->addWidget(Kit::secondaryLabel(
         QStringLiteral("Associa movimentos aos projetos em Financeiro. Não inclui documentos sem associação."),
         Kit::TextStyle::caption, box));
+}
 
-    // The monthly content routine.
+// The monthly content routine: whether it runs, and making this month's plan.
+void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d)
+{
     for (const MonthlyRoutine &r : d.routines) {
         auto *toggle = Kit::name(new QCheckBox(QStringLiteral("Gerar planeamento ao abrir a app"), box),
                                  QStringLiteral("routineToggle-") + uuidText(r.id),
@@ -426,7 +455,7 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
     pickers->addSpacing(12);
     pickers->addWidget(Kit::plainLabel(QStringLiteral("Atribuir a"), Kit::TextStyle::body, box));
     auto *agent = Kit::name(new QComboBox(box), QStringLiteral("routineAgent"), QStringLiteral("Atribuir a"));
-    Kit::fillPicker(agent, ClientRoutine::agentOptions(world), m_agent);
+    Kit::fillPicker(agent, ClientRoutine::agentOptions(m_store.world()), m_agent);
     connect(agent, &QComboBox::activated, this, [this, agent](int i) { m_agent = agent->itemData(i).toString(); });
     pickers->addWidget(agent);
     pickers->addStretch();
@@ -449,5 +478,4 @@ QWidget *ClientsView::details(const WorkClient &client, QWidget *parent)
         Kit::TextStyle::caption, box);
     explain->setWordWrap(true);
     column->addWidget(explain);
-    return box;
 }

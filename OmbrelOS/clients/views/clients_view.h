@@ -5,6 +5,7 @@
 // and its monthly content routine. Everything shown is read from the store
 // and the calendar bridge at each rebuild; only view state lives here.
 #include "calendar/calendar_item.h"
+#include "clients/dossier.h"
 #include "clients/views/client_badge.h"
 #include "records/reference.h"
 
@@ -71,6 +72,13 @@ private:
     void rebuild();
     QWidget *card(const WorkClient &client, QWidget *parent);
     QWidget *details(const WorkClient &client, QWidget *parent);
+    // The blocks of an open dossier, top to bottom.
+    void dossierContact(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d);
+    void dossierProjects(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d);
+    void dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d);
+    void dossierAgenda(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d);
+    void dossierFinance(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d);
+    void dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d);
     QWidget *disclosure(const QString &objectName, const QString &title, QSet<QUuid> &open, const QUuid &client,
                         const QList<QWidget *> &rows, QWidget *parent);
 

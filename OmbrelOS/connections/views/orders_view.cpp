@@ -127,92 +127,113 @@ void OrdersView::rebuild()
     }
     const WorkspaceData space = m_services.store.world().workspace();
     const QList<LocalOrder> orders = space.orders.value_or(QList<LocalOrder>());
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        const LocalOrder &o = orders[i];
-        const QString n = QString::number(i);
-        auto *card = new RoundPanel(this, 10, 0.04);
-        card->setObjectName(QStringLiteral("orderCard") + n);
-        auto *col = new QVBoxLayout(card);
-        col->setContentsMargins(14, 14, 14, 14);
-        col->setSpacing(10);
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        m_cards->addWidget(orderCard(orders[i], i));
+}
 
-        auto *header = new QHBoxLayout;
-        auto *names = new QVBoxLayout;
-        names->setSpacing(2);
-        QLabel *title = bold(o.title, card);
-        title->setObjectName(QStringLiteral("orderTitle"));
-        names->addWidget(title);
-        QLabel *origin = Kit::secondaryLabel(o.reference + QStringLiteral(" · ") + o.shop.value_or(QStringLiteral("Manual")),
-                                             Kit::TextStyle::caption, card);
-        origin->setObjectName(QStringLiteral("orderOrigin"));
-        names->addWidget(origin);
-        header->addLayout(names, 1);
-        if (o.externalID) {
-            QLabel *status = Kit::plainLabel(o.status, Kit::TextStyle::caption, card);
-            status->setObjectName(QStringLiteral("orderStatusText"));
-            header->addWidget(status, 0, Qt::AlignTop);
-        } else {
-            auto *picker = Kit::name(new QComboBox(card), QStringLiteral("orderStatus"), QStringLiteral("Estado"));
-            picker->setFixedWidth(210);
-            QList<std::pair<QString, QString>> entries;
-            for (const QString &s : manualStatuses)
-                entries.append({s, s});
-            Kit::fillPicker(picker, entries, o.status);
-            const QUuid id = o.id;
-            connect(picker, &QComboBox::activated, this, [this, id, picker](int index) {
-                const QString chosen = picker->itemData(index).toString();
-                QTimer::singleShot(0, this, [this, id, chosen] { setStatus(id, chosen); });
-            });
-            header->addWidget(picker, 0, Qt::AlignTop);
-        }
-        col->addLayout(header);
+// One order: its names and state, its total and payment, its items, and
+// the task that follows it up.
+QWidget *OrdersView::orderCard(const LocalOrder &o, qsizetype index)
+{
+    auto *card = new RoundPanel(this, 10, 0.04);
+    card->setObjectName(QStringLiteral("orderCard") + QString::number(index));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(14, 14, 14, 14);
+    col->setSpacing(10);
+    orderHeader(col, card, o);
+    orderFigures(col, card, o);
+    if (o.items)
+        orderItems(col, card, o);
+    QPushButton *task = Kit::button(o.taskID ? QStringLiteral("Abrir tarefa") : QStringLiteral("Criar tarefa de acompanhamento"),
+                                    QStringLiteral("orderTask"), card);
+    const QUuid id = o.id;
+    connect(task, &QPushButton::clicked, this, [this, id] { QTimer::singleShot(0, this, [this, id] { openTask(id); }); });
+    col->addWidget(task, 0, Qt::AlignLeft);
+    return card;
+}
 
-        if (o.total) {
-            QLabel *total = bold(*o.total + u' ' + o.currency.value_or(QString()), card);
-            total->setObjectName(QStringLiteral("orderTotal"));
-            col->addWidget(total);
-        }
-        if (o.financialStatus) {
-            QLabel *paid = Kit::secondaryLabel(QStringLiteral("Pagamento Shopify: ") + *o.financialStatus,
-                                               Kit::TextStyle::caption, card);
-            paid->setObjectName(QStringLiteral("orderPayment"));
-            col->addWidget(paid);
-        }
-        if (o.items) {
-            const QString label = QStringLiteral("Artigos · ") + QString::number(o.items->size());
-            auto *toggle = Kit::name(new QToolButton(card), QStringLiteral("orderItems"), label);
-            toggle->setText(label);
-            toggle->setCheckable(true);
-            toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            auto *lines = new QWidget(card);
-            lines->setObjectName(QStringLiteral("orderLines"));
-            auto *linesCol = new QVBoxLayout(lines);
-            linesCol->setContentsMargins(18, 0, 0, 0);
-            linesCol->setSpacing(4);
-            for (const OrderLine &line : *o.items)
-                linesCol->addWidget(Kit::plainLabel(QString::number(line.quantity) + QStringLiteral(" × ") + line.name,
-                                                    Kit::TextStyle::body, lines));
-            const bool open = m_openItems.contains(o.id);
-            toggle->setChecked(open);
-            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-            lines->setVisible(open);
-            const QUuid id = o.id;
-            connect(toggle, &QToolButton::toggled, this, [this, id, toggle, lines](bool on) {
-                if (on)
-                    m_openItems.insert(id);
-                else
-                    m_openItems.remove(id);
-                toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-                lines->setVisible(on);
-            });
-            col->addWidget(toggle, 0, Qt::AlignLeft);
-            col->addWidget(lines);
-        }
-        QPushButton *task = Kit::button(o.taskID ? QStringLiteral("Abrir tarefa") : QStringLiteral("Criar tarefa de acompanhamento"),
-                                        QStringLiteral("orderTask"), card);
+// The title over where it came from; its state, which only a manual order
+// lets the user change.
+void OrdersView::orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &o)
+{
+    auto *header = new QHBoxLayout;
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel *title = bold(o.title, card);
+    title->setObjectName(QStringLiteral("orderTitle"));
+    names->addWidget(title);
+    QLabel *origin = Kit::secondaryLabel(o.reference + QStringLiteral(" · ") + o.shop.value_or(QStringLiteral("Manual")),
+                                         Kit::TextStyle::caption, card);
+    origin->setObjectName(QStringLiteral("orderOrigin"));
+    names->addWidget(origin);
+    header->addLayout(names, 1);
+    if (o.externalID) {
+        QLabel *status = Kit::plainLabel(o.status, Kit::TextStyle::caption, card);
+        status->setObjectName(QStringLiteral("orderStatusText"));
+        header->addWidget(status, 0, Qt::AlignTop);
+    } else {
+        auto *picker = Kit::name(new QComboBox(card), QStringLiteral("orderStatus"), QStringLiteral("Estado"));
+        picker->setFixedWidth(210);
+        QList<std::pair<QString, QString>> entries;
+        for (const QString &s : manualStatuses)
+            entries.append({s, s});
+        Kit::fillPicker(picker, entries, o.status);
         const QUuid id = o.id;
-        connect(task, &QPushButton::clicked, this, [this, id] { QTimer::singleShot(0, this, [this, id] { openTask(id); }); });
-        col->addWidget(task, 0, Qt::AlignLeft);
-        m_cards->addWidget(card);
+        connect(picker, &QComboBox::activated, this, [this, id, picker](int index) {
+            const QString chosen = picker->itemData(index).toString();
+            QTimer::singleShot(0, this, [this, id, chosen] { setStatus(id, chosen); });
+        });
+        header->addWidget(picker, 0, Qt::AlignTop);
     }
+    col->addLayout(header);
+}
+
+// The total and the shop's payment state, when known.
+void OrdersView::orderFigures(QVBoxLayout *col, QWidget *card, const LocalOrder &o)
+{
+    if (o.total) {
+        QLabel *total = bold(*o.total + u' ' + o.currency.value_or(QString()), card);
+        total->setObjectName(QStringLiteral("orderTotal"));
+        col->addWidget(total);
+    }
+    if (o.financialStatus) {
+        QLabel *paid = Kit::secondaryLabel(QStringLiteral("Pagamento Shopify: ") + *o.financialStatus,
+                                           Kit::TextStyle::caption, card);
+        paid->setObjectName(QStringLiteral("orderPayment"));
+        col->addWidget(paid);
+    }
+}
+
+// The items, folded away unless asked for.
+void OrdersView::orderItems(QVBoxLayout *col, QWidget *card, const LocalOrder &o)
+{
+    const QString label = QStringLiteral("Artigos · ") + QString::number(o.items->size());
+    auto *toggle = Kit::name(new QToolButton(card), QStringLiteral("orderItems"), label);
+    toggle->setText(label);
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *lines = new QWidget(card);
+    lines->setObjectName(QStringLiteral("orderLines"));
+    auto *linesCol = new QVBoxLayout(lines);
+    linesCol->setContentsMargins(18, 0, 0, 0);
+    linesCol->setSpacing(4);
+    for (const OrderLine &line : *o.items)
+        linesCol->addWidget(Kit::plainLabel(QString::number(line.quantity) + QStringLiteral(" × ") + line.name,
+                                            Kit::TextStyle::body, lines));
+    const bool open = m_openItems.contains(o.id);
+    toggle->setChecked(open);
+    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    lines->setVisible(open);
+    const QUuid id = o.id;
+    connect(toggle, &QToolButton::toggled, this, [this, id, toggle, lines](bool on) {
+        if (on)
+            m_openItems.insert(id);
+        else
+            m_openItems.remove(id);
+        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        lines->setVisible(on);
+    });
+    col->addWidget(toggle, 0, Qt::AlignLeft);
+    col->addWidget(lines);
+
 }

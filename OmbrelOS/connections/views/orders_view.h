@@ -4,6 +4,7 @@
 // lines), a status picker for manual orders, and the follow-up task of any
 // order, opened in the record editor. Every change goes through the store
 // on the active space; the screen has no messages of its own.
+#include "connections/orders.h"
 #include "ui/services.h"
 
 #include <QPointer>
@@ -29,6 +30,10 @@ private:
     void setStatus(const QUuid &orderID, const QString &status);
     void openTask(const QUuid &orderID);
     void rebuild();
+    QWidget *orderCard(const LocalOrder &o, qsizetype index);
+    void orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &o);
+    void orderFigures(QVBoxLayout *col, QWidget *card, const LocalOrder &o);
+    void orderItems(QVBoxLayout *col, QWidget *card, const LocalOrder &o);
     void refreshAdd();
 
     Services m_services;

@@ -3,6 +3,7 @@
 #include "connections/services/shopify_api.h"
 #include "connections/services/shopify_vault.h"
 #include "core/error.h"
+#include "ui/connector_panel.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -15,154 +16,17 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-
-QLineEdit *field(const QString &placeholder, const QString &objectName)
-{
-    auto *edit = Kit::name(new QLineEdit, objectName, placeholder);
-    edit->setPlaceholderText(placeholder);
-    return edit;
-}
-
-QWidget *bare(QLayout *layout)
-{
-    auto *w = new QWidget;
-    layout->setContentsMargins(0, 0, 0, 0);
-    w->setLayout(layout);
-    return w;
-}
-
-} // namespace
-
 ShopifyView::ShopifyView(const Services &services, const QUuid &spaceID, QWidget *parent)
     : QWidget(parent), m_services(services), m_spaceID(spaceID)
 {
     setObjectName(QStringLiteral("shopifyView"));
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
-    stack->setAlignment(Qt::AlignTop);
+    QVBoxLayout *stack = ConnectorPanel::column(this, 0, 16);
 
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(Kit::symbolLabel(QStringLiteral("shippingbox"), 20));
-    titleRow->addWidget(Kit::plainLabel(QStringLiteral("Shopify"), Kit::TextStyle::boldTitle2));
-    titleRow->addStretch();
-    m_status = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
-    m_status->setObjectName(QStringLiteral("shopifyStatus"));
-    titleRow->addWidget(m_status);
-    stack->addLayout(titleRow);
-
-    QLabel *lead = Kit::secondaryLabel(
-        QStringLiteral("Consulta até 200 encomendas recentes acessíveis pela API, com até 50 artigos por encomenda. O "
-                       "histórico disponível depende das permissões da loja. A Teravin não altera nem processa "
-                       "encomendas no Shopify."));
-    lead->setWordWrap(true);
-    stack->addWidget(lead);
-
-    QPushButton *help = Kit::button(QStringLiteral("Autenticação e permissões Shopify"), QStringLiteral("shopifyHelp"));
-    help->setFlat(true);
-    Kit::setTextColor(help, Kit::Color::blue);
-    help->setCursor(Qt::PointingHandCursor);
-    connect(help, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://shopify.dev/docs/api/usage/authentication"))); });
-    stack->addWidget(help, 0, Qt::AlignLeft);
-
-    // Not connected: the form.
-    auto *form = new QVBoxLayout;
-    form->setSpacing(8);
-    m_shop = field(QStringLiteral("Loja · exemplo") + ShopifyAPI::shopDomainSuffix(), QStringLiteral("shopifyShop"));
-    m_token = field(QStringLiteral("Token Admin API · read_orders"), QStringLiteral("shopifyToken"));
-    m_token->setEchoMode(QLineEdit::Password);
-    form->addWidget(m_shop);
-    form->addWidget(m_token);
-    QLabel *note = Kit::secondaryLabel(
-        QStringLiteral("Usa um token de uma aplicação autorizada na tua loja, com read_orders. Uma chave API ou "
-                       "palavra-passe de utilizador não substitui este token. O token é guardado no porta-chaves do "
-                       "sistema após testar a ligação."),
-        Kit::TextStyle::caption);
-    note->setWordWrap(true);
-    form->addWidget(note);
-    m_test = Kit::button(QStringLiteral("Testar ligação"), QStringLiteral("shopifyTest"));
-    Kit::setProminent(m_test);
-    form->addWidget(m_test, 0, Qt::AlignLeft);
-    m_form = bare(form);
-    stack->addWidget(m_form);
-    for (QLineEdit *e : {m_shop, m_token})
-        connect(e, &QLineEdit::textChanged, this, &ShopifyView::refreshButtons);
-    connect(m_test, &QPushButton::clicked, this, [this] { fetch(true); });
-
-    // Connected: the shop and three actions.
-    auto *connected = new QVBoxLayout;
-    connected->setSpacing(8);
-    m_shopName = Kit::plainLabel(QString(), Kit::TextStyle::headline);
-    m_shopName->setObjectName(QStringLiteral("shopifyShopName"));
-    connected->addWidget(m_shopName);
-    auto *actions = new QHBoxLayout;
-    QPushButton *update = Kit::button(QStringLiteral("Preparar atualização"), QStringLiteral("shopifyUpdate"));
-    QPushButton *reconfigure = Kit::button(QStringLiteral("Reconfigurar"), QStringLiteral("shopifyReconfigure"));
-    QPushButton *disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("shopifyDisconnect"));
-    actions->addWidget(update);
-    actions->addWidget(reconfigure);
-    actions->addWidget(disconnect);
-    actions->addStretch();
-    connected->addLayout(actions);
-    m_connected = bare(connected);
-    stack->addWidget(m_connected);
-    connect(update, &QPushButton::clicked, this, [this] { fetch(false); });
-    connect(reconfigure, &QPushButton::clicked, this, [this] {
-        m_saved = false;
-        m_preview.clear();
-        refresh();
-    });
-    connect(disconnect, &QPushButton::clicked, this, &ShopifyView::disconnectShop);
-
-    // Running: what has been read so far, and a way to stop.
-    auto *progress = new QHBoxLayout;
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 8);
-    progress->addWidget(spinner);
-    progress->addWidget(Kit::plainLabel(QStringLiteral("A consultar encomendas…")));
-    m_progressLabel = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
-    m_progressLabel->setObjectName(QStringLiteral("shopifyProgress"));
-    progress->addWidget(m_progressLabel);
-    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("shopifyCancel"));
-    progress->addWidget(cancel);
-    progress->addStretch();
-    m_progress = bare(progress);
-    stack->addWidget(m_progress);
-    connect(cancel, &QPushButton::clicked, this, &ShopifyView::cancelJob);
-
-    m_errorLabel = Kit::plainLabel(QString());
-    m_errorLabel->setObjectName(QStringLiteral("shopifyError"));
-    m_errorLabel->setWordWrap(true);
-    Kit::setTextColor(m_errorLabel, Kit::Color::orange);
-    stack->addWidget(m_errorLabel);
-    m_messageLabel = Kit::plainLabel(QString());
-    m_messageLabel->setObjectName(QStringLiteral("shopifyMessage"));
-    m_messageLabel->setWordWrap(true);
-    Kit::setTextColor(m_messageLabel, Kit::Color::green);
-    stack->addWidget(m_messageLabel);
-
-    auto *review = new QVBoxLayout;
-    review->setSpacing(8);
-    m_reviewTitle = Kit::plainLabel(QString(), Kit::TextStyle::headline);
-    m_reviewTitle->setObjectName(QStringLiteral("shopifyReviewTitle"));
-    review->addWidget(m_reviewTitle);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(6);
-    review->addLayout(m_rows);
-    QPushButton *importButton = Kit::button(QStringLiteral("Importar / atualizar encomendas"), QStringLiteral("shopifyImport"));
-    Kit::setProminent(importButton);
-    review->addWidget(importButton, 0, Qt::AlignLeft);
-    m_review = bare(review);
-    stack->addWidget(m_review);
-    connect(importButton, &QPushButton::clicked, this, &ShopifyView::importPreview);
-
-    m_lastImport = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
-    m_lastImport->setObjectName(QStringLiteral("shopifyLastImport"));
-    stack->addWidget(m_lastImport);
+    buildTitle(stack);
+    buildForm(stack);
+    buildConnected(stack);
+    buildProgress(stack);
+    buildReview(stack);
 
     // The last import's time follows the world.
     connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &ShopifyView::refresh); },
@@ -175,6 +39,111 @@ ShopifyView::ShopifyView(const Services &services, const QUuid &spaceID, QWidget
     }
     refresh();
     rebuildPreview();
+}
+
+// The connector's name and state, what it reads, and where its tokens are
+// explained.
+void ShopifyView::buildTitle(QVBoxLayout *stack)
+{
+    m_status = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
+    m_status->setObjectName(QStringLiteral("shopifyStatus"));
+    stack->addLayout(ConnectorPanel::titleRow(QStringLiteral("shippingbox"), QStringLiteral("Shopify"), m_status));
+    stack->addWidget(ConnectorPanel::lead(
+        QStringLiteral("Consulta até 200 encomendas recentes acessíveis pela API, com até 50 artigos por encomenda. O "
+                       "histórico disponível depende das permissões da loja. A Teravin não altera nem processa "
+                       "encomendas no Shopify.")));
+    stack->addWidget(ConnectorPanel::helpLink(QStringLiteral("Autenticação e permissões Shopify"),
+                                              QStringLiteral("shopifyHelp"),
+                                              QUrl(QStringLiteral("https://shopify.dev/docs/api/usage/authentication"))),
+                     0, Qt::AlignLeft);
+}
+
+// Not connected: the shop and its token.
+void ShopifyView::buildForm(QVBoxLayout *stack)
+{
+    auto *form = new QVBoxLayout;
+    form->setSpacing(8);
+    m_shop = ConnectorPanel::field(QStringLiteral("Loja · exemplo") + ShopifyAPI::shopDomainSuffix(), QStringLiteral("shopifyShop"));
+    m_token = ConnectorPanel::field(QStringLiteral("Token Admin API · read_orders"), QStringLiteral("shopifyToken"), true);
+    form->addWidget(m_shop);
+    form->addWidget(m_token);
+    form->addWidget(ConnectorPanel::lead(
+        QStringLiteral("Usa um token de uma aplicação autorizada na tua loja, com read_orders. Uma chave API ou "
+                       "palavra-passe de utilizador não substitui este token. O token é guardado no porta-chaves do "
+                       "sistema após testar a ligação."),
+        Kit::TextStyle::caption));
+    m_test = Kit::button(QStringLiteral("Testar ligação"), QStringLiteral("shopifyTest"));
+    Kit::setProminent(m_test);
+    form->addWidget(m_test, 0, Qt::AlignLeft);
+    m_form = ConnectorPanel::block(form);
+    stack->addWidget(m_form);
+    for (QLineEdit *e : {m_shop, m_token})
+        connect(e, &QLineEdit::textChanged, this, &ShopifyView::refreshButtons);
+    connect(m_test, &QPushButton::clicked, this, [this] { fetch(true); });
+}
+
+// Connected: the shop and three actions.
+void ShopifyView::buildConnected(QVBoxLayout *stack)
+{
+    auto *connected = new QVBoxLayout;
+    connected->setSpacing(8);
+    m_shopName = Kit::plainLabel(QString(), Kit::TextStyle::headline);
+    m_shopName->setObjectName(QStringLiteral("shopifyShopName"));
+    connected->addWidget(m_shopName);
+    QPushButton *update = Kit::button(QStringLiteral("Preparar atualização"), QStringLiteral("shopifyUpdate"));
+    QPushButton *reconfigure = Kit::button(QStringLiteral("Reconfigurar"), QStringLiteral("shopifyReconfigure"));
+    QPushButton *disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("shopifyDisconnect"));
+    connected->addLayout(ConnectorPanel::actionRow({update, reconfigure, disconnect}));
+    m_connected = ConnectorPanel::block(connected);
+    stack->addWidget(m_connected);
+    connect(update, &QPushButton::clicked, this, [this] { fetch(false); });
+    connect(reconfigure, &QPushButton::clicked, this, [this] {
+        m_saved = false;
+        m_preview.clear();
+        refresh();
+    });
+    connect(disconnect, &QPushButton::clicked, this, &ShopifyView::disconnectShop);
+}
+
+// Running: what has been read so far, and a way to stop; then what went
+// wrong or went well.
+void ShopifyView::buildProgress(QVBoxLayout *stack)
+{
+    m_progressLabel = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
+    m_progressLabel->setObjectName(QStringLiteral("shopifyProgress"));
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("shopifyCancel"));
+    m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar encomendas…"), m_progressLabel, cancel);
+    stack->addWidget(m_progress);
+    connect(cancel, &QPushButton::clicked, this, &ShopifyView::cancelJob);
+
+    m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("shopifyError"), Kit::Color::orange);
+    stack->addWidget(m_errorLabel);
+    m_messageLabel = ConnectorPanel::messageLine(QStringLiteral("shopifyMessage"), Kit::Color::green);
+    stack->addWidget(m_messageLabel);
+}
+
+// The orders read, for review before they are imported; when the last
+// import ran.
+void ShopifyView::buildReview(QVBoxLayout *stack)
+{
+    auto *review = new QVBoxLayout;
+    review->setSpacing(8);
+    m_reviewTitle = Kit::plainLabel(QString(), Kit::TextStyle::headline);
+    m_reviewTitle->setObjectName(QStringLiteral("shopifyReviewTitle"));
+    review->addWidget(m_reviewTitle);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(6);
+    review->addLayout(m_rows);
+    QPushButton *importButton = Kit::button(QStringLiteral("Importar / atualizar encomendas"), QStringLiteral("shopifyImport"));
+    Kit::setProminent(importButton);
+    review->addWidget(importButton, 0, Qt::AlignLeft);
+    m_review = ConnectorPanel::block(review);
+    stack->addWidget(m_review);
+    connect(importButton, &QPushButton::clicked, this, &ShopifyView::importPreview);
+
+    m_lastImport = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
+    m_lastImport->setObjectName(QStringLiteral("shopifyLastImport"));
+    stack->addWidget(m_lastImport);
 }
 
 ShopifyView::~ShopifyView() { cancelJob(); }

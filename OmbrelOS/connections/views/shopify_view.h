@@ -26,6 +26,12 @@ public:
     bool busy() const { return m_busy; }
 
 private:
+    // The blocks of the panel, top to bottom.
+    void buildTitle(QVBoxLayout *stack);
+    void buildForm(QVBoxLayout *stack);
+    void buildConnected(QVBoxLayout *stack);
+    void buildProgress(QVBoxLayout *stack);
+    void buildReview(QVBoxLayout *stack);
     void fetch(bool isNew);
     void importPreview();
     void disconnectShop();

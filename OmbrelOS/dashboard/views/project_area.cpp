@@ -136,15 +136,23 @@ void ProjectArea::rebuild()
 
 QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *parent)
 {
-    const World &world = m_services.store.world();
-    const WorkspaceData space = world.workspace();
-    const Dashboard::ProjectSummary s =
-        Dashboard::summarize(space, m_services.calendar.items(), project, m_services.clock.now());
-
+    const Dashboard::ProjectSummary s = Dashboard::summarize(m_services.store.world().workspace(),
+                                                             m_services.calendar.items(), project, m_services.clock.now());
     auto *card = new DashboardCard(parent);
     card->setObjectName(QStringLiteral("projectCard:%1").arg(index));
     QVBoxLayout *column = card->column();
+    cardHeader(column, card, project);
+    cardCaptions(column, card, project, s);
+    cardProgress(column, card, s);
+    cardTasks(column, card, project.id, s);
+    cardAppointments(column, card, project.id, s);
+    cardFooter(column, card, project, s);
+    return card;
+}
 
+// The title, then editing and archiving the project.
+void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const WorkProject &project)
+{
     auto *header = new QHBoxLayout;
     QLabel *title = Kit::plainLabel(project.title, Kit::TextStyle::title2, card);
     title->setObjectName(QStringLiteral("projectTitle"));
@@ -159,11 +167,30 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
                                        QStringLiteral("archiveProject"), card);
     header->addWidget(archive);
     column->addLayout(header);
+    const QUuid id = project.id;
+    connect(edit, &QPushButton::clicked, this, [this, project] {
+        if (m_frame)
+            m_frame->openRecord(WorkspaceRecord(project));
+    });
+    connect(archive, &QPushButton::clicked, this, [this, id] {
+        m_services.store.updateWorkspace([&](WorkspaceData &d) {
+            for (WorkProject &p : d.projects)
+                if (p.id == id) {
+                    p.archived = !p.archived;
+                    return;
+                }
+        });
+    });
+}
 
+// Whose it is, where it lives, and what it is about.
+void ProjectArea::cardCaptions(QVBoxLayout *column, QWidget *card, const WorkProject &project,
+                               const Dashboard::ProjectSummary &s)
+{
     if (s.client)
         column->addWidget(captionLine(QStringLiteral("person.crop.square"), *s.client, Kit::color(Kit::Color::text),
                                       QStringLiteral("projectClient"), card));
-    column->addWidget(captionLine(QStringLiteral("building.2"), QStringLiteral("Campus · ") + world.spaceName, lime(),
+    column->addWidget(captionLine(QStringLiteral("building.2"), QStringLiteral("Campus · ") + m_services.store.world().spaceName, lime(),
                                   QStringLiteral("projectSpace"), card));
     if (!project.detail.isEmpty()) {
         QLabel *detail = Kit::secondaryLabel(project.detail, Kit::TextStyle::body, card);
@@ -171,7 +198,11 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
         detail->setWordWrap(true);
         column->addWidget(detail);
     }
+}
 
+// How many of its tasks are done.
+void ProjectArea::cardProgress(QVBoxLayout *column, QWidget *card, const Dashboard::ProjectSummary &s)
+{
     auto *bar = new QProgressBar(card);
     bar->setObjectName(QStringLiteral("projectProgressBar"));
     bar->setTextVisible(false);
@@ -185,9 +216,11 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
     QLabel *progress = Kit::plainLabel(s.progress(), Kit::TextStyle::caption, card);
     progress->setObjectName(QStringLiteral("projectProgress"));
     column->addWidget(progress);
+}
 
-    // Tasks of the project.
-    const QUuid id = project.id;
+// The tasks of the project, folded away unless asked for.
+void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s)
+{
     const bool tasksOpen = m_tasksOpen.contains(id);
     QToolButton *tasksHeader = disclosure(QStringLiteral("Tarefas associadas"), QStringLiteral("projectTasks"), tasksOpen, card);
     column->addWidget(tasksHeader, 0, Qt::AlignLeft);
@@ -211,8 +244,11 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
             });
             column->addWidget(row);
         }
+}
 
-    // Appointments of the coming 30 days, one row per occurrence.
+// Appointments of the coming 30 days, one row per occurrence.
+void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s)
+{
     const bool appointmentsOpen = m_appointmentsOpen.contains(id);
     QToolButton *appointmentsHeader =
         disclosure(s.appointmentsTitle(), QStringLiteral("projectAppointments"), appointmentsOpen, card);
@@ -241,7 +277,12 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
             });
             column->addWidget(row);
         }
+}
 
+// Its files and finance entries, then saving it as a template and adding a task.
+void ProjectArea::cardFooter(QVBoxLayout *column, QWidget *card, const WorkProject &project,
+                             const Dashboard::ProjectSummary &s)
+{
     if (s.attachments > 0) {
         QLabel *files = Kit::secondaryLabel(Dashboard::attachmentsLine(s.attachments), Kit::TextStyle::caption, card);
         files->setObjectName(QStringLiteral("projectAttachments"));
@@ -256,20 +297,7 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
     column->addWidget(save, 0, Qt::AlignLeft);
     QPushButton *add = Kit::button(QStringLiteral("Adicionar tarefa"), QStringLiteral("addProjectTask"), card);
     column->addWidget(add, 0, Qt::AlignLeft);
-
-    connect(edit, &QPushButton::clicked, this, [this, project] {
-        if (m_frame)
-            m_frame->openRecord(WorkspaceRecord(project));
-    });
-    connect(archive, &QPushButton::clicked, this, [this, id] {
-        m_services.store.updateWorkspace([&](WorkspaceData &d) {
-            for (WorkProject &p : d.projects)
-                if (p.id == id) {
-                    p.archived = !p.archived;
-                    return;
-                }
-        });
-    });
+    const QUuid id = project.id;
     connect(save, &QPushButton::clicked, this, [this, project] {
         const Instant now = m_services.clock.now();
         m_services.store.commit([&](World &w) {
@@ -282,5 +310,4 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
         if (m_frame)
             m_frame->openRecord(WorkspaceRecord(Dashboard::newProjectTask(id)));
     });
-    return card;
 }

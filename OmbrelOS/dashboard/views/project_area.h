@@ -5,6 +5,7 @@
 // of the coming 30 days, attachments and finance entries. A card opens its
 // project, tasks and appointments in the frame's editors, archives or
 // restores the project, saves it as a template and starts a task in it.
+#include "dashboard/projects.h"
 #include "ui/coalesced.h"
 #include "ui/services.h"
 
@@ -31,6 +32,13 @@ private:
     void rebuildSoon();
     void rebuild();
     QWidget *card(const WorkProject &project, int index, QWidget *parent);
+    // The blocks of a project's card, top to bottom.
+    void cardHeader(QVBoxLayout *column, QWidget *card, const WorkProject &project);
+    void cardCaptions(QVBoxLayout *column, QWidget *card, const WorkProject &project, const Dashboard::ProjectSummary &s);
+    void cardProgress(QVBoxLayout *column, QWidget *card, const Dashboard::ProjectSummary &s);
+    void cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s);
+    void cardAppointments(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s);
+    void cardFooter(QVBoxLayout *column, QWidget *card, const WorkProject &project, const Dashboard::ProjectSummary &s);
     bool archived() const;
     void setArchived(bool on);
     QString query() const;

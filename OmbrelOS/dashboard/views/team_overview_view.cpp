@@ -117,7 +117,6 @@ void TeamOverviewView::refresh()
     }
     const World &world = m_store.world();
     const WorkspaceData records = world.workspace();
-
     for (const QString &name : {QStringLiteral("Tu"), QStringLiteral("Arquiteto"), QStringLiteral("Recursos Humanos")}) {
         const QString caption = name == QLatin1String("Arquiteto")          ? QStringLiteral("Planta, mobiliário e sugestões")
                                 : name == QLatin1String("Recursos Humanos") ? QStringLiteral("Perfis, funções e postos")
@@ -126,101 +125,111 @@ void TeamOverviewView::refresh()
         c->setObjectName(QStringLiteral("teamCore:") + name);
         m_stack->addWidget(c);
     }
+    for (const Bot &agent : world.bots)
+        m_stack->addWidget(agentCard(agent));
+    if (records.removedAgents && !records.removedAgents->isEmpty())
+        addRemovedAgents(*records.removedAgents);
+}
 
-    for (const Bot &agent : world.bots) {
-        QFrame *frame = cardFrame(m_body);
-        const QString key = agent.id.toString(QUuid::WithoutBraces);
-        frame->setAccessibleName(agent.name);
-        auto *col = new QVBoxLayout(frame);
-        col->setContentsMargins(16, 16, 16, 16);
-        col->setSpacing(10);
-        auto *row = new QHBoxLayout;
-        row->addWidget(smallAvatar(Workstations::appearance(world, agent.name), frame));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(bold(agent.name, frame));
-        texts->addWidget(Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame));
-        row->addLayout(texts);
-        row->addStretch();
-        QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("teamRemove:") + key, frame);
-        const Bot copy = agent;
-        connect(remove, &QPushButton::clicked, this, [this, copy] {
-            const QUuid id = copy.id;
-            Kit::alert(this, QStringLiteral("Eliminar este agente?"),
-                       QStringLiteral("O perfil fica recuperável. As tarefas passam para ti; o posto e o histórico "
-                                      "permanecem."),
-                       {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("teamRemoveCancel")},
-                        {QStringLiteral("Eliminar"), Kit::AlertRole::destructive, QStringLiteral("teamRemoveConfirm")}},
-                       [this, id](int index) {
-                           if (index == 1)
-                               m_store.commit([&](World &w) { Agents::removeAgent(w, id); });
-                       })
-                ->setObjectName(QStringLiteral("teamRemoveAlert"));
-        });
-        row->addWidget(remove);
-        QLabel *state = Kit::plainLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : stationState(world, agent.name),
-                                        Kit::TextStyle::caption, frame);
-        state->setObjectName(QStringLiteral("teamState:") + key);
-        row->addWidget(state);
-        QPushButton *run = Kit::button(QStringLiteral("Executar função"), QStringLiteral("teamRun:") + key, frame);
-        run->setEnabled(!agent.isSuspended() && agent.function() != LocalFunction::none);
-        connect(run, &QPushButton::clicked, this, [this, copy] {
-            const Instant at = m_store.now();
-            if (m_store.commit([&](World &w) {
-                    WorkspaceData records = w.workspace();
-                    LocalWork::executeLocal(records, copy, at, true);
-                    w.work = records;
-                }))
-                m_store.setMessage(QStringLiteral("Função de ") + copy.name
-                                   + QStringLiteral(" executada. Consulta o resultado abaixo."));
-        });
-        row->addWidget(run);
-        col->addLayout(row);
-        if (records.localReports)
-            for (const LocalReport &r : *records.localReports)
-                if (r.agentID == agent.id) {
-                    col->addWidget(Kit::secondaryLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
-                                                       Kit::TextStyle::caption, frame));
-                    QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, frame);
-                    text->setObjectName(QStringLiteral("teamReport:") + key);
-                    text->setWordWrap(true);
-                    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-                    col->addWidget(text);
-                    break;
-                }
-        m_stack->addWidget(frame);
-    }
+// An agent: its look, name and function, removing it, its station, running
+// its function now, and its latest report.
+QFrame *TeamOverviewView::agentCard(const Bot &agent)
+{
+    QFrame *frame = cardFrame(m_body);
+    const QString key = agent.id.toString(QUuid::WithoutBraces);
+    frame->setAccessibleName(agent.name);
+    auto *col = new QVBoxLayout(frame);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->addWidget(smallAvatar(Workstations::appearance(m_store.world(), agent.name), frame));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(bold(agent.name, frame));
+    texts->addWidget(Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame));
+    row->addLayout(texts);
+    row->addStretch();
+    QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("teamRemove:") + key, frame);
+    const Bot copy = agent;
+    connect(remove, &QPushButton::clicked, this, [this, copy] {
+        const QUuid id = copy.id;
+        Kit::alert(this, QStringLiteral("Eliminar este agente?"),
+                   QStringLiteral("O perfil fica recuperável. As tarefas passam para ti; o posto e o histórico "
+                                  "permanecem."),
+                   {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("teamRemoveCancel")},
+                    {QStringLiteral("Eliminar"), Kit::AlertRole::destructive, QStringLiteral("teamRemoveConfirm")}},
+                   [this, id](int index) {
+                       if (index == 1)
+                           m_store.commit([&](World &w) { Agents::removeAgent(w, id); });
+                   })
+            ->setObjectName(QStringLiteral("teamRemoveAlert"));
+    });
+    row->addWidget(remove);
+    QLabel *state = Kit::plainLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : stationState(m_store.world(), agent.name),
+                                    Kit::TextStyle::caption, frame);
+    state->setObjectName(QStringLiteral("teamState:") + key);
+    row->addWidget(state);
+    QPushButton *run = Kit::button(QStringLiteral("Executar função"), QStringLiteral("teamRun:") + key, frame);
+    run->setEnabled(!agent.isSuspended() && agent.function() != LocalFunction::none);
+    connect(run, &QPushButton::clicked, this, [this, copy] {
+        const Instant at = m_store.now();
+        if (m_store.commit([&](World &w) {
+                WorkspaceData records = w.workspace();
+                LocalWork::executeLocal(records, copy, at, true);
+                w.work = records;
+            }))
+            m_store.setMessage(QStringLiteral("Função de ") + copy.name
+                               + QStringLiteral(" executada. Consulta o resultado abaixo."));
+    });
+    row->addWidget(run);
+    col->addLayout(row);
+    const WorkspaceData records = m_store.world().workspace();
+    if (records.localReports)
+        for (const LocalReport &r : *records.localReports)
+            if (r.agentID == agent.id) {
+                col->addWidget(Kit::secondaryLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
+                                                   Kit::TextStyle::caption, frame));
+                QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, frame);
+                text->setObjectName(QStringLiteral("teamReport:") + key);
+                text->setWordWrap(true);
+                text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+                col->addWidget(text);
+                break;
+            }
+    return frame;
+}
 
-    if (records.removedAgents && !records.removedAgents->isEmpty()) {
-        auto *group = Kit::name(new QToolButton(m_body), QStringLiteral("teamRemovedToggle"),
-                                QStringLiteral("Agentes eliminados · recuperar"));
-        group->setText(QStringLiteral("Agentes eliminados · recuperar"));
-        group->setCheckable(true);
-        group->setChecked(m_removedOpen);
-        group->setAutoRaise(true);
-        group->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        group->setArrowType(m_removedOpen ? Qt::DownArrow : Qt::RightArrow);
-        m_stack->addWidget(group);
-        auto *list = new QWidget(m_body);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(16, 0, 0, 0);
-        for (const Bot &gone : *records.removedAgents) {
-            auto *line = new QHBoxLayout;
-            line->addWidget(Kit::plainLabel(gone.name, Kit::TextStyle::body, list));
-            line->addStretch();
-            QPushButton *restore = Kit::button(QStringLiteral("Recuperar"),
-                                               QStringLiteral("teamRestore:") + gone.id.toString(QUuid::WithoutBraces), list);
-            const QUuid id = gone.id;
-            connect(restore, &QPushButton::clicked, this,
-                    [this, id] { m_store.commit([&](World &w) { Agents::restoreAgent(w, id); }); });
-            line->addWidget(restore);
-            rows->addLayout(line);
-        }
-        list->setVisible(m_removedOpen);
-        connect(group, &QToolButton::toggled, this, [this, list, group](bool open) {
-            m_removedOpen = open;
-            list->setVisible(open);
-            group->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        });
-        m_stack->addWidget(list);
+// The removed agents, folded away unless asked for, each with a way back.
+void TeamOverviewView::addRemovedAgents(const QList<Bot> &removed)
+{
+    auto *group = Kit::name(new QToolButton(m_body), QStringLiteral("teamRemovedToggle"),
+                            QStringLiteral("Agentes eliminados · recuperar"));
+    group->setText(QStringLiteral("Agentes eliminados · recuperar"));
+    group->setCheckable(true);
+    group->setChecked(m_removedOpen);
+    group->setAutoRaise(true);
+    group->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    group->setArrowType(m_removedOpen ? Qt::DownArrow : Qt::RightArrow);
+    m_stack->addWidget(group);
+    auto *list = new QWidget(m_body);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 0, 0, 0);
+    for (const Bot &gone : removed) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(Kit::plainLabel(gone.name, Kit::TextStyle::body, list));
+        line->addStretch();
+        QPushButton *restore = Kit::button(QStringLiteral("Recuperar"),
+                                           QStringLiteral("teamRestore:") + gone.id.toString(QUuid::WithoutBraces), list);
+        const QUuid id = gone.id;
+        connect(restore, &QPushButton::clicked, this,
+                [this, id] { m_store.commit([&](World &w) { Agents::restoreAgent(w, id); }); });
+        line->addWidget(restore);
+        rows->addLayout(line);
     }
+    list->setVisible(m_removedOpen);
+    connect(group, &QToolButton::toggled, this, [this, list, group](bool open) {
+        m_removedOpen = open;
+        list->setVisible(open);
+        group->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    m_stack->addWidget(list);
 }

@@ -2,9 +2,11 @@
 // The active space's team in the command centre: the core characters, the
 // agents with their function, desk and latest report, and the agents
 // deleted from the space, with the actions on them.
+#include "agents/bot.h"
 #include "ui/coalesced.h"
 #include <QWidget>
 
+class QFrame;
 class QVBoxLayout;
 class Store;
 
@@ -15,6 +17,8 @@ public:
 
 private:
     void refresh();
+    QFrame *agentCard(const Bot &agent);
+    void addRemovedAgents(const QList<Bot> &removed);
     void refreshSoon();
     QWidget *card(const QString &name, const QString &caption, const QString &state);
 

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -136,37 +135,27 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
     }
     stack->addLayout(header);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("editorForm"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 12, 0);
-    form->setSpacing(16);
-    form->setAlignment(Qt::AlignTop);
-    buildCommon(form);
-    if (r.isTask()) {
-        buildTaskFields(form);
-        buildStructureFields(form);
-    } else if (r.isProject()) {
-        m_client = boundPicker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"),
-                               &WorkspaceEditorModel::client);
-    } else if (r.isEvent()) {
-        buildEventFields(form);
-    } else if (r.isInbox()) {
-        form->addWidget(caption(QStringLiteral("Registo manual. Não envia mensagens nem consulta uma conta de e-mail."),
-                                QStringLiteral("editorManualNote")));
-    }
-    m_error = Kit::plainLabel(QString());
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setWordWrap(true);
-    Kit::setTextColor(m_error, Kit::Color::orange);
-    form->addWidget(m_error);
-    form->addStretch(); // a short form keeps its spacing and sits at the top
-    scroll->setWidget(content);
-    stack->addWidget(scroll, 1);
+    Kit::sheetForm(stack, QStringLiteral("editorForm"), 16, [this, &r](QVBoxLayout *form) {
+        buildCommon(form);
+        if (r.isTask()) {
+            buildTaskFields(form);
+            buildStructureFields(form);
+        } else if (r.isProject()) {
+            m_client = boundPicker(form, QStringLiteral("Cliente / entidade"), QStringLiteral("editorClient"),
+                                   &WorkspaceEditorModel::client);
+        } else if (r.isEvent()) {
+            buildEventFields(form);
+        } else if (r.isInbox()) {
+            form->addWidget(caption(QStringLiteral("Registo manual. Não envia mensagens nem consulta uma conta de e-mail."),
+                                    QStringLiteral("editorManualNote")));
+        }
+        m_error = Kit::plainLabel(QString());
+        m_error->setObjectName(QStringLiteral("editorError"));
+        m_error->setWordWrap(true);
+        Kit::setTextColor(m_error, Kit::Color::orange);
+        form->addWidget(m_error);
+        form->addStretch(); // a short form keeps its spacing and sits at the top
+    });
 
     auto *buttons = new QHBoxLayout;
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("editorCancel"));

@@ -69,6 +69,22 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     m_form->setHorizontalSpacing(14);
     m_form->setVerticalSpacing(10);
 
+    buildDocument();
+    buildLinks();
+    buildDates();
+    stack->addLayout(m_form);
+
+    buildFooter(stack);
+
+    // The pickers list the active space's projects and clients as they are.
+    connect(&store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &FinanceEditor::refresh); });
+    refresh();
+}
+
+// What the entry is: description, amount, kind, entity and category.
+void FinanceEditor::buildDocument()
+{
+    FinanceEditorModel &m = m_model;
     QLineEdit *title = field(QStringLiteral("Descrição"), QStringLiteral("financeEditorTitle"), m.value.title);
     connect(title, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.title = t; });
     m_form->addRow(QStringLiteral("Descrição"), title);
@@ -91,7 +107,11 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     QLineEdit *category = field(QStringLiteral("Categoria"), QStringLiteral("financeEditorCategory"), m.value.category);
     connect(category, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.category = t; });
     m_form->addRow(QStringLiteral("Categoria"), category);
+}
 
+// The project and client it belongs to.
+void FinanceEditor::buildLinks()
+{
     m_project = picker(QStringLiteral("Projeto"), QStringLiteral("financeEditorProject"));
     connect(m_project, &QComboBox::activated, this,
             [this](int i) { m_model.project = m_project->itemData(i).toString(); });
@@ -101,7 +121,11 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     connect(m_client, &QComboBox::activated, this,
             [this](int i) { m_model.client = m_client->itemData(i).toString(); });
     m_form->addRow(QStringLiteral("Cliente"), m_client);
+}
 
+// When it was issued, whether and when it was paid, and when it falls due.
+void FinanceEditor::buildDates()
+{
     m_date = datePicker(QStringLiteral("Data de emissão"), QStringLiteral("financeEditorDate"));
     connect(m_date, &QDateEdit::dateChanged, this,
             [this](QDate day) { m_model.value.date = onDay(m_model.value.date, day); });
@@ -132,8 +156,11 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     m_due = datePicker(QStringLiteral("Vencimento"), QStringLiteral("financeEditorDue"));
     connect(m_due, &QDateEdit::dateChanged, this, [this](QDate day) { m_model.due = onDay(m_model.due, day); });
     m_form->addRow(QStringLiteral("Vencimento"), m_due);
-    stack->addLayout(m_form);
+}
 
+// Where an imported document comes from, what went wrong, cancel and save.
+void FinanceEditor::buildFooter(QVBoxLayout *stack)
+{
     m_importNote = Kit::secondaryLabel(QStringLiteral("Documento importado do Moloni. Uma nova importação atualiza o "
                                                       "documento e preserva o estado de pagamento confirmado aqui."),
                                        Kit::TextStyle::caption);
@@ -157,10 +184,6 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     stack->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &FinanceEditor::save);
-
-    // The pickers list the active space's projects and clients as they are.
-    connect(&store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &FinanceEditor::refresh); });
-    refresh();
 }
 
 FinanceEditor *FinanceEditor::present(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent,

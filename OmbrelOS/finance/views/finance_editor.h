@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QVBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
@@ -28,6 +29,11 @@ public:
     FinanceEditorModel &model() { return m_model; }
 
 private:
+    // The blocks of the sheet, top to bottom.
+    void buildDocument();
+    void buildLinks();
+    void buildDates();
+    void buildFooter(QVBoxLayout *stack);
     void refresh();
     void save();
 

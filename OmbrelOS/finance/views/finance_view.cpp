@@ -67,7 +67,22 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
         outer->addWidget(scroll);
     }
 
-    // Header.
+    buildHeader(stack);
+    buildFigures(stack);
+    if (!compact) {
+        buildDashboardSwitch(stack);
+        buildFilters(stack);
+        buildList(stack);
+    }
+    stack->addStretch();
+
+    connect(&m_store, &Store::worldChanged, this, &FinanceView::refreshSoon);
+    refresh();
+}
+
+// The title, the year shown and, on the full screen, a new entry.
+void FinanceView::buildHeader(QVBoxLayout *stack)
+{
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
@@ -80,7 +95,7 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
         refresh();
     });
     header->addWidget(m_yearPicker);
-    if (!compact) {
+    if (!m_compact) {
         QPushButton *add = Kit::button(QStringLiteral("Novo movimento"), QStringLiteral("financeNew"), nullptr,
                                        QStringLiteral("plus"));
         connect(add, &QPushButton::clicked, this,
@@ -88,7 +103,11 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
         header->addWidget(add);
     }
     stack->addLayout(header);
+}
 
+// What was received and paid, the year's chart, and what is still open.
+void FinanceView::buildFigures(QVBoxLayout *stack)
+{
     const auto row = [stack](const QList<QWidget *> &cards) {
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
@@ -107,64 +126,70 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     row({metric(QStringLiteral("A receber"), QStringLiteral("financeReceivable"), Kit::color(Kit::Color::blue)),
          metric(QStringLiteral("A pagar"), QStringLiteral("financePayable"), Kit::color(Kit::Color::orange)),
          metric(QStringLiteral("Por confirmar"), QStringLiteral("financeUnknown"), Kit::color(Kit::Color::secondary))});
+}
 
-    if (!compact) {
-        const QString show = QStringLiteral("Mostrar gráficos no Centro de comandos");
-        m_dashboard = Kit::name(new QCheckBox(show), QStringLiteral("financeDashboard"), show);
-        connect(m_dashboard, &QCheckBox::clicked, this, [this](bool on) {
-            m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
-            refresh(); // a failed commit shows the stored value again
-        });
-        stack->addWidget(m_dashboard, 0, Qt::AlignLeft);
+// Whether the command centre shows the charts.
+void FinanceView::buildDashboardSwitch(QVBoxLayout *stack)
+{
+    const QString show = QStringLiteral("Mostrar gráficos no Centro de comandos");
+    m_dashboard = Kit::name(new QCheckBox(show), QStringLiteral("financeDashboard"), show);
+    connect(m_dashboard, &QCheckBox::clicked, this, [this](bool on) {
+        m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
+        refresh(); // a failed commit shows the stored value again
+    });
+    stack->addWidget(m_dashboard, 0, Qt::AlignLeft);
+}
 
-        auto *controls = new QHBoxLayout;
-        controls->setSpacing(12);
-        auto *search = Kit::name(new QLineEdit, QStringLiteral("financeSearch"), QStringLiteral("Pesquisar movimentos"));
-        search->setPlaceholderText(QStringLiteral("Pesquisar movimentos"));
-        connect(search, &QLineEdit::textEdited, this, [this](const QString &text) {
-            m_query = text;
-            refresh();
-        });
-        controls->addWidget(search, 1);
-        QPushButton *grid = Kit::button(QStringLiteral("Grelha"), QStringLiteral("financeGridToggle"));
-        grid->setCheckable(true);
-        connect(grid, &QPushButton::toggled, this, [this](bool on) {
-            m_grid = on;
-            refresh();
-        });
-        controls->addWidget(grid);
-        auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo")), QStringLiteral("financeArchive"),
-                                  QStringLiteral("Arquivo"));
-        archive->setFixedWidth(130);
-        connect(archive, &QCheckBox::toggled, this, [this](bool on) {
-            m_archived = on;
-            refresh();
-        });
-        controls->addWidget(archive);
-        stack->addLayout(controls);
+// Search, grid or list, and the archive.
+void FinanceView::buildFilters(QVBoxLayout *stack)
+{
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(12);
+    auto *search = Kit::name(new QLineEdit, QStringLiteral("financeSearch"), QStringLiteral("Pesquisar movimentos"));
+    search->setPlaceholderText(QStringLiteral("Pesquisar movimentos"));
+    connect(search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_query = text;
+        refresh();
+    });
+    controls->addWidget(search, 1);
+    QPushButton *grid = Kit::button(QStringLiteral("Grelha"), QStringLiteral("financeGridToggle"));
+    grid->setCheckable(true);
+    connect(grid, &QPushButton::toggled, this, [this](bool on) {
+        m_grid = on;
+        refresh();
+    });
+    controls->addWidget(grid);
+    auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo")), QStringLiteral("financeArchive"),
+                              QStringLiteral("Arquivo"));
+    archive->setFixedWidth(130);
+    connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+        m_archived = on;
+        refresh();
+    });
+    controls->addWidget(archive);
+    stack->addLayout(controls);
+}
 
-        stack->addWidget(note(QStringLiteral("Pendentes e documentos por confirmar: ano de emissão. Os documentos "
-                                             "Moloni não confirmam recebimentos ou pagamentos."),
-                              QStringLiteral("financeIssueNote")));
-        m_empty = Kit::secondaryLabel(
-            QStringLiteral("Sem movimentos nesta vista. Adiciona um registo ou importa faturas em Ligações."));
-        m_empty->setObjectName(QStringLiteral("financeEmpty"));
-        m_empty->setWordWrap(true);
-        m_empty->setContentsMargins(0, 8, 0, 8);
-        stack->addWidget(m_empty);
+// The entries, or why there are none.
+void FinanceView::buildList(QVBoxLayout *stack)
+{
+    stack->addWidget(note(QStringLiteral("Pendentes e documentos por confirmar: ano de emissão. Os documentos "
+                                         "Moloni não confirmam recebimentos ou pagamentos."),
+                          QStringLiteral("financeIssueNote")));
+    m_empty = Kit::secondaryLabel(
+        QStringLiteral("Sem movimentos nesta vista. Adiciona um registo ou importa faturas em Ligações."));
+    m_empty->setObjectName(QStringLiteral("financeEmpty"));
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(0, 8, 0, 8);
+    stack->addWidget(m_empty);
 
-        m_list = new QWidget;
-        m_list->setObjectName(QStringLiteral("financeList"));
-        m_listStack = new QVBoxLayout(m_list);
-        m_listStack->setContentsMargins(0, 0, 0, 0);
-        m_listStack->setSpacing(18);
-        m_listStack->setAlignment(Qt::AlignTop);
-        stack->addWidget(m_list);
-    }
-    stack->addStretch();
-
-    connect(&m_store, &Store::worldChanged, this, &FinanceView::refreshSoon);
-    refresh();
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("financeList"));
+    m_listStack = new QVBoxLayout(m_list);
+    m_listStack->setContentsMargins(0, 0, 0, 0);
+    m_listStack->setSpacing(18);
+    m_listStack->setAlignment(Qt::AlignTop);
+    stack->addWidget(m_list);
 }
 
 QWidget *FinanceView::metric(const QString &title, const QString &objectName, const QColor &color)

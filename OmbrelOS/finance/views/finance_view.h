@@ -34,6 +34,12 @@ public:
     FinanceEditor *editor() const;
 
 private:
+    // The blocks of the screen, top to bottom.
+    void buildHeader(QVBoxLayout *stack);
+    void buildFigures(QVBoxLayout *stack);
+    void buildDashboardSwitch(QVBoxLayout *stack);
+    void buildFilters(QVBoxLayout *stack);
+    void buildList(QVBoxLayout *stack);
     QWidget *metric(const QString &title, const QString &objectName, const QColor &color);
     QWidget *entryCard(const FinanceEntry &entry);
     void refresh();

@@ -160,13 +160,7 @@ DocumentsView::~DocumentsView()
 
 void DocumentsView::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
+    m_soon.request();
 }
 
 void DocumentsView::refreshProjects()
@@ -181,13 +175,7 @@ void DocumentsView::refreshProjects()
 void DocumentsView::rebuild()
 {
     refreshProjects();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearRows(m_list);
     const WorkspaceData space = m_store.world().workspace();
     for (const WorkAttachment &a : Attachments::listed(space, m_archive, m_project, m_query))
         m_list->addWidget(row(a));

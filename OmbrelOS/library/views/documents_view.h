@@ -10,6 +10,7 @@
 #include "library/services/extraction.h"
 #include "platform/pdf_helper.h"
 #include "ui/services.h"
+#include "ui/coalesced.h"
 
 #include <QWidget>
 #include <functional>
@@ -69,7 +70,7 @@ private:
     QString m_project;
     QString m_query;
     bool m_archive = false;
-    bool m_pending = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QComboBox *m_projects = nullptr;
     QVBoxLayout *m_list = nullptr;
     QWidget *m_progress = nullptr;

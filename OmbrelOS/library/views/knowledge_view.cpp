@@ -80,24 +80,12 @@ bool KnowledgeView::openLink(const QString &url)
 
 void KnowledgeView::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
+    m_soon.request();
 }
 
 void KnowledgeView::rebuild()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearRows(m_list);
     const WorkspaceData space = m_store.world().workspace();
     for (const Knowledge &page : KnowledgePages::listed(space, m_archive, m_query))
         m_list->addWidget(card(page, space));

@@ -3,6 +3,8 @@
 // their text shown as inline Markdown, their client, linked table and
 // source; new pages and edits open the knowledge editor, and a card is
 // archived or restored in place. Nothing is ever removed here.
+#include "ui/coalesced.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -33,7 +35,7 @@ private:
     Store &m_store;
     QString m_query;
     bool m_archive = false;
-    bool m_pending = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QVBoxLayout *m_list = nullptr;
     QLabel *m_hint = nullptr;
 };

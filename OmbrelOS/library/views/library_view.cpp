@@ -79,13 +79,7 @@ void LibraryView::setTab(const QString &tab)
 void LibraryView::showTab()
 {
     // The screen shown again starts from its own defaults.
-    while (QLayoutItem *item = m_content->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearRows(m_content);
     m_notes = nullptr;
     m_notesHeader = nullptr;
     m_noteRows = nullptr;
@@ -127,26 +121,14 @@ void LibraryView::showTab()
 
 void LibraryView::scheduleNotes()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        refreshNotes();
-    });
+    m_soon.request();
 }
 
 void LibraryView::refreshNotes()
 {
     if (!m_notes)
         return;
-    while (QLayoutItem *item = m_noteRows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearRows(m_noteRows);
     const World &world = m_services.store.world();
     bool any = false;
     for (const WorkNote &note : world.workspace().notes) {

@@ -3,6 +3,7 @@
 // below them, its notes (each opens in the record editor); on "Ficheiros"
 // its attached files. It stores nothing itself.
 #include "ui/services.h"
+#include "ui/coalesced.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ private:
     Services m_services;
     QString m_tab = QStringLiteral("Páginas");
     bool m_notesOpen = false;
-    bool m_pending = false;
+    Kit::Coalesced m_soon{this, [this] { refreshNotes(); }};
     QButtonGroup *m_tabs = nullptr;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_shown = nullptr;

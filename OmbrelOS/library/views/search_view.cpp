@@ -43,13 +43,7 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
 
 void SearchView::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
+    m_soon.request();
 }
 
 void SearchView::rebuild()

@@ -6,6 +6,8 @@
 // another space first makes that space the active one); clients and pages
 // are selectable text. The panel writes nothing.
 #include <QUuid>
+#include "ui/coalesced.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -27,7 +29,7 @@ private:
 
     Store &m_store;
     QString m_query;
-    bool m_pending = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QLineEdit *m_field = nullptr;
     QVBoxLayout *m_results = nullptr;
     QWidget *m_column = nullptr; // the rows shown

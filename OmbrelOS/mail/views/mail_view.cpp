@@ -5,6 +5,7 @@
 #include "mail/services/mail_vault.h"
 #include "platform/background.h"
 #include "platform/qt_imap_socket.h"
+#include "ui/connector_panel.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -13,17 +14,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-namespace {
-
-QLineEdit *field(const QString &placeholder, const QString &objectName)
-{
-    auto *edit = Kit::name(new QLineEdit, objectName, placeholder);
-    edit->setPlaceholderText(placeholder);
-    return edit;
-}
-
-} // namespace
-
 MailView::MailView(const Services &services, const QUuid &spaceID, QWidget *parent, SocketFactory sockets)
     : QWidget(parent), m_services(services), m_spaceID(spaceID), m_sockets(std::move(sockets)),
       m_timeLimitMs(IMAPReader::defaultTimeLimitMs)
@@ -31,113 +21,14 @@ MailView::MailView(const Services &services, const QUuid &spaceID, QWidget *pare
     if (!m_sockets)
         m_sockets = [] { return std::unique_ptr<ImapSocket>(new QtImapSocket); };
     setObjectName(QStringLiteral("mailView"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Kit::color(Kit::Color::surface));
-    setPalette(pal);
+    ConnectorPanel::paintSurface(this);
+    QVBoxLayout *stack = ConnectorPanel::column(this, 20, 14);
 
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(14);
-    stack->setAlignment(Qt::AlignTop);
-
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(Kit::symbolLabel(QStringLiteral("envelope"), 20));
-    QLabel *title = Kit::plainLabel(QStringLiteral("E-mail · IMAP em leitura"), Kit::TextStyle::boldTitle2);
-    titleRow->addWidget(title);
-    titleRow->addStretch();
-    m_status = Kit::secondaryLabel(QString());
-    m_status->setObjectName(QStringLiteral("mailStatus"));
-    titleRow->addWidget(m_status);
-    stack->addLayout(titleRow);
-
-    QLabel *lead = Kit::secondaryLabel(
-        QStringLiteral("Consulta os cabeçalhos das últimas 20 mensagens da INBOX por TLS (porta 993). Não lê corpos ou "
-                       "anexos, não marca mensagens como lidas e não envia e-mails. Não determina se já respondeste."),
-        Kit::TextStyle::callout);
-    lead->setWordWrap(true);
-    stack->addWidget(lead);
-
-    // Not connected: the form.
-    m_form = new QWidget;
-    auto *form = new QVBoxLayout(m_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(8);
-    m_host = field(QStringLiteral("Servidor IMAP · por exemplo imap.fornecedor.pt"), QStringLiteral("mailHost"));
-    m_user = field(QStringLiteral("Utilizador / endereço de e-mail"), QStringLiteral("mailUser"));
-    m_password = field(QStringLiteral("Palavra-passe de aplicação / IMAP"), QStringLiteral("mailPassword"));
-    m_password->setEchoMode(QLineEdit::Password);
-    form->addWidget(m_host);
-    form->addWidget(m_user);
-    form->addWidget(m_password);
-    QLabel *help = Kit::secondaryLabel(
-        QStringLiteral("Usa os dados indicados pelo teu fornecedor. Contas que exigem apenas OAuth não são suportadas "
-                       "por este conector. Não introduzas uma chave OpenAI aqui."),
-        Kit::TextStyle::caption);
-    help->setWordWrap(true);
-    form->addWidget(help);
-    m_test = Kit::button(QStringLiteral("Testar e guardar ligação"), QStringLiteral("mailTest"));
-    Kit::setProminent(m_test);
-    form->addWidget(m_test, 0, Qt::AlignLeft);
-    stack->addWidget(m_form);
-    for (QLineEdit *e : {m_host, m_user, m_password})
-        connect(e, &QLineEdit::textChanged, this, &MailView::refreshButtons);
-    connect(m_test, &QPushButton::clicked, this, [this] { fetch(true); });
-
-    // Connected: three actions.
-    m_connected = new QWidget;
-    auto *actions = new QHBoxLayout(m_connected);
-    actions->setContentsMargins(0, 0, 0, 0);
-    QPushButton *check = Kit::button(QStringLiteral("Consultar e-mail"), QStringLiteral("mailCheck"));
-    QPushButton *reconfigure = Kit::button(QStringLiteral("Reconfigurar"), QStringLiteral("mailReconfigure"));
-    QPushButton *disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("mailDisconnect"));
-    actions->addWidget(check);
-    actions->addWidget(reconfigure);
-    actions->addWidget(disconnect);
-    actions->addStretch();
-    stack->addWidget(m_connected);
-    connect(check, &QPushButton::clicked, this, [this] { fetch(false); });
-    connect(reconfigure, &QPushButton::clicked, this, [this] {
-        m_saved = false;
-        m_preview.clear();
-        refresh();
-    });
-    connect(disconnect, &QPushButton::clicked, this, &MailView::disconnectAccount);
-
-    m_lastCheck = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
-    m_lastCheck->setObjectName(QStringLiteral("mailLastCheck"));
-    stack->addWidget(m_lastCheck);
-
-    m_progress = new QWidget;
-    auto *progress = new QHBoxLayout(m_progress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 8);
-    progress->addWidget(spinner);
-    progress->addWidget(Kit::plainLabel(QStringLiteral("A consultar…")));
-    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("mailCancel"));
-    progress->addWidget(cancel);
-    progress->addStretch();
-    stack->addWidget(m_progress);
-    connect(cancel, &QPushButton::clicked, this, &MailView::cancelJob);
-
-    m_errorLabel = Kit::plainLabel(QString());
-    m_errorLabel->setObjectName(QStringLiteral("mailError"));
-    m_errorLabel->setWordWrap(true);
-    Kit::setTextColor(m_errorLabel, Kit::Color::orange);
-    stack->addWidget(m_errorLabel);
-
-    m_review = new QWidget;
-    auto *review = new QVBoxLayout(m_review);
-    review->setContentsMargins(0, 0, 0, 0);
-    review->setSpacing(10);
-    review->addWidget(Kit::plainLabel(QStringLiteral("Rever antes de guardar na Caixa de entrada"), Kit::TextStyle::headline));
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(8);
-    review->addLayout(m_rows);
-    stack->addWidget(m_review);
+    buildTitle(stack);
+    buildForm(stack);
+    buildConnected(stack);
+    buildProgress(stack);
+    buildReview(stack);
 
     // The last check's time follows the world.
     connect(&m_services.store, &Store::worldChanged, this, [this] {
@@ -151,6 +42,90 @@ MailView::MailView(const Services &services, const QUuid &spaceID, QWidget *pare
         m_user->setText(stored->user);
     }
     refresh();
+}
+
+// The connector's name and state, and what it reads and never does.
+void MailView::buildTitle(QVBoxLayout *stack)
+{
+    m_status = Kit::secondaryLabel(QString());
+    m_status->setObjectName(QStringLiteral("mailStatus"));
+    stack->addLayout(ConnectorPanel::titleRow(QStringLiteral("envelope"), QStringLiteral("E-mail · IMAP em leitura"), m_status));
+    stack->addWidget(ConnectorPanel::lead(
+        QStringLiteral("Consulta os cabeçalhos das últimas 20 mensagens da INBOX por TLS (porta 993). Não lê corpos ou "
+                       "anexos, não marca mensagens como lidas e não envia e-mails. Não determina se já respondeste."),
+        Kit::TextStyle::callout));
+}
+
+// Not connected: the account's server, user and password.
+void MailView::buildForm(QVBoxLayout *stack)
+{
+    auto *form = new QVBoxLayout;
+    form->setSpacing(8);
+    m_host = ConnectorPanel::field(QStringLiteral("Servidor IMAP · por exemplo imap.fornecedor.pt"), QStringLiteral("mailHost"));
+    m_user = ConnectorPanel::field(QStringLiteral("Utilizador / endereço de e-mail"), QStringLiteral("mailUser"));
+    m_password = ConnectorPanel::field(QStringLiteral("Palavra-passe de aplicação / IMAP"), QStringLiteral("mailPassword"), true);
+    form->addWidget(m_host);
+    form->addWidget(m_user);
+    form->addWidget(m_password);
+    form->addWidget(ConnectorPanel::lead(
+        QStringLiteral("Usa os dados indicados pelo teu fornecedor. Contas que exigem apenas OAuth não são suportadas "
+                       "por este conector. Não introduzas uma chave OpenAI aqui."),
+        Kit::TextStyle::caption));
+    m_test = Kit::button(QStringLiteral("Testar e guardar ligação"), QStringLiteral("mailTest"));
+    Kit::setProminent(m_test);
+    form->addWidget(m_test, 0, Qt::AlignLeft);
+    m_form = ConnectorPanel::block(form);
+    stack->addWidget(m_form);
+    for (QLineEdit *e : {m_host, m_user, m_password})
+        connect(e, &QLineEdit::textChanged, this, &MailView::refreshButtons);
+    connect(m_test, &QPushButton::clicked, this, [this] { fetch(true); });
+}
+
+// Connected: check, reconfigure, disconnect; then when it last checked.
+void MailView::buildConnected(QVBoxLayout *stack)
+{
+    QPushButton *check = Kit::button(QStringLiteral("Consultar e-mail"), QStringLiteral("mailCheck"));
+    QPushButton *reconfigure = Kit::button(QStringLiteral("Reconfigurar"), QStringLiteral("mailReconfigure"));
+    QPushButton *disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("mailDisconnect"));
+    m_connected = ConnectorPanel::block(ConnectorPanel::actionRow({check, reconfigure, disconnect}));
+    stack->addWidget(m_connected);
+    connect(check, &QPushButton::clicked, this, [this] { fetch(false); });
+    connect(reconfigure, &QPushButton::clicked, this, [this] {
+        m_saved = false;
+        m_preview.clear();
+        refresh();
+    });
+    connect(disconnect, &QPushButton::clicked, this, &MailView::disconnectAccount);
+
+    m_lastCheck = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
+    m_lastCheck->setObjectName(QStringLiteral("mailLastCheck"));
+    stack->addWidget(m_lastCheck);
+}
+
+// A check under way and a way to stop it; what went wrong.
+void MailView::buildProgress(QVBoxLayout *stack)
+{
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("mailCancel"));
+    m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar…"), nullptr, cancel);
+    stack->addWidget(m_progress);
+    connect(cancel, &QPushButton::clicked, this, &MailView::cancelJob);
+
+    m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("mailError"), Kit::Color::orange);
+    stack->addWidget(m_errorLabel);
+}
+
+// The messages read, for review before they enter the inbox.
+void MailView::buildReview(QVBoxLayout *stack)
+{
+    m_review = new QWidget;
+    auto *review = new QVBoxLayout(m_review);
+    review->setContentsMargins(0, 0, 0, 0);
+    review->setSpacing(10);
+    review->addWidget(Kit::plainLabel(QStringLiteral("Rever antes de guardar na Caixa de entrada"), Kit::TextStyle::headline));
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(8);
+    review->addLayout(m_rows);
+    stack->addWidget(m_review);
 }
 
 MailView::~MailView() { cancelJob(); }

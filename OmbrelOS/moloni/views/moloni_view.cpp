@@ -4,6 +4,7 @@
 #include "moloni/services/moloni_api.h"
 #include "moloni/services/moloni_vault.h"
 #include "platform/qt_http_client.h"
+#include "ui/connector_panel.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -30,21 +31,7 @@ const QString noConnectionText = QStringLiteral("Liga primeiro a conta Moloni.")
 
 enum Role { entityRole = Qt::UserRole + 1, kindRole, amountRole };
 
-QLineEdit *field(const QString &label, const QString &objectName, bool secret)
-{
-    auto *edit = Kit::name(new QLineEdit, objectName, label);
-    edit->setPlaceholderText(label);
-    if (secret)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QLabel *note(const QString &text)
-{
-    QLabel *l = Kit::secondaryLabel(text, Kit::TextStyle::caption);
-    l->setWordWrap(true);
-    return l;
-}
+QLabel *note(const QString &text) { return ConnectorPanel::lead(text, Kit::TextStyle::caption); }
 
 // One preview row, drawn only when it scrolls into view: the title over the
 // counterparty on the left, the kind and the amount on the right.
@@ -87,50 +74,53 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
     : QWidget(parent), m_services(services), m_spaceID(spaceID)
 {
     setObjectName(QStringLiteral("moloniView"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Kit::color(Kit::Color::surface));
-    setPalette(pal);
+    ConnectorPanel::paintSurface(this);
     m_year = Days::localDate(m_services.clock.now()).year();
+    QVBoxLayout *stack = ConnectorPanel::column(this, 20, 16);
 
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(16);
-    stack->setAlignment(Qt::AlignTop);
+    buildTitle(stack);
+    buildForm(stack);
+    buildConnected(stack);
+    buildProgress(stack);
+    buildReview(stack);
 
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(Kit::symbolLabel(QStringLiteral("doc.text"), 20));
-    titleRow->addWidget(Kit::plainLabel(QStringLiteral("Moloni"), Kit::TextStyle::boldTitle2));
-    titleRow->addStretch();
+    // The last import's line follows the world.
+    connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &MoloniView::refresh); },
+            Qt::QueuedConnection);
+
+    // Shown: a readable keyring item means connected; the company of the
+    // last import is chosen again, though the list itself is not fetched.
+    m_connected = MoloniVault::load(m_services.secrets, m_spaceID).has_value();
+    m_selected = finance().companyID.value_or(0);
+    fillPickers();
+    refresh();
+}
+
+// The connector's name and state, what it reads, and where to learn how to
+// turn the API on.
+void MoloniView::buildTitle(QVBoxLayout *stack)
+{
     m_status = Kit::plainLabel(QString());
     m_status->setObjectName(QStringLiteral("moloniStatus"));
-    titleRow->addWidget(m_status);
-    stack->addLayout(titleRow);
-
-    QLabel *lead = Kit::secondaryLabel(
+    stack->addLayout(ConnectorPanel::titleRow(QStringLiteral("doc.text"), QStringLiteral("Moloni"), m_status));
+    stack->addWidget(ConnectorPanel::lead(
         QStringLiteral("Ligação independente deste espaço · consulta de empresas e faturas de venda e fornecedores. A "
                        "Teravin não emite nem altera documentos no Moloni."),
-        Kit::TextStyle::callout);
-    lead->setWordWrap(true);
-    stack->addWidget(lead);
+        Kit::TextStyle::callout));
+    stack->addWidget(ConnectorPanel::helpLink(QStringLiteral("Como ativar a API e obter Developer ID e Client Secret"),
+                                              QStringLiteral("moloniHelp"), MoloniAPI::helpPage()),
+                     0, Qt::AlignLeft);
+}
 
-    QPushButton *help = Kit::button(QStringLiteral("Como ativar a API e obter Developer ID e Client Secret"),
-                                    QStringLiteral("moloniHelp"));
-    help->setFlat(true);
-    help->setCursor(Qt::PointingHandCursor);
-    Kit::setTextColor(help, Kit::Color::blue);
-    stack->addWidget(help, 0, Qt::AlignLeft);
-    connect(help, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(MoloniAPI::helpPage()); });
-
-    // Not connected: the credential form.
-    m_form = new QWidget;
-    auto *form = new QVBoxLayout(m_form);
-    form->setContentsMargins(0, 0, 0, 0);
+// Not connected: the credential form.
+void MoloniView::buildForm(QVBoxLayout *stack)
+{
+    auto *form = new QVBoxLayout;
     form->setSpacing(8);
-    m_clientID = field(QStringLiteral("Developer ID / Client ID"), QStringLiteral("moloniClientID"), false);
-    m_secret = field(QStringLiteral("Client Secret"), QStringLiteral("moloniSecret"), true);
-    m_user = field(QStringLiteral("Utilizador Moloni"), QStringLiteral("moloniUser"), false);
-    m_password = field(QStringLiteral("Palavra-passe Moloni"), QStringLiteral("moloniPassword"), true);
+    m_clientID = ConnectorPanel::field(QStringLiteral("Developer ID / Client ID"), QStringLiteral("moloniClientID"));
+    m_secret = ConnectorPanel::field(QStringLiteral("Client Secret"), QStringLiteral("moloniSecret"), true);
+    m_user = ConnectorPanel::field(QStringLiteral("Utilizador Moloni"), QStringLiteral("moloniUser"));
+    m_password = ConnectorPanel::field(QStringLiteral("Palavra-passe Moloni"), QStringLiteral("moloniPassword"), true);
     for (QLineEdit *e : {m_clientID, m_secret, m_user, m_password}) {
         form->addWidget(e);
         connect(e, &QLineEdit::textChanged, this, &MoloniView::refreshButtons);
@@ -142,22 +132,19 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
     m_connect = Kit::button(QStringLiteral("Ligar ao Moloni"), QStringLiteral("moloniConnect"));
     form->addWidget(m_connect, 0, Qt::AlignLeft);
     connect(m_connect, &QPushButton::clicked, this, &MoloniView::connectAccount);
+    m_form = ConnectorPanel::block(form);
     stack->addWidget(m_form);
+}
 
-    // Connected: test, choose, prepare.
-    m_connectedBox = new QWidget;
-    auto *connected = new QVBoxLayout(m_connectedBox);
-    connected->setContentsMargins(0, 0, 0, 0);
+// Connected: test, choose the company and the year, prepare the import.
+void MoloniView::buildConnected(QVBoxLayout *stack)
+{
+    auto *connected = new QVBoxLayout;
     connected->setSpacing(10);
-    auto *actions = new QHBoxLayout;
     m_test = Kit::button(QStringLiteral("Testar ligação / carregar empresas"), QStringLiteral("moloniTest"));
     m_reauth = Kit::button(QStringLiteral("Reautenticar"), QStringLiteral("moloniReauth"));
     m_disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("moloniDisconnect"));
-    actions->addWidget(m_test);
-    actions->addWidget(m_reauth);
-    actions->addWidget(m_disconnect);
-    actions->addStretch();
-    connected->addLayout(actions);
+    connected->addLayout(ConnectorPanel::actionRow({m_test, m_reauth, m_disconnect}));
     connect(m_test, &QPushButton::clicked, this, &MoloniView::loadCompanies);
     connect(m_reauth, &QPushButton::clicked, this, &MoloniView::reauthenticate);
     connect(m_disconnect, &QPushButton::clicked, this, &MoloniView::disconnectAccount);
@@ -193,40 +180,30 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
         discardPreview();
     });
     connect(m_fetch, &QPushButton::clicked, this, &MoloniView::fetch);
+    m_connectedBox = ConnectorPanel::block(connected);
     stack->addWidget(m_connectedBox);
+}
 
-    // A job under way.
-    m_progress = new QWidget;
-    auto *progress = new QHBoxLayout(m_progress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 8);
-    progress->addWidget(spinner);
-    progress->addWidget(Kit::plainLabel(QStringLiteral("A consultar o Moloni…")));
+// A job under way and a way to stop it; what went wrong or went well.
+void MoloniView::buildProgress(QVBoxLayout *stack)
+{
     m_progressLabel = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
     m_progressLabel->setObjectName(QStringLiteral("moloniProgress"));
-    progress->addWidget(m_progressLabel);
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("moloniCancel"));
-    progress->addWidget(cancel);
-    progress->addStretch();
+    m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar o Moloni…"), m_progressLabel, cancel);
     stack->addWidget(m_progress);
     connect(cancel, &QPushButton::clicked, this, &MoloniView::cancelJob);
 
-    m_errorLabel = Kit::plainLabel(QString());
-    m_errorLabel->setObjectName(QStringLiteral("moloniError"));
-    m_errorLabel->setWordWrap(true);
+    m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("moloniError"), Kit::Color::red);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Kit::setTextColor(m_errorLabel, Kit::Color::red);
     stack->addWidget(m_errorLabel);
-    m_noticeLabel = Kit::plainLabel(QString());
-    m_noticeLabel->setObjectName(QStringLiteral("moloniNotice"));
-    m_noticeLabel->setWordWrap(true);
-    Kit::setTextColor(m_noticeLabel, Kit::Color::green);
+    m_noticeLabel = ConnectorPanel::messageLine(QStringLiteral("moloniNotice"), Kit::Color::green);
     stack->addWidget(m_noticeLabel);
+}
 
-    // The prepared import, for review.
+// The prepared import, for review.
+void MoloniView::buildReview(QVBoxLayout *stack)
+{
     m_review = new QWidget;
     m_review->setObjectName(QStringLiteral("moloniReview"));
     auto *review = new QVBoxLayout(m_review);
@@ -248,6 +225,17 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
     m_archiveNote->setWordWrap(true);
     Kit::setTextColor(m_archiveNote, Kit::Color::orange);
     review->addWidget(m_archiveNote);
+    review->addWidget(buildRows());
+    m_approve = Kit::button(QStringLiteral("Aprovar importação neste espaço"), QStringLiteral("moloniApprove"));
+    Kit::setProminent(m_approve);
+    review->addWidget(m_approve, 0, Qt::AlignLeft);
+    connect(m_approve, &QPushButton::clicked, this, &MoloniView::approve);
+    stack->addWidget(m_review);
+}
+
+// The rows to import, each drawn only when it scrolls into view.
+QListView *MoloniView::buildRows()
+{
     m_rows = new QStandardItemModel(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("moloniRows"));
@@ -258,23 +246,7 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
-    review->addWidget(m_list);
-    m_approve = Kit::button(QStringLiteral("Aprovar importação neste espaço"), QStringLiteral("moloniApprove"));
-    Kit::setProminent(m_approve);
-    review->addWidget(m_approve, 0, Qt::AlignLeft);
-    connect(m_approve, &QPushButton::clicked, this, &MoloniView::approve);
-    stack->addWidget(m_review);
-
-    // The last import's line follows the world.
-    connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &MoloniView::refresh); },
-            Qt::QueuedConnection);
-
-    // Shown: a readable keyring item means connected; the company of the
-    // last import is chosen again, though the list itself is not fetched.
-    m_connected = MoloniVault::load(m_services.secrets, m_spaceID).has_value();
-    m_selected = finance().companyID.value_or(0);
-    fillPickers();
-    refresh();
+    return m_list;
 }
 
 MoloniView::~MoloniView()

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QVBoxLayout;
 class QPushButton;
 class QStandardItemModel;
 
@@ -28,6 +29,13 @@ public:
     bool busy() const { return m_busy; }
 
 private:
+    // The blocks of the panel, top to bottom.
+    void buildTitle(QVBoxLayout *stack);
+    void buildForm(QVBoxLayout *stack);
+    void buildConnected(QVBoxLayout *stack);
+    void buildProgress(QVBoxLayout *stack);
+    void buildReview(QVBoxLayout *stack);
+    QListView *buildRows();
     // A job ends through this once: an empty text for success or silence.
     using Finish = std::function<void(const QString &error)>;
     using Operation = std::function<void(const CancelToken &, Finish)>;

@@ -9,64 +9,25 @@
 
 namespace {
 
-class TargetAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TargetAccessible final : public AccessibleCell {
 public:
-    TargetAccessible(RoomView *view, int index) : m_view(view), m_index(index) {}
+    TargetAccessible(RoomView *view, int index) : AccessibleCell(view), m_view(view), m_index(index) {}
 
+private:
     std::optional<RoomTarget> target() const
     {
-        if (!m_view)
-            return std::nullopt;
         const QList<RoomTarget> all = m_view->targets();
         if (m_index < 0 || m_index >= all.size())
             return std::nullopt;
         return all[m_index];
     }
 
-    bool isValid() const override { return target().has_value(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text t) const override
-    {
-        const auto here = target();
-        return here && t == QAccessible::Name ? here->label : QString();
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        const auto here = target();
-        if (!here)
-            return {};
-        return QRect(m_view->mapToGlobal(here->frame.topLeft().toPoint()), here->frame.size().toSize());
-    }
-    QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.invalid = !isValid();
-        return s;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
+    bool exists() const override { return target().has_value(); }
+    QString name() const override { return target()->label; }
+    QRectF frame() const override { return target()->frame; }
+    void press() override { m_view->activate(*target()); }
 
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            if (const auto here = target())
-                m_view->activate(*here);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<RoomView> m_view;
+    RoomView *m_view; // asked only while it lives
     int m_index;
 };
 

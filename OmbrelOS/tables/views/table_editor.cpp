@@ -27,7 +27,23 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     stack->setSpacing(16);
     stack->setContentsMargins(24, 24, 24, 24);
 
-    // Title line.
+    buildTitleLine(stack);
+    buildTools(stack);
+    buildGrid(stack);
+
+    m_error = Kit::plainLabel(QString(), Kit::TextStyle::body, this);
+    m_error->setObjectName(QStringLiteral("errorText"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    m_error->hide();
+    stack->addWidget(m_error);
+
+    rebuild();
+}
+
+// The table's name, cancel and save.
+void TableEditor::buildTitleLine(QVBoxLayout *stack)
+{
     auto *titleLine = new QHBoxLayout;
     m_title = Kit::name(new QLineEdit(m_draft.value().title, this), QStringLiteral("tableTitleField"),
                         QStringLiteral("Nome da tabela"));
@@ -45,8 +61,11 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     connect(saveButton, &QPushButton::clicked, this, &TableEditor::save);
     titleLine->addWidget(saveButton);
     stack->addLayout(titleLine);
+}
 
-    // Tool line.
+// Adding rows and columns, undoing the structure, filtering rows.
+void TableEditor::buildTools(QVBoxLayout *stack)
+{
     auto *tools = new QHBoxLayout;
     m_addRow = Kit::button(QStringLiteral("Adicionar linha"), QStringLiteral("addRowButton"), this);
     connect(m_addRow, &QPushButton::clicked, this, [this] {
@@ -79,8 +98,11 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     tools->addWidget(Kit::secondaryLabel(QStringLiteral("Alterações guardadas apenas ao clicar Guardar"),
                                          Kit::TextStyle::caption, this));
     stack->addLayout(tools);
+}
 
-    // Column headers above the grid, scrolled with it.
+// The column headers above the grid, scrolled with it, and the grid.
+void TableEditor::buildGrid(QVBoxLayout *stack)
+{
     m_headerArea = new QScrollArea(this);
     m_headerArea->setObjectName(QStringLiteral("columnHeaders"));
     m_headerArea->setFrameShape(QFrame::NoFrame);
@@ -111,15 +133,6 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerArea->horizontalScrollBar(),
             &QScrollBar::setValue);
     stack->addWidget(m_grid, 1);
-
-    m_error = Kit::plainLabel(QString(), Kit::TextStyle::body, this);
-    m_error->setObjectName(QStringLiteral("errorText"));
-    m_error->setWordWrap(true);
-    Kit::setTextColor(m_error, Kit::Color::orange);
-    m_error->hide();
-    stack->addWidget(m_error);
-
-    rebuild();
 }
 
 void TableEditor::removeLine(int line)

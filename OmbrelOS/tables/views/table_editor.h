@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QVBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -32,6 +33,10 @@ public:
     static constexpr int numberWidth = 58;
 
 private:
+    // The blocks of the sheet, top to bottom.
+    void buildTitleLine(QVBoxLayout *stack);
+    void buildTools(QVBoxLayout *stack);
+    void buildGrid(QVBoxLayout *stack);
     void save();
     // After a structural edit or an undo: headers, grid and buttons again.
     void rebuild();

@@ -68,22 +68,12 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
 
 void TablesView::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
+    m_soon.request();
 }
 
 void TablesView::rebuild()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    Kit::clearRows(m_list);
     const WorkspaceData data = m_store.world().workspace();
     for (const WorkTable &table : TableList::listed(data, m_archive)) {
         auto *row = new QFrame;

@@ -2,6 +2,8 @@
 // The user tables of the active space: listed in stored order, created and
 // opened in the table editor, archived and restored. No table is ever
 // removed from the world here.
+#include "ui/coalesced.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -23,7 +25,7 @@ private:
 
     Store &m_store;
     bool m_archive = false;
-    bool m_pending = false;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QCheckBox *m_archiveToggle = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_hint = nullptr;
