@@ -6,7 +6,7 @@
 //    near 1 when only the occurrences near the window are visited.
 #include "bench_support.h"
 
-#include "platform/folder_calendar_store.h"
+#include "calendar/services/folder_calendar_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
     QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
-    QSettings().setValue(FolderCalendarStore::accessPreference(), QStringLiteral("granted"));
+    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,12 +1,16 @@
 #pragma once
 // Calendar folders on disk, as desktop calendar tools keep them, made in a
 // temporary folder that goes away with the fixture.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include "platform/folder_calendar_store.h"
+#include "calendar/services/bridge.h"
+#include "calendar/services/folder_calendar_store.h"
 
 namespace fixture {
 
@@ -111,7 +115,20 @@ public:
 // Remembers the user's grant, as an earlier access request would have.
 inline void grantCalendars(bool on = true)
 {
-    QSettings().setValue(FolderCalendarStore::accessPreference(), on ? QStringLiteral("granted") : QStringLiteral("refused"));
+    QSettings().setValue(::CalendarFolders::accessPreference(), on ? QStringLiteral("granted") : QStringLiteral("refused"));
+}
+
+// Turns the event loop until the bridge's fetch has arrived; false when it
+// has not within five seconds.
+inline bool fetched(const CalendarBridge &bridge)
+{
+    const QDeadlineTimer limit(5000);
+    while (bridge.loading() && !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+    return !bridge.loading();
 }
 
 } // namespace fixture

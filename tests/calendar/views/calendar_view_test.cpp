@@ -50,6 +50,8 @@ struct Agenda : ::testing::Test {
         view->resize(window->size());
         window->show();
         drive::settle();
+        ASSERT_TRUE(fixture::fetched(*calendar));
+        drive::settle();
     }
     void TearDown() override
     {
@@ -112,6 +114,57 @@ TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
     drive::settle();
     drive::click(find(QStringLiteral("todayButton")));
     EXPECT_EQ(Days::localDate(view->state().selectedDate), QDate(2026, 1, 7));
+}
+
+// A folder that takes long to read: the screen answers the user meanwhile
+// and shows the events when they arrive.
+TEST_F(Agenda, TheScreenAnswersWhileASlowCalendarLoadsAndShowsItsEventsWhenTheyArrive)
+{
+    desktop.setAuthorized(true);
+    desktop.setCalendars({CalendarInfo{QStringLiteral("casa"), QStringLiteral("Casa"), true}});
+    CalendarEvent dinner;
+    dinner.calendarID = QStringLiteral("casa");
+    dinner.calendarTitle = QStringLiteral("Casa");
+    dinner.itemID = QStringLiteral("jantar");
+    dinner.title = QStringLiteral("Jantar de família");
+    dinner.start = Days::local(2026, 1, 9, 20);
+    dinner.end = Days::local(2026, 1, 9, 22);
+    desktop.setEvents({dinner});
+    desktop.setFetchTime(600);
+    store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; });
+
+    calendar = std::make_unique<CalendarBridge>(desktop, clock);
+    Services services{store, store.clock(), runner, *calendar};
+    ScreenRegistry registry;
+    ScreenTable::registerAll(registry);
+    window = std::make_unique<QWidget>();
+    window->resize(1200, 900);
+    view = qobject_cast<CalendarView *>(registry.section(QStringLiteral("Agenda"))->make(services, window.get()));
+    ASSERT_TRUE(view);
+    view->resize(window->size());
+    window->show();
+    drive::settle();
+    // Shown, and the calendars still being read: nothing waited for them.
+    ASSERT_TRUE(calendar->loading());
+
+    // While the folder loads, the user moves to the week and back to the
+    // month, and every click takes effect at once.
+    drive::click(find(QStringLiteral("modeSemana")));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 7);
+    drive::click(find(QStringLiteral("modeMês")));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
+    EXPECT_TRUE(calendar->loading());
+    auto dinnerShown = [&] {
+        for (QLabel *l : all<QLabel>(QStringLiteral("cellItem")))
+            if (l->text().contains(QStringLiteral("Jantar de família")))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(dinnerShown());
+
+    ASSERT_TRUE(fixture::fetched(*calendar));
+    drive::settle();
+    EXPECT_TRUE(dinnerShown());
 }
 
 TEST_F(Agenda, DroppingATaskOpensTheEditorOnAnUnsavedNineToTenBlock)

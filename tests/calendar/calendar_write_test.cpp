@@ -29,7 +29,7 @@ protected:
         folders.acceptance();
         standupFile = folders.root + QStringLiteral("/trabalho/standup.ics");
     }
-    void TearDown() override { QSettings().remove(FolderCalendarStore::accessPreference()); }
+    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     // The occurrence of `itemID` in `calendar` that starts at `start`, as a query gives it.
     std::optional<CalendarEvent> at(FolderCalendarStore &store, const QString &calendar, const QString &itemID, Instant start)

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "calendar_fixtures.h"
+#include "calendar/occurrences.h"
 
 #include <QEventLoop>
 #include <QTimeZone>
@@ -49,7 +50,7 @@ protected:
         fixture::grantCalendars();
         folders.acceptance();
     }
-    void TearDown() override { QSettings().remove(FolderCalendarStore::accessPreference()); }
+    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     const Instant around = Days::local(2026, 1, 1);
     const Instant from = Days::addDays(around, -45);
@@ -164,7 +165,7 @@ TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
     EXPECT_EQ(describe(only(events, QStringLiteral("d@teste"))), QStringList{QStringLiteral("2026-01-07 08:00 <sem>")});
     const QList<CalendarEvent> seconds = only(events, QStringLiteral("s@teste"));
     EXPECT_FALSE(seconds.isEmpty());
-    EXPECT_LE(seconds.size(), FolderCalendarStore::maxSteps);
+    EXPECT_LE(seconds.size(), CalendarOccurrences::maxSteps);
     // The counted rule cannot be walked to 2026 within the step limit.
     EXPECT_TRUE(only(events, QStringLiteral("c@teste")).isEmpty());
     for (const CalendarEvent &e : events) {
@@ -245,7 +246,7 @@ TEST_F(FolderStoreTest, SkipsOversizedAndMalformedFiles)
 {
     QByteArray big = ics(vevent(QStringLiteral("grande@teste"),
                                 {QStringLiteral("SUMMARY:Grande"), QStringLiteral("DTSTART:20260101T100000Z"),
-                                 QStringLiteral("DESCRIPTION:") + QString(FolderCalendarStore::maxFileBytes, QLatin1Char('x'))}));
+                                 QStringLiteral("DESCRIPTION:") + QString(CalendarFiles::maxBytes, QLatin1Char('x'))}));
     folders.write(QStringLiteral("pessoal"), QStringLiteral("grande.ics"), big);
     folders.write(QStringLiteral("pessoal"), QStringLiteral("lixo.ics"), QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:nada\r\n"));
     folders.write(QStringLiteral("pessoal"), QStringLiteral("binario.ics"), QByteArray("\0\1\2BEGIN", 8));
@@ -273,7 +274,7 @@ TEST_F(FolderStoreTest, AnnouncesChangesInTheFolders)
 
 TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
 {
-    QSettings().remove(FolderCalendarStore::accessPreference());
+    QSettings().remove(CalendarFolders::accessPreference());
     struct Case {
         std::optional<bool> grant; // absent: no one to ask
         QString root;
@@ -288,9 +289,9 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
         {std::nullopt, folders.root, CalendarAnswer::failed, false, QString()},
     };
     for (const Case &c : cases) {
-        QSettings().remove(FolderCalendarStore::accessPreference());
+        QSettings().remove(CalendarFolders::accessPreference());
         int asked = 0;
-        FolderCalendarStore::Prompt prompt;
+        CalendarFolders::Prompt prompt;
         if (c.grant)
             prompt = [&asked, grant = *c.grant](const QString &, std::function<void(bool)> answer) {
                 ++asked;
@@ -303,7 +304,7 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
         ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
         EXPECT_EQ(*got, c.answer);
         EXPECT_EQ(store.authorized(), c.authorized);
-        EXPECT_EQ(QSettings().value(FolderCalendarStore::accessPreference()).toString(), c.remembered);
+        EXPECT_EQ(QSettings().value(CalendarFolders::accessPreference()).toString(), c.remembered);
         EXPECT_EQ(asked, c.answer == CalendarAnswer::failed ? 0 : 1);
         // Another store of the same program sees the remembered answer.
         EXPECT_EQ(FolderCalendarStore(c.root).authorized(), c.authorized);
