@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <cmath>
 #include <libical/ical.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -45,16 +47,23 @@ icaltimetype wallValue(QDate date, QTime time, bool isDate)
     return t;
 }
 
-// A zone of the system's database.
+// A zone of the system's database. Most readings of a load fall between
+// the same two changes of offset: the span of the last one answered is kept
+// and answers the next ones that fall well inside it.
 class SystemZone final : public CalendarZone {
 public:
     explicit SystemZone(QTimeZone zone) : m_zone(std::move(zone)) {}
 
     std::optional<Instant> instant(QDate date, QTime time) const override
     {
-        const QDateTime asUtc(date, time, Qt::UTC);
-        if (!asUtc.isValid())
+        if (!date.isValid() || !time.isValid())
             return std::nullopt;
+        const qint64 wall = (date.toJulianDay() - kUnixEpochDay) * kDayMs + time.msecsSinceStartOfDay();
+        const Span span = lastSpan();
+        if (span.holds(wall - span.offsetMs, kDayMs))
+            return fromMs(wall - span.offsetMs);
+
+        const QDateTime asUtc = QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC);
         // The offsets in force a day before and a day after: the reading
         // holds with those of them the zone really has at the moment named.
         const int before = m_zone.offsetFromUtc(asUtc.addSecs(-86400));
@@ -66,17 +75,57 @@ public:
                 best = at;
         }
         // None holds in a gap: read with the offset before it.
-        return Instant::fromDateTime(best.value_or(asUtc.addSecs(-before)));
+        const QDateTime at = best.value_or(asUtc.addSecs(-before));
+        remember(at);
+        return fromMs(at.toMSecsSinceEpoch());
     }
 
     QDateTime wallClock(Instant at) const override
     {
-        const QDateTime utc = at.toUtc();
-        return utc.addSecs(m_zone.offsetFromUtc(utc));
+        const qint64 ms = qint64(std::floor((at.seconds + kUnixToReference) * 1000.0));
+        Span span = lastSpan();
+        if (!span.holds(ms, 0)) {
+            remember(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+            span = lastSpan();
+        }
+        return QDateTime::fromMSecsSinceEpoch(ms + span.offsetMs, Qt::UTC);
     }
 
 private:
+    static constexpr qint64 kDayMs = 86400000;
+    static constexpr qint64 kUnixEpochDay = 2440588; // the Julian day of 1970-01-01
+
+    // Where the zone keeps one offset: from `from` to `to` (UTC ms).
+    struct Span {
+        qint64 from = 0, to = 0, offsetMs = 0;
+        bool holds(qint64 ms, qint64 margin) const { return from + margin <= ms && ms + margin < to; }
+    };
+
+    static Instant fromMs(qint64 ms) { return Instant{double(ms) / 1000.0 - kUnixToReference}; }
+
+    Span lastSpan() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_span;
+    }
+
+    void remember(const QDateTime &at) const
+    {
+        Span span;
+        span.offsetMs = qint64(m_zone.offsetFromUtc(at)) * 1000;
+        const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData next = m_zone.nextTransition(at);
+        span.from = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min() / 2;
+        span.to = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max() / 2;
+        if (!span.holds(at.toMSecsSinceEpoch(), 0))
+            return; // the database answers oddly here: no shortcut
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_span = span;
+    }
+
     QTimeZone m_zone;
+    mutable std::mutex m_mutex;
+    mutable Span m_span; // empty at first: holds nothing
 };
 
 // A zone of libical: one a file defines, or one of its own.

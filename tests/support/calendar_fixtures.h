@@ -33,6 +33,26 @@ inline QStringList vevent(const QString &uid, const QStringList &lines)
     return out;
 }
 
+// A zone definition as calendar servers write it beside the events: the
+// zone's standard offset ("+0530") and, when given, its summer offset, kept
+// from the last Sunday of March to the last Sunday of October.
+inline QStringList vtimezone(const QString &tzid, const QString &standard, const QString &summer = {})
+{
+    QStringList out{QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:") + tzid,
+                    QStringLiteral("BEGIN:STANDARD"), QStringLiteral("DTSTART:19701025T020000"),
+                    QStringLiteral("TZOFFSETFROM:") + (summer.isEmpty() ? standard : summer),
+                    QStringLiteral("TZOFFSETTO:") + standard};
+    if (!summer.isEmpty())
+        out << QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU");
+    out << QStringLiteral("END:STANDARD");
+    if (!summer.isEmpty())
+        out << QStringLiteral("BEGIN:DAYLIGHT") << QStringLiteral("DTSTART:19700329T010000")
+            << QStringLiteral("TZOFFSETFROM:") + standard << QStringLiteral("TZOFFSETTO:") + summer
+            << QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU") << QStringLiteral("END:DAYLIGHT");
+    out << QStringLiteral("END:VTIMEZONE");
+    return out;
+}
+
 class CalendarFolders {
 public:
     CalendarFolders() { root = dir.path() + QStringLiteral("/calendars"); QDir().mkpath(root); }
