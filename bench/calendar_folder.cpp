@@ -96,11 +96,9 @@ BENCHMARK(BM_DailySinceLastWeek);
 int main(int argc, char **argv)
 {
     // The grant below goes to settings of its own, never the user's.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::PrivateFolders folders;
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
+    bench::nameApplication();
     QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;

@@ -218,12 +218,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The grant and the world go to folders of their own, never the user's.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(config.path() + QStringLiteral("/data")));
+    bench::PrivateFolders own;
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
+    bench::nameApplication();
     QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
     folders();
     benchmark::Initialize(&argc, argv);

@@ -111,11 +111,9 @@ Figures measure(const QString &folder, int rounds)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::PrivateFolders own;
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
+    bench::nameApplication();
     QSettings().setValue(TaskReminders::preference(), true);
     QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("granted"));
 

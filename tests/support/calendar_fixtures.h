@@ -138,6 +138,21 @@ inline void grantCalendars(bool on = true)
     QSettings().setValue(::CalendarFolders::accessPreference(), on ? QStringLiteral("granted") : QStringLiteral("refused"));
 }
 
+// One occurrence as a calendar store gives it; the calendar's title is its
+// id with a capital.
+inline CalendarEvent occurrence(const QString &calendarID, const QString &itemID, const QString &title, Instant start,
+                                Instant end)
+{
+    CalendarEvent e;
+    e.calendarID = calendarID;
+    e.calendarTitle = calendarID.left(1).toUpper() + calendarID.mid(1);
+    e.itemID = itemID;
+    e.title = title;
+    e.start = start;
+    e.end = end;
+    return e;
+}
+
 // Turns the event loop until the bridge's fetch has arrived; false when it
 // has not within five seconds.
 inline bool fetched(const CalendarBridge &bridge)

@@ -35,7 +35,8 @@ struct Agenda : ::testing::Test {
     std::unique_ptr<QWidget> window;
     CalendarView *view = nullptr;
 
-    void open(CalendarStore &calendars)
+    // Shows the screen; unless told not to, waits for its calendars' events.
+    void open(CalendarStore &calendars, bool waitForEvents = true)
     {
         calendar = std::make_unique<CalendarBridge>(calendars, clock);
         Services services{store, store.clock(), runner, *calendar};
@@ -50,6 +51,8 @@ struct Agenda : ::testing::Test {
         view->resize(window->size());
         window->show();
         drive::settle();
+        if (!waitForEvents)
+            return;
         ASSERT_TRUE(fixture::fetched(*calendar));
         drive::settle();
     }
@@ -122,28 +125,11 @@ TEST_F(Agenda, TheScreenAnswersWhileASlowCalendarLoadsAndShowsItsEventsWhenTheyA
 {
     desktop.setAuthorized(true);
     desktop.setCalendars({CalendarInfo{QStringLiteral("casa"), QStringLiteral("Casa"), true}});
-    CalendarEvent dinner;
-    dinner.calendarID = QStringLiteral("casa");
-    dinner.calendarTitle = QStringLiteral("Casa");
-    dinner.itemID = QStringLiteral("jantar");
-    dinner.title = QStringLiteral("Jantar de família");
-    dinner.start = Days::local(2026, 1, 9, 20);
-    dinner.end = Days::local(2026, 1, 9, 22);
-    desktop.setEvents({dinner});
+    desktop.setEvents({fixture::occurrence(QStringLiteral("casa"), QStringLiteral("jantar"), QStringLiteral("Jantar de família"),
+                                           Days::local(2026, 1, 9, 20), Days::local(2026, 1, 9, 22))});
     desktop.setFetchTime(600);
     store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; });
-
-    calendar = std::make_unique<CalendarBridge>(desktop, clock);
-    Services services{store, store.clock(), runner, *calendar};
-    ScreenRegistry registry;
-    ScreenTable::registerAll(registry);
-    window = std::make_unique<QWidget>();
-    window->resize(1200, 900);
-    view = qobject_cast<CalendarView *>(registry.section(QStringLiteral("Agenda"))->make(services, window.get()));
-    ASSERT_TRUE(view);
-    view->resize(window->size());
-    window->show();
-    drive::settle();
+    open(desktop, false);
     // Shown, and the calendars still being read: nothing waited for them.
     ASSERT_TRUE(calendar->loading());
 
