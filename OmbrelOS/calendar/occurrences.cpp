@@ -1,7 +1,6 @@
 #include "calendar/occurrences.h"
 
 #include <QSet>
-#include <QTimeZone>
 #include <algorithm>
 
 namespace CalendarOccurrences {

@@ -17,11 +17,13 @@
 class CalendarZone {
 public:
     virtual ~CalendarZone() = default;
-    // The moment a wall-clock reading names in the zone. A reading that the
-    // zone skips (the hour lost to summer time) is read with the offset in
-    // force before the gap; one it repeats, as its first occurrence.
+    // The moment a wall-clock reading names in the zone. In the system's
+    // zones a reading the zone skips (the hour lost to summer time) is read
+    // with the offset in force before the gap, and one it repeats as its
+    // first occurrence; zones that files define follow libical's reading.
     virtual std::optional<Instant> instant(QDate date, QTime time) const = 0;
-    // The zone's wall clock at a moment.
+    // The zone's wall clock at a moment: the reading is the result's date
+    // and time, whatever its own time spec says.
     virtual QDateTime wallClock(Instant at) const = 0;
 };
 

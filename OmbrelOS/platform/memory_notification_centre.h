@@ -1,6 +1,6 @@
 #pragma once
 // A notification centre held in memory, for tests: its permission, the
-// answer to the next question and the requests it refuses are set by hand.
+// answer to the next question and whether its writes fail are set by hand.
 #include "platform/notification_centre.h"
 
 
