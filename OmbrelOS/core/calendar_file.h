@@ -23,7 +23,7 @@ public:
     // first occurrence; zones that files define follow libical's reading.
     virtual std::optional<Instant> instant(QDate date, QTime time) const = 0;
     // The zone's wall clock at a moment: the reading is the result's date
-    // and time, whatever its own time spec says.
+    // and time, whatever zone it is marked with.
     virtual QDateTime wallClock(Instant at) const = 0;
 };
 

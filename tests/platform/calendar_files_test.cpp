@@ -26,7 +26,7 @@ const QList<QByteArray> kIndia{"BEGIN:VTIMEZONE", "TZID:Hora da Índia", "BEGIN:
 
 } // namespace
 
-TEST(CalendarZones, SkippedAndRepeatedReadingsFollowTheStandard)
+TEST(CalendarZones, SkippedAndRepeatedHoursAreReadAsTheCalendarFormatSays)
 {
     CalendarZones zones;
     struct Case {
