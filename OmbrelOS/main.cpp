@@ -12,6 +12,7 @@
 #include "app/views/main_window.h"
 #include "app/views/notification_access.h"
 #include "calendar/services/bridge.h"
+#include "calendar/services/folder_calendar_store.h"
 #include "calendar/services/reminders.h"
 #include "core/instant.h"
 #include "core/text.h"
@@ -48,7 +49,7 @@ int main(int argc, char *argv[])
     OpenAIGateway ai(http, secrets);
     AgentRunner runner(&ai);
     // The calendars are read from the folder the settings name.
-    FolderCalendarStore calendars(FolderCalendarStore::configuredRoot(), calendarAccessPrompt());
+    FolderCalendarStore calendars(CalendarFolders::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
     const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders};
     MainWindow window(services);

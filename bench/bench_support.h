@@ -4,6 +4,9 @@
 // same run.
 #include "world/world.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -13,6 +16,24 @@
 #include <vector>
 
 namespace bench {
+
+// Settings and data in folders of their own, never the user's: made before
+// the application object, kept while it lives.
+struct PrivateFolders {
+    QTemporaryDir dir;
+    PrivateFolders()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data")));
+    }
+};
+
+// The names settings are kept under; after the application object is made.
+inline void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
+}
 
 // About `bytes` of encoded world: tasks, clients, notes and finance in a
 // few spaces; from 50 MB on, most of the size is attachment bytes.

@@ -6,7 +6,7 @@
 //    near 1 when only the occurrences near the window are visited.
 #include "bench_support.h"
 
-#include "platform/folder_calendar_store.h"
+#include "calendar/services/folder_calendar_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,12 +96,10 @@ BENCHMARK(BM_DailySinceLastWeek);
 int main(int argc, char **argv)
 {
     // The grant below goes to settings of its own, never the user's.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::PrivateFolders folders;
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
-    QSettings().setValue(FolderCalendarStore::accessPreference(), QStringLiteral("granted"));
+    bench::nameApplication();
+    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

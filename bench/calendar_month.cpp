@@ -9,6 +9,9 @@
 #include "platform/memory_calendar_store.h"
 #include "world/workspace.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 namespace {
 const Instant kAround = Days::local(2026, 3, 14, 10);
 
@@ -46,6 +49,9 @@ struct Month {
             data.tasks.append(t);
         }
         bridge.refresh(*data.calendarIDs, kAround);
+        // The fetch runs on the bridge's worker and arrives by the event loop.
+        while (bridge.loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 };
 
@@ -69,6 +75,7 @@ BENCHMARK(BM_MonthGrid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,7 +1,7 @@
 // Arbitrary bytes as an event file of a calendar folder: reading and
 // expanding it over a window must end, never crash or hang, and give only
 // occurrences inside the window.
-#include "platform/folder_calendar_store.h"
+#include "calendar/services/folder_calendar_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +18,7 @@ struct Folder {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
         QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
         QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta fuzz"));
-        QSettings().setValue(FolderCalendarStore::accessPreference(), QStringLiteral("granted"));
+        QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
         QDir().mkpath(dir.path() + QStringLiteral("/root/c"));
     }
 };

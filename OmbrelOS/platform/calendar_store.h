@@ -1,12 +1,13 @@
 #pragma once
 // Where the user's calendars come from. The program reads them through this
-// interface only: the folder store in use (one folder of .ics files per
+// interface only: the calendar folders in use (one folder of .ics files per
 // calendar) and the in-memory fake of the tests both answer to it.
 #include "core/calendar_event.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -25,11 +26,23 @@ public:
     virtual void requestAccess(std::function<void(CalendarAnswer)> done) = 0;
     // Every calendar there is, in a stable order.
     virtual QList<CalendarInfo> calendars() = 0;
-    // The occurrences of the calendars named by `ids` (matched against
-    // `calendars()`; an id naming none is ignored) that start before `to`
-    // and end after `from`, sorted by start.
-    virtual QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) = 0;
-    // Changes one occurrence alone: `occurrence` (as a query gave it) is
+
+    // A fetch of the occurrences of the calendars named by `ids` (matched
+    // against `calendars()`; an id naming none is ignored) that start
+    // before `to` and end after `from`, sorted by start. It is made here, on
+    // the main thread, and run once, on any thread: it reads only what it
+    // was given and what the store shares under a lock. It gives up, with
+    // nothing, as soon as it sees `stop` set.
+    using Fetch = std::function<QList<CalendarEvent>(const std::atomic_bool &stop)>;
+    virtual Fetch fetch(const QList<QString> &ids, Instant from, Instant to) = 0;
+    // The same fetch, run here and now.
+    QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to)
+    {
+        const std::atomic_bool never = false;
+        return fetch(ids, from, to)(never);
+    }
+
+    // Changes one occurrence alone: `occurrence` (as a fetch gave it) is
     // looked up afresh by calendar, series and start, and only that
     // occurrence takes `values`; the other occurrences of its series stay
     // as they are. Nothing is changed unless the outcome is `saved`.

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QCoreApplication>
 #include <QDBusPendingCall>
 #include <QFile>
 #include <QPointer>
@@ -41,13 +42,15 @@ DesktopNotificationCentre::DesktopNotificationCentre(Options options, QObject *p
       m_path(m_folder + QStringLiteral("/notifications.json")),
       m_clock(m_options.clock ? m_options.clock : &Clock::system())
 {
+    m_writer.setMaxThreadCount(1);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DesktopNotificationCentre::deliverDue);
     load();
     arm();
 }
 
-DesktopNotificationCentre::~DesktopNotificationCentre() = default;
+// What is still being written reaches the disk before the centre goes.
+DesktopNotificationCentre::~DesktopNotificationCentre() { m_writer.waitForDone(); }
 
 QString DesktopNotificationCentre::permissionPreference()
 {
@@ -68,7 +71,7 @@ void DesktopNotificationCentre::load()
     }
 }
 
-bool DesktopNotificationCentre::save(const QList<NotificationRequest> &requests)
+bool DesktopNotificationCentre::write(const QByteArray &bytes)
 {
     if (!Product::makeOwnerFolder(m_folder))
         return false;
@@ -76,8 +79,16 @@ bool DesktopNotificationCentre::save(const QList<NotificationRequest> &requests)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(Product::ownerFile);
-    const QByteArray bytes = json::encode(PendingFile{requests});
-    return file.write(bytes) == bytes.size() && file.commit();
+    const bool written = file.write(bytes) == bytes.size() && file.commit();
+    if (written)
+        ++m_saves;
+    return written;
+}
+
+bool DesktopNotificationCentre::save(const QList<NotificationRequest> &requests)
+{
+    m_writer.waitForDone();
+    return write(json::encode(PendingFile{requests}));
 }
 
 bool DesktopNotificationCentre::add(const NotificationRequest &request)
@@ -108,6 +119,46 @@ void DesktopNotificationCentre::remove(const QStringList &identifiers)
     save(next);
     m_pending = std::move(next);
     arm();
+}
+
+void DesktopNotificationCentre::replace(const QStringList &prefixes, const QList<NotificationRequest> &requests,
+                                        std::function<void(bool kept)> done)
+{
+    QList<NotificationRequest> next = m_pending;
+    next.removeIf([&](const NotificationRequest &r) { return hasPrefix(r.identifier, prefixes); });
+    next += requests;
+    if (next == m_pending) {
+        // Nothing changes: the file already says so.
+        if (done)
+            QMetaObject::invokeMethod(this, [done] { done(true); }, Qt::QueuedConnection);
+        return;
+    }
+    m_pending = next;
+    arm();
+    // Encoded here, from the list as it now stands; only the disk is left
+    // to the writer.
+    const QByteArray bytes = json::encode(PendingFile{next});
+    QPointer<DesktopNotificationCentre> self(this);
+    m_writer.start([this, self, bytes, requests, done] {
+        const bool written = write(bytes);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, written, requests, done] {
+                if (!self)
+                    return;
+                if (!written) {
+                    // Not kept: none of them stays pending.
+                    QStringList ids;
+                    for (const NotificationRequest &r : requests)
+                        ids << r.identifier;
+                    self->m_pending.removeIf([&](const NotificationRequest &r) { return ids.contains(r.identifier); });
+                    self->arm();
+                }
+                if (done)
+                    done(written);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 NotificationPermission DesktopNotificationCentre::permission() const

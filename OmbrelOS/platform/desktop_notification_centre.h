@@ -4,9 +4,14 @@
 // minute while the program runs through the session bus's notification
 // service (org.freedesktop.Notifications), and only once the user has
 // allowed it. The answer to the permission question is kept in settings.
+// A replacement of many requests is written by a thread of the centre's
+// own, so the window never waits for the disk; every write, of either
+// kind, reaches the file in the order it was made.
 #include "platform/notification_centre.h"
 
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 
 class Clock;
 
@@ -28,6 +33,9 @@ public:
     QList<NotificationRequest> pending() const override { return m_pending; }
     bool add(const NotificationRequest &request) override;
     void remove(const QStringList &identifiers) override;
+    // Written on the centre's thread; `done` runs once it is on disk.
+    void replace(const QStringList &prefixes, const QList<NotificationRequest> &requests,
+                 std::function<void(bool kept)> done) override;
     NotificationPermission permission() const override;
     void requestPermission(std::function<void(NotificationAnswer)> done) override;
 
@@ -37,13 +45,17 @@ public:
 
     QString path() const { return m_path; }
     static QString permissionPreference();
+    // How many times the file has been written.
+    int saves() const { return m_saves; }
 
 Q_SIGNALS:
     // A request was handed to the desktop.
     void delivered(const QString &identifier);
 
 private:
+    // Writes now, after every write still under way.
     bool save(const QList<NotificationRequest> &requests);
+    bool write(const QByteArray &bytes);
     void load();
     void arm();
 
@@ -53,4 +65,6 @@ private:
     const Clock *m_clock;
     QList<NotificationRequest> m_pending;
     QTimer m_timer;
+    std::atomic_int m_saves = 0;
+    QThreadPool m_writer; // one thread: writes keep their order
 };

@@ -1,5 +1,7 @@
 #include "platform/memory_calendar_store.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -15,20 +17,29 @@ void MemoryCalendarStore::requestAccess(std::function<void(CalendarAnswer)> done
     });
 }
 
-QList<CalendarEvent> MemoryCalendarStore::events(const QList<QString> &ids, Instant from, Instant to)
+CalendarStore::Fetch MemoryCalendarStore::fetch(const QList<QString> &ids, Instant from, Instant to)
 {
     ++m_queries;
     m_lastFrom = from;
     m_lastTo = to;
-    QList<CalendarEvent> out;
-    for (const CalendarEvent &e : m_events) {
-        const bool listed = std::any_of(m_calendars.begin(), m_calendars.end(),
-                                        [&](const CalendarInfo &c) { return c.id == e.calendarID; });
-        if (listed && ids.contains(e.calendarID) && e.start < to && (e.end > from || (e.end == e.start && e.start >= from)))
-            out.append(e);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
-    return out;
+    // What the fetch reads is copied now: it may run on another thread.
+    return [calendars = m_calendars, events = m_events, ids, from, to, wait = m_fetchTime](const std::atomic_bool &stop) {
+        const QDeadlineTimer done(wait);
+        while (!done.hasExpired() && !stop)
+            QThread::msleep(std::min<qint64>(5, done.remainingTime()));
+        QList<CalendarEvent> out;
+        if (stop)
+            return out;
+        for (const CalendarEvent &e : events) {
+            const bool listed = std::any_of(calendars.begin(), calendars.end(),
+                                            [&](const CalendarInfo &c) { return c.id == e.calendarID; });
+            if (listed && ids.contains(e.calendarID) && e.start < to
+                && (e.end > from || (e.end == e.start && e.start >= from)))
+                out.append(e);
+        }
+        std::stable_sort(out.begin(), out.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
+        return out;
+    };
 }
 
 EventSave MemoryCalendarStore::saveOccurrence(const CalendarEvent &occurrence, const EventValues &values)

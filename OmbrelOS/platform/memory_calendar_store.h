@@ -11,16 +11,18 @@ public:
     bool authorized() const override { return m_authorized; }
     void requestAccess(std::function<void(CalendarAnswer)> done) override;
     QList<CalendarInfo> calendars() override { return m_calendars; }
-    QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to) override;
+    Fetch fetch(const QList<QString> &ids, Instant from, Instant to) override;
     EventSave saveOccurrence(const CalendarEvent &occurrence, const EventValues &values) override;
 
     void setAuthorized(bool on) { m_authorized = on; }
     // What the next access request answers; a grant also authorizes.
     void setAnswer(CalendarAnswer answer) { m_answer = answer; }
     void setCalendars(QList<CalendarInfo> calendars) { m_calendars = std::move(calendars); }
-    // Occurrences as the store would expand them; `events` filters them.
+    // Occurrences as the store would expand them; a fetch filters them.
     void setEvents(QList<CalendarEvent> events) { m_events = std::move(events); }
-    // How many times `events` was asked.
+    // Each fetch takes this long to run, as a large folder would.
+    void setFetchTime(int milliseconds) { m_fetchTime = milliseconds; }
+    // How many fetches were made.
     int queries() const { return m_queries; }
     // The window of the last query.
     Instant lastFrom() const { return m_lastFrom; }
@@ -43,4 +45,5 @@ private:
     int m_saves = 0;
     std::optional<QString> m_refusal;
     Instant m_lastFrom, m_lastTo;
+    int m_fetchTime = 0;
 };

@@ -5,8 +5,8 @@
 
 bool MemoryNotificationCentre::add(const NotificationRequest &request)
 {
-    m_added << request.identifier;
-    if (m_refused.contains(request.identifier))
+    ++m_writes;
+    if (m_failing)
         return false;
     for (NotificationRequest &r : m_pending)
         if (r.identifier == request.identifier) {
@@ -19,8 +19,19 @@ bool MemoryNotificationCentre::add(const NotificationRequest &request)
 
 void MemoryNotificationCentre::remove(const QStringList &identifiers)
 {
-    ++m_removals;
+    ++m_writes;
     m_pending.removeIf([&](const NotificationRequest &r) { return identifiers.contains(r.identifier); });
+}
+
+void MemoryNotificationCentre::replace(const QStringList &prefixes, const QList<NotificationRequest> &requests,
+                                       std::function<void(bool kept)> done)
+{
+    ++m_writes;
+    m_pending.removeIf([&](const NotificationRequest &r) { return hasPrefix(r.identifier, prefixes); });
+    if (!m_failing)
+        m_pending += requests;
+    if (done)
+        done(!m_failing);
 }
 
 void MemoryNotificationCentre::requestPermission(std::function<void(NotificationAnswer)> done)

@@ -21,6 +21,8 @@ struct NotificationRequest {
     Instant fireAt;     // shown once, in the minute of this moment
     QMap<QString, QString> userInfo;
 
+    bool operator==(const NotificationRequest &) const = default;
+
     template <class F>
     static void fields(F &&f)
     {
@@ -55,6 +57,13 @@ public:
     // Withdraws every pending request whose identifier starts with one of
     // `prefixes` (exact, case-sensitive).
     void removeWithPrefixes(const QStringList &prefixes);
+    // Puts `requests` in the place of every pending request whose identifier
+    // starts with one of `prefixes`, in one write. The change is pending at
+    // once; `done` (on the main thread, inside this call or later) learns
+    // whether the requests could be kept. When they could not, they are
+    // withdrawn again, and so are those they replaced.
+    virtual void replace(const QStringList &prefixes, const QList<NotificationRequest> &requests,
+                         std::function<void(bool kept)> done) = 0;
 
     virtual NotificationPermission permission() const = 0;
     // Asks the user whether notifications may be shown. `done` runs later on

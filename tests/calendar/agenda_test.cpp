@@ -46,11 +46,12 @@ TEST(Agenda, MergesLocalAppointmentsWithTheChosenCalendarsInStartOrder)
     space.events.append(planning);
 
     bridge.refresh(*space.calendarIDs, clock.now());
+    ASSERT_TRUE(fixture::fetched(bridge));
     EXPECT_EQ(bridge.status(), QStringLiteral("Ligado · calendários selecionados"));
     EXPECT_EQ(bridge.calendars().size(), 3);
     // The stand-up from 2 December to 14 February less 3 January, three
     // single events (New Year's Day among them); not the unchosen dinner.
-    EXPECT_EQ(bridge.items().size(), 30 + 31 + 14 - 1 + 3);
+    ASSERT_EQ(bridge.items().size(), 30 + 31 + 14 - 1 + 3);
     EXPECT_EQ(bridge.items().first().start, Days::local(2025, 12, 2, 9));
     EXPECT_LT(bridge.items().last().start, Days::local(2026, 2, 15, 8));
 

@@ -1,10 +1,13 @@
 #include "testing.h"
+#include "calendar_fixtures.h"
 
 #include "calendar/agenda.h"
 #include "calendar/services/bridge.h"
 #include "platform/memory_calendar_store.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -91,6 +94,7 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
     const Instant around = Days::local(2026, 3, 1, 15, 30);
     bridge.refresh({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("apagado")}, around);
     EXPECT_EQ(bridge.status(), QStringLiteral("Ligado · calendários selecionados"));
+    ASSERT_TRUE(fixture::fetched(bridge));
     EXPECT_EQ(bridge.updated(), clock.now());
     // 45 calendar days either side, at the same wall-clock time across the
     // change to summer time on 29 March.
@@ -99,6 +103,7 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
     EXPECT_TRUE(bridge.items().isEmpty()) << "the events lie before the window";
 
     bridge.refresh({QStringLiteral("a"), QStringLiteral("b")}, Days::local(2026, 1, 1));
+    ASSERT_TRUE(fixture::fetched(bridge));
     EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), (QList<QString>{QStringLiteral("a1"), QStringLiteral("b1")}))
         << "sorted by start, whatever order the store gives";
 
@@ -107,6 +112,7 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
     for (const QList<QString> &ids : {QList<QString>{}, QList<QString>{QStringLiteral("apagado")}}) {
         clock.advance(60);
         bridge.refresh(ids, around);
+        EXPECT_FALSE(bridge.loading());
         EXPECT_EQ(bridge.status(), QStringLiteral("Escolhe os calendários a consultar"));
         EXPECT_TRUE(bridge.items().isEmpty());
         EXPECT_EQ(bridge.calendars().size(), 2);
@@ -114,15 +120,81 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
     }
     EXPECT_EQ(store.queries(), queries);
 
-    // Access withdrawn: everything fetched before goes.
+    // Access withdrawn: everything fetched before goes, at once.
     bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    ASSERT_TRUE(fixture::fetched(bridge));
     ASSERT_FALSE(bridge.items().isEmpty());
     store.setAuthorized(false);
     bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    EXPECT_FALSE(bridge.loading());
     EXPECT_EQ(bridge.status(), QStringLiteral("Calendário sem autorização"));
     EXPECT_TRUE(bridge.items().isEmpty());
     EXPECT_TRUE(bridge.calendars().isEmpty());
     EXPECT_FALSE(bridge.updated());
+}
+
+TEST_F(BridgeTest, EventsArriveLaterOnTheMainThreadAndTheWindowKeepsTurningMeanwhile)
+{
+    store.setAuthorized(true);
+    store.setFetchTime(300);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    std::optional<int> ticksWhenFetched;
+    QThread *arrivedOn = nullptr;
+    QObject::connect(&bridge, &CalendarBridge::fetched, [&] {
+        ticksWhenFetched = ticks;
+        arrivedOn = QThread::currentThread();
+    });
+
+    bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    EXPECT_TRUE(bridge.loading());
+    EXPECT_TRUE(bridge.items().isEmpty()) << "nothing is read on the caller's thread";
+    EXPECT_EQ(bridge.status(), QStringLiteral("Ligado · calendários selecionados"));
+    ASSERT_TRUE(fixture::fetched(bridge));
+    ASSERT_TRUE(ticksWhenFetched);
+    // The 10 ms timer kept firing while the 300 ms fetch ran.
+    EXPECT_GE(*ticksWhenFetched, 10);
+    EXPECT_EQ(arrivedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), QList<QString>{QStringLiteral("a1")});
+}
+
+TEST_F(BridgeTest, ANewerRefreshSupersedesAFetchStillRunning)
+{
+    store.setAuthorized(true);
+    store.setFetchTime(200);
+    int arrivals = 0;
+    QObject::connect(&bridge, &CalendarBridge::fetched, [&] { ++arrivals; });
+    bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    store.setFetchTime(0);
+    bridge.refresh({QStringLiteral("b")}, Days::local(2026, 1, 1));
+    ASSERT_TRUE(fixture::fetched(bridge));
+    // Give the first fetch every chance to come back late.
+    QDeadlineTimer later(300);
+    while (!later.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), QList<QString>{QStringLiteral("b1")});
+
+    // Access withdrawn while a fetch runs: its events never show.
+    store.setFetchTime(100);
+    bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    store.setAuthorized(false);
+    bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    QDeadlineTimer after(300);
+    while (!after.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(bridge.items().isEmpty());
+    EXPECT_EQ(arrivals, 1);
+
+    // A bridge that goes while its fetch runs waits for it, and nothing
+    // arrives afterwards.
+    store.setAuthorized(true);
+    auto gone = std::make_unique<CalendarBridge>(store, clock);
+    gone->refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
+    gone.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(BridgeTest, AnnouncesItsChangesAndTheStoresOwn)

@@ -2,6 +2,7 @@
 // when the calendar save is offered, and both saves with each way they fail.
 #include "testing.h"
 #include "store_fixtures.h"
+#include "calendar_fixtures.h"
 
 #include "calendar/services/bridge.h"
 #include "calendar/services/event_editor_model.h"
@@ -59,6 +60,7 @@ struct EditorModel : ::testing::Test {
             d.calendarIDs = QList<QString>{QStringLiteral("trabalho"), QStringLiteral("feriados")};
         });
         calendar.refresh({QStringLiteral("trabalho"), QStringLiteral("feriados")}, clock.now());
+        ASSERT_TRUE(fixture::fetched(calendar));
     }
 
     CalendarItem item(const QString &itemID, Instant start) const
@@ -107,6 +109,7 @@ TEST_F(EditorModel, FillsFromTheFetchedOccurrenceOrKeepsItsFirstValuesAndAlwaysT
     // Gone from the fetch: the form keeps what it held, the links still come.
     desktop.setEvents({});
     calendar.refresh({QStringLiteral("trabalho")}, clock.now());
+    ASSERT_TRUE(fixture::fetched(calendar));
     EventEditorModel lost(store, calendar, m->item(), space);
     lost.fill();
     EXPECT_EQ(lost.title, QString());
@@ -221,6 +224,7 @@ TEST_F(EditorModel, EveryFailureOfBothSavesIsReportedAndLeavesWhatItMust)
         EXPECT_EQ(m->error, gone);
         expectUntouched("missing occurrence");
         calendar.refresh({QStringLiteral("trabalho"), QStringLiteral("feriados")}, clock.now());
+        ASSERT_TRUE(fixture::fetched(calendar));
     }
     // Both saves: the chosen task was deleted meanwhile.
     {

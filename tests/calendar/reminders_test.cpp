@@ -10,8 +10,10 @@
 #include "testing.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -69,6 +71,17 @@ World world(QList<CampusSpace> spaces)
     return w;
 }
 
+// Turns the event loop until `done` holds (five seconds at most).
+bool until(const std::function<bool()> &done)
+{
+    const QDeadlineTimer limit(5000);
+    while (!done() && !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
+
 class RemindersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,6 +92,15 @@ protected:
     void TearDown() override { QSettings().remove(TaskReminders::preference()); }
 
     QStringList pendingIds() const { return pluck(centre.pending(), &NotificationRequest::identifier); }
+    // One run over `w`, waited for; its count.
+    int run(const World &w)
+    {
+        std::optional<int> count;
+        reminders.submit(w, [&](int n) { count = n; });
+        EXPECT_FALSE(count) << "answered from inside the call";
+        EXPECT_TRUE(until([&] { return count.has_value(); }));
+        return count.value_or(-1);
+    }
     QList<double> fireTimes() const
     {
         return pluck(centre.pending(), [](const NotificationRequest &r) { return r.fireAt.seconds; });
@@ -94,7 +116,7 @@ TEST_F(RemindersTest, RequestsCarryTheOwnIdentifiersContentAndMinute)
     const WorkTask t = task(at(2026, 6, 12, 17, 45));
     const FinanceEntry e = entry(at(2026, 6, 20, 12, 0));
     const CampusSpace s = space({t}, {e}, {watcher(std::nullopt)});
-    EXPECT_EQ(reminders.execute(world({s})), 2);
+    EXPECT_EQ(run(world({s})), 2);
 
     const QList<NotificationRequest> sent = centre.pending();
     ASSERT_EQ(sent.size(), 2);
@@ -134,14 +156,10 @@ TEST_F(RemindersTest, TaskFiresAtNineOnTheDueDayOfTheUsersZone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FixedClock now(c.now);
-        MemoryNotificationCentre local;
-        local.setPermission(NotificationPermission::authorized);
-        TaskReminders run(local, now, c.zone);
-        run.execute(world({space({task(c.due)})}));
-        ASSERT_EQ(local.pending().size(), c.fire ? 1 : 0);
+        const QList<NotificationRequest> found = TaskReminders::requests(world({space({task(c.due)})}), c.now, c.zone);
+        ASSERT_EQ(found.size(), c.fire ? 1 : 0);
         if (c.fire) {
-            EXPECT_EQ(local.pending().first().fireAt, *c.fire);
+            EXPECT_EQ(found.first().fireAt, *c.fire);
         }
     }
 }
@@ -154,7 +172,7 @@ TEST_F(RemindersTest, OnlyOpenDatedTasksOfLiveSpacesAreReminded)
                            task(std::nullopt), review});
     World w = world({s});
     w.archivedSpaces = QList<CampusSpace>{space({task(due)})};
-    EXPECT_EQ(reminders.execute(w), 3);
+    EXPECT_EQ(run(w), 3);
     const QString prefix = QStringLiteral("task:") + uuidText(s.id) + QStringLiteral(":");
     EXPECT_EQ(pendingIds(), (QStringList{prefix + uuidText(todo.id), prefix + uuidText(progress.id), prefix + uuidText(review.id)}));
 }
@@ -171,7 +189,7 @@ TEST_F(RemindersTest, TheActiveSpaceIsReadFromItsLiveRecords)
     w.bots = {watcher(1)};
     const FinanceEntry e = entry(at(2026, 6, 13));
     FinanceBook::editFinance(*w.work, [&](FinanceData &f) { f.entries = {e}; });
-    EXPECT_EQ(reminders.execute(w), 2);
+    EXPECT_EQ(run(w), 2);
     EXPECT_TRUE(pendingIds().first().endsWith(uuidText(live.id)));
     EXPECT_TRUE(pendingIds().last().endsWith(uuidText(e.id)));
 }
@@ -242,7 +260,7 @@ TEST_F(RemindersTest, FiftyAtMostTasksFirstInFireOrderThenSpaceOrder)
     for (int i = 0; i < 5; ++i)
         entries << entry(at(2026, 6, 20 + i));
     const CampusSpace sa = space(a), sb = space(b), sc = space({}, entries, {watcher(1)});
-    EXPECT_EQ(reminders.execute(world({sa, sb, sc})), 50);
+    EXPECT_EQ(run(world({sa, sb, sc})), 50);
     const QList<NotificationRequest> sent = centre.pending();
     ASSERT_EQ(sent.size(), 50);
     for (int i = 0; i < 50; ++i) {
@@ -254,13 +272,19 @@ TEST_F(RemindersTest, FiftyAtMostTasksFirstInFireOrderThenSpaceOrder)
     // The finance reminders fall earlier, yet tasks come first.
     EXPECT_TRUE(pendingIds().filter(QStringLiteral("finance:")).isEmpty());
 
-    // Two refused task adds leave room for two finance reminders, no more.
-    centre.refuse({sent[3].identifier, sent[7].identifier});
-    EXPECT_EQ(reminders.execute(world({sa, sb, sc})), 50);
+    EXPECT_EQ(centre.writes(), 1) << "one write for the whole run";
+
+    // 48 tasks leave room for two finance reminders, no more.
+    EXPECT_EQ(run(world({space(a.mid(0, 24)), space(b.mid(0, 24)), sc})), 50);
     const QStringList finance = pendingIds().filter(QStringLiteral("finance:"));
     EXPECT_EQ(finance, (QStringList{QStringLiteral("finance:") + uuidText(sc.id) + QStringLiteral(":") + uuidText(entries[0].id),
                                     QStringLiteral("finance:") + uuidText(sc.id) + QStringLiteral(":") + uuidText(entries[1].id)}));
     EXPECT_EQ(centre.pending().size(), 50);
+
+    // A write that cannot be kept leaves none of the program's requests.
+    centre.failWrites(true);
+    EXPECT_EQ(run(world({sa, sb, sc})), 0);
+    EXPECT_TRUE(centre.pending().isEmpty());
 }
 
 TEST_F(RemindersTest, EveryRunWithdrawsOnlyTheProgramsOwnRequests)
@@ -290,7 +314,7 @@ TEST_F(RemindersTest, EveryRunWithdrawsOnlyTheProgramsOwnRequests)
         seed();
         QSettings().setValue(TaskReminders::preference(), c.on);
         centre.setPermission(c.permission);
-        EXPECT_EQ(reminders.execute(w), c.count);
+        EXPECT_EQ(run(w), c.count);
         QStringList ids = pendingIds();
         EXPECT_EQ(ids.mid(0, 4), others);
         EXPECT_EQ(ids.size(), 4 + c.count);
@@ -298,31 +322,40 @@ TEST_F(RemindersTest, EveryRunWithdrawsOnlyTheProgramsOwnRequests)
     // An absent switch reads as off.
     QSettings().remove(TaskReminders::preference());
     centre.setPermission(NotificationPermission::authorized);
-    EXPECT_EQ(reminders.execute(w), 0);
+    EXPECT_EQ(run(w), 0);
 }
 
-TEST_F(RemindersTest, RunsExecuteOneAtATimeInTheOrderAsked)
+TEST_F(RemindersTest, ARunAskedForWhileAnotherWorksSupersedesItAndEveryCallerHearsTheCount)
 {
     const WorkTask first = task(at(2026, 6, 11)), second = task(at(2026, 6, 12));
-    const CampusSpace s1 = space({first}), s2 = space({second, task(at(2026, 6, 13))});
+    const CampusSpace s1 = space({first}), s2 = space({second, task(at(2026, 6, 13))}),
+                      s3 = space({task(at(2026, 6, 14)), task(at(2026, 6, 15)), task(at(2026, 6, 16))});
     QList<int> counts;
-    QList<QStringList> seen;
-    reminders.submit(world({s1}), [&](int n) { counts << n; seen << pendingIds(); });
-    reminders.submit(world({s2}), [&](int n) { counts << n; seen << pendingIds(); });
+    int runs = 0;
+    QObject::connect(&reminders, &TaskReminders::finished, [&] { ++runs; });
+    reminders.submit(world({s1}), [&](int n) { counts << n; });
+    reminders.submit(world({s2}), [&](int n) { counts << n; });
+    reminders.submit(world({s3}), [&](int n) { counts << n; });
     EXPECT_TRUE(counts.isEmpty()); // never answered from inside the call
-    EXPECT_EQ(reminders.queued(), 2);
-    for (int i = 0; i < 10 && counts.size() < 2; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(counts, (QList<int>{1, 2}));
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_TRUE(seen[0].first().endsWith(uuidText(first.id)));
-    EXPECT_EQ(pendingIds().size(), 2);
-    EXPECT_TRUE(pendingIds().first().endsWith(uuidText(second.id)));
-    // The switch is read when a run executes, not when it is asked for.
+    EXPECT_TRUE(reminders.busy());
+    ASSERT_TRUE(until([&] { return !reminders.busy(); }));
+    // The first world was being worked out; the second was superseded while
+    // it waited, and the first was dropped unwritten once the third came.
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(centre.writes(), 1);
+    EXPECT_EQ(counts, (QList<int>{3, 3, 3}));
+    EXPECT_EQ(pendingIds().size(), 3);
+    EXPECT_TRUE(pendingIds().first().contains(uuidText(s3.id)));
+
+    // A run asked for once the last has written runs on its own.
+    EXPECT_EQ(run(world({s1})), 1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(pendingIds().first().endsWith(uuidText(first.id)));
+
+    // The switch is read when a run writes, not when it is asked for.
     reminders.submit(world({s1}));
     QSettings().setValue(TaskReminders::preference(), false);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(until([&] { return !reminders.busy(); }));
     EXPECT_TRUE(centre.pending().isEmpty());
 }
 
@@ -331,9 +364,11 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     QTemporaryDir dir;
     int runs = 0;
     QObject::connect(&reminders, &TaskReminders::finished, [&] { ++runs; });
-    auto settle = [] {
-        for (int i = 0; i < 10; ++i)
+    // Until the runs asked for so far have written.
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] { return !reminders.busy(); }));
     };
     Store store(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
     settle();
@@ -344,16 +379,22 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     store.exportWorld(copy);
     const WorkTask t = task(at(2026, 6, 11));
     const WorkTask u = task(at(2026, 6, 12));
+    // Two commits in a row: the second one's world is the one written,
+    // whether or not the first's run had started.
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks << t; }));
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks << u; }));
+    const int writes = centre.writes();
     settle();
-    EXPECT_EQ(runs, 3);
+    EXPECT_GE(runs, 2);
+    EXPECT_LE(runs, 3);
+    EXPECT_LE(centre.writes() - writes, 2);
     EXPECT_EQ(centre.pending().size(), before + 2);
 
     // The restored world has neither task: their reminders go.
+    const int runsBefore = runs;
     store.restoreWorld(copy);
     settle();
-    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(runs, runsBefore + 1);
     EXPECT_EQ(centre.pending().size(), before);
     EXPECT_TRUE(pendingIds().filter(uuidText(t.id)).isEmpty());
 
@@ -362,7 +403,7 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     Store quiet(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
     quiet.updateWorkspace([&](WorkspaceData &d) { d.tasks << t; });
     settle();
-    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(runs, runsBefore + 1);
 }
 
 } // namespace

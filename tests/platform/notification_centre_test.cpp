@@ -129,6 +129,51 @@ TEST_F(NotificationCentreTest, AnAddThatCannotBeKeptIsNotPending)
     EXPECT_TRUE(centre.pending().isEmpty());
 }
 
+TEST_F(NotificationCentreTest, AReplacementIsOneWriteMadeAwayFromTheCallerAndKeepsItsPlaceAmongTheWrites)
+{
+    DesktopNotificationCentre centre(options());
+    ASSERT_TRUE(centre.add(request(QStringLiteral("other:1"), at(9, 0))));
+    ASSERT_TRUE(centre.add(request(QStringLiteral("task:old"), at(9, 0))));
+    const int before = centre.saves();
+    QList<NotificationRequest> fresh;
+    for (int i = 0; i < 50; ++i)
+        fresh << request(QStringLiteral("task:%1").arg(i), at(10, i));
+    std::optional<bool> kept;
+    centre.replace({QStringLiteral("task:"), QStringLiteral("finance:")}, fresh, [&](bool k) { kept = k; });
+    // Pending at once; the file follows.
+    EXPECT_EQ(centre.pending().size(), 51);
+    EXPECT_EQ(centre.pending().first().identifier, QStringLiteral("other:1"));
+    ASSERT_TRUE(waitFor([&] { return kept.has_value(); }));
+    EXPECT_TRUE(*kept);
+    EXPECT_EQ(centre.saves() - before, 1);
+    EXPECT_EQ(DesktopNotificationCentre(options()).pending(), centre.pending());
+
+    // A write made right behind a replacement lands after it.
+    centre.replace({QStringLiteral("task:")}, {}, {});
+    ASSERT_TRUE(centre.add(request(QStringLiteral("task:later"), at(11, 0))));
+    EXPECT_EQ(pluck(DesktopNotificationCentre(options()).pending(), &NotificationRequest::identifier),
+              (QStringList{QStringLiteral("other:1"), QStringLiteral("task:later")}));
+
+    // The same set again writes nothing.
+    const int saves = centre.saves();
+    kept.reset();
+    centre.replace({QStringLiteral("task:")}, {request(QStringLiteral("task:later"), at(11, 0))}, [&](bool k) { kept = k; });
+    ASSERT_TRUE(waitFor([&] { return kept.has_value(); }));
+    EXPECT_EQ(centre.saves(), saves);
+}
+
+TEST_F(NotificationCentreTest, AReplacementThatCannotBeWrittenKeepsNoneOfItsRequests)
+{
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    DesktopNotificationCentre centre({blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
+    std::optional<bool> kept;
+    centre.replace({QStringLiteral("task:")}, {request(QStringLiteral("task:1"), at(9, 0))}, [&](bool k) { kept = k; });
+    ASSERT_TRUE(waitFor([&] { return kept.has_value(); }));
+    EXPECT_FALSE(*kept);
+    EXPECT_TRUE(centre.pending().isEmpty());
+}
+
 TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
 {
     int asked = 0;

@@ -1,12 +1,16 @@
 #pragma once
 // Calendar folders on disk, as desktop calendar tools keep them, made in a
 // temporary folder that goes away with the fixture.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include "platform/folder_calendar_store.h"
+#include "calendar/services/bridge.h"
+#include "calendar/services/folder_calendar_store.h"
 
 namespace fixture {
 
@@ -26,6 +30,26 @@ inline QStringList vevent(const QString &uid, const QStringList &lines)
                     QStringLiteral("DTSTAMP:20251201T000000Z")};
     out += lines;
     out << QStringLiteral("END:VEVENT");
+    return out;
+}
+
+// A zone definition as calendar servers write it beside the events: the
+// zone's standard offset ("+0530") and, when given, its summer offset, kept
+// from the last Sunday of March to the last Sunday of October.
+inline QStringList vtimezone(const QString &tzid, const QString &standard, const QString &summer = {})
+{
+    QStringList out{QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:") + tzid,
+                    QStringLiteral("BEGIN:STANDARD"), QStringLiteral("DTSTART:19701025T020000"),
+                    QStringLiteral("TZOFFSETFROM:") + (summer.isEmpty() ? standard : summer),
+                    QStringLiteral("TZOFFSETTO:") + standard};
+    if (!summer.isEmpty())
+        out << QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU");
+    out << QStringLiteral("END:STANDARD");
+    if (!summer.isEmpty())
+        out << QStringLiteral("BEGIN:DAYLIGHT") << QStringLiteral("DTSTART:19700329T010000")
+            << QStringLiteral("TZOFFSETFROM:") + standard << QStringLiteral("TZOFFSETTO:") + summer
+            << QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU") << QStringLiteral("END:DAYLIGHT");
+    out << QStringLiteral("END:VTIMEZONE");
     return out;
 }
 
@@ -111,7 +135,35 @@ public:
 // Remembers the user's grant, as an earlier access request would have.
 inline void grantCalendars(bool on = true)
 {
-    QSettings().setValue(FolderCalendarStore::accessPreference(), on ? QStringLiteral("granted") : QStringLiteral("refused"));
+    QSettings().setValue(::CalendarFolders::accessPreference(), on ? QStringLiteral("granted") : QStringLiteral("refused"));
+}
+
+// One occurrence as a calendar store gives it; the calendar's title is its
+// id with a capital.
+inline CalendarEvent occurrence(const QString &calendarID, const QString &itemID, const QString &title, Instant start,
+                                Instant end)
+{
+    CalendarEvent e;
+    e.calendarID = calendarID;
+    e.calendarTitle = calendarID.left(1).toUpper() + calendarID.mid(1);
+    e.itemID = itemID;
+    e.title = title;
+    e.start = start;
+    e.end = end;
+    return e;
+}
+
+// Turns the event loop until the bridge's fetch has arrived; false when it
+// has not within five seconds.
+inline bool fetched(const CalendarBridge &bridge)
+{
+    const QDeadlineTimer limit(5000);
+    while (bridge.loading() && !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+    return !bridge.loading();
 }
 
 } // namespace fixture

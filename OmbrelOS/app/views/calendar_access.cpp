@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QMessageBox>
 
-FolderCalendarStore::Prompt calendarAccessPrompt()
+CalendarFolders::Prompt calendarAccessPrompt()
 {
     return [](const QString &root, std::function<void(bool)> answer) {
         const QString text = QStringLiteral("%1 quer ler os calendários guardados em %2 para os mostrar na agenda.")

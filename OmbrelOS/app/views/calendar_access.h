@@ -2,6 +2,6 @@
 // The question put to the user the first time the program asks to read the
 // calendars: an alert over the active window, answered once and remembered
 // by the calendar store.
-#include "platform/folder_calendar_store.h"
+#include "platform/calendar_folders.h"
 
-FolderCalendarStore::Prompt calendarAccessPrompt();
+CalendarFolders::Prompt calendarAccessPrompt();

@@ -1,6 +1,7 @@
 #include "calendar/services/bridge.h"
 #include "calendar/agenda.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 QString CalendarBridge::unconnectedStatus() { return QStringLiteral("Calendários do computador por ligar"); }
@@ -17,12 +18,30 @@ QString CalendarBridge::unauthorizedStatus() { return QStringLiteral("Calendári
 QString CalendarBridge::connectedStatus() { return QStringLiteral("Ligado · calendários selecionados"); }
 QString CalendarBridge::chooseStatus() { return QStringLiteral("Escolhe os calendários a consultar"); }
 
-CalendarBridge::CalendarBridge(QObject *parent) : QObject(parent), m_clock(Clock::system()), m_status(unconnectedStatus()) {}
+CalendarBridge::CalendarBridge(QObject *parent) : QObject(parent), m_clock(Clock::system()), m_status(unconnectedStatus())
+{
+    m_worker.setMaxThreadCount(1);
+}
 
 CalendarBridge::CalendarBridge(CalendarStore &store, const Clock &clock, QObject *parent)
     : QObject(parent), m_store(&store), m_clock(clock), m_status(unconnectedStatus())
 {
+    // One fetch at a time: a superseded one stops at its next file.
+    m_worker.setMaxThreadCount(1);
     QObject::connect(&store, &CalendarStore::changed, this, &CalendarBridge::storeChanged);
+}
+
+CalendarBridge::~CalendarBridge()
+{
+    stopFetch();
+    m_worker.waitForDone();
+}
+
+void CalendarBridge::stopFetch()
+{
+    if (m_pending)
+        *m_pending = true;
+    m_pending.reset();
 }
 
 bool CalendarBridge::authorized() const { return m_store && m_store->authorized(); }
@@ -63,6 +82,7 @@ void CalendarBridge::connect(std::function<void()> done)
 
 void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
 {
+    stopFetch();
     if (!authorized()) {
         m_calendars.clear();
         m_items.clear();
@@ -76,15 +96,43 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
     for (const CalendarInfo &c : std::as_const(m_calendars))
         if (ids.contains(c.id))
             chosen.append(c.id);
-    m_items.clear();
-    if (!chosen.isEmpty()) {
-        m_items = m_store->events(chosen, Days::addDays(around, -windowDays), Days::addDays(around, windowDays));
-        std::stable_sort(m_items.begin(), m_items.end(),
-                         [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
-    }
-    m_updated = m_clock.now();
     m_status = chosen.isEmpty() ? chooseStatus() : connectedStatus();
+    if (chosen.isEmpty()) {
+        m_items.clear();
+        m_updated = m_clock.now();
+        Q_EMIT changed();
+        return;
+    }
+
+    // The fetch reads files on the worker; nothing of the bridge goes with
+    // it but its stop flag, and its events come back by a queued call.
+    const CalendarStore::Fetch fetch =
+        m_store->fetch(chosen, Days::addDays(around, -windowDays), Days::addDays(around, windowDays));
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_pending = stop;
     Q_EMIT changed();
+    QPointer<CalendarBridge> self(this);
+    m_worker.start([self, fetch, stop] {
+        QList<CalendarEvent> events = fetch(*stop);
+        if (*stop)
+            return;
+        std::stable_sort(events.begin(), events.end(),
+                         [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, stop, events = std::move(events)]() mutable {
+                // Read on the main thread only: a newer refresh replaced
+                // (and stopped) this one, or the bridge is gone.
+                if (!self || self->m_pending != stop)
+                    return;
+                self->m_pending.reset();
+                self->m_items = std::move(events);
+                self->m_updated = self->m_clock.now();
+                Q_EMIT self->changed();
+                Q_EMIT self->fetched();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 EventSave CalendarBridge::saveOccurrence(const CalendarEvent &occurrence, const EventValues &values)

@@ -3,6 +3,9 @@
 // the store and the agent runner and handed to the views. It starts
 // unconnected, with nothing fetched. It keeps the list of calendars and the
 // events of the last fetch; every agenda of the program reads that fetch.
+// Events are fetched on a worker thread of the bridge's own, one fetch at a
+// time, and arrive on the main thread; the window keeps answering while a
+// large folder is read.
 #include "calendar/calendar_item.h"
 #include "core/instant.h"
 #include "platform/calendar_store.h"
@@ -10,6 +13,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 struct WorkspaceData;
@@ -22,6 +28,8 @@ public:
     explicit CalendarBridge(QObject *parent = nullptr);
     // A bridge over `store` (not owned; it must outlive the bridge).
     explicit CalendarBridge(CalendarStore &store, const Clock &clock = Clock::system(), QObject *parent = nullptr);
+    // Waits for a fetch still running, which then delivers nothing.
+    ~CalendarBridge() override;
 
     // The one-line state shown by the calendar screens.
     const QString &status() const { return m_status; }
@@ -33,8 +41,10 @@ public:
     bool authorized() const;
     // Every calendar as last loaded, chosen for a space or not.
     const QList<CalendarInfo> &calendars() const { return m_calendars; }
-    // The occurrences of the last refresh, sorted by start.
+    // The occurrences of the last fetch that arrived, sorted by start.
     const QList<CalendarEvent> &items() const { return m_items; }
+    // True while a fetch runs; its events have not arrived yet.
+    bool loading() const { return bool(m_pending); }
 
     // Asks the user for access and, when granted, loads the calendars. Busy
     // until the answer comes; `done` runs afterwards (as does `connected`).
@@ -42,7 +52,10 @@ public:
     void connect(std::function<void()> done = {});
     // Reloads the calendars and fetches the events of those of `ids` that
     // exist, 45 calendar days either side of `around`. Without access it
-    // empties everything. The one fetch of calendar events.
+    // empties everything. The one fetch of calendar events. The calendars
+    // and the status change at once; the events follow when the fetch ends
+    // (`fetched`), replacing those of the last one. A newer refresh
+    // supersedes a fetch still running: its events are never shown.
     void refresh(const QList<QString> &ids, Instant around);
 
     // Changes one occurrence alone in its own calendar (see
@@ -71,9 +84,12 @@ Q_SIGNALS:
     void connected();
     // The calendars changed outside the program: a refresh would see it.
     void storeChanged();
+    // The events of a refresh arrived (after `changed`).
+    void fetched();
 
 private:
     void setBusy(bool on);
+    void stopFetch();
 
     QPointer<CalendarStore> m_store;
     const Clock &m_clock;
@@ -82,4 +98,7 @@ private:
     QString m_status;
     std::optional<Instant> m_updated;
     bool m_busy = false;
+    // The fetch running, told to stop when superseded; null when none runs.
+    std::shared_ptr<std::atomic_bool> m_pending;
+    QThreadPool m_worker;
 };

@@ -4,8 +4,10 @@
 #include "finance/book.h"
 #include "core/product.h"
 
+#include "platform/background.h"
+
+#include <QPointer>
 #include <QSettings>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,7 @@ std::optional<Instant> TaskReminders::nineOClock(QDate day, const QTimeZone &zon
     return Instant::fromDateTime(at);
 }
 
-QList<ReminderCandidate> TaskReminders::taskCandidates(const World &world, const Clock &clock, const QTimeZone &zone)
+QList<ReminderCandidate> TaskReminders::taskCandidates(const World &world, Instant now, const QTimeZone &zone)
 {
     QList<ReminderCandidate> out;
     for (const CampusSpace &space : world.spaces.value_or(QList<CampusSpace>())) {
@@ -47,7 +49,7 @@ QList<ReminderCandidate> TaskReminders::taskCandidates(const World &world, const
             if (task.archived || task.status == WorkStatus::done || !task.due)
                 continue;
             const std::optional<Instant> fire = nineOClock(localDay(*task.due, zone), zone);
-            if (!fire || !(*fire > clock.now()))
+            if (!fire || !(*fire > now))
                 continue;
             out << ReminderCandidate{ReminderCandidate::Kind::task, space.id, task.id, *fire};
         }
@@ -102,49 +104,79 @@ NotificationRequest TaskReminders::request(const ReminderCandidate &c)
     return r;
 }
 
-int TaskReminders::execute(const World &world)
+QList<NotificationRequest> TaskReminders::requests(const World &world, Instant now, const QTimeZone &zone)
 {
-    QStringList ours;
-    for (const NotificationRequest &r : m_centre.pending())
-        if (NotificationCentre::hasPrefix(r.identifier, prefixes()))
-            ours << r.identifier;
-    m_centre.remove(ours);
-    if (!switchedOn() || m_centre.permission() != NotificationPermission::authorized)
-        return 0;
-
-    int count = 0;
-    const QList<ReminderCandidate> tasks = taskCandidates(world, m_clock, m_zone);
+    QList<NotificationRequest> out;
+    const QList<ReminderCandidate> tasks = taskCandidates(world, now, zone);
     for (qsizetype i = 0; i < tasks.size() && i < limit; ++i)
-        count += m_centre.add(request(tasks[i])) ? 1 : 0;
+        out << request(tasks[i]);
     // Finance reminders only fill the room the tasks left.
-    const QList<ReminderCandidate> finance = financialCandidates(world, m_clock.now(), m_zone);
-    const int room = std::max(0, limit - count);
-    for (qsizetype i = 0; i < finance.size() && i < room; ++i)
-        count += m_centre.add(request(finance[i])) ? 1 : 0;
-    return count;
+    const QList<ReminderCandidate> finance = financialCandidates(world, now, zone);
+    for (qsizetype i = 0; i < finance.size() && out.size() < limit; ++i)
+        out << request(finance[i]);
+    return out;
 }
 
 void TaskReminders::submit(const World &world, std::function<void(int)> done)
 {
-    m_queue.append(Job{world, std::move(done)});
-    if (!m_draining) {
-        m_draining = true;
-        QTimer::singleShot(0, this, &TaskReminders::drain);
+    QList<std::function<void(int)>> callers;
+    if (done)
+        callers << std::move(done);
+    if (!m_working) {
+        start(Job{world, callers});
+        return;
+    }
+    // Behind the run working: only the newest world waits, for everyone.
+    if (m_next) {
+        m_next->world = world;
+        m_next->done += callers;
+    } else {
+        m_next = Job{world, callers};
     }
 }
 
-void TaskReminders::drain()
+void TaskReminders::start(Job job)
 {
-    if (m_queue.isEmpty()) {
-        m_draining = false;
+    m_working = true;
+    m_callers = std::move(job.done);
+    // Everything the worker reads is its own copy; the clock is read here.
+    const Instant now = m_clock.now();
+    runInBackground<QList<NotificationRequest>>(
+        this, [world = std::move(job.world), now, zone = m_zone] { return requests(world, now, zone); },
+        [this](QList<NotificationRequest> found) { computed(found); });
+}
+
+void TaskReminders::computed(const QList<NotificationRequest> &found)
+{
+    if (m_next) {
+        // A newer world came while this one was worked out: this run is
+        // dropped unwritten, and its callers hear the newer run's count.
+        Job next = std::move(*m_next);
+        m_next.reset();
+        next.done = m_callers + next.done;
+        start(std::move(next));
         return;
     }
-    // One run per turn of the event loop, so the interface stays live
-    // between runs; a run itself only touches the centre.
-    Job job = m_queue.takeFirst();
-    const int count = execute(job.world);
-    if (job.done)
-        job.done(count);
+    const bool on = switchedOn() && m_centre.permission() == NotificationPermission::authorized;
+    const QList<NotificationRequest> wanted = on ? found : QList<NotificationRequest>();
+    QPointer<TaskReminders> self(this);
+    m_centre.replace(prefixes(), wanted, [self, n = int(wanted.size())](bool kept) {
+        if (self)
+            self->finish(kept ? n : 0);
+    });
+}
+
+void TaskReminders::finish(int count)
+{
+    const QList<std::function<void(int)>> callers = std::move(m_callers);
+    m_callers.clear();
+    m_working = false;
+    for (const std::function<void(int)> &done : callers)
+        done(count);
     Q_EMIT finished(count);
-    QTimer::singleShot(0, this, &TaskReminders::drain);
+    if (m_next) {
+        Job next = std::move(*m_next);
+        m_next.reset();
+        start(std::move(next));
+    }
 }

@@ -2,10 +2,13 @@
 // Deadline reminders: one notification at 09:00 on the due day of every
 // open task with a due date, and one for every pending finance document of
 // a space with an active financial agent, that agent's notice before the
-// due day. Every run withdraws all pending reminders of the program (the
-// identifiers starting "task:" or "finance:") and schedules afresh the
-// set the given world calls for, at most 50, tasks first. Runs execute one
-// at a time, in the order they were asked for.
+// due day. Every run puts in the place of all pending reminders of the
+// program (the identifiers starting "task:" or "finance:") the set the
+// given world calls for, at most 50, tasks first, in one write. A run
+// works out its reminders on a worker thread from its own copy of the
+// world; one run at a time, and a run asked for while another works
+// supersedes it (and any other still waiting): only the newest world is
+// written, and every caller hears the count of the run that wrote.
 #include "core/instant.h"
 #include "platform/notification_centre.h"
 #include "world/store.h"
@@ -40,22 +43,23 @@ public:
     // The prefixes of the identifiers this program owns.
     static QStringList prefixes();
 
-    // Queues a run over `world` behind every earlier one; `done` gets the
-    // number of reminders it scheduled. Never answered from inside this call.
+    // Asks for a run over `world`; `done` gets the number of reminders
+    // scheduled by the run that wrote (this one, or one that superseded
+    // it). Never answered from inside this call. The switch and the
+    // permission are read when the run writes: with either off, the run
+    // only withdraws.
     void submit(const World &world, std::function<void(int)> done = {});
     void schedule(const World &world) override { submit(world); }
-    // Runs queued and not yet finished.
-    int queued() const { return int(m_queue.size()); }
+    // A run is working or waiting.
+    bool busy() const { return m_working || m_next; }
 
-    // One run, now: withdraw, then (switch on and notifications allowed)
-    // schedule. Returns how many were scheduled.
-    int execute(const World &world);
-
+    // The requests a world calls for at `now`: task reminders in fire
+    // order, at most `limit`, then finance reminders filling the room left.
+    static QList<NotificationRequest> requests(const World &world, Instant now, const QTimeZone &zone);
     // 09:00 on `day` in `zone`; none when the zone gives no such moment.
     static std::optional<Instant> nineOClock(QDate day, const QTimeZone &zone);
-    // Task candidates in fire order (stable), not yet capped. The clock is
-    // read for each task.
-    static QList<ReminderCandidate> taskCandidates(const World &world, const Clock &clock, const QTimeZone &zone);
+    // Task candidates in fire order (stable), not yet capped.
+    static QList<ReminderCandidate> taskCandidates(const World &world, Instant now, const QTimeZone &zone);
     // Finance candidates in fire order (stable).
     static QList<ReminderCandidate> financialCandidates(const World &world, Instant now, const QTimeZone &zone);
     static NotificationRequest request(const ReminderCandidate &candidate);
@@ -67,13 +71,16 @@ Q_SIGNALS:
 private:
     struct Job {
         World world;
-        std::function<void(int)> done;
+        QList<std::function<void(int)>> done;
     };
-    void drain();
+    void start(Job job);
+    void computed(const QList<NotificationRequest> &requests);
+    void finish(int count);
 
     NotificationCentre &m_centre;
     const Clock &m_clock;
     QTimeZone m_zone;
-    QList<Job> m_queue;
-    bool m_draining = false;
+    bool m_working = false;                      // computing or writing
+    QList<std::function<void(int)>> m_callers;   // of the run working
+    std::optional<Job> m_next;                   // the newest world asked for since
 };

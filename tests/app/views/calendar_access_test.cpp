@@ -28,8 +28,8 @@ TEST(CalendarAccess, TheUserAnswersOnceAndEveryOtherWayOfClosingRefuses)
     };
     for (const Case &c : {Case{true, CalendarAnswer::granted, QStringLiteral("granted")},
                           Case{false, CalendarAnswer::refused, QStringLiteral("refused")}}) {
-        QSettings().remove(FolderCalendarStore::accessPreference());
-        FolderCalendarStore store(root.path(), calendarAccessPrompt());
+        QSettings().remove(CalendarFolders::accessPreference());
+        CalendarFolders store(root.path(), calendarAccessPrompt());
         std::optional<CalendarAnswer> answer;
         store.requestAccess([&](CalendarAnswer a) { answer = a; });
         drive::settle();
@@ -48,8 +48,8 @@ TEST(CalendarAccess, TheUserAnswersOnceAndEveryOtherWayOfClosingRefuses)
         }
         drive::settle();
         EXPECT_EQ(answer, c.expected);
-        EXPECT_EQ(QSettings().value(FolderCalendarStore::accessPreference()).toString(), c.remembered);
+        EXPECT_EQ(QSettings().value(CalendarFolders::accessPreference()).toString(), c.remembered);
         EXPECT_EQ(openAlert(), nullptr);
     }
-    QSettings().remove(FolderCalendarStore::accessPreference());
+    QSettings().remove(CalendarFolders::accessPreference());
 }

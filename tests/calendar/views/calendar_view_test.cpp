@@ -35,7 +35,8 @@ struct Agenda : ::testing::Test {
     std::unique_ptr<QWidget> window;
     CalendarView *view = nullptr;
 
-    void open(CalendarStore &calendars)
+    // Shows the screen; unless told not to, waits for its calendars' events.
+    void open(CalendarStore &calendars, bool waitForEvents = true)
     {
         calendar = std::make_unique<CalendarBridge>(calendars, clock);
         Services services{store, store.clock(), runner, *calendar};
@@ -49,6 +50,10 @@ struct Agenda : ::testing::Test {
         ASSERT_TRUE(view);
         view->resize(window->size());
         window->show();
+        drive::settle();
+        if (!waitForEvents)
+            return;
+        ASSERT_TRUE(fixture::fetched(*calendar));
         drive::settle();
     }
     void TearDown() override
@@ -112,6 +117,40 @@ TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
     drive::settle();
     drive::click(find(QStringLiteral("todayButton")));
     EXPECT_EQ(Days::localDate(view->state().selectedDate), QDate(2026, 1, 7));
+}
+
+// A folder that takes long to read: the screen answers the user meanwhile
+// and shows the events when they arrive.
+TEST_F(Agenda, TheScreenAnswersWhileASlowCalendarLoadsAndShowsItsEventsWhenTheyArrive)
+{
+    desktop.setAuthorized(true);
+    desktop.setCalendars({CalendarInfo{QStringLiteral("casa"), QStringLiteral("Casa"), true}});
+    desktop.setEvents({fixture::occurrence(QStringLiteral("casa"), QStringLiteral("jantar"), QStringLiteral("Jantar de família"),
+                                           Days::local(2026, 1, 9, 20), Days::local(2026, 1, 9, 22))});
+    desktop.setFetchTime(600);
+    store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; });
+    open(desktop, false);
+    // Shown, and the calendars still being read: nothing waited for them.
+    ASSERT_TRUE(calendar->loading());
+
+    // While the folder loads, the user moves to the week and back to the
+    // month, and every click takes effect at once.
+    drive::click(find(QStringLiteral("modeSemana")));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 7);
+    drive::click(find(QStringLiteral("modeMês")));
+    EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
+    EXPECT_TRUE(calendar->loading());
+    auto dinnerShown = [&] {
+        for (QLabel *l : all<QLabel>(QStringLiteral("cellItem")))
+            if (l->text().contains(QStringLiteral("Jantar de família")))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(dinnerShown());
+
+    ASSERT_TRUE(fixture::fetched(*calendar));
+    drive::settle();
+    EXPECT_TRUE(dinnerShown());
 }
 
 TEST_F(Agenda, DroppingATaskOpensTheEditorOnAnUnsavedNineToTenBlock)

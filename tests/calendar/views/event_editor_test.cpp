@@ -69,12 +69,14 @@ struct EventSheet : ::testing::Test {
         view->resize(window->size());
         window->show();
         drive::settle();
+        ASSERT_TRUE(fixture::fetched(*calendar));
+        drive::settle();
     }
     void TearDown() override
     {
         window.reset();
         drive::settle();
-        QSettings().remove(FolderCalendarStore::accessPreference());
+        QSettings().remove(CalendarFolders::accessPreference());
     }
 
     // Selects `day` and presses "Abrir" on its row titled `title`.
@@ -151,6 +153,7 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     const QByteArray after = read(folders.root + QStringLiteral("/trabalho/standup.ics"));
     EXPECT_TRUE(after.contains("SUMMARY:Revisão"));
     EXPECT_TRUE(after.contains("RECURRENCE-ID;TZID=Europe/Lisbon:20260107T090000"));
+    ASSERT_TRUE(fixture::fetched(*calendar));
     drive::settle();
     EXPECT_TRUE(details().contains(QStringLiteral("Revisão")));
     EXPECT_FALSE(details().contains(QStringLiteral("Reunião diária")));
@@ -209,6 +212,7 @@ TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
     EXPECT_FALSE(in(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled()); // no title yet
     QFile::remove(folders.root + QStringLiteral("/trabalho/sem-titulo.ics"));
     calendar->refresh({QStringLiteral("trabalho")}, clock.now());
+    ASSERT_TRUE(fixture::fetched(*calendar));
     drive::settle();
     EXPECT_FALSE(in<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
     drive::click(in(sheet, QStringLiteral("eventSaveLinks")));

@@ -11,10 +11,12 @@
 #include "platform/memory_notification_centre.h"
 #include "world/store.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -75,8 +77,11 @@ struct ReminderPanel : ::testing::Test {
         bool ended = false;
         auto c = QObject::connect(panel.get(), &ReminderSettings::statusChanged, [&] { ended = true; });
         drive::click(button(name));
-        for (int i = 0; i < 50 && !ended; ++i)
+        // The run works on a thread of its own: waited for, within reason.
+        for (QDeadlineTimer limit(5000); !ended && !limit.hasExpired();) {
+            QThread::msleep(1);
             drive::settle();
+        }
         QObject::disconnect(c);
         EXPECT_TRUE(ended) << name;
     }
@@ -128,8 +133,12 @@ TEST_F(ReminderPanel, GrantRefreshAndDisable)
     WorkTask second(QStringLiteral("Pagar renda"));
     second.due = Days::local(2026, 4, 23);
     store->updateWorkspace([&](WorkspaceData &d) { d.tasks << second; });
-    for (int i = 0; i < 5; ++i)
+    drive::settle();
+    for (QDeadlineTimer limit(5000); reminders.busy() && !limit.hasExpired();) {
+        QThread::msleep(1);
         drive::settle();
+    }
+    EXPECT_FALSE(reminders.busy());
     EXPECT_EQ(pending().size(), 3);
 
     press("remindersRefresh");

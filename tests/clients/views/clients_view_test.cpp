@@ -1,5 +1,6 @@
 #include "../../editor/campus_fixture.h"
 #include "drive.h"
+#include "calendar_fixtures.h"
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
@@ -234,6 +235,8 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     }));
     open();
     EXPECT_EQ(calendars->queries(), 1); // coming into view fetches the space's calendars once
+    ASSERT_TRUE(fixture::fetched(*calendar));
+    drive::settle();
     press(QStringLiteral("clientOpen-"), ana.id);
     auto *group = find<QToolButton>(QStringLiteral("dossierAgenda"));
     ASSERT_TRUE(group);

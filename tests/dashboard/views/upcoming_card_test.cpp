@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "calendar_fixtures.h"
 
 #include "agents/services/runner.h"
 #include "calendar/services/bridge.h"
@@ -147,6 +148,7 @@ TEST_F(UpcomingCardTest, CalendarEventsOpenTheEventEditorAndNothingShowsTheEmpty
         return sheet;
     });
     frame->refreshCalendar();
+    ASSERT_TRUE(fixture::fetched(calendar));
     drive::settle();
     EXPECT_FALSE(cardChild(QStringLiteral("emptyState")));
     auto *row = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));

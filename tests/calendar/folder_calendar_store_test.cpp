@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "calendar_fixtures.h"
+#include "calendar/occurrences.h"
 
 #include <QEventLoop>
 #include <QTimeZone>
@@ -9,6 +10,7 @@
 namespace {
 using fixture::ics;
 using fixture::vevent;
+using fixture::vtimezone;
 
 QString local(Instant i) { return i.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
@@ -49,7 +51,7 @@ protected:
         fixture::grantCalendars();
         folders.acceptance();
     }
-    void TearDown() override { QSettings().remove(FolderCalendarStore::accessPreference()); }
+    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     const Instant around = Days::local(2026, 1, 1);
     const Instant from = Days::addDays(around, -45);
@@ -164,7 +166,7 @@ TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
     EXPECT_EQ(describe(only(events, QStringLiteral("d@teste"))), QStringList{QStringLiteral("2026-01-07 08:00 <sem>")});
     const QList<CalendarEvent> seconds = only(events, QStringLiteral("s@teste"));
     EXPECT_FALSE(seconds.isEmpty());
-    EXPECT_LE(seconds.size(), FolderCalendarStore::maxSteps);
+    EXPECT_LE(seconds.size(), CalendarOccurrences::maxSteps);
     // The counted rule cannot be walked to 2026 within the step limit.
     EXPECT_TRUE(only(events, QStringLiteral("c@teste")).isEmpty());
     for (const CalendarEvent &e : events) {
@@ -211,6 +213,109 @@ TEST_F(FolderStoreTest, RulesKeepTheirPatternWhenTheExpansionJumpsToTheWindow)
         EXPECT_EQ(describe(only(events, c.name)), c.expected) << c.name.toStdString();
 }
 
+// Files as calendar servers write them, each with the definitions of the
+// zones it names: what occurs when, read through the folder store.
+TEST_F(FolderStoreTest, EveryRuleHoldsInFilesThatCarryTheirZones)
+{
+    const QStringList lisbon = vtimezone(QStringLiteral("Europe/Lisbon"), QStringLiteral("+0000"), QStringLiteral("+0100"));
+    const QStringList india = vtimezone(QStringLiteral("Hora da Índia"), QStringLiteral("+0530"));
+    struct File {
+        QString name;
+        QByteArray text;
+    };
+    const File files[] = {
+        // Weekly from 2 March, six times, across the change to summer time on
+        // 29 March: 9 March excluded, 16 March moved, 23 March cancelled,
+        // 1 April added.
+        {QStringLiteral("semanal"),
+         ics(lisbon
+             + vevent(QStringLiteral("semanal"),
+                      {QStringLiteral("SUMMARY:Equipa"), QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260302T090000"),
+                       QStringLiteral("DTEND;TZID=Europe/Lisbon:20260302T100000"), QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=6"),
+                       QStringLiteral("EXDATE;TZID=Europe/Lisbon:20260309T090000"),
+                       QStringLiteral("RDATE;TZID=Europe/Lisbon:20260401T120000")})
+             + vevent(QStringLiteral("semanal"), {QStringLiteral("SUMMARY:Revisão"),
+                                                  QStringLiteral("RECURRENCE-ID;TZID=Europe/Lisbon:20260316T090000"),
+                                                  QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260316T150000"),
+                                                  QStringLiteral("DTEND;TZID=Europe/Lisbon:20260316T160000")})
+             + vevent(QStringLiteral("semanal"), {QStringLiteral("RECURRENCE-ID;TZID=Europe/Lisbon:20260323T090000"),
+                                                  QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260323T090000"),
+                                                  QStringLiteral("STATUS:CANCELLED")}))},
+        // A zone no system knows by that name: its definition decides.
+        {QStringLiteral("india"),
+         ics(india + vevent(QStringLiteral("india"), {QStringLiteral("SUMMARY:Chamada"),
+                                                      QStringLiteral("DTSTART;TZID=Hora da Índia:20260305T143000"),
+                                                      QStringLiteral("DURATION:PT30M")}))},
+        // A standard name keeps the system's rules, whatever the file says.
+        {QStringLiteral("nova-iorque"),
+         ics(vtimezone(QStringLiteral("America/New_York"), QStringLiteral("+0300"))
+             + vevent(QStringLiteral("nova-iorque"), {QStringLiteral("SUMMARY:Fornecedor"),
+                                                      QStringLiteral("DTSTART;TZID=America/New_York:20260310T100000")}))},
+        // An end in UTC is read on the series' own clock: 00:30 UTC on 4 March
+        // is 19:30 in New York on the 3rd, before that day's occurrence.
+        {QStringLiteral("ate"),
+         ics(vevent(QStringLiteral("ate"), {QStringLiteral("SUMMARY:Turno"),
+                                            QStringLiteral("DTSTART;TZID=America/New_York:20260302T200000"),
+                                            QStringLiteral("RRULE:FREQ=DAILY;UNTIL=20260304T003000Z")}))},
+        {QStringLiteral("flutuante"),
+         ics(vevent(QStringLiteral("flutuante"), {QStringLiteral("SUMMARY:Jantar"), QStringLiteral("DTSTART:20260312T200000")}))},
+        {QStringLiteral("dias"),
+         ics(vevent(QStringLiteral("dias"), {QStringLiteral("SUMMARY:Feira"), QStringLiteral("DTSTART;VALUE=DATE:20260320"),
+                                             QStringLiteral("DTEND;VALUE=DATE:20260322")}))},
+        // Unknown zone: read as the user's local time.
+        {QStringLiteral("desconhecido"),
+         ics(vevent(QStringLiteral("desconhecido"), {QStringLiteral("SUMMARY:Sem fuso"),
+                                                     QStringLiteral("DTSTART;TZID=Fuso/Inventado:20260313T110000")}))},
+        {QStringLiteral("estragado"), QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:nada\r\n")},
+    };
+    folders.calendar(QStringLiteral("fusos"));
+    for (const File &f : files)
+        folders.write(QStringLiteral("fusos"), f.name + QStringLiteral(".ics"), f.text);
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("fusos")}, Days::local(2026, 3, 1), Days::local(2026, 4, 15));
+
+    struct Case {
+        QString item;
+        QStringList occurrences; // local start, title
+        std::optional<double> minutes = std::nullopt; // of the first
+    };
+    const Case cases[] = {
+        {QStringLiteral("semanal"),
+         {QStringLiteral("2026-03-02 09:00 Equipa"), QStringLiteral("2026-03-16 15:00 Revisão"),
+          QStringLiteral("2026-03-30 09:00 Equipa"), QStringLiteral("2026-04-01 12:00 Equipa"),
+          QStringLiteral("2026-04-06 09:00 Equipa")},
+         60},
+        {QStringLiteral("india"), {QStringLiteral("2026-03-05 09:00 Chamada")}, 30},
+        {QStringLiteral("nova-iorque"), {QStringLiteral("2026-03-10 14:00 Fornecedor")}, 0},
+        {QStringLiteral("ate"), {QStringLiteral("2026-03-03 01:00 Turno")}},
+        {QStringLiteral("flutuante"), {QStringLiteral("2026-03-12 20:00 Jantar")}},
+        {QStringLiteral("dias"), {QStringLiteral("2026-03-20 00:00 Feira")}, 2 * 24 * 60},
+        {QStringLiteral("desconhecido"), {QStringLiteral("2026-03-13 11:00 Sem fuso")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        QList<CalendarEvent> mine = only(events, c.item);
+        std::sort(mine.begin(), mine.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
+        EXPECT_EQ(describe(mine), c.occurrences);
+        if (c.minutes && !mine.isEmpty()) {
+            EXPECT_EQ((mine[0].end.seconds - mine[0].start.seconds) / 60, *c.minutes);
+        }
+    }
+    EXPECT_TRUE(only(events, QStringLiteral("dias")).value(0).allDay);
+    // The moved occurrence keeps the start the series gave it.
+    EXPECT_EQ(only(events, QStringLiteral("semanal")).value(1).originalStart, Days::local(2026, 3, 16, 9));
+    EXPECT_EQ(events.size(), 11); // nothing from the damaged file
+
+    // One definition parsed, however many files carry it; standard names
+    // need none.
+    folders.write(QStringLiteral("fusos"), QStringLiteral("india-2.ics"),
+                  ics(india + vevent(QStringLiteral("india-2"), {QStringLiteral("DTSTART;TZID=Hora da Índia:20260306T143000")})));
+    EXPECT_EQ(describe(only(store.events({QStringLiteral("fusos")}, Days::local(2026, 3, 1), Days::local(2026, 4, 15)),
+                            QStringLiteral("india-2"))),
+              QStringList{QStringLiteral("2026-03-06 09:00 <sem>")});
+    EXPECT_EQ(store.zoneDefinitionsRead(), 1);
+}
+
 TEST_F(FolderStoreTest, ParsesEachFileOnceAndAgainOnlyWhenItChanges)
 {
     FolderCalendarStore store(folders.root);
@@ -245,7 +350,7 @@ TEST_F(FolderStoreTest, SkipsOversizedAndMalformedFiles)
 {
     QByteArray big = ics(vevent(QStringLiteral("grande@teste"),
                                 {QStringLiteral("SUMMARY:Grande"), QStringLiteral("DTSTART:20260101T100000Z"),
-                                 QStringLiteral("DESCRIPTION:") + QString(FolderCalendarStore::maxFileBytes, QLatin1Char('x'))}));
+                                 QStringLiteral("DESCRIPTION:") + QString(CalendarFiles::maxBytes, QLatin1Char('x'))}));
     folders.write(QStringLiteral("pessoal"), QStringLiteral("grande.ics"), big);
     folders.write(QStringLiteral("pessoal"), QStringLiteral("lixo.ics"), QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:nada\r\n"));
     folders.write(QStringLiteral("pessoal"), QStringLiteral("binario.ics"), QByteArray("\0\1\2BEGIN", 8));
@@ -273,7 +378,7 @@ TEST_F(FolderStoreTest, AnnouncesChangesInTheFolders)
 
 TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
 {
-    QSettings().remove(FolderCalendarStore::accessPreference());
+    QSettings().remove(CalendarFolders::accessPreference());
     struct Case {
         std::optional<bool> grant; // absent: no one to ask
         QString root;
@@ -288,9 +393,9 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
         {std::nullopt, folders.root, CalendarAnswer::failed, false, QString()},
     };
     for (const Case &c : cases) {
-        QSettings().remove(FolderCalendarStore::accessPreference());
+        QSettings().remove(CalendarFolders::accessPreference());
         int asked = 0;
-        FolderCalendarStore::Prompt prompt;
+        CalendarFolders::Prompt prompt;
         if (c.grant)
             prompt = [&asked, grant = *c.grant](const QString &, std::function<void(bool)> answer) {
                 ++asked;
@@ -303,7 +408,7 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
         ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
         EXPECT_EQ(*got, c.answer);
         EXPECT_EQ(store.authorized(), c.authorized);
-        EXPECT_EQ(QSettings().value(FolderCalendarStore::accessPreference()).toString(), c.remembered);
+        EXPECT_EQ(QSettings().value(CalendarFolders::accessPreference()).toString(), c.remembered);
         EXPECT_EQ(asked, c.answer == CalendarAnswer::failed ? 0 : 1);
         // Another store of the same program sees the remembered answer.
         EXPECT_EQ(FolderCalendarStore(c.root).authorized(), c.authorized);

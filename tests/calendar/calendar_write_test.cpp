@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTimeZone>
 #include <algorithm>
+#include <thread>
 
 namespace {
 using fixture::ics;
@@ -29,7 +30,7 @@ protected:
         folders.acceptance();
         standupFile = folders.root + QStringLiteral("/trabalho/standup.ics");
     }
-    void TearDown() override { QSettings().remove(FolderCalendarStore::accessPreference()); }
+    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     // The occurrence of `itemID` in `calendar` that starts at `start`, as a query gives it.
     std::optional<CalendarEvent> at(FolderCalendarStore &store, const QString &calendar, const QString &itemID, Instant start)
@@ -233,4 +234,78 @@ TEST_F(CalendarWrite, NotesAndPlaceAreReadAndAChangedOccurrenceHasItsOwn)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Aula|Trazer o portátil, e o carregador|Sala 4"),
                                  QStringLiteral("Aula|<sem>|Auditório"),
                                  QStringLiteral("Aula|Trazer o portátil, e o carregador|Sala 4")}));
+}
+
+TEST_F(CalendarWrite, AFileThatCarriesItsZoneKeepsItAndTheChangeIsStampedByTheProgramsClock)
+{
+    const QString path = folders.write(
+        QStringLiteral("trabalho"), QStringLiteral("aula-fuso.ics"),
+        ics(fixture::vtimezone(QStringLiteral("Europe/Lisbon"), QStringLiteral("+0000"), QStringLiteral("+0100"))
+            + vevent(QStringLiteral("aula-fuso@teste"),
+                     {QStringLiteral("SUMMARY:Aula"), QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260323T100000"),
+                      QStringLiteral("DTEND;TZID=Europe/Lisbon:20260323T110000"), QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=3"),
+                      QStringLiteral("SEQUENCE:4")})));
+    FixedClock clock(Instant::fromDateTime(QDateTime(QDate(2026, 2, 1), QTime(10, 0, 7), Qt::UTC)));
+    FolderCalendarStore store(folders.root, {}, clock);
+    // The second one falls after the change to summer time: still 10:00.
+    const std::optional<CalendarEvent> second =
+        at(store, QStringLiteral("trabalho"), QStringLiteral("aula-fuso@teste"), Days::local(2026, 3, 30, 10));
+    ASSERT_TRUE(second);
+    ASSERT_EQ(store.saveOccurrence(*second, values(QStringLiteral("Aula prática"), Days::local(2026, 3, 30, 14),
+                                                   Days::local(2026, 3, 30, 15)))
+                  .outcome,
+              EventSave::Outcome::saved);
+    const QByteArray text = read(path);
+    EXPECT_EQ(text.count("BEGIN:VTIMEZONE"), 1) << text.constData();
+    EXPECT_TRUE(text.contains("RECURRENCE-ID;TZID=Europe/Lisbon:20260330T100000")) << text.constData();
+    EXPECT_TRUE(text.contains("DTSTART;TZID=Europe/Lisbon:20260330T140000")) << text.constData();
+    EXPECT_TRUE(text.contains("DTSTAMP:20260201T100007Z")) << text.constData();
+    EXPECT_TRUE(text.contains("LAST-MODIFIED:20260201T100007Z")) << text.constData();
+    EXPECT_TRUE(text.contains("SEQUENCE:5")) << text.constData();
+    QStringList seen;
+    for (const CalendarEvent &e : store.events({QStringLiteral("trabalho")}, Days::local(2026, 3, 20), Days::local(2026, 4, 10)))
+        if (e.itemID == QStringLiteral("aula-fuso@teste"))
+            seen << local(e.start) + QLatin1Char(' ') + e.title.value_or(QString());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("2026-03-23 10:00 Aula"), QStringLiteral("2026-03-30 14:00 Aula prática"),
+                                 QStringLiteral("2026-04-06 10:00 Aula")}));
+}
+
+// Fetches run on the bridge's worker while the user saves on the main
+// thread: both go through the same files and zones, and both finish right.
+TEST_F(CalendarWrite, SavingWhileAFetchRunsElsewhereEndsRightOnBothSides)
+{
+    const QStringList lisbon = fixture::vtimezone(QStringLiteral("Europe/Lisbon"), QStringLiteral("+0000"), QStringLiteral("+0100"));
+    const QStringList india = fixture::vtimezone(QStringLiteral("Hora da Índia"), QStringLiteral("+0530"));
+    folders.calendar(QStringLiteral("muitos"));
+    for (int i = 0; i < 200; ++i)
+        folders.write(QStringLiteral("muitos"), QStringLiteral("e%1.ics").arg(i),
+                      ics((i % 2 ? lisbon : india)
+                          + vevent(QStringLiteral("e%1").arg(i),
+                                   {QStringLiteral("DTSTART;TZID=%1:20260105T090000").arg(i % 2 ? QStringLiteral("Europe/Lisbon")
+                                                                                                 : QStringLiteral("Hora da Índia")),
+                                    QStringLiteral("RRULE:FREQ=DAILY;COUNT=20")})));
+    FolderCalendarStore store(folders.root);
+    const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
+                                                    Days::local(2026, 1, 7, 9));
+    ASSERT_TRUE(seventh);
+
+    const CalendarStore::Fetch fetch = store.fetch({QStringLiteral("muitos")}, Days::local(2026, 1, 1), Days::local(2026, 2, 1));
+    qsizetype fetched = 0;
+    std::thread worker([&] {
+        const std::atomic_bool never = false;
+        for (int round = 0; round < 10; ++round)
+            fetched = fetch(never).size();
+    });
+    CalendarEvent current = *seventh;
+    int saved = 0;
+    for (int i = 0; i < 10; ++i) {
+        const EventSave s = store.saveOccurrence(
+            current, values(QStringLiteral("Volta %1").arg(i), Days::local(2026, 1, 7, 10 + i % 3), Days::local(2026, 1, 7, 11 + i % 3)));
+        saved += s.outcome == EventSave::Outcome::saved;
+        current = s.event;
+    }
+    worker.join();
+    EXPECT_EQ(saved, 10);
+    EXPECT_EQ(fetched, 200 * 20);
+    EXPECT_EQ(standups(store, QDate(2026, 1, 7), QDate(2026, 1, 8)), QStringList{QStringLiteral("2026-01-07 10:00 Volta 9")});
 }

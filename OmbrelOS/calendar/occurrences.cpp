@@ -1,0 +1,255 @@
+#include "calendar/occurrences.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace CalendarOccurrences {
+
+QList<Series> series(const CalendarDocument &document, const QString &fallbackUid)
+{
+    QList<Series> out;
+    for (const CalendarComponent &event : document.events) {
+        const QString id = event.uid.isEmpty() ? fallbackUid : event.uid;
+        auto it = std::find_if(out.begin(), out.end(), [&](const Series &s) { return s.uid == id; });
+        if (it == out.end()) {
+            out.append(Series{id, nullptr, {}});
+            it = out.end() - 1;
+        }
+        if (event.recurrenceId)
+            it->changes.append(&event);
+        else if (!it->main)
+            it->main = &event;
+    }
+    return out;
+}
+
+std::optional<Instant> instant(const CalendarTime &t)
+{
+    if (!t.valid())
+        return std::nullopt;
+    if (t.isDate) // an all-day date begins at the user's local midnight
+        return Days::startOfDay(t.date);
+    if (t.utc)
+        return Instant::fromDateTime(QDateTime(t.date, t.time, Qt::UTC));
+    if (t.zone)
+        return t.zone->instant(t.date, t.time);
+    const QDateTime local(t.date, t.time);
+    if (!local.isValid())
+        return std::nullopt;
+    return Instant::fromDateTime(local);
+}
+
+CalendarTime inFrameOf(Instant at, const CalendarTime &like)
+{
+    if (like.isDate)
+        return like.withReading(Days::localDate(at), QTime(0, 0));
+    QDateTime wall;
+    if (like.utc)
+        wall = at.toUtc();
+    else if (like.zone)
+        wall = like.zone->wallClock(at);
+    else
+        wall = at.toDateTime();
+    // Whole seconds: the format has no fractions.
+    return like.withReading(wall.date(), QTime(wall.time().hour(), wall.time().minute(), wall.time().second()));
+}
+
+namespace {
+
+// The length of one occurrence: whole days for an all-day event (a day
+// across a DST change is not 86400 seconds), seconds otherwise.
+struct Length {
+    int days = 0;
+    double seconds = 0;
+    Instant endFrom(Instant start) const { return days ? Days::addDays(start, days) : start.addSeconds(seconds); }
+};
+
+constexpr qint64 kLongestDays = 36600; // a hundred years
+
+Length lengthOf(const CalendarComponent &event, const CalendarTime &start)
+{
+    const std::optional<Instant> from = instant(start);
+    if (event.end) {
+        const CalendarTime &end = *event.end;
+        if (start.isDate && end.isDate && end.valid())
+            return Length{int(std::clamp<qint64>(start.date.daysTo(end.date), 0, kLongestDays)), 0};
+        const std::optional<Instant> to = instant(end);
+        if (from && to)
+            return Length{0, std::max(0.0, to->seconds - from->seconds)};
+    }
+    if (event.duration) {
+        const CalendarDuration &d = *event.duration;
+        if (d.negative)
+            return Length{};
+        if (start.isDate)
+            return Length{int(std::min<qint64>(d.days, kLongestDays)), 0};
+        return Length{0, double(d.days * 86400 + d.seconds)};
+    }
+    return start.isDate ? Length{1, 0} : Length{};
+}
+
+bool meets(Instant start, Instant end, Instant from, Instant to)
+{
+    // An event without length counts when it lies inside the window.
+    return start < to && (end > from || (end == start && start >= from));
+}
+
+CalendarEvent occurrence(const QString &uid, const CalendarComponent &event, Instant start, Instant end,
+                         std::optional<Instant> original, bool allDay)
+{
+    CalendarEvent e;
+    e.itemID = uid;
+    e.title = event.title;
+    e.notes = event.notes;
+    e.location = event.location;
+    e.start = start;
+    e.end = end;
+    e.allDay = allDay;
+    e.originalStart = original;
+    return e;
+}
+
+class Expansion {
+public:
+    Expansion(const Series &series, Instant from, Instant to) : m_series(series), m_from(from), m_to(to) {}
+
+    QList<CalendarEvent> run()
+    {
+        readChanges();
+        if (m_series.main)
+            expandMain(*m_series.main);
+        for (const Change &c : std::as_const(m_changes))
+            if (!c.event->cancelled)
+                emitChange(*c.event, c.originalStart);
+        return m_out;
+    }
+
+private:
+    struct Change {
+        const CalendarComponent *event;
+        Instant originalStart;
+    };
+
+    // A changed or cancelled occurrence takes the place of the one the
+    // series gives at its RECURRENCE-ID.
+    void readChanges()
+    {
+        for (const CalendarComponent *change : m_series.changes) {
+            const std::optional<Instant> original = instant(*change->recurrenceId);
+            if (!original)
+                continue;
+            m_changes.append(Change{change, *original});
+            m_replaced.insert(original->seconds);
+        }
+    }
+
+    void expandMain(const CalendarComponent &main)
+    {
+        if (!main.start)
+            return;
+        const CalendarTime &start = *main.start;
+        const std::optional<Instant> first = instant(start);
+        if (!first)
+            return;
+        const Length length = lengthOf(main, start);
+        if (!main.rule && main.extraDates.isEmpty()) {
+            emitOccurrence(main, *first, length, std::nullopt, start.isDate);
+            return;
+        }
+        readExclusions(main);
+
+        if (main.rule) {
+            // Jump close to the window: an old series is not walked from its
+            // first occurrence. Any occurrence that starts before `near` ends
+            // before the window; the hour (a day for dates) is a margin,
+            // small enough for a rule that repeats every second. A rule with
+            // a count cannot jump; the step limit bounds it.
+            const Instant near = start.isDate ? Days::addDays(m_from, -length.days - 1)
+                                              : m_from.addSeconds(-length.seconds - 3600);
+            std::optional<CalendarTime> jump;
+            if (!main.rule->counted() && near > *first)
+                jump = inFrameOf(near, start);
+            if (std::unique_ptr<RecurrenceWalk> walk = main.rule->walk(start, jump)) {
+                for (int step = 0; step < maxSteps; ++step) {
+                    const std::optional<CalendarTime> next = walk->next();
+                    if (!next)
+                        break;
+                    const CalendarTime t = start.withReading(next->date, next->time);
+                    const std::optional<Instant> at = instant(t);
+                    if (!at)
+                        continue;
+                    if (*at >= m_to)
+                        break;
+                    if (!excluded(*at, t.date))
+                        emitOccurrence(main, *at, length, *at, start.isDate);
+                }
+            }
+        } else if (!excluded(*first, start.date)) {
+            // Extra dates without a rule: the first start is an occurrence too.
+            emitOccurrence(main, *first, length, *first, start.isDate);
+        }
+
+        for (const CalendarTime &extra : main.extraDates) {
+            const std::optional<Instant> at = instant(extra);
+            if (at && *at < m_to && !excluded(*at, extra.date))
+                emitOccurrence(main, *at, length, *at, extra.isDate);
+        }
+    }
+
+    void readExclusions(const CalendarComponent &main)
+    {
+        for (const CalendarTime &t : main.exclusions) {
+            if (t.isDate)
+                m_excludedDays.insert(t.date); // the whole day, whatever the time
+            else if (const std::optional<Instant> at = instant(t))
+                m_excluded.insert(at->seconds);
+        }
+    }
+
+    bool excluded(Instant at, QDate day) const
+    {
+        return m_excluded.contains(at.seconds) || m_replaced.contains(at.seconds) || m_emitted.contains(at.seconds)
+            || m_excludedDays.contains(day);
+    }
+
+    void emitOccurrence(const CalendarComponent &event, Instant start, const Length &length,
+                        std::optional<Instant> original, bool allDay)
+    {
+        if (original)
+            m_emitted.insert(original->seconds);
+        const Instant end = length.endFrom(start);
+        if (meets(start, end, m_from, m_to))
+            m_out.append(occurrence(m_series.uid, event, start, end, original, allDay));
+    }
+
+    // A changed occurrence, with its own times and texts; only a missing
+    // title comes from the series. Notes and place are its own: one emptied
+    // on it reads as absent and must not bring back the series' text.
+    void emitChange(const CalendarComponent &event, Instant original)
+    {
+        if (!event.start)
+            return;
+        const std::optional<Instant> at = instant(*event.start);
+        if (!at)
+            return;
+        const Instant end = lengthOf(event, *event.start).endFrom(*at);
+        if (!meets(*at, end, m_from, m_to))
+            return;
+        CalendarEvent e = occurrence(m_series.uid, event, *at, end, original, event.start->isDate);
+        if (!e.title && m_series.main)
+            e.title = m_series.main->title;
+        m_out.append(e);
+    }
+
+    const Series &m_series;
+    Instant m_from, m_to;
+    QList<Change> m_changes;
+    QSet<double> m_replaced, m_excluded, m_emitted;
+    QSet<QDate> m_excludedDays;
+    QList<CalendarEvent> m_out;
+};
+} // namespace
+
+QList<CalendarEvent> expand(const Series &series, Instant from, Instant to) { return Expansion(series, from, to).run(); }
+
+} // namespace CalendarOccurrences

@@ -1,0 +1,41 @@
+#pragma once
+// When the events of a calendar file occur: a file's events grouped into
+// series, each series expanded into its occurrences inside a window, with
+// its excluded dates, extra dates and changed or cancelled occurrences.
+// Works on the plain values a calendar file is read into; reads no file.
+#include "core/calendar_event.h"
+#include "core/calendar_file.h"
+
+namespace CalendarOccurrences {
+// The most recurrence steps one series may take in one query, so a rule
+// that repeats every second cannot stall a load.
+inline constexpr int maxSteps = 20000;
+
+// One event series of a file: its main event (none when the file holds only
+// changed occurrences) and its changed or cancelled occurrences.
+struct Series {
+    QString uid;
+    const CalendarComponent *main = nullptr;
+    QList<const CalendarComponent *> changes;
+};
+
+// The series of a document in file order, pointing into it. An event
+// without a UID belongs to `fallbackUid` (the file's base name); of two
+// main events with one UID the first counts.
+QList<Series> series(const CalendarDocument &document, const QString &fallbackUid);
+
+// The moment a file's time names: a date at the user's local midnight, a
+// UTC time as such, a zoned time in its zone, a floating time (or one whose
+// zone is unknown) in the user's local time. None when unreadable.
+std::optional<Instant> instant(const CalendarTime &t);
+// `at` as a time of the frame of `like`: a date, UTC, the same zone (its
+// name kept as spelled), or the user's local wall clock.
+CalendarTime inFrameOf(Instant at, const CalendarTime &like);
+
+// The occurrences of one series that meet the window (start before `to`
+// and end after `from`; one without length when it lies inside it), sorted
+// as they are found: the series' own, then its changed occurrences. The
+// calendar's id and title are left for the caller. Only the steps near the
+// window are taken, and at most `maxSteps` of them.
+QList<CalendarEvent> expand(const Series &series, Instant from, Instant to);
+} // namespace CalendarOccurrences

@@ -1,0 +1,108 @@
+#include "platform/calendar_folders.h"
+#include "core/product.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+CalendarFolders::CalendarFolders(QString root, Prompt prompt, QObject *parent)
+    : QObject(parent), m_root(std::move(root)), m_prompt(std::move(prompt))
+{
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CalendarFolders::changed);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarFolders::changed);
+}
+
+QString CalendarFolders::rootPreference() { return QStringLiteral("ombrel.calendars.root") + Product::keySuffix(); }
+QString CalendarFolders::accessPreference() { return QStringLiteral("ombrel.calendars.access") + Product::keySuffix(); }
+
+QString CalendarFolders::configuredRoot()
+{
+    const QString root = QSettings().value(rootPreference()).toString();
+    return root.isEmpty() ? QDir::homePath() + QStringLiteral("/.calendars") : root;
+}
+
+bool CalendarFolders::authorized() const
+{
+    return QSettings().value(accessPreference()).toString() == QStringLiteral("granted");
+}
+
+void CalendarFolders::requestAccess(std::function<void(CalendarAnswer)> done)
+{
+    QPointer<CalendarFolders> self(this);
+    auto finish = [self, done](CalendarAnswer answer) {
+        if (!self)
+            return;
+        if (answer != CalendarAnswer::failed)
+            QSettings().setValue(accessPreference(),
+                                 answer == CalendarAnswer::granted ? QStringLiteral("granted") : QStringLiteral("refused"));
+        if (done)
+            done(answer);
+    };
+    // Never answered from inside this call, so the caller's state is set first.
+    QTimer::singleShot(0, this, [this, finish] {
+        const QFileInfo root(m_root);
+        if (!root.isDir() || !root.isReadable()) {
+            finish(CalendarAnswer::failed);
+            return;
+        }
+        // Granted once is granted: the user is not asked again. A refusal
+        // is asked again, as there is no other place to change it.
+        if (authorized()) {
+            finish(CalendarAnswer::granted);
+            return;
+        }
+        if (!m_prompt) {
+            finish(CalendarAnswer::failed);
+            return;
+        }
+        m_prompt(m_root, [finish](bool granted) { finish(granted ? CalendarAnswer::granted : CalendarAnswer::refused); });
+    });
+}
+
+QList<CalendarFolders::Folder> CalendarFolders::scan()
+{
+    QList<Folder> out;
+    const QFileInfoList dirs = QDir(m_root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &dir : dirs) {
+        Folder f;
+        f.path = dir.absoluteFilePath();
+        f.info.id = dir.fileName();
+        f.info.title = f.info.id;
+        // The calendar's name, as vdirsyncer keeps it beside the events.
+        QFile name(f.path + QStringLiteral("/displayname"));
+        if (name.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(name.read(1024)).section(QLatin1Char('\n'), 0, 0).trimmed();
+            if (!text.isEmpty())
+                f.info.title = text;
+        }
+        // A folder without any write permission is read-only, even for an
+        // account (root) that the system would let write anyway.
+        f.info.writable = dir.isWritable()
+            && (dir.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+        out.append(f);
+    }
+
+    QStringList wanted{m_root};
+    for (const Folder &f : out)
+        wanted.append(f.path);
+    const QStringList watched = m_watcher.directories();
+    for (const QString &w : watched)
+        if (!wanted.contains(w))
+            m_watcher.removePath(w);
+    for (const QString &w : wanted)
+        if (!watched.contains(w) && QFileInfo(w).isDir())
+            m_watcher.addPath(w);
+    return out;
+}
+
+QStringList CalendarFolders::eventFiles(const QString &folder)
+{
+    QStringList out;
+    const QString prefix = folder + QLatin1Char('/');
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name))
+        out.append(prefix + name);
+    return out;
+}

@@ -1,0 +1,244 @@
+// A calendar folder of 5 000 events as calendar servers and sync tools
+// write them: every file carries the VTIMEZONE of the zone it names (Lisbon
+// and New York by their standard names, and one in ten by a Windows name
+// that only the file's own definition explains). The events span four years
+// of a busy calendar, some seven a day around the date on screen; one in
+// ten repeats weekly for ten weeks, one in fifty has a changed occurrence.
+// Measured:
+//  - the first load of the folder by a fresh store, against the first load
+//    of the same folder without the VTIMEZONE blocks;
+//  - a second load with every file unchanged;
+//  - the agenda screen opened on the folder: the longest gap between the
+//    beats of a 10 ms timer from the moment it is shown until its events
+//    are on screen, i.e. the longest the window stopped answering; and, for
+//    comparison, the same screen opened on no calendar (its own drawing).
+// Goals: first load 1.5 s at most and at most 3 times the load without
+// the blocks; second load 0.1 s at most; no gap above 50 ms.
+#include "bench_support.h"
+
+#include "agents/services/runner.h"
+#include "app/views/screen_table.h"
+#include "calendar/services/bridge.h"
+#include "calendar/services/folder_calendar_store.h"
+#include "calendar/views/calendar_view.h"
+#include "ui/screens.h"
+#include "ui/services.h"
+#include "world/store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+constexpr int kEvents = 5000;
+const Instant kAround = Days::local(2026, 3, 16, 10);
+const Instant kFrom = Days::addDays(kAround, -CalendarBridge::windowDays);
+const Instant kTo = Days::addDays(kAround, CalendarBridge::windowDays);
+
+// The definitions as the servers send them (Lisbon's and New York's as
+// libical and Google write them, the Windows one as Outlook does).
+const char *kLisbon = "BEGIN:VTIMEZONE\r\nTZID:Europe/Lisbon\r\nX-LIC-LOCATION:Europe/Lisbon\r\n"
+                      "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nTZNAME:WEST\r\n"
+                      "DTSTART:19700329T010000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+                      "BEGIN:STANDARD\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0000\r\nTZNAME:WET\r\n"
+                      "DTSTART:19701025T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+                      "END:VTIMEZONE\r\n";
+const char *kNewYork = "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nX-LIC-LOCATION:America/New_York\r\n"
+                       "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\n"
+                       "DTSTART:19700308T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
+                       "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\n"
+                       "DTSTART:19701101T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\n"
+                       "END:VTIMEZONE\r\n";
+const char *kWindows = "BEGIN:VTIMEZONE\r\nTZID:GMT Standard Time\r\n"
+                       "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0000\r\n"
+                       "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+                       "BEGIN:DAYLIGHT\r\nDTSTART:16010101T010000\r\nTZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\n"
+                       "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n"
+                       "END:VTIMEZONE\r\n";
+
+QByteArray eventFile(int i, bool zones)
+{
+    const char *tzid = i % 10 < 7 ? "Europe/Lisbon" : i % 10 < 9 ? "America/New_York" : "GMT Standard Time";
+    const char *definition = i % 10 < 7 ? kLisbon : i % 10 < 9 ? kNewYork : kWindows;
+    const QDate day = QDate(2023, 6, 1).addDays((qint64(i) * 37) % 1461);
+    const QString start = day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("T%1").arg(8 + i % 10, 2, 10, QLatin1Char('0')) + QStringLiteral("0000");
+    const QString end = day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("T%1").arg(9 + i % 10, 2, 10, QLatin1Char('0')) + QStringLiteral("0000");
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Servidor//Calendario//PT\r\nCALSCALE:GREGORIAN\r\n";
+    if (zones)
+        out += definition;
+    const QString uid = QStringLiteral("evento-%1@servidor").arg(i);
+    auto vevent = [&](const QStringList &extra) -> QByteArray {
+        QStringList lines{QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:") + uid,
+                          QStringLiteral("DTSTAMP:20260101T120000Z"), QStringLiteral("CREATED:20251201T120000Z"),
+                          QStringLiteral("SUMMARY:Reunião com o cliente %1").arg(i),
+                          QStringLiteral("DESCRIPTION:Rever a proposta\\, os prazos e o orçamento."),
+                          QStringLiteral("LOCATION:Sala %1").arg(i % 7), QStringLiteral("SEQUENCE:0"),
+                          QStringLiteral("STATUS:CONFIRMED"), QStringLiteral("TRANSP:OPAQUE")};
+        lines += extra;
+        lines << QStringLiteral("END:VEVENT");
+        return lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    };
+    const QString tz = QString::fromLatin1(tzid);
+    QStringList main{QStringLiteral("DTSTART;TZID=%1:%2").arg(tz, start), QStringLiteral("DTEND;TZID=%1:%2").arg(tz, end)};
+    if (i % 10 == 0)
+        main << QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=10");
+    out += vevent(main);
+    if (i % 50 == 0) {
+        const QString moved = day.addDays(7).toString(QStringLiteral("yyyyMMdd"));
+        out += vevent({QStringLiteral("RECURRENCE-ID;TZID=%1:%2").arg(tz, moved + start.mid(8)),
+                       QStringLiteral("DTSTART;TZID=%1:%2T170000").arg(tz, moved),
+                       QStringLiteral("DTEND;TZID=%1:%2T180000").arg(tz, moved)});
+    }
+    out += "END:VCALENDAR\r\n";
+    return out;
+}
+
+struct Folders {
+    QTemporaryDir dir;
+    QString root = dir.path();
+
+    Folders()
+    {
+        for (const bool zones : {true, false}) {
+            const QString folder = root + (zones ? QStringLiteral("/com-fusos") : QStringLiteral("/sem-fusos"));
+            QDir().mkpath(folder);
+            for (int i = 0; i < kEvents; ++i) {
+                QFile f(folder + QStringLiteral("/evento-%1.ics").arg(i));
+                f.open(QIODevice::WriteOnly);
+                f.write(eventFile(i, zones));
+                f.flush(); // before the time is set, or closing sets it again
+                // An hour old: settled files, trusted by their stamp alone.
+                f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+            }
+        }
+    }
+};
+
+Folders &folders()
+{
+    static Folders f;
+    return f;
+}
+
+void firstLoad(benchmark::State &state, const QString &calendar)
+{
+    qsizetype events = 0;
+    for (auto _ : state) {
+        FolderCalendarStore store(folders().root);
+        events = store.events({calendar}, kFrom, kTo).size();
+        benchmark::DoNotOptimize(events);
+    }
+    state.counters["events"] = double(events);
+}
+
+void BM_FirstLoadWithZones(benchmark::State &state) { firstLoad(state, QStringLiteral("com-fusos")); }
+void BM_FirstLoadWithoutZones(benchmark::State &state) { firstLoad(state, QStringLiteral("sem-fusos")); }
+
+void BM_SecondLoadWithZones(benchmark::State &state)
+{
+    FolderCalendarStore store(folders().root);
+    store.events({QStringLiteral("com-fusos")}, kFrom, kTo);
+    const int parsed = store.parseCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.events({QStringLiteral("com-fusos")}, kFrom, kTo));
+    if (store.parseCount() != parsed)
+        state.SkipWithError("unchanged files were parsed again");
+}
+
+// Each first load is a fresh store, zones and all; a few are enough.
+BENCHMARK(BM_FirstLoadWithZones)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstLoadWithoutZones)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SecondLoadWithZones)->Unit(benchmark::kMillisecond)->Iterations(10);
+const char *const kWithZones = "BM_FirstLoadWithZones/iterations:3";
+const char *const kWithoutZones = "BM_FirstLoadWithoutZones/iterations:3";
+const char *const kSecond = "BM_SecondLoadWithZones/iterations:10";
+
+struct Gap {
+    double longest = 0; // ms
+    double loaded = 0;  // ms from showing the screen to its events on screen
+};
+
+// The agenda screen opened on the folder (or on no calendar), as the
+// program opens it.
+Gap openTheAgenda(bool calendarsChosen)
+{
+    QTemporaryDir data;
+    FixedClock clock(kAround);
+    Store store(Store::Options{data.path(), &clock});
+    if (calendarsChosen)
+        store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("com-fusos")}; });
+    FolderCalendarStore calendars(folders().root);
+    CalendarBridge bridge(calendars, clock);
+    AgentRunner runner;
+    const Services services{store, store.clock(), runner, bridge};
+    ScreenRegistry registry;
+    ScreenTable::registerAll(registry);
+    QWidget window;
+    window.resize(1200, 900);
+    QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
+    view->resize(window.size());
+
+    Gap out;
+    QElapsedTimer clockOnWall;
+    clockOnWall.start();
+    qint64 last = 0;
+    bool arrived = false;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QEventLoop loop;
+    QObject::connect(&bridge, &CalendarBridge::fetched, &loop, [&] { arrived = true; });
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clockOnWall.nsecsElapsed();
+        out.longest = std::max(out.longest, double(now - last) / 1e6);
+        last = now;
+        // The beat after the events arrived: the rebuild they caused is over.
+        // Without calendars, the screen is given as long as the load took.
+        if ((arrived && bridge.items().size() > 0) || (!calendarsChosen && clockOnWall.elapsed() > 400)) {
+            out.loaded = double(now) / 1e6;
+            loop.quit();
+        }
+        if (clockOnWall.elapsed() > 60000)
+            loop.quit();
+    });
+    beat.start(10);
+    last = clockOnWall.nsecsElapsed();
+    window.show(); // the screen fetches its calendars when it first shows
+    loop.exec();
+    return out;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The grant and the world go to folders of their own, never the user's.
+    bench::PrivateFolders own;
+    QApplication app(argc, argv);
+    bench::nameApplication();
+    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
+    folders();
+    benchmark::Initialize(&argc, argv);
+    bench::Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const Gap gap = openTheAgenda(true);
+    const Gap alone = openTheAgenda(false);
+    const auto ms = [&](const char *name) { return reporter.has(name) ? reporter.figures.at(name).nanos / 1e6 : 0.0; };
+    std::printf("\nfolder of %d events, every file with its VTIMEZONE:\n", kEvents);
+    std::printf("  first load:  %8.1f ms (1500 ms at most); without the blocks %.1f ms\n", ms(kWithZones), ms(kWithoutZones));
+    std::printf("  second load: %8.1f ms (100 ms at most), no file parsed again\n", ms(kSecond));
+    std::printf("  the agenda screen: events on screen %.0f ms after it showed; longest gap of a 10 ms timer "
+                "meanwhile: %.1f ms (50 ms at most)\n",
+                gap.loaded, gap.longest);
+    std::printf("  the agenda screen on no calendar: longest gap %.1f ms (its own drawing)\n", alone.longest);
+    std::printf("first load with VTIMEZONE / without: %.2f (3 at most)\n",
+                reporter.ratio(kWithZones, kWithoutZones));
+    benchmark::Shutdown();
+    return reporter.exitCode();
+}
