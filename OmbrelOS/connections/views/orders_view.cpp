@@ -34,7 +34,6 @@ OrdersView::OrdersView(const Services &services, QWidget *parent) : QWidget(pare
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
-    stack->setAlignment(Qt::AlignTop);
 
     stack->addWidget(Kit::plainLabel(QStringLiteral("Encomendas deste espaço"), Kit::TextStyle::boldTitle2, this));
     QLabel *lead = Kit::secondaryLabel(
@@ -60,6 +59,7 @@ OrdersView::OrdersView(const Services &services, QWidget *parent) : QWidget(pare
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(14);
     stack->addLayout(m_cards);
+    stack->addStretch(1);
 
     connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &OrdersView::rebuild); },
             Qt::QueuedConnection);

@@ -54,7 +54,6 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(compact ? 0 : 4, 0, compact ? 0 : 12, compact ? 0 : 12);
     stack->setSpacing(18);
-    stack->setAlignment(Qt::AlignTop);
     if (compact) {
         outer->addWidget(content);
     } else {
@@ -188,7 +187,6 @@ void FinanceView::buildList(QVBoxLayout *stack)
     m_listStack = new QVBoxLayout(m_list);
     m_listStack->setContentsMargins(0, 0, 0, 0);
     m_listStack->setSpacing(18);
-    m_listStack->setAlignment(Qt::AlignTop);
     stack->addWidget(m_list);
 }
 
