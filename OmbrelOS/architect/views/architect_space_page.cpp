@@ -135,8 +135,10 @@ QWidget *ArchitectSpacePage::swatches(const QString &title, const QString &prefi
 void ArchitectSpacePage::refresh()
 {
     const ArchitectEditor &m = m_model;
-    if (m_roomName->text() != m.roomName)
+    if (m_roomName->text() != m.roomName) {
         m_roomName->setText(m.roomName);
+        m_roomName->setCursorPosition(0); // a long name shows from its start
+    }
     for (auto [box, value] : {std::pair(m_width, m.draft.width), std::pair(m_depth, m.draft.depth)}) {
         const QSignalBlocker block(box);
         box->setValue(int(std::clamp(value, qint64(-1000000), qint64(1000000))));

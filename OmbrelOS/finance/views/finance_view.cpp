@@ -216,18 +216,22 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     left->setSpacing(5);
     QLabel *title = Kit::plainLabel(entry.title, Kit::TextStyle::headline);
     title->setObjectName(QStringLiteral("financeEntryTitle-") + key);
+    // Titles and entities can be long (imported ones too): they wrap, so
+    // the amount and the buttons stay in the row.
+    title->setWordWrap(true);
     left->addWidget(title);
     QLabel *caption = Kit::secondaryLabel(FinanceScreen::caption(entry), Kit::TextStyle::caption);
     caption->setObjectName(QStringLiteral("financeEntryCaption-") + key);
+    caption->setWordWrap(true);
     left->addWidget(caption);
     if (FinanceScreen::overdue(entry, m_store.now())) {
         QLabel *late = Kit::plainLabel(FinanceScreen::overdueText(entry), Kit::TextStyle::caption);
         late->setObjectName(QStringLiteral("financeOverdue-") + key);
         Kit::setTextColor(late, Kit::Color::red);
+        late->setWordWrap(true);
         left->addWidget(late);
     }
-    row->addLayout(left);
-    row->addStretch();
+    row->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
     right->setSpacing(5);
