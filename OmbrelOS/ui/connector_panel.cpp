@@ -23,7 +23,6 @@ QVBoxLayout *column(QWidget *panel, int margin, int spacing)
     auto *stack = new QVBoxLayout(panel);
     stack->setContentsMargins(margin, margin, margin, margin);
     stack->setSpacing(spacing);
-    stack->setAlignment(Qt::AlignTop);
     return stack;
 }
 

@@ -22,7 +22,8 @@ namespace ConnectorPanel {
 
 // Paints the panel on the surface colour of a sheet.
 void paintSurface(QWidget *panel);
-// The panel's column: top-aligned, `margin` on every side.
+// The panel's column, `margin` on every side; the host gives the panel
+// the height of its content.
 QVBoxLayout *column(QWidget *panel, int margin, int spacing);
 // The symbol and the connector's name on the left, `status` on the right.
 QHBoxLayout *titleRow(const QString &symbol, const QString &title, QLabel *status);

@@ -534,8 +534,10 @@ void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
     auto *form = new QVBoxLayout(content);
     form->setContentsMargins(0, 0, 12, 0);
     form->setSpacing(spacing);
-    form->setAlignment(Qt::AlignTop);
     fill(form);
+    // Top-aligned through the space after it: a top-aligned layout would
+    // lay its wrapped lines out too short.
+    form->addStretch(1);
     scroll->setWidget(content);
     stack->addWidget(scroll, 1);
 }

@@ -62,7 +62,6 @@ AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, st
 {
     setObjectName(QStringLiteral("agentsView"));
     auto *stack = new QVBoxLayout(this);
-    stack->setAlignment(Qt::AlignTop);
     stack->setSpacing(14);
 
     auto *header = new QHBoxLayout;
@@ -125,6 +124,7 @@ AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, st
     m_runStack = new QVBoxLayout(m_runs);
     m_runStack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_runs);
+    stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &AgentsView::refreshSoon);
     connect(&m_runner, &AgentRunner::activeChanged, this, &AgentsView::refreshSoon);
@@ -178,20 +178,18 @@ QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks)
     auto *col = new QVBoxLayout(frame);
     auto *head = new QHBoxLayout;
     head->addWidget(Kit::symbolLabel(QStringLiteral("person.crop.circle"), 18, frame));
-    head->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::headline, frame));
-    head->addStretch(1);
+    head->addWidget(wrapped(Kit::plainLabel(agent.name, Kit::TextStyle::headline, frame)), 1);
     col->addLayout(head);
-    col->addWidget(Kit::secondaryLabel(agent.role, Kit::TextStyle::body, frame));
+    col->addWidget(wrapped(Kit::secondaryLabel(agent.role, Kit::TextStyle::body, frame)));
     if (tasks.isEmpty())
         col->addWidget(Kit::secondaryLabel(QStringLiteral("Sem tarefas pendentes atribuídas."), Kit::TextStyle::caption,
                                            frame));
     const bool busy = m_runner.activeID().has_value();
     for (const WorkTask &task : tasks) {
         auto *row = new QHBoxLayout;
-        QLabel *title = Kit::plainLabel(task.title, Kit::TextStyle::body, frame);
+        QLabel *title = wrapped(Kit::plainLabel(task.title, Kit::TextStyle::body, frame));
         title->setObjectName(QStringLiteral("agentTaskTitle"));
-        row->addWidget(title);
-        row->addStretch(1);
+        row->addWidget(title, 1);
         QPushButton *prepare = Kit::button(QStringLiteral("Preparar proposta"),
                                            QStringLiteral("agentsPrepare_") + task.id.toString(QUuid::WithoutBraces),
                                            frame);
@@ -207,56 +205,10 @@ QWidget *AgentsView::runCard(const AgentRun &run, const QList<WorkTask> &tasks)
 {
     QFrame *frame = card(m_runs, QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces));
     auto *col = new QVBoxLayout(frame);
-
-    QString title = QStringLiteral("Tarefa indisponível");
-    for (const WorkTask &t : tasks) {
-        if (t.id == run.taskID) {
-            title = t.title;
-            break;
-        }
-    }
-    auto *head = new QHBoxLayout;
-    QLabel *titleLabel = Kit::plainLabel(title, Kit::TextStyle::headline, frame);
-    titleLabel->setObjectName(QStringLiteral("runTitle"));
-    head->addWidget(titleLabel);
-    head->addStretch(1);
-    QLabel *state = Kit::plainLabel(RunStates::label(run.state), Kit::TextStyle::body, frame);
-    state->setObjectName(QStringLiteral("runState"));
-    Kit::setTextColor(state, run.state == RunState::failed ? Kit::Color::orange : Kit::Color::accent);
-    head->addWidget(state);
-    col->addLayout(head);
-
-    const QDateTime started = run.started.toDateTime();
-    col->addWidget(Kit::secondaryLabel(abbreviatedDate(started.date()) + QStringLiteral(", ") +
-                                           QLocale().toString(started.time(), QLocale::ShortFormat) +
-                                           QStringLiteral(" · ") + run.model,
-                                       Kit::TextStyle::caption, frame));
-
-    if (run.output) {
-        auto *toggle = Kit::name(new QToolButton(frame), QStringLiteral("runShowResult"),
-                                 QStringLiteral("Ver resultado"));
-        toggle->setText(QStringLiteral("Ver resultado"));
-        toggle->setCheckable(true);
-        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        QLabel *output = wrapped(Kit::plainLabel(*run.output, Kit::TextStyle::body, frame));
-        output->setObjectName(QStringLiteral("runOutput"));
-        output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        const bool open = m_openResults.contains(run.id);
-        toggle->setChecked(open);
-        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        output->setVisible(open);
-        const QUuid id = run.id;
-        connect(toggle, &QToolButton::toggled, this, [this, id, toggle, output](bool on) {
-            if (on)
-                m_openResults.insert(id);
-            else
-                m_openResults.remove(id);
-            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-            output->setVisible(on);
-        });
-        col->addWidget(toggle, 0, Qt::AlignLeft);
-        col->addWidget(output);
-    }
+    col->addLayout(runHeader(run, tasks, frame));
+    col->addWidget(runStarted(run, frame));
+    if (run.output)
+        runResult(run, col, frame);
     if (run.error) {
         QLabel *error = wrapped(Kit::plainLabel(*run.error, Kit::TextStyle::body, frame));
         error->setObjectName(QStringLiteral("runError"));
@@ -270,21 +222,83 @@ QWidget *AgentsView::runCard(const AgentRun &run, const QList<WorkTask> &tasks)
                 .arg(*run.inputTokens)
                 .arg(*run.outputTokens),
             Kit::TextStyle::caption, frame)));
-    if (run.state == RunState::review) {
-        auto *row = new QHBoxLayout;
-        QPushButton *back = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("runSendBack"), frame);
-        QPushButton *approve =
-            Kit::button(QStringLiteral("Aprovar e guardar entrega"), QStringLiteral("runApprove"), frame);
-        Kit::setProminent(approve);
-        const QUuid id = run.id;
-        connect(back, &QPushButton::clicked, this, [this, id] { review(id, false); });
-        connect(approve, &QPushButton::clicked, this, [this, id] { review(id, true); });
-        row->addWidget(back);
-        row->addWidget(approve);
-        row->addStretch(1);
-        col->addLayout(row);
-    }
+    if (run.state == RunState::review)
+        col->addLayout(reviewRow(run, frame));
     return frame;
+}
+
+// The task's title (or that it is gone) and the run's state.
+QHBoxLayout *AgentsView::runHeader(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *frame)
+{
+    QString title = QStringLiteral("Tarefa indisponível");
+    for (const WorkTask &t : tasks) {
+        if (t.id == run.taskID) {
+            title = t.title;
+            break;
+        }
+    }
+    auto *head = new QHBoxLayout;
+    QLabel *titleLabel = wrapped(Kit::plainLabel(title, Kit::TextStyle::headline, frame));
+    titleLabel->setObjectName(QStringLiteral("runTitle"));
+    head->addWidget(titleLabel, 1);
+    QLabel *state = Kit::plainLabel(RunStates::label(run.state), Kit::TextStyle::body, frame);
+    state->setObjectName(QStringLiteral("runState"));
+    Kit::setTextColor(state, run.state == RunState::failed ? Kit::Color::orange : Kit::Color::accent);
+    head->addWidget(state, 0, Qt::AlignTop);
+    return head;
+}
+
+// When it started, with which model.
+QLabel *AgentsView::runStarted(const AgentRun &run, QWidget *frame)
+{
+    const QDateTime started = run.started.toDateTime();
+    return wrapped(Kit::secondaryLabel(abbreviatedDate(started.date()) + QStringLiteral(", ") +
+                                           QLocale().toString(started.time(), QLocale::ShortFormat) +
+                                           QStringLiteral(" · ") + run.model,
+                                       Kit::TextStyle::caption, frame));
+}
+
+// "Ver resultado", closed unless the user opened it, over the whole output.
+void AgentsView::runResult(const AgentRun &run, QVBoxLayout *col, QWidget *frame)
+{
+    auto *toggle = Kit::name(new QToolButton(frame), QStringLiteral("runShowResult"), QStringLiteral("Ver resultado"));
+    toggle->setText(QStringLiteral("Ver resultado"));
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QLabel *output = wrapped(Kit::plainLabel(*run.output, Kit::TextStyle::body, frame));
+    output->setObjectName(QStringLiteral("runOutput"));
+    output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    const bool open = m_openResults.contains(run.id);
+    toggle->setChecked(open);
+    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    output->setVisible(open);
+    const QUuid id = run.id;
+    connect(toggle, &QToolButton::toggled, this, [this, id, toggle, output](bool on) {
+        if (on)
+            m_openResults.insert(id);
+        else
+            m_openResults.remove(id);
+        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        output->setVisible(on);
+    });
+    col->addWidget(toggle, 0, Qt::AlignLeft);
+    col->addWidget(output);
+}
+
+// A proposal in review: send it back or approve it.
+QHBoxLayout *AgentsView::reviewRow(const AgentRun &run, QWidget *frame)
+{
+    auto *row = new QHBoxLayout;
+    QPushButton *back = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("runSendBack"), frame);
+    QPushButton *approve = Kit::button(QStringLiteral("Aprovar e guardar entrega"), QStringLiteral("runApprove"), frame);
+    Kit::setProminent(approve);
+    const QUuid id = run.id;
+    connect(back, &QPushButton::clicked, this, [this, id] { review(id, false); });
+    connect(approve, &QPushButton::clicked, this, [this, id] { review(id, true); });
+    row->addWidget(back);
+    row->addWidget(approve);
+    row->addStretch(1);
+    return row;
 }
 
 void AgentsView::prepare(const WorkTask &task)
@@ -387,12 +401,12 @@ QWidget *AgentsViews::section(const Services &services, std::function<void()> op
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("agentsSection"));
     auto *stack = new QVBoxLayout(section);
-    stack->setAlignment(Qt::AlignTop);
     stack->addWidget(new AgentsView(services.store, services.runner, services.clock, openChat, section));
     // Without a key the team still works: its local routines come next.
     if (!services.secrets || AIKey::read(*services.secrets).isEmpty())
         stack->addWidget(new LocalRoutinesView(
             services.store, services.clock,
             [&store = services.store, section] { Kit::openSheet(new PeopleView(store, section)); }, section));
+    stack->addStretch(1);
     return section;
 }

@@ -19,6 +19,7 @@
 
 class AgentRunner;
 class Clock;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -44,6 +45,10 @@ private:
     void refreshSoon();
     QWidget *agentCard(const Bot &agent, const QList<WorkTask> &tasks);
     QWidget *runCard(const AgentRun &run, const QList<WorkTask> &tasks);
+    QHBoxLayout *runHeader(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *frame);
+    QLabel *runStarted(const AgentRun &run, QWidget *frame);
+    void runResult(const AgentRun &run, QVBoxLayout *col, QWidget *frame);
+    QHBoxLayout *reviewRow(const AgentRun &run, QWidget *frame);
     void prepare(const WorkTask &task);
     void review(const QUuid &runID, bool approve);
     void saveBriefing();

@@ -61,7 +61,6 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         auto *scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("contextReviewScroll"));
-        scroll->setMaximumHeight(220);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QLabel *body = Kit::plainLabel(*text, Kit::TextStyle::caption);
@@ -69,6 +68,12 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
         body->setWordWrap(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         scroll->setWidget(body);
+        // As tall as the whole text at the sheet's width, up to 220 points;
+        // a taller text scrolls. (A scroll area asks for little height of
+        // its own, which left a few lines in view.)
+        scroll->setFixedWidth(660 - 2 * 26);
+        const int frame = 2 * scroll->frameWidth();
+        scroll->setFixedHeight(std::min(220, body->heightForWidth(scroll->width() - frame) + frame));
         auto show = [toggle, scroll](bool open) {
             toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
             scroll->setVisible(open);

@@ -15,7 +15,6 @@ LocalRoutinesView::LocalRoutinesView(Store &store, const Clock &clock, std::func
 {
     setObjectName(QStringLiteral("localRoutinesView"));
     auto *stack = new QVBoxLayout(this);
-    stack->setAlignment(Qt::AlignTop);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
@@ -47,6 +46,7 @@ LocalRoutinesView::LocalRoutinesView(Store &store, const Clock &clock, std::func
         Kit::TextStyle::caption);
     foot->setWordWrap(true);
     stack->addWidget(foot);
+    stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &LocalRoutinesView::refreshSoon);
     refresh();
@@ -74,7 +74,9 @@ QWidget *LocalRoutinesView::agentCard(const Bot &agent)
 
     auto *head = new QHBoxLayout;
     head->addWidget(Kit::symbolLabel(QStringLiteral("person.crop.circle"), 18, frame));
-    head->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::headline, frame));
+    QLabel *name = Kit::plainLabel(agent.name, Kit::TextStyle::headline, frame);
+    name->setWordWrap(true);
+    head->addWidget(name);
     QLabel *badge = Kit::secondaryLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : QStringLiteral("Sem IA"),
                                         Kit::TextStyle::caption, frame);
     badge->setObjectName(QStringLiteral("localBadge"));
@@ -86,8 +88,14 @@ QWidget *LocalRoutinesView::agentCard(const Bot &agent)
     head->addWidget(now);
     col->addLayout(head);
 
-    col->addWidget(Kit::plainLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::headline, frame));
-    col->addWidget(Kit::secondaryLabel(LocalFunctions::detail(agent.function()), Kit::TextStyle::body, frame));
+    // The card is as wide as the section: the function's texts wrap.
+    QLabel *title = Kit::plainLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::headline, frame);
+    title->setWordWrap(true);
+    col->addWidget(title);
+    QLabel *detail = Kit::secondaryLabel(LocalFunctions::detail(agent.function()), Kit::TextStyle::body, frame);
+    detail->setObjectName(QStringLiteral("localFunctionDetail"));
+    detail->setWordWrap(true);
+    col->addWidget(detail);
 
     const QList<LocalReport> reports = m_store.world().workspace().localReports.value_or(QList<LocalReport>());
     for (const LocalReport &r : reports) {

@@ -375,7 +375,6 @@ void PeopleView::rebuildForm()
     auto *stack = new QVBoxLayout(form);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(12);
-    stack->setAlignment(Qt::AlignTop);
 
     buildHeader(stack, form);
     if (m_core) {
@@ -390,6 +389,7 @@ void PeopleView::rebuildForm()
     if (!m_core)
         buildLastReport(stack, form);
     buildActions(stack, form);
+    stack->addStretch(1); // a short form sits at the top
 
     m_formScroll->setWidget(form);
     QTimer::singleShot(0, m_formScroll, [scroll = m_formScroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });

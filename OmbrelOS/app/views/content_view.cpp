@@ -53,6 +53,62 @@ protected:
     }
 };
 
+// The space button: the space's name on one line, at most 280 points of
+// it, and shorter still when the header holds more than the window's
+// width, so the buttons after it always stay in the window. It asks for
+// the room of the 280-point name and gives up what the header lacks.
+class SpaceButton : public QPushButton {
+public:
+    explicit SpaceButton(QWidget *parent) : QPushButton(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setName(const QString &name)
+    {
+        QString line = name;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        m_line = line;
+        fit();
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        hint.setWidth(chrome() + fontMetrics().horizontalAdvance(shortened(widest)));
+        return hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(sizeHint().width(), chrome() + fontMetrics().horizontalAdvance(QStringLiteral("MMMMM…"))),
+                sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+
+private:
+    static constexpr int widest = 280;
+
+    // Everything of the button but its text: margins, icon and gaps.
+    int chrome() const { return QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+    QString shortened(int room) const { return fontMetrics().elidedText(m_line, Qt::ElideRight, room); }
+    void fit()
+    {
+        const int room = std::min(widest, width() - chrome());
+        const QString shown = Kit::buttonText(shortened(std::max(room, 0)));
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_line;
+};
+
 } // namespace
 
 ContentView::ContentView(const Services &services, const ScreenRegistry &screens, QWidget *parent)
@@ -75,7 +131,9 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(12);
     header->addWidget(new TeravinWordmark(this));
-    m_spaceButton = Kit::button(QString(), QStringLiteral("spaceButton"), this, QStringLiteral("building.2.crop.circle"));
+    m_spaceButton = Kit::name(new SpaceButton(this), QStringLiteral("spaceButton"), QString());
+    m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 16));
+    m_spaceButton->setAutoDefault(false);
     header->addWidget(m_spaceButton);
     header->addStretch();
     m_modeToggle = Kit::button(QString(), QStringLiteral("modeToggle"), this);
@@ -205,12 +263,8 @@ void ContentView::refresh()
 
 void ContentView::refreshHeader()
 {
-    // The space's name on one line, shortened when it would crowd the header.
     const QString room = m_store.world().spaceName;
-    QString line = room;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line = m_spaceButton->fontMetrics().elidedText(line, Qt::ElideRight, 280);
-    m_spaceButton->setText(Kit::buttonText(line));
+    static_cast<SpaceButton *>(m_spaceButton)->setName(room);
     m_spaceButton->setAccessibleName(room);
     m_spaceButton->setToolTip(Kit::plainToolTip(room));
 

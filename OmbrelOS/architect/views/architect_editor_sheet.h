@@ -9,20 +9,9 @@
 #include <QDialog>
 #include <QPointer>
 
-class FloorPlanView;
-class RoomView;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
+class ArchitectSidePanel;
+class ArchitectWorkArea;
 class QMessageBox;
-class QPushButton;
-class QSpinBox;
-class QStackedWidget;
-class QVBoxLayout;
-class QCheckBox;
-class FurnitureSprite;
-class ArchitectFigure;
 
 class ArchitectEditorSheet : public QDialog {
     Q_OBJECT
@@ -36,56 +25,15 @@ public:
     QDialog *approval() const { return m_approval; }
 
 private:
-    QWidget *buildWorkArea();
-    QWidget *buildSidePanel();
-    QWidget *buildSpacePage();
-    QWidget *buildObjectsPage();
-    QWidget *buildArchitectPage();
-    QWidget *swatches(const QString &title, const QString &prefix, QString Studio::*field, QLabel **heading,
-                      QList<QPushButton *> *buttons);
-    QComboBox *picker(const QString &objectName, const QString &label, QVBoxLayout *into,
-                      std::function<void(const QString &)> chosen);
     void act(const std::function<void()> &action);
     void openApproval();
+    QDialog *approvalSheet();
     void showError();
-    void refreshObjects();
-    void refreshAdvice();
 
     Store &m_store;
     ArchitectEditor m_model;
-
-    QPushButton *m_undo = nullptr, *m_redo = nullptr, *m_planButton = nullptr, *m_isoButton = nullptr;
-    QStackedWidget *m_preview = nullptr;
-    FloorPlanView *m_planView = nullptr;
-    RoomView *m_roomView = nullptr;
-    QLabel *m_statusIcon = nullptr, *m_note = nullptr, *m_summary = nullptr;
-    QPushButton *m_review = nullptr;
-    QList<QPushButton *> m_tabs;
-    QStackedWidget *m_pages = nullptr;
-
-    QLineEdit *m_roomName = nullptr;
-    QSpinBox *m_width = nullptr, *m_depth = nullptr;
-    QPushButton *m_unify = nullptr;
-    QComboBox *m_buildTool = nullptr, *m_wallAxis = nullptr, *m_pattern = nullptr;
-    QLabel *m_floorHeading = nullptr, *m_wallHeading = nullptr;
-    QList<QPushButton *> m_floorSwatches, m_wallSwatches;
-
-    QLineEdit *m_search = nullptr;
-    QComboBox *m_finish = nullptr;
-    QGridLayout *m_cards = nullptr;
-    QList<QPushButton *> m_cardButtons;
-    QList<FurnitureSprite *> m_cardSprites;
-    QPushButton *m_endTool = nullptr;
-    QWidget *m_chosenPanel = nullptr;
-    QLabel *m_chosenTitle = nullptr, *m_orientation = nullptr;
-    QComboBox *m_chosenFinish = nullptr;
-    QVBoxLayout *m_objectList = nullptr;
-
-    QVBoxLayout *m_advice = nullptr;
-    ArchitectFigure *m_figure = nullptr;
-    QComboBox *m_skin = nullptr, *m_hair = nullptr, *m_hairstyle = nullptr, *m_outfit = nullptr;
-    QCheckBox *m_glasses = nullptr;
-
+    ArchitectWorkArea *m_work = nullptr;
+    ArchitectSidePanel *m_side = nullptr;
     QPointer<QDialog> m_approval;
     QPointer<QMessageBox> m_alert;
 };

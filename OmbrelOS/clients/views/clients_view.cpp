@@ -15,6 +15,7 @@
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -256,7 +257,11 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
     QPushButton *open = rowButton(QStringLiteral("clientOpen-") + id, client.name, box);
     QLabel *name = Kit::plainLabel(client.name, Kit::TextStyle::headline);
     name->setObjectName(QStringLiteral("clientName-") + id);
+    // A long name wraps beside the badge, so the buttons stay in the card.
+    name->setWordWrap(true);
     fillRow(open, {new ClientBadge(client, m_logos.logo(client)), name}, false);
+    static_cast<QBoxLayout *>(open->layout())->setStretchFactor(name, 1);
+    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const QUuid clientID = client.id;
     connect(open, &QPushButton::clicked, this, [this, clientID] { toggle(clientID); });
     row->addWidget(open, 1);

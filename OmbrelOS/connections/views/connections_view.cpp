@@ -72,7 +72,6 @@ ConnectionsView::ConnectionsView(const Services &services, ScreenFactory screens
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
-    stack->setAlignment(Qt::AlignTop);
 
     stack->addWidget(Kit::plainLabel(QStringLiteral("Liga as tuas ferramentas"), Kit::TextStyle::boldTitle2, this));
     QLabel *lead = Kit::secondaryLabel(QStringLiteral("Configura apenas o que precisas. As ligações são independentes "
@@ -143,6 +142,7 @@ ConnectionsView::ConnectionsView(const Services &services, ScreenFactory screens
     m_catalogue->setColumnStretch(0, 1);
     m_catalogue->setColumnStretch(1, 1);
     stack->addLayout(m_catalogue);
+    stack->addStretch(1);
     connect(m_search, &QLineEdit::textChanged, this, &ConnectionsView::refreshCatalogue);
     refreshCatalogue();
 }

@@ -34,7 +34,6 @@ OrdersView::OrdersView(const Services &services, QWidget *parent) : QWidget(pare
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
-    stack->setAlignment(Qt::AlignTop);
 
     stack->addWidget(Kit::plainLabel(QStringLiteral("Encomendas deste espaço"), Kit::TextStyle::boldTitle2, this));
     QLabel *lead = Kit::secondaryLabel(
@@ -60,6 +59,7 @@ OrdersView::OrdersView(const Services &services, QWidget *parent) : QWidget(pare
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(14);
     stack->addLayout(m_cards);
+    stack->addStretch(1);
 
     connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &OrdersView::rebuild); },
             Qt::QueuedConnection);
@@ -159,12 +159,16 @@ void OrdersView::orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &
     auto *header = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
+    // Titles and shops come from the user or the shop, as long as they are:
+    // they wrap, so the state picker stays beside them.
     QLabel *title = bold(o.title, card);
     title->setObjectName(QStringLiteral("orderTitle"));
+    title->setWordWrap(true);
     names->addWidget(title);
     QLabel *origin = Kit::secondaryLabel(o.reference + QStringLiteral(" · ") + o.shop.value_or(QStringLiteral("Manual")),
                                          Kit::TextStyle::caption, card);
     origin->setObjectName(QStringLiteral("orderOrigin"));
+    origin->setWordWrap(true);
     names->addWidget(origin);
     header->addLayout(names, 1);
     if (o.externalID) {
@@ -217,9 +221,12 @@ void OrdersView::orderItems(QVBoxLayout *col, QWidget *card, const LocalOrder &o
     auto *linesCol = new QVBoxLayout(lines);
     linesCol->setContentsMargins(18, 0, 0, 0);
     linesCol->setSpacing(4);
-    for (const OrderLine &line : *o.items)
-        linesCol->addWidget(Kit::plainLabel(QString::number(line.quantity) + QStringLiteral(" × ") + line.name,
-                                            Kit::TextStyle::body, lines));
+    for (const OrderLine &line : *o.items) {
+        QLabel *item = Kit::plainLabel(QString::number(line.quantity) + QStringLiteral(" × ") + line.name,
+                                       Kit::TextStyle::body, lines);
+        item->setWordWrap(true);
+        linesCol->addWidget(item);
+    }
     const bool open = m_openItems.contains(o.id);
     toggle->setChecked(open);
     toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);

@@ -240,13 +240,17 @@ QWidget *BriefingView::prioritiesCard(QWidget *parent)
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
+        title->setWordWrap(true);
         lines->addWidget(title);
         auto *meta = new QHBoxLayout;
-        meta->addWidget(Kit::secondaryLabel(p.spaceName, Kit::TextStyle::caption, row));
-        meta->addWidget(new PriorityBadge(p.task.priority, row));
-        meta->addStretch();
+        QLabel *space = Kit::secondaryLabel(p.spaceName, Kit::TextStyle::caption, row);
+        space->setWordWrap(true);
+        meta->addWidget(space, 1);
+        meta->addWidget(new PriorityBadge(p.task.priority, row), 0, Qt::AlignTop);
         lines->addLayout(meta);
-        row->setMinimumHeight(lines->sizeHint().height());
+        // The card is half the section wide: long titles wrap, and the row
+        // grows with them.
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         card->column()->addWidget(row);
         connect(row, &QPushButton::clicked, this, [this, p] {
             if (m_services.store.world().isActive(p.spaceID)) {

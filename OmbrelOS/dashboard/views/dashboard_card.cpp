@@ -5,12 +5,22 @@
 #include <QPainterPath>
 
 DashboardCard::DashboardCard(QWidget *parent, int spacing, int margin, int radius, double lightness)
-    : QFrame(parent), m_column(new QVBoxLayout(this)), m_radius(radius), m_lightness(lightness)
+    : QFrame(parent), m_column(new QVBoxLayout), m_radius(radius), m_lightness(lightness)
 {
-    m_column->setContentsMargins(margin, margin, margin, margin);
+    // The content stays at the top of a card made taller than it (a row of
+    // cards of one height) by the space after it. A top-aligned layout
+    // would do the same but lays wrapped lines out at its preferred width
+    // and cuts them.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    outer->setSpacing(0);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(spacing);
-    m_column->setAlignment(Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    outer->addLayout(m_column);
+    outer->addStretch(1);
+    // As tall as its content at the width it gets: wrapped lines make it
+    // taller than its size hint, which a Maximum policy would cut.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void DashboardCard::paintEvent(QPaintEvent *)

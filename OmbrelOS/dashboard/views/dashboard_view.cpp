@@ -5,6 +5,7 @@
 #include "dashboard/views/dashboard_card.h"
 #include "editor/views/workspace_editor.h"
 #include "ui/kit.h"
+#include "ui/margin_scroll.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -129,25 +130,26 @@ QWidget *DashboardView::buildSidebar()
     tint.setColor(QPalette::Window, QColor::fromRgbF(window.redF() * 0.975f + 0.025f, window.greenF() * 0.975f + 0.025f,
                                                      window.blueF() * 0.975f + 0.025f));
     bar->setPalette(tint);
+    // The right margin is the list's own, so its scroll bar can stand in it.
+    constexpr int margin = 18;
     auto *stack = new QVBoxLayout(bar);
-    stack->setContentsMargins(18, 18, 18, 18);
+    stack->setContentsMargins(margin, margin, 0, margin);
     stack->setSpacing(8);
 
     QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::caption, bar);
     QFont small = heading->font();
     small.setBold(true);
     heading->setFont(small);
+    heading->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(heading);
     stack->addSpacing(16);
 
-    auto *scroll = new QScrollArea(bar);
+    // At the window's smallest height the rows do not all fit: the list
+    // scrolls, its bar in the margin, so every row keeps its whole name.
+    auto *list = new QWidget;
+    auto *scroll = new MarginScroll(list, QMargins(0, 0, margin, 0), bar);
     scroll->setObjectName(QStringLiteral("sectionList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *rows = scroll->column();
     rows->setSpacing(8);
     for (const Dashboard::Section &s : Dashboard::sections()) {
         if (s.name == Dashboard::agentsSection()) {
@@ -179,7 +181,6 @@ QWidget *DashboardView::buildSidebar()
         m_rows.append(row);
     }
     rows->addStretch();
-    scroll->setWidget(list);
     stack->addWidget(scroll, 1);
     stack->addSpacing(4);
     QWidget *stored = DashboardKit::symbolText(QStringLiteral("externaldrive"), QStringLiteral("Guardado neste computador"),
@@ -187,6 +188,7 @@ QWidget *DashboardView::buildSidebar()
     // The sidebar is narrow: the words wrap rather than being cut.
     for (QLabel *label : stored->findChildren<QLabel *>())
         label->setWordWrap(!label->text().isEmpty());
+    stored->layout()->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(stored);
     return bar;
 }

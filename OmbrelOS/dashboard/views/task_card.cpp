@@ -42,6 +42,11 @@ QColor columnColor() { return whiteOver(Kit::color(Kit::Color::window), 0.025f);
 struct TaskCards::Metrics {
     QFont title, caption, small, badge, headline;
     int captionHeight, smallHeight, badgeHeight, headlineHeight, menuHeight, ownerRow, actionRow;
+    int badgeWidths[3]; // by priority
+
+    int badgeWidth(WorkPriority p) const { return badgeWidths[int(p)]; }
+    // The owner's room beside the badge.
+    int ownerWidth(WorkPriority p, int textWidth) const { return std::max(1, textWidth - badgeWidth(p) - 8); }
 
     static const Metrics &get()
     {
@@ -63,6 +68,10 @@ struct TaskCards::Metrics {
             x.menuHeight = x.captionHeight + 2 * menuPadY;
             x.ownerRow = std::max(x.captionHeight, x.badgeHeight);
             x.actionRow = std::max(x.menuHeight, archiveSide);
+            const QFontMetrics badge(x.badge);
+            for (WorkPriority p : {WorkPriority::normal, WorkPriority::high, WorkPriority::urgent})
+                x.badgeWidths[int(p)] = badgePadX + (badge.height() - 2) + badgeIconGap +
+                                        badge.horizontalAdvance(WorkPriorities::label(p)) + badgePadX;
             return x;
         }();
         return m;
@@ -158,33 +167,51 @@ int TaskCards::columnWidth(int width) const
     return std::max((width - 3 * columnGap) / 4, 1);
 }
 
-int TaskCards::titleHeight(const QString &title, int textWidth) const
+int TaskCards::textHeight(Face face, const QString &text, int width) const
 {
-    if (textWidth != m_titleWidth) {
-        m_titleHeights.clear();
-        m_titleWidth = textWidth;
+    Heights *table = nullptr;
+    for (Heights &h : m_heights)
+        if (h.face == int(face) && h.width == width)
+            table = &h;
+    if (!table) {
+        table = &m_heights[m_nextHeights];
+        m_nextHeights = (m_nextHeights + 1) % int(m_heights.size());
+        *table = Heights{int(face), width, {}};
     }
-    const auto at = m_titleHeights.constFind(title);
-    if (at != m_titleHeights.cend())
+    const auto at = table->byText.constFind(text);
+    if (at != table->byText.cend())
         return *at;
-    const QFontMetrics fm(Metrics::get().title);
-    const int h = title.isEmpty() ? fm.height()
-                                  : fm.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, title).height();
-    m_titleHeights.insert(title, h);
+    const Metrics &m = Metrics::get();
+    const QFontMetrics fm(face == Face::title ? m.title : face == Face::caption ? m.caption : m.small);
+    const int h = text.isEmpty() ? fm.height()
+                                 : fm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap, text).height();
+    table->byText.insert(text, h);
     return h;
+}
+
+// The owner wraps beside the badge, its first line level with the badge.
+int TaskCards::ownerRowHeight(const WorkArea::CardLines &l, int textWidth) const
+{
+    const Metrics &m = Metrics::get();
+    const int owner = textHeight(Face::caption, l.owner, m.ownerWidth(l.priority, textWidth));
+    return std::max(m.ownerRow, (m.ownerRow - m.captionHeight) / 2 + owner);
 }
 
 int TaskCards::cardHeight(const Card &card, int textWidth) const
 {
     const Metrics &m = Metrics::get();
     const WorkArea::CardLines &l = card.lines;
+    // Every line wraps at the card's width; the block reason beside its symbol.
+    const auto caption = [&](const std::optional<QString> &text, int width) {
+        return text ? cardSpacing + textHeight(Face::caption, *text, width) : 0;
+    };
     int h = cardMargin + titleHeight(l.title, textWidth);
-    const int captions = int(l.parent.has_value()) + int(l.blockReason.has_value()) + int(l.dependencies.has_value()) +
-                         int(l.checklist.has_value()) + int(l.project.has_value()) + int(l.due.has_value());
-    h += captions * (cardSpacing + m.captionHeight);
-    h += cardSpacing + m.ownerRow;
+    h += caption(l.parent, textWidth) + caption(l.blockReason, textWidth - m.captionHeight - 5) +
+         caption(l.dependencies, textWidth) + caption(l.checklist, textWidth) + caption(l.project, textWidth);
+    h += cardSpacing + ownerRowHeight(l, textWidth);
     if (l.assignment)
-        h += cardSpacing + m.smallHeight;
+        h += cardSpacing + textHeight(Face::small, *l.assignment, textWidth);
+    h += caption(l.due, textWidth);
     h += cardSpacing + m.actionRow + cardMargin;
     return h;
 }
@@ -389,10 +416,10 @@ void TaskCards::paintCard(QPainter &p, const Card &card) const
             p.drawPixmap(QRect(line.left(), line.top(), side, side), symbol(icon, side, color));
             line.setLeft(line.left() + side + 5);
         }
+        line.setHeight(textHeight(Face::caption, text, line.width()));
         p.setPen(color);
-        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(m.caption).elidedText(text, Qt::ElideRight, line.width()));
-        y += m.captionHeight;
+        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        y += line.height();
     };
     const QColor secondary = Kit::color(Kit::Color::secondary);
     const QColor orange = Kit::color(Kit::Color::orange);
@@ -414,7 +441,7 @@ void TaskCards::paintCard(QPainter &p, const Card &card) const
         const QColor tone = Kit::rgb(WorkPriorities::rgb(l.priority));
         const QFontMetrics fm(m.badge);
         const int icon = fm.height() - 2;
-        const int w = badgePadX + icon + badgeIconGap + fm.horizontalAdvance(label) + badgePadX;
+        const int w = m.badgeWidth(l.priority);
         const QRect pill(inner.right() + 1 - w, y + (m.ownerRow - m.badgeHeight) / 2, w, m.badgeHeight);
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
@@ -427,19 +454,19 @@ void TaskCards::paintCard(QPainter &p, const Card &card) const
                    Qt::AlignLeft | Qt::AlignVCenter, label);
         p.setFont(m.caption);
         p.setPen(secondary);
-        const QRect owner(inner.left(), y, std::max(0, pill.left() - inner.left() - 8), m.ownerRow);
-        p.drawText(owner, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(m.caption).elidedText(l.owner, Qt::ElideRight, owner.width()));
-        y += m.ownerRow;
+        const int ownerW = m.ownerWidth(l.priority, inner.width());
+        const QRect owner(inner.left(), y + (m.ownerRow - m.captionHeight) / 2, ownerW,
+                          textHeight(Face::caption, l.owner, ownerW));
+        p.drawText(owner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.owner);
+        y += ownerRowHeight(l, inner.width());
     }
     if (l.assignment) {
         y += cardSpacing;
         p.setFont(m.small);
         p.setPen(secondary);
-        const QRect line(inner.left(), y, inner.width(), m.smallHeight);
-        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(m.small).elidedText(*l.assignment, Qt::ElideRight, line.width()));
-        y += m.smallHeight;
+        const QRect line(inner.left(), y, inner.width(), textHeight(Face::small, *l.assignment, inner.width()));
+        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *l.assignment);
+        y += line.height();
     }
     if (l.due)
         caption(*l.due, l.overdue ? orange : secondary);

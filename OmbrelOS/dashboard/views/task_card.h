@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include <QMenu>
@@ -74,8 +75,12 @@ private:
     struct Metrics;
 
     void layoutFor(int width) const;
+    enum class Face { title, caption, small };
     int cardHeight(const Card &card, int textWidth) const;
-    int titleHeight(const QString &title, int textWidth) const;
+    // The height of `text` wrapped at `width` in the card's `face`.
+    int textHeight(Face face, const QString &text, int width) const;
+    int titleHeight(const QString &title, int textWidth) const { return textHeight(Face::title, title, textWidth); }
+    int ownerRowHeight(const WorkArea::CardLines &lines, int textWidth) const;
     int columnWidth(int width) const;
     const Card *cardAt(const QPoint &at, Part *part) const;
     QRect partIn(const Card &card, Part part) const;
@@ -93,8 +98,15 @@ private:
     mutable int m_laidWidth = -1;
     mutable int m_height = 0;
     mutable int m_columnHeights[4] = {0, 0, 0, 0};
-    mutable int m_titleWidth = -1;
-    mutable QHash<QString, int> m_titleHeights;
+    // Wrapped heights by text, one table per face and width; they survive
+    // rebuilds, so a commit measures only what changed.
+    struct Heights {
+        int face = -1;
+        int width = -1;
+        QHash<QString, int> byText;
+    };
+    mutable std::array<Heights, 8> m_heights;
+    mutable int m_nextHeights = 0;
     mutable QHash<QString, QPixmap> m_symbols;
     std::optional<QUuid> m_hovered;
     std::optional<QUuid> m_current; // the card the keyboard acts on

@@ -56,7 +56,6 @@ TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(pare
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(16);
-    outer->setAlignment(Qt::AlignTop);
 
     auto *header = new QHBoxLayout;
     QLabel *title = Kit::plainLabel(QStringLiteral("Equipa deste espaço"), Kit::TextStyle::boldTitle2, this);
@@ -85,6 +84,7 @@ TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(pare
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(16);
     outer->addWidget(m_body);
+    outer->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &TeamOverviewView::refreshSoon);
     refresh();

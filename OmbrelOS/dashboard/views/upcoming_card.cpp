@@ -71,11 +71,14 @@ QWidget *make(const Services &services, DashboardView *frame, const QList<Briefi
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
+        title->setWordWrap(true);
         lines->addWidget(title);
         lines->addWidget(Kit::plainLabel(startText(u.item.start), Kit::TextStyle::caption, row));
-        lines->addWidget(Kit::secondaryLabel(u.spaceName + QStringLiteral(" · ") + u.item.source,
-                                             Kit::TextStyle::caption, row));
-        row->setMinimumHeight(lines->sizeHint().height());
+        QLabel *where = Kit::secondaryLabel(u.spaceName + QStringLiteral(" · ") + u.item.source, Kit::TextStyle::caption, row);
+        where->setWordWrap(true);
+        lines->addWidget(where);
+        // Half the section wide: long titles wrap, and the row grows with them.
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         card->column()->addWidget(row);
         QObject::connect(row, &QPushButton::clicked, card, [centre, store, u] {
             // Another space's own appointment can only be edited from that

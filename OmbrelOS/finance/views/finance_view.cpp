@@ -54,7 +54,6 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(compact ? 0 : 4, 0, compact ? 0 : 12, compact ? 0 : 12);
     stack->setSpacing(18);
-    stack->setAlignment(Qt::AlignTop);
     if (compact) {
         outer->addWidget(content);
     } else {
@@ -188,7 +187,6 @@ void FinanceView::buildList(QVBoxLayout *stack)
     m_listStack = new QVBoxLayout(m_list);
     m_listStack->setContentsMargins(0, 0, 0, 0);
     m_listStack->setSpacing(18);
-    m_listStack->setAlignment(Qt::AlignTop);
     stack->addWidget(m_list);
 }
 
@@ -218,18 +216,22 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     left->setSpacing(5);
     QLabel *title = Kit::plainLabel(entry.title, Kit::TextStyle::headline);
     title->setObjectName(QStringLiteral("financeEntryTitle-") + key);
+    // Titles and entities can be long (imported ones too): they wrap, so
+    // the amount and the buttons stay in the row.
+    title->setWordWrap(true);
     left->addWidget(title);
     QLabel *caption = Kit::secondaryLabel(FinanceScreen::caption(entry), Kit::TextStyle::caption);
     caption->setObjectName(QStringLiteral("financeEntryCaption-") + key);
+    caption->setWordWrap(true);
     left->addWidget(caption);
     if (FinanceScreen::overdue(entry, m_store.now())) {
         QLabel *late = Kit::plainLabel(FinanceScreen::overdueText(entry), Kit::TextStyle::caption);
         late->setObjectName(QStringLiteral("financeOverdue-") + key);
         Kit::setTextColor(late, Kit::Color::red);
+        late->setWordWrap(true);
         left->addWidget(late);
     }
-    row->addLayout(left);
-    row->addStretch();
+    row->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
     right->setSpacing(5);

@@ -196,9 +196,13 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment)
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
+    // A file's name is as long as it was saved with: it wraps, so the three
+    // buttons stay in the row.
+    name->setWordWrap(true);
     column->addWidget(name);
     QLabel *size = Kit::secondaryLabel(Attachments::sizeAndDate(attachment), Kit::TextStyle::caption, box);
     size->setObjectName(QStringLiteral("attachmentSize"));
+    size->setWordWrap(true);
     column->addWidget(size);
     line->addLayout(column, 1);
 

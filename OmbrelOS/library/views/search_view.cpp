@@ -17,7 +17,6 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
-    stack->setAlignment(Qt::AlignTop);
 
     const QString placeholder = QStringLiteral("Pesquisar tarefas, projetos, notas, clientes e conhecimento");
     m_field = Kit::name(new QLineEdit(this), QStringLiteral("searchField"), placeholder);
@@ -37,6 +36,7 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(14);
     stack->addLayout(m_results);
+    stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &SearchView::scheduleRebuild);
 }

@@ -184,9 +184,13 @@ void MailView::rebuildPreview()
         bold.setBold(true);
         subject->setFont(bold);
         subject->setObjectName(QStringLiteral("mailSubject"));
+        // Subjects and senders can be as long as anyone wrote them: they
+        // wrap, so "Registar pedido" stays beside them in the sheet.
+        subject->setWordWrap(true);
         texts->addWidget(subject);
         QLabel *from = Kit::plainLabel(h.from, Kit::TextStyle::caption);
         from->setObjectName(QStringLiteral("mailFrom"));
+        from->setWordWrap(true);
         texts->addWidget(from);
         texts->addWidget(Kit::secondaryLabel(h.unread ? QStringLiteral("Não lido") : QStringLiteral("Lido"),
                                              Kit::TextStyle::caption));

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -130,9 +131,28 @@ void TableEditor::buildGrid(QVBoxLayout *stack)
     auto *numbers = new TableNumberDelegate(m_grid);
     m_grid->setItemDelegateForColumn(TableGridModel::numberColumn, numbers);
     connect(numbers, &TableNumberDelegate::removeRequested, this, &TableEditor::removeLine);
+    m_grid->installEventFilter(this);
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerArea->horizontalScrollBar(),
             &QScrollBar::setValue);
     stack->addWidget(m_grid, 1);
+}
+
+bool TableEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        const QModelIndex at = m_grid->currentIndex();
+        if (at.isValid() && at.column() == TableGridModel::numberColumn && !m_model->isTotals(at)) {
+            removeLine(at.row());
+            // The keyboard stays on the number column, at the line that
+            // took the removed one's place (or the last).
+            const int line = std::min(at.row(), m_model->rowCount() - 2);
+            if (line >= 0)
+                m_grid->setCurrentIndex(m_model->index(line, TableGridModel::numberColumn));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TableEditor::removeLine(int line)

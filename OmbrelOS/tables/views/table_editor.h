@@ -32,6 +32,10 @@ public:
     static constexpr int cellHeight = 46;
     static constexpr int numberWidth = 58;
 
+protected:
+    // Delete on a line's number cell removes the line, as its button does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The blocks of the sheet, top to bottom.
     void buildTitleLine(QVBoxLayout *stack);

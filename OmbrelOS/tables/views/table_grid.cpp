@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QToolTip>
 
@@ -125,6 +126,11 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
             return QString::number(r + 1);
         if (role == Qt::FontRole)
             return Kit::font(Kit::TextStyle::caption);
+        // What assistive tools read of the cell, with the way to remove it.
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("Linha %1").arg(r + 1);
+        if (role == Qt::AccessibleDescriptionRole)
+            return QStringLiteral("Tecla Delete: remover esta linha.");
         return {};
     }
     if (!c)
@@ -216,6 +222,12 @@ void TableNumberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawText(numberRect(option.rect), Qt::AlignHCenter | Qt::AlignTop, index.data().toString());
     const QRect button = buttonRect(option.rect);
     Kit::symbolIcon(QStringLiteral("minus.circle"), 14).paint(painter, button.adjusted(3, 3, -3, -3));
+    // The line's number cell has the keyboard: Delete presses this button.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
+        painter->drawEllipse(QRectF(button).adjusted(1, 1, -1, -1));
+    }
     painter->restore();
 }
 

@@ -48,6 +48,8 @@ private:
 // The number column: each line's number above a borderless "minus.circle"
 // button. Only a click on that button removes the line; a click on the
 // number does nothing, so reading a line's number never costs the line.
+// From the keyboard, Delete on the number cell presses the button (the
+// editor does it); the button is ringed while that cell has the keyboard.
 class TableNumberDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:

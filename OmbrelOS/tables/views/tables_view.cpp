@@ -27,7 +27,6 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     scroll->setWidget(content);
     auto *stack = new QVBoxLayout(content);
     stack->setSpacing(16);
-    stack->setAlignment(Qt::AlignTop);
 
     auto *header = new QHBoxLayout;
     header->addWidget(Kit::plainLabel(QStringLiteral("Tabelas deste espaço"), Kit::TextStyle::boldTitle2, content));
@@ -61,6 +60,7 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     m_hint->setObjectName(QStringLiteral("firstTableHint"));
     m_hint->setWordWrap(true);
     stack->addWidget(m_hint);
+    stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &TablesView::scheduleRebuild);
     rebuild();

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -221,6 +223,30 @@ TEST_F(AgentsViewTest, NoContextGroupForASuspendedAgentsTask)
     EXPECT_FALSE(sheet.findChild<QToolButton *>(QStringLiteral("contextReviewShowContext")));
     drive::click(find(&sheet, QStringLiteral("contextReviewCancel")));
     EXPECT_TRUE(runs().isEmpty());
+}
+
+TEST_F(AgentsViewTest, TheExactContextShowsWholeUpTo220PointsThenScrolls)
+{
+    WorkTask longer = post;
+    longer.detail = QString(QStringLiteral("Texto longo do briefing para a semana. ")).repeated(80);
+    // A short context is shown whole, in a box of its own height; a long one
+    // fills the 220 points and scrolls.
+    for (const auto &[task, scrolls] : {std::pair(post, false), std::pair(longer, true)}) {
+        bool show = false;
+        ContextReviewSheet sheet(task, *store, runner, show, nullptr);
+        sheet.show();
+        drive::settle();
+        drive::click(find<QToolButton>(&sheet, QStringLiteral("contextReviewShowContext")));
+        auto *scroll = find<QScrollArea>(&sheet, QStringLiteral("contextReviewScroll"));
+        QLabel *text = find<QLabel>(&sheet, QStringLiteral("contextReviewText"));
+        ASSERT_TRUE(scroll && text);
+        const int whole = text->heightForWidth(scroll->viewport()->width());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, scrolls) << task.detail.size();
+        if (scrolls)
+            EXPECT_EQ(scroll->height(), 220);
+        else
+            EXPECT_GE(scroll->viewport()->height(), whole);
+    }
 }
 
 TEST_F(AgentsViewTest, TheDailyLimitStepperPersistsWithinOneToHundred)

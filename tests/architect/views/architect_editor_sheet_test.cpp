@@ -11,9 +11,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <memory>
@@ -240,4 +243,73 @@ TEST_F(Sheet, AFailedApprovalKeepsTheEditorOpenAndShowsTheError)
     EXPECT_TRUE(broken.error());
     shot(QStringLiteral("failed"));
     delete sheet;
+}
+
+namespace {
+// How far each item of a column stands below the one before it, measured
+// from where the earlier one's content ends: an item stretched taller than
+// its content (its text centred in the extra height) shows as a wider gap.
+QList<int> gaps(QLayout *column)
+{
+    const auto natural = [](QLayoutItem *item) {
+        return item->hasHeightForWidth() ? item->heightForWidth(item->geometry().width()) : item->sizeHint().height();
+    };
+    QList<int> out;
+    QLayoutItem *previous = nullptr;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item->isEmpty() || item->spacerItem())
+            continue;
+        if (previous)
+            out << item->geometry().top() - (previous->geometry().top() + natural(previous));
+        previous = item;
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(Sheet, EachTabIsLaidOutAtItsOwnSpacingUnderTabsThatStayPut)
+{
+    sheet->model().change([](Studio &s) { s.objects.append(RoomObject(Furnishing::desk, 1, 1)); });
+    sheet->refresh();
+    auto *scroll = find<QScrollArea>(QStringLiteral("sidePanelScroll"));
+    // Space 16, objects 14, the Architect's tab 18 (the panel's own column),
+    // also with the catalogue filtered down to two cards.
+    const struct {
+        const char *tab, *page;
+        int spacing;
+        QString search;
+    } cases[] = {
+        {"spaceTab", "spacePage", 16, {}},
+        {"objectsTab", "objectsPage", 14, {}},
+        {"objectsTab", "objectsPage", 14, QStringLiteral("MESA")},
+        {"architectTab", "architectPage", 18, {}},
+    };
+    for (const auto &c : cases) {
+        press(QString::fromLatin1(c.tab));
+        if (!c.search.isNull()) {
+            find<QLineEdit>(QStringLiteral("searchField"))->clear();
+            drive::type(find<QLineEdit>(QStringLiteral("searchField")), c.search);
+        }
+        drive::settle();
+        QWidget *page = find<QWidget>(QString::fromLatin1(c.page));
+        const QList<int> measured = gaps(page->layout());
+        ASSERT_FALSE(measured.isEmpty());
+        EXPECT_EQ(measured, QList<int>(measured.size(), c.spacing)) << c.page << " " << c.search.toStdString();
+
+        // The page starts 18 below the tabs and 20 in from the panel's edge.
+        QWidget *tab = find<QWidget>(QString::fromLatin1(c.tab));
+        const QPoint tabAt = tab->mapTo(sheet, QPoint(0, 0));
+        EXPECT_EQ(page->mapTo(sheet, QPoint(0, 0)).y() - (tabAt.y() + tab->height()), 18) << c.page;
+        const int panel = find<QWidget>(QStringLiteral("sidePanel"))->mapTo(sheet, QPoint(0, 0)).x();
+        EXPECT_EQ(page->mapTo(sheet, QPoint(0, 0)).x() - panel, 20);
+        EXPECT_EQ(find<QWidget>(QStringLiteral("spaceTab"))->mapTo(sheet, QPoint(0, 0)).x() - panel, 20);
+        // The tabs are not in the scrolling area: scrolled to its end, the
+        // page moves and the tabs stay.
+        EXPECT_FALSE(scroll->isAncestorOf(tab));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        drive::settle();
+        EXPECT_EQ(tab->mapTo(sheet, QPoint(0, 0)), tabAt);
+        scroll->verticalScrollBar()->setValue(0);
+    }
 }

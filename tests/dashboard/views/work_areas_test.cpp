@@ -13,6 +13,7 @@
 #include "dashboard/views/task_grid.h"
 #include "editor/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
+#include "ui/kit.h"
 #include "world/store.h"
 
 #include <QAccessible>
@@ -433,6 +434,34 @@ TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->model().record().id(), t.id);
     editor->reject();
+}
+
+TEST_F(WorkAreas, ABoardCardWrapsItsCaptionsInANarrowColumn)
+{
+    WorkProject project(QStringLiteral("Lançamento da coleção de primavera da Padaria Estrela"));
+    WorkTask t(QStringLiteral("Fotos"));
+    t.projectID = project.id;
+    t.receptionRequested = true;
+    t.blockedReason = QStringLiteral("À espera da confirmação da data pelo cliente");
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        d.projects.append(project);
+        d.tasks.append(t);
+    }));
+    open(QStringLiteral("Tarefas"));
+    const auto height = [&](int width) {
+        frame->resize(width, 900);
+        drive::settle();
+        drive::settle();
+        return board()->partRect(t.id, TaskCards::Part::card).height();
+    };
+    // Wide, every line fits on one; at the width the window opens with, the
+    // block reason, the project and the owner ("Receção · por distribuir",
+    // beside the priority) each need more than one, and the card grows by
+    // those lines instead of cutting them short.
+    const int wide = height(2400);
+    const int narrow = height(1050 - 1);
+    const int line = QFontMetrics(Kit::font(Kit::TextStyle::caption)).height();
+    EXPECT_GE(narrow - wide, 3 * line);
 }
 
 TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)

@@ -26,16 +26,20 @@ namespace {
 const QString hostMessage = QStringLiteral("Indica apenas o nome do servidor IMAP, sem https:// nem porta.");
 const QString loginMessage = QStringLiteral("A conta recusou o acesso IMAP. Pode exigir uma palavra-passe de aplicação; contas apenas OAuth não são suportadas nesta ligação.");
 
-QByteArray block(int n) { return "Subject: Pedido " + QByteArray::number(n) + "\r\nFrom: Cliente " + QByteArray::number(n) + " <c@x.pt>\r\nDate: Mon, 7 Dec 2026\r\n\r\n"; }
+QByteArray block(int n, const QByteArray &subject)
+{
+    return "Subject: " + subject + " " + QByteArray::number(n) + "\r\nFrom: Cliente " + QByteArray::number(n) +
+           " <c@x.pt>\r\nDate: Mon, 7 Dec 2026\r\n\r\n";
+}
 
 // A scripted server with messages 1..count; LOGIN fails for any password
 // but "certa"; `stall` leaves every command unanswered.
-std::unique_ptr<FakeImapSocket> scriptedServer(int count, bool stall = false)
+std::unique_ptr<FakeImapSocket> scriptedServer(int count, bool stall = false, const QByteArray &subject = "Pedido")
 {
     auto s = std::make_unique<FakeImapSocket>();
     s->greeting = "* OK ready\r\n";
     s->atEnd = FakeImapSocket::AtEnd::stall;
-    s->reply = [count, stall](const QByteArray &line) -> QByteArray {
+    s->reply = [count, stall, subject](const QByteArray &line) -> QByteArray {
         if (stall)
             return {};
         const QByteArray tag = line.left(line.indexOf(' '));
@@ -51,7 +55,7 @@ std::unique_ptr<FakeImapSocket> scriptedServer(int count, bool stall = false)
             return out + "\r\n" + tag + " OK x\r\n";
         }
         const int uid = cmd.split(' ').value(2).toInt();
-        const QByteArray b = block(uid);
+        const QByteArray b = block(uid, subject);
         return "* 1 FETCH (FLAGS (" + QByteArray(uid == 1 ? "\\Seen" : "") + ") BODY[] {" + QByteArray::number(b.size()) + "}\r\n" + b + ")\r\n" + tag + " OK x\r\n";
     };
     return s;
@@ -70,6 +74,7 @@ struct MailScreen : ::testing::Test {
     QUuid space;
     int messages = 3;
     bool stall = false;
+    QByteArray subject = "Pedido";
     int connections = 0;
     MailView::SocketFactory sockets; // default: the scripted server
 
@@ -88,7 +93,7 @@ struct MailScreen : ::testing::Test {
         if (!sockets)
             sockets = [this] {
                 ++connections;
-                return std::unique_ptr<ImapSocket>(scriptedServer(messages, stall));
+                return std::unique_ptr<ImapSocket>(scriptedServer(messages, stall, subject));
             };
         sheet = new QDialog(&window);
         auto *stack = Kit::sheetStack(sheet, 620);
@@ -205,6 +210,22 @@ TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
     EXPECT_FALSE(shown("mailLastCheck"));
     EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
     EXPECT_EQ(inbox().size(), 1);
+}
+
+TEST_F(MailScreen, ALongSubjectWrapsBesideItsButton)
+{
+    subject = "Pedido de orçamento para a renovação completa da montra, cartões de visita, papel timbrado e "
+              "envelopes da loja, com entrega até ao fim do mês";
+    messages = 1;
+    open();
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    check("mailTest");
+    auto *label = find<QLabel>("mailSubject");
+    QPushButton *add = button("mailRegister0");
+    ASSERT_TRUE(label && add && add->isVisible());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of the subject shows";
+    EXPECT_LE(add->mapTo(sheet, QPoint(add->width(), 0)).x(), sheet->width()) << "the button stays on the sheet";
+    EXPECT_LT(label->mapTo(sheet, QPoint(label->width(), 0)).x(), add->mapTo(sheet, QPoint(0, 0)).x());
 }
 
 TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)

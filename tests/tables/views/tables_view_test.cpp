@@ -11,6 +11,7 @@
 #include "ui/screens.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -425,4 +426,53 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
     EXPECT_EQ(e->draft().value().rows.size(), 1);
     EXPECT_EQ(shown(e, 0, 1), QString());
     EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST_F(Tables, DeleteOnALinesNumberCellRemovesItAndNowhereElse)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    typeInto(e, 1, 1, QStringLiteral("segunda"));
+    typeInto(e, 2, 1, QStringLiteral("terceira"));
+    QTableView *grid = e->grid();
+    QAbstractItemModel *model = grid->model();
+    const int snapshots = e->draft().snapshotCount();
+
+    // The keyboard reaches the number cell from a line's first cell, and
+    // assistive tools learn there what Delete does.
+    grid->setFocus();
+    grid->setCurrentIndex(model->index(1, 1));
+    drive::settle();
+    if (QWidget *editing = grid->viewport()->focusWidget())
+        drive::key(editing, Qt::Key_Escape);
+    drive::key(grid, Qt::Key_Left);
+    ASSERT_EQ(grid->currentIndex(), model->index(1, TableGridModel::numberColumn));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(table && table->tableInterface());
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(1, TableGridModel::numberColumn);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Linha 2"));
+    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("Tecla Delete: remover esta linha."));
+
+    // Delete on a cell of text removes nothing; on the number, that line.
+    grid->setCurrentIndex(model->index(2, 1));
+    drive::settle();
+    if (QWidget *editing = grid->viewport()->focusWidget())
+        drive::key(editing, Qt::Key_Escape);
+    drive::key(grid, Qt::Key_Delete);
+    EXPECT_EQ(e->draft().value().rows.size(), 3);
+    grid->setCurrentIndex(model->index(1, TableGridModel::numberColumn));
+    drive::key(grid, Qt::Key_Delete);
+    ASSERT_EQ(e->draft().value().rows.size(), 2);
+    EXPECT_EQ(shown(e, 1, 1), QStringLiteral("terceira"));
+    EXPECT_EQ(e->draft().snapshotCount(), snapshots + 1) << "as the button does, it can be undone";
+    EXPECT_EQ(grid->currentIndex(), model->index(1, TableGridModel::numberColumn))
+        << "the keyboard stays on the line that took its place";
+    // The totals line has no line to remove.
+    grid->setCurrentIndex(model->index(model->rowCount() - 1, TableGridModel::numberColumn));
+    drive::key(grid, Qt::Key_Delete);
+    EXPECT_EQ(e->draft().value().rows.size(), 2);
 }

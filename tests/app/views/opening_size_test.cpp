@@ -1,0 +1,152 @@
+// Every screen at the size the window opens (its minimum, 1050 × 720), over
+// a world with long names and texts: no text is cut, and every control is
+// where the user can reach it (inside the window or its sheet, or inside a
+// scrolling area in the direction it scrolls).
+#include "testing.h"
+#include "seeded_office.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    QString text;
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        text = label->text();
+    else if (auto *button = qobject_cast<const QAbstractButton *>(w))
+        text = button->text();
+    return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                              text.left(40));
+}
+
+// The agenda's month grid lays out its day cells on its own, and is being
+// reworked on its own: its items are left out until then.
+const QStringList laidOutElsewhere{QStringLiteral("cellItem")};
+
+// Labels whose text does not fit them: a wrapped one shorter than its lines,
+// a single line narrower than its text.
+QStringList cutTexts(QWidget *root)
+{
+    QStringList out;
+    for (QLabel *l : root->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(root) || l->text().isEmpty() || !l->pixmap().isNull() ||
+            laidOutElsewhere.contains(l->objectName()))
+            continue;
+        const bool cut = l->wordWrap() ? l->height() < l->heightForWidth(l->width())
+                                       : l->width() < l->sizeHint().width() || l->height() < l->sizeHint().height();
+        if (cut)
+            out << describe(l);
+    }
+    return out;
+}
+
+bool isControl(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+        qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    // A field of its own, not the one inside a spin box or a combo box.
+    return qobject_cast<const QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
+           !qobject_cast<QComboBox *>(w->parentWidget());
+}
+
+// Controls the user cannot bring into view: cut off by a parent in a
+// direction that parent does not scroll.
+QStringList outOfReach(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!isControl(w) || !w->isVisibleTo(root))
+            continue;
+        QRect r = w->rect();
+        for (QWidget *child = w; child != root && child->parentWidget(); child = child->parentWidget()) {
+            QWidget *parent = child->parentWidget();
+            r.translate(child->pos());
+            auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
+            const bool viewport = area && area->viewport() == parent;
+            const bool acrossOK = viewport && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            const bool downOK = viewport && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            const QRect inside = parent->rect();
+            if ((!acrossOK && (r.left() < inside.left() || r.right() > inside.right())) ||
+                (!downOK && (r.top() < inside.top() || r.bottom() > inside.bottom()))) {
+                out << describe(w) + QStringLiteral(" outside ") + describe(parent);
+                break;
+            }
+            if (viewport)
+                break; // scrolled into view from here on
+        }
+    }
+    return out;
+}
+
+struct OpeningSize : ::testing::Test {
+    seeded::Office office; // shown at the opening size
+};
+
+} // namespace
+
+TEST_F(OpeningSize, EveryScreenShowsItsTextsWholeAndItsControlsInReach)
+{
+    ASSERT_EQ(office.content()->size(), seeded::opening);
+    const auto check = [](const QString &name, QWidget *shown) {
+        EXPECT_EQ(cutTexts(shown), QStringList()) << name.toStdString();
+        EXPECT_EQ(outOfReach(shown), QStringList()) << name.toStdString();
+    };
+    seeded::visitScreens(office, check);
+    seeded::visitSheets(office, check);
+}
+
+TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
+{
+    office.openSection(QStringLiteral("Agentes"));
+    // The space's long name gives way: every header button lies whole in the
+    // window, after the wordmark, none over another.
+    QRect before = office.find(QStringLiteral("teravinWordmark"))->geometry();
+    for (const char *name : {"spaceButton", "modeToggle", "buildButton", "teamButton", "chatButton", "searchButton"}) {
+        QWidget *b = office.find(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        const QRect at(b->mapTo(office.content(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(office.content()->rect().contains(at)) << name;
+        EXPECT_GT(at.left(), before.right()) << name;
+        before = at;
+    }
+    EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->accessibleName(),
+              QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+
+    // "Configurar IA", with an agent whose texts are long and no AI key.
+    auto *viewport = office.find<QScrollArea>(QStringLiteral("sectionContent"))->viewport();
+    QWidget *configure = office.find(QStringLiteral("agentsConfigureAI"));
+    ASSERT_TRUE(configure && configure->isVisible());
+    EXPECT_TRUE(viewport->rect().contains(QRect(configure->mapTo(viewport, QPoint(0, 0)), configure->size())));
+    for (QWidget *w : office.window->findChildren<QWidget *>(QStringLiteral("localFunctionDetail")))
+        EXPECT_LE(w->mapTo(viewport, QPoint(w->width(), 0)).x(), viewport->width()) << describe(w).toStdString();
+}
+
+TEST_F(OpeningSize, EverySidebarRowShowsItsWholeName)
+{
+    int rows = 0;
+    for (QPushButton *row : office.window->findChildren<QPushButton *>()) {
+        if (!row->objectName().startsWith(QStringLiteral("section:")))
+            continue;
+        ++rows;
+        const QString name = row->objectName().mid(8);
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << name.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(rows, 14);
+    // The rows scroll at this height; the bar stands beside them.
+    QWidget *list = office.find(QStringLiteral("sectionList"));
+    QWidget *inbox = office.find(QStringLiteral("section:Caixa de entrada"));
+    QWidget *count = office.find(QStringLiteral("inboxCount"));
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("2"));
+    EXPECT_LE(count->mapTo(list, QPoint(count->width(), 0)).x(), inbox->mapTo(list, QPoint(inbox->width(), 0)).x());
+}

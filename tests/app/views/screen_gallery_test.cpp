@@ -1,0 +1,84 @@
+// Pictures of every screen for a person to look at: each section of the
+// command centre, the living office, every sheet of the window and the main
+// sheets of the sections, at the size the window opens (1050 × 720) and at
+// 1920 × 1080, over a world with realistic content. The PNG files go to
+// $OMBREL_GALLERY_DIR when it is set, named after the screen and the size;
+// a section also gets a picture of its whole scrolling content ("-whole").
+// Without the variable the tour still runs at both sizes, so a screen that
+// can no longer be reached or shown fails here.
+#include "testing.h"
+#include "seeded_office.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace {
+
+class ScreenGallery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+    }
+
+    // The window as it stands, with a sheet drawn over it where the desktop
+    // puts a window-modal sheet: centred on the window.
+    QImage picture(QWidget *shown) const
+    {
+        QImage image = office.window->grab().toImage();
+        if (shown != office.window.get()) {
+            const QImage front = shown->grab().toImage();
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
+            painter.drawImage((image.width() - front.width()) / 2, (image.height() - front.height()) / 2, front);
+        }
+        return image;
+    }
+
+    void save(const QImage &image, const QString &name) const
+    {
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        if (folder.isEmpty())
+            return;
+        const QSize at = office.content()->size();
+        const QString file = QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(at.width()).arg(at.height());
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+    }
+
+    void shoot(const QString &name, QWidget *shown)
+    {
+        save(picture(shown), name);
+        // All of a section, as far down as it scrolls.
+        if (auto *content = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+            content && shown == office.window.get() && content->isVisible() && content->widget())
+            save(content->widget()->grab().toImage(), name + QStringLiteral("-whole"));
+    }
+
+    seeded::Office office;
+    QString folder;
+};
+
+const QSize sizes[] = {seeded::opening, QSize(1920, 1080)};
+
+} // namespace
+
+TEST_F(ScreenGallery, EverySectionAndTheLivingOffice)
+{
+    for (const QSize size : sizes) {
+        office.show(size);
+        seeded::visitScreens(office, [this](const QString &name, QWidget *shown) { shoot(name, shown); });
+    }
+}
+
+TEST_F(ScreenGallery, EverySheet)
+{
+    for (const QSize size : sizes) {
+        office.show(size);
+        seeded::visitSheets(office, [this](const QString &name, QWidget *shown) { shoot(name, shown); });
+    }
+}
