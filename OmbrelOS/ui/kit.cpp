@@ -410,14 +410,36 @@ QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
 
 // ---- Rebuilt views -----------------------------------------------------
 
+namespace {
+
+// The keyboard focus inside a body being replaced goes, once the new body
+// is built, to the widget of the same name in it (the same one of several
+// of that name): a key that rebuilds the view leaves the user where they were.
+void keepFocus(QWidget *old, QWidget *body)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !old->isAncestorOf(focus) || focus->objectName().isEmpty())
+        return;
+    const QString name = focus->objectName();
+    const qsizetype nth = old->findChildren<QWidget *>(name).indexOf(focus);
+    QTimer::singleShot(0, body, [body, name, nth] {
+        const QList<QWidget *> same = body->findChildren<QWidget *>(name);
+        if (nth >= 0 && nth < same.size() && same.at(nth)->isVisible())
+            same.at(nth)->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace
+
 QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spacing)
 {
+    auto *body = new QWidget(parent);
     if (old) {
+        keepFocus(old, body);
         holder->removeWidget(old);
         old->hide();
         old->deleteLater();
     }
-    auto *body = new QWidget(parent);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);

@@ -10,7 +10,6 @@
 #include <optional>
 
 class AvatarView;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;

@@ -6,12 +6,12 @@
 #include "office/views/furniture_sprite.h"
 #include "office/views/room_view.h"
 #include "office/views/sketch_painter.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -85,15 +85,6 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-// A segment of a two- or three-way switch: the chosen one stands out.
-QString segmentStyle()
-{
-    return QStringLiteral("QPushButton { padding: 4px 6px; border: 1px solid rgba(255,255,255,40); "
-                          "background: rgba(255,255,255,14); }"
-                          "QPushButton:checked { background: %1; color: black; }")
-        .arg(rgba(paletteColour(QStringLiteral("Lima"))));
-}
-
 } // namespace
 
 ArchitectEditorSheet::ArchitectEditorSheet(Store &store, QWidget *parent)
@@ -144,22 +135,13 @@ QWidget *ArchitectEditorSheet::buildWorkArea()
     col->addLayout(header);
 
     // "Vista": two segments.
-    auto *view = new QWidget(area);
-    view->setFixedWidth(280);
-    view->setAccessibleName(QStringLiteral("Vista"));
-    auto *segments = new QHBoxLayout(view);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    m_planButton = Kit::button(QStringLiteral("Planta · editar"), QStringLiteral("planViewButton"), view);
-    m_isoButton = Kit::button(QStringLiteral("Isométrica"), QStringLiteral("isometricViewButton"), view);
-    for (QPushButton *b : {m_planButton, m_isoButton}) {
-        b->setCheckable(true);
-        b->setStyleSheet(segmentStyle());
-        segments->addWidget(b, 1);
-    }
-    connect(m_planButton, &QPushButton::clicked, this, [this] { act([this] { m_model.plan = true; }); });
-    connect(m_isoButton, &QPushButton::clicked, this, [this] { act([this] { m_model.plan = false; }); });
-    col->addWidget(view);
+    m_view = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("architectView"),
+                                {{QStringLiteral("Planta · editar"), QStringLiteral("planViewButton")},
+                                 {QStringLiteral("Isométrica"), QStringLiteral("isometricViewButton")}},
+                                area);
+    m_view->setFixedWidth(280);
+    connect(m_view, &Kit::Segmented::chosen, this, [this](int i) { act([=, this] { m_model.plan = i == 0; }); });
+    col->addWidget(m_view);
 
     auto *frame = new QFrame(area);
     frame->setObjectName(QStringLiteral("previewFrame"));
@@ -227,22 +209,14 @@ QWidget *ArchitectEditorSheet::buildSidePanel()
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(18);
 
-    auto *tabs = new QHBoxLayout;
-    tabs->setSpacing(0);
     const QStringList names{ArchitectEditor::spaceTab(), ArchitectEditor::objectsTab(), ArchitectEditor::architectTab()};
-    const QStringList ids{QStringLiteral("spaceTab"), QStringLiteral("objectsTab"), QStringLiteral("architectTab")};
-    for (int i = 0; i < names.size(); ++i) {
-        QPushButton *b = Kit::button(names[i], ids[i], content);
-        b->setCheckable(true);
-        b->setStyleSheet(segmentStyle());
-        b->setMinimumWidth(10);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        const QString tab = names[i];
-        connect(b, &QPushButton::clicked, this, [this, tab] { act([=, this] { m_model.tab = tab; }); });
-        tabs->addWidget(b, 1);
-        m_tabs.append(b);
-    }
-    col->addLayout(tabs);
+    m_tabs = new Kit::Segmented(QStringLiteral("Painel"), QStringLiteral("architectTabs"),
+                                {{names[0], QStringLiteral("spaceTab")},
+                                 {names[1], QStringLiteral("objectsTab")},
+                                 {names[2], QStringLiteral("architectTab")}},
+                                content);
+    connect(m_tabs, &Kit::Segmented::chosen, this, [this, names](int i) { act([=, this] { m_model.tab = names[i]; }); });
+    col->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(content);
     m_pages->addWidget(buildSpacePage());
@@ -476,9 +450,8 @@ QWidget *ArchitectEditorSheet::buildArchitectPage()
                          [this](const QString &v) { m_model.setLook(&Appearance::hairstyle, v); });
     m_outfit = picker(QStringLiteral("outfitPicker"), QStringLiteral("Roupa"), col,
                       [this](const QString &v) { m_model.setLook(&Appearance::outfit, v); });
-    m_glasses = Kit::name(new QCheckBox(QStringLiteral("Óculos"), page), QStringLiteral("glassesToggle"),
-                          QStringLiteral("Óculos"));
-    connect(m_glasses, &QCheckBox::clicked, this, [this](bool on) { act([=, this] { m_model.setGlasses(on); }); });
+    m_glasses = new Kit::Switch(QStringLiteral("Óculos"), QStringLiteral("glassesToggle"), page);
+    connect(m_glasses, &Kit::Switch::changed, this, [this](bool on) { act([=, this] { m_model.setGlasses(on); }); });
     col->addWidget(m_glasses);
     QLabel *note = Kit::secondaryLabel(QStringLiteral("A aparência é guardada com a sala. Personaliza os restantes "
                                                       "agentes em Equipa e postos."),
@@ -555,8 +528,7 @@ void ArchitectEditorSheet::refresh()
 
     m_undo->setEnabled(!m.history.isEmpty());
     m_redo->setEnabled(!m.future.isEmpty());
-    m_planButton->setChecked(m.plan);
-    m_isoButton->setChecked(!m.plan);
+    m_view->setCurrent(m.plan ? 0 : 1);
     m_planView->setPlan(m.draft, m.selection);
     m_roomView->setWorld(m.preview());
     m_roomView->setSelectedObject(m.selection);
@@ -569,8 +541,7 @@ void ArchitectEditorSheet::refresh()
 
     const QStringList tabs{ArchitectEditor::spaceTab(), ArchitectEditor::objectsTab(), ArchitectEditor::architectTab()};
     const int page = std::max<qsizetype>(0, tabs.indexOf(m.tab));
-    for (int i = 0; i < m_tabs.size(); ++i)
-        m_tabs[i]->setChecked(i == page);
+    m_tabs->setCurrent(page);
     m_pages->setCurrentIndex(page);
 
     // Space.
@@ -638,10 +609,7 @@ void ArchitectEditorSheet::refresh()
     Kit::fillPicker(m_hair, same(ArchitectEditor::hairs()), m.draft.architect.hair);
     Kit::fillPicker(m_hairstyle, same(ArchitectEditor::hairstyles()), m.draft.architect.hairstyle);
     Kit::fillPicker(m_outfit, same(Palette::finishes()), m.draft.architect.outfit);
-    {
-        const QSignalBlocker block(m_glasses);
-        m_glasses->setChecked(m.draft.architect.glasses);
-    }
+    m_glasses->setValue(m.draft.architect.glasses);
 }
 
 void ArchitectEditorSheet::refreshObjects()

@@ -20,7 +20,10 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QVBoxLayout;
-class QCheckBox;
+namespace Kit {
+class Segmented;
+class Switch;
+} // namespace Kit
 class FurnitureSprite;
 class ArchitectFigure;
 
@@ -54,13 +57,14 @@ private:
     Store &m_store;
     ArchitectEditor m_model;
 
-    QPushButton *m_undo = nullptr, *m_redo = nullptr, *m_planButton = nullptr, *m_isoButton = nullptr;
+    QPushButton *m_undo = nullptr, *m_redo = nullptr;
+    Kit::Segmented *m_view = nullptr;
     QStackedWidget *m_preview = nullptr;
     FloorPlanView *m_planView = nullptr;
     RoomView *m_roomView = nullptr;
     QLabel *m_statusIcon = nullptr, *m_note = nullptr, *m_summary = nullptr;
     QPushButton *m_review = nullptr;
-    QList<QPushButton *> m_tabs;
+    Kit::Segmented *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;
 
     QLineEdit *m_roomName = nullptr;
@@ -84,7 +88,7 @@ private:
     QVBoxLayout *m_advice = nullptr;
     ArchitectFigure *m_figure = nullptr;
     QComboBox *m_skin = nullptr, *m_hair = nullptr, *m_hairstyle = nullptr, *m_outfit = nullptr;
-    QCheckBox *m_glasses = nullptr;
+    Kit::Switch *m_glasses = nullptr;
 
     QPointer<QDialog> m_approval;
     QPointer<QMessageBox> m_alert;

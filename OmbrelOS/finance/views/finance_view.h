@@ -16,13 +16,15 @@
 
 class FinanceChart;
 class FinanceEditor;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class Store;
 struct Services;
+namespace Kit {
+class Switch;
+}
 
 class FinanceView : public QWidget {
     Q_OBJECT
@@ -58,7 +60,7 @@ private:
 
     QComboBox *m_yearPicker = nullptr;
     FinanceChart *m_chart = nullptr;
-    QCheckBox *m_dashboard = nullptr;
+    Kit::Switch *m_dashboard = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listStack = nullptr;

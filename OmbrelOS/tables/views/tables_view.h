@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
-class QCheckBox;
+namespace Kit {
+class Switch;
+}
 class QLabel;
 class QVBoxLayout;
 class Store;
@@ -26,7 +28,7 @@ private:
     Store &m_store;
     bool m_archive = false;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
-    QCheckBox *m_archiveToggle = nullptr;
+    Kit::Switch *m_archiveToggle = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_hint = nullptr;
 };
