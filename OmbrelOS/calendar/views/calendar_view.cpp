@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -82,8 +81,11 @@ protected:
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         const QRect area = contentsRect();
         const QFontMetrics fm(font());
-        int y = area.top();
-        for (const QString &line : lines(area.width())) {
+        const QStringList shown = lines(area.width());
+        // Centred across any height beyond the text's.
+        const int used = shown.isEmpty() ? 0 : int(shown.size() - 1) * fm.lineSpacing() + fm.height();
+        int y = area.top() + std::max(0, (area.height() - used) / 2);
+        for (const QString &line : shown) {
             p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += fm.lineSpacing();
         }
@@ -358,18 +360,11 @@ CalendarView::CalendarView(Store &store, CalendarBridge &calendar, const Clock &
       m_state(clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("calendarScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    m_column = new QVBoxLayout(content);
+    // No scrolling of its own: the section around it scrolls, and a second
+    // scrolling box inside it would show the agenda through a slot.
+    m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 20, 24, 24);
     m_column->setSpacing(16);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     connect(&m_store, &Store::worldChanged, this, &CalendarView::scheduleRebuild);
     connect(&m_calendar, &CalendarBridge::changed, this, &CalendarView::scheduleRebuild);
@@ -525,13 +520,14 @@ QWidget *CalendarView::buildHeaderRow()
     QPushButton *next = Kit::button(QString(), QStringLiteral("nextPeriod"), row, QStringLiteral("chevron.right"));
     next->setAccessibleName(QStringLiteral("Seguinte"));
     connect(next, &QPushButton::clicked, this, [this] { shift(1); });
-    QLabel *title = Kit::plainLabel(m_state.periodTitle(), Kit::TextStyle::boldTitle2, row);
+    // In a narrow window a week's title takes two lines rather than push
+    // the view's controls away.
+    auto *title = new LinesLabel(m_state.periodTitle(), Kit::font(Kit::TextStyle::boldTitle2), 2, row);
     title->setObjectName(QStringLiteral("periodTitle"));
     h->addWidget(back);
     h->addWidget(today);
     h->addWidget(next);
-    h->addWidget(title);
-    h->addStretch();
+    h->addWidget(title, 1);
 
     QList<Kit::Segmented::Segment> segments;
     for (const QString &mode : modes())
