@@ -230,20 +230,9 @@ public:
     }
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TaskCards") && object && object->isWidgetType())
-        return new BoardAccessible(static_cast<TaskCards *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void TaskBoardAccessibility::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+    installAccessible<TaskCards, BoardAccessible>();
 }
