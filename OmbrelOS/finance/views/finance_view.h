@@ -32,6 +32,9 @@ public:
     FinanceView(Store &store, bool compact, QWidget *parent = nullptr);
 
     int year() const { return m_year; }
+    // The list's switches: as a grid, and the archived entries instead.
+    bool grid() const { return m_grid; }
+    bool archived() const { return m_archived; }
     // The sheet open over the screen, or null.
     FinanceEditor *editor() const;
 

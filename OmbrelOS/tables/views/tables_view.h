@@ -18,6 +18,8 @@ class TablesView final : public QWidget {
     Q_OBJECT
 public:
     explicit TablesView(Store &store, QWidget *parent = nullptr);
+    // The archive switch: archived ones are listed instead.
+    bool archived() const { return m_archive; }
 
 private:
     void rebuild();
