@@ -96,6 +96,11 @@ Disclosure::Disclosure(const QString &title, const QString &objectName, QWidget 
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setArrowType(Qt::RightArrow);
+    // A line that opens and closes, never a pressed-in button; outlined
+    // while the keyboard is on it.
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; background: "
+                                 "transparent; padding: 2px 2px; } QToolButton:focus { border-color: %1; }")
+                      .arg(color(Color::accent).name()));
     // The arrow follows the state, whoever changed it.
     connect(this, &QAbstractButton::toggled, this,
             [this](bool open) { setArrowType(open ? Qt::DownArrow : Qt::RightArrow); });

@@ -295,8 +295,6 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, Kit::Disclosure 
     layout->setSpacing(8);
     header = new Kit::Disclosure(QString(), objectName); // every group starts closed
     Kit::setTextStyle(header, Kit::TextStyle::headline);
-    // A plain line that opens and closes, not a pressed-in button.
-    header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0; }"));
     layout->addWidget(header);
     auto *content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
