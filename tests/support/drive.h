@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ inline void click(QWidget *w)
 {
     press(w);
     settle();
+}
+
+// Makes `w`'s window the active one, so that the keyboard focus can go to
+// its widgets: at once offscreen, after the display server's answer on X.
+inline void activate(QWidget *w)
+{
+    QWidget *window = w->window();
+    window->activateWindow();
+    for (int i = 0; i < 200 && !window->isActiveWindow(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
 }
 
 inline void key(QWidget *w, int key)

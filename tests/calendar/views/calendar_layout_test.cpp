@@ -173,6 +173,7 @@ TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
 
     // Arrows move the keyboard between days without choosing them.
     const auto selected = [&] { return Days::localDate(view->state().selectedDate); };
+    drive::activate(cell);
     cell->setFocus();
     const struct {
         int key;

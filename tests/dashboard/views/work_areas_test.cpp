@@ -712,6 +712,7 @@ TEST_F(BoardAccess, TheTitleStatusMenuAndArchiveButtonWorkThroughTheirActions)
 TEST_F(BoardAccess, TheFocusedCardIsTheOneTheKeyboardIsOn)
 {
     TaskCards *cards = board();
+    drive::activate(cards);
     cards->setFocus();
     drive::settle();
     ASSERT_TRUE(cards->hasFocus());
