@@ -21,17 +21,19 @@ inline void settle()
     }
 }
 
-// A click whose effects are not yet followed by the event loop: what a
-// background job sends back has not arrived, however fast the job.
-inline void press(QWidget *w)
+// A click at `at` whose effects are not yet followed by the event loop:
+// what a background job sends back has not arrived, however fast the job.
+inline void pressAt(QWidget *w, QPointF at)
 {
-    const QPointF at = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
+
+// The same in the middle of the widget.
+inline void press(QWidget *w) { pressAt(w, QRectF(w->rect()).center()); }
 
 inline void click(QWidget *w)
 {

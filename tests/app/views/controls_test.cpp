@@ -90,16 +90,9 @@ QPoint pressPoint(QAbstractButton *b)
 void change(QAbstractButton *b, Way way)
 {
     switch (way) {
-    case Way::mouse: {
-        const QPointF at = pressPoint(b);
-        QMouseEvent down(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(b, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(b, &up);
+    case Way::mouse:
+        drive::pressAt(b, pressPoint(b));
         break;
-    }
     case Way::keyboard:
         EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << "the keyboard cannot reach it";
         b->setFocus(Qt::TabFocusReason);

@@ -100,12 +100,7 @@ struct WorkAreas : ::testing::Test {
     }
     static void clickAt(QWidget *w, QPointF at)
     {
-        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(w, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(w, &up);
+        drive::pressAt(w, at);
         drive::settle();
     }
     void chooseStatus(TaskCards *cards, const QUuid &id, const QString &label)
