@@ -2,9 +2,28 @@
 // A drawn widget whose parts assistive tools see as children: each child
 // interface is made the first time it is asked for and kept, registered,
 // until the widget's own interface goes.
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+
+// Makes `Interface` (constructed from a `Widget *`) the accessible interface
+// of every `Widget`, a class with Q_OBJECT, from the first call on; later
+// calls do nothing. Call it before anything asks for the widget's
+// interface (naming the widget does), first thing in its constructor.
+template <class Widget, class Interface>
+void installAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (object && object->isWidgetType() && className == QLatin1String(Widget::staticMetaObject.className()))
+                return new Interface(static_cast<Widget *>(object));
+            return nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+}
 
 class AccessibleParent : public QAccessibleWidget {
 public:

@@ -410,14 +410,56 @@ QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
 
 // ---- Rebuilt views -----------------------------------------------------
 
+namespace {
+
+// The keyboard focus inside a body being replaced goes, once the new body
+// shows, to the widget of the same name in it (the same one of several of
+// that name): a key that rebuilds the view leaves the user where they were.
+class FocusKeeper : public QObject {
+public:
+    FocusKeeper(QWidget *body, const QString &name, qsizetype nth) : QObject(body), m_name(name), m_nth(nth)
+    {
+        body->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const QList<QWidget *> same = watched->findChildren<QWidget *>(m_name);
+            if (m_nth < same.size() && same.at(m_nth)->isVisible())
+                same.at(m_nth)->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    qsizetype m_nth;
+};
+
+void keepFocus(QWidget *old, QWidget *body)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !old->isAncestorOf(focus) || focus->objectName().isEmpty())
+        return;
+    const qsizetype nth = old->findChildren<QWidget *>(focus->objectName()).indexOf(focus);
+    if (nth >= 0)
+        new FocusKeeper(body, focus->objectName(), nth);
+}
+
+} // namespace
+
 QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spacing)
 {
+    auto *body = new QWidget(parent);
     if (old) {
+        keepFocus(old, body);
         holder->removeWidget(old);
         old->hide();
         old->deleteLater();
     }
-    auto *body = new QWidget(parent);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);

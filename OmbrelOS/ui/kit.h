@@ -114,7 +114,8 @@ QList<QString> knownSymbols();
 // The new, empty body of a view that rebuilds whole: the old body (if any)
 // leaves `holder` and is hidden at once but deleted later, since a rebuild
 // may run inside a signal of one of its own children. Gives the body's
-// column, without margins; the caller adds the body where it belongs.
+// column, without margins; the caller adds the body where it belongs. The
+// keyboard focus stays on the widget of the same name in the new body.
 QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spacing);
 // Empties a list that is refilled in place: every row leaves at once
 // (hidden) and is deleted later, for the same reason.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -20,11 +21,10 @@ inline void settle()
     }
 }
 
-// A click whose effects are not yet followed by the event loop: what a
-// background job sends back has not arrived, however fast the job.
-inline void press(QWidget *w)
+// A click at `at` whose effects are not yet followed by the event loop:
+// what a background job sends back has not arrived, however fast the job.
+inline void pressAt(QWidget *w, QPointF at)
 {
-    const QPointF at = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -32,10 +32,25 @@ inline void press(QWidget *w)
     QApplication::sendEvent(w, &release);
 }
 
+// The same in the middle of the widget.
+inline void press(QWidget *w) { pressAt(w, QRectF(w->rect()).center()); }
+
 inline void click(QWidget *w)
 {
     press(w);
     settle();
+}
+
+// Makes `w`'s window the active one, so that the keyboard focus can go to
+// its widgets: at once offscreen, after the display server's answer on X.
+inline void activate(QWidget *w)
+{
+    QWidget *window = w->window();
+    window->activateWindow();
+    for (int i = 0; i < 200 && !window->isActiveWindow(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
 }
 
 inline void key(QWidget *w, int key)

@@ -10,6 +10,7 @@
 #include "records/briefing.h"
 #include "records/clients.h"
 #include "records/saving.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/services.h"
 #include "world/store.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QToolButton>
 
 namespace {
 constexpr int minLimit = 1;
@@ -261,26 +261,12 @@ QLabel *AgentsView::runStarted(const AgentRun &run, QWidget *frame)
 // "Ver resultado", closed unless the user opened it, over the whole output.
 void AgentsView::runResult(const AgentRun &run, QVBoxLayout *col, QWidget *frame)
 {
-    auto *toggle = Kit::name(new QToolButton(frame), QStringLiteral("runShowResult"), QStringLiteral("Ver resultado"));
-    toggle->setText(QStringLiteral("Ver resultado"));
-    toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *toggle = new Kit::Disclosure(QStringLiteral("Ver resultado"), QStringLiteral("runShowResult"), frame);
     QLabel *output = wrapped(Kit::plainLabel(*run.output, Kit::TextStyle::body, frame));
     output->setObjectName(QStringLiteral("runOutput"));
     output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    const bool open = m_openResults.contains(run.id);
-    toggle->setChecked(open);
-    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    output->setVisible(open);
-    const QUuid id = run.id;
-    connect(toggle, &QToolButton::toggled, this, [this, id, toggle, output](bool on) {
-        if (on)
-            m_openResults.insert(id);
-        else
-            m_openResults.remove(id);
-        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        output->setVisible(on);
-    });
+    toggle->keepIn(m_openResults, run.id);
+    toggle->fold(output);
     col->addWidget(toggle, 0, Qt::AlignLeft);
     col->addWidget(output);
 }

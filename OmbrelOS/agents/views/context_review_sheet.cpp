@@ -2,6 +2,7 @@
 
 #include "agents/context.h"
 #include "agents/services/runner.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 
 namespace {
 // The document the runner would send now, or nothing when it would refuse:
@@ -54,11 +54,8 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
     stack->addWidget(notice);
 
     if (const std::optional<QString> text = exactContext(m_task, store.world())) {
-        auto *toggle = Kit::name(new QToolButton(this), QStringLiteral("contextReviewShowContext"),
-                                 QStringLiteral("Ver contexto exato"));
-        toggle->setText(QStringLiteral("Ver contexto exato"));
-        toggle->setCheckable(true);
-        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        auto *toggle = new Kit::Disclosure(QStringLiteral("Ver contexto exato"),
+                                           QStringLiteral("contextReviewShowContext"), this);
         auto *scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("contextReviewScroll"));
         scroll->setWidgetResizable(true);
@@ -74,17 +71,8 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
         scroll->setFixedWidth(660 - 2 * 26);
         const int frame = 2 * scroll->frameWidth();
         scroll->setFixedHeight(std::min(220, body->heightForWidth(scroll->width() - frame) + frame));
-        auto show = [toggle, scroll](bool open) {
-            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-            scroll->setVisible(open);
-        };
-        toggle->setChecked(showContext);
-        show(showContext);
-        bool *flag = &showContext;
-        connect(toggle, &QToolButton::toggled, this, [flag, show](bool open) {
-            *flag = open;
-            show(open);
-        });
+        toggle->keepIn(showContext);
+        toggle->fold(scroll);
         stack->addWidget(toggle);
         stack->addWidget(scroll);
     }

@@ -8,10 +8,10 @@
 #include "office/workstations.h"
 #include "agents/agent_removal.h"
 #include "core/text.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QMessageBox>
@@ -21,7 +21,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 const QString kReviewed = QStringLiteral("Perfil guardado.");
@@ -460,11 +459,9 @@ void PeopleView::buildFunction(QVBoxLayout *stack, QWidget *form)
     stack->addLayout(labelled(QStringLiteral("Função"), function));
 
     if (!existing()) {
-        auto *station = Kit::name(new QCheckBox(QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"), form),
-                                  QStringLiteral("peopleCreateStation"),
-                                  QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"));
-        station->setChecked(m_createStation);
-        connect(station, &QCheckBox::toggled, this, [this](bool on) { m_createStation = on; });
+        auto *station = new Kit::Switch(QStringLiteral("Criar ou atribuir posto de trabalho ao guardar"),
+                                        QStringLiteral("peopleCreateStation"), form);
+        station->bind([this] { return m_createStation; }, [this](bool on) { m_createStation = on; });
         stack->addWidget(station, 0, Qt::AlignLeft);
     }
     QLabel *detail = Kit::secondaryLabel(LocalFunctions::detail(m_editing.function()), Kit::TextStyle::callout, form);
@@ -476,11 +473,10 @@ void PeopleView::buildFunction(QVBoxLayout *stack, QWidget *form)
     if (m_editing.localFunction && (fn == LocalFunction::deadlines || fn == LocalFunction::financial))
         buildNoticeDays(stack, form);
     if (m_editing.localFunction && fn == LocalFunction::monthlyPlanning) {
-        auto *allow = Kit::name(
-            new QCheckBox(QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"), form),
-            QStringLiteral("peopleAllowCreation"), QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"));
-        allow->setChecked(m_editing.allowLocalCreation.value_or(true));
-        connect(allow, &QCheckBox::toggled, this, [this](bool on) { m_editing.allowLocalCreation = on; });
+        auto *allow = new Kit::Switch(QStringLiteral("Permitir criar planeamentos e tarefas dos modelos configurados"),
+                                      QStringLiteral("peopleAllowCreation"), form);
+        allow->bind([this] { return m_editing.allowLocalCreation.value_or(true); },
+                    [this](bool on) { m_editing.allowLocalCreation = on; });
         stack->addWidget(allow, 0, Qt::AlignLeft);
     }
 }
@@ -509,14 +505,9 @@ void PeopleView::buildNoticeDays(QVBoxLayout *stack, QWidget *form)
 // The AI instructions, folded away unless asked for.
 void PeopleView::buildAIOptions(QVBoxLayout *stack, QWidget *form)
 {
-    auto *disclosure = Kit::name(new QToolButton(form), QStringLiteral("peopleAIOptions"),
-                                 QStringLiteral("Capacidades com IA · opcional"));
-    disclosure->setText(QStringLiteral("Capacidades com IA · opcional"));
-    disclosure->setCheckable(true);
-    disclosure->setChecked(m_aiOptions);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setArrowType(m_aiOptions ? Qt::DownArrow : Qt::RightArrow);
-    disclosure->setAutoRaise(true);
+    auto *disclosure = new Kit::Disclosure(QStringLiteral("Capacidades com IA · opcional"),
+                                           QStringLiteral("peopleAIOptions"), form);
+    disclosure->keepIn(m_aiOptions);
     stack->addWidget(disclosure);
     auto *ai = new QWidget(form);
     auto *aiStack = new QVBoxLayout(ai);
@@ -538,12 +529,7 @@ void PeopleView::buildAIOptions(QVBoxLayout *stack, QWidget *form)
     permission->setFixedHeight(60);
     connect(permission, &QPlainTextEdit::textChanged, this, [this, permission] { m_permission = permission->toPlainText(); });
     aiStack->addWidget(permission);
-    ai->setVisible(m_aiOptions);
-    connect(disclosure, &QToolButton::toggled, this, [this, ai, disclosure](bool open) {
-        m_aiOptions = open;
-        ai->setVisible(open);
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    });
+    disclosure->fold(ai);
     stack->addWidget(ai);
 }
 
@@ -568,20 +554,16 @@ void PeopleView::buildLook(QVBoxLayout *stack, QWidget *form)
     lookPicker(QStringLiteral("Penteado"), QStringLiteral("peopleHairstyle"),
                {QStringLiteral("Curto"), QStringLiteral("Comprido"), QStringLiteral("Sem cabelo")}, &Appearance::hairstyle);
     lookPicker(QStringLiteral("Roupa"), QStringLiteral("peopleOutfit"), Palette::finishes(), &Appearance::outfit);
-    auto *glasses = Kit::name(new QCheckBox(QStringLiteral("Óculos"), form), QStringLiteral("peopleGlasses"),
-                              QStringLiteral("Óculos"));
-    glasses->setChecked(m_appearance.glasses);
-    connect(glasses, &QCheckBox::toggled, this, [this](bool on) {
+    auto *glasses = new Kit::Switch(QStringLiteral("Óculos"), QStringLiteral("peopleGlasses"), form);
+    glasses->bind([this] { return m_appearance.glasses; }, [this](bool on) {
         m_appearance.glasses = on;
         if (m_figure)
             m_figure->setAppearance(m_appearance);
     });
     stack->addWidget(glasses, 0, Qt::AlignLeft);
     if (!m_core) {
-        auto *suspend = Kit::name(new QCheckBox(QStringLiteral("Suspender funcionário"), form),
-                                  QStringLiteral("peopleSuspended"), QStringLiteral("Suspender funcionário"));
-        suspend->setChecked(m_editing.isSuspended());
-        connect(suspend, &QCheckBox::toggled, this, [this](bool on) {
+        auto *suspend = new Kit::Switch(QStringLiteral("Suspender funcionário"), QStringLiteral("peopleSuspended"), form);
+        suspend->bind([this] { return m_editing.isSuspended(); }, [this](bool on) {
             m_editing.suspended = on;
             // "Executar função agora" is not offered for a suspended agent.
             QTimer::singleShot(0, this, &PeopleView::rebuildForm);

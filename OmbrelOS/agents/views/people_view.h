@@ -10,7 +10,6 @@
 #include <optional>
 
 class AvatarView;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +28,8 @@ public:
     const Bot &editing() const { return m_editing; }
     const Appearance &appearance() const { return m_appearance; }
     const std::optional<QString> &core() const { return m_core; }
+    // A new agent gets a workstation when saved.
+    bool createsStation() const { return m_createStation; }
     const QString &error() const { return m_error; }
     bool existing() const;
 

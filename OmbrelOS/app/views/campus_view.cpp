@@ -1,6 +1,7 @@
 #include "app/views/campus_view.h"
 
 #include "world/campus.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
 #include "world/campus.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 
 namespace {
 
@@ -254,12 +254,9 @@ void CampusView::rebuild()
     const QList<CampusSpace> archived = world.archivedSpaces.value_or(QList<CampusSpace>());
     if (!archived.isEmpty()) {
         column->addSpacing(14);
-        auto *toggle = new QToolButton(content);
-        Kit::name(toggle, QStringLiteral("archivedToggle"), QStringLiteral("Espaços removidos · recuperar"));
-        toggle->setText(Kit::buttonText(QStringLiteral("Espaços removidos · recuperar")));
-        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setAutoRaise(true);
-        toggle->setArrowType(archiveOpen ? Qt::DownArrow : Qt::RightArrow);
+        auto *toggle = new Kit::Disclosure(QStringLiteral("Espaços removidos · recuperar"),
+                                           QStringLiteral("archivedToggle"), content);
+        toggle->keepIn(archiveOpen);
         column->addWidget(toggle, 0, Qt::AlignLeft);
 
         auto *rows = new QWidget(content);
@@ -269,13 +266,8 @@ void CampusView::rebuild()
         list->setSpacing(0);
         for (const CampusSpace &space : archived)
             list->addWidget(archivedRow(space));
-        rows->setVisible(archiveOpen);
+        toggle->fold(rows);
         column->addWidget(rows);
-        connect(toggle, &QToolButton::clicked, this, [this, toggle, rows] {
-            archiveOpen = !archiveOpen;
-            toggle->setArrowType(archiveOpen ? Qt::DownArrow : Qt::RightArrow);
-            rows->setVisible(archiveOpen);
-        });
     }
     column->addStretch(1);
 

@@ -42,16 +42,33 @@ void PersonPanel::rebuild()
     m_stack->addWidget(m_body);
     stack->setContentsMargins(30, 30, 30, 30);
     m_body->setFixedWidth(430);
-    const World &world = m_store.world();
-    const QString &name = m_selected;
-    const auto addButton = [&](const QString &text, const QString &objectName, const std::function<void()> &action) {
-        QPushButton *b = Kit::button(text, objectName, m_body);
-        connect(b, &QPushButton::clicked, this, action);
-        stack->addWidget(b, 0, Qt::AlignLeft);
-        return b;
-    };
+    addIdentity(stack);
+    addShortcuts(stack);
+    const QList<WorkTask> tasks = m_selected.isEmpty() ? QList<WorkTask>() : Roster::openTasks(m_store.world(), m_selected);
+    if (!tasks.isEmpty())
+        addTasks(stack, tasks);
+    addAgentLinks(stack);
+    addButton(stack, QStringLiteral("Voltar à secretária"), QStringLiteral("backToDeskButton"), [this] { backToDesk(); });
+    QPushButton *close = addButton(stack, QStringLiteral("Fechar"), QStringLiteral("closeButton"), [this] { leave(); });
+    // Nothing to confirm here: Return closes the panel.
+    close->setAutoDefault(true);
+    stack->addStretch();
+}
 
-    QLabel *title = Kit::plainLabel(name.isEmpty() ? QStringLiteral("Personagem") : name, Kit::TextStyle::boldTitle, m_body);
+QPushButton *PersonPanel::addButton(QVBoxLayout *stack, const QString &text, const QString &objectName,
+                                    const std::function<void()> &action)
+{
+    QPushButton *b = Kit::button(text, objectName, m_body);
+    connect(b, &QPushButton::clicked, this, action);
+    stack->addWidget(b, 0, Qt::AlignLeft);
+    return b;
+}
+
+// Who it is, what it is doing, and what characters show.
+void PersonPanel::addIdentity(QVBoxLayout *stack)
+{
+    QLabel *title = Kit::plainLabel(m_selected.isEmpty() ? QStringLiteral("Personagem") : m_selected,
+                                    Kit::TextStyle::boldTitle, m_body);
     title->setObjectName(QStringLiteral("personTitle"));
     stack->addWidget(wrapped(title));
     m_status = Kit::secondaryLabel(QString(), Kit::TextStyle::body, m_body);
@@ -62,65 +79,70 @@ void PersonPanel::rebuild()
         QStringLiteral("As personagens mostram o estado das propostas de IA e o movimento do escritório. "
                        "Os resultados das rotinas locais estão disponíveis em Rotinas."),
         Kit::TextStyle::caption, m_body)));
+}
 
-    if (name == OfficeLife::architect()) {
-        addButton(QStringLiteral("Abrir oficina"), QStringLiteral("openWorkshopButton"),
+// The Architect's workshop and chat; the people editor of human resources.
+void PersonPanel::addShortcuts(QVBoxLayout *stack)
+{
+    if (m_selected == OfficeLife::architect()) {
+        addButton(stack, QStringLiteral("Abrir oficina"), QStringLiteral("openWorkshopButton"),
                   [this] { leave([a = m_actions] { a.presentLater(ArchitectViews::editorSheet); }); });
-        addButton(QStringLiteral("Conversar"), QStringLiteral("personChatButton"),
+        addButton(stack, QStringLiteral("Conversar"), QStringLiteral("personChatButton"),
                   [this] { leave([a = m_actions] { a.presentLater(ArchitectViews::chatSheet); }); });
-    } else if (name == OfficeLife::humanResources()) {
-        addButton(QStringLiteral("Gerir pessoas e agentes"), QStringLiteral("managePeopleButton"),
+    } else if (m_selected == OfficeLife::humanResources()) {
+        addButton(stack, QStringLiteral("Gerir pessoas e agentes"), QStringLiteral("managePeopleButton"),
                   [this] { leave([a = m_actions] { a.presentLater(AgentsViews::peopleSheet); }); });
     }
+}
 
-    const QList<WorkTask> tasks = name.isEmpty() ? QList<WorkTask>() : Roster::openTasks(world, name);
-    if (!tasks.isEmpty()) {
-        QLabel *header = Kit::plainLabel(QStringLiteral("Tarefas atribuídas · ") + QString::number(tasks.size()),
-                                         Kit::TextStyle::headline, m_body);
-        header->setObjectName(QStringLiteral("personTasksHeader"));
-        stack->addWidget(header);
-        auto *scroll = new QScrollArea(m_body);
-        scroll->setObjectName(QStringLiteral("personTasks"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *list = new QWidget(scroll);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(10);
-        for (const WorkTask &t : tasks) {
-            auto *row = new QHBoxLayout;
-            QLabel *taskTitle = Kit::plainLabel(t.title, Kit::TextStyle::body, list);
-            taskTitle->setObjectName(QStringLiteral("personTaskTitle"));
-            row->addWidget(taskTitle, 1);
-            row->addWidget(new PriorityBadge(t.priority, list));
-            rows->addLayout(row);
-        }
-        rows->addStretch();
-        scroll->setWidget(list);
-        scroll->setMaximumHeight(180);
-        scroll->setMinimumHeight(std::min(180, list->sizeHint().height()));
-        stack->addWidget(scroll);
-        stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral("Atribuição registada. Inicia e revê propostas na área Agentes."),
-                                                     Kit::TextStyle::caption, m_body)));
+// The open tasks assigned to the character, in a short scrolling list.
+void PersonPanel::addTasks(QVBoxLayout *stack, const QList<WorkTask> &tasks)
+{
+    QLabel *header = Kit::plainLabel(QStringLiteral("Tarefas atribuídas · ") + QString::number(tasks.size()),
+                                     Kit::TextStyle::headline, m_body);
+    header->setObjectName(QStringLiteral("personTasksHeader"));
+    stack->addWidget(header);
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("personTasks"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    for (const WorkTask &t : tasks) {
+        auto *row = new QHBoxLayout;
+        QLabel *taskTitle = Kit::plainLabel(t.title, Kit::TextStyle::body, list);
+        taskTitle->setObjectName(QStringLiteral("personTaskTitle"));
+        row->addWidget(taskTitle, 1);
+        row->addWidget(new PriorityBadge(t.priority, list));
+        rows->addLayout(row);
     }
+    rows->addStretch();
+    scroll->setWidget(list);
+    scroll->setMaximumHeight(180);
+    scroll->setMinimumHeight(std::min(180, list->sizeHint().height()));
+    stack->addWidget(scroll);
+    stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral("Atribuição registada. Inicia e revê propostas na área Agentes."),
+                                                 Kit::TextStyle::caption, m_body)));
+}
 
-    const Bot *agent = name.isEmpty() ? nullptr : Roster::agent(world, name);
-    if (agent && agent->function() != LocalFunction::none) {
+// An agent's local function and the way to the agents' work.
+void PersonPanel::addAgentLinks(QVBoxLayout *stack)
+{
+    const Bot *agent = m_selected.isEmpty() ? nullptr : Roster::agent(m_store.world(), m_selected);
+    if (!agent)
+        return;
+    if (agent->function() != LocalFunction::none) {
         QLabel *function = Kit::plainLabel(LocalFunctions::title(agent->function()), Kit::TextStyle::headline, m_body);
         function->setObjectName(QStringLiteral("personFunction"));
         stack->addWidget(function);
-        addButton(QStringLiteral("Ver função e resultado local"), QStringLiteral("seeFunctionButton"),
+        addButton(stack, QStringLiteral("Ver função e resultado local"), QStringLiteral("seeFunctionButton"),
                   [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Equipa")); }); });
     }
-    if (agent)
-        addButton(QStringLiteral("Abrir trabalho dos agentes"), QStringLiteral("openAgentsButton"),
-                  [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Agentes")); }); });
-    addButton(QStringLiteral("Voltar à secretária"), QStringLiteral("backToDeskButton"), [this] { backToDesk(); });
-    QPushButton *close = addButton(QStringLiteral("Fechar"), QStringLiteral("closeButton"), [this] { leave(); });
-    // Nothing to confirm here: Return closes the panel.
-    close->setAutoDefault(true);
-    stack->addStretch();
+    addButton(stack, QStringLiteral("Abrir trabalho dos agentes"), QStringLiteral("openAgentsButton"),
+              [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Agentes")); }); });
 }
 
 void PersonPanel::refreshStatus()

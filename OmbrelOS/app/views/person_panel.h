@@ -11,8 +11,10 @@
 
 class OfficeLife;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class Store;
+struct WorkTask;
 
 class PersonPanel : public QDialog {
     Q_OBJECT
@@ -33,6 +35,13 @@ public:
 
 private:
     void rebuild();
+    // The blocks of the panel, top to bottom.
+    void addIdentity(QVBoxLayout *stack);
+    void addShortcuts(QVBoxLayout *stack);
+    void addTasks(QVBoxLayout *stack, const QList<WorkTask> &tasks);
+    void addAgentLinks(QVBoxLayout *stack);
+    QPushButton *addButton(QVBoxLayout *stack, const QString &text, const QString &objectName,
+                           const std::function<void()> &action);
     void refreshStatus();
     void backToDesk();
     // Closes the panel, then runs `then`.

@@ -1,6 +1,7 @@
 #include "architect/views/architect_chat_sheet.h"
 
 #include "office/palette.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -69,10 +70,8 @@ void ArchitectChatSheet::buildHeader(QVBoxLayout *stack)
 // folded away behind its toggle.
 void ArchitectChatSheet::buildConnection(QVBoxLayout *stack)
 {
-    m_connectionToggle = Kit::button(QStringLiteral("Ligação à OpenAI"), QStringLiteral("connectionToggle"), this);
-    m_connectionToggle->setCheckable(true);
-    m_connectionToggle->setFlat(true);
-    connect(m_connectionToggle, &QPushButton::toggled, this, [this](bool open) { m_chat->setConnection(open); });
+    m_connectionToggle = new Kit::Disclosure(QStringLiteral("Ligação à OpenAI"), QStringLiteral("connectionToggle"), this);
+    connect(m_connectionToggle, &Kit::Disclosure::changed, this, [this](bool open) { m_chat->setConnection(open); });
     stack->addWidget(m_connectionToggle, 0, Qt::AlignLeft);
     m_connectionPanel = new QWidget(this);
     auto *panel = new QVBoxLayout(m_connectionPanel);
@@ -261,11 +260,7 @@ void ArchitectChatSheet::refreshConversation()
 void ArchitectChatSheet::refresh()
 {
     const ArchitectChat::Session &c = *m_chat;
-    {
-        const QSignalBlocker block(m_connectionToggle);
-        m_connectionToggle->setChecked(c.connection());
-    }
-    m_connectionToggle->setText(QString(c.connection() ? u'▾' : u'▸') + QStringLiteral(" Ligação à OpenAI"));
+    m_connectionToggle->setOpen(c.connection());
     m_connectionPanel->setVisible(c.connection());
 
     const std::optional<AIProposal> &p = c.proposal();

@@ -12,6 +12,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+namespace Kit {
+class Disclosure;
+}
 class QVBoxLayout;
 class QWidget;
 
@@ -39,7 +42,7 @@ private:
 
     Store &m_store;
     ArchitectChat::Session *m_chat = nullptr;
-    QPushButton *m_connectionToggle = nullptr;
+    Kit::Disclosure *m_connectionToggle = nullptr;
     QWidget *m_connectionPanel = nullptr;
     QLineEdit *m_key = nullptr;
     QLineEdit *m_model = nullptr;

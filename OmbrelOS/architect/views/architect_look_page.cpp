@@ -4,10 +4,10 @@
 #include "office/figure_shape.h"
 #include "office/palette.h"
 #include "office/views/sketch_painter.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
@@ -72,9 +72,8 @@ void ArchitectLookPage::buildLooks(QVBoxLayout *col)
                          [this](const QString &v) { m_model.setLook(&Appearance::hairstyle, v); });
     m_outfit = picker(QStringLiteral("outfitPicker"), QStringLiteral("Roupa"), col, m_act,
                       [this](const QString &v) { m_model.setLook(&Appearance::outfit, v); });
-    m_glasses = Kit::name(new QCheckBox(QStringLiteral("Óculos"), this), QStringLiteral("glassesToggle"),
-                          QStringLiteral("Óculos"));
-    connect(m_glasses, &QCheckBox::clicked, this, [this](bool on) { m_act([=, this] { m_model.setGlasses(on); }); });
+    m_glasses = new Kit::Switch(QStringLiteral("Óculos"), QStringLiteral("glassesToggle"), this);
+    connect(m_glasses, &Kit::Switch::changed, this, [this](bool on) { m_act([=, this] { m_model.setGlasses(on); }); });
     col->addWidget(m_glasses);
     QLabel *note = Kit::secondaryLabel(QStringLiteral("A aparência é guardada com a sala. Personaliza os restantes "
                                                       "agentes em Equipa e postos."),
@@ -92,8 +91,7 @@ void ArchitectLookPage::refresh()
     Kit::fillPicker(m_hair, same(ArchitectEditor::hairs()), look.hair);
     Kit::fillPicker(m_hairstyle, same(ArchitectEditor::hairstyles()), look.hairstyle);
     Kit::fillPicker(m_outfit, same(Palette::finishes()), look.outfit);
-    const QSignalBlocker block(m_glasses);
-    m_glasses->setChecked(look.glasses);
+    m_glasses->setValue(look.glasses);
 }
 
 // "Sugestões do Arquiteto": the lines of advice, each with its button.

@@ -6,8 +6,10 @@
 #include <QWidget>
 
 class ArchitectEditor;
+namespace Kit {
+class Switch;
+} // namespace Kit
 class ArchitectFigure;
-class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
 
@@ -26,5 +28,5 @@ private:
     QVBoxLayout *m_advice = nullptr;
     ArchitectFigure *m_figure = nullptr;
     QComboBox *m_skin = nullptr, *m_hair = nullptr, *m_hairstyle = nullptr, *m_outfit = nullptr;
-    QCheckBox *m_glasses = nullptr;
+    Kit::Switch *m_glasses = nullptr;
 };

@@ -38,14 +38,6 @@ QList<std::pair<QString, QString>> same(const QStringList &values)
     return out;
 }
 
-QString segmentStyle()
-{
-    return QStringLiteral("QPushButton { padding: 4px 6px; border: 1px solid rgba(255,255,255,40); "
-                          "background: rgba(255,255,255,14); }"
-                          "QPushButton:checked { background: %1; color: black; }")
-        .arg(rgba(paletteColour(QStringLiteral("Lima"))));
-}
-
 QComboBox *picker(const QString &objectName, const QString &label, QVBoxLayout *into, const Act &act,
                   std::function<void(const QString &)> chosen)
 {

@@ -27,8 +27,6 @@ QString rgba(const QColor &c);
 QFrame *divider(QWidget *parent);
 // Each value as its own label.
 QList<std::pair<QString, QString>> same(const QStringList &values);
-// A segment of a two- or three-way switch: the chosen one stands out.
-QString segmentStyle();
 // A picker with its label over it (the panel is narrow and some labels are
 // long), added to `into`; `chosen` gets the value the user picks, through
 // `act`.

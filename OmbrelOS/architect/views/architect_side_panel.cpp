@@ -4,6 +4,7 @@
 #include "architect/views/architect_look_page.h"
 #include "architect/views/architect_objects_page.h"
 #include "architect/views/architect_space_page.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/margin_scroll.h"
 
@@ -38,22 +39,19 @@ QWidget *ArchitectSidePanel::buildTabs()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("sidePanelTabs"));
-    auto *tabs = new QHBoxLayout(bar);
-    tabs->setContentsMargins(padding, padding, padding, 0);
-    tabs->setSpacing(0);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(padding, padding, padding, 0);
     const QStringList names = tabNames();
-    const QStringList ids{QStringLiteral("spaceTab"), QStringLiteral("objectsTab"), QStringLiteral("architectTab")};
-    for (int i = 0; i < names.size(); ++i) {
-        QPushButton *b = Kit::button(names[i], ids[i], bar);
-        b->setCheckable(true);
-        b->setStyleSheet(segmentStyle());
-        b->setMinimumWidth(10);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        const QString tab = names[i];
-        connect(b, &QPushButton::clicked, this, [this, tab] { m_act([=, this] { m_model.tab = tab; }); });
-        tabs->addWidget(b, 1);
-        m_tabs.append(b);
-    }
+    m_tabs = new Kit::Segmented(QStringLiteral("Painel"), QStringLiteral("architectTabs"),
+                                {{names[0], QStringLiteral("spaceTab")},
+                                 {names[1], QStringLiteral("objectsTab")},
+                                 {names[2], QStringLiteral("architectTab")}},
+                                bar);
+    // The three share the panel's width whatever their texts ask for.
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->segment(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(m_tabs, &Kit::Segmented::chosen, this, [this, names](int i) { m_act([=, this] { m_model.tab = names[i]; }); });
+    row->addWidget(m_tabs);
     return bar;
 }
 
@@ -85,10 +83,9 @@ void ArchitectSidePanel::refresh()
     // Another tab opens at its top.
     if (!m_pages[page]->isVisibleTo(this))
         m_scroll->verticalScrollBar()->setValue(0);
-    for (int i = 0; i < m_tabs.size(); ++i) {
-        m_tabs[i]->setChecked(i == page);
+    m_tabs->setCurrent(page);
+    for (int i = 0; i < m_pages.size(); ++i)
         m_pages[i]->setVisible(i == page);
-    }
     m_space->refresh();
     m_objects->refresh();
     m_look->refresh();

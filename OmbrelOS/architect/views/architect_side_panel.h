@@ -7,6 +7,9 @@
 #include <QWidget>
 
 class ArchitectEditor;
+namespace Kit {
+class Segmented;
+} // namespace Kit
 class ArchitectLookPage;
 class ArchitectObjectsPage;
 class ArchitectSpacePage;
@@ -30,7 +33,7 @@ private:
 
     ArchitectEditor &m_model;
     ArchitectPanel::Act m_act;
-    QList<QPushButton *> m_tabs;
+    Kit::Segmented *m_tabs = nullptr;
     QList<QWidget *> m_pages;
     ArchitectSpacePage *m_space = nullptr;
     ArchitectObjectsPage *m_objects = nullptr;

@@ -3,6 +3,7 @@
 #include "architect/services/architect_editor.h"
 #include "architect/views/floor_plan_view.h"
 #include "office/views/room_view.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/world.h"
 
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-using ArchitectPanel::segmentStyle;
 
 ArchitectWorkArea::ArchitectWorkArea(ArchitectEditor &model, ArchitectPanel::Act act, std::function<void()> cancel,
                                      std::function<void()> review, QWidget *parent)
@@ -51,22 +51,13 @@ void ArchitectWorkArea::buildHeader(QVBoxLayout *col)
 // "Vista": two segments.
 void ArchitectWorkArea::buildViewSwitch(QVBoxLayout *col)
 {
-    auto *view = new QWidget(this);
-    view->setFixedWidth(280);
-    view->setAccessibleName(QStringLiteral("Vista"));
-    auto *segments = new QHBoxLayout(view);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    m_planButton = Kit::button(QStringLiteral("Planta · editar"), QStringLiteral("planViewButton"), view);
-    m_isoButton = Kit::button(QStringLiteral("Isométrica"), QStringLiteral("isometricViewButton"), view);
-    for (QPushButton *b : {m_planButton, m_isoButton}) {
-        b->setCheckable(true);
-        b->setStyleSheet(segmentStyle());
-        segments->addWidget(b, 1);
-    }
-    connect(m_planButton, &QPushButton::clicked, this, [this] { m_act([this] { m_model.plan = true; }); });
-    connect(m_isoButton, &QPushButton::clicked, this, [this] { m_act([this] { m_model.plan = false; }); });
-    col->addWidget(view);
+    m_view = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("architectView"),
+                                {{QStringLiteral("Planta · editar"), QStringLiteral("planViewButton")},
+                                 {QStringLiteral("Isométrica"), QStringLiteral("isometricViewButton")}},
+                                this);
+    m_view->setFixedWidth(280);
+    connect(m_view, &Kit::Segmented::chosen, this, [this](int i) { m_act([=, this] { m_model.plan = i == 0; }); });
+    col->addWidget(m_view);
 }
 
 // The draft drawn top-down or in isometric view; a click edits it.
@@ -133,8 +124,7 @@ void ArchitectWorkArea::refresh()
     const ArchitectEditor &m = m_model;
     m_undo->setEnabled(!m.history.isEmpty());
     m_redo->setEnabled(!m.future.isEmpty());
-    m_planButton->setChecked(m.plan);
-    m_isoButton->setChecked(!m.plan);
+    m_view->setCurrent(m.plan ? 0 : 1);
     m_planView->setPlan(m.draft, m.selection);
     m_roomView->setWorld(m.preview());
     m_roomView->setSelectedObject(m.selection);

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 class ArchitectEditor;
+namespace Kit {
+class Segmented;
+} // namespace Kit
 class FloorPlanView;
 class QLabel;
 class QPushButton;
@@ -32,7 +35,8 @@ private:
 
     ArchitectEditor &m_model;
     ArchitectPanel::Act m_act;
-    QPushButton *m_undo = nullptr, *m_redo = nullptr, *m_planButton = nullptr, *m_isoButton = nullptr;
+    QPushButton *m_undo = nullptr, *m_redo = nullptr;
+    Kit::Segmented *m_view = nullptr;
     QStackedWidget *m_preview = nullptr;
     FloorPlanView *m_planView = nullptr;
     RoomView *m_roomView = nullptr;

@@ -74,20 +74,9 @@ public:
 
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("FloorPlanView") && object && object->isWidgetType())
-        return new PlanAccessible(static_cast<FloorPlanView *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void FloorPlanView::installAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+    installAccessible<FloorPlanView, PlanAccessible>();
 }

@@ -3,24 +3,25 @@
 #include "calendar/services/bridge.h"
 #include "calendar/views/event_editor.h"
 #include "editor/views/workspace_editor.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QDialog>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGridLayout>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace CalendarScreen;
@@ -33,31 +34,150 @@ QColor faded(QColor c, double alpha)
     return c;
 }
 
-// One day of the week or month grid: paints its own background and border,
-// selects its day on a click and takes dropped task ids.
-class DayCellWidget final : public QWidget {
+// Plain text in a few lines at most (0: as many as it takes), wrapped at
+// word boundaries, or inside a word longer than the line; the last line
+// allowed is elided when the text goes on. It takes the width it is given
+// and never widens its container: one long title cannot push a grid or a
+// button off the screen. Assistive tools read the whole text.
+class LinesLabel : public QLabel {
 public:
-    DayCellWidget(const DayCell &cell, std::function<void()> onClick, std::function<void(const QString &)> onDrop,
-                  QWidget *parent)
-        : QWidget(parent), m_cell(cell), m_click(std::move(onClick)), m_drop(std::move(onDrop))
+    LinesLabel(const QString &text, const QFont &font, int maxLines, QWidget *parent)
+        : QLabel(parent), m_maxLines(maxLines)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        const QMargins m = contentsMargins();
+        const int w = std::min(fm.horizontalAdvance(text()) + 1, 60 * fm.averageCharWidth()) + m.left() + m.right();
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {m.left() + m.right(), QFontMetrics(font()).height() + m.top() + m.bottom()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        const QFontMetrics fm(font());
+        const qsizetype n = std::max<qsizetype>(1, lines(width - m.left() - m.right()).size());
+        return int(n - 1) * fm.lineSpacing() + fm.height() + m.top() + m.bottom();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QRect area = contentsRect();
+        const QFontMetrics fm(font());
+        const QStringList shown = lines(area.width());
+        // Centred across any height beyond the text's.
+        const int used = shown.isEmpty() ? 0 : int(shown.size() - 1) * fm.lineSpacing() + fm.height();
+        int y = area.top() + std::max(0, (area.height() - used) / 2);
+        for (const QString &line : shown) {
+            p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += fm.lineSpacing();
+        }
+    }
+
+private:
+    QStringList lines(int width) const
+    {
+        QStringList out;
+        if (width <= 0)
+            return out;
+        const QString all = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QTextLayout layout(all, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (m_maxLines > 0 && out.size() == m_maxLines - 1) {
+                // The last line allowed takes the rest of the text, cut off.
+                out << QFontMetrics(font()).elidedText(all.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+                break;
+            }
+            out << all.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    int m_maxLines;
+};
+
+// A button whose face is what its layout holds: no frame of its own, a
+// pointing hand, and a lime ring while it has the keyboard focus. Return
+// presses it like Space.
+class FaceButton : public QAbstractButton {
+public:
+    explicit FaceButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFace(p, shape());
+        if (hasFocus())
+            p.strokePath(shape(), QPen(Kit::color(Kit::Color::accent), 1.5));
+    }
+    virtual void paintFace(QPainter &, const QPainterPath &) {}
+    QPainterPath shape() const
+    {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        return path;
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            click();
+        else
+            QAbstractButton::keyPressEvent(event);
+    }
+};
+
+// One day of the week or month grid, a button that selects its day: paints
+// its own background and border, moves the keyboard to the next day with
+// the arrows and takes dropped task ids. Every cell asks for the same width,
+// so the seven columns share the row equally whatever the titles.
+class DayCellButton final : public FaceButton {
+public:
+    DayCellButton(const DayCell &cell, QWidget *parent) : FaceButton(parent), m_cell(cell)
     {
         setObjectName(QStringLiteral("dayCell"));
         setProperty("day", Days::localDate(cell.day));
         setAcceptDrops(true);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(cell.week ? 210 : 88);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumSize(equalWidth, cell.week ? 210 : 88);
         auto *stack = new QVBoxLayout(this);
         stack->setContentsMargins(9, 9, 9, 9);
         stack->setSpacing(5);
+        QStringList said; // what the cell shows, for assistive tools
         const double opacity = cell.outside ? 0.55 : 1.0;
         auto tint = [opacity](QWidget *w, QColor c) { Kit::setTextColor(w, faded(c, c.alphaF() * opacity)); };
 
-        QLabel *label = Kit::plainLabel(cell.label, Kit::TextStyle::caption, this);
-        label->setObjectName(QStringLiteral("dayLabel"));
-        QFont bold = label->font();
+        QFont bold = Kit::font(Kit::TextStyle::caption);
         bold.setBold(true);
-        label->setFont(bold);
+        auto *label = new LinesLabel(cell.label, bold, 1, this);
+        label->setObjectName(QStringLiteral("dayLabel"));
         tint(label, Kit::color(cell.today     ? Kit::Color::accent
                                : cell.outside ? Kit::Color::secondary
                                : cell.weekend ? Kit::Color::orange
@@ -67,46 +187,55 @@ public:
         QFont small = label->font();
         small.setBold(false);
         for (const CalendarItem &item : cell.shown) {
+            auto *entry = new QVBoxLayout;
+            entry->setSpacing(2);
             if (cell.week) {
-                QLabel *time = Kit::plainLabel(cellTime(item), Kit::TextStyle::caption, this);
                 QFont f = small;
                 f.setPixelSize(9);
-                time->setFont(f);
+                auto *time = new LinesLabel(cellTime(item), f, 1, this);
                 tint(time, Kit::color(Kit::Color::secondary));
-                stack->addWidget(time);
+                entry->addWidget(time);
             }
-            QLabel *title = Kit::plainLabel(item.title, Kit::TextStyle::caption, this);
-            title->setObjectName(QStringLiteral("cellItem"));
             QFont f = small;
             f.setPixelSize(10);
-            title->setFont(f);
-            title->setWordWrap(cell.week);
-            title->setMaximumHeight(QFontMetrics(f).lineSpacing() * (cell.week ? 2 : 1));
+            // Cut to two lines in a week, one in a month.
+            auto *title = new LinesLabel(item.title, f, cell.week ? 2 : 1, this);
+            title->setObjectName(QStringLiteral("cellItem"));
             tint(title, Kit::color(item.local ? Kit::Color::accent : Kit::Color::blue));
-            stack->addWidget(title);
+            entry->addWidget(title);
+            stack->addLayout(entry);
+            said << (cell.week ? cellTime(item) + QLatin1Char(' ') + item.title : item.title);
         }
         if (cell.overflow > 0) {
             QLabel *more = Kit::plainLabel(QStringLiteral("+%1").arg(cell.overflow), Kit::TextStyle::caption, this);
             more->setObjectName(QStringLiteral("cellOverflow"));
             tint(more, Kit::color(Kit::Color::text));
             stack->addWidget(more);
+            said << more->text();
         }
         if (cell.openDeadlines > 0) {
             QLabel *due = Kit::plainLabel(QStringLiteral("%1 prazos").arg(cell.openDeadlines), Kit::TextStyle::caption, this);
             due->setObjectName(QStringLiteral("cellDeadlines"));
             tint(due, Kit::color(Kit::Color::orange));
             stack->addWidget(due);
+            said << due->text();
         }
         stack->addStretch();
+        setAccessibleName(detailsHeading(cell.day));
+        setAccessibleDescription(said.join(QStringLiteral(", ")));
     }
 
+    Instant day() const { return m_cell.day; }
+    // The arrows: -1 and +1 a day, -7 and +7 a week.
+    std::function<void(int)> onMove;
+    std::function<void(const QString &)> onDrop;
+
+    QSize sizeHint() const override { return {equalWidth, FaceButton::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {equalWidth, FaceButton::minimumSizeHint().height()}; }
+
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintFace(QPainter &p, const QPainterPath &shape) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const QColor orange = Kit::color(Kit::Color::orange);
         const QColor white(255, 255, 255);
         QColor fill = m_cell.selected                       ? faded(Kit::color(Kit::Color::accent), 0.12)
@@ -120,10 +249,13 @@ protected:
         if (m_cell.selected)
             p.strokePath(shape, QPen(faded(Kit::color(Kit::Color::accent), 0.5), 1));
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
+    void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_click();
+        static const QHash<int, int> steps{{Qt::Key_Left, -1}, {Qt::Key_Right, 1}, {Qt::Key_Up, -7}, {Qt::Key_Down, 7}};
+        if (const auto step = steps.constFind(event->key()); step != steps.cend() && onMove)
+            onMove(*step);
+        else
+            FaceButton::keyPressEvent(event);
     }
     void dragEnterEvent(QDragEnterEvent *event) override
     {
@@ -135,26 +267,45 @@ protected:
         if (!event->mimeData()->hasText())
             return;
         event->acceptProposedAction();
-        m_drop(event->mimeData()->text());
+        if (onDrop)
+            onDrop(event->mimeData()->text());
     }
 
 private:
+    // Small enough for seven columns in the narrowest window.
+    static constexpr int equalWidth = 40;
     DayCell m_cell;
-    std::function<void()> m_click;
-    std::function<void(const QString &)> m_drop;
+};
+
+// A deadline of the selected day: the flag and "Prazo · " and the title,
+// in orange, wrapped; opens the task.
+class DeadlineButton final : public FaceButton {
+public:
+    DeadlineButton(const WorkTask &task, QWidget *parent) : FaceButton(parent)
+    {
+        const QString text = QStringLiteral("Prazo · ") + task.title;
+        Kit::name(this, QStringLiteral("deadlineRow"), text);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 4, 4, 4);
+        row->setSpacing(6);
+        const QColor orange = Kit::color(Kit::Color::orange);
+        auto *flag = new QLabel(this);
+        flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), 16, orange).pixmap(16, 16));
+        row->addWidget(flag, 0, Qt::AlignTop);
+        auto *label = new LinesLabel(text, Kit::font(Kit::TextStyle::body), 0, this);
+        Kit::setTextColor(label, orange);
+        row->addWidget(label, 1);
+    }
 };
 
 // A task of the list: dragging it carries the task's id as text.
-class TaskRow final : public QLabel {
+class TaskRow final : public LinesLabel {
 public:
-    TaskRow(const WorkTask &task, QWidget *parent) : QLabel(parent), m_id(task.id)
+    TaskRow(const WorkTask &task, QWidget *parent)
+        : LinesLabel(task.title, Kit::font(Kit::TextStyle::body), 0, parent), m_id(task.id)
     {
         setObjectName(QStringLiteral("taskRow"));
-        setTextFormat(Qt::PlainText);
-        setText(task.title);
-        setMargin(8);
-        setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("background: rgba(255,255,255,10); border-radius: 6px;"));
+        setContentsMargins(8, 8, 8, 8);
         setCursor(Qt::OpenHandCursor);
     }
     static QMimeData *payload(const QUuid &id)
@@ -165,6 +316,17 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 6, 6);
+            p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.04f));
+        }
+        LinesLabel::paintEvent(event);
+    }
     void mousePressEvent(QMouseEvent *event) override { m_press = event->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -198,18 +360,11 @@ CalendarView::CalendarView(Store &store, CalendarBridge &calendar, const Clock &
       m_state(clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("calendarScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    m_column = new QVBoxLayout(content);
+    // No scrolling of its own: the section around it scrolls, and a second
+    // scrolling box inside it would show the agenda through a slot.
+    m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 20, 24, 24);
     m_column->setSpacing(16);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     connect(&m_store, &Store::worldChanged, this, &CalendarView::scheduleRebuild);
     connect(&m_calendar, &CalendarBridge::changed, this, &CalendarView::scheduleRebuild);
@@ -335,9 +490,10 @@ void CalendarView::rebuild()
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(6);
         const Instant now = m_clock.now();
-        for (int i = 0; i < days.size(); ++i) {
-            grid->addWidget(buildCell(dayCell(m_state, items, data, days[i], now)), i / 7, i % 7);
-        }
+        m_cells.clear();
+        for (int i = 0; i < days.size(); ++i)
+            grid->addWidget(buildCell(dayCell(m_state, items, data, days[i], now), i), i / 7, i % 7);
+        // Seven columns of one width: every cell asks for the same.
         for (int c = 0; c < 7; ++c)
             grid->setColumnStretch(c, 1);
         stack->addWidget(gridBox);
@@ -364,30 +520,22 @@ QWidget *CalendarView::buildHeaderRow()
     QPushButton *next = Kit::button(QString(), QStringLiteral("nextPeriod"), row, QStringLiteral("chevron.right"));
     next->setAccessibleName(QStringLiteral("Seguinte"));
     connect(next, &QPushButton::clicked, this, [this] { shift(1); });
-    QLabel *title = Kit::plainLabel(m_state.periodTitle(), Kit::TextStyle::boldTitle2, row);
+    // In a narrow window a week's title takes two lines rather than push
+    // the view's controls away.
+    auto *title = new LinesLabel(m_state.periodTitle(), Kit::font(Kit::TextStyle::boldTitle2), 2, row);
     title->setObjectName(QStringLiteral("periodTitle"));
     h->addWidget(back);
     h->addWidget(today);
     h->addWidget(next);
-    h->addWidget(title);
-    h->addStretch();
+    h->addWidget(title, 1);
 
-    auto *picker = new QWidget(row);
-    picker->setObjectName(QStringLiteral("modePicker"));
-    picker->setAccessibleName(QStringLiteral("Vista"));
+    QList<Kit::Segmented::Segment> segments;
+    for (const QString &mode : modes())
+        segments.append({mode, QStringLiteral("mode") + mode});
+    auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments, row);
     picker->setFixedWidth(220);
-    auto *segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto *group = new QButtonGroup(picker);
-    for (const QString &mode : modes()) {
-        QPushButton *b = Kit::button(mode, QStringLiteral("mode") + mode, picker);
-        b->setCheckable(true);
-        b->setChecked(mode == m_state.mode);
-        group->addButton(b);
-        segments->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, mode] { setMode(mode); });
-    }
+    picker->setCurrent(int(modes().indexOf(m_state.mode)));
+    connect(picker, &Kit::Segmented::chosen, this, [this](int i) { setMode(modes().value(i)); });
     h->addWidget(picker);
     QPushButton *linked = Kit::button(QStringLiteral("Calendários ligados"), QStringLiteral("linkedCalendars"), row);
     connect(linked, &QPushButton::clicked, this, [this] {
@@ -436,12 +584,10 @@ QWidget *CalendarView::buildConnection()
 
     const QList<QString> chosen = ids();
     for (const CalendarInfo &c : m_calendar.calendars()) {
-        auto *toggle = new QCheckBox(c.title, box); // QCheckBox never interprets its text
-        toggle->setObjectName(QStringLiteral("calendarToggle"));
+        auto *toggle = new Kit::Switch(c.title, QStringLiteral("calendarToggle"), box);
         toggle->setProperty("calendarID", c.id);
-        toggle->setChecked(chosen.contains(c.id));
         const QString id = c.id;
-        connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) {
+        toggle->bind([this, id] { return ids().contains(id); }, [this, id](bool on) {
             // The refresh runs whatever the commit's fate: the store reports its own failures.
             m_store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = toggledChoice(d.calendarIDs, id, on); });
             refresh();
@@ -463,11 +609,19 @@ QWidget *CalendarView::buildConnection()
     return box;
 }
 
-QWidget *CalendarView::buildCell(const DayCell &cell)
+QWidget *CalendarView::buildCell(const DayCell &cell, int index)
 {
     const Instant day = cell.day;
-    return new DayCellWidget(
-        cell, [this, day] { select(day); }, [this, day](const QString &text) { dropText(day, text); }, m_body);
+    auto *button = new DayCellButton(cell, m_body);
+    connect(button, &QAbstractButton::clicked, this, [this, day] { select(day); });
+    button->onDrop = [this, day](const QString &text) { dropText(day, text); };
+    button->onMove = [this, index](int step) {
+        // The keyboard goes to another day of the grid; choosing it is Space or Return.
+        if (QWidget *next = m_cells.value(index + step))
+            next->setFocus(Qt::OtherFocusReason);
+    };
+    m_cells.append(button);
+    return button;
 }
 
 QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
@@ -492,15 +646,18 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         QWidget *rowBox = panel(box, 8, QStringLiteral("detailRow"));
         auto *h = new QHBoxLayout(rowBox);
         h->setContentsMargins(12, 12, 12, 12);
+        // The texts wrap, so that "Abrir" stays in reach whatever their length.
         auto *text = new QVBoxLayout;
         text->setSpacing(4);
-        QLabel *title = Kit::plainLabel(r.item.title, Kit::TextStyle::headline, rowBox);
+        auto *title = new LinesLabel(r.item.title, Kit::font(Kit::TextStyle::headline), 0, rowBox);
         title->setObjectName(QStringLiteral("detailTitle"));
         text->addWidget(title);
         text->addWidget(Kit::plainLabel(r.times, Kit::TextStyle::caption, rowBox));
-        text->addWidget(Kit::secondaryLabel(r.item.source, Kit::TextStyle::caption, rowBox));
+        auto *source = new LinesLabel(r.item.source, Kit::font(Kit::TextStyle::caption), 0, rowBox);
+        Kit::setTextColor(source, Kit::Color::secondary);
+        text->addWidget(source);
         if (!r.relation.isEmpty()) {
-            QLabel *rel = Kit::plainLabel(r.relation, Kit::TextStyle::caption, rowBox);
+            auto *rel = new LinesLabel(r.relation, Kit::font(Kit::TextStyle::caption), 0, rowBox);
             rel->setObjectName(QStringLiteral("detailRelation"));
             Kit::setTextColor(rel, Kit::Color::accent);
             text->addWidget(rel);
@@ -511,8 +668,7 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
             Kit::setTextColor(warn, Kit::Color::orange);
             text->addWidget(warn);
         }
-        h->addLayout(text);
-        h->addStretch();
+        h->addLayout(text, 1);
         QPushButton *open = Kit::button(QStringLiteral("Abrir"), QStringLiteral("openItem"), rowBox);
         const CalendarItem item = r.item;
         connect(open, &QPushButton::clicked, this, [this, item] {
@@ -525,12 +681,9 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         v->addWidget(rowBox);
     }
     for (const WorkTask &t : deadlines(data, day)) {
-        QPushButton *due = Kit::button(QStringLiteral("Prazo · ") + t.title, QStringLiteral("deadlineRow"), box,
-                                       QStringLiteral("flag"));
-        due->setFlat(true);
-        Kit::setTextColor(due, Kit::Color::orange);
-        connect(due, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
-        v->addWidget(due, 0, Qt::AlignLeft);
+        auto *due = new DeadlineButton(t, box);
+        connect(due, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+        v->addWidget(due);
     }
     return box;
 }
@@ -541,18 +694,9 @@ QWidget *CalendarView::buildTasks()
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
-    auto *toggle = new QToolButton(box);
-    toggle->setObjectName(QStringLiteral("tasksDisclosure"));
-    toggle->setText(QStringLiteral("Tarefas para reservar tempo"));
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(m_tasksOpen ? Qt::DownArrow : Qt::RightArrow);
-    toggle->setCheckable(true);
-    toggle->setChecked(m_tasksOpen);
-    toggle->setAutoRaise(true);
-    connect(toggle, &QToolButton::toggled, this, [this](bool open) {
-        m_tasksOpen = open;
-        scheduleRebuild();
-    });
+    auto *toggle = new Kit::Disclosure(QStringLiteral("Tarefas para reservar tempo"), QStringLiteral("tasksDisclosure"), box);
+    toggle->keepIn(m_tasksOpen);
+    connect(toggle, &Kit::Disclosure::changed, this, &CalendarView::scheduleRebuild);
     v->addWidget(toggle, 0, Qt::AlignLeft);
     if (m_tasksOpen)
         for (const WorkTask &t : schedulableTasks(m_store.world().workspace()))

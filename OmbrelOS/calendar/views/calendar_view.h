@@ -48,7 +48,7 @@ private:
     void rebuild();
     QWidget *buildHeaderRow();
     QWidget *buildConnection();
-    QWidget *buildCell(const CalendarScreen::DayCell &cell);
+    QWidget *buildCell(const CalendarScreen::DayCell &cell, int index);
     QWidget *buildDetails(const QList<CalendarItem> &items);
     QWidget *buildTasks();
     void openRecord(const WorkspaceRecord &record);
@@ -66,6 +66,7 @@ private:
     bool m_shownOnce = false;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
+    QList<QPointer<QWidget>> m_cells; // the grid's day cells, in order
     QPointer<WorkspaceEditor> m_editor;
     QPointer<QDialog> m_external;
 };

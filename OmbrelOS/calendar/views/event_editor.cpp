@@ -2,11 +2,11 @@
 
 #include "calendar/services/bridge.h"
 #include "calendar/views/event_relations_view.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/services.h"
 #include "world/store.h"
 
-#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,9 +89,8 @@ void EventEditor::buildTexts(QVBoxLayout *form)
 // All day, or from a start to an end.
 void EventEditor::buildTimes(QVBoxLayout *form)
 {
-    m_allDay = Kit::name(new QCheckBox(QStringLiteral("Dia inteiro")), QStringLiteral("eventAllDay"),
-                         QStringLiteral("Dia inteiro"));
-    connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_model.allDay = on; });
+    m_allDay = new Kit::Switch(QStringLiteral("Dia inteiro"), QStringLiteral("eventAllDay"));
+    connect(m_allDay, &Kit::Switch::changed, this, [this](bool on) { m_model.allDay = on; });
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
     const auto timeRow = [form](const QString &title, const QString &objectName) {
         auto *row = new QHBoxLayout;
@@ -187,11 +186,11 @@ void EventEditor::fill()
     m_relations->setData(m.data());
     m_relations->setSelections(newProject, newClient, newTask);
 
-    const QSignalBlocker a(m_title), b(m_location), c(m_notes), d(m_allDay), e(m_start), f(m_end);
+    const QSignalBlocker a(m_title), b(m_location), c(m_notes), e(m_start), f(m_end);
     m_title->setText(m.title);
     m_location->setText(m.location);
     m_notes->setPlainText(m.notes);
-    m_allDay->setChecked(m.allDay);
+    m_allDay->setValue(m.allDay);
     m_start->setDateTime(m.start.toDateTime());
     m_end->setDateTime(m.end.toDateTime());
     refresh();

@@ -12,7 +12,9 @@
 #include <QPointer>
 
 class EventRelationsView;
-class QCheckBox;
+namespace Kit {
+class Switch;
+}
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -59,7 +61,7 @@ private:
     QLineEdit *m_title;
     QLineEdit *m_location;
     QPlainTextEdit *m_notes;
-    QCheckBox *m_allDay;
+    Kit::Switch *m_allDay;
     QDateTimeEdit *m_start;
     QDateTimeEdit *m_end;
     EventRelationsView *m_relations;

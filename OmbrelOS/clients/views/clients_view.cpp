@@ -11,18 +11,17 @@
 #include "finance/money.h"
 #include "records/clients.h"
 #include "records/saving.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolButton>
 
 namespace {
 
@@ -215,10 +214,8 @@ void ClientsView::rebuild()
     title->setObjectName(QStringLiteral("clientsTitle"));
     header->addWidget(title);
     header->addStretch();
-    auto *toggle = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), m_body), QStringLiteral("clientsArchive"),
-                             QStringLiteral("Arquivo"));
-    toggle->setChecked(m_archived);
-    connect(toggle, &QCheckBox::toggled, this, &ClientsView::setArchived);
+    auto *toggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("clientsArchive"), m_body);
+    toggle->bind([this] { return m_archived; }, [this](bool on) { setArchived(on); });
     header->addWidget(toggle);
     QPushButton *add = Kit::button(QStringLiteral("Novo cliente / entidade"), QStringLiteral("newClient"), m_body);
     connect(add, &QPushButton::clicked, this, &ClientsView::newClient);
@@ -295,12 +292,8 @@ QWidget *ClientsView::disclosure(const QString &objectName, const QString &title
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const bool isOpen = open.contains(client);
-    auto *header = Kit::name(new QToolButton(group), objectName, title);
-    header->setText(title);
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setArrowType(isOpen ? Qt::DownArrow : Qt::RightArrow);
-    header->setAutoRaise(true);
+    auto *header = new Kit::Disclosure(title, objectName, group);
+    header->keepIn(open, client);
     column->addWidget(header);
     auto *body = new QWidget(group);
     body->setObjectName(objectName + QStringLiteral("Body"));
@@ -311,18 +304,8 @@ QWidget *ClientsView::disclosure(const QString &objectName, const QString &title
         r->setParent(body);
         list->addWidget(r);
     }
-    body->setVisible(isOpen);
+    header->fold(body);
     column->addWidget(body);
-    QSet<QUuid> *set = &open;
-    connect(header, &QToolButton::clicked, this, [header, body, set, client] {
-        const bool on = !set->contains(client);
-        if (on)
-            set->insert(client);
-        else
-            set->remove(client);
-        header->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(on);
-    });
     return group;
 }
 
@@ -433,14 +416,19 @@ void ClientsView::dossierFinance(QVBoxLayout *column, QWidget *box, const Client
 void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d)
 {
     for (const MonthlyRoutine &r : d.routines) {
-        auto *toggle = Kit::name(new QCheckBox(QStringLiteral("Gerar planeamento ao abrir a app"), box),
-                                 QStringLiteral("routineToggle-") + uuidText(r.id),
-                                 QStringLiteral("Gerar planeamento ao abrir a app"));
-        toggle->setChecked(r.enabled);
+        auto *toggle = new Kit::Switch(QStringLiteral("Gerar planeamento ao abrir a app"),
+                                       QStringLiteral("routineToggle-") + uuidText(r.id), box);
         const QUuid routineID = r.id;
-        connect(toggle, &QCheckBox::toggled, this, [this, routineID](bool on) {
-            m_store.updateWorkspace([&](WorkspaceData &s) { ClientRoutine::setEnabled(s, routineID, on); });
-        });
+        toggle->bind(
+            [this, routineID] {
+                for (const MonthlyRoutine &stored : m_store.world().workspace().routines.value_or(QList<MonthlyRoutine>{}))
+                    if (stored.id == routineID)
+                        return stored.enabled;
+                return false;
+            },
+            [this, routineID](bool on) {
+                m_store.updateWorkspace([&](WorkspaceData &s) { ClientRoutine::setEnabled(s, routineID, on); });
+            });
         column->addWidget(toggle, 0, Qt::AlignLeft);
     }
     column->addWidget(Kit::plainLabel(QStringLiteral("Rotina mensal de conteúdos"), Kit::TextStyle::headline, box));

@@ -17,7 +17,6 @@
 class CalendarBridge;
 class Clock;
 class ClientEditor;
-class QCheckBox;
 class QDialog;
 class QVBoxLayout;
 class Store;

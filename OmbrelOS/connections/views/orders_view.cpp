@@ -3,6 +3,7 @@
 #include "connections/views/round_panel.h"
 #include "editor/views/workspace_editor.h"
 #include "records/reference.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -212,10 +212,7 @@ void OrdersView::orderFigures(QVBoxLayout *col, QWidget *card, const LocalOrder 
 void OrdersView::orderItems(QVBoxLayout *col, QWidget *card, const LocalOrder &o)
 {
     const QString label = QStringLiteral("Artigos · ") + QString::number(o.items->size());
-    auto *toggle = Kit::name(new QToolButton(card), QStringLiteral("orderItems"), label);
-    toggle->setText(label);
-    toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *toggle = new Kit::Disclosure(label, QStringLiteral("orderItems"), card);
     auto *lines = new QWidget(card);
     lines->setObjectName(QStringLiteral("orderLines"));
     auto *linesCol = new QVBoxLayout(lines);
@@ -227,19 +224,8 @@ void OrdersView::orderItems(QVBoxLayout *col, QWidget *card, const LocalOrder &o
         item->setWordWrap(true);
         linesCol->addWidget(item);
     }
-    const bool open = m_openItems.contains(o.id);
-    toggle->setChecked(open);
-    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    lines->setVisible(open);
-    const QUuid id = o.id;
-    connect(toggle, &QToolButton::toggled, this, [this, id, toggle, lines](bool on) {
-        if (on)
-            m_openItems.insert(id);
-        else
-            m_openItems.remove(id);
-        toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        lines->setVisible(on);
-    });
+    toggle->keepIn(m_openItems, o.id);
+    toggle->fold(lines);
     col->addWidget(toggle, 0, Qt::AlignLeft);
     col->addWidget(lines);
 

@@ -9,8 +9,11 @@
 
 class Clock;
 class DashboardView;
+class QHBoxLayout;
+class QUuid;
 class QVBoxLayout;
 class Store;
+struct WorkTask;
 
 class ApprovalsArea : public QWidget {
     Q_OBJECT
@@ -20,6 +23,10 @@ public:
 
 private:
     void rebuildSoon();
+    // The blocks of the area, top to bottom.
+    QWidget *approval(const WorkTask &task, bool awaitsAgent);
+    QHBoxLayout *decision(const QUuid &id, bool awaitsAgent, QWidget *row);
+    void addDecisionLog(QVBoxLayout *stack, const QList<QString> &decisions);
 
     Store &m_store;
     const Clock &m_clock;

@@ -10,16 +10,15 @@
 #include "finance/book.h"
 #include "finance/money.h"
 #include "finance/views/finance_view.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -27,19 +26,6 @@ QLabel *wrapped(QLabel *label)
 {
     label->setWordWrap(true);
     return label;
-}
-
-// A disclosure header: an arrow and a title, open or closed.
-QToolButton *disclosure(const QString &title, const QString &objectName, bool open, QWidget *parent)
-{
-    auto *header = Kit::name(new QToolButton(parent), objectName, title);
-    header->setText(Kit::buttonText(title));
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    header->setAutoRaise(true);
-    header->setCheckable(true);
-    header->setChecked(open);
-    return header;
 }
 
 } // namespace
@@ -107,38 +93,41 @@ QWidget *BriefingView::settings(QWidget *parent)
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    QToolButton *header = disclosure(QStringLiteral("Personalizar o Centro de comandos"),
-                                     QStringLiteral("briefingSettings"), m_settingsOpen, group);
+    auto *header = new Kit::Disclosure(QStringLiteral("Personalizar o Centro de comandos"),
+                                       QStringLiteral("briefingSettings"), group);
     Kit::setTextStyle(header, Kit::TextStyle::callout);
+    header->keepIn(m_settingsOpen);
     column->addWidget(header, 0, Qt::AlignLeft);
-    connect(header, &QToolButton::clicked, this, [this](bool open) {
-        m_settingsOpen = open;
-        rebuildSoon();
-    });
+    connect(header, &Kit::Disclosure::changed, this, &BriefingView::rebuildSoon);
     if (!m_settingsOpen)
         return group;
 
-    const WorkspaceData own = m_services.store.world().workspace();
-    for (const QString &name : Dashboard::widgetNames()) {
-        auto *box = Kit::name(new QCheckBox(name, group), QStringLiteral("widgetSwitch:") + name, name);
+    Store &store = m_services.store;
+    const auto addSwitch = [&](const QString &label, const QString &objectName, std::function<bool()> read,
+                               std::function<void(bool)> write) {
+        auto *box = new Kit::Switch(label, objectName, group);
         Kit::setTextStyle(box, Kit::TextStyle::callout);
-        box->setChecked(Dashboard::visible(own, name));
-        connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
-            m_services.store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setVisible(d, name, on); });
-            rebuildSoon(); // a refused change shows the stored position again
+        // The rest of the briefing follows the stored settings.
+        box->bind(std::move(read), [this, write = std::move(write)](bool on) {
+            write(on);
+            rebuildSoon();
         });
         column->addWidget(box, 0, Qt::AlignLeft);
-    }
-    const QString charts = QStringLiteral("Gráficos financeiros");
-    auto *finance = Kit::name(new QCheckBox(charts, group), QStringLiteral("financeChartsSwitch"), charts);
-    Kit::setTextStyle(finance, Kit::TextStyle::callout);
-    finance->setChecked(FinanceBook::financial(own).showOnDashboard);
-    connect(finance, &QCheckBox::clicked, this, [this](bool on) {
-        m_services.store.updateWorkspace(
-            [&](WorkspaceData &d) { FinanceBook::editFinance(d, [&](FinanceData &f) { f.showOnDashboard = on; }); });
-        rebuildSoon();
-    });
-    column->addWidget(finance, 0, Qt::AlignLeft);
+    };
+    for (const QString &name : Dashboard::widgetNames())
+        addSwitch(
+            name, QStringLiteral("widgetSwitch:") + name,
+            [&store, name] { return Dashboard::visible(store.world().workspace(), name); },
+            [&store, name](bool on) {
+                store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setVisible(d, name, on); });
+            });
+    addSwitch(
+        QStringLiteral("Gráficos financeiros"), QStringLiteral("financeChartsSwitch"),
+        [&store] { return FinanceBook::financial(store.world().workspace()).showOnDashboard; },
+        [&store](bool on) {
+            store.updateWorkspace(
+                [&](WorkspaceData &d) { FinanceBook::editFinance(d, [&](FinanceData &f) { f.showOnDashboard = on; }); });
+        });
     return group;
 }
 
@@ -296,13 +285,11 @@ QWidget *BriefingView::operationalSummary(QWidget *parent)
     }
     const QList<LocalReport> reports = Dashboard::todayReports(world, now);
     if (!reports.isEmpty()) {
-        QToolButton *header = disclosure(Dashboard::reportsTitle(int(reports.size())),
-                                         QStringLiteral("todayReports"), m_reportsOpen, card);
+        auto *header = new Kit::Disclosure(Dashboard::reportsTitle(int(reports.size())),
+                                           QStringLiteral("todayReports"), card);
+        header->keepIn(m_reportsOpen);
         card->column()->addWidget(header, 0, Qt::AlignLeft);
-        connect(header, &QToolButton::clicked, this, [this](bool open) {
-            m_reportsOpen = open;
-            rebuildSoon();
-        });
+        connect(header, &Kit::Disclosure::changed, this, &BriefingView::rebuildSoon);
         if (m_reportsOpen)
             for (const LocalReport &r : reports) {
                 auto *block = new QWidget(card);
@@ -356,22 +343,19 @@ QWidget *BriefingView::permissionsCard(QWidget *parent)
         QStringLiteral("Autoriza apenas a leitura dos dados locais para este resumo. As equipas permanecem "
                        "independentes."),
         Kit::TextStyle::caption, card)));
-    const World &world = m_services.store.world();
-    const QList<QUuid> included = world.workspace().briefingSpaces;
-    for (const CampusSpace *space : Dashboard::includableSpaces(world)) {
+    for (const CampusSpace *space : Dashboard::includableSpaces(m_services.store.world())) {
         const QUuid id = space->id;
-        auto *box =
-            Kit::name(new QCheckBox(Kit::buttonText(space->name), card), QStringLiteral("includeSpace:") + uuidText(id),
-                      space->name);
-        box->setChecked(included.contains(id));
-        connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
-            m_services.store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setIncluded(d, id, on); });
-            // The briefing covers every included space again, whatever the
-            // commit's outcome.
-            if (m_frame)
-                m_frame->setBriefingFilter(QString());
-            rebuildSoon();
-        });
+        auto *box = new Kit::Switch(space->name, QStringLiteral("includeSpace:") + uuidText(id), card);
+        Store &store = m_services.store;
+        box->bind([&store, id] { return store.world().workspace().briefingSpaces.contains(id); },
+                  [this, &store, id](bool on) {
+                      store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setIncluded(d, id, on); });
+                      // The briefing covers every included space again,
+                      // whatever the commit's outcome.
+                      if (m_frame)
+                          m_frame->setBriefingFilter(QString());
+                      rebuildSoon();
+                  });
         card->column()->addWidget(box, 0, Qt::AlignLeft);
     }
     return card;

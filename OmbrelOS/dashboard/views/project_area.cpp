@@ -8,16 +8,15 @@
 #include "office/palette.h"
 #include "records/templates.h"
 #include "records/views/template_view.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -46,18 +45,6 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
     line->addWidget(label);
     line->addStretch();
     return row;
-}
-
-QToolButton *disclosure(const QString &title, const QString &objectName, bool open, QWidget *parent)
-{
-    auto *header = Kit::name(new QToolButton(parent), objectName, title);
-    header->setText(Kit::buttonText(title));
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    header->setAutoRaise(true);
-    header->setCheckable(true);
-    header->setChecked(open);
-    return header;
 }
 
 // A flat row button whose label is laid out by the caller.
@@ -117,10 +104,8 @@ void ProjectArea::rebuild()
     auto *stack = Kit::freshBody(m_column, m_body, this, 16);
     m_body = stack->parentWidget();
 
-    const QString toggleText = QStringLiteral("Arquivo de projetos");
-    auto *toggle = Kit::name(new QCheckBox(toggleText, m_body), QStringLiteral("projectArchiveSwitch"), toggleText);
-    toggle->setChecked(archived());
-    connect(toggle, &QCheckBox::clicked, this, &ProjectArea::setArchived);
+    auto *toggle = new Kit::Switch(QStringLiteral("Arquivo de projetos"), QStringLiteral("projectArchiveSwitch"), m_body);
+    toggle->bind([this] { return archived(); }, [this](bool on) { setArchived(on); });
     stack->addWidget(toggle, 0, Qt::AlignLeft);
 
     const WorkspaceData space = m_services.store.world().workspace();
@@ -221,14 +206,11 @@ void ProjectArea::cardProgress(QVBoxLayout *column, QWidget *card, const Dashboa
 // The tasks of the project, folded away unless asked for.
 void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s)
 {
-    const bool tasksOpen = m_tasksOpen.contains(id);
-    QToolButton *tasksHeader = disclosure(QStringLiteral("Tarefas associadas"), QStringLiteral("projectTasks"), tasksOpen, card);
+    auto *tasksHeader = new Kit::Disclosure(QStringLiteral("Tarefas associadas"), QStringLiteral("projectTasks"), card);
+    tasksHeader->keepIn(m_tasksOpen, id);
     column->addWidget(tasksHeader, 0, Qt::AlignLeft);
-    connect(tasksHeader, &QToolButton::clicked, this, [this, id](bool open) {
-        open ? void(m_tasksOpen.insert(id)) : void(m_tasksOpen.remove(id));
-        rebuildSoon();
-    });
-    if (tasksOpen)
+    connect(tasksHeader, &Kit::Disclosure::changed, this, &ProjectArea::rebuildSoon);
+    if (tasksHeader->isOpen())
         for (qsizetype i = 0; i < s.tasks.size(); ++i) {
             const WorkTask t = s.tasks[i];
             QPushButton *row = rowButton(QStringLiteral("projectTask:%1").arg(i), t.title, card);
@@ -249,15 +231,11 @@ void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id,
 // Appointments of the coming 30 days, one row per occurrence.
 void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s)
 {
-    const bool appointmentsOpen = m_appointmentsOpen.contains(id);
-    QToolButton *appointmentsHeader =
-        disclosure(s.appointmentsTitle(), QStringLiteral("projectAppointments"), appointmentsOpen, card);
+    auto *appointmentsHeader = new Kit::Disclosure(s.appointmentsTitle(), QStringLiteral("projectAppointments"), card);
+    appointmentsHeader->keepIn(m_appointmentsOpen, id);
     column->addWidget(appointmentsHeader, 0, Qt::AlignLeft);
-    connect(appointmentsHeader, &QToolButton::clicked, this, [this, id](bool open) {
-        open ? void(m_appointmentsOpen.insert(id)) : void(m_appointmentsOpen.remove(id));
-        rebuildSoon();
-    });
-    if (appointmentsOpen)
+    connect(appointmentsHeader, &Kit::Disclosure::changed, this, &ProjectArea::rebuildSoon);
+    if (appointmentsHeader->isOpen())
         for (qsizetype i = 0; i < s.appointments.size(); ++i) {
             const CalendarItem item = s.appointments[i];
             const QString text = item.title + QStringLiteral(" · ") + startText(item.start);

@@ -5,15 +5,13 @@
 #include "dashboard/views/task_card.h"
 #include "dashboard/views/task_grid.h"
 #include "dashboard/work_area.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 
 TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
@@ -22,52 +20,7 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
     setObjectName(QStringLiteral("taskArea"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
-
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(Kit::plainLabel(QStringLiteral("Responsável"), Kit::TextStyle::body, this));
-    m_assignee = Kit::name(new QComboBox(this), QStringLiteral("taskAssignee"), QStringLiteral("Responsável"));
-    m_assignee->setMaximumWidth(220);
-    m_assignee->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_assignee->setMinimumContentsLength(12);
-    controls->addWidget(m_assignee);
-
-    // "Vista": two segments, "Quadro" and "Lista", 150 points together.
-    auto *segments = new QWidget(this);
-    segments->setObjectName(QStringLiteral("taskView"));
-    segments->setAccessibleName(QStringLiteral("Vista"));
-    segments->setFixedWidth(150);
-    auto *segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    m_boardButton = Kit::button(QStringLiteral("Quadro"), QStringLiteral("taskViewBoard"), segments);
-    m_listButton = Kit::button(QStringLiteral("Lista"), QStringLiteral("taskViewList"), segments);
-    auto *group = new QButtonGroup(segments);
-    for (QPushButton *b : {m_boardButton, m_listButton}) {
-        b->setCheckable(true);
-        group->addButton(b);
-        segmentRow->addWidget(b, 1);
-    }
-    group->setExclusive(true);
-    controls->addWidget(segments);
-
-    m_grid = Kit::button(QStringLiteral("Grelha"), QStringLiteral("taskGridToggle"), this);
-    m_grid->setCheckable(true);
-    // The chosen segment and the grid toggle stay visibly pressed.
-    const QColor lime = Kit::color(Kit::Color::accent);
-    const QString pressed = QStringLiteral("QPushButton:checked { background: rgba(%1, %2, %3, 90); border: 1px solid "
-                                           "rgba(%1, %2, %3, 160); border-radius: 4px; padding: 3px 10px; }")
-                                .arg(lime.red())
-                                .arg(lime.green())
-                                .arg(lime.blue());
-    for (QPushButton *b : {m_boardButton, m_listButton, m_grid})
-        b->setStyleSheet(pressed);
-    controls->addWidget(m_grid);
-    controls->addStretch();
-    m_archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), this), QStringLiteral("taskArchive"),
-                          QStringLiteral("Arquivo"));
-    controls->addWidget(m_archive);
-    m_column->addLayout(controls);
-
+    m_column->addLayout(buildControls());
     m_empty = DashboardKit::empty(QStringLiteral("Nenhuma tarefa nesta vista"),
                                   QStringLiteral("Cria uma tarefa ou ajusta a pesquisa e o arquivo."), this);
     m_column->addWidget(m_empty);
@@ -75,6 +28,41 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
     m_cards->onOpen = [this](const WorkTask &task) { open(task); };
     m_column->addWidget(m_cards);
 
+    connect(&m_store, &Store::worldChanged, this, &TaskArea::rebuildSoon);
+    if (m_frame)
+        connect(m_frame, &DashboardView::queryChanged, this, &TaskArea::rebuildSoon);
+    rebuild();
+}
+
+// "Responsável", "Vista", "Grelha" and, at the far end, "Arquivo".
+QHBoxLayout *TaskArea::buildControls()
+{
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(Kit::plainLabel(QStringLiteral("Responsável"), Kit::TextStyle::body, this));
+    controls->addWidget(buildAssigneePicker());
+    controls->addWidget(buildViewPicker());
+    m_grid = new Kit::ToggleButton(QStringLiteral("Grelha"), QStringLiteral("taskGridToggle"), this);
+    connect(m_grid, &Kit::ToggleButton::changed, this, [this](bool on) {
+        (m_frame ? m_frame->grid : m_ownGrid) = on;
+        rebuild();
+    });
+    controls->addWidget(m_grid);
+    controls->addStretch();
+    m_archive = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("taskArchive"), this);
+    connect(m_archive, &Kit::Switch::changed, this, [this](bool on) {
+        (m_frame ? m_frame->archived : m_ownArchived) = on;
+        rebuild();
+    });
+    controls->addWidget(m_archive);
+    return controls;
+}
+
+QComboBox *TaskArea::buildAssigneePicker()
+{
+    m_assignee = Kit::name(new QComboBox(this), QStringLiteral("taskAssignee"), QStringLiteral("Responsável"));
+    m_assignee->setMaximumWidth(220);
+    m_assignee->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_assignee->setMinimumContentsLength(12);
     connect(m_assignee, &QComboBox::activated, this, [this](int i) {
         const QString value = m_assignee->itemData(i).toString();
         if (m_frame)
@@ -83,26 +71,22 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
             m_ownFilter = value;
         rebuild();
     });
-    connect(m_boardButton, &QPushButton::clicked, this, [this] {
-        (m_frame ? m_frame->board : m_ownBoard) = true;
+    return m_assignee;
+}
+
+// "Vista": two segments, "Quadro" and "Lista", 150 points together.
+Kit::Segmented *TaskArea::buildViewPicker()
+{
+    m_view = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("taskView"),
+                                {{QStringLiteral("Quadro"), QStringLiteral("taskViewBoard")},
+                                 {QStringLiteral("Lista"), QStringLiteral("taskViewList")}},
+                                this);
+    m_view->setFixedWidth(150);
+    connect(m_view, &Kit::Segmented::chosen, this, [this](int index) {
+        (m_frame ? m_frame->board : m_ownBoard) = index == 0;
         rebuild();
     });
-    connect(m_listButton, &QPushButton::clicked, this, [this] {
-        (m_frame ? m_frame->board : m_ownBoard) = false;
-        rebuild();
-    });
-    connect(m_grid, &QPushButton::clicked, this, [this](bool on) {
-        (m_frame ? m_frame->grid : m_ownGrid) = on;
-        rebuild();
-    });
-    connect(m_archive, &QCheckBox::clicked, this, [this](bool on) {
-        (m_frame ? m_frame->archived : m_ownArchived) = on;
-        rebuild();
-    });
-    connect(&m_store, &Store::worldChanged, this, &TaskArea::rebuildSoon);
-    if (m_frame)
-        connect(m_frame, &DashboardView::queryChanged, this, &TaskArea::rebuildSoon);
-    rebuild();
+    return m_view;
 }
 
 QString TaskArea::assigneeFilter() const { return m_frame ? m_frame->assigneeFilter : m_ownFilter; }
@@ -117,10 +101,9 @@ void TaskArea::rebuild()
 {
     const World &world = m_store.world();
     Kit::fillPicker(m_assignee, WorkArea::assigneeEntries(world), assigneeFilter());
-    m_boardButton->setChecked(board());
-    m_listButton->setChecked(!board());
-    m_grid->setChecked(grid());
-    m_archive->setChecked(archived());
+    m_view->setCurrent(board() ? 0 : 1);
+    m_grid->setValue(grid());
+    m_archive->setValue(archived());
 
     const QList<WorkTask> tasks = WorkArea::tasks(world, assigneeFilter(), archived(), query());
     m_empty->setVisible(tasks.isEmpty());

@@ -10,14 +10,18 @@
 
 class Clock;
 class DashboardView;
-class QCheckBox;
 class QComboBox;
-class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 class Store;
 class TaskCards;
 class TaskGridView;
 struct WorkTask;
+namespace Kit {
+class Segmented;
+class Switch;
+class ToggleButton;
+} // namespace Kit
 
 class TaskArea : public QWidget {
     Q_OBJECT
@@ -32,6 +36,9 @@ public:
     TaskCards *cards() const { return m_cards; }
 
 private:
+    QHBoxLayout *buildControls();
+    QComboBox *buildAssigneePicker();
+    Kit::Segmented *buildViewPicker();
     void rebuildSoon();
     void open(const WorkTask &task);
     QString assigneeFilter() const;
@@ -45,9 +52,9 @@ private:
     QPointer<DashboardView> m_frame;
     QVBoxLayout *m_column;
     QComboBox *m_assignee;
-    QPushButton *m_boardButton, *m_listButton;
-    QPushButton *m_grid;
-    QCheckBox *m_archive;
+    Kit::Segmented *m_view;
+    Kit::ToggleButton *m_grid;
+    Kit::Switch *m_archive;
     QWidget *m_empty;
     TaskCards *m_cards;
     QPointer<TaskGridView> m_gridView;

@@ -1,8 +1,10 @@
 #include "dashboard/views/task_card.h"
 
+#include "dashboard/views/task_board_accessible.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPen>
@@ -81,6 +83,9 @@ struct TaskCards::Metrics {
 TaskCards::TaskCards(Store &store, const Clock &clock, Mode mode, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_mode(mode)
 {
+    // Before anything asks for this widget's accessible interface (naming
+    // it does), so that the board's own is the one made.
+    TaskBoardAccessibility::install();
     setObjectName(mode == Mode::board ? QStringLiteral("taskBoard") : QStringLiteral("taskList"));
     setAccessibleName(mode == Mode::board ? QStringLiteral("Quadro") : QStringLiteral("Lista"));
     setMouseTracking(true);
@@ -156,6 +161,35 @@ const WorkArea::CardLines *TaskCards::lines(const QUuid &taskID) const
 {
     const auto at = m_index.constFind(taskID);
     return at == m_index.cend() ? nullptr : &m_cards.at(*at).lines;
+}
+
+std::optional<QUuid> TaskCards::statusMenuTask() const
+{
+    return m_menu && m_menu->isVisible() ? std::optional<QUuid>(m_menuTask) : std::nullopt;
+}
+
+const WorkTask *TaskCards::cardTask(int index) const
+{
+    return index >= 0 && index < m_cards.size() ? &m_cards.at(index).task : nullptr;
+}
+
+const WorkArea::CardLines *TaskCards::cardLines(int index) const
+{
+    return index >= 0 && index < m_cards.size() ? &m_cards.at(index).lines : nullptr;
+}
+
+QRect TaskCards::cardPartRect(int index, Part part) const
+{
+    if (index < 0 || index >= m_cards.size())
+        return {};
+    layoutFor(width());
+    return partIn(m_cards.at(index), part);
+}
+
+void TaskCards::activate(int index, Part part)
+{
+    if (index >= 0 && index < m_cards.size())
+        activate(m_cards.at(index), part);
 }
 
 // ---- Layout --------------------------------------------------------------
@@ -530,11 +564,14 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
         return;
     }
     Part part = Part::card;
-    const Card *card = cardAt(event->position().toPoint(), &part);
-    if (!card)
-        return;
-    const WorkTask task = card->task;
-    m_current = task.id;
+    if (const Card *card = cardAt(event->position().toPoint(), &part))
+        activate(*card, part);
+}
+
+void TaskCards::activate(const Card &card, Part part)
+{
+    const WorkTask task = card.task;
+    setCurrent(task.id);
     update();
     switch (part) {
     case Part::title:
@@ -542,7 +579,7 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
             onOpen(task);
         break;
     case Part::status:
-        openStatusMenu(*card);
+        openStatusMenu(card);
         break;
     case Part::archive: {
         const QUuid id = task.id;
@@ -556,6 +593,27 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void TaskCards::setCurrent(const QUuid &task)
+{
+    if (m_current == task)
+        return;
+    m_current = task;
+    tellFocus();
+}
+
+// Assistive tools follow the keyboard from card to card.
+void TaskCards::tellFocus()
+{
+    if (!hasFocus() || !m_current)
+        return;
+    const auto at = m_index.constFind(*m_current);
+    if (at == m_index.cend())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(int(*at));
+    QAccessible::updateAccessibility(&event);
+}
+
 void TaskCards::openStatusMenu(const Card &card)
 {
     if (m_menu)
@@ -565,6 +623,7 @@ void TaskCards::openStatusMenu(const Card &card)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFont(Metrics::get().caption);
     const QUuid id = card.task.id;
+    m_menuTask = id;
     for (WorkStatus s : WorkStatuses::all()) {
         QAction *action = menu->addAction(WorkStatuses::label(s));
         action->setObjectName(QStringLiteral("taskStatus:") + WorkStatuses::label(s));
@@ -586,6 +645,7 @@ void TaskCards::focusInEvent(QFocusEvent *event)
         m_current = m_cards.first().task.id;
     update();
     QWidget::focusInEvent(event);
+    tellFocus();
 }
 
 void TaskCards::focusOutEvent(QFocusEvent *event)
@@ -640,7 +700,7 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
     }
     if (next != *at) {
         update(card.rect);
-        m_current = m_cards.at(next).task.id;
+        setCurrent(m_cards.at(next).task.id);
         const QRect shown = m_cards.at(next).rect;
         update(shown);
         // Bring the card into the section's view when the cards scroll.

@@ -10,16 +10,20 @@
 // is laid out again after every commit within a frame, and the widget (so
 // its scroll position, its open status menu and the card under the
 // pointer, all kept by task id) lives on across those rebuilds.
+//
+// Assistive tools still find every card: the board's accessible interface
+// (task_board_accessible.h) has one child per card, with its title button,
+// status menu and archive button, and acts on them as a click would.
 #include "dashboard/work_area.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
 
-#include <QMenu>
 class Store;
 
 class TaskCards : public QWidget {
@@ -46,8 +50,19 @@ public:
     QRect partRect(const QUuid &taskID, Part part) const;
     // The card the keyboard acts on (Return opens it, Space its status menu).
     std::optional<QUuid> currentTask() const { return m_current; }
-    // The status menu while it is open.
+    // The status menu while it is open, and the task it is for.
     QMenu *statusMenu() const { return m_menu; }
+    std::optional<QUuid> statusMenuTask() const;
+
+    // The cards by place, as assistive tools walk them: index 0 to
+    // cardCount() - 1, board column by column.
+    int cardCount() const { return int(m_cards.size()); }
+    const WorkTask *cardTask(int index) const;
+    const WorkArea::CardLines *cardLines(int index) const;
+    QRect cardPartRect(int index, Part part) const;
+    // What a click on that part of the card does: the title opens the task,
+    // the status its menu, the archive button archives or restores it.
+    void activate(int index, Part part);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -86,7 +101,10 @@ private:
     QRect partIn(const Card &card, Part part) const;
     void paintCard(QPainter &p, const Card &card) const;
     QPixmap symbol(const QString &name, int size, const QColor &color) const;
+    void activate(const Card &card, Part part);
     void openStatusMenu(const Card &card);
+    void setCurrent(const QUuid &task);
+    void tellFocus();
 
     Store &m_store;
     const Clock &m_clock;
@@ -111,4 +129,5 @@ private:
     std::optional<QUuid> m_hovered;
     std::optional<QUuid> m_current; // the card the keyboard acts on
     QPointer<QMenu> m_menu;
+    QUuid m_menuTask;
 };

@@ -7,12 +7,12 @@
 #include "core/text.h"
 #include "office/views/figure_thumbnail.h"
 #include "office/workstations.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QFrame>
 #include <QMessageBox>
-#include <QToolButton>
 
 namespace {
 // A character at half size in a 36 × 44 frame.
@@ -201,14 +201,9 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
 // The removed agents, folded away unless asked for, each with a way back.
 void TeamOverviewView::addRemovedAgents(const QList<Bot> &removed)
 {
-    auto *group = Kit::name(new QToolButton(m_body), QStringLiteral("teamRemovedToggle"),
-                            QStringLiteral("Agentes eliminados · recuperar"));
-    group->setText(QStringLiteral("Agentes eliminados · recuperar"));
-    group->setCheckable(true);
-    group->setChecked(m_removedOpen);
-    group->setAutoRaise(true);
-    group->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    group->setArrowType(m_removedOpen ? Qt::DownArrow : Qt::RightArrow);
+    auto *group = new Kit::Disclosure(QStringLiteral("Agentes eliminados · recuperar"),
+                                      QStringLiteral("teamRemovedToggle"), m_body);
+    group->keepIn(m_removedOpen);
     m_stack->addWidget(group);
     auto *list = new QWidget(m_body);
     auto *rows = new QVBoxLayout(list);
@@ -225,11 +220,6 @@ void TeamOverviewView::addRemovedAgents(const QList<Bot> &removed)
         line->addWidget(restore);
         rows->addLayout(line);
     }
-    list->setVisible(m_removedOpen);
-    connect(group, &QToolButton::toggled, this, [this, list, group](bool open) {
-        m_removedOpen = open;
-        list->setVisible(open);
-        group->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    });
+    group->fold(list);
     m_stack->addWidget(list);
 }

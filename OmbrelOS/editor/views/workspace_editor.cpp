@@ -1,11 +1,11 @@
 #include "editor/views/workspace_editor.h"
 
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "calendar/views/event_relations_view.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -16,7 +16,6 @@
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QToolButton>
 
 namespace {
 
@@ -100,12 +99,6 @@ void clearRows(QVBoxLayout *layout, WorkspaceEditor::Rows &rows)
     }
     rows.widgets.clear();
     rows.keys.clear();
-}
-
-void setHeader(QToolButton *header, const QString &title)
-{
-    header->setText(title);
-    Kit::name(header, header->objectName(), title);
 }
 
 QDateTime shown(Instant at) { return at.toDateTime(); }
@@ -259,9 +252,8 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
         m_badge->setPriority(m_model.priority);
     });
 
-    m_hasDate = Kit::name(new QCheckBox(QStringLiteral("Definir prazo")), QStringLiteral("editorHasDate"),
-                          QStringLiteral("Definir prazo"));
-    connect(m_hasDate, &QCheckBox::toggled, this, [this](bool on) {
+    m_hasDate = new Kit::Switch(QStringLiteral("Definir prazo"), QStringLiteral("editorHasDate"));
+    connect(m_hasDate, &Kit::Switch::changed, this, [this](bool on) {
         m_model.hasDate = on;
         refresh();
     });
@@ -295,35 +287,22 @@ QComboBox *WorkspaceEditor::boundPicker(QBoxLayout *into, const QString &title, 
     return combo;
 }
 
-QWidget *WorkspaceEditor::disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body)
+QWidget *WorkspaceEditor::disclosure(const QString &objectName, Kit::Disclosure *&header, QVBoxLayout *&body)
 {
     auto *group = new QWidget;
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    header = new QToolButton;
-    header->setObjectName(objectName);
-    header->setCheckable(true);
-    header->setChecked(false); // every group starts closed
-    header->setAutoRaise(true);
-    header->setArrowType(Qt::RightArrow);
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header = new Kit::Disclosure(QString(), objectName); // every group starts closed
     Kit::setTextStyle(header, Kit::TextStyle::headline);
-    // A plain line that opens and closes, not a pressed-in button.
-    header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0; }"));
     layout->addWidget(header);
     auto *content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
     body = new QVBoxLayout(content);
     body->setContentsMargins(22, 0, 0, 0);
     body->setSpacing(8);
-    content->hide();
+    header->fold(content);
     layout->addWidget(content);
-    QToolButton *button = header;
-    connect(header, &QToolButton::toggled, content, [button, content](bool open) {
-        content->setVisible(open);
-        button->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    });
     return group;
 }
 
@@ -373,9 +352,9 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
                              &WorkspaceEditorModel::canAddCheck, &WorkspaceEditorModel::addCheck);
 
     QVBoxLayout *dependencies = nullptr;
-    QToolButton *dependencyHeader = nullptr;
+    Kit::Disclosure *dependencyHeader = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorDependencies"), dependencyHeader, dependencies));
-    setHeader(dependencyHeader, QStringLiteral("Depende de outras tarefas"));
+    dependencyHeader->setTitle(QStringLiteral("Depende de outras tarefas"));
     m_dependencyList = dependencies;
 
     QVBoxLayout *comments = nullptr;
@@ -397,9 +376,8 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     m_relations->setObjectName(QStringLiteral("editorRelations"));
     form->addWidget(m_relations);
 
-    m_allDay = Kit::name(new QCheckBox(QStringLiteral("Dia inteiro")), QStringLiteral("editorAllDay"),
-                         QStringLiteral("Dia inteiro"));
-    connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_model.allDay = on; });
+    m_allDay = new Kit::Switch(QStringLiteral("Dia inteiro"), QStringLiteral("editorAllDay"));
+    connect(m_allDay, &Kit::Switch::changed, this, [this](bool on) { m_model.allDay = on; });
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
 
     // Both times stay shown on an all-day appointment; saving ignores them.
@@ -452,8 +430,8 @@ void WorkspaceEditor::refresh()
         refreshStructure();
     if (m_relations) {
         m_relations->setData(m.targetData());
-        const QSignalBlocker a(m_allDay), s(m_start), e(m_end);
-        m_allDay->setChecked(m.allDay);
+        const QSignalBlocker s(m_start), e(m_end);
+        m_allDay->setValue(m.allDay);
         m_start->setDateTime(shown(m.date));
         m_end->setDateTime(shown(m.endDate));
         QList<EditorChoice> repetitions;
@@ -473,10 +451,10 @@ void WorkspaceEditor::refreshTask()
     m_assignmentNote->setVisible(bool(note));
     m_noAgents->setVisible(m.hasNoActiveAgents());
     {
-        const QSignalBlocker s(m_status), p(m_priority), h(m_hasDate), d(m_due);
+        const QSignalBlocker s(m_status), p(m_priority), d(m_due);
         m_status->setCurrentIndex(m_status->findData(int(m.status)));
         m_priority->setCurrentIndex(m_priority->findData(int(m.priority)));
-        m_hasDate->setChecked(m.hasDate);
+        m_hasDate->setValue(m.hasDate);
         m_due->setDate(shown(m.date).date());
     }
     m_dueRow->setVisible(m.hasDate);
@@ -495,10 +473,10 @@ void WorkspaceEditor::syncToggles(QVBoxLayout *list, Rows &rows, const QList<Tog
         clearRows(list, rows);
         for (qsizetype i = 0; i < toggles.size(); ++i) {
             const Toggle &t = toggles.at(i);
-            auto *box = Kit::name(new QCheckBox(Kit::buttonText(t.label)), t.objectName, t.label);
+            auto *box = new Kit::Switch(t.label, t.objectName);
             if (t.warn)
                 Kit::setTextColor(box, Kit::Color::orange);
-            connect(box, &QCheckBox::toggled, this, [this, i, onToggle](bool on) {
+            connect(box, &Kit::Switch::changed, this, [this, i, onToggle](bool on) {
                 onToggle(i, on);
                 refresh();
             });
@@ -508,9 +486,7 @@ void WorkspaceEditor::syncToggles(QVBoxLayout *list, Rows &rows, const QList<Tog
         rows.keys = keys;
     }
     for (qsizetype i = 0; i < rows.widgets.size(); ++i) {
-        auto *box = static_cast<QCheckBox *>(rows.widgets.at(i));
-        const QSignalBlocker quiet(box);
-        box->setChecked(toggles.at(i).on);
+        static_cast<Kit::Switch *>(rows.widgets.at(i))->setValue(toggles.at(i).on);
     }
 }
 
@@ -521,7 +497,7 @@ void WorkspaceEditor::refreshStructure()
     if (m_blocked->text() != m.blocked)
         m_blocked->setText(m.blocked);
 
-    setHeader(m_checklistHeader, m.checklistTitle());
+    m_checklistHeader->setTitle(m.checklistTitle());
     QList<Toggle> steps;
     for (qsizetype i = 0; i < m.checks.size(); ++i) {
         const WorkCheck &c = m.checks.at(i);
@@ -542,7 +518,7 @@ void WorkspaceEditor::refreshStructure()
         m_model.setDependency(QUuid::fromString(dependencies.at(i).key), on);
     });
 
-    setHeader(m_commentsHeader, m.commentsTitle());
+    m_commentsHeader->setTitle(m.commentsTitle());
     QStringList commentIds;
     for (const WorkComment &c : m.comments)
         commentIds << uuidText(c.id);

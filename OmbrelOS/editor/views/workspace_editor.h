@@ -12,7 +12,6 @@
 
 class EventRelationsView;
 class PriorityBadge;
-class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -20,9 +19,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 class QBoxLayout;
 class QVBoxLayout;
+namespace Kit {
+class Disclosure;
+class Switch;
+} // namespace Kit
 
 class WorkspaceEditor : public QDialog {
     Q_OBJECT
@@ -58,7 +60,7 @@ private:
     // A picker whose choice goes straight into a text of the working copy.
     QComboBox *boundPicker(QBoxLayout *into, const QString &title, const QString &objectName,
                            QString WorkspaceEditorModel::*value);
-    QWidget *disclosure(const QString &objectName, QToolButton *&header, QVBoxLayout *&body);
+    QWidget *disclosure(const QString &objectName, Kit::Disclosure *&header, QVBoxLayout *&body);
 
     // Shows the working copy and the world as they are now.
     void refresh();
@@ -90,18 +92,18 @@ private:
     // task
     QComboBox *m_project = nullptr, *m_assignment = nullptr, *m_status = nullptr, *m_priority = nullptr;
     QLabel *m_assignmentNote = nullptr, *m_noAgents = nullptr;
-    QCheckBox *m_hasDate = nullptr;
+    Kit::Switch *m_hasDate = nullptr;
     QWidget *m_dueRow = nullptr;
     QDateEdit *m_due = nullptr;
     QComboBox *m_parent = nullptr;
     QLineEdit *m_blocked = nullptr, *m_newCheck = nullptr, *m_newComment = nullptr;
-    QToolButton *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
+    Kit::Disclosure *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
     QVBoxLayout *m_checkList = nullptr, *m_dependencyList = nullptr, *m_commentList = nullptr;
     QPushButton *m_addCheck = nullptr, *m_addComment = nullptr;
     Rows m_checkRows, m_dependencyRows, m_commentRows;
     // appointment
     EventRelationsView *m_relations = nullptr;
-    QCheckBox *m_allDay = nullptr;
+    Kit::Switch *m_allDay = nullptr;
     QDateTimeEdit *m_start = nullptr, *m_end = nullptr;
     QComboBox *m_recurrence = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "finance/views/finance_editor.h"
 
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -144,9 +144,8 @@ void FinanceEditor::buildDates()
     connect(m_paid, &QDateEdit::dateChanged, this, [this](QDate day) { m_model.paid = onDay(m_model.paid, day); });
     m_form->addRow(QStringLiteral("Data de pagamento"), m_paid);
 
-    m_hasDue = Kit::name(new QCheckBox(QStringLiteral("Tem vencimento")), QStringLiteral("financeEditorHasDue"),
-                         QStringLiteral("Tem vencimento"));
-    connect(m_hasDue, &QCheckBox::toggled, this, [this](bool on) {
+    m_hasDue = new Kit::Switch(QStringLiteral("Tem vencimento"), QStringLiteral("financeEditorHasDue"));
+    connect(m_hasDue, &Kit::Switch::changed, this, [this](bool on) {
         m_model.hasDue = on;
         refresh();
     });
@@ -201,12 +200,12 @@ void FinanceEditor::refresh()
     fill(m_project, m.projectOptions(), m.project);
     fill(m_client, m.clientOptions(), m.client);
     {
-        const QSignalBlocker k(m_kind), s(m_state), d(m_date), p(m_paid), h(m_hasDue), u(m_due);
+        const QSignalBlocker k(m_kind), s(m_state), d(m_date), p(m_paid), u(m_due);
         m_kind->setCurrentIndex(m_kind->findData(int(m.value.kind)));
         m_state->setCurrentIndex(m_state->findData(int(m.value.state)));
         m_date->setDate(m.value.date.toDateTime().date());
         m_paid->setDate(m.paid.toDateTime().date());
-        m_hasDue->setChecked(m.hasDue);
+        m_hasDue->setValue(m.hasDue);
         m_due->setDate(m.due.toDateTime().date());
     }
     m_kind->setEnabled(!m.imported());

@@ -8,8 +8,10 @@
 #include <QDialog>
 #include <functional>
 
-class QCheckBox;
 class QVBoxLayout;
+namespace Kit {
+class Switch;
+}
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
@@ -42,7 +44,7 @@ private:
     QFormLayout *m_form = nullptr;
     QComboBox *m_kind = nullptr, *m_project = nullptr, *m_client = nullptr, *m_state = nullptr;
     QDateEdit *m_date = nullptr, *m_paid = nullptr, *m_due = nullptr;
-    QCheckBox *m_hasDue = nullptr;
+    Kit::Switch *m_hasDue = nullptr;
     QLabel *m_importNote = nullptr;
     QLabel *m_error = nullptr;
 };

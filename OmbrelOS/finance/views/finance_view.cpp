@@ -6,12 +6,12 @@
 #include "finance/views/finance_chart.h"
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/services.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -130,12 +130,12 @@ void FinanceView::buildFigures(QVBoxLayout *stack)
 // Whether the command centre shows the charts.
 void FinanceView::buildDashboardSwitch(QVBoxLayout *stack)
 {
-    const QString show = QStringLiteral("Mostrar gráficos no Centro de comandos");
-    m_dashboard = Kit::name(new QCheckBox(show), QStringLiteral("financeDashboard"), show);
-    connect(m_dashboard, &QCheckBox::clicked, this, [this](bool on) {
-        m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
-        refresh(); // a failed commit shows the stored value again
-    });
+    m_dashboard = new Kit::Switch(QStringLiteral("Mostrar gráficos no Centro de comandos"),
+                                  QStringLiteral("financeDashboard"));
+    m_dashboard->bind([this] { return book(m_store).showOnDashboard; },
+                      [this](bool on) {
+                          m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
+                      });
     stack->addWidget(m_dashboard, 0, Qt::AlignLeft);
 }
 
@@ -151,17 +151,15 @@ void FinanceView::buildFilters(QVBoxLayout *stack)
         refresh();
     });
     controls->addWidget(search, 1);
-    QPushButton *grid = Kit::button(QStringLiteral("Grelha"), QStringLiteral("financeGridToggle"));
-    grid->setCheckable(true);
-    connect(grid, &QPushButton::toggled, this, [this](bool on) {
+    auto *grid = new Kit::ToggleButton(QStringLiteral("Grelha"), QStringLiteral("financeGridToggle"));
+    grid->bind([this] { return m_grid; }, [this](bool on) {
         m_grid = on;
         refresh();
     });
     controls->addWidget(grid);
-    auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo")), QStringLiteral("financeArchive"),
-                              QStringLiteral("Arquivo"));
+    auto *archive = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("financeArchive"));
     archive->setFixedWidth(130);
-    connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+    archive->bind([this] { return m_archived; }, [this](bool on) {
         m_archived = on;
         refresh();
     });
@@ -289,10 +287,7 @@ void FinanceView::refresh()
 
     if (m_compact)
         return;
-    {
-        const QSignalBlocker quiet(m_dashboard);
-        m_dashboard->setChecked(data.showOnDashboard);
-    }
+    m_dashboard->setValue(data.showOnDashboard);
     rebuildList(FinanceScreen::visible(data.entries, m_archived, m_year, m_query));
 }
 

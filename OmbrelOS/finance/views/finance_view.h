@@ -16,13 +16,15 @@
 
 class FinanceChart;
 class FinanceEditor;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class Store;
 struct Services;
+namespace Kit {
+class Switch;
+}
 
 class FinanceView : public QWidget {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
     FinanceView(Store &store, bool compact, QWidget *parent = nullptr);
 
     int year() const { return m_year; }
+    // The list's switches: as a grid, and the archived entries instead.
+    bool grid() const { return m_grid; }
+    bool archived() const { return m_archived; }
     // The sheet open over the screen, or null.
     FinanceEditor *editor() const;
 
@@ -58,7 +63,7 @@ private:
 
     QComboBox *m_yearPicker = nullptr;
     FinanceChart *m_chart = nullptr;
-    QCheckBox *m_dashboard = nullptr;
+    Kit::Switch *m_dashboard = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listStack = nullptr;

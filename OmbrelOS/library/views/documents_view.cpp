@@ -4,11 +4,11 @@
 #include "library/attachments.h"
 #include "library/views/knowledge_editor.h"
 #include "platform/background.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -101,9 +101,8 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
         rebuild();
     });
     controls->addWidget(m_projects);
-    auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), this), QStringLiteral("documentsArchiveToggle"),
-                              QStringLiteral("Arquivo"));
-    connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+    auto *archive = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("documentsArchiveToggle"), this);
+    archive->bind([this] { return m_archive; }, [this](bool on) {
         m_archive = on;
         rebuild();
     });

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -38,6 +37,8 @@ public:
 
     explicit DocumentsView(const Services &services, QWidget *parent = nullptr);
     ~DocumentsView() override;
+    // The archive switch: archived ones are listed instead.
+    bool archived() const { return m_archive; }
 
     void setFilePanels(FilePanels panels) { m_files = std::move(panels); }
     // The limits of the helper process that reads a PDF; tests set small ones.

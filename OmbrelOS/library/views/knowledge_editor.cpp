@@ -2,11 +2,11 @@
 
 #include "core/identity.h"
 #include "library/knowledge_pages.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,10 +74,9 @@ KnowledgeEditor::KnowledgeEditor(Store &store, const Knowledge &item, std::optio
     Kit::fillPicker(tables, tableEntries, m_table);
     connect(tables, &QComboBox::activated, this, [this, tables](int i) { m_table = tables->itemData(i).toString(); });
 
-    const QString confirmText = QStringLiteral("Disponibilizar esta informação confirmada aos agentes");
-    auto *confirmed = Kit::name(new QCheckBox(confirmText, this), QStringLiteral("pageConfirmedToggle"), confirmText);
-    confirmed->setChecked(m_value.confirmed);
-    connect(confirmed, &QCheckBox::toggled, this, [this](bool on) { m_value.confirmed = on; });
+    auto *confirmed = new Kit::Switch(QStringLiteral("Disponibilizar esta informação confirmada aos agentes"),
+                                      QStringLiteral("pageConfirmedToggle"), this);
+    confirmed->bind([this] { return m_value.confirmed; }, [this](bool on) { m_value.confirmed = on; });
     stack->addWidget(confirmed);
 
     auto *buttons = new QHBoxLayout;

@@ -5,11 +5,11 @@
 #include "library/views/knowledge_editor.h"
 #include "office/palette.h"
 #include "tables/views/table_editor.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
@@ -48,9 +48,8 @@ KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m
         rebuild();
     });
     filters->addWidget(search, 1);
-    auto *archive = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), this), QStringLiteral("knowledgeArchiveToggle"),
-                              QStringLiteral("Arquivo"));
-    connect(archive, &QCheckBox::toggled, this, [this](bool on) {
+    auto *archive = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("knowledgeArchiveToggle"), this);
+    archive->bind([this] { return m_archive; }, [this](bool on) {
         m_archive = on;
         rebuild();
     });

@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -20,6 +19,8 @@ class KnowledgeView final : public QWidget {
     Q_OBJECT
 public:
     explicit KnowledgeView(Store &store, QWidget *parent = nullptr);
+    // The archive switch: archived ones are listed instead.
+    bool archived() const { return m_archive; }
 
     // Opens a link of a page's text: only http, https and mailto addresses;
     // returns whether it was handed to the desktop.

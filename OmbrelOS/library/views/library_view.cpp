@@ -3,15 +3,14 @@
 #include "editor/views/workspace_editor.h"
 #include "library/views/documents_view.h"
 #include "library/views/knowledge_view.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 const QString kPages = QStringLiteral("Páginas");
@@ -25,30 +24,13 @@ LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(pa
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
 
-    // A segmented picker: two buttons of which one is always chosen.
-    auto *segments = new QWidget(this);
-    segments->setObjectName(QStringLiteral("libraryTabs"));
-    segments->setAccessibleName(QStringLiteral("Biblioteca"));
-    segments->setFixedWidth(280);
-    auto *segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    // The chosen segment in the accent, as a segmented control shows it.
-    const QColor accent = Kit::color(Kit::Color::accent), onAccent = Kit::color(Kit::Color::onAccent);
-    segments->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; border: none; }")
-                                .arg(accent.name(), onAccent.name()));
-    m_tabs = new QButtonGroup(this);
-    m_tabs->setExclusive(true);
-    for (const QString &label : {kPages, kFiles}) {
-        QPushButton *b = Kit::button(label, label == kPages ? QStringLiteral("pagesTab") : QStringLiteral("filesTab"), segments);
-        b->setCheckable(true);
-        b->setChecked(label == m_tab);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_tabs->addButton(b);
-        segmentRow->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, label] { setTab(label); });
-    }
-    stack->addWidget(segments);
+    // Two segments of which one is always chosen.
+    m_tabs = new Kit::Segmented(QStringLiteral("Biblioteca"), QStringLiteral("libraryTabs"),
+                                {{kPages, QStringLiteral("pagesTab")}, {kFiles, QStringLiteral("filesTab")}}, this);
+    m_tabs->setFixedWidth(280);
+    m_tabs->setCurrent(m_tab == kFiles ? 1 : 0);
+    connect(m_tabs, &Kit::Segmented::chosen, this, [this](int i) { setTab(i == 1 ? kFiles : kPages); });
+    stack->addWidget(m_tabs);
 
     QLabel *lead = Kit::secondaryLabel(
         QStringLiteral("Biblioteca local deste espaço. Páginas para informação escrita; ficheiros para os documentos "
@@ -68,8 +50,7 @@ LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(pa
 
 void LibraryView::setTab(const QString &tab)
 {
-    for (QAbstractButton *b : m_tabs->buttons())
-        b->setChecked(b->text() == tab);
+    m_tabs->setCurrent(tab == kFiles ? 1 : tab == kPages ? 0 : -1);
     if (tab == m_tab)
         return;
     m_tab = tab;
@@ -96,25 +77,16 @@ void LibraryView::showTab()
     auto *group = new QVBoxLayout(m_notes);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(0);
-    m_notesHeader = Kit::name(new QToolButton(m_notes), QStringLiteral("notesToggle"), QStringLiteral("Notas existentes"));
-    m_notesHeader->setText(QStringLiteral("Notas existentes"));
-    m_notesHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_notesHeader->setArrowType(Qt::RightArrow);
-    m_notesHeader->setAutoRaise(true);
-    m_notesHeader->setCheckable(true);
+    m_notesHeader = new Kit::Disclosure(QStringLiteral("Notas existentes"), QStringLiteral("notesToggle"), m_notes);
+    m_notesHeader->keepIn(m_notesOpen);
     group->addWidget(m_notesHeader);
     auto *body = new QWidget(m_notes);
     body->setObjectName(QStringLiteral("notesBody"));
     m_noteRows = new QVBoxLayout(body);
     m_noteRows->setContentsMargins(18, 4, 0, 0);
     m_noteRows->setSpacing(0);
-    body->hide();
+    m_notesHeader->fold(body);
     group->addWidget(body);
-    connect(m_notesHeader, &QToolButton::toggled, this, [this, body](bool open) {
-        m_notesOpen = open;
-        m_notesHeader->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(open);
-    });
     m_content->addWidget(m_notes);
     refreshNotes();
 }

@@ -7,8 +7,10 @@
 
 #include <QWidget>
 
-class QButtonGroup;
-class QToolButton;
+namespace Kit {
+class Disclosure;
+class Segmented;
+} // namespace Kit
 class QVBoxLayout;
 
 class LibraryView final : public QWidget {
@@ -28,10 +30,10 @@ private:
     QString m_tab = QStringLiteral("Páginas");
     bool m_notesOpen = false;
     Kit::Coalesced m_soon{this, [this] { refreshNotes(); }};
-    QButtonGroup *m_tabs = nullptr;
+    Kit::Segmented *m_tabs = nullptr;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_shown = nullptr;
     QWidget *m_notes = nullptr;
-    QToolButton *m_notesHeader = nullptr;
+    Kit::Disclosure *m_notesHeader = nullptr;
     QVBoxLayout *m_noteRows = nullptr;
 };

@@ -5,9 +5,9 @@
 #include "office/views/room_view.h"
 #include "office/views/sketch_painter.h"
 #include "office/workstations.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 
-#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,11 +41,11 @@ void paintCapsule(QPainter &painter, const QRectF &box, const QFont &font, const
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-// A checkbox drawn as a switch: its label, then a rounded track with a knob
+// The kit's switch drawn as one: its label, then a rounded track with a knob
 // that sits right and turns the track lime while on.
-class Switch : public QCheckBox {
+class DrawnSwitch : public Kit::Switch {
 public:
-    using QCheckBox::QCheckBox;
+    using Kit::Switch::Switch;
 
     QSize sizeHint() const override
     {
@@ -300,11 +300,10 @@ LivingOffice::LivingOffice(OfficeLife &life, std::function<void(const QString &)
         paintSketch(painter, LivingScene::wallPieces(m_plan, projection(), LivingScene::wallHeight(m_lowWalls)));
     });
 
-    m_switch = Kit::name(new Switch(QStringLiteral("Paredes baixas"), this), QStringLiteral("lowWallsSwitch"),
-                         QStringLiteral("Paredes baixas"));
-    m_switch->setChecked(m_lowWalls);
+    m_switch = new DrawnSwitch(QStringLiteral("Paredes baixas"), QStringLiteral("lowWallsSwitch"), this);
+    m_switch->setValue(m_lowWalls);
     Kit::setTextColor(m_switch, Kit::rgb({0.15, 0.20, 0.16}));
-    connect(m_switch, &QCheckBox::toggled, this, &LivingOffice::setLowWalls);
+    connect(m_switch, &Kit::Switch::changed, this, &LivingOffice::setLowWalls);
 
     m_timer.setInterval(LivingScene::beatMs);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -341,8 +340,7 @@ void LivingOffice::setLowWalls(bool low)
         m_room->setWallHeight(LivingScene::wallHeight(low));
         m_walls->invalidate();
     }
-    if (m_switch->isChecked() != low)
-        m_switch->setChecked(low);
+    m_switch->setValue(low);
 }
 
 ResidentFigure *LivingOffice::figure(const QString &name) const

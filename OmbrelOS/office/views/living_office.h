@@ -29,7 +29,9 @@
 #include <functional>
 
 class AnimationClock;
-class QCheckBox;
+namespace Kit {
+class Switch;
+}
 class RoomView;
 
 // One resident drawn as its figure over its name tag; a click anywhere on
@@ -109,7 +111,7 @@ public:
 
     RoomProjection projection() const;
     RoomView *room() const { return m_room; }
-    QCheckBox *lowWallsSwitch() const { return m_switch; }
+    Kit::Switch *lowWallsSwitch() const { return m_switch; }
     // The figures in the order of the simulation's residents.
     const QList<ResidentFigure *> &figures() const { return m_figures; }
     ResidentFigure *figure(const QString &name) const;
@@ -150,7 +152,7 @@ private:
     RoomView *m_room;
     Overlay *m_labels; // the rooms' names, under the figures
     Overlay *m_walls;  // the wall pieces again, over the figures
-    QCheckBox *m_switch;
+    Kit::Switch *m_switch;
     QList<ResidentFigure *> m_figures;
     QTimer m_timer;
 };

@@ -56,20 +56,9 @@ public:
 
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("RoomView") && object && object->isWidgetType())
-        return new RoomAccessible(static_cast<RoomView *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void RoomAccessibility::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+    installAccessible<RoomView, RoomAccessible>();
 }

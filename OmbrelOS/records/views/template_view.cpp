@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "records/clients.h"
 #include "records/templates.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -13,7 +14,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSet>
-#include <QToolButton>
 
 TemplateView::TemplateView(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_date(store.now().toDateTime())
@@ -22,13 +22,8 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const QString heading = QStringLiteral("Criar projeto a partir de um modelo");
-    m_header = Kit::name(new QToolButton(this), QStringLiteral("templatePanelHeader"), heading);
-    m_header->setText(Kit::buttonText(heading));
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setArrowType(Qt::RightArrow);
-    m_header->setAutoRaise(true);
-    m_header->setCheckable(true);
+    m_header = new Kit::Disclosure(QStringLiteral("Criar projeto a partir de um modelo"),
+                                   QStringLiteral("templatePanelHeader"), this);
     Kit::setTextStyle(m_header, Kit::TextStyle::callout);
     column->addWidget(m_header, 0, Qt::AlignLeft);
 
@@ -71,9 +66,8 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
     note->setWordWrap(true);
     rows->addWidget(note);
     column->addWidget(m_content);
-    m_content->setVisible(false);
+    m_header->fold(m_content);
 
-    connect(m_header, &QToolButton::toggled, this, &TemplateView::setExpanded);
     connect(m_templates, &QComboBox::activated, this, [this](int i) {
         m_selected = m_templates->itemData(i).toString();
         refreshButton();
@@ -91,13 +85,7 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
 
 bool TemplateView::expanded() const { return m_header->isChecked(); }
 
-void TemplateView::setExpanded(bool open)
-{
-    if (m_header->isChecked() != open)
-        m_header->setChecked(open); // comes back here through toggled
-    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    m_content->setVisible(open);
-}
+void TemplateView::setExpanded(bool open) { m_header->setOpen(open); }
 
 void TemplateView::refill()
 {

@@ -10,7 +10,9 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+namespace Kit {
+class Disclosure;
+}
 class Store;
 
 class TemplateView final : public QWidget {
@@ -37,7 +39,7 @@ private:
     QString m_selected;
     QString m_client;
     QDateTime m_date;
-    QToolButton *m_header;
+    Kit::Disclosure *m_header;
     QWidget *m_content;
     QComboBox *m_templates;
     QLineEdit *m_title;

@@ -2,11 +2,11 @@
 
 #include "tables/table_list.h"
 #include "tables/views/table_editor.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -31,9 +31,8 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     auto *header = new QHBoxLayout;
     header->addWidget(Kit::plainLabel(QStringLiteral("Tabelas deste espaço"), Kit::TextStyle::boldTitle2, content));
     header->addStretch();
-    m_archiveToggle = Kit::name(new QCheckBox(QStringLiteral("Arquivo"), content), QStringLiteral("archiveToggle"),
-                                QStringLiteral("Arquivo"));
-    connect(m_archiveToggle, &QCheckBox::toggled, this, [this](bool on) {
+    m_archiveToggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("archiveToggle"), content);
+    m_archiveToggle->bind([this] { return m_archive; }, [this](bool on) {
         m_archive = on;
         rebuild();
     });

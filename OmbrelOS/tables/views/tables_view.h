@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
-class QCheckBox;
+namespace Kit {
+class Switch;
+}
 class QLabel;
 class QVBoxLayout;
 class Store;
@@ -16,6 +18,8 @@ class TablesView final : public QWidget {
     Q_OBJECT
 public:
     explicit TablesView(Store &store, QWidget *parent = nullptr);
+    // The archive switch: archived ones are listed instead.
+    bool archived() const { return m_archive; }
 
 private:
     void rebuild();
@@ -26,7 +30,7 @@ private:
     Store &m_store;
     bool m_archive = false;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
-    QCheckBox *m_archiveToggle = nullptr;
+    Kit::Switch *m_archiveToggle = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_hint = nullptr;
 };

@@ -25,8 +25,8 @@ QString describe(const QWidget *w)
                                               text.left(40));
 }
 
-// The agenda's month grid lays out its day cells on its own, and is being
-// reworked on its own: its items are left out until then.
+// The agenda's day cells cut their titles to one or two lines on purpose
+// (their own test checks how): a cut there is no fault.
 const QStringList laidOutElsewhere{QStringLiteral("cellItem")};
 
 // Labels whose text does not fit them: a wrapped one shorter than its lines,

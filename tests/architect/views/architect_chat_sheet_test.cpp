@@ -128,7 +128,7 @@ TEST_F(ChatSheet, AskApproveAndSeeThePlanChange)
 
 TEST_F(ChatSheet, KeyPanelAndClosingCancelsTheRequest)
 {
-    drive::click(child("connectionToggle"));
+    drive::click(child<QWidget>("connectionToggle"));
     ASSERT_TRUE(child<QLineEdit>("keyField")->isVisible());
     EXPECT_TRUE(child<QLineEdit>("keyField")->text().isEmpty());
     drive::type(child<QLineEdit>("keyField"), QStringLiteral("  sk-novo  "));

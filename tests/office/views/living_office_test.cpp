@@ -5,6 +5,7 @@
 #include "office/views/animation_clock.h"
 #include "office/views/living_office.h"
 #include "office/views/room_view.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 
 #include <QCheckBox>

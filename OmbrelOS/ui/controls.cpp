@@ -1,0 +1,189 @@
+#include "ui/controls.h"
+
+#include "ui/kit.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace Kit {
+
+namespace {
+
+// Reports every change of `button`'s state that the model did not make.
+template <class Button, class Signal>
+void reportUserChanges(Button *button, const bool &quiet, Signal signal)
+{
+    QObject::connect(button, &QAbstractButton::toggled, button, [button, &quiet, signal](bool on) {
+        if (!quiet)
+            Q_EMIT (button->*signal)(on);
+    });
+}
+
+template <class Button>
+void setQuietly(Button *button, bool &quiet, bool on)
+{
+    quiet = true;
+    button->setChecked(on);
+    quiet = false;
+}
+
+// The user's change goes to the model, then the button shows what the
+// model kept (a refused change springs back).
+template <class Button, class Signal>
+void bindTo(Button *button, Signal signal, std::function<bool()> read, std::function<void(bool)> write)
+{
+    button->setValue(read());
+    QObject::connect(button, signal, button, [button = QPointer<Button>(button), read, write](bool on) {
+        write(on);
+        if (button)
+            button->setValue(read());
+    });
+}
+
+QString rgba(const QColor &c, int alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+} // namespace
+
+// ---- Switch ----------------------------------------------------------------
+
+Switch::Switch(const QString &text, const QString &objectName, QWidget *parent) : QCheckBox(buttonText(text), parent)
+{
+    name(this, objectName, text);
+    reportUserChanges(this, m_quiet, &Switch::changed);
+}
+
+void Switch::setValue(bool on) { setQuietly(this, m_quiet, on); }
+
+void Switch::bind(std::function<bool()> read, std::function<void(bool)> write)
+{
+    bindTo(this, &Switch::changed, std::move(read), std::move(write));
+}
+
+// ---- ToggleButton ------------------------------------------------------------
+
+ToggleButton::ToggleButton(const QString &text, const QString &objectName, QWidget *parent)
+    : QPushButton(buttonText(text), parent)
+{
+    name(this, objectName, text);
+    setAutoDefault(false);
+    setCheckable(true);
+    // Pressed in, in a lime wash, while on.
+    const QColor lime = color(Color::accent);
+    setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; border: 1px solid %2; border-radius: 4px; "
+                                 "padding: 3px 10px; }")
+                      .arg(rgba(lime, 90), rgba(lime, 160)));
+    reportUserChanges(this, m_quiet, &ToggleButton::changed);
+}
+
+void ToggleButton::setValue(bool on) { setQuietly(this, m_quiet, on); }
+
+void ToggleButton::bind(std::function<bool()> read, std::function<void(bool)> write)
+{
+    bindTo(this, &ToggleButton::changed, std::move(read), std::move(write));
+}
+
+// ---- Disclosure --------------------------------------------------------------
+
+Disclosure::Disclosure(const QString &title, const QString &objectName, QWidget *parent) : QToolButton(parent)
+{
+    setObjectName(objectName);
+    setTitle(title);
+    setCheckable(true);
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setArrowType(Qt::RightArrow);
+    // A line that opens and closes, never a pressed-in button; outlined
+    // while the keyboard is on it.
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; background: "
+                                 "transparent; padding: 2px 2px; } QToolButton:focus { border-color: %1; }")
+                      .arg(color(Color::accent).name()));
+    // The arrow follows the state, whoever changed it.
+    connect(this, &QAbstractButton::toggled, this,
+            [this](bool open) { setArrowType(open ? Qt::DownArrow : Qt::RightArrow); });
+    reportUserChanges(this, m_quiet, &Disclosure::changed);
+}
+
+void Disclosure::setOpen(bool open) { setQuietly(this, m_quiet, open); }
+
+void Disclosure::setTitle(const QString &title)
+{
+    setText(buttonText(title));
+    setAccessibleName(title);
+}
+
+void Disclosure::fold(QWidget *body)
+{
+    body->setVisible(isOpen());
+    connect(this, &QAbstractButton::toggled, body, &QWidget::setVisible);
+}
+
+void Disclosure::keepIn(bool &open)
+{
+    setOpen(open);
+    connect(this, &Disclosure::changed, this, [&open](bool now) { open = now; });
+}
+
+void Disclosure::keepIn(QSet<QUuid> &open, const QUuid &key)
+{
+    setOpen(open.contains(key));
+    connect(this, &Disclosure::changed, this, [&open, key](bool now) {
+        if (now)
+            open.insert(key);
+        else
+            open.remove(key);
+    });
+}
+
+// ---- Segmented ---------------------------------------------------------------
+
+Segmented::Segmented(const QString &label, const QString &objectName, const QList<Segment> &segments,
+                     QWidget *parent)
+    : QWidget(parent), m_group(new QButtonGroup(this))
+{
+    name(this, objectName, label);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The chosen segment in the accent; the one the keyboard is on, outlined.
+    const QColor accent = color(Color::accent);
+    setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; border: 1px solid rgba(255,255,255,40); "
+                                 "background: rgba(255,255,255,14); }"
+                                 "QPushButton:checked { background: %1; color: %2; }"
+                                 "QPushButton:focus { border: 1px solid %1; }")
+                      .arg(accent.name(), color(Color::onAccent).name()));
+    m_group->setExclusive(true);
+    for (const Segment &s : segments) {
+        QPushButton *b = button(s.text, s.objectName, this);
+        b->setCheckable(true);
+        b->setMinimumWidth(10);
+        m_group->addButton(b, int(m_buttons.size()));
+        m_buttons.append(b);
+        row->addWidget(b, 1);
+    }
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on && !m_quiet)
+            Q_EMIT chosen(id);
+    });
+}
+
+int Segmented::current() const { return m_group->checkedId(); }
+
+void Segmented::setCurrent(int index)
+{
+    m_quiet = true;
+    if (QAbstractButton *b = m_group->button(index)) {
+        b->setChecked(true);
+    } else if (QAbstractButton *checked = m_group->checkedButton()) {
+        // An exclusive group keeps one button checked: let go to show none.
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
+    m_quiet = false;
+}
+
+} // namespace Kit

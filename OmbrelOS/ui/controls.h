@@ -1,0 +1,117 @@
+#pragma once
+// The kit's two-state and one-of-many controls: a switch, a button that
+// stays pressed while on, a disclosure that folds content away, and a row
+// of segments of which one is chosen.
+//
+// A checkable button changes in more ways than a click: the keyboard, the
+// accessibility action of a screen reader and QAbstractButton::toggle() all
+// change it through `toggled` alone. So these controls report the user's
+// changes from the state change itself, and a view never listens to
+// `clicked` on them; whatever way the user took, what is shown is what was
+// reported. The model sets them quietly (setValue, setOpen, setCurrent), so
+// a rebuild never looks like the user's choice.
+//
+// Each keeps its object name and, as accessible name, the text it shows;
+// assistive tools see the checkable state and its "Toggle"/"Press" actions.
+#include <QCheckBox>
+#include <QList>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QUuid>
+#include <functional>
+
+class QButtonGroup;
+
+namespace Kit {
+
+// An on/off switch with its label.
+class Switch : public QCheckBox {
+    Q_OBJECT
+public:
+    Switch(const QString &text, const QString &objectName, QWidget *parent = nullptr);
+
+    bool value() const { return isChecked(); }
+    // Shows `on` without reporting it.
+    void setValue(bool on);
+    // Shows read() now; each change by the user goes to write(on), after
+    // which the switch shows read() again, so a refused change springs back.
+    void bind(std::function<bool()> read, std::function<void(bool)> write);
+
+Q_SIGNALS:
+    // The user turned it: mouse, keyboard, toggle() or an assistive action.
+    void changed(bool on);
+
+private:
+    bool m_quiet = false;
+};
+
+// A push button that stays pressed while on ("Grelha").
+class ToggleButton : public QPushButton {
+    Q_OBJECT
+public:
+    ToggleButton(const QString &text, const QString &objectName, QWidget *parent = nullptr);
+
+    bool value() const { return isChecked(); }
+    void setValue(bool on);
+    void bind(std::function<bool()> read, std::function<void(bool)> write);
+
+Q_SIGNALS:
+    void changed(bool on);
+
+private:
+    bool m_quiet = false;
+};
+
+// A group's header: an arrow and a title that open and close the group.
+class Disclosure : public QToolButton {
+    Q_OBJECT
+public:
+    Disclosure(const QString &title, const QString &objectName, QWidget *parent = nullptr);
+
+    bool isOpen() const { return isChecked(); }
+    void setOpen(bool open);
+    // A new title, shown verbatim and as accessible name.
+    void setTitle(const QString &title);
+    // `body` is shown exactly while the group is open, from now on.
+    void fold(QWidget *body);
+    // The open state lives in the view, across rebuilds: taken from `open`
+    // now and written back at each change. The view outlives the header.
+    void keepIn(bool &open);
+    void keepIn(QSet<QUuid> &open, const QUuid &key);
+
+Q_SIGNALS:
+    void changed(bool open);
+
+private:
+    bool m_quiet = false;
+};
+
+// One choice among a few, shown side by side; the chosen one stays pressed.
+class Segmented : public QWidget {
+    Q_OBJECT
+public:
+    struct Segment {
+        QString text;
+        QString objectName;
+    };
+    // `label` is what the row stands for ("Vista"), its accessible name.
+    Segmented(const QString &label, const QString &objectName, const QList<Segment> &segments,
+              QWidget *parent = nullptr);
+
+    // The chosen segment, -1 for none.
+    int current() const;
+    void setCurrent(int index);
+    QPushButton *segment(int index) const { return m_buttons.value(index); }
+    qsizetype count() const { return m_buttons.size(); }
+
+Q_SIGNALS:
+    void chosen(int index);
+
+private:
+    QButtonGroup *m_group;
+    QList<QPushButton *> m_buttons;
+    bool m_quiet = false;
+};
+
+} // namespace Kit

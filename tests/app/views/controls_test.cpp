@@ -1,0 +1,550 @@
+// Every switch, disclosure and segmented choice of the program, changed in
+// each way a user can change it: the mouse, the keyboard (the control takes
+// the focus; Space), QAbstractButton::toggle() and the toggle action of
+// assistive tools. After each, the value the screen keeps (in the store,
+// the view state or the form's draft) has changed, and the control shows it.
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/services/runner.h"
+#include "agents/views/agents_view.h"
+#include "agents/views/context_review_sheet.h"
+#include "agents/views/people_view.h"
+#include "app/views/campus_view.h"
+#include "app/views/screen_table.h"
+#include "architect/views/architect_chat_sheet.h"
+#include "architect/views/architect_editor_sheet.h"
+#include "calendar/services/bridge.h"
+#include "calendar/views/calendar_view.h"
+#include "calendar/views/event_editor.h"
+#include "clients/views/clients_view.h"
+#include "connections/views/orders_view.h"
+#include "core/identity.h"
+#include "dashboard/briefing.h"
+#include "dashboard/views/dashboard_view.h"
+#include "dashboard/views/team_overview_view.h"
+#include "editor/views/workspace_editor.h"
+#include "finance/book.h"
+#include "finance/views/finance_editor.h"
+#include "finance/views/finance_view.h"
+#include "library/views/documents_view.h"
+#include "library/views/knowledge_editor.h"
+#include "library/views/knowledge_view.h"
+#include "library/views/library_view.h"
+#include "office/office_layout.h"
+#include "office/office_life.h"
+#include "office/views/living_office.h"
+#include "platform/memory_calendar_store.h"
+#include "platform/memory_secret_store.h"
+#include "platform/qt_http_client.h"
+#include "records/views/template_view.h"
+#include "tables/views/tables_view.h"
+#include "ui/controls.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Way { mouse, keyboard, toggle, assistive };
+constexpr Way ways[] = {Way::mouse, Way::keyboard, Way::toggle, Way::assistive};
+
+const char *said(Way way)
+{
+    switch (way) {
+    case Way::mouse:
+        return "mouse";
+    case Way::keyboard:
+        return "keyboard";
+    case Way::toggle:
+        return "toggle()";
+    case Way::assistive:
+        return "assistive action";
+    }
+    return "";
+}
+
+// Where the mouse presses a button: a check box only answers on its box
+// and label, whatever room the layout gave it.
+QPoint pressPoint(QAbstractButton *b)
+{
+    if (qobject_cast<QCheckBox *>(b)) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        return b->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, b).center();
+    }
+    return b->rect().center();
+}
+
+// Changes `b` the way a user taking `way` does.
+void change(QAbstractButton *b, Way way)
+{
+    switch (way) {
+    case Way::mouse:
+        drive::pressAt(b, pressPoint(b));
+        break;
+    case Way::keyboard:
+        EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << "the keyboard cannot reach it";
+        b->setFocus(Qt::TabFocusReason);
+        drive::key(b, Qt::Key_Space);
+        break;
+    case Way::toggle:
+        b->toggle();
+        break;
+    case Way::assistive: {
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(b);
+        ASSERT_TRUE(access && access->actionInterface());
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        ASSERT_TRUE(access->actionInterface()->actionNames().contains(toggle));
+        access->actionInterface()->doAction(toggle);
+        break;
+    }
+    }
+    drive::settle();
+}
+
+// What assistive tools read of a two-state control: checkable, and
+// checked as shown.
+void expectReadAs(QAbstractButton *b, bool on)
+{
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(b);
+    ASSERT_TRUE(access);
+    EXPECT_TRUE(access->state().checkable);
+    EXPECT_EQ(bool(access->state().checked), on);
+    EXPECT_EQ(access->text(QAccessible::Name), b->accessibleName());
+}
+
+struct EveryControl : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 3, 10, 10)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    MemoryCalendarStore desktop;
+    std::unique_ptr<CalendarBridge> calendar;
+    MemorySecretStore secrets;
+    QtHttpClient http;
+    ScreenRegistry screens;
+    std::unique_ptr<OfficeLife> life;
+    QWidget host;                   // what sheets open over
+    std::unique_ptr<QWidget> screen; // the screen of the control under test
+    bool showContext = false;       // the context review's group, kept by its caller
+
+    QUuid shop, marta, removed, task, project, client, routine, order, page, entry;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        ASSERT_FALSE(store->error());
+        desktop.setAuthorized(true);
+        desktop.setCalendars({CalendarInfo{QStringLiteral("a"), QStringLiteral("Trabalho"), true}});
+        calendar = std::make_unique<CalendarBridge>(desktop, clock);
+        ScreenTable::registerAll(screens);
+        life = std::make_unique<OfficeLife>(clock, [](qsizetype) { return qsizetype(0); });
+        ASSERT_TRUE(store->commit([this](World &w) { seed(w); }));
+        host.resize(1180, 900);
+        host.show();
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        drive::settle();
+    }
+
+    // A world in which every control shows: the personal office with a shop
+    // in the campus and a space removed; an agent with a local report, a
+    // run and a removed colleague; a project with its task, appointment and
+    // client; an order with items; a knowledge page and a finance entry.
+    void seed(World &w)
+    {
+        w.onboardingComplete = true;
+        CampusSpace s = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
+        s.work = WorkspaceData();
+        shop = s.id;
+        w.spaces->append(s);
+        CampusSpace gone = Campus::starter(QStringLiteral("Antiga"), QString(), QStringLiteral("leaf"));
+        w.archivedSpaces = QList<CampusSpace>{gone};
+
+        Bot agent(QStringLiteral("Marta"), QStringLiteral("Design"), QStringLiteral("Criativo"), QStringLiteral("Azul"),
+                  QStringLiteral("Rever"));
+        agent.localFunction = LocalFunction::monthlyPlanning;
+        marta = agent.id;
+        w.bots = {agent};
+        WorkspaceData d = w.workspace();
+        Bot former(QStringLiteral("Rui"), QStringLiteral("Apoio"), QStringLiteral("Direção"), QStringLiteral("Azul"),
+                   QString());
+        removed = former.id;
+        d.removedAgents = QList<Bot>{former};
+
+        WorkClient c(QStringLiteral("Ana"));
+        client = c.id;
+        d.clients = QList<WorkClient>{c};
+        MonthlyRoutine r(client, marta);
+        routine = r.id;
+        d.routines = QList<MonthlyRoutine>{r};
+        WorkProject p(QStringLiteral("Lançamento"));
+        p.clientID = client;
+        project = p.id;
+        d.projects = {p};
+        WorkTask t(QStringLiteral("Enviar proposta"));
+        t.projectID = project;
+        t.agentID = marta;
+        t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever"))};
+        task = t.id;
+        d.tasks = {t};
+        WorkEvent e(QStringLiteral("Reunião"), Days::local(2026, 3, 11, 15));
+        e.endDate = Days::local(2026, 3, 11, 16);
+        e.projectID = project;
+        d.events = {e};
+        d.notes = {WorkNote(QStringLiteral("Ideias"))};
+        AgentRun run(task, marta, QStringLiteral("modelo"), clock.now());
+        run.state = RunState::review;
+        run.output = QStringLiteral("Três ideias.");
+        d.runs = QList<AgentRun>{run};
+        d.localReports = QList<LocalReport>{
+            LocalReport(marta, LocalFunction::monthlyPlanning, clock.now(), QStringLiteral("Relatório de hoje"))};
+        LocalOrder o(QStringLiteral("Encomenda 1"), QStringLiteral("#1"), clock.now());
+        o.items = QList<OrderLine>{OrderLine(QStringLiteral("Caneca"), 2)};
+        order = o.id;
+        d.orders = QList<LocalOrder>{o};
+        Knowledge k(QStringLiteral("Tom de voz"), QStringLiteral("Próximo"), clock.now());
+        page = k.id;
+        d.knowledge = QList<Knowledge>{k};
+        FinanceEntry f(QStringLiteral("Renda"), 50000, FinanceKind::expense, clock.now());
+        entry = f.id;
+        FinanceBook::editFinance(d, [&](FinanceData &book) { book.entries.append(f); });
+        w.work = d;
+    }
+
+    WorkspaceData data() const { return store->world().workspace(); }
+    Services services() { return Services{*store, clock, runner, *calendar}; }
+
+    // Shows `w` as the screen under test, at a window's size.
+    template <class W>
+    W *show(W *w)
+    {
+        screen.reset(w);
+        if (!w->parentWidget())
+            w->resize(1180, 900);
+        w->show();
+        drive::settle();
+        return w;
+    }
+    DashboardView *commandCentre(const QString &section)
+    {
+        return show(new DashboardView(services(), screens, [] {}, section));
+    }
+    DashboardView *frame() const { return qobject_cast<DashboardView *>(screen.get()); }
+    template <class W>
+    W *part() const
+    {
+        W *w = screen->findChild<W *>();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    bool shows(const QString &name) const
+    {
+        QWidget *w = screen->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(screen.get());
+    }
+    void press(const QString &name)
+    {
+        auto *b = screen->findChild<QAbstractButton *>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->click();
+        drive::settle();
+    }
+};
+
+// One two-state control: where it is, how to reach it, what it keeps.
+struct TwoState {
+    const char *screen;
+    QString name;
+    std::function<void()> open;     // builds the screen and brings the control up
+    std::function<bool()> stored;   // the value the screen keeps
+};
+
+// One segmented choice: two of its segments and which of them is kept (0, 1).
+struct Choice {
+    const char *screen;
+    QString first, second;
+    std::function<void()> open;
+    std::function<int()> stored;
+};
+
+} // namespace
+
+TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
+{
+    const auto inBriefing = [this](bool settingsOpen) {
+        return [this, settingsOpen] {
+            commandCentre(QStringLiteral("Hoje"));
+            if (settingsOpen)
+                press(QStringLiteral("briefingSettings"));
+        };
+    };
+    const auto workspaceEditor = [this](const WorkspaceRecord &record) {
+        return [this, record] { show(WorkspaceEditor::present(*store, record, store->world().activeSpaceID, &host)); };
+    };
+    WorkTask storedTask(QString{});
+    const auto editorModel = [this] { return qobject_cast<WorkspaceEditor *>(screen.get())->model(); };
+
+    QList<TwoState> table = {
+        // The command centre.
+        {"Hoje", QStringLiteral("briefingSettings"), inBriefing(false),
+         [this] { return bool(screen->findChild<QWidget *>(QStringLiteral("financeChartsSwitch"))); }},
+        {"Hoje", QStringLiteral("financeChartsSwitch"), inBriefing(true),
+         [this] { return FinanceBook::financial(data()).showOnDashboard; }},
+        {"Hoje", QStringLiteral("todayReports"), inBriefing(false),
+         [this] {
+             for (QLabel *l : screen->findChildren<QLabel *>())
+                 if (l->text() == QStringLiteral("Relatório de hoje"))
+                     return true;
+             return false;
+         }},
+        {"Hoje", QStringLiteral("includeSpace:") + uuidText(shop), inBriefing(false),
+         [this] { return data().briefingSpaces.contains(shop); }},
+        {"Tarefas", QStringLiteral("taskGridToggle"), [this] { commandCentre(QStringLiteral("Tarefas")); },
+         [this] { return frame()->grid; }},
+        {"Tarefas", QStringLiteral("taskArchive"), [this] { commandCentre(QStringLiteral("Tarefas")); },
+         [this] { return frame()->archived; }},
+        {"Projetos", QStringLiteral("projectArchiveSwitch"), [this] { commandCentre(QStringLiteral("Projetos")); },
+         [this] { return frame()->archived; }},
+        {"Projetos", QStringLiteral("projectTasks"), [this] { commandCentre(QStringLiteral("Projetos")); },
+         [this] { return shows(QStringLiteral("projectTask:0")); }},
+        {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(QStringLiteral("Projetos")); },
+         [this] { return shows(QStringLiteral("projectAppointment:0")); }},
+        {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(QStringLiteral("Projetos")); },
+         [this] { return part<TemplateView>()->expanded(); }},
+        {"Equipa", QStringLiteral("teamRemovedToggle"), [this] { show(new TeamOverviewView(*store)); },
+         [this] { return shows(QStringLiteral("teamRestore:") + removed.toString(QUuid::WithoutBraces)); }},
+        // Finance.
+        {"Financeiro", QStringLiteral("financeDashboard"), [this] { show(new FinanceView(*store, false)); },
+         [this] { return FinanceBook::financial(data()).showOnDashboard; }},
+        {"Financeiro", QStringLiteral("financeGridToggle"), [this] { show(new FinanceView(*store, false)); },
+         [this] { return qobject_cast<FinanceView *>(screen.get())->grid(); }},
+        {"Financeiro", QStringLiteral("financeArchive"), [this] { show(new FinanceView(*store, false)); },
+         [this] { return qobject_cast<FinanceView *>(screen.get())->archived(); }},
+        {"Movimento", QStringLiteral("financeEditorHasDue"),
+         [this] { show(new FinanceEditor(*store, FinanceBook::financial(data()).entries.first(), store->world().activeSpaceID, &host)); },
+         [this] { return qobject_cast<FinanceEditor *>(screen.get())->model().hasDue; }},
+        // The agenda.
+        {"Agenda", QStringLiteral("calendarToggle"),
+         [this] {
+             show(new CalendarView(*store, *calendar, clock));
+             press(QStringLiteral("linkedCalendars"));
+         },
+         [this] { return data().calendarIDs.value_or(QList<QString>{}).contains(QStringLiteral("a")); }},
+        {"Agenda", QStringLiteral("tasksDisclosure"), [this] { show(new CalendarView(*store, *calendar, clock)); },
+         [this] { return shows(QStringLiteral("taskRow")); }},
+        {"Evento do calendário", QStringLiteral("eventAllDay"),
+         [this] {
+             CalendarItem item;
+             item.id = QStringLiteral("mac:a:1:0");
+             item.title = QStringLiteral("Feira");
+             item.start = Days::local(2026, 3, 12, 9);
+             item.end = Days::local(2026, 3, 12, 10);
+             item.source = QStringLiteral("Trabalho");
+             show(new EventEditor(*store, *calendar, item, *store->world().activeSpaceID, &host));
+         },
+         [this] { return qobject_cast<EventEditor *>(screen.get())->model().allDay; }},
+        // The record editor.
+        {"Tarefa", QStringLiteral("editorHasDate"), workspaceEditor(WorkspaceRecord(data().tasks.first())),
+         [editorModel] { return editorModel().hasDate; }},
+        {"Tarefa", QStringLiteral("editorChecklist"), workspaceEditor(WorkspaceRecord(data().tasks.first())),
+         [this] { return shows(QStringLiteral("editorChecklistContent")); }},
+        {"Tarefa", QStringLiteral("editorDependencies"), workspaceEditor(WorkspaceRecord(data().tasks.first())),
+         [this] { return shows(QStringLiteral("editorDependenciesContent")); }},
+        {"Tarefa", QStringLiteral("editorComments"), workspaceEditor(WorkspaceRecord(data().tasks.first())),
+         [this] { return shows(QStringLiteral("editorCommentsContent")); }},
+        {"Tarefa", QStringLiteral("editorCheck0"),
+         [this, workspaceEditor] {
+             workspaceEditor(WorkspaceRecord(data().tasks.first()))();
+             press(QStringLiteral("editorChecklist"));
+         },
+         [editorModel] { return editorModel().checks.first().done; }},
+        {"Compromisso", QStringLiteral("editorAllDay"), workspaceEditor(WorkspaceRecord(data().events.first())),
+         [editorModel] { return editorModel().allDay; }},
+        // The library and tables.
+        {"Biblioteca", QStringLiteral("notesToggle"), [this] { show(new LibraryView(services())); },
+         [this] { return shows(QStringLiteral("notesBody")); }},
+        {"Biblioteca", QStringLiteral("knowledgeArchiveToggle"), [this] { show(new KnowledgeView(*store)); },
+         [this] { return qobject_cast<KnowledgeView *>(screen.get())->archived(); }},
+        {"Ficheiros", QStringLiteral("documentsArchiveToggle"), [this] { show(new DocumentsView(services())); },
+         [this] { return qobject_cast<DocumentsView *>(screen.get())->archived(); }},
+        {"Página", QStringLiteral("pageConfirmedToggle"),
+         [this] { show(new KnowledgeEditor(*store, data().knowledge->first(), store->world().activeSpaceID, &host)); },
+         [this] { return qobject_cast<KnowledgeEditor *>(screen.get())->draft().confirmed; }},
+        {"Tabelas", QStringLiteral("archiveToggle"), [this] { show(new TablesView(*store)); },
+         [this] { return qobject_cast<TablesView *>(screen.get())->archived(); }},
+        // Clients.
+        {"Clientes", QStringLiteral("clientsArchive"), [this] { show(new ClientsView(*store, *calendar, clock)); },
+         [this] { return qobject_cast<ClientsView *>(screen.get())->archived(); }},
+        {"Dossiê", QStringLiteral("routineToggle-") + uuidText(routine),
+         [this] {
+             show(new ClientsView(*store, *calendar, clock));
+             press(QStringLiteral("clientOpen-") + uuidText(client));
+         },
+         [this] { return data().routines->first().enabled; }},
+        {"Dossiê", QStringLiteral("dossierTasks"),
+         [this] {
+             show(new ClientsView(*store, *calendar, clock));
+             press(QStringLiteral("clientOpen-") + uuidText(client));
+         },
+         [this] { return shows(QStringLiteral("dossierTasksBody")); }},
+        {"Dossiê", QStringLiteral("dossierAgenda"),
+         [this] {
+             show(new ClientsView(*store, *calendar, clock));
+             press(QStringLiteral("clientOpen-") + uuidText(client));
+         },
+         [this] { return shows(QStringLiteral("dossierAgendaBody")); }},
+        // Agents and people.
+        {"Agentes", QStringLiteral("runShowResult"), [this] { show(new AgentsView(*store, runner, clock, [] {})); },
+         [this] { return shows(QStringLiteral("runOutput")); }},
+        {"Rever antes de enviar", QStringLiteral("contextReviewShowContext"),
+         [this] { show(new ContextReviewSheet(data().tasks.first(), *store, runner, showContext, &host)); },
+         [this] { return showContext && shows(QStringLiteral("contextReviewScroll")); }},
+        {"Pessoas", QStringLiteral("peopleAIOptions"), [this] { show(new PeopleView(*store)); },
+         [this] { return shows(QStringLiteral("peopleRoutine")); }},
+        {"Pessoas", QStringLiteral("peopleGlasses"), [this] { show(new PeopleView(*store)); },
+         [this] { return qobject_cast<PeopleView *>(screen.get())->appearance().glasses; }},
+        {"Pessoas", QStringLiteral("peopleSuspended"), [this] { show(new PeopleView(*store)); },
+         [this] { return qobject_cast<PeopleView *>(screen.get())->editing().isSuspended(); }},
+        {"Pessoas", QStringLiteral("peopleAllowCreation"), [this] { show(new PeopleView(*store)); },
+         [this] { return qobject_cast<PeopleView *>(screen.get())->editing().allowLocalCreation.value_or(true); }},
+        {"Pessoas", QStringLiteral("peopleCreateStation"),
+         [this] {
+             show(new PeopleView(*store));
+             press(QStringLiteral("peopleNewAgent"));
+         },
+         [this] { return qobject_cast<PeopleView *>(screen.get())->createsStation(); }},
+        // Orders, the campus, the office and the Architect.
+        {"Encomendas", QStringLiteral("orderItems"), [this] { show(new OrdersView(services())); },
+         [this] { return shows(QStringLiteral("orderLines")); }},
+        {"Campus", QStringLiteral("archivedToggle"), [this] { show(new CampusView(*store)); },
+         [this] { return shows(QStringLiteral("archivedSpaces")); }},
+        {"Escritório", QStringLiteral("lowWallsSwitch"),
+         [this] {
+             World w = store->world();
+             OfficeLayout::install(w);
+             life->reset(w);
+             auto *office = show(new LivingOffice(*life, [](const QString &) {}));
+             office->setWorld(w);
+         },
+         [this] { return qobject_cast<LivingOffice *>(screen.get())->lowWalls(); }},
+        {"Conversar com o Arquiteto", QStringLiteral("connectionToggle"),
+         [this] { show(new ArchitectChatSheet(*store, http, secrets, &host)); },
+         [this] { return shows(QStringLiteral("keyField")); }},
+        {"Oficina", QStringLiteral("glassesToggle"),
+         [this] {
+             show(new ArchitectEditorSheet(*store, &host));
+             press(QStringLiteral("architectTab"));
+         },
+         [this] { return qobject_cast<ArchitectEditorSheet *>(screen.get())->model().draft.architect.glasses; }},
+    };
+    for (const QString &name : Dashboard::widgetNames())
+        table.append({"Hoje", QStringLiteral("widgetSwitch:") + name, inBriefing(true),
+                      [this, name] { return Dashboard::visible(data(), name); }});
+
+    for (const TwoState &row : table) {
+        SCOPED_TRACE(std::string(row.screen) + " › " + row.name.toStdString());
+        row.open();
+        ASSERT_TRUE(screen);
+        for (Way way : ways) {
+            auto *control = screen->findChild<QAbstractButton *>(row.name);
+            ASSERT_TRUE(control) << "not on screen before the " << said(way);
+            const bool before = row.stored();
+            EXPECT_EQ(control->isChecked(), before) << "before the " << said(way);
+            change(control, way);
+            // A change may rebuild the screen: read it again.
+            control = screen->findChild<QAbstractButton *>(row.name);
+            ASSERT_TRUE(control) << "gone after the " << said(way);
+            EXPECT_EQ(row.stored(), !before) << "the " << said(way) << " stored nothing";
+            EXPECT_EQ(control->isChecked(), row.stored()) << "after the " << said(way);
+            expectReadAs(control, row.stored());
+        }
+        screen.reset();
+        drive::settle();
+    }
+}
+
+TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
+{
+    const QList<Choice> table = {
+        {"Tarefas", QStringLiteral("taskViewBoard"), QStringLiteral("taskViewList"),
+         [this] { commandCentre(QStringLiteral("Tarefas")); }, [this] { return frame()->board ? 0 : 1; }},
+        {"Agenda", QStringLiteral("modeMês"), QStringLiteral("modeSemana"),
+         [this] { show(new CalendarView(*store, *calendar, clock)); },
+         [this] {
+             const QString mode = qobject_cast<CalendarView *>(screen.get())->state().mode;
+             return mode == QStringLiteral("Mês") ? 0 : mode == QStringLiteral("Semana") ? 1 : -1;
+         }},
+        {"Biblioteca", QStringLiteral("pagesTab"), QStringLiteral("filesTab"),
+         [this] { show(new LibraryView(services())); },
+         [this] {
+             const QString tab = qobject_cast<LibraryView *>(screen.get())->tab();
+             return tab == QStringLiteral("Páginas") ? 0 : tab == QStringLiteral("Ficheiros") ? 1 : -1;
+         }},
+        {"Oficina › Vista", QStringLiteral("planViewButton"), QStringLiteral("isometricViewButton"),
+         [this] { show(new ArchitectEditorSheet(*store, &host)); },
+         [this] { return qobject_cast<ArchitectEditorSheet *>(screen.get())->model().plan ? 0 : 1; }},
+        {"Oficina › painel", QStringLiteral("spaceTab"), QStringLiteral("objectsTab"),
+         [this] { show(new ArchitectEditorSheet(*store, &host)); },
+         [this] {
+             const QString tab = qobject_cast<ArchitectEditorSheet *>(screen.get())->model().tab;
+             return tab == ArchitectEditor::spaceTab() ? 0 : tab == ArchitectEditor::objectsTab() ? 1 : -1;
+         }},
+    };
+    for (const Choice &row : table) {
+        SCOPED_TRACE(std::string(row.screen));
+        row.open();
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(row.stored(), 0) << "the first segment is the screen's default";
+        // Each way chooses the segment not chosen: the second, the first, ...
+        int target = 1;
+        for (Way way : ways) {
+            const QString name = target == 0 ? row.first : row.second;
+            auto *segment = screen->findChild<QAbstractButton *>(name);
+            ASSERT_TRUE(segment) << name.toStdString();
+            change(segment, way);
+            EXPECT_EQ(row.stored(), target) << "the " << said(way) << " on " << name.toStdString();
+            for (const QString &each : {row.first, row.second}) {
+                auto *shown = screen->findChild<QAbstractButton *>(each);
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(shown->isChecked(), each == name) << each.toStdString() << " after the " << said(way);
+                expectReadAs(shown, each == name);
+            }
+            target = 1 - target;
+        }
+        // Choosing the chosen segment again changes nothing.
+        auto *chosen = screen->findChild<QAbstractButton *>(row.first);
+        chosen->toggle();
+        drive::settle();
+        EXPECT_EQ(row.stored(), 0);
+        EXPECT_TRUE(screen->findChild<QAbstractButton *>(row.first)->isChecked());
+        screen.reset();
+        drive::settle();
+    }
+}
+
+// What the finance screen's dashboard switch stores shows in the briefing:
+// turned on from the keyboard or an assistive tool, "Hoje" shows the
+// compact finance screen.
+TEST_F(EveryControl, TheFinanceSwitchTurnedByAnAssistiveToolPutsTheChartsInTheBriefing)
+{
+    show(new FinanceView(*store, false));
+    change(screen->findChild<QAbstractButton *>(QStringLiteral("financeDashboard")), Way::assistive);
+    ASSERT_TRUE(FinanceBook::financial(data()).showOnDashboard);
+    commandCentre(QStringLiteral("Hoje"));
+    EXPECT_TRUE(shows(QStringLiteral("financeCompact")));
+}

@@ -1,0 +1,216 @@
+// The agenda in the program's window as it opens (1050 × 720, its minimum)
+// and on a full-HD screen, with titles long enough to break a layout that
+// sizes itself by its texts.
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/services/runner.h"
+#include "app/views/content_view.h"
+#include "app/views/main_window.h"
+#include "calendar/views/calendar_view.h"
+#include "platform/memory_calendar_store.h"
+#include "calendar/services/bridge.h"
+#include "world/store.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+namespace {
+
+// 300 characters each: one made of words, one that never breaks.
+const QString wordyTitle = QStringLiteral("Reunião de planeamento trimestral ").repeated(9).left(300);
+const QString unbrokenTitle = QStringLiteral("Planeamento").repeated(28).left(300);
+
+struct OpeningSize : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 1, 7, 10)};
+    std::unique_ptr<Store> store;
+    AgentRunner runner;
+    MemoryCalendarStore desktop;
+    std::unique_ptr<CalendarBridge> calendar;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        calendar = std::make_unique<CalendarBridge>(desktop, clock);
+        store->commit([](World &w) { w.onboardingComplete = true; });
+        // Both titles on the day that opens selected, the 7th, and the
+        // wordy one again on the 8th; a task with the long title due on the 7th.
+        store->updateWorkspace([](WorkspaceData &d) {
+            for (const auto &[title, day] : {std::pair(wordyTitle, 7), std::pair(unbrokenTitle, 7), std::pair(wordyTitle, 8)}) {
+                WorkEvent e(title, Days::local(2026, 1, day, 11));
+                e.endDate = Days::local(2026, 1, day, 12);
+                d.events.append(e);
+            }
+            WorkTask t(unbrokenTitle);
+            t.due = Days::local(2026, 1, 7, 18);
+            d.tasks.append(t);
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        drive::settle();
+    }
+    CalendarView *openAgenda(QSize size)
+    {
+        window = std::make_unique<MainWindow>(Services{*store, store->clock(), runner, *calendar});
+        window->resize(size);
+        window->show();
+        drive::settle();
+        window->content()->openSection(QStringLiteral("Agenda"));
+        drive::settle();
+        auto *view = window->findChild<CalendarView *>();
+        EXPECT_TRUE(view);
+        return view;
+    }
+    void choose(const QString &mode)
+    {
+        drive::click(window->findChild<QWidget *>(QStringLiteral("mode") + mode));
+        drive::settle();
+    }
+    // Where `w` is in the window.
+    QRect inWindow(const QWidget *w) const { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); }
+    // `w` lies whole across the window's width, and no scroll area on the
+    // way up has to scroll sideways to show it.
+    void expectReachable(const QWidget *w, const char *what) const
+    {
+        const QRect r = inWindow(w);
+        EXPECT_GE(r.left(), 0) << what;
+        EXPECT_LE(r.right(), window->width() - 1) << what << " ends at " << r.right();
+        for (const QWidget *up = w; up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<const QScrollArea *>(up)) {
+                EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << what << " needs scrolling sideways";
+            }
+        }
+    }
+    void shoot(const QString &name) const
+    {
+        const QByteArray folder = qgetenv("OMBREL_SHOTS");
+        if (!folder.isEmpty())
+            window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+    QList<QWidget *> cells() const { return window->findChildren<QWidget *>(QStringLiteral("dayCell")); }
+};
+
+} // namespace
+
+TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles)
+{
+    for (const QSize size : {QSize(1050, 720), QSize(1920, 1080)}) {
+        openAgenda(size);
+        for (const QString &mode : {QStringLiteral("Mês"), QStringLiteral("Semana")}) {
+            const QString where = QStringLiteral("%1 at %2×%3").arg(mode).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            choose(mode);
+            const QList<QWidget *> all = cells();
+            ASSERT_EQ(all.size(), mode == QStringLiteral("Mês") ? 42 : 7);
+            for (int row = 0; row < all.size() / 7; ++row) {
+                int narrowest = INT_MAX, widest = 0;
+                for (int col = 0; col < 7; ++col) {
+                    QWidget *cell = all.at(row * 7 + col);
+                    narrowest = std::min(narrowest, cell->width());
+                    widest = std::max(widest, cell->width());
+                    if (col > 0) { // left to right, in order
+                        EXPECT_GT(inWindow(cell).left(), inWindow(all.at(row * 7 + col - 1)).right());
+                    }
+                }
+                EXPECT_LE(widest - narrowest, 1) << "row " << row;
+            }
+            expectReachable(all.at(6), "Sunday");
+            expectReachable(window->findChild<QWidget *>(QStringLiteral("modePicker")), "Dia / Semana / Mês");
+            expectReachable(window->findChild<QWidget *>(QStringLiteral("linkedCalendars")), "Calendários ligados");
+            for (QWidget *open : window->findChildren<QWidget *>(QStringLiteral("openItem")))
+                expectReachable(open, "Abrir");
+            // The long titles are cut, not wrapped on and on: one line in a
+            // month, two in a week, whatever the width.
+            for (QLabel *title : window->findChildren<QLabel *>(QStringLiteral("cellItem"))) {
+                const int lines = mode == QStringLiteral("Mês") ? 1 : 2;
+                EXPECT_LE(title->height(), lines * title->fontMetrics().lineSpacing() + 1) << title->text().left(20).toStdString();
+            }
+            shoot(QStringLiteral("calendar-%1-%2.png").arg(mode == QStringLiteral("Mês") ? "month" : "week").arg(size.width()));
+        }
+        choose(QStringLiteral("Dia"));
+        EXPECT_TRUE(cells().isEmpty());
+        const QList<QWidget *> opens = window->findChildren<QWidget *>(QStringLiteral("openItem"));
+        EXPECT_EQ(opens.size(), 2);
+        for (QWidget *open : opens)
+            expectReachable(open, "Abrir of the day");
+        expectReachable(window->findChild<QWidget *>(QStringLiteral("deadlineRow")), "the deadline");
+        // The whole title is there for whoever reads it.
+        QStringList titles;
+        for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("detailTitle")))
+            titles << l->text();
+        EXPECT_EQ(titles, (QStringList{wordyTitle, unbrokenTitle}));
+        shoot(QStringLiteral("calendar-day-%1.png").arg(size.width()));
+        window.reset();
+        drive::settle();
+    }
+}
+
+TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
+{
+    CalendarView *view = openAgenda(QSize(1050, 720));
+    const QDate today(2026, 1, 7);
+    const auto cellOf = [&](QDate day) -> QAbstractButton * {
+        for (QWidget *c : cells())
+            if (c->property("day").toDate() == day)
+                return qobject_cast<QAbstractButton *>(c);
+        return nullptr;
+    };
+    QAbstractButton *cell = cellOf(today);
+    ASSERT_TRUE(cell) << "a day cell is a button";
+    EXPECT_TRUE(cell->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(cell->accessibleName(), QStringLiteral("quarta-feira, 7 de janeiro de 2026"));
+    EXPECT_TRUE(cell->accessibleDescription().contains(wordyTitle.left(20))) << cell->accessibleDescription().toStdString();
+
+    // Arrows move the keyboard between days without choosing them.
+    const auto selected = [&] { return Days::localDate(view->state().selectedDate); };
+    drive::activate(cell);
+    cell->setFocus();
+    const struct {
+        int key;
+        QDate lands;
+    } moves[] = {{Qt::Key_Right, QDate(2026, 1, 8)}, {Qt::Key_Down, QDate(2026, 1, 15)},
+                 {Qt::Key_Left, QDate(2026, 1, 14)}, {Qt::Key_Up, QDate(2026, 1, 7)}};
+    for (const auto &m : moves) {
+        QWidget *from = QApplication::focusWidget();
+        ASSERT_TRUE(from);
+        drive::key(from, m.key);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->property("day").toDate(), m.lands);
+        EXPECT_EQ(selected(), today);
+    }
+    // Space and Return choose the day under the keyboard, which stays there.
+    drive::key(QApplication::focusWidget(), Qt::Key_Right);
+    drive::key(QApplication::focusWidget(), Qt::Key_Space);
+    drive::settle();
+    EXPECT_EQ(selected(), QDate(2026, 1, 8));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->property("day").toDate(), QDate(2026, 1, 8));
+    drive::key(QApplication::focusWidget(), Qt::Key_Right);
+    drive::key(QApplication::focusWidget(), Qt::Key_Return);
+    drive::settle();
+    EXPECT_EQ(selected(), QDate(2026, 1, 9));
+
+    // The press action of assistive tools chooses a day too.
+    QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(cellOf(QDate(2026, 1, 20)));
+    ASSERT_TRUE(a11y && a11y->actionInterface());
+    EXPECT_EQ(a11y->role(), QAccessible::Button);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    for (int i = 0; i < 40 && selected() != QDate(2026, 1, 20); ++i) {
+        QThread::msleep(10);
+        drive::settle();
+    }
+    EXPECT_EQ(selected(), QDate(2026, 1, 20));
+}
