@@ -415,118 +415,141 @@ void TaskCards::paintEvent(QPaintEvent *event)
 
 void TaskCards::paintCard(QPainter &p, const Card &card) const
 {
-    const Metrics &m = Metrics::get();
     const WorkArea::CardLines &l = card.lines;
+    paintBackground(p, card);
+    const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+
+    // Title: bold, wrapped.
+    const QRect titleRect = partIn(card, Part::title);
+    p.setFont(Metrics::get().title);
+    p.setPen(Kit::color(Kit::Color::text));
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.title);
+
+    int y = paintCaptions(p, inner, titleRect.bottom() + 1, l);
+    y = paintOwnerRow(p, inner, y, l);
+    if (l.assignment)
+        y = paintAssignment(p, inner, y, *l.assignment);
+    if (l.due)
+        paintCaption(p, inner, y, *l.due, Kit::color(l.overdue ? Kit::Color::orange : Kit::Color::secondary));
+    paintActions(p, card);
+}
+
+void TaskCards::paintBackground(QPainter &p, const Card &card) const
+{
     QPainterPath shape;
     shape.addRoundedRect(QRectF(card.rect), cardRadius, cardRadius);
     // On a board the cards lie on the columns' known colour; in a list,
     // on whatever holds them.
     p.fillPath(shape, m_mode == Mode::board ? whiteOver(columnColor(), 0.055f) : QColor::fromRgbF(1, 1, 1, 0.055f));
-
     if (hasFocus() && m_current && *m_current == card.task.id) {
         p.save();
         p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
         p.drawRoundedRect(QRectF(card.rect).adjusted(0.75, 0.75, -0.75, -0.75), cardRadius, cardRadius);
         p.restore();
     }
-    const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
-    const bool hovered = m_hovered && *m_hovered == card.task.id;
-    int y = inner.top();
+}
 
-    // Title: bold, wrapped.
-    QFont title = m.title;
-    const QRect titleRect = partIn(card, Part::title);
-    p.setFont(title);
-    p.setPen(Kit::color(Kit::Color::text));
-    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.title);
-    y = titleRect.bottom() + 1;
+// One wrapped caption line, with its symbol in front when it has one.
+int TaskCards::paintCaption(QPainter &p, const QRect &inner, int y, const QString &text, const QColor &color,
+                            const QString &icon) const
+{
+    const Metrics &m = Metrics::get();
+    y += cardSpacing;
+    QRect line(inner.left(), y, inner.width(), m.captionHeight);
+    p.setFont(m.caption);
+    if (!icon.isEmpty()) {
+        const int side = m.captionHeight;
+        p.drawPixmap(QRect(line.left(), line.top(), side, side), symbol(icon, side, color));
+        line.setLeft(line.left() + side + 5);
+    }
+    line.setHeight(textHeight(Face::caption, text, line.width()));
+    p.setPen(color);
+    p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return y + line.height();
+}
 
-    const auto caption = [&](const QString &text, const QColor &color, const QString &icon = QString()) {
-        y += cardSpacing;
-        QRect line(inner.left(), y, inner.width(), m.captionHeight);
-        p.setFont(m.caption);
-        if (!icon.isEmpty()) {
-            const int side = m.captionHeight;
-            p.drawPixmap(QRect(line.left(), line.top(), side, side), symbol(icon, side, color));
-            line.setLeft(line.left() + side + 5);
-        }
-        line.setHeight(textHeight(Face::caption, text, line.width()));
-        p.setPen(color);
-        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-        y += line.height();
-    };
+// Parent, block reason, dependencies, checklist and project, each when set.
+int TaskCards::paintCaptions(QPainter &p, const QRect &inner, int y, const WorkArea::CardLines &l) const
+{
     const QColor secondary = Kit::color(Kit::Color::secondary);
     const QColor orange = Kit::color(Kit::Color::orange);
     if (l.parent)
-        caption(*l.parent, secondary);
+        y = paintCaption(p, inner, y, *l.parent, secondary);
     if (l.blockReason)
-        caption(*l.blockReason, orange, QStringLiteral("pause.circle"));
+        y = paintCaption(p, inner, y, *l.blockReason, orange, QStringLiteral("pause.circle"));
     if (l.dependencies)
-        caption(*l.dependencies, orange);
+        y = paintCaption(p, inner, y, *l.dependencies, orange);
     if (l.checklist)
-        caption(*l.checklist, Kit::color(Kit::Color::text));
+        y = paintCaption(p, inner, y, *l.checklist, Kit::color(Kit::Color::text));
     if (l.project)
-        caption(*l.project, Kit::color(Kit::Color::accent));
+        y = paintCaption(p, inner, y, *l.project, Kit::color(Kit::Color::accent));
+    return y;
+}
 
-    // Owner and priority.
+// The owner on the left, wrapped beside the priority pill on the right.
+int TaskCards::paintOwnerRow(QPainter &p, const QRect &inner, int y, const WorkArea::CardLines &l) const
+{
+    const Metrics &m = Metrics::get();
     y += cardSpacing;
-    {
-        const QString label = WorkPriorities::label(l.priority);
-        const QColor tone = Kit::rgb(WorkPriorities::rgb(l.priority));
-        const QFontMetrics fm(m.badge);
-        const int icon = fm.height() - 2;
-        const int w = m.badgeWidth(l.priority);
-        const QRect pill(inner.right() + 1 - w, y + (m.ownerRow - m.badgeHeight) / 2, w, m.badgeHeight);
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
-        p.fillPath(capsule, Kit::rgb(WorkPriorities::rgb(l.priority), 0.13));
-        p.drawPixmap(QRect(pill.left() + badgePadX, pill.top() + (pill.height() - icon) / 2, icon, icon),
-                     symbol(WorkPriorities::symbol(l.priority), icon, tone));
-        p.setFont(m.badge);
-        p.setPen(tone);
-        p.drawText(QRect(pill.left() + badgePadX + icon + badgeIconGap, pill.top(), w, pill.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, label);
-        p.setFont(m.caption);
-        p.setPen(secondary);
-        const int ownerW = m.ownerWidth(l.priority, inner.width());
-        const QRect owner(inner.left(), y + (m.ownerRow - m.captionHeight) / 2, ownerW,
-                          textHeight(Face::caption, l.owner, ownerW));
-        p.drawText(owner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.owner);
-        y += ownerRowHeight(l, inner.width());
-    }
-    if (l.assignment) {
-        y += cardSpacing;
-        p.setFont(m.small);
-        p.setPen(secondary);
-        const QRect line(inner.left(), y, inner.width(), textHeight(Face::small, *l.assignment, inner.width()));
-        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *l.assignment);
-        y += line.height();
-    }
-    if (l.due)
-        caption(*l.due, l.overdue ? orange : secondary);
+    const QString label = WorkPriorities::label(l.priority);
+    const QColor tone = Kit::rgb(WorkPriorities::rgb(l.priority));
+    const QFontMetrics fm(m.badge);
+    const int icon = fm.height() - 2;
+    const int w = m.badgeWidth(l.priority);
+    const QRect pill(inner.right() + 1 - w, y + (m.ownerRow - m.badgeHeight) / 2, w, m.badgeHeight);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+    p.fillPath(capsule, Kit::rgb(WorkPriorities::rgb(l.priority), 0.13));
+    p.drawPixmap(QRect(pill.left() + badgePadX, pill.top() + (pill.height() - icon) / 2, icon, icon),
+                 symbol(WorkPriorities::symbol(l.priority), icon, tone));
+    p.setFont(m.badge);
+    p.setPen(tone);
+    p.drawText(QRect(pill.left() + badgePadX + icon + badgeIconGap, pill.top(), w, pill.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.setFont(m.caption);
+    p.setPen(Kit::color(Kit::Color::secondary));
+    const int ownerW = m.ownerWidth(l.priority, inner.width());
+    const QRect owner(inner.left(), y + (m.ownerRow - m.captionHeight) / 2, ownerW,
+                      textHeight(Face::caption, l.owner, ownerW));
+    p.drawText(owner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.owner);
+    return y + ownerRowHeight(l, inner.width());
+}
 
-    // Actions: the status menu and the archive button.
+int TaskCards::paintAssignment(QPainter &p, const QRect &inner, int y, const QString &text) const
+{
+    y += cardSpacing;
+    p.setFont(Metrics::get().small);
+    p.setPen(Kit::color(Kit::Color::secondary));
+    const QRect line(inner.left(), y, inner.width(), textHeight(Face::small, text, inner.width()));
+    p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return y + line.height();
+}
+
+// The status pull-down and the archive button.
+void TaskCards::paintActions(QPainter &p, const Card &card) const
+{
+    const Metrics &m = Metrics::get();
+    const bool hovered = m_hovered && *m_hovered == card.task.id;
     const QRect status = partIn(card, Part::status);
-    {
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(status), 6, 6);
-        p.fillPath(pill, QColor::fromRgbF(1, 1, 1, hovered ? 0.10f : 0.06f));
-        p.setFont(m.caption);
-        p.setPen(Kit::color(Kit::Color::text));
-        p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.status);
-        const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
-        QPainterPath arrow;
-        arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);
-        arrow.lineTo(tip.x() + chevron / 2.0, tip.y() - 4);
-        arrow.lineTo(tip);
-        arrow.closeSubpath();
-        p.fillPath(arrow, secondary);
-    }
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(status), 6, 6);
+    p.fillPath(pill, QColor::fromRgbF(1, 1, 1, hovered ? 0.10f : 0.06f));
+    p.setFont(m.caption);
+    p.setPen(Kit::color(Kit::Color::text));
+    p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, card.lines.status);
+    const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
+    QPainterPath arrow;
+    arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);
+    arrow.lineTo(tip.x() + chevron / 2.0, tip.y() - 4);
+    arrow.lineTo(tip);
+    arrow.closeSubpath();
+    p.fillPath(arrow, Kit::color(Kit::Color::secondary));
+
     const QRect archive = partIn(card, Part::archive);
     const int side = 16;
     p.drawPixmap(QRect(archive.center().x() - side / 2 + 1, archive.center().y() - side / 2 + 1, side, side),
-                 symbol(l.archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox"), side,
-                        Kit::color(Kit::Color::secondary)));
+                 symbol(card.lines.archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox"),
+                        side, Kit::color(Kit::Color::secondary)));
 }
 
 // ---- Pointer ---------------------------------------------------------------

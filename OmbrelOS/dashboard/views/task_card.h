@@ -99,7 +99,16 @@ private:
     int columnWidth(int width) const;
     const Card *cardAt(const QPoint &at, Part *part) const;
     QRect partIn(const Card &card, Part part) const;
+    // A card is painted block by block, top to bottom; each block after
+    // the title starts at `y` and returns where it ends.
     void paintCard(QPainter &p, const Card &card) const;
+    void paintBackground(QPainter &p, const Card &card) const;
+    int paintCaption(QPainter &p, const QRect &inner, int y, const QString &text, const QColor &color,
+                     const QString &icon = QString()) const;
+    int paintCaptions(QPainter &p, const QRect &inner, int y, const WorkArea::CardLines &lines) const;
+    int paintOwnerRow(QPainter &p, const QRect &inner, int y, const WorkArea::CardLines &lines) const;
+    int paintAssignment(QPainter &p, const QRect &inner, int y, const QString &text) const;
+    void paintActions(QPainter &p, const Card &card) const;
     QPixmap symbol(const QString &name, int size, const QColor &color) const;
     void activate(const Card &card, Part part);
     void openStatusMenu(const Card &card);
