@@ -311,24 +311,44 @@ void RoomView::build() const
     m_layers.clear();
     buildShell();
 
-    const qreal dpr = devicePixelRatioF();
     const bool live = m_clock && !m_clock->reduceMotion();
     m_builtLive = live;
-    if (m_spriteUnit != m_projection.unit || m_spriteDpr != dpr) {
-        m_sprites.clear();
-        m_liveSprites.clear();
-        m_spriteUnit = m_projection.unit;
-        m_spriteDpr = dpr;
-    }
-    const double still = 0; // plants kept in the picture lean as at time 0
+    keepSpritesFor(devicePixelRatioF());
     QHash<SpriteKey, QImage> used;
     const Sketch walls = wallPieces(m_plan, m_projection, m_wallHeight);
 
     // Runs of still pieces between live plants. The first run lies on the
     // opaque room shell; later runs are pictures only as large as what they
     // hold, so a repaint copies little more than the view once.
-    QList<QList<qsizetype>> runs{{}};
     QList<qsizetype> plants;
+    const QList<QList<qsizetype>> runs = stillRuns(live, plants);
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const bool last = r == runs.size() - 1;
+        buildLayer(runs[r], r == 0, last, walls, used);
+        if (!last) {
+            Layer plant;
+            plant.live = plants[r];
+            m_layers.append(plant);
+        }
+    }
+    m_sprites = std::move(used);
+    flatten(!plants.isEmpty());
+}
+
+// Pictures of pieces are kept for one size of cell and one pixel ratio.
+void RoomView::keepSpritesFor(qreal dpr) const
+{
+    if (m_spriteUnit == m_projection.unit && m_spriteDpr == dpr)
+        return;
+    m_sprites.clear();
+    m_liveSprites.clear();
+    m_spriteUnit = m_projection.unit;
+    m_spriteDpr = dpr;
+}
+
+QList<QList<qsizetype>> RoomView::stillRuns(bool live, QList<qsizetype> &plants) const
+{
+    QList<QList<qsizetype>> runs{{}};
     for (qsizetype i = 0; i < m_pieces.size(); ++i) {
         if (live && m_pieces[i].object.kind == Furnishing::plant) {
             plants.append(i);
@@ -337,52 +357,56 @@ void RoomView::build() const
             runs.last().append(i);
         }
     }
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        const bool first = r == 0, last = r == runs.size() - 1;
-        Layer layer;
-        QRect area = rect();
-        if (!first) {
-            QRectF bounds;
-            for (qsizetype i : runs[r])
-                bounds = bounds.united(m_pieces[i].frame);
-            if (last && !walls.isEmpty())
-                bounds = bounds.united(sketchBounds(walls));
-            area = outward(bounds).intersected(rect());
-        }
-        if (!area.isEmpty()) {
-            layer.offset = area.topLeft();
-            // The first run goes on a copy of the shell.
-            layer.picture = first ? m_shell : blank(area.size(), dpr, QColor(Qt::transparent));
-            {
-                QPainter painter(&layer.picture);
-                painter.translate(-layer.offset);
-                for (qsizetype i : runs[r])
-                    paintPiece(painter, m_pieces[i], still, used);
-                if (last)
-                    paintSketch(painter, walls);
-            }
-            // Only once the painter is done: an image copied while painted on is copied deeply.
-            m_layers.append(std::move(layer));
-        }
-        if (!last) {
-            Layer plant;
-            plant.live = plants[r];
-            m_layers.append(plant);
-        }
-    }
-    m_sprites = std::move(used);
+    return runs;
+}
 
+// One run of still pieces in a picture of its own (the walls go on the
+// last); the first run is painted on a copy of the shell.
+void RoomView::buildLayer(const QList<qsizetype> &run, bool first, bool last, const Sketch &walls,
+                          QHash<SpriteKey, QImage> &used) const
+{
+    const double still = 0; // plants kept in the picture lean as at time 0
+    QRect area = rect();
+    if (!first) {
+        QRectF bounds;
+        for (qsizetype i : run)
+            bounds = bounds.united(m_pieces[i].frame);
+        if (last && !walls.isEmpty())
+            bounds = bounds.united(sketchBounds(walls));
+        area = outward(bounds).intersected(rect());
+    }
+    if (area.isEmpty())
+        return;
+    Layer layer;
+    layer.offset = area.topLeft();
+    layer.picture = first ? m_shell : blank(area.size(), devicePixelRatioF(), QColor(Qt::transparent));
+    {
+        QPainter painter(&layer.picture);
+        painter.translate(-layer.offset);
+        for (qsizetype i : run)
+            paintPiece(painter, m_pieces[i], still, used);
+        if (last)
+            paintSketch(painter, walls);
+    }
+    // Only once the painter is done: an image copied while painted on is copied deeply.
+    m_layers.append(std::move(layer));
+}
+
+// The still layers flattened into one picture; the live plants' areas are
+// composited again on each repaint.
+void RoomView::flatten(bool withPlants) const
+{
     m_liveArea = QRegion();
     m_flat = m_layers.isEmpty() ? QImage() : m_layers.first().picture;
-    if (!plants.isEmpty() && !m_flat.isNull()) {
-        QPainter painter(&m_flat);
-        for (qsizetype i = 1; i < m_layers.size(); ++i) {
-            const Layer &layer = m_layers[i];
-            if (layer.live >= 0)
-                m_liveArea += outward(m_pieces[layer.live].frame);
-            else
-                painter.drawImage(layer.offset, layer.picture);
-        }
+    if (!withPlants || m_flat.isNull())
+        return;
+    QPainter painter(&m_flat);
+    for (qsizetype i = 1; i < m_layers.size(); ++i) {
+        const Layer &layer = m_layers[i];
+        if (layer.live >= 0)
+            m_liveArea += outward(m_pieces[layer.live].frame);
+        else
+            painter.drawImage(layer.offset, layer.picture);
     }
 }
 

@@ -120,6 +120,13 @@ private:
     // Whether something would move were motion allowed.
     bool movable() const;
     void build() const;
+    void keepSpritesFor(qreal dpr) const;
+    // The still pieces in paint order, cut into runs by the live plants
+    // between them (one run more than there are plants).
+    QList<QList<qsizetype>> stillRuns(bool live, QList<qsizetype> &plants) const;
+    void buildLayer(const QList<qsizetype> &run, bool first, bool last, const Sketch &walls,
+                    QHash<SpriteKey, QImage> &used) const;
+    void flatten(bool withPlants) const;
     void buildShell() const;
     void buildFigures() const;
     // A piece (leaning as at `time`, for a plant) from its picture, made
