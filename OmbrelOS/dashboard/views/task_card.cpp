@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QScrollArea>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -652,7 +653,11 @@ void TaskCards::openStatusMenu(const Card &card)
         action->setObjectName(QStringLiteral("taskStatus:") + WorkStatuses::label(s));
         // Acts on the task by id, so the menu stays right when the board
         // is rebuilt while it is open.
-        connect(action, &QAction::triggered, this, [this, id, s] {
+        connect(action, &QAction::triggered, this, [this, id, s, menu = QPointer<QMenu>(menu)] {
+            // A menu closes itself on a click or a key, not when assistive
+            // technology presses an entry.
+            if (menu && menu->isVisible())
+                menu->close();
             m_store.commit([id, s](World &w) { WorkArea::setStatus(w, id, s); });
         });
     }

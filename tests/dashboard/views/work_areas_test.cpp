@@ -707,6 +707,7 @@ TEST_F(BoardAccess, TheTitleStatusMenuAndArchiveButtonWorkThroughTheirActions)
     EXPECT_EQ(inProgress->role(), QAccessible::MenuItem);
     act(inProgress, QAccessibleActionInterface::pressAction());
     EXPECT_EQ(stored(proposal.id).status, WorkStatus::progress);
+    EXPECT_FALSE(board()->statusMenu() && board()->statusMenu()->isVisible()); // chosen, so gone
     EXPECT_TRUE(card(proposal.title)->text(QAccessible::Description).startsWith(QStringLiteral("Em curso")));
     EXPECT_EQ(card(proposal.title)->child(1)->text(QAccessible::Name), QStringLiteral("Em curso"));
 
