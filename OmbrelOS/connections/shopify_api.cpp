@@ -1,7 +1,7 @@
 #include "connections/shopify_api.h"
+#include "core/address.h"
 #include "core/error.h"
 
-#include <QHostAddress>
 
 namespace ShopifyAPI {
 
@@ -47,15 +47,11 @@ std::optional<QUrl> endpoint(const QString &shop)
     const QString base = qEnvironmentVariable("OMBREL_SHOPIFY_BASE_URL").trimmed();
     if (base.isEmpty())
         return QUrl(QStringLiteral("https://") + shop + path);
-    const QUrl url(base, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || !url.query().isEmpty()
-        || !url.fragment().isEmpty() || (!url.path().isEmpty() && url.path() != QLatin1String("/")))
+    std::optional<QUrl> out = Address::peerBase(base);
+    // A stand-in's address is a bare host: the path is the shop's own.
+    if (!out || (!out->path().isEmpty() && out->path() != QLatin1String("/")))
         return std::nullopt;
-    const bool loopback = QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
-    if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && loopback))
-        return std::nullopt;
-    QUrl out = url;
-    out.setPath(path);
+    out->setPath(path);
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "moloni/moloni_api.h"
+#include "core/address.h"
 #include "core/json_impl.h"
 
-#include <QHostAddress>
 
 namespace MoloniAPI {
 
@@ -12,15 +12,7 @@ std::optional<QUrl> baseUrl()
         text = QStringLiteral("https://api.moloni.pt/v1/");
     if (!text.endsWith(u'/'))
         text += u'/';
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
-        return std::nullopt;
-    if (url.scheme() == QLatin1String("https"))
-        return url;
-    const QHostAddress host(url.host());
-    if (url.scheme() == QLatin1String("http") && (host.isLoopback() || url.host() == QLatin1String("localhost")))
-        return url;
-    return std::nullopt;
+    return Address::peerBase(text);
 }
 
 QUrl helpPage() { return QUrl(QStringLiteral("https://www.moloni.pt/dev/autenticacao")); }

@@ -1,9 +1,9 @@
 #include "agents/services/openai_gateway.h"
+#include "core/address.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "platform/ai_key.h"
 
-#include <QHostAddress>
 #include <QTimer>
 #include <QCoreApplication>
 
@@ -16,16 +16,7 @@ std::optional<QUrl> OpenAIGateway::baseUrl()
         text = QStringLiteral("https://api.openai.com/v1");
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.query().isEmpty() || !url.fragment().isEmpty()
-        || !url.userInfo().isEmpty())
-        return std::nullopt;
-    if (url.scheme() == QLatin1String("https"))
-        return url;
-    const QHostAddress host(url.host());
-    if (url.scheme() == QLatin1String("http") && (host.isLoopback() || url.host() == QLatin1String("localhost")))
-        return url;
-    return std::nullopt;
+    return Address::peerBase(text);
 }
 
 std::optional<QUrl> OpenAIGateway::endpoint()
