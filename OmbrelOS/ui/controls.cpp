@@ -186,4 +186,24 @@ void Segmented::setCurrent(int index)
     m_quiet = false;
 }
 
+// ---- TextField ---------------------------------------------------------------
+
+TextField::TextField(const QString &label, const QString &objectName, QWidget *parent) : QLineEdit(parent)
+{
+    name(this, objectName, label);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_quiet)
+            Q_EMIT changed(text);
+    });
+}
+
+void TextField::setValue(const QString &text)
+{
+    if (text == this->text())
+        return;
+    m_quiet = true;
+    setText(text);
+    m_quiet = false;
+}
+
 } // namespace Kit

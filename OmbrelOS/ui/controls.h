@@ -1,7 +1,8 @@
 #pragma once
 // The kit's two-state and one-of-many controls: a switch, a button that
 // stays pressed while on, a disclosure that folds content away, and a row
-// of segments of which one is chosen.
+// of segments of which one is chosen; and the one-line text field whose
+// text the program keeps.
 //
 // A checkable button changes in more ways than a click: the keyboard, the
 // accessibility action of a screen reader and QAbstractButton::toggle() all
@@ -13,7 +14,14 @@
 //
 // Each keeps its object name and, as accessible name, the text it shows;
 // assistive tools see the checkable state and its "Toggle"/"Press" actions.
+//
+// A text field is the same story: `textEdited` comes only from the keyboard
+// and the mouse, while a screen reader setting the field's text (AT-SPI
+// SetTextContents, QAccessibleEditableTextInterface) goes through
+// QLineEdit::setText. So the field reports every change of its text, and
+// the view shows what it keeps through setValue, which is not reported.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QList>
 #include <QPushButton>
 #include <QSet>
@@ -111,6 +119,29 @@ Q_SIGNALS:
 private:
     QButtonGroup *m_group;
     QList<QPushButton *> m_buttons;
+    bool m_quiet = false;
+};
+
+// A one-line field whose text the view keeps (a title, a name, a search).
+// Placeholder, font and width stay the view's to set.
+class TextField : public QLineEdit {
+    Q_OBJECT
+public:
+    // `label` is what the field stands for, its accessible name.
+    TextField(const QString &label, const QString &objectName, QWidget *parent = nullptr);
+
+    QString value() const { return text(); }
+    // Shows `text` without reporting it. A field that already shows it is
+    // left alone, so the cursor and the undo steps of the user's typing stay.
+    // (QLineEdit::setText and clear() still count as the user's change.)
+    void setValue(const QString &text);
+
+Q_SIGNALS:
+    // The text changed by anything but setValue: typing, paste, cut, undo,
+    // or an assistive tool.
+    void changed(const QString &text);
+
+private:
     bool m_quiet = false;
 };
 

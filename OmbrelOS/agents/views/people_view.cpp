@@ -427,9 +427,10 @@ void PeopleView::buildIdentity(QVBoxLayout *stack, QWidget *form)
 {
     const auto field = [&](const QString &label, const QString &objectName, const QString &value,
                            std::function<void(const QString &)> write) {
-        auto *edit = Kit::name(new QLineEdit(value, form), objectName, label);
+        auto *edit = new Kit::TextField(label, objectName, form);
+        edit->setValue(value);
         edit->setPlaceholderText(label);
-        connect(edit, &QLineEdit::textEdited, this, [this, write](const QString &text) {
+        connect(edit, &Kit::TextField::changed, this, [this, write](const QString &text) {
             write(text);
             refreshSaveEnabled();
             refreshStationBlock();

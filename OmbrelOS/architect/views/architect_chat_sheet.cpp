@@ -102,11 +102,11 @@ void ArchitectChatSheet::buildConnection(QVBoxLayout *stack)
     m_key->setPlaceholderText(QStringLiteral("Chave de API"));
     m_key->installEventFilter(this);
     panel->addWidget(m_key);
-    m_model = Kit::name(new QLineEdit(m_connectionPanel), QStringLiteral("modelField"), QStringLiteral("Modelo"));
+    m_model = new Kit::TextField(QStringLiteral("Modelo"), QStringLiteral("modelField"), m_connectionPanel);
     m_model->setPlaceholderText(QStringLiteral("Modelo da tua conta (ex.: gpt-6.1-lux)"));
-    m_model->setText(ArchitectChat::model());
+    m_model->setValue(ArchitectChat::model());
     m_model->installEventFilter(this);
-    connect(m_model, &QLineEdit::textEdited, this, [this](const QString &t) {
+    connect(m_model, &Kit::TextField::changed, this, [this](const QString &t) {
         ArchitectChat::setModel(t);
         refresh();
     });
@@ -188,10 +188,10 @@ void ArchitectChatSheet::buildErrorLine(QVBoxLayout *stack)
 void ArchitectChatSheet::buildInput(QVBoxLayout *stack)
 {
     auto *row = new QHBoxLayout;
-    m_input = Kit::name(new QLineEdit(this), QStringLiteral("messageField"), QStringLiteral("Mensagem"));
+    m_input = new Kit::TextField(QStringLiteral("Mensagem"), QStringLiteral("messageField"), this);
     m_input->setPlaceholderText(QStringLiteral("Ex.: propõe um chão em madeira e mais espaço"));
     m_input->installEventFilter(this);
-    connect(m_input, &QLineEdit::textEdited, this, [this](const QString &t) { m_chat->setInput(t); });
+    connect(m_input, &Kit::TextField::changed, this, [this](const QString &t) { m_chat->setInput(t); });
     row->addWidget(m_input, 1);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("busyIndicator"));
@@ -280,8 +280,7 @@ void ArchitectChatSheet::refresh()
 
     m_error->setText(c.error());
     m_error->setVisible(!c.error().isEmpty());
-    if (m_input->text() != c.input())
-        m_input->setText(c.input());
+    m_input->setValue(c.input());
     m_progress->setVisible(c.busy());
     m_cancel->setVisible(c.busy());
     m_send->setVisible(!c.busy());

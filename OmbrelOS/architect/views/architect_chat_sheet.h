@@ -14,6 +14,7 @@ class QProgressBar;
 class QPushButton;
 namespace Kit {
 class Disclosure;
+class TextField;
 }
 class QVBoxLayout;
 class QWidget;
@@ -45,13 +46,13 @@ private:
     Kit::Disclosure *m_connectionToggle = nullptr;
     QWidget *m_connectionPanel = nullptr;
     QLineEdit *m_key = nullptr;
-    QLineEdit *m_model = nullptr;
+    Kit::TextField *m_model = nullptr;
     QVBoxLayout *m_lines = nullptr;
     QFrame *m_card = nullptr;
     QLabel *m_dimensions = nullptr;
     QLabel *m_furniture = nullptr;
     QLabel *m_error = nullptr;
-    QLineEdit *m_input = nullptr;
+    Kit::TextField *m_input = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_send = nullptr;

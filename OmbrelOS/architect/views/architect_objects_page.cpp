@@ -3,13 +3,13 @@
 #include "architect/services/architect_editor.h"
 #include "office/palette.h"
 #include "office/views/furniture_sprite.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 using namespace ArchitectPanel;
@@ -38,9 +38,9 @@ ArchitectObjectsPage::ArchitectObjectsPage(ArchitectEditor &model, Act act, QWid
 void ArchitectObjectsPage::buildSearch(QVBoxLayout *col)
 {
     col->addWidget(Kit::plainLabel(QStringLiteral("Catálogo Ombrel"), Kit::TextStyle::boldTitle2, this));
-    m_search = Kit::name(new QLineEdit(this), QStringLiteral("searchField"), QStringLiteral("Pesquisar mobiliário"));
+    m_search = new Kit::TextField(QStringLiteral("Pesquisar mobiliário"), QStringLiteral("searchField"), this);
     m_search->setPlaceholderText(QStringLiteral("Pesquisar mobiliário"));
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) { m_act([=, this] { m_model.search = t; }); });
+    connect(m_search, &Kit::TextField::changed, this, [this](const QString &t) { m_act([=, this] { m_model.search = t; }); });
     col->addWidget(m_search);
     m_finish = picker(QStringLiteral("newFinishPicker"), QStringLiteral("Acabamento para novos objetos"), col, m_act,
                       [this](const QString &v) { m_model.finish = v; });
@@ -121,8 +121,7 @@ void ArchitectObjectsPage::buildChosenPanel(QVBoxLayout *col)
 
 void ArchitectObjectsPage::refresh()
 {
-    if (m_search->text() != m_model.search)
-        m_search->setText(m_model.search);
+    m_search->setValue(m_model.search);
     Kit::fillPicker(m_finish, same(Palette::finishes()), m_model.finish);
     refreshCatalogue();
     m_endTool->setVisible(m_model.placing || m_model.moving);

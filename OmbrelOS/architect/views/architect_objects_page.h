@@ -11,9 +11,11 @@ class FurnitureSprite;
 class QComboBox;
 class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+namespace Kit {
+class TextField;
+} // namespace Kit
 
 class ArchitectObjectsPage : public QWidget {
 public:
@@ -32,7 +34,7 @@ private:
 
     ArchitectEditor &m_model;
     ArchitectPanel::Act m_act;
-    QLineEdit *m_search = nullptr;
+    Kit::TextField *m_search = nullptr;
     QComboBox *m_finish = nullptr;
     QGridLayout *m_cards = nullptr;
     QList<QPushButton *> m_cardButtons;

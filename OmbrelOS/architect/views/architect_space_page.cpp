@@ -2,13 +2,13 @@
 
 #include "architect/services/architect_editor.h"
 #include "office/palette.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -43,9 +43,9 @@ ArchitectSpacePage::ArchitectSpacePage(ArchitectEditor &model, Act act, QWidget 
 void ArchitectSpacePage::buildRoom(QVBoxLayout *col)
 {
     col->addWidget(Kit::plainLabel(QStringLiteral("A tua sala"), Kit::TextStyle::boldTitle2, this));
-    m_roomName = Kit::name(new QLineEdit(this), QStringLiteral("roomNameField"), QStringLiteral("Nome da sala"));
+    m_roomName = new Kit::TextField(QStringLiteral("Nome da sala"), QStringLiteral("roomNameField"), this);
     m_roomName->setPlaceholderText(QStringLiteral("Nome da sala"));
-    connect(m_roomName, &QLineEdit::textEdited, this,
+    connect(m_roomName, &Kit::TextField::changed, this,
             [this](const QString &t) { m_act([=, this] { m_model.roomName = t; }); });
     col->addWidget(m_roomName);
     m_width = stepper(QStringLiteral("widthStepper"), QStringLiteral("Largura"), true, col);
@@ -136,7 +136,7 @@ void ArchitectSpacePage::refresh()
 {
     const ArchitectEditor &m = m_model;
     if (m_roomName->text() != m.roomName) {
-        m_roomName->setText(m.roomName);
+        m_roomName->setValue(m.roomName);
         m_roomName->setCursorPosition(0); // a long name shows from its start
     }
     for (auto [box, value] : {std::pair(m_width, m.draft.width), std::pair(m_depth, m.draft.depth)}) {

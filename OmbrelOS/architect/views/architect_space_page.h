@@ -10,10 +10,12 @@
 class ArchitectEditor;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
+namespace Kit {
+class TextField;
+} // namespace Kit
 
 class ArchitectSpacePage : public QWidget {
 public:
@@ -32,7 +34,7 @@ private:
 
     ArchitectEditor &m_model;
     ArchitectPanel::Act m_act;
-    QLineEdit *m_roomName = nullptr;
+    Kit::TextField *m_roomName = nullptr;
     QSpinBox *m_width = nullptr, *m_depth = nullptr;
     QPushButton *m_unify = nullptr;
     QComboBox *m_buildTool = nullptr, *m_wallAxis = nullptr, *m_pattern = nullptr;

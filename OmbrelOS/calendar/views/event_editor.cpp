@@ -10,7 +10,6 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,18 +65,18 @@ void EventEditor::buildHeader(QVBoxLayout *stack)
 void EventEditor::buildTexts(QVBoxLayout *form)
 {
     const auto field = [form](const QString &label, const QString &objectName) {
-        auto *edit = Kit::name(new QLineEdit, objectName, label);
+        auto *edit = new Kit::TextField(label, objectName);
         edit->setPlaceholderText(label);
         form->addWidget(edit);
         return edit;
     };
     m_title = field(QStringLiteral("Título"), QStringLiteral("eventTitle"));
-    connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_title, &Kit::TextField::changed, this, [this](const QString &text) {
         m_model.title = text;
         refresh();
     });
     m_location = field(QStringLiteral("Local"), QStringLiteral("eventLocation"));
-    connect(m_location, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.location = text; });
+    connect(m_location, &Kit::TextField::changed, this, [this](const QString &text) { m_model.location = text; });
     m_notes = Kit::name(new QPlainTextEdit, QStringLiteral("eventNotes"), QStringLiteral("Notas"));
     m_notes->setFixedHeight(110);
     m_notes->setStyleSheet(QStringLiteral(
@@ -186,9 +185,9 @@ void EventEditor::fill()
     m_relations->setData(m.data());
     m_relations->setSelections(newProject, newClient, newTask);
 
-    const QSignalBlocker a(m_title), b(m_location), c(m_notes), e(m_start), f(m_end);
-    m_title->setText(m.title);
-    m_location->setText(m.location);
+    const QSignalBlocker c(m_notes), e(m_start), f(m_end);
+    m_title->setValue(m.title);
+    m_location->setValue(m.location);
     m_notes->setPlainText(m.notes);
     m_allDay->setValue(m.allDay);
     m_start->setDateTime(m.start.toDateTime());

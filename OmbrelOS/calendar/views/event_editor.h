@@ -14,10 +14,10 @@
 class EventRelationsView;
 namespace Kit {
 class Switch;
+class TextField;
 }
 class QDateTimeEdit;
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,8 +58,8 @@ private:
     void finish(bool done);
 
     EventEditorModel m_model;
-    QLineEdit *m_title;
-    QLineEdit *m_location;
+    Kit::TextField *m_title;
+    Kit::TextField *m_location;
     QPlainTextEdit *m_notes;
     Kit::Switch *m_allDay;
     QDateTimeEdit *m_start;

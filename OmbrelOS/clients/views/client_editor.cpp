@@ -3,6 +3,7 @@
 #include "clients/views/client_badge.h"
 #include "core/error.h"
 #include "office/palette.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
 #include "world/store.h"
@@ -11,17 +12,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 
 namespace {
-QLineEdit *field(QVBoxLayout *form, const QString &label, const QString &objectName, const QString &value,
-                 std::function<void(const QString &)> changed)
+Kit::TextField *field(QVBoxLayout *form, const QString &label, const QString &objectName, const QString &value,
+                      std::function<void(const QString &)> changed)
 {
-    auto *edit = Kit::name(new QLineEdit(value), objectName, label);
+    auto *edit = new Kit::TextField(label, objectName);
+    edit->setValue(value);
     edit->setPlaceholderText(label);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(changed));
+    QObject::connect(edit, &Kit::TextField::changed, edit, std::move(changed));
     form->addWidget(edit);
     return edit;
 }

@@ -4,6 +4,7 @@
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_card.h"
 #include "editor/views/workspace_editor.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/margin_scroll.h"
 #include "world/store.h"
@@ -13,7 +14,6 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -81,7 +81,7 @@ DashboardView::DashboardView(const Services &services, const ScreenRegistry &scr
     titles->addWidget(m_room);
     header->addLayout(titles);
     header->addStretch();
-    m_search = Kit::name(new QLineEdit(column), QStringLiteral("commandCentreSearch"), QStringLiteral("Pesquisar"));
+    m_search = new Kit::TextField(QStringLiteral("Pesquisar"), QStringLiteral("commandCentreSearch"), column);
     m_search->setPlaceholderText(QStringLiteral("Pesquisar"));
     m_search->setFixedWidth(200);
     header->addWidget(m_search);
@@ -91,7 +91,7 @@ DashboardView::DashboardView(const Services &services, const ScreenRegistry &scr
     m_main->addLayout(header);
     row->addWidget(column, 1);
 
-    connect(m_search, &QLineEdit::textEdited, this, &DashboardView::setQuery);
+    connect(m_search, &Kit::TextField::changed, this, &DashboardView::setQuery);
     connect(m_new, &QPushButton::clicked, this, &DashboardView::createRecord);
     connect(&m_services.store, &Store::worldChanged, this, &DashboardView::worldPublished, Qt::QueuedConnection);
     connect(&m_services.calendar, &CalendarBridge::storeChanged, this, [this] {
@@ -208,8 +208,7 @@ void DashboardView::refreshHeader()
     m_title->setText(m_section);
     m_room->setText(m_services.store.world().spaceName);
     m_search->setVisible(Dashboard::hasSearch(m_section));
-    if (m_search->text() != m_query)
-        m_search->setText(m_query);
+    m_search->setValue(m_query);
     const std::optional<QString> label = newLabel();
     m_new->setVisible(label.has_value());
     if (label) {
@@ -301,8 +300,7 @@ void DashboardView::setQuery(const QString &text)
     if (text == m_query)
         return;
     m_query = text;
-    if (m_search->text() != text)
-        m_search->setText(text);
+    m_search->setValue(text);
     Q_EMIT queryChanged();
 }
 

@@ -15,10 +15,12 @@
 
 class QDialog;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+namespace Kit {
+class TextField;
+} // namespace Kit
 
 class DashboardView : public QWidget, public SectionHost {
     Q_OBJECT
@@ -118,7 +120,7 @@ private:
     QLabel *m_inboxCount = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_room = nullptr;
-    QLineEdit *m_search = nullptr;
+    Kit::TextField *m_search = nullptr;
     QPushButton *m_new = nullptr;
     QVBoxLayout *m_main = nullptr;
     QPointer<QScrollArea> m_content;

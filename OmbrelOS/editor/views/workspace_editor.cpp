@@ -10,7 +10,6 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -80,9 +79,9 @@ QLabel *caption(const QString &text, const QString &objectName)
     return label;
 }
 
-QLineEdit *field(const QString &title, const QString &objectName)
+Kit::TextField *field(const QString &title, const QString &objectName)
 {
-    auto *edit = Kit::name(new QLineEdit, objectName, title);
+    auto *edit = new Kit::TextField(title, objectName);
     edit->setPlaceholderText(title);
     edit->setClearButtonEnabled(false);
     return edit;
@@ -193,8 +192,8 @@ void WorkspaceEditor::buildCommon(QVBoxLayout *form)
     }
 
     m_title = field(QStringLiteral("Título"), QStringLiteral("editorTitle"));
-    m_title->setText(m_model.title);
-    connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {
+    m_title->setValue(m_model.title);
+    connect(m_title, &Kit::TextField::changed, this, [this](const QString &text) {
         m_model.title = text;
         m_save->setEnabled(m_model.canSave());
     });
@@ -307,7 +306,7 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, Kit::Disclosure 
 }
 
 QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
-                                         const QString &buttonName, QLineEdit *&input, QPushButton *&add,
+                                         const QString &buttonName, Kit::TextField *&input, QPushButton *&add,
                                          QString WorkspaceEditorModel::*typed,
                                          bool (WorkspaceEditorModel::*canAdd)() const,
                                          void (WorkspaceEditorModel::*doAdd)())
@@ -323,7 +322,7 @@ QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &titl
     group->addLayout(adding);
     QPushButton *button = add;
     // Return in the field adds nothing: only the button does.
-    connect(input, &QLineEdit::textEdited, this, [this, button, typed, canAdd](const QString &text) {
+    connect(input, &Kit::TextField::changed, this, [this, button, typed, canAdd](const QString &text) {
         m_model.*typed = text;
         button->setEnabled((m_model.*canAdd)());
     });
@@ -341,7 +340,7 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     m_parent = boundPicker(block, QStringLiteral("Tarefa principal · opcional"), QStringLiteral("editorParent"),
                            &WorkspaceEditorModel::parent);
     m_blocked = field(QStringLiteral("Bloqueio · motivo, se existir"), QStringLiteral("editorBlocked"));
-    connect(m_blocked, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.blocked = text; });
+    connect(m_blocked, &Kit::TextField::changed, this, [this](const QString &text) { m_model.blocked = text; });
     block->addWidget(m_blocked);
 
     // Checklist: one toggle per step, then the row that adds one.
@@ -494,8 +493,7 @@ void WorkspaceEditor::refreshStructure()
 {
     WorkspaceEditorModel &m = m_model;
     fill(m_parent, m.parentOptions(), m.parent);
-    if (m_blocked->text() != m.blocked)
-        m_blocked->setText(m.blocked);
+    m_blocked->setValue(m.blocked);
 
     m_checklistHeader->setTitle(m.checklistTitle());
     QList<Toggle> steps;
@@ -504,8 +502,7 @@ void WorkspaceEditor::refreshStructure()
         steps.append({uuidText(c.id), QStringLiteral("editorCheck%1").arg(i), c.title, c.done, false});
     }
     syncToggles(m_checkList, m_checkRows, steps, [this](qsizetype i, bool on) { m_model.checks[i].done = on; });
-    if (m_newCheck->text() != m.newCheck)
-        m_newCheck->setText(m.newCheck);
+    m_newCheck->setValue(m.newCheck);
     m_addCheck->setEnabled(m.canAddCheck());
 
     // Dependencies: offered tasks, then chosen ones no longer offered (in
@@ -535,8 +532,7 @@ void WorkspaceEditor::refreshStructure()
         }
         m_commentRows.keys = commentIds;
     }
-    if (m_newComment->text() != m.newComment)
-        m_newComment->setText(m.newComment);
+    m_newComment->setValue(m.newComment);
     m_addComment->setEnabled(m.canAddComment());
 }
 

@@ -16,7 +16,6 @@ class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QBoxLayout;
@@ -24,6 +23,7 @@ class QVBoxLayout;
 namespace Kit {
 class Disclosure;
 class Switch;
+class TextField;
 } // namespace Kit
 
 class WorkspaceEditor : public QDialog {
@@ -54,7 +54,7 @@ private:
     void buildEventFields(QVBoxLayout *form);
     // The rows of a group and, under them, a field and its "Adicionar".
     QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
-                            const QString &buttonName, QLineEdit *&input, QPushButton *&add,
+                            const QString &buttonName, Kit::TextField *&input, QPushButton *&add,
                             QString WorkspaceEditorModel::*typed, bool (WorkspaceEditorModel::*canAdd)() const,
                             void (WorkspaceEditorModel::*doAdd)());
     // A picker whose choice goes straight into a text of the working copy.
@@ -82,7 +82,7 @@ private:
     QComboBox *m_destination = nullptr;
     QLabel *m_destinationCaption = nullptr;
     QLabel *m_spaceName = nullptr;
-    QLineEdit *m_title = nullptr;
+    Kit::TextField *m_title = nullptr;
     QPlainTextEdit *m_detail = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
@@ -96,7 +96,7 @@ private:
     QWidget *m_dueRow = nullptr;
     QDateEdit *m_due = nullptr;
     QComboBox *m_parent = nullptr;
-    QLineEdit *m_blocked = nullptr, *m_newCheck = nullptr, *m_newComment = nullptr;
+    Kit::TextField *m_blocked = nullptr, *m_newCheck = nullptr, *m_newComment = nullptr;
     Kit::Disclosure *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
     QVBoxLayout *m_checkList = nullptr, *m_dependencyList = nullptr, *m_commentList = nullptr;
     QPushButton *m_addCheck = nullptr, *m_addComment = nullptr;

@@ -8,16 +8,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
 
-QLineEdit *field(const QString &title, const QString &objectName, const QString &text)
+Kit::TextField *field(const QString &title, const QString &objectName, const QString &text)
 {
-    auto *edit = Kit::name(new QLineEdit, objectName, title);
-    edit->setText(text);
+    auto *edit = new Kit::TextField(title, objectName);
+    edit->setValue(text);
     return edit;
 }
 
@@ -85,12 +84,12 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
 void FinanceEditor::buildDocument()
 {
     FinanceEditorModel &m = m_model;
-    QLineEdit *title = field(QStringLiteral("Descrição"), QStringLiteral("financeEditorTitle"), m.value.title);
-    connect(title, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.title = t; });
+    Kit::TextField *title = field(QStringLiteral("Descrição"), QStringLiteral("financeEditorTitle"), m.value.title);
+    connect(title, &Kit::TextField::changed, this, [&m](const QString &t) { m.value.title = t; });
     m_form->addRow(QStringLiteral("Descrição"), title);
 
-    QLineEdit *amount = field(QStringLiteral("Valor · EUR"), QStringLiteral("financeEditorAmount"), m.amount);
-    connect(amount, &QLineEdit::textEdited, this, [&m](const QString &t) { m.amount = t; });
+    Kit::TextField *amount = field(QStringLiteral("Valor · EUR"), QStringLiteral("financeEditorAmount"), m.amount);
+    connect(amount, &Kit::TextField::changed, this, [&m](const QString &t) { m.amount = t; });
     m_form->addRow(QStringLiteral("Valor · EUR"), amount);
 
     m_kind = picker(QStringLiteral("Tipo"), QStringLiteral("financeEditorKind"));
@@ -100,12 +99,12 @@ void FinanceEditor::buildDocument()
             [this](int i) { m_model.value.kind = FinanceKind(m_kind->itemData(i).toInt()); });
     m_form->addRow(QStringLiteral("Tipo"), m_kind);
 
-    QLineEdit *entity = field(QStringLiteral("Entidade"), QStringLiteral("financeEditorEntity"), m.value.entity);
-    connect(entity, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.entity = t; });
+    Kit::TextField *entity = field(QStringLiteral("Entidade"), QStringLiteral("financeEditorEntity"), m.value.entity);
+    connect(entity, &Kit::TextField::changed, this, [&m](const QString &t) { m.value.entity = t; });
     m_form->addRow(QStringLiteral("Entidade"), entity);
 
-    QLineEdit *category = field(QStringLiteral("Categoria"), QStringLiteral("financeEditorCategory"), m.value.category);
-    connect(category, &QLineEdit::textEdited, this, [&m](const QString &t) { m.value.category = t; });
+    Kit::TextField *category = field(QStringLiteral("Categoria"), QStringLiteral("financeEditorCategory"), m.value.category);
+    connect(category, &Kit::TextField::changed, this, [&m](const QString &t) { m.value.category = t; });
     m_form->addRow(QStringLiteral("Categoria"), category);
 }
 

@@ -14,7 +14,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QSignalBlocker>
 
@@ -144,9 +143,9 @@ void FinanceView::buildFilters(QVBoxLayout *stack)
 {
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
-    auto *search = Kit::name(new QLineEdit, QStringLiteral("financeSearch"), QStringLiteral("Pesquisar movimentos"));
+    auto *search = new Kit::TextField(QStringLiteral("Pesquisar movimentos"), QStringLiteral("financeSearch"));
     search->setPlaceholderText(QStringLiteral("Pesquisar movimentos"));
-    connect(search, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(search, &Kit::TextField::changed, this, [this](const QString &text) {
         m_query = text;
         refresh();
     });

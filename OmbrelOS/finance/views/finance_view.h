@@ -35,6 +35,8 @@ public:
     // The list's switches: as a grid, and the archived entries instead.
     bool grid() const { return m_grid; }
     bool archived() const { return m_archived; }
+    // What the search field filters the entries by.
+    const QString &query() const { return m_query; }
     // The sheet open over the screen, or null.
     FinanceEditor *editor() const;
 

@@ -9,7 +9,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -35,9 +34,10 @@ KnowledgeEditor::KnowledgeEditor(Store &store, const Knowledge &item, std::optio
     QVBoxLayout *stack = Kit::sheetStack(this, 600, 16, 24);
     stack->addWidget(Kit::plainLabel(QStringLiteral("Página"), Kit::TextStyle::boldTitle, this));
 
-    auto *title = Kit::name(new QLineEdit(m_value.title, this), QStringLiteral("pageTitleField"), QStringLiteral("Título"));
+    auto *title = new Kit::TextField(QStringLiteral("Título"), QStringLiteral("pageTitleField"), this);
+    title->setValue(m_value.title);
     title->setPlaceholderText(QStringLiteral("Título"));
-    connect(title, &QLineEdit::textEdited, this, [this](const QString &t) {
+    connect(title, &Kit::TextField::changed, this, [this](const QString &t) {
         m_value.title = t;
         refreshSave();
     });
@@ -62,9 +62,10 @@ KnowledgeEditor::KnowledgeEditor(Store &store, const Knowledge &item, std::optio
     });
     stack->addWidget(text);
 
-    auto *source = Kit::name(new QLineEdit(m_value.source, this), QStringLiteral("pageSourceField"), QStringLiteral("Origem"));
+    auto *source = new Kit::TextField(QStringLiteral("Origem"), QStringLiteral("pageSourceField"), this);
+    source->setValue(m_value.source);
     source->setPlaceholderText(QStringLiteral("Origem"));
-    connect(source, &QLineEdit::textEdited, this, [this](const QString &t) { m_value.source = t; });
+    connect(source, &Kit::TextField::changed, this, [this](const QString &t) { m_value.source = t; });
     stack->addWidget(source);
 
     QComboBox *tables = picker(stack, this, QStringLiteral("Tabela associada"), QStringLiteral("pageTablePicker"));

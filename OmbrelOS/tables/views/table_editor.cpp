@@ -5,6 +5,7 @@
 #include "tables/table_math.h"
 #include "tables/services/table_draft.h"
 #include "tables/views/table_grid.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -46,12 +46,12 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
 void TableEditor::buildTitleLine(QVBoxLayout *stack)
 {
     auto *titleLine = new QHBoxLayout;
-    m_title = Kit::name(new QLineEdit(m_draft.value().title, this), QStringLiteral("tableTitleField"),
-                        QStringLiteral("Nome da tabela"));
+    m_title = new Kit::TextField(QStringLiteral("Nome da tabela"), QStringLiteral("tableTitleField"), this);
+    m_title->setValue(m_draft.value().title);
     m_title->setPlaceholderText(QStringLiteral("Nome da tabela"));
     m_title->setFont(Kit::font(Kit::TextStyle::title2));
     m_title->setMinimumWidth(360);
-    connect(m_title, &QLineEdit::textEdited, this, [this](const QString &t) { m_draft.setTitle(t); });
+    connect(m_title, &Kit::TextField::changed, this, [this](const QString &t) { m_draft.setTitle(t); });
     titleLine->addWidget(m_title);
     titleLine->addStretch();
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
@@ -81,14 +81,13 @@ void TableEditor::buildTools(QVBoxLayout *stack)
     m_undo = Kit::button(QStringLiteral("Desfazer estrutura"), QStringLiteral("undoButton"), this);
     connect(m_undo, &QPushButton::clicked, this, [this] {
         m_draft.undo();
-        if (m_title->text() != m_draft.value().title)
-            m_title->setText(m_draft.value().title);
+        m_title->setValue(m_draft.value().title);
         rebuild();
     });
-    m_filter = Kit::name(new QLineEdit(this), QStringLiteral("filterField"), QStringLiteral("Filtrar linhas"));
+    m_filter = new Kit::TextField(QStringLiteral("Filtrar linhas"), QStringLiteral("filterField"), this);
     m_filter->setPlaceholderText(QStringLiteral("Filtrar linhas"));
     m_filter->setFixedWidth(180);
-    connect(m_filter, &QLineEdit::textEdited, this, [this](const QString &q) {
+    connect(m_filter, &Kit::TextField::changed, this, [this](const QString &q) {
         m_draft.setQuery(q);
         reloadGrid();
     });
@@ -234,10 +233,10 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
     stack->setContentsMargins(8, 8, 8, 8);
     const QUuid id = column.id;
 
-    auto *title = Kit::name(new QLineEdit(m_draft.columnTitle(id), frame), QStringLiteral("columnTitleField"),
-                            QStringLiteral("Coluna"));
+    auto *title = new Kit::TextField(QStringLiteral("Coluna"), QStringLiteral("columnTitleField"), frame);
+    title->setValue(m_draft.columnTitle(id));
     title->setPlaceholderText(QStringLiteral("Coluna"));
-    connect(title, &QLineEdit::textEdited, this, [this, id](const QString &t) {
+    connect(title, &Kit::TextField::changed, this, [this, id](const QString &t) {
         m_draft.setColumnTitle(id, t);
         refreshOperandPickers();
     });

@@ -11,12 +11,14 @@ class QVBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTableView;
 class Store;
 class TableGridModel;
+namespace Kit {
+class TextField;
+} // namespace Kit
 
 class TableEditor final : public QDialog {
     Q_OBJECT
@@ -53,11 +55,11 @@ private:
 
     Store &m_store;
     TableDraft m_draft;
-    QLineEdit *m_title = nullptr;
+    Kit::TextField *m_title = nullptr;
     QPushButton *m_addRow = nullptr;
     QPushButton *m_addColumn = nullptr;
     QPushButton *m_undo = nullptr;
-    QLineEdit *m_filter = nullptr;
+    Kit::TextField *m_filter = nullptr;
     QScrollArea *m_headerArea = nullptr;
     QWidget *m_headerStrip = nullptr;
     QHBoxLayout *m_headerLine = nullptr;

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "tables/cells.h"
 #include "tables/table_draft.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -14,7 +15,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -292,11 +292,12 @@ QWidget *TableCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
     case ColumnKind::text:
     case ColumnKind::number:
     case ColumnKind::money: {
-        auto *field = Kit::name(new QLineEdit(parent), QStringLiteral("cellField"), c->title);
+        auto *field = new Kit::TextField(c->title, QStringLiteral("cellField"), parent);
         if (c->kind == ColumnKind::money)
             field->setPlaceholderText(QStringLiteral("EUR"));
-        // Every keystroke reaches the draft at once, so totals follow.
-        connect(field, &QLineEdit::textEdited, self, [self, field] { Q_EMIT self->commitData(field); });
+        // Every change of the text reaches the draft at once, so totals
+        // follow; setEditorData shows the cell without writing it back.
+        connect(field, &Kit::TextField::changed, self, [self, field] { Q_EMIT self->commitData(field); });
         return field;
     }
     case ColumnKind::date: {
@@ -344,9 +345,8 @@ void TableCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     if (!c)
         return;
     const QString text = index.data(TableGridModel::rawRole).toString();
-    if (auto *field = qobject_cast<QLineEdit *>(editor)) {
-        if (field->text() != text)
-            field->setText(text);
+    if (auto *field = qobject_cast<Kit::TextField *>(editor)) {
+        field->setValue(text);
     } else if (auto *picker = qobject_cast<QDateEdit *>(editor)) {
         // Text that is not a date shows today and stays until a date is picked.
         const std::optional<Instant> at = TableCells::parseDate(text);
@@ -359,7 +359,7 @@ void TableCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
 
 void TableCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *field = qobject_cast<QLineEdit *>(editor)) {
+    if (auto *field = qobject_cast<Kit::TextField *>(editor)) {
         // A cell never written keeps having no key until text is typed.
         if (field->text() != index.data(TableGridModel::rawRole).toString())
             model->setData(index, field->text(), Qt::EditRole);

@@ -3,8 +3,11 @@
 // the focus; Space), QAbstractButton::toggle() and the toggle action of
 // assistive tools. After each, the value the screen keeps (in the store,
 // the view state or the form's draft) has changed, and the control shows it.
+// Likewise every text field whose text the program keeps: typed into, and
+// set through the editable-text interface a screen reader uses.
 #include "testing.h"
 #include "drive.h"
+#include "calendar_fixtures.h"
 
 #include "agents/services/runner.h"
 #include "agents/views/agents_view.h"
@@ -12,14 +15,18 @@
 #include "agents/views/people_view.h"
 #include "app/views/campus_view.h"
 #include "app/views/screen_table.h"
+#include "architect/architect_chat.h"
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
+#include "calendar/agenda.h"
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/event_editor.h"
+#include "clients/views/client_editor.h"
 #include "clients/views/clients_view.h"
 #include "connections/views/orders_view.h"
 #include "core/identity.h"
+#include "core/product.h"
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/team_overview_view.h"
@@ -38,6 +45,8 @@
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
 #include "records/views/template_view.h"
+#include "tables/table.h"
+#include "tables/views/table_editor.h"
 #include "tables/views/tables_view.h"
 #include "ui/controls.h"
 #include "world/campus.h"
@@ -47,6 +56,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -159,6 +170,7 @@ struct EveryControl : ::testing::Test {
     {
         screen.reset();
         drive::settle();
+        QSettings().remove(Product::modelPreference()); // the chat's model, set by a text field
     }
 
     // A world in which every control shows: the personal office with a shop
@@ -281,6 +293,100 @@ struct Choice {
     std::function<void()> open;
     std::function<int()> stored;
 };
+
+// One text field: where it is, how to reach it, the text the screen keeps
+// from it and, if any, the button that answers only while it is not blank.
+struct Text {
+    const char *screen;
+    QString name;
+    std::function<void()> open;
+    std::function<QString()> stored;
+    QString button = {};
+};
+
+// The ways text reaches a field: typed at its end, and the four calls of
+// the editable-text interface a screen reader makes over AT-SPI (set the
+// whole text, insert, delete; the value of the accessible object).
+enum class Typing { keyboard, setContents, insert, value, erase };
+constexpr Typing typings[] = {Typing::keyboard, Typing::setContents, Typing::insert, Typing::value, Typing::erase};
+
+const char *said(Typing way)
+{
+    switch (way) {
+    case Typing::keyboard:
+        return "keyboard";
+    case Typing::setContents:
+        return "assistive SetTextContents";
+    case Typing::insert:
+        return "assistive InsertText";
+    case Typing::value:
+        return "assistive value";
+    case Typing::erase:
+        return "assistive DeleteText";
+    }
+    return "";
+}
+
+// Sets the whole text of `w` as AT-SPI's SetTextContents does: through its
+// editable-text interface.
+void setContents(QWidget *w, const QString &text)
+{
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(w);
+    ASSERT_TRUE(access && access->editableTextInterface() && access->textInterface());
+    access->editableTextInterface()->replaceText(0, access->textInterface()->characterCount(), text);
+    drive::settle();
+}
+
+QString shownText(QWidget *field)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line->text();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    ADD_FAILURE() << "not a text field";
+    return {};
+}
+
+// Changes the text of `field` the way `way` does; gives the text it then
+// should show.
+QString retype(QWidget *field, Typing way)
+{
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(field);
+    EXPECT_TRUE(access && access->textInterface() && access->editableTextInterface());
+    if (!access || !access->textInterface() || !access->editableTextInterface())
+        return shownText(field);
+    QAccessibleTextInterface *text = access->textInterface();
+    QAccessibleEditableTextInterface *edit = access->editableTextInterface();
+    const QString before = shownText(field);
+    const int end = text->characterCount();
+    QString after;
+    switch (way) {
+    case Typing::keyboard:
+        EXPECT_TRUE(field->focusPolicy() & Qt::TabFocus) << "the keyboard cannot reach it";
+        field->setFocus(Qt::TabFocusReason);
+        text->setCursorPosition(end);
+        drive::type(field, QStringLiteral("ok"));
+        after = before + QStringLiteral("ok");
+        break;
+    case Typing::setContents:
+        setContents(field, QStringLiteral("Ditado"));
+        after = QStringLiteral("Ditado");
+        break;
+    case Typing::insert:
+        edit->insertText(end, QStringLiteral(" 2"));
+        after = before + QStringLiteral(" 2");
+        break;
+    case Typing::value:
+        access->setText(QAccessible::Value, QStringLiteral("Lido"));
+        after = QStringLiteral("Lido");
+        break;
+    case Typing::erase:
+        edit->deleteText(0, end);
+        break;
+    }
+    drive::settle();
+    return after;
+}
 
 } // namespace
 
@@ -547,4 +653,194 @@ TEST_F(EveryControl, TheFinanceSwitchTurnedByAnAssistiveToolPutsTheChartsInTheBr
     ASSERT_TRUE(FinanceBook::financial(data()).showOnDashboard);
     commandCentre(QStringLiteral("Hoje"));
     EXPECT_TRUE(shows(QStringLiteral("financeCompact")));
+}
+
+TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
+{
+    const auto workspaceEditor = [this](const WorkspaceRecord &record, const QString &group = QString()) {
+        return [this, record, group] {
+            show(WorkspaceEditor::present(*store, record, store->world().activeSpaceID, &host));
+            if (!group.isEmpty())
+                press(group);
+        };
+    };
+    const auto editorModel = [this] { return qobject_cast<WorkspaceEditor *>(screen.get())->model(); };
+    // An occurrence of a writable calendar, fetched, so that it can be saved.
+    const auto eventEditor = [this] {
+        const CalendarEvent fair = fixture::occurrence(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("Feira"),
+                                                       Days::local(2026, 3, 12, 9), Days::local(2026, 3, 12, 10));
+        desktop.setEvents({fair});
+        calendar->refresh({QStringLiteral("a")}, fair.start);
+        ASSERT_TRUE(fixture::fetched(*calendar));
+        CalendarItem item;
+        item.id = CalendarLogic::eventIdentifier(fair);
+        item.title = QStringLiteral("Feira");
+        item.start = fair.start;
+        item.end = fair.end;
+        item.source = QStringLiteral("Trabalho");
+        show(new EventEditor(*store, *calendar, item, *store->world().activeSpaceID, &host));
+    };
+    const auto eventModel = [this] { return qobject_cast<EventEditor *>(screen.get())->model(); };
+    const auto tableEditor = [this] { show(new TableEditor(*store, WorkTable(QStringLiteral("Stock")), store->world().activeSpaceID, &host)); };
+    const auto table = [this] { return qobject_cast<TableEditor *>(screen.get())->draft(); };
+    const auto people = [this] { return qobject_cast<PeopleView *>(screen.get())->editing(); };
+    const auto page = [this] { return qobject_cast<KnowledgeEditor *>(screen.get())->draft(); };
+    const auto financeEditor = [this] {
+        show(new FinanceEditor(*store, FinanceBook::financial(data()).entries.first(), store->world().activeSpaceID, &host));
+    };
+    const auto finance = [this] { return qobject_cast<FinanceEditor *>(screen.get())->model(); };
+    const auto clientEditor = [this] {
+        show(new ClientEditor(*store, data().clients->first(), store->world().activeSpaceID, &host));
+    };
+    const auto dossier = [this] { return qobject_cast<ClientEditor *>(screen.get())->model(); };
+    const auto workshop = [this] { return qobject_cast<ArchitectEditorSheet *>(screen.get())->model(); };
+
+    const QList<Text> fields = {
+        // The record editor: a new task is saved once it has a title.
+        {"Tarefa nova", QStringLiteral("editorTitle"), workspaceEditor(WorkspaceRecord(WorkTask(QString()))),
+         [editorModel] { return editorModel().title; }, QStringLiteral("editorSave")},
+        {"Tarefa", QStringLiteral("editorDetail"), workspaceEditor(WorkspaceRecord(data().tasks.first())),
+         [editorModel] { return editorModel().detail; }},
+        {"Tarefa", QStringLiteral("editorBlocked"), workspaceEditor(WorkspaceRecord(data().tasks.first())),
+         [editorModel] { return editorModel().blocked; }},
+        {"Tarefa", QStringLiteral("editorNewCheck"),
+         workspaceEditor(WorkspaceRecord(data().tasks.first()), QStringLiteral("editorChecklist")),
+         [editorModel] { return editorModel().newCheck; }, QStringLiteral("editorAddCheck")},
+        {"Tarefa", QStringLiteral("editorNewComment"),
+         workspaceEditor(WorkspaceRecord(data().tasks.first()), QStringLiteral("editorComments")),
+         [editorModel] { return editorModel().newComment; }, QStringLiteral("editorAddComment")},
+        // The calendar's event.
+        {"Evento do calendário", QStringLiteral("eventTitle"), eventEditor, [eventModel] { return eventModel().title; },
+         QStringLiteral("eventSaveCalendar")},
+        {"Evento do calendário", QStringLiteral("eventLocation"), eventEditor,
+         [eventModel] { return eventModel().location; }},
+        {"Evento do calendário", QStringLiteral("eventNotes"), eventEditor, [eventModel] { return eventModel().notes; }},
+        // A table: its name, a column's name, the row filter.
+        {"Tabela", QStringLiteral("tableTitleField"), tableEditor, [table] { return table().value().title; }},
+        {"Tabela", QStringLiteral("columnTitleField"), tableEditor,
+         [table] { return table().value().columns.first().title; }},
+        {"Tabela", QStringLiteral("filterField"), tableEditor, [table] { return table().query(); }},
+        // People: an agent is saved with a name, a role and a department.
+        {"Pessoas", QStringLiteral("peopleName"), [this] { show(new PeopleView(*store)); },
+         [people] { return people().name; }, QStringLiteral("peopleSave")},
+        {"Pessoas", QStringLiteral("peopleRole"), [this] { show(new PeopleView(*store)); },
+         [people] { return people().role; }, QStringLiteral("peopleSave")},
+        {"Pessoas", QStringLiteral("peopleDepartment"), [this] { show(new PeopleView(*store)); },
+         [people] { return people().department; }, QStringLiteral("peopleSave")},
+        {"Pessoas", QStringLiteral("peopleRoutine"),
+         [this] {
+             show(new PeopleView(*store));
+             press(QStringLiteral("peopleAIOptions"));
+         },
+         [people] { return people().routine; }},
+        // A knowledge page is saved with a title and a text.
+        {"Página", QStringLiteral("pageTitleField"),
+         [this] { show(new KnowledgeEditor(*store, data().knowledge->first(), store->world().activeSpaceID, &host)); },
+         [page] { return page().title; }, QStringLiteral("saveButton")},
+        {"Página", QStringLiteral("pageTextEditor"),
+         [this] { show(new KnowledgeEditor(*store, data().knowledge->first(), store->world().activeSpaceID, &host)); },
+         [page] { return page().text; }, QStringLiteral("saveButton")},
+        {"Página", QStringLiteral("pageSourceField"),
+         [this] { show(new KnowledgeEditor(*store, data().knowledge->first(), store->world().activeSpaceID, &host)); },
+         [page] { return page().source; }},
+        // Finance.
+        {"Movimento", QStringLiteral("financeEditorTitle"), financeEditor, [finance] { return finance().value.title; }},
+        {"Movimento", QStringLiteral("financeEditorAmount"), financeEditor, [finance] { return finance().amount; }},
+        {"Movimento", QStringLiteral("financeEditorEntity"), financeEditor, [finance] { return finance().value.entity; }},
+        {"Movimento", QStringLiteral("financeEditorCategory"), financeEditor,
+         [finance] { return finance().value.category; }},
+        {"Financeiro", QStringLiteral("financeSearch"), [this] { show(new FinanceView(*store, false)); },
+         [this] { return qobject_cast<FinanceView *>(screen.get())->query(); }},
+        // A client's dossier.
+        {"Dossiê", QStringLiteral("clientName"), clientEditor, [dossier] { return dossier().value.name; }},
+        {"Dossiê", QStringLiteral("clientContact"), clientEditor, [dossier] { return dossier().value.contact; }},
+        {"Dossiê", QStringLiteral("clientEmail"), clientEditor, [dossier] { return dossier().value.email; }},
+        {"Dossiê", QStringLiteral("clientBrief"), clientEditor, [dossier] { return dossier().value.brief; }},
+        {"Dossiê", QStringLiteral("clientGoals"), clientEditor, [dossier] { return dossier().value.goals; }},
+        {"Dossiê", QStringLiteral("clientVoice"), clientEditor, [dossier] { return dossier().value.voice; }},
+        {"Dossiê", QStringLiteral("clientFrequency"), clientEditor, [dossier] { return dossier().frequencyText; }},
+        // The command centre's search.
+        {"Tarefas", QStringLiteral("commandCentreSearch"), [this] { commandCentre(QStringLiteral("Tarefas")); },
+         [this] { return frame()->query(); }},
+        // The Architect: the room's name, the catalogue's search, the chat.
+        {"Oficina", QStringLiteral("roomNameField"), [this] { show(new ArchitectEditorSheet(*store, &host)); },
+         [workshop] { return workshop().roomName; }},
+        {"Oficina", QStringLiteral("searchField"),
+         [this] {
+             show(new ArchitectEditorSheet(*store, &host));
+             press(QStringLiteral("objectsTab"));
+         },
+         [workshop] { return workshop().search; }},
+        {"Conversar com o Arquiteto", QStringLiteral("modelField"),
+         [this] { show(new ArchitectChatSheet(*store, http, secrets, &host)); }, [] { return ArchitectChat::model(); }},
+        {"Conversar com o Arquiteto", QStringLiteral("messageField"),
+         [this] {
+             ArchitectChat::setModel(QStringLiteral("gpt-test"));
+             show(new ArchitectChatSheet(*store, http, secrets, &host));
+         },
+         [this] { return qobject_cast<ArchitectChatSheet *>(screen.get())->model().input(); },
+         QStringLiteral("sendButton")},
+    };
+
+    for (const Text &row : fields) {
+        SCOPED_TRACE(std::string(row.screen) + " › " + row.name.toStdString());
+        row.open();
+        ASSERT_TRUE(screen);
+        for (Typing way : typings) {
+            QWidget *field = screen->findChild<QWidget *>(row.name);
+            ASSERT_TRUE(field) << "not on screen before the " << said(way);
+            ASSERT_TRUE(field->isVisibleTo(screen.get())) << "hidden before the " << said(way);
+            EXPECT_EQ(shownText(field), row.stored()) << "before the " << said(way);
+            const QString expected = retype(field, way);
+            // A change may rebuild the screen: read it again.
+            field = screen->findChild<QWidget *>(row.name);
+            ASSERT_TRUE(field) << "gone after the " << said(way);
+            EXPECT_EQ(shownText(field), expected) << "after the " << said(way);
+            EXPECT_EQ(row.stored(), expected) << "the " << said(way) << " stored something else";
+            if (!row.button.isEmpty()) {
+                auto *button = screen->findChild<QAbstractButton *>(row.button);
+                ASSERT_TRUE(button);
+                EXPECT_EQ(button->isEnabled(), !expected.trimmed().isEmpty())
+                    << row.button.toStdString() << " after the " << said(way);
+            }
+        }
+        screen.reset();
+        drive::settle();
+    }
+}
+
+// Days and numbers store on every change of their value, the user's or an
+// assistive tool's: a date set through its editable text, a number through
+// the value interface (what a screen reader uses for a spin box).
+TEST_F(EveryControl, ADateOrNumberSetByAnAssistiveToolIsStored)
+{
+    {
+        SCOPED_TRACE("Tarefa › editorDue");
+        show(WorkspaceEditor::present(*store, WorkspaceRecord(data().tasks.first()), store->world().activeSpaceID, &host));
+        press(QStringLiteral("editorHasDate"));
+        auto *due = screen->findChild<QWidget *>(QStringLiteral("editorDue"));
+        ASSERT_TRUE(due && due->isVisibleTo(screen.get()));
+        setContents(due, QStringLiteral("15/04/2026"));
+        EXPECT_EQ(qobject_cast<WorkspaceEditor *>(screen.get())->model().date.toDateTime().date(), QDate(2026, 4, 15));
+    }
+    {
+        SCOPED_TRACE("Movimento › financeEditorDate");
+        show(new FinanceEditor(*store, FinanceBook::financial(data()).entries.first(), store->world().activeSpaceID, &host));
+        auto *date = screen->findChild<QWidget *>(QStringLiteral("financeEditorDate"));
+        ASSERT_TRUE(date);
+        setContents(date, QStringLiteral("02/03/2026"));
+        EXPECT_EQ(qobject_cast<FinanceEditor *>(screen.get())->model().value.date.toDateTime().date(), QDate(2026, 3, 2));
+    }
+    {
+        SCOPED_TRACE("Oficina › widthStepper");
+        show(new ArchitectEditorSheet(*store, &host));
+        QAccessibleInterface *access =
+            QAccessible::queryAccessibleInterface(screen->findChild<QWidget *>(QStringLiteral("widthStepper")));
+        ASSERT_TRUE(access && access->valueInterface());
+        const qint64 wider = qobject_cast<ArchitectEditorSheet *>(screen.get())->model().draft.width + 1;
+        access->valueInterface()->setCurrentValue(int(wider));
+        drive::settle();
+        EXPECT_EQ(qobject_cast<ArchitectEditorSheet *>(screen.get())->model().draft.width, wider);
+        EXPECT_EQ(access->valueInterface()->currentValue().toInt(), int(wider));
+    }
 }

@@ -1,6 +1,7 @@
 #include "testing.h"
 #include "drive.h"
 
+#include "ui/controls.h"
 #include "ui/kit.h"
 
 #include <QTextDocument>
@@ -8,6 +9,7 @@
 #include "records/task.h"
 
 #include <QDialog>
+#include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -237,4 +239,35 @@ TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)
         box->close();
         drive::settle();
     }
+}
+
+// A text field reports the user's text however it came (typing, undo, an
+// assistive tool), never the view's own: setValue shows the kept value
+// quietly, and a field already showing it keeps the user's cursor and undo.
+TEST_F(KitTest, ATextFieldReportsEveryChangeButTheViewsOwn)
+{
+    Kit::TextField field(QStringLiteral("Título"), QStringLiteral("titleField"));
+    EXPECT_EQ(field.objectName(), QStringLiteral("titleField"));
+    EXPECT_EQ(field.accessibleName(), QStringLiteral("Título"));
+    field.show();
+    QStringList reported;
+    QObject::connect(&field, &Kit::TextField::changed, [&](const QString &t) { reported << t; });
+
+    field.setValue(QStringLiteral("Plano"));
+    EXPECT_EQ(field.value(), QStringLiteral("Plano"));
+    EXPECT_TRUE(reported.isEmpty());
+
+    field.setFocus();
+    field.end(false);
+    drive::type(&field, QStringLiteral("s"));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Planos")});
+    field.setCursorPosition(2);
+    field.setValue(QStringLiteral("Planos")); // what the view keeps now
+    EXPECT_EQ(field.cursorPosition(), 2);
+    EXPECT_TRUE(field.isUndoAvailable());
+    field.undo();
+    QAccessible::queryAccessibleInterface(&field)->setText(QAccessible::Value, QStringLiteral("Ditado"));
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("Planos"), QStringLiteral("Plano"), QStringLiteral("Ditado")}));
+    field.setValue(QString());
+    EXPECT_EQ(reported.size(), 3);
 }

@@ -258,7 +258,6 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")});
     EXPECT_EQ(search->text(), QStringLiteral("bela")); // the field survives the redraw
     search->clear();
-    Q_EMIT search->textEdited(QString());
     drive::settle();
     EXPECT_EQ(listedTitles().size(), 2);
 

@@ -367,6 +367,53 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     EXPECT_EQ(tables()[0].rows[0].cell(done), QStringLiteral("TRUE"));
 }
 
+// A text cell's editor shows the cell without writing it back, and stores
+// what a screen reader sets in it as it stores what is typed: at once, so
+// the totals follow, and without an undo step of the structure.
+TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
+{
+    WorkTable t(QStringLiteral("Stock"));
+    const QUuid name = t.columns[0].id, price = t.columns[2].id, row = t.rows[0].id;
+    t.rows[0].setCell(name, QStringLiteral("Caneca"));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    drive::settle();
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+
+    // Opening the written cell and the never written one: nothing changes.
+    for (int column : {1, 3, 1}) {
+        ASSERT_TRUE(editCell(e, 0, column));
+        EXPECT_EQ(e->draft().value().rows[0].values, t.rows[0].values) << "column " << column;
+        EXPECT_FALSE(e->draft().canUndo());
+    }
+    auto *field = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("Caneca"));
+
+    // AT-SPI's SetTextContents replaces the whole text through the field's
+    // editable-text interface.
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(field);
+    ASSERT_TRUE(access && access->editableTextInterface() && access->textInterface());
+    access->editableTextInterface()->replaceText(0, access->textInterface()->characterCount(), QStringLiteral("Copo"));
+    drive::settle();
+    EXPECT_EQ(e->draft().cell(row, name), QStringLiteral("Copo"));
+
+    editCell(e, 0, 3);
+    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
+    ASSERT_TRUE(money);
+    QAccessible::queryAccessibleInterface(money)->setText(QAccessible::Value, QStringLiteral("12,50"));
+    drive::settle();
+    EXPECT_EQ(e->draft().cell(row, price), QStringLiteral("12,50"));
+    EXPECT_EQ(shown(e, 1, 3), QStringLiteral("12.5")); // totals line
+    EXPECT_FALSE(e->draft().canUndo());
+
+    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    ASSERT_EQ(tables().size(), 1);
+    EXPECT_EQ(tables()[0].rows[0].cell(name), QStringLiteral("Copo"));
+    EXPECT_EQ(tables()[0].rows[0].cell(price), QStringLiteral("12,50"));
+}
+
 TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
