@@ -1,0 +1,140 @@
+#include "platform/confined_process.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace ConfinedProcess {
+
+namespace {
+constexpr int pollMs = 50;
+
+// Lowers a limit of this process; never raises it past its hard limit.
+// Between fork and exec: only async-signal-safe calls.
+bool lower(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit now{};
+    if (getrlimit(resource, &now) != 0)
+        return false;
+    if (now.rlim_max != RLIM_INFINITY) {
+        soft = std::min(soft, now.rlim_max);
+        hard = std::min(hard, now.rlim_max);
+    }
+    const rlimit wanted{soft, hard};
+    return setrlimit(resource, &wanted) == 0;
+}
+
+// Every descriptor but the three pipes closes when the helper starts.
+// QProcess's own pipe that reports a failed start already does.
+void closeOnExecFrom(int first)
+{
+#if defined(__linux__) && defined(CLOSE_RANGE_CLOEXEC)
+    if (close_range(unsigned(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+#endif
+    rlimit files{};
+    const int last = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < (1u << 20)
+                         ? int(files.rlim_cur)
+                         : (1 << 20);
+    for (int fd = first; fd < last; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+// Runs in the child between fork and exec. Whatever cannot be set up stops
+// the helper before it reads anything: it never runs unconfined.
+void confine(pid_t parent, int cpuSeconds, qint64 memoryBytes)
+{
+    // A session and process group of its own, whose id is the helper's: one
+    // kill reaches everything it starts (unless that leaves the group).
+    if (setsid() < 0)
+        _exit(127);
+#ifdef __linux__
+    // Killed by the kernel when the thread that started it ends, the program
+    // dying included. The parent may have died already, before the request.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(127);
+#endif
+    const rlim_t cpu = rlim_t(std::max(1, cpuSeconds));
+    const rlim_t memory = rlim_t(std::max<qint64>(1, memoryBytes));
+    // Past the soft processor limit comes SIGXCPU, a second later SIGKILL.
+    // No core file: it would hold the document's text.
+    if (!lower(RLIMIT_CPU, cpu, cpu + 1) || !lower(RLIMIT_AS, memory, memory) || !lower(RLIMIT_CORE, 0, 0))
+        _exit(127);
+    closeOnExecFrom(STDERR_FILENO + 1);
+}
+
+// Kills the helper's whole group, the helper first among them, and waits
+// for the helper. Also after the helper has ended by itself: what it left
+// running in its group goes too. The group's id cannot go to another process
+// while anything of the group is alive.
+void endGroup(QProcess &child, qint64 group)
+{
+    if (group > 0)
+        ::kill(-pid_t(group), SIGKILL);
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
+}
+} // namespace
+
+Outcome run(const QString &program, const QStringList &arguments, const QByteArray &input, const Limits &limits,
+            const std::function<bool(const QByteArray &)> &take, const std::function<bool()> &keepGoing)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadline = qint64(std::max(0, limits.seconds)) * 1000;
+
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments(arguments);
+    child.setProcessEnvironment(QProcessEnvironment()); // nothing of ours
+    child.setStandardErrorFile(QProcess::nullDevice());
+    const pid_t parent = ::getpid();
+    const int cpuSeconds = limits.cpuSeconds;
+    const qint64 memoryBytes = limits.memoryBytes;
+    child.setChildProcessModifier([parent, cpuSeconds, memoryBytes] { confine(parent, cpuSeconds, memoryBytes); });
+    child.start(QIODevice::ReadWrite);
+    const bool started = child.waitForStarted(int(std::max<qint64>(1, deadline - clock.elapsed())));
+    // Its session's id: the helper's own, taken while it surely runs.
+    const qint64 group = started ? child.processId() : 0;
+    const auto end = [&](Outcome::End why) {
+        endGroup(child, group);
+        return Outcome{why, -1};
+    };
+    if (!started)
+        return end(Outcome::End::failed);
+    child.write(input);
+    child.closeWriteChannel();
+
+    for (;;) {
+        if (keepGoing && !keepGoing())
+            return end(Outcome::End::cancelled);
+        const qint64 left = deadline - clock.elapsed();
+        if (left <= 0)
+            return end(Outcome::End::timedOut);
+        const bool running = child.state() != QProcess::NotRunning;
+        if (running)
+            child.waitForReadyRead(int(std::min<qint64>(left, pollMs)));
+        if (!take(child.readAllStandardOutput()))
+            return end(Outcome::End::refused);
+        if (!running)
+            break;
+    }
+    Outcome out = end(child.exitStatus() == QProcess::NormalExit ? Outcome::End::exited : Outcome::End::failed);
+    if (out.end == Outcome::End::exited)
+        out.exitCode = child.exitCode();
+    return out;
+}
+
+} // namespace ConfinedProcess
