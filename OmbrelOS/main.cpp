@@ -5,7 +5,9 @@
 #include "agents/services/runner.h"
 #include "platform/keychain_secret_store.h"
 #include "agents/services/openai_gateway.h"
+#include "platform/imap_socket_factory.h"
 #include "platform/qt_http_client.h"
+#include "platform/qt_imap_socket.h"
 #include "ui/brand.h"
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
@@ -146,7 +148,8 @@ int main(int argc, char *argv[])
     // The calendars are read from the folder the settings name.
     FolderCalendarStore calendars(CalendarFolders::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
-    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders};
+    const ImapSocketFactory imap([] { return std::make_unique<QtImapSocket>(); });
+    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders, &imap};
     MainWindow window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] { bringForward(window); });
     window.show();
