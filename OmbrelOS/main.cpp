@@ -5,7 +5,9 @@
 #include "agents/services/runner.h"
 #include "platform/keychain_secret_store.h"
 #include "agents/services/openai_gateway.h"
+#include "platform/imap_socket_factory.h"
 #include "platform/qt_http_client.h"
+#include "platform/qt_imap_socket.h"
 #include "ui/brand.h"
 #include "ui/kit.h"
 #include "app/views/calendar_access.h"
@@ -17,15 +19,97 @@
 #include "core/instant.h"
 #include "core/text.h"
 #include "core/product.h"
+#include "platform/single_instance.h"
 #include "world/store.h"
 
-// The program writes no log.
-static void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+// Until the application object exists, a fatal message means that no
+// window system could be reached.
+bool windowSystemReached = false;
+
+QString noDisplayText()
+{
+    return QStringLiteral("Não foi possível ligar a um ecrã gráfico, e o %1 precisa de um para abrir a janela. "
+                          "Abre-o dentro de uma sessão gráfica, ou confirma as variáveis de ambiente DISPLAY (X11) "
+                          "ou WAYLAND_DISPLAY (Wayland) e, se estiver definida, QT_QPA_PLATFORM.")
+        .arg(Product::name());
+}
+
+void tell(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// The program writes no log: Qt's and the libraries' messages go nowhere.
+// Only a fatal one, which ends the program, is told on standard error, in
+// words the user can act on, with Qt's own words as the detail (Qt's, never
+// the world's).
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtFatalMsg)
+        return;
+    tell((windowSystemReached ? QStringLiteral("O %1 encontrou um erro e tem de fechar. O que já estava gravado mantém-se.")
+                                    .arg(Product::name())
+                              : noDisplayText()) +
+         QStringLiteral("\nDetalhe: ") + text);
+    // Nothing has been opened yet: a plain failure, not a crash.
+    if (!windowSystemReached)
+        std::_Exit(1);
+}
+
+// A core file would hold what the program had in memory: the connectors'
+// tokens and passwords, the world. None is written, also for the helpers
+// the program starts (they inherit the limit).
+void noCoreFiles()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+// Where no one can see a window (offscreen), a message box would wait for
+// ever: standard error alone tells.
+bool canShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+// A second launch on a data folder whose copy does not answer: it says so
+// and ends without having touched the data.
+int refuseSecondCopy(QApplication &app)
+{
+    const QString text = SingleInstance::unreachableText();
+    tell(text);
+    if (canShowDialogs()) {
+        Kit::alert(nullptr, QStringLiteral("O %1 já está aberto").arg(Product::name()), text,
+                   {Kit::AlertButton{QStringLiteral("OK"), Kit::AlertRole::cancel, QStringLiteral("secondCopyOK")}},
+                   [&app](int) { app.quit(); });
+        app.exec();
+    }
+    return 1;
+}
+
+void bringForward(QWidget &window)
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    noCoreFiles();
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
+    windowSystemReached = true;
     QApplication::setOrganizationName(QStringLiteral("Teravin"));
     QApplication::setApplicationName(Product::name());
     // Desktops match the window to the installed entry and its icon.
@@ -39,6 +123,19 @@ int main(int argc, char *argv[])
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
+    // One copy per data folder: a later launch hands over to the running one
+    // before it opens, reads or writes anything of the data.
+    Product::makeOwnerFolder(Product::baseDir());
+    SingleInstance instance(Product::baseDir());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::first:
+        break;
+    case SingleInstance::Claim::handedOver:
+        return 0;
+    case SingleInstance::Claim::unreachable:
+        return refuseSecondCopy(app);
+    }
+
     // Made once, in this order; creating the store loads the saved world
     // and hands it to the reminders, which must therefore exist first.
     DesktopNotificationCentre notifications({{}, nullptr, notificationAccessPrompt()});
@@ -51,8 +148,11 @@ int main(int argc, char *argv[])
     // The calendars are read from the folder the settings name.
     FolderCalendarStore calendars(CalendarFolders::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
-    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders};
+    const ImapSocketFactory imap([] { return std::make_unique<QtImapSocket>(); });
+    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders, &imap};
     MainWindow window(services);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] { bringForward(window); });
     window.show();
+    instance.listen();
     return app.exec();
 }

@@ -23,7 +23,17 @@ bool makeOwnerFolder(const QString &path)
         QDir().mkdir(path, ownerFolder);
     if (!QFileInfo(path).isDir())
         return false;
-    QFile::setPermissions(path, ownerFolder);
+    narrowToOwner(path);
     return true;
+}
+
+void narrowToOwner(const QString &path)
+{
+    // Qt reports the owner's rights twice (as owner and as user); both kept.
+    constexpr QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (now & ~own)
+        QFile::setPermissions(path, now & own);
 }
 } // namespace Product

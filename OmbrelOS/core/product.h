@@ -23,4 +23,7 @@ inline constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | Q
 // owner-only from the start, and narrows an existing one (an older version
 // may have left it wider). False when there is no folder there afterwards.
 bool makeOwnerFolder(const QString &path);
+// Takes the group's and others' rights off an existing file or folder and
+// never adds one: a world the user made read-only stays read-only.
+void narrowToOwner(const QString &path);
 } // namespace Product

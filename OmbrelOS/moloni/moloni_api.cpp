@@ -17,6 +17,11 @@ std::optional<QUrl> baseUrl()
 
 QUrl helpPage() { return QUrl(QStringLiteral("https://www.moloni.pt/dev/autenticacao")); }
 
+QString contactMessage()
+{
+    return QStringLiteral("Não foi possível contactar o Moloni. Verifica a Internet e tenta novamente.");
+}
+
 QByteArray encoded(const QMap<QString, QString> &fields)
 {
     // QMap keeps its keys in ascending order: the order of the pairs.

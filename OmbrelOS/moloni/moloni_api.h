@@ -34,6 +34,8 @@ inline constexpr double renewWithinSeconds = 60;
 std::optional<QUrl> baseUrl();
 // The service's page on turning the API on and finding the Developer ID.
 QUrl helpPage();
+// The service could not be reached (no connection, no reply in time).
+QString contactMessage();
 // Query and form text: pairs ordered by name, "name=value" joined by "&",
 // every byte outside letters, digits and "-._~" percent-encoded, so "+"
 // arrives as "%2B" and "&" or "=" inside a value keep the pairs apart.

@@ -7,6 +7,7 @@ class AgentRunner;
 class CalendarBridge;
 class Clock;
 class HttpClient;
+class ImapSocketFactory;
 class NotificationCentre;
 class SecretStore;
 class Store;
@@ -21,4 +22,5 @@ struct Services {
     SecretStore *secrets = nullptr;
     NotificationCentre *notifications = nullptr;
     TaskReminders *reminders = nullptr;
+    const ImapSocketFactory *imap = nullptr; // one connection per mail read
 };

@@ -17,11 +17,40 @@ const char *const createTable = "CREATE TABLE IF NOT EXISTS world (id INTEGER PR
 const char *const selectRow = "SELECT 1 FROM world WHERE id=1";
 const char *const upsertRow = "INSERT INTO world(id,data) VALUES(1,?) ON CONFLICT(id) DO UPDATE SET data=excluded.data";
 
-QString noConnection() { return QStringLiteral("Não foi possível abrir a base de dados."); }
+// How long a save or a read waits for a lock another program holds on the
+// file (a backup tool reading it, say) before it gives up.
+constexpr int busyWaitMs = 3000;
 
-QString sqliteMessage(sqlite3 *db)
+// What went wrong, in words the user can act on, by SQLite's result code.
+QString meaning(int code)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : noConnection();
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("O ficheiro do mundo não é uma base de dados que o programa consiga ler: "
+                              "pode ter sido substituído por outro ficheiro ou estar danificado.");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("O ficheiro do mundo está danificado e não pode ser lido.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Não foi possível abrir o ficheiro do mundo: a pasta não existe, "
+                              "o acesso foi recusado ou o ficheiro não pode ser criado.");
+    case SQLITE_READONLY:
+        return QStringLiteral("O ficheiro do mundo só permite leitura: as alterações não podem ser gravadas.");
+    case SQLITE_FULL:
+        return QStringLiteral("O disco está cheio: não foi possível gravar o mundo. Liberta espaço e tenta de novo.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("O ficheiro do mundo está a ser usado por outro programa (uma cópia de segurança, "
+                              "por exemplo) e não ficou livre a tempo. Tenta de novo dentro de momentos.");
+    case SQLITE_IOERR:
+        return QStringLiteral("O disco deu um erro ao ler ou gravar o ficheiro do mundo.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("O sistema recusou o acesso ao ficheiro do mundo.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Não há memória suficiente para trabalhar com o ficheiro do mundo.");
+    default:
+        return QStringLiteral("A base de dados do mundo deu um erro.");
+    }
 }
 
 // The product's data folder, made owner-only. The folder may already exist
@@ -65,17 +94,22 @@ Database::Database(const QString &path)
     // SQLite makes new files with the process's default rights; create the
     // file first, owner-only, so it is never readable by others, not even
     // for a moment. A failure here is left for SQLite to report.
+    bool created = false;
     if (!QFileInfo::exists(m_path)) {
         QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, Product::ownerFile))
-            file.close();
+        created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, Product::ownerFile);
     }
 
+    // A file that was already there keeps the rights the user gave it: one
+    // made read-only is opened read-only (and every save then says so).
+    // Only the rights of the group and of others are taken away.
+    if (!created)
+        Product::narrowToOwner(m_path);
     const int opened = sqlite3_open(QFile::encodeName(m_path).constData(), &m_db);
     if (opened == SQLITE_OK)
-        QFile::setPermissions(m_path, Product::ownerFile);
+        sqlite3_busy_timeout(m_db, busyWaitMs);
     if (opened != SQLITE_OK || sqlite3_exec(m_db, createTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString message = sqliteMessage(m_db);
+        const QString message = failureText();
         sqlite3_close(m_db); // the destructor does not run for a failed constructor
         m_db = nullptr;
         throw WorkspaceError(message);
@@ -84,7 +118,23 @@ Database::Database(const QString &path)
 
 Database::~Database() { sqlite3_close(m_db); }
 
-void Database::fail() const { throw WorkspaceError(sqliteMessage(m_db)); }
+QString Database::whereText() const
+{
+    const QFileInfo file(m_path);
+    return QStringLiteral("Os dados estão em «%1» e as cópias de segurança na pasta «%2».")
+        .arg(file.absoluteFilePath(), file.absolutePath() + QStringLiteral("/Backups"));
+}
+
+QString Database::failureText() const
+{
+    // SQLite's own words stay at the end, for whoever helps the user.
+    const QString lead = m_db ? meaning(sqlite3_extended_errcode(m_db))
+                              : QStringLiteral("Não foi possível abrir a base de dados.");
+    const QString words = QString::fromUtf8(sqlite3_errmsg(m_db));
+    return lead + QLatin1Char('\n') + whereText() + QStringLiteral("\nDetalhe: ") + words;
+}
+
+void Database::fail() const { throw WorkspaceError(failureText()); }
 
 World Database::load()
 {
@@ -107,18 +157,18 @@ World Database::load()
     {
         sqlite3_blob *blob = nullptr;
         if (sqlite3_blob_open(m_db, "main", "world", "data", 1, 0, &blob) != SQLITE_OK) {
-            const QString message = sqliteMessage(m_db);
+            const QString message = failureText();
             sqlite3_blob_close(blob);
             throw WorkspaceError(message);
         }
         const qsizetype size = sqlite3_blob_bytes(blob);
         if (size <= 0) {
             sqlite3_blob_close(blob);
-            throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido."));
+            throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido.\n") + whereText());
         }
         text = json::textBuffer(size);
         const bool read = sqlite3_blob_read(blob, text.data(), int(size), 0) == SQLITE_OK;
-        const QString message = read ? QString() : sqliteMessage(m_db);
+        const QString message = read ? QString() : failureText();
         sqlite3_blob_close(blob);
         if (!read)
             throw WorkspaceError(message);

@@ -15,10 +15,14 @@ public:
     // empty path means "world.sqlite" in the product's data folder, which is
     // then created with all missing parents; the same holds when the path
     // given lies directly in that folder. Any other folder must exist. The
-    // data folder is kept owner-only (0700) and the file 0600, since it holds
-    // clients, finance and mail settings.
-    // Throws WorkspaceError with SQLite's message, or "Não foi possível abrir
-    // a base de dados." when no connection could be made at all.
+    // data folder is made owner-only (0700) and a new file 0600, since they
+    // hold clients, finance and mail settings; an existing file only loses
+    // its group's and others' rights, so one the user made read-only is
+    // opened read-only. A lock another program holds is waited for a few
+    // seconds before a read or a save gives up.
+    // Every SQLite failure throws WorkspaceError with a Portuguese text of
+    // what happened, where the file and its backups are, and SQLite's own
+    // message as the detail at the end.
     explicit Database(const QString &path = QString());
     ~Database();
     Database(const Database &) = delete;
@@ -38,12 +42,15 @@ public:
     void saveBytes(const QByteArray &json);
 
     const QString &path() const { return m_path; }
+    // Where the world and its backups are, as told with every failure.
+    QString whereText() const;
 
     // Hands the memory freed after reading a whole document back to the
     // system (glibc keeps the pages of a parser's many small blocks).
     static void returnFreedMemory();
 
 private:
+    QString failureText() const;
     [[noreturn]] void fail() const;
 
     QString m_path;

@@ -97,7 +97,7 @@ void Store::startUp()
     } catch (const json::DecodeError &e) {
         // A row that cannot be read is never overwritten: no database for
         // this run, so nothing can be saved over it.
-        m_startFailure = QStringLiteral("O mundo guardado não pode ser lido. ") + e.message();
+        m_startFailure = QStringLiteral("O mundo guardado não pode ser lido. ") + e.message() + QLatin1Char('\n') + db->whereText();
         m_error = m_startFailure;
         return;
     } catch (const std::exception &e) {

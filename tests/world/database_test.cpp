@@ -123,7 +123,8 @@ TEST_F(DatabaseFile, RowsThatAreNoWorldAreReported)
     };
     const Row rows[] = {
         {"empty bytes", "UPDATE world SET data=x''", false,
-         QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido.")},
+         QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido.\nOs dados estão em «%1» "
+                        "e as cópias de segurança na pasta «%2/Backups».").arg(path(), dir.path())},
         {"an object that is not a world", "UPDATE world SET data=CAST('{}' AS BLOB)", true, {}},
         {"not JSON", "UPDATE world SET data=CAST('mundo' AS BLOB)", true, {}},
     };
@@ -163,21 +164,27 @@ TEST_F(DatabaseFile, RefusedSavesKeepTheStoredRow)
               QStringLiteral("Não foi possível gravar o mundo: o documento está vazio."));
 
     Raw(path()).exec("DROP TABLE world");
-    EXPECT_EQ(refusal([&] { db.save(w); }), QStringLiteral("no such table: world"));
-    EXPECT_EQ(refusal([&] { db.load(); }), QStringLiteral("no such table: world"));
+    const QString told = QStringLiteral("A base de dados do mundo deu um erro.\n") + db.whereText() +
+                         QStringLiteral("\nDetalhe: no such table: world");
+    EXPECT_EQ(refusal([&] { db.save(w); }), told);
+    EXPECT_EQ(refusal([&] { db.load(); }), told);
 }
 
-TEST_F(DatabaseFile, OpeningFailuresCarrySQLiteMessage)
+TEST_F(DatabaseFile, OpeningFailuresSayWhereTheDataIsAndKeepSQLiteWords)
 {
     const QString missing = dir.filePath(QStringLiteral("nao-existe/world.sqlite"));
-    EXPECT_EQ(refusal([&] { Database db(missing); }), QStringLiteral("unable to open database file"));
+    EXPECT_EQ(refusal([&] { Database db(missing); }),
+              QStringLiteral("Não foi possível abrir o ficheiro do mundo: a pasta não existe, o acesso foi recusado "
+                             "ou o ficheiro não pode ser criado.\nOs dados estão em «%1» e as cópias de segurança "
+                             "na pasta «%2/nao-existe/Backups».\nDetalhe: unable to open database file")
+                  .arg(missing, dir.path()));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nao-existe"))));
 
     QFile junk(path());
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    EXPECT_EQ(refusal([&] { Database db(path()); }), QStringLiteral("file is not a database"));
+    EXPECT_TRUE(refusal([&] { Database db(path()); }).endsWith(QStringLiteral("\nDetalhe: file is not a database")));
 }
 
 TEST_F(DataHome, TheDataFolderIsMadeOwnerOnly)

@@ -228,7 +228,9 @@ TEST_F(StoreTest, AnUnreadableRowIsNeverOverwritten)
     EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("x"); }));
     // Every refused change still says why the world could not be read.
     EXPECT_EQ(store.error(), QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.\n"
-                                            "Motivo: O mundo guardado não pode ser lido. Falta um campo obrigatório (em furniture)."));
+                                            "Motivo: O mundo guardado não pode ser lido. Falta um campo obrigatório (em furniture).\n"
+                                            "Os dados estão em «%1/world.sqlite» e as cópias de segurança na pasta «%1/Backups».")
+                                 .arg(folder()));
     const QString exported = dir.path() + QStringLiteral("/export.json");
     store.exportWorld(exported);
     EXPECT_FALSE(QFile::exists(exported));
@@ -297,7 +299,8 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
     };
     writeFile(folder() + QStringLiteral("/world.sqlite"), junk);
     Store store(options());
-    ASSERT_EQ(store.error(), QStringLiteral("file is not a database"));
+    ASSERT_TRUE(store.error() && store.error()->endsWith(QStringLiteral("\nDetalhe: file is not a database")));
+    const QString why = *store.error();
 
     // The never-loaded empty world must not replace the file the user picks.
     const QString target = dir.path() + QStringLiteral("/copia-boa.json");
@@ -313,7 +316,7 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
     store.clearError();
     store.restoreWorld(target);
     EXPECT_EQ(store.error(), QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.\n"
-                                            "Motivo: file is not a database"));
+                                            "Motivo: ") + why);
     EXPECT_TRUE(backups(folder()).isEmpty());
     EXPECT_FALSE(store.world().spaces);
     QFile stored(folder() + QStringLiteral("/world.sqlite"));

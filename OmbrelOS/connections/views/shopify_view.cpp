@@ -1,23 +1,17 @@
 #include "connections/views/shopify_view.h"
-#include "connections/order_register.h"
 #include "connections/services/shopify_api.h"
-#include "connections/services/shopify_vault.h"
-#include "core/error.h"
+#include "connections/services/shopify_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
-#include "world/store.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
-#include <QProgressBar>
-#include <QTimer>
 #include <QUrl>
 
 ShopifyView::ShopifyView(const Services &services, const QUuid &spaceID, QWidget *parent)
-    : QWidget(parent), m_services(services), m_spaceID(spaceID)
+    : QWidget(parent),
+      m_session(new ShopifySession(services.store, services.http, services.secrets, services.clock, spaceID, this))
 {
     setObjectName(QStringLiteral("shopifyView"));
     QVBoxLayout *stack = ConnectorPanel::column(this, 0, 16);
@@ -28,16 +22,13 @@ ShopifyView::ShopifyView(const Services &services, const QUuid &spaceID, QWidget
     buildProgress(stack);
     buildReview(stack);
 
-    // The last import's time follows the world.
-    connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &ShopifyView::refresh); },
-            Qt::QueuedConnection);
-
-    // Showing: a stored connection means connected. Its token stays out of the form.
-    if (const auto stored = ShopifyVault::load(m_services.secrets, m_spaceID)) {
-        m_saved = true;
-        m_shop->setText(stored->shop);
-    }
-    refresh();
+    connect(m_session, &ShopifySession::changed, this, &ShopifyView::refresh);
+    connect(m_session, &ShopifySession::previewChanged, this, &ShopifyView::rebuildPreview);
+    connect(m_session, &ShopifySession::fill, this, [this](ShopifySession::Field field, const QString &text) {
+        // setText, unlike clear(), also drops the field's undo steps.
+        (field == ShopifySession::Field::shop ? m_shop : m_token)->setText(text);
+    });
+    m_session->open();
     rebuildPreview();
 }
 
@@ -79,7 +70,7 @@ void ShopifyView::buildForm(QVBoxLayout *stack)
     stack->addWidget(m_form);
     for (QLineEdit *e : {m_shop, m_token})
         connect(e, &QLineEdit::textChanged, this, &ShopifyView::refreshButtons);
-    connect(m_test, &QPushButton::clicked, this, [this] { fetch(true); });
+    connect(m_test, &QPushButton::clicked, this, [this] { m_session->test(m_shop->text(), m_token->text()); });
 }
 
 // Connected: the shop and three actions.
@@ -96,13 +87,9 @@ void ShopifyView::buildConnected(QVBoxLayout *stack)
     connected->addLayout(ConnectorPanel::actionRow({update, reconfigure, disconnect}));
     m_connected = ConnectorPanel::block(connected);
     stack->addWidget(m_connected);
-    connect(update, &QPushButton::clicked, this, [this] { fetch(false); });
-    connect(reconfigure, &QPushButton::clicked, this, [this] {
-        m_saved = false;
-        m_preview.clear();
-        refresh();
-    });
-    connect(disconnect, &QPushButton::clicked, this, &ShopifyView::disconnectShop);
+    connect(update, &QPushButton::clicked, m_session, &ShopifySession::update);
+    connect(reconfigure, &QPushButton::clicked, m_session, &ShopifySession::reconfigure);
+    connect(disconnect, &QPushButton::clicked, m_session, &ShopifySession::disconnectShop);
 }
 
 // Running: what has been read so far, and a way to stop; then what went
@@ -114,7 +101,7 @@ void ShopifyView::buildProgress(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("shopifyCancel"));
     m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar encomendas…"), m_progressLabel, cancel);
     stack->addWidget(m_progress);
-    connect(cancel, &QPushButton::clicked, this, &ShopifyView::cancelJob);
+    connect(cancel, &QPushButton::clicked, m_session, &ShopifySession::cancel);
 
     m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("shopifyError"), Kit::Color::orange);
     stack->addWidget(m_errorLabel);
@@ -139,42 +126,40 @@ void ShopifyView::buildReview(QVBoxLayout *stack)
     review->addWidget(importButton, 0, Qt::AlignLeft);
     m_review = ConnectorPanel::block(review);
     stack->addWidget(m_review);
-    connect(importButton, &QPushButton::clicked, this, &ShopifyView::importPreview);
+    connect(importButton, &QPushButton::clicked, m_session, &ShopifySession::importPreview);
 
     m_lastImport = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
     m_lastImport->setObjectName(QStringLiteral("shopifyLastImport"));
     stack->addWidget(m_lastImport);
 }
 
-ShopifyView::~ShopifyView() { cancelJob(); }
+// The run under way ends with the screen, while the screen can still hear it.
+ShopifyView::~ShopifyView() { delete m_session; }
 
-void ShopifyView::cancelJob()
-{
-    if (m_job)
-        m_job->cancel();
-}
+bool ShopifyView::busy() const { return m_session->job().busy(); }
 
 void ShopifyView::refresh()
 {
-    m_status->setText(m_saved ? QStringLiteral("Credenciais guardadas") : QStringLiteral("Por configurar"));
-    m_form->setVisible(!m_saved);
-    m_connected->setVisible(m_saved);
-    m_connected->setEnabled(!m_busy);
-    m_shopName->setText(m_shop->text());
-    m_progress->setVisible(m_busy);
-    m_progressLabel->setText(m_progressText);
-    m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
-    m_messageLabel->setText(m_message);
-    m_messageLabel->setVisible(!m_message.isEmpty());
-    m_review->setVisible(!m_preview.isEmpty());
+    const ConnectorJob &job = m_session->job();
+    const bool saved = m_session->saved();
+    m_status->setText(saved ? QStringLiteral("Credenciais guardadas") : QStringLiteral("Por configurar"));
+    m_form->setVisible(!saved);
+    m_connected->setVisible(saved);
+    m_connected->setEnabled(!job.busy());
+    m_shopName->setText(m_session->shop());
+    m_progress->setVisible(job.busy());
+    m_progressLabel->setText(job.progress());
+    m_errorLabel->setText(job.error());
+    m_errorLabel->setVisible(!job.error().isEmpty());
+    m_messageLabel->setText(job.notice());
+    m_messageLabel->setVisible(!job.notice().isEmpty());
+    m_review->setVisible(!m_session->preview().isEmpty());
 
-    const WorkspaceData data = m_services.store.world().data(m_spaceID);
-    if (data.shopifyUpdated) {
+    if (const std::optional<Instant> at = m_session->lastImport()) {
         const QLocale locale;
-        const QDateTime at = data.shopifyUpdated->toDateTime();
-        m_lastImport->setText(QStringLiteral("Última importação · ") + locale.toString(at.date(), QLocale::ShortFormat)
-                              + u' ' + locale.toString(at.time(), QLocale::ShortFormat));
+        const QDateTime time = at->toDateTime();
+        m_lastImport->setText(QStringLiteral("Última importação · ") + locale.toString(time.date(), QLocale::ShortFormat)
+                              + u' ' + locale.toString(time.time(), QLocale::ShortFormat));
         m_lastImport->show();
     } else {
         m_lastImport->hide();
@@ -182,10 +167,7 @@ void ShopifyView::refresh()
     refreshButtons();
 }
 
-void ShopifyView::refreshButtons()
-{
-    m_test->setEnabled(!m_shop->text().isEmpty() && !m_token->text().isEmpty() && !m_busy);
-}
+void ShopifyView::refreshButtons() { m_test->setEnabled(m_session->canTest(m_shop->text(), m_token->text())); }
 
 void ShopifyView::rebuildPreview()
 {
@@ -193,10 +175,11 @@ void ShopifyView::rebuildPreview()
         delete item->widget();
         delete item;
     }
-    m_reviewTitle->setText(QStringLiteral("Rever importação · ") + QString::number(m_preview.size())
+    const QList<LocalOrder> &preview = m_session->preview();
+    m_reviewTitle->setText(QStringLiteral("Rever importação · ") + QString::number(preview.size())
                            + QStringLiteral(" encomendas"));
-    for (qsizetype i = 0; i < m_preview.size() && i < 10; ++i) {
-        const LocalOrder &o = m_preview[i];
+    for (qsizetype i = 0; i < preview.size() && i < 10; ++i) {
+        const LocalOrder &o = preview[i];
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("shopifyRow%1").arg(i));
         auto *line = new QHBoxLayout(row);
@@ -210,94 +193,4 @@ void ShopifyView::rebuildPreview()
         m_rows->addWidget(row);
     }
     refresh();
-}
-
-void ShopifyView::fetch(bool isNew)
-{
-    std::optional<ShopifyCredentials> credentials;
-    if (isNew)
-        credentials = ShopifyCredentials(m_shop->text(), m_token->text().trimmed());
-    else
-        credentials = ShopifyVault::load(m_services.secrets, m_spaceID);
-    if (!credentials)
-        return;
-    if (!m_services.http) {
-        m_error = ShopifyAPI::contactMessage();
-        refresh();
-        return;
-    }
-    m_busy = true;
-    m_error.clear();
-    m_message.clear();
-    m_progressText.clear();
-    m_preview.clear();
-    rebuildPreview();
-
-    const CancelToken token;
-    m_job = token;
-    const ShopifyCredentials captured = *credentials;
-    QPointer<ShopifyView> self(this);
-    ShopifyAPI::fetch(
-        *m_services.http, captured, token, m_services.clock,
-        [self, token](const ShopifyAPI::Progress &p) {
-            if (!self || token.isCancelled())
-                return;
-            self->m_progressText = QStringLiteral("Página %1 · %2 encomendas lidas").arg(p.page).arg(p.orders);
-            self->refresh();
-        },
-        [self, isNew, captured](const ShopifyAPI::Outcome &outcome) {
-            if (!self)
-                return;
-            ShopifyView &v = *self;
-            if (outcome.ok()) {
-                try {
-                    if (isNew)
-                        ShopifyVault::save(v.m_services.secrets, captured, v.m_spaceID);
-                    v.m_saved = true;
-                    v.m_shop->setText(ShopifyAPI::normalizedShop(captured.shop));
-                    v.m_preview = outcome.orders;
-                    if (outcome.orders.isEmpty())
-                        v.m_message = QStringLiteral("Ligação testada. Não há encomendas acessíveis para importar.");
-                } catch (const WorkspaceError &e) {
-                    v.m_error = e.message();
-                }
-            } else if (!outcome.cancelled) {
-                v.m_error = outcome.error;
-            }
-            v.m_busy = false;
-            v.m_progressText.clear();
-            v.m_token->clear();
-            v.rebuildPreview();
-        });
-}
-
-void ShopifyView::importPreview()
-{
-    const QList<LocalOrder> orders = m_preview;
-    const Instant now = m_services.clock.now();
-    const bool saved = m_services.store.commit([&](World &w) {
-        w.editWorkspace(m_spaceID, [&](WorkspaceData &d) { OrderRegister::importOrders(d, orders, now); });
-    });
-    if (!saved)
-        return;
-    m_message = QString::number(orders.size())
-        + QStringLiteral(" encomendas importadas / atualizadas sem duplicar os registos existentes.");
-    m_preview.clear();
-    rebuildPreview();
-}
-
-void ShopifyView::disconnectShop()
-{
-    try {
-        ShopifyVault::remove(m_services.secrets, m_spaceID);
-    } catch (const WorkspaceError &e) {
-        m_error = e.message();
-        refresh();
-        return;
-    }
-    m_saved = false;
-    m_token->clear();
-    m_preview.clear();
-    m_message = QStringLiteral("Ligação removida. As encomendas importadas mantêm-se guardadas.");
-    rebuildPreview();
 }

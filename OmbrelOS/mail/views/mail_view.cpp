@@ -1,25 +1,16 @@
 #include "mail/views/mail_view.h"
 #include "core/date_text.h"
-#include "mail/services/imap_reader.h"
-#include "mail/mail_intake.h"
-#include "mail/services/mail_vault.h"
-#include "platform/background.h"
-#include "platform/qt_imap_socket.h"
+#include "mail/services/mail_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
-#include "world/store.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QTimer>
 
-MailView::MailView(const Services &services, const QUuid &spaceID, QWidget *parent, SocketFactory sockets)
-    : QWidget(parent), m_services(services), m_spaceID(spaceID), m_sockets(std::move(sockets)),
-      m_timeLimitMs(IMAPReader::defaultTimeLimitMs)
+MailView::MailView(const Services &services, const QUuid &spaceID, QWidget *parent)
+    : QWidget(parent),
+      m_session(new MailSession(services.store, services.imap, services.secrets, services.clock, spaceID, this))
 {
-    if (!m_sockets)
-        m_sockets = [] { return std::unique_ptr<ImapSocket>(new QtImapSocket); };
     setObjectName(QStringLiteral("mailView"));
     ConnectorPanel::paintSurface(this);
     QVBoxLayout *stack = ConnectorPanel::column(this, 20, 14);
@@ -30,18 +21,15 @@ MailView::MailView(const Services &services, const QUuid &spaceID, QWidget *pare
     buildProgress(stack);
     buildReview(stack);
 
-    // The last check's time follows the world.
-    connect(&m_services.store, &Store::worldChanged, this, [this] {
-        QTimer::singleShot(0, this, &MailView::refresh);
-    }, Qt::QueuedConnection);
-
-    // Showing: a stored account means connected. Its password stays out of the form.
-    if (const auto stored = MailVault::load(m_services.secrets, m_spaceID)) {
-        m_saved = true;
-        m_host->setText(stored->host);
-        m_user->setText(stored->user);
-    }
-    refresh();
+    connect(m_session, &MailSession::changed, this, &MailView::refresh);
+    connect(m_session, &MailSession::previewChanged, this, &MailView::rebuildPreview);
+    connect(m_session, &MailSession::fill, this, [this](MailSession::Field field, const QString &text) {
+        QLineEdit *edit = field == MailSession::Field::host ? m_host : field == MailSession::Field::user ? m_user : m_password;
+        // setText, unlike clear(), also drops the field's undo steps.
+        edit->setText(text);
+    });
+    m_session->open();
+    rebuildPreview();
 }
 
 // The connector's name and state, and what it reads and never does.
@@ -78,7 +66,8 @@ void MailView::buildForm(QVBoxLayout *stack)
     stack->addWidget(m_form);
     for (QLineEdit *e : {m_host, m_user, m_password})
         connect(e, &QLineEdit::textChanged, this, &MailView::refreshButtons);
-    connect(m_test, &QPushButton::clicked, this, [this] { fetch(true); });
+    connect(m_test, &QPushButton::clicked, this,
+            [this] { m_session->test(m_host->text(), m_user->text(), m_password->text()); });
 }
 
 // Connected: check, reconfigure, disconnect; then when it last checked.
@@ -89,13 +78,9 @@ void MailView::buildConnected(QVBoxLayout *stack)
     QPushButton *disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("mailDisconnect"));
     m_connected = ConnectorPanel::block(ConnectorPanel::actionRow({check, reconfigure, disconnect}));
     stack->addWidget(m_connected);
-    connect(check, &QPushButton::clicked, this, [this] { fetch(false); });
-    connect(reconfigure, &QPushButton::clicked, this, [this] {
-        m_saved = false;
-        m_preview.clear();
-        refresh();
-    });
-    connect(disconnect, &QPushButton::clicked, this, &MailView::disconnectAccount);
+    connect(check, &QPushButton::clicked, m_session, &MailSession::check);
+    connect(reconfigure, &QPushButton::clicked, m_session, &MailSession::reconfigure);
+    connect(disconnect, &QPushButton::clicked, m_session, &MailSession::disconnectAccount);
 
     m_lastCheck = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
     m_lastCheck->setObjectName(QStringLiteral("mailLastCheck"));
@@ -108,7 +93,7 @@ void MailView::buildProgress(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("mailCancel"));
     m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar…"), nullptr, cancel);
     stack->addWidget(m_progress);
-    connect(cancel, &QPushButton::clicked, this, &MailView::cancelJob);
+    connect(cancel, &QPushButton::clicked, m_session, &MailSession::cancel);
 
     m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("mailError"), Kit::Color::orange);
     stack->addWidget(m_errorLabel);
@@ -128,40 +113,37 @@ void MailView::buildReview(QVBoxLayout *stack)
     stack->addWidget(m_review);
 }
 
-MailView::~MailView() { cancelJob(); }
+// The check under way ends with the screen, while the screen can still hear it.
+MailView::~MailView() { delete m_session; }
 
-void MailView::cancelJob()
-{
-    if (m_job)
-        m_job->cancel();
-}
+void MailView::setTimeLimit(int milliseconds) { m_session->setTimeLimit(milliseconds); }
+
+bool MailView::busy() const { return m_session->job().busy(); }
 
 void MailView::refresh()
 {
-    m_status->setText(m_saved ? QStringLiteral("Conta guardada") : QStringLiteral("Por configurar"));
-    m_form->setVisible(!m_saved);
-    m_connected->setVisible(m_saved);
-    m_connected->setEnabled(!m_busy);
-    m_progress->setVisible(m_busy);
-    m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
+    const ConnectorJob &job = m_session->job();
+    const bool saved = m_session->saved();
+    m_status->setText(saved ? QStringLiteral("Conta guardada") : QStringLiteral("Por configurar"));
+    m_form->setVisible(!saved);
+    m_connected->setVisible(saved);
+    m_connected->setEnabled(!job.busy());
+    m_progress->setVisible(job.busy());
+    m_errorLabel->setText(job.error());
+    m_errorLabel->setVisible(!job.error().isEmpty());
 
-    const WorkspaceData data = m_services.store.world().data(m_spaceID);
-    if (data.mail && data.mail->updated) {
-        m_lastCheck->setText(QStringLiteral("Última consulta: ")
-                             + Text::abbreviatedDateTime(data.mail->updated->toDateTime()));
+    if (const std::optional<Instant> at = m_session->lastCheck()) {
+        m_lastCheck->setText(QStringLiteral("Última consulta: ") + Text::abbreviatedDateTime(at->toDateTime()));
         m_lastCheck->show();
     } else {
         m_lastCheck->hide();
     }
     refreshButtons();
-    rebuildPreview();
 }
 
 void MailView::refreshButtons()
 {
-    m_test->setEnabled(!m_host->text().isEmpty() && !m_user->text().isEmpty() && !m_password->text().isEmpty()
-                       && !m_busy);
+    m_test->setEnabled(m_session->canTest(m_host->text(), m_user->text(), m_password->text()));
 }
 
 void MailView::rebuildPreview()
@@ -170,9 +152,10 @@ void MailView::rebuildPreview()
         delete item->widget();
         delete item;
     }
-    m_review->setVisible(!m_preview.isEmpty());
-    for (qsizetype i = 0; i < m_preview.size(); ++i) {
-        const MailHeader h = m_preview[i];
+    const QList<MailHeader> &preview = m_session->preview();
+    m_review->setVisible(!preview.isEmpty());
+    for (qsizetype i = 0; i < preview.size(); ++i) {
+        const MailHeader h = preview[i];
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("mailRow%1").arg(i));
         auto *line = new QHBoxLayout(row);
@@ -197,89 +180,7 @@ void MailView::rebuildPreview()
         line->addLayout(texts, 1);
         QPushButton *registerButton = Kit::button(QStringLiteral("Registar pedido"), QStringLiteral("mailRegister%1").arg(i));
         line->addWidget(registerButton, 0, Qt::AlignVCenter);
-        connect(registerButton, &QPushButton::clicked, this, [this, h] { add(h); });
+        connect(registerButton, &QPushButton::clicked, this, [this, h] { m_session->add(h); });
         m_rows->addWidget(row);
     }
-}
-
-void MailView::fetch(bool isNew)
-{
-    std::optional<MailAccount> account;
-    if (isNew) {
-        account = MailIntake::fromForm(m_host->text(), m_user->text(), m_password->text());
-    } else {
-        account = MailVault::load(m_services.secrets, m_spaceID);
-    }
-    // A stored account that is gone or unreadable gets the host's refusal,
-    // like a host that is no bare name: no check starts, nothing else changes.
-    if (!account || !MailIntake::bareHost(account->host)) {
-        m_error = MailIntake::hostMessage();
-        refresh();
-        return;
-    }
-    m_busy = true;
-    m_error.clear();
-    m_preview.clear();
-    refresh();
-
-    auto reader = std::make_shared<IMAPReader>(m_sockets(), m_timeLimitMs);
-    m_job = reader;
-    const MailAccount acc = *account;
-    runInBackground<IMAPReader::Result>(
-        this, [reader, acc] { return reader->fetch(acc); },
-        [this, isNew, acc](IMAPReader::Result r) { finish(isNew, acc, r.headers, r.error, r.cancelled); });
-}
-
-void MailView::finish(bool isNew, const MailAccount &account, const QList<MailHeader> &headers, const QString &error,
-                      bool cancelled)
-{
-    if (!cancelled && error.isEmpty()) {
-        bool stored = true;
-        if (isNew) {
-            try {
-                MailVault::save(m_services.secrets, account, m_spaceID);
-            } catch (const WorkspaceError &e) {
-                m_error = e.message();
-                stored = false;
-            }
-        }
-        if (stored) {
-            m_saved = true;
-            m_preview = headers;
-            const Instant now = m_services.clock.now();
-            m_services.store.commit([&](World &w) { MailIntake::recordCheck(w, m_spaceID, account, now); });
-            if (headers.isEmpty())
-                m_error = MailIntake::emptyInboxMessage();
-        }
-    } else if (!cancelled) {
-        m_error = error;
-    }
-    m_busy = false;
-    m_password->clear();
-    refresh();
-}
-
-void MailView::add(const MailHeader &header)
-{
-    const Instant now = m_services.clock.now();
-    // Told whatever the commit did with the header (a duplicate changes
-    // nothing and is told the same), but only when the commit went through:
-    // a failed save is the store's error, never a success.
-    if (m_services.store.commit([&](World &w) { MailIntake::registerHeader(w, m_spaceID, header, now); }))
-        m_services.store.setMessage(MailIntake::registeredMessage());
-}
-
-void MailView::disconnectAccount()
-{
-    try {
-        MailVault::remove(m_services.secrets, m_spaceID);
-    } catch (const WorkspaceError &e) {
-        m_error = e.message();
-        refresh();
-        return;
-    }
-    m_saved = false;
-    m_preview.clear();
-    m_services.store.commit([&](World &w) { MailIntake::forget(w, m_spaceID); });
-    refresh();
 }

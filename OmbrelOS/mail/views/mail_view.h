@@ -3,18 +3,15 @@
 // server, user and application password, tested by reading the newest
 // INBOX headers before the account is kept in the keyring; then the
 // headers for review, each of which the user may register as an inbox
-// request of the space. It serves the space it was given, active or not.
-// The connections hub shows it inside its sheet.
-#include "mail/mail_account.h"
+// request of the space. Its session (MailSession) does all of that; the
+// screen shows it and forwards the clicks. The connections hub shows it
+// inside its sheet.
 #include "ui/services.h"
 
 #include <QUuid>
 #include <QWidget>
-#include <functional>
-#include <memory>
 
-class IMAPReader;
-class ImapSocket;
+class MailSession;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,15 +20,13 @@ class QVBoxLayout;
 class MailView : public QWidget {
     Q_OBJECT
 public:
-    using SocketFactory = std::function<std::unique_ptr<ImapSocket>()>;
-
-    // `sockets` makes each check's connection (default: the real one).
-    MailView(const Services &services, const QUuid &spaceID, QWidget *parent = nullptr, SocketFactory sockets = {});
+    // Each check's connection comes from the services' IMAP socket factory.
+    MailView(const Services &services, const QUuid &spaceID, QWidget *parent = nullptr);
     ~MailView() override;
 
     // How long one check may take (45 seconds unless a test shortens it).
-    void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
-    bool busy() const { return m_busy; }
+    void setTimeLimit(int milliseconds);
+    bool busy() const;
 
 private:
     // The blocks of the panel, top to bottom.
@@ -40,26 +35,11 @@ private:
     void buildConnected(QVBoxLayout *stack);
     void buildProgress(QVBoxLayout *stack);
     void buildReview(QVBoxLayout *stack);
-    void fetch(bool isNew);
-    void finish(bool isNew, const MailAccount &account, const QList<MailHeader> &headers, const QString &error,
-                bool cancelled);
-    void add(const MailHeader &header);
-    void disconnectAccount();
-    void cancelJob();
     void refresh();
     void refreshButtons();
     void rebuildPreview();
 
-    Services m_services;
-    QUuid m_spaceID;
-    SocketFactory m_sockets;
-    int m_timeLimitMs;
-
-    bool m_saved = false;
-    bool m_busy = false;
-    QString m_error;
-    QList<MailHeader> m_preview;
-    std::shared_ptr<IMAPReader> m_job;
+    MailSession *m_session;
 
     QLabel *m_status, *m_lastCheck, *m_errorLabel;
     QWidget *m_form, *m_connected, *m_progress, *m_review;

@@ -10,7 +10,7 @@
 namespace {
 
 const QString cancelledText = QStringLiteral("Pedido cancelado.");
-const QString contactText = QStringLiteral("Não foi possível contactar o Moloni. Verifica a Internet e tenta novamente.");
+const QString contactText = MoloniAPI::contactMessage();
 const QString unexpectedText = QStringLiteral("O Moloni devolveu uma resposta inesperada. Nenhum documento foi importado.");
 const QString limitText = QStringLiteral("Mais de 10 000 documentos. Usa um período menor antes de importar.");
 const QString repeatText = QStringLiteral("O Moloni devolveu documentos repetidos. A importação foi interrompida.");

@@ -1,15 +1,10 @@
 #include "moloni/views/moloni_view.h"
-#include "finance/book.h"
 #include "finance/money.h"
-#include "moloni/services/moloni_api.h"
-#include "moloni/services/moloni_vault.h"
-#include "platform/qt_http_client.h"
+#include "moloni/services/moloni_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
-#include "world/store.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +12,6 @@
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -26,8 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString noConnectionText = QStringLiteral("Liga primeiro a conta Moloni.");
 
 enum Role { entityRole = Qt::UserRole + 1, kindRole, amountRole };
 
@@ -71,11 +62,11 @@ public:
 } // namespace
 
 MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *parent)
-    : QWidget(parent), m_services(services), m_spaceID(spaceID)
+    : QWidget(parent),
+      m_session(new MoloniSession(services.store, services.http, services.secrets, services.clock, spaceID, this))
 {
     setObjectName(QStringLiteral("moloniView"));
     ConnectorPanel::paintSurface(this);
-    m_year = Days::localDate(m_services.clock.now()).year();
     QVBoxLayout *stack = ConnectorPanel::column(this, 20, 16);
 
     buildTitle(stack);
@@ -84,16 +75,18 @@ MoloniView::MoloniView(const Services &services, const QUuid &spaceID, QWidget *
     buildProgress(stack);
     buildReview(stack);
 
-    // The last import's line follows the world.
-    connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &MoloniView::refresh); },
-            Qt::QueuedConnection);
-
-    // Shown: a readable keyring item means connected; the company of the
-    // last import is chosen again, though the list itself is not fetched.
-    m_connected = MoloniVault::load(m_services.secrets, m_spaceID).has_value();
-    m_selected = finance().companyID.value_or(0);
+    connect(m_session, &MoloniSession::changed, this, &MoloniView::refresh);
+    connect(m_session, &MoloniSession::previewChanged, this, &MoloniView::rebuildPreview);
+    connect(m_session, &MoloniSession::companiesChanged, this, &MoloniView::fillPickers);
+    connect(m_session, &MoloniSession::fill, this, [this](MoloniSession::Field field, const QString &text) {
+        using F = MoloniSession::Field;
+        QLineEdit *edit = field == F::clientID ? m_clientID : field == F::secret ? m_secret : m_password;
+        // setText, unlike clear(), also drops the field's undo steps, which
+        // hold every character typed.
+        edit->setText(text);
+    });
+    m_session->open();
     fillPickers();
-    refresh();
 }
 
 // The connector's name and state, what it reads, and where to learn how to
@@ -131,7 +124,9 @@ void MoloniView::buildForm(QVBoxLayout *stack)
                                         "da chave OpenAI.")));
     m_connect = Kit::button(QStringLiteral("Ligar ao Moloni"), QStringLiteral("moloniConnect"));
     form->addWidget(m_connect, 0, Qt::AlignLeft);
-    connect(m_connect, &QPushButton::clicked, this, &MoloniView::connectAccount);
+    connect(m_connect, &QPushButton::clicked, this, [this] {
+        m_session->connectAccount(m_clientID->text(), m_secret->text(), m_user->text(), m_password->text());
+    });
     m_form = ConnectorPanel::block(form);
     stack->addWidget(m_form);
 }
@@ -145,9 +140,9 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     m_reauth = Kit::button(QStringLiteral("Reautenticar"), QStringLiteral("moloniReauth"));
     m_disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("moloniDisconnect"));
     connected->addLayout(ConnectorPanel::actionRow({m_test, m_reauth, m_disconnect}));
-    connect(m_test, &QPushButton::clicked, this, &MoloniView::loadCompanies);
-    connect(m_reauth, &QPushButton::clicked, this, &MoloniView::reauthenticate);
-    connect(m_disconnect, &QPushButton::clicked, this, &MoloniView::disconnectAccount);
+    connect(m_test, &QPushButton::clicked, m_session, &MoloniSession::loadCompanies);
+    connect(m_reauth, &QPushButton::clicked, m_session, &MoloniSession::reauthenticate);
+    connect(m_disconnect, &QPushButton::clicked, m_session, &MoloniSession::disconnectAccount);
 
     m_company = Kit::name(new QComboBox, QStringLiteral("moloniCompany"), QStringLiteral("Empresa"));
     auto *companyRow = new QHBoxLayout;
@@ -156,10 +151,8 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     companyRow->addWidget(companyLabel);
     companyRow->addWidget(m_company, 1);
     connected->addLayout(companyRow);
-    connect(m_company, &QComboBox::activated, this, [this](int) {
-        m_selected = m_company->currentData().toLongLong();
-        discardPreview();
-    });
+    connect(m_company, &QComboBox::activated, this,
+            [this](int) { m_session->choose(m_company->currentData().toLongLong()); });
     m_company->setProperty("label", QVariant::fromValue<QObject *>(companyLabel));
 
     m_lastImport = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
@@ -175,11 +168,9 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     yearRow->addWidget(m_fetch);
     yearRow->addStretch();
     connected->addLayout(yearRow);
-    connect(m_yearPicker, &QComboBox::activated, this, [this](int) {
-        m_year = m_yearPicker->currentData().toInt();
-        discardPreview();
-    });
-    connect(m_fetch, &QPushButton::clicked, this, &MoloniView::fetch);
+    connect(m_yearPicker, &QComboBox::activated, this,
+            [this](int) { m_session->setYear(m_yearPicker->currentData().toInt()); });
+    connect(m_fetch, &QPushButton::clicked, m_session, &MoloniSession::fetch);
     m_connectedBox = ConnectorPanel::block(connected);
     stack->addWidget(m_connectedBox);
 }
@@ -192,7 +183,7 @@ void MoloniView::buildProgress(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("moloniCancel"));
     m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar o Moloni…"), m_progressLabel, cancel);
     stack->addWidget(m_progress);
-    connect(cancel, &QPushButton::clicked, this, &MoloniView::cancelJob);
+    connect(cancel, &QPushButton::clicked, m_session, &MoloniSession::cancel);
 
     m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("moloniError"), Kit::Color::red);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -229,7 +220,7 @@ void MoloniView::buildReview(QVBoxLayout *stack)
     m_approve = Kit::button(QStringLiteral("Aprovar importação neste espaço"), QStringLiteral("moloniApprove"));
     Kit::setProminent(m_approve);
     review->addWidget(m_approve, 0, Qt::AlignLeft);
-    connect(m_approve, &QPushButton::clicked, this, &MoloniView::approve);
+    connect(m_approve, &QPushButton::clicked, m_session, &MoloniSession::approve);
     stack->addWidget(m_review);
 }
 
@@ -249,312 +240,42 @@ QListView *MoloniView::buildRows()
     return m_list;
 }
 
-MoloniView::~MoloniView()
-{
-    if (m_hasJob)
-        m_job.cancel();
-}
+// The job under way ends with the sheet, while the sheet can still hear it.
+MoloniView::~MoloniView() { delete m_session; }
 
-HttpClient &MoloniView::http()
-{
-    if (m_services.http)
-        return *m_services.http;
-    if (!m_ownHttp)
-        m_ownHttp = std::make_unique<QtHttpClient>();
-    return *m_ownHttp;
-}
-
-FinanceData MoloniView::finance() const
-{
-    return FinanceBook::financial(m_services.store.world().data(m_spaceID));
-}
-
-void MoloniView::start(const Operation &operation)
-{
-    if (m_hasJob)
-        m_job.cancel();
-    m_job = CancelToken();
-    m_hasJob = true;
-    m_busy = true;
-    m_error.clear();
-    m_notice.clear();
-    m_progressText.clear();
-    refresh();
-    const CancelToken job = m_job;
-    QPointer<MoloniView> self(this);
-    operation(job, [self, job](const QString &error) {
-        // A cancelled job ends without a word; the screen was already
-        // released when it was cancelled.
-        if (!self || job.isCancelled())
-            return;
-        if (!error.isEmpty())
-            self->m_error = error;
-        self->m_busy = false;
-        self->refresh();
-    });
-}
-
-void MoloniView::credentials(const CancelToken &job, std::function<void(const MoloniCredentials &)> next, Finish finish)
-{
-    const std::optional<MoloniCredentials> stored = MoloniVault::load(m_services.secrets, m_spaceID);
-    if (!stored)
-        return finish(noConnectionText);
-    SecretStore *secrets = m_services.secrets;
-    const QUuid space = m_spaceID;
-    MoloniAPI::valid(http(), m_services.clock, *stored,
-                     [secrets, space, job, next = std::move(next), finish](const MoloniResult<MoloniCredentials> &r) {
-                         if (!r.value)
-                             return finish(r.error);
-                         // Kept before anything else, even when the job was
-                         // cancelled or the sheet closed meanwhile: a renewal
-                         // spends the old refresh token.
-                         try {
-                             MoloniVault::save(secrets, *r.value, space);
-                         } catch (const WorkspaceError &e) {
-                             return finish(e.message());
-                         }
-                         if (job.isCancelled())
-                             return finish({});
-                         next(*r.value);
-                     });
-}
-
-void MoloniView::connectAccount()
-{
-    const QString id = m_clientID->text(), secret = m_secret->text(), user = m_user->text(),
-                  password = m_password->text();
-    QPointer<MoloniView> self(this);
-    start([this, self, id, secret, user, password](const CancelToken &job, Finish finish) {
-        // However the job ends, the password goes: it is sent once, in the grant.
-        Finish done = [self, finish](const QString &error) {
-            if (self)
-                self->m_password->clear();
-            finish(error);
-        };
-        MoloniAPI::connect(http(), m_services.clock, id, secret, user, password, job,
-                           [self, job, done](const MoloniResult<MoloniCredentials> &r) {
-                               if (!self || job.isCancelled())
-                                   return done({});
-                               if (!r.value)
-                                   return done(r.error);
-                               try {
-                                   MoloniVault::save(self->m_services.secrets, *r.value, self->m_spaceID);
-                               } catch (const WorkspaceError &e) {
-                                   return done(e.message());
-                               }
-                               self->m_connected = true;
-                               self->m_secret->clear();
-                               self->refresh();
-                               MoloniAPI::companies(self->http(), *r.value, job,
-                                                    [self, job, done](const MoloniResult<QList<MoloniCompany>> &c) {
-                                                        if (!self || job.isCancelled())
-                                                            return done({});
-                                                        if (!c.value)
-                                                            return done(c.error);
-                                                        self->m_companies = *c.value;
-                                                        self->m_tested = true;
-                                                        self->m_notice = QStringLiteral(
-                                                            "Conta ligada. Escolhe a empresa deste espaço.");
-                                                        self->fillPickers();
-                                                        done({});
-                                                    });
-                           });
-    });
-}
-
-void MoloniView::loadCompanies()
-{
-    QPointer<MoloniView> self(this);
-    start([this, self](const CancelToken &job, Finish finish) {
-        credentials(
-            job,
-            [self, job, finish](const MoloniCredentials &c) {
-                if (!self)
-                    return finish({});
-                MoloniAPI::companies(self->http(), c, job,
-                                     [self, job, finish](const MoloniResult<QList<MoloniCompany>> &r) {
-                                         if (!self || job.isCancelled())
-                                             return finish({});
-                                         if (!r.value)
-                                             return finish(r.error);
-                                         self->m_companies = *r.value;
-                                         self->m_tested = true;
-                                         self->m_notice =
-                                             QStringLiteral("Ligação testada. Empresas consultadas com sucesso.");
-                                         self->fillPickers();
-                                         finish({});
-                                     });
-            },
-            finish);
-    });
-}
-
-void MoloniView::fetch()
-{
-    const qint64 company = m_selected;
-    const int year = m_year;
-    m_loaded = false;
-    m_preview.clear();
-    m_archiveIDs.clear();
-    QPointer<MoloniView> self(this);
-    start([this, self, company, year](const CancelToken &job, Finish finish) {
-        credentials(
-            job,
-            [self, job, finish, company, year](const MoloniCredentials &c) {
-                if (!self)
-                    return finish({});
-                auto progress = [self, job](const MoloniAPI::Progress &p) {
-                    if (!self || job.isCancelled())
-                        return;
-                    self->m_progressText = (p.list == 0 ? QStringLiteral("Faturas de venda: ")
-                                                        : QStringLiteral("Faturas de fornecedor: "))
-                                           + QString::number(p.read) + QStringLiteral(" documentos lidos");
-                    self->m_progressLabel->setText(self->m_progressText);
-                };
-                MoloniAPI::documents(self->http(), c, company, year, job, progress,
-                                     [self, job, finish](const MoloniResult<MoloniImport> &r) {
-                                         if (!self || job.isCancelled() || r.stopped)
-                                             return finish({});
-                                         if (!r.value)
-                                             return finish(r.error);
-                                         self->m_preview = r.value->entries;
-                                         self->m_archiveIDs = r.value->archiveIDs;
-                                         self->m_loaded = true;
-                                         self->rebuildPreview();
-                                         finish({});
-                                     });
-            },
-            finish);
-    });
-}
-
-void MoloniView::approve()
-{
-    const MoloniCompany *company = nullptr;
-    for (const MoloniCompany &c : m_companies)
-        if (c.company_id == m_selected) {
-            company = &c;
-            break;
-        }
-    if (!company) {
-        m_error = QStringLiteral("Carrega e escolhe a empresa antes de importar.");
-        refresh();
-        return;
-    }
-    const QList<FinanceEntry> preview = m_preview;
-    const QStringList archive = m_archiveIDs;
-    const MoloniCompany chosen = *company;
-    const Instant now = m_services.clock.now();
-    const bool ok = m_services.store.commit([&](World &w) {
-        w.editWorkspace(m_spaceID, [&](WorkspaceData &d) {
-            FinanceBook::editFinance(d, [&](FinanceData &f) {
-                f.importEntries(preview, archive, now);
-                f.companyID = chosen.company_id;
-                f.companyName = chosen.name;
-            });
-        });
-    });
-    if (!ok) {
-        m_error = m_services.store.error().value_or(QStringLiteral("Não foi possível importar."));
-        refresh();
-        return;
-    }
-    // A refusal left by an earlier attempt no longer holds once this one went through.
-    m_error.clear();
-    m_notice = QString::number(preview.size())
-               + QStringLiteral(" documentos importados. Consulta Financeiro para confirmar pagamentos.");
-    m_preview.clear();
-    m_archiveIDs.clear();
-    m_loaded = false;
-    rebuildPreview();
-    refresh();
-}
-
-void MoloniView::reauthenticate()
-{
-    if (const auto stored = MoloniVault::load(m_services.secrets, m_spaceID))
-        m_clientID->setText(stored->clientID);
-    m_connected = false;
-    m_tested = false;
-    m_companies.clear();
-    m_loaded = false;
-    fillPickers();
-    refresh();
-}
-
-void MoloniView::disconnectAccount()
-{
-    try {
-        MoloniVault::remove(m_services.secrets, m_spaceID);
-    } catch (const WorkspaceError &e) {
-        m_error = e.message();
-        refresh();
-        return;
-    }
-    m_connected = false;
-    m_tested = false;
-    m_companies.clear();
-    m_preview.clear();
-    m_archiveIDs.clear();
-    m_loaded = false;
-    m_notice = QStringLiteral("Credenciais removidas. Os registos importados foram preservados.");
-    fillPickers();
-    rebuildPreview();
-    refresh();
-}
-
-void MoloniView::cancelJob()
-{
-    if (!m_hasJob || m_job.isCancelled())
-        return;
-    m_job.cancel();
-    // The screen is free at once; whatever the job still has in flight ends
-    // without a word (a renewal under way is still kept when it arrives).
-    m_busy = false;
-    m_progressText.clear();
-    refresh();
-}
-
-void MoloniView::discardPreview()
-{
-    m_preview.clear();
-    m_archiveIDs.clear();
-    m_loaded = false;
-    rebuildPreview();
-    refresh();
-}
+bool MoloniView::busy() const { return m_session->job().busy(); }
 
 void MoloniView::fillPickers()
 {
     QList<std::pair<QString, QString>> companies{{QStringLiteral("Escolhe uma empresa"), QStringLiteral("0")}};
-    for (const MoloniCompany &c : m_companies)
+    for (const MoloniCompany &c : m_session->companies())
         companies.append({c.name, QString::number(c.company_id)});
-    Kit::fillPicker(m_company, companies, QString::number(m_selected));
+    Kit::fillPicker(m_company, companies, QString::number(m_session->selected()));
 
-    const int current = Days::localDate(m_services.clock.now()).year();
     QList<std::pair<QString, QString>> years;
-    for (int y = std::min(2020, current); y <= current; ++y)
+    for (const int y : m_session->years())
         years.append({QString::number(y), QString::number(y)});
-    Kit::fillPicker(m_yearPicker, years, QString::number(m_year));
+    Kit::fillPicker(m_yearPicker, years, QString::number(m_session->year()));
 }
 
 void MoloniView::refresh()
 {
-    if (!m_connected) {
+    const ConnectorJob &job = m_session->job();
+    if (!m_session->connected()) {
         m_status->setText(QStringLiteral("Por configurar"));
         Kit::setTextColor(m_status, Kit::Color::secondary);
     } else {
-        m_status->setText(m_tested ? QStringLiteral("Ligação testada") : QStringLiteral("Guardado · por testar"));
+        m_status->setText(m_session->tested() ? QStringLiteral("Ligação testada") : QStringLiteral("Guardado · por testar"));
         Kit::setTextColor(m_status, Kit::Color::green);
     }
-    m_form->setVisible(!m_connected);
-    m_connectedBox->setVisible(m_connected);
-    const bool pickCompany = !m_companies.isEmpty();
+    m_form->setVisible(!m_session->connected());
+    m_connectedBox->setVisible(m_session->connected());
+    const bool pickCompany = !m_session->companies().isEmpty();
     m_company->setVisible(pickCompany);
     if (auto *label = qobject_cast<QWidget *>(m_company->property("label").value<QObject *>()))
         label->setVisible(pickCompany);
 
-    const FinanceData book = finance();
+    const FinanceData book = m_session->finance();
     if (book.companyName) {
         QString text = QStringLiteral("Última importação: ") + *book.companyName;
         if (book.importedAt) {
@@ -569,20 +290,20 @@ void MoloniView::refresh()
         m_lastImport->hide();
     }
 
-    m_progress->setVisible(m_busy);
-    m_progressLabel->setText(m_progressText);
-    m_errorLabel->setText(m_error);
-    m_errorLabel->setVisible(!m_error.isEmpty());
-    m_noticeLabel->setText(m_notice);
-    m_noticeLabel->setVisible(!m_notice.isEmpty());
+    m_progress->setVisible(job.busy());
+    m_progressLabel->setText(job.progress());
+    m_errorLabel->setText(job.error());
+    m_errorLabel->setVisible(!job.error().isEmpty());
+    m_noticeLabel->setText(job.notice());
+    m_noticeLabel->setVisible(!job.notice().isEmpty());
 
-    m_review->setVisible(m_loaded);
-    m_reviewTitle->setText(QStringLiteral("Revisão · ") + QString::number(m_preview.size())
-                           + QStringLiteral(" faturas fechadas · ") + QString::number(m_year));
+    m_review->setVisible(m_session->loaded());
+    m_reviewTitle->setText(QStringLiteral("Revisão · ") + QString::number(m_session->preview().size())
+                           + QStringLiteral(" faturas fechadas · ") + QString::number(m_session->year()));
     m_archiveNote->setText(QStringLiteral("Rascunhos/anulados: os documentos correspondentes já importados serão "
                                           "arquivados (recuperáveis). Referências detetadas: ")
-                           + QString::number(m_archiveIDs.size()) + u'.');
-    m_archiveNote->setVisible(!m_archiveIDs.isEmpty());
+                           + QString::number(m_session->archiveIDs().size()) + u'.');
+    m_archiveNote->setVisible(!m_session->archiveIDs().isEmpty());
     refreshButtons();
 
     // The sheet grows and shrinks with what it shows (the review, an error),
@@ -598,14 +319,15 @@ void MoloniView::refresh()
 
 void MoloniView::refreshButtons()
 {
-    m_connect->setEnabled(!m_busy && !m_clientID->text().isEmpty() && !m_secret->text().isEmpty()
-                          && !m_user->text().isEmpty() && !m_password->text().isEmpty());
+    const bool busy = m_session->job().busy();
+    m_connect->setEnabled(
+        m_session->canConnect(m_clientID->text(), m_secret->text(), m_user->text(), m_password->text()));
     for (QWidget *w : {static_cast<QWidget *>(m_test), static_cast<QWidget *>(m_reauth),
                        static_cast<QWidget *>(m_disconnect), static_cast<QWidget *>(m_company),
                        static_cast<QWidget *>(m_yearPicker)})
-        w->setEnabled(!m_busy);
-    m_fetch->setEnabled(!m_busy && m_selected != 0);
-    m_approve->setEnabled(!m_busy && !(m_preview.isEmpty() && m_archiveIDs.isEmpty()));
+        w->setEnabled(!busy);
+    m_fetch->setEnabled(m_session->canFetch());
+    m_approve->setEnabled(m_session->canApprove());
 }
 
 void MoloniView::rebuildPreview()
@@ -613,8 +335,9 @@ void MoloniView::rebuildPreview()
     m_rows->clear();
     // As tall as its rows, up to 230 pixels; beyond that it scrolls.
     const int row = RowDelegate().sizeHint({}, {}).height();
-    m_list->setFixedHeight(std::min<int>(230, int(m_preview.size()) * (row + 2 * m_list->spacing()) + 4));
-    for (const FinanceEntry &e : m_preview) {
+    const QList<FinanceEntry> &preview = m_session->preview();
+    m_list->setFixedHeight(std::min<int>(230, int(preview.size()) * (row + 2 * m_list->spacing()) + 4));
+    for (const FinanceEntry &e : preview) {
         auto *item = new QStandardItem(e.title);
         item->setData(e.entity, entityRole);
         item->setData(FinanceKinds::label(e.kind), kindRole);

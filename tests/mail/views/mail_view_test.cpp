@@ -2,12 +2,13 @@
 #include "drive.h"
 #include "store_fixtures.h"
 #include "../dovecot.h"
+#include "../scripted_imap.h"
 
 #include "agents/services/runner.h"
 #include "calendar/services/bridge.h"
 #include "mail/services/mail_vault.h"
 #include "mail/views/mail_view.h"
-#include "platform/fake_imap_socket.h"
+#include "platform/imap_socket_factory.h"
 #include "platform/memory_secret_store.h"
 #include "ui/kit.h"
 #include "world/store.h"
@@ -26,41 +27,6 @@ namespace {
 const QString hostMessage = QStringLiteral("Indica apenas o nome do servidor IMAP, sem https:// nem porta.");
 const QString loginMessage = QStringLiteral("A conta recusou o acesso IMAP. Pode exigir uma palavra-passe de aplicação; contas apenas OAuth não são suportadas nesta ligação.");
 
-QByteArray block(int n, const QByteArray &subject)
-{
-    return "Subject: " + subject + " " + QByteArray::number(n) + "\r\nFrom: Cliente " + QByteArray::number(n) +
-           " <c@x.pt>\r\nDate: Mon, 7 Dec 2026\r\n\r\n";
-}
-
-// A scripted server with messages 1..count; LOGIN fails for any password
-// but "certa"; `stall` leaves every command unanswered.
-std::unique_ptr<FakeImapSocket> scriptedServer(int count, bool stall = false, const QByteArray &subject = "Pedido")
-{
-    auto s = std::make_unique<FakeImapSocket>();
-    s->greeting = "* OK ready\r\n";
-    s->atEnd = FakeImapSocket::AtEnd::stall;
-    s->reply = [count, stall, subject](const QByteArray &line) -> QByteArray {
-        if (stall)
-            return {};
-        const QByteArray tag = line.left(line.indexOf(' '));
-        const QByteArray cmd = line.mid(tag.size() + 1).chopped(2);
-        if (cmd.startsWith("LOGIN"))
-            return tag + (cmd.endsWith("\"certa\"") ? " OK in\r\n" : " NO no\r\n");
-        if (cmd == "EXAMINE INBOX")
-            return "* OK [UIDVALIDITY 5]\r\n" + tag + " OK x\r\n";
-        if (cmd == "UID SEARCH ALL") {
-            QByteArray out = "* SEARCH";
-            for (int i = 1; i <= count; ++i)
-                out += ' ' + QByteArray::number(i);
-            return out + "\r\n" + tag + " OK x\r\n";
-        }
-        const int uid = cmd.split(' ').value(2).toInt();
-        const QByteArray b = block(uid, subject);
-        return "* 1 FETCH (FLAGS (" + QByteArray(uid == 1 ? "\\Seen" : "") + ") BODY[] {" + QByteArray::number(b.size()) + "}\r\n" + b + ")\r\n" + tag + " OK x\r\n";
-    };
-    return s;
-}
-
 struct MailScreen : ::testing::Test {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 7, 9, 30)};
@@ -76,7 +42,9 @@ struct MailScreen : ::testing::Test {
     bool stall = false;
     QByteArray subject = "Pedido";
     int connections = 0;
-    MailView::SocketFactory sockets; // default: the scripted server
+    std::function<std::unique_ptr<ImapSocket>()> sockets; // default: the scripted server
+    // What the program's services hand the screen: a connection per check.
+    const ImapSocketFactory factory{[this] { return sockets(); }};
 
     void SetUp() override
     {
@@ -97,7 +65,8 @@ struct MailScreen : ::testing::Test {
             };
         sheet = new QDialog(&window);
         auto *stack = Kit::sheetStack(sheet, 620);
-        view = new MailView(Services{*store, clock, runner, calendar, nullptr, &secrets}, space, sheet, sockets);
+        view = new MailView(Services{*store, clock, runner, calendar, nullptr, &secrets, nullptr, nullptr, &factory},
+                            space, sheet);
         view->setTimeLimit(3000);
         stack->addWidget(view);
         Kit::openSheet(sheet);

@@ -1,0 +1,60 @@
+#pragma once
+// The fixture of a connector session's tests: a fresh store whose active
+// space the session serves, an in-memory keyring, and what the session
+// writes into its screen's form, recorded in order.
+#include "platform/memory_secret_store.h"
+#include "world/store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+template <class Session>
+struct SessionTest : ::testing::Test {
+    using Field = typename Session::Field;
+
+    QTemporaryDir dir;
+    FixedClock clock;
+    std::unique_ptr<Store> store;
+    MemorySecretStore secrets;
+    QUuid space;
+    std::unique_ptr<Session> session;
+    QList<std::pair<Field, QString>> fills;
+
+    explicit SessionTest(Instant now) : clock(now) {}
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        space = *store->world().activeSpaceID;
+    }
+    // The session goes first, while what it reaches out through still stands.
+    void TearDown() override { session.reset(); }
+    // A session as its screen makes it when shown, reaching out through
+    // `facility` (none: a program without it).
+    template <class Facility>
+    std::unique_ptr<Session> open(Facility *facility)
+    {
+        auto s = std::make_unique<Session>(*store, facility, &secrets, clock, space);
+        QObject::connect(s.get(), &Session::fill, [this](Field f, const QString &t) { fills.append({f, t}); });
+        s->open();
+        return s;
+    }
+    // Runs the event loop until `done` holds, or for 20 seconds.
+    template <class Done>
+    static void waitFor(Done done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    void waitIdle()
+    {
+        waitFor([this] { return !session->job().busy(); });
+    }
+};
