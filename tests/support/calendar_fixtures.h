@@ -53,6 +53,18 @@ inline QStringList vtimezone(const QString &tzid, const QString &standard, const
     return out;
 }
 
+// A calendar that libical takes seconds to parse (tens of thousands of
+// unreadable lines in one event: its parser slows with each one it keeps),
+// as crafted files do.
+inline QByteArray slowToParse()
+{
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento@teste\r\nSUMMARY:Lento\r\n"
+                     "DTSTART:20260105T100000Z\r\n";
+    for (int i = 0; i < 20000; ++i)
+        out += "DTSTART:nada\r\n";
+    return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
 class CalendarFolders {
 public:
     CalendarFolders() { root = dir.path() + QStringLiteral("/calendars"); QDir().mkpath(root); }
