@@ -1037,6 +1037,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
         return result;
     result.outcome = Rewrite::Outcome::written;
     result.after = documentOf(eventsOf(root.c), reader);
+    result.text = out;
     return result;
 }
 
@@ -1091,6 +1092,19 @@ void CalendarFileCache::keep(const QString &path, const Look &look, std::shared_
     ++m_parses;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.insert(path, Entry{look.stamp, look.digest, look.racy, whole, std::move(document)});
+}
+
+void CalendarFileCache::wrote(const QString &path, const QByteArray &text, std::shared_ptr<const CalendarDocument> document)
+{
+    const std::optional<Stamp> stamp = stampOf(path);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!stamp) {
+        m_entries.remove(path);
+        return;
+    }
+    // Just written: its stamp alone cannot vouch for it yet.
+    m_entries.insert(path, Entry{*stamp, QCryptographicHash::hash(text, QCryptographicHash::Sha256), true, true,
+                                 std::move(document)});
 }
 
 bool CalendarFileCache::trusted(const QString &path, const QByteArray &text) const

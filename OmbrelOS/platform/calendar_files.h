@@ -66,8 +66,9 @@ struct Rewrite {
         failed,   // unreadable, or it could not be written; as it was
     };
     Outcome outcome = Outcome::failed;
-    // Written: the file's events as they now stand.
+    // Written: the file's events as they now stand, and its text.
     std::shared_ptr<const CalendarDocument> after;
+    QByteArray text;
 };
 // Reads the file at `path`, asks `plan` what to change in its events, and
 // writes the file changed, whole and atomically, keeping its permissions.
@@ -107,6 +108,9 @@ public:
     // Keeps what reading `look`'s text gave: its events, and whether it was
     // read whole (false for a file skipped as unreadable in time).
     void keep(const QString &path, const Look &look, std::shared_ptr<const CalendarDocument> document, bool whole);
+    // Keeps what the program itself wrote to `path`: known and trusted
+    // without another read.
+    void wrote(const QString &path, const QByteArray &text, std::shared_ptr<const CalendarDocument> document);
     // Whether `text` is what `path` held when it was last read whole.
     bool trusted(const QString &path, const QByteArray &text) const;
     // Forgets the files under `folder` (a path ending in "/") that are not

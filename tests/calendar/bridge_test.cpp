@@ -275,11 +275,15 @@ TEST_F(SlowFileTest, ASaveDuringALoadDoesNotWaitForItAndTheOtherEventsArrive)
     // Saved while the load still runs: the save never waited for it.
     EXPECT_TRUE(bridge.loading());
 
+    // The load ends past the slow file's budget, with the other events.
     ASSERT_TRUE(fixture::fetched(bridge));
-    QStringList titles;
-    for (const CalendarEvent &e : bridge.items())
-        titles << e.title.value_or(QString());
-    EXPECT_EQ(titles, QStringList{QStringLiteral("Normal mudado")});
+    ASSERT_EQ(bridge.items().size(), 1);
+    EXPECT_EQ(bridge.items().first().itemID, QStringLiteral("normal@teste"));
+    // The next one reads the saved file, and not the slow one again.
+    bridge.refresh(ids, clock.now());
+    ASSERT_TRUE(fixture::fetched(bridge));
+    ASSERT_EQ(bridge.items().size(), 1);
+    EXPECT_EQ(bridge.items().first().title, QStringLiteral("Normal mudado"));
 }
 
 TEST_F(SlowFileTest, ClosingTheBridgeDoesNotWaitForALoad)

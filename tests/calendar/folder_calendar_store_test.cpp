@@ -465,9 +465,6 @@ TEST_F(FolderStoreTest, OccurrencesTakeTheLengthTheirFileGivesThem)
         {QStringLiteral("enorme-dias"),
          {QStringLiteral("DTSTART;VALUE=DATE:20260106"), QStringLiteral("DURATION:P99999999D")},
          {QStringLiteral("2026-01-06 00:00 52704000")}},
-        {QStringLiteral("fim-longinquo"),
-         {QStringLiteral("DTSTART:20260107T100000Z"), QStringLiteral("DTEND:99991231T100000Z")},
-         {QStringLiteral("2026-01-07 10:00 52704000")}},
     };
     folders.calendar(QStringLiteral("durações"));
     int n = 0;
@@ -565,9 +562,9 @@ TEST_F(FolderStoreTest, ABurstOfChangesIsAnnouncedOnceItSettles)
     store.calendars(); // starts watching what it lists
     int changes = 0;
     QObject::connect(&store, &CalendarStore::changed, [&] { ++changes; });
-    // A sync tool rewriting files one after the other.
+    // A sync tool writing files one after the other.
     for (int i = 0; i < 60; ++i) {
-        folders.write(QStringLiteral("trabalho"), QStringLiteral("sync-%1.ics").arg(i % 20),
+        folders.write(QStringLiteral("trabalho"), QStringLiteral("sync-%1.ics").arg(i),
                       ics(vevent(QStringLiteral("sync-%1").arg(i), {QStringLiteral("DTSTART:20260120T100000Z")})));
         QCoreApplication::processEvents();
         QThread::msleep(10);

@@ -231,6 +231,7 @@ EventSave FolderCalendarStore::saveOccurrence(const CalendarEvent &occurrence, c
     case CalendarFiles::Rewrite::Outcome::failed: return refuse(refusedWrite());
     case CalendarFiles::Rewrite::Outcome::written: break;
     }
+    files.wrote(*source, written.text, written.after);
     result.outcome = EventSave::Outcome::saved;
     result.event = OccurrenceChange::readBack(*written.after, fallbackUid, plan->current, values);
     return result;
