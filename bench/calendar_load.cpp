@@ -231,7 +231,7 @@ Gap openTheAgenda(bool calendarsChosen)
 QByteArray slowToParse()
 {
     QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento\r\nDTSTART:20260316T100000Z\r\n";
-    for (int i = 0; i < 25000; ++i)
+    for (int i = 0; i < 45000; ++i)
         out += "DTSTART:nada\r\n";
     return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
@@ -320,6 +320,29 @@ qint64 statusKb(const char *field)
     return 0;
 }
 
+// The agenda screen of a space that consults `calendar`, as the program
+// opens it; not shown yet.
+struct AgendaScreen {
+    QTemporaryDir data;
+    FixedClock clock{kAround};
+    Store store{Store::Options{data.path(), &clock}};
+    FolderCalendarStore calendars;
+    CalendarBridge bridge{calendars, clock};
+    AgentRunner runner;
+    Services services{store, store.clock(), runner, bridge};
+    ScreenRegistry registry;
+    QWidget window;
+
+    AgendaScreen(const QString &root, const QString &calendar) : calendars(root)
+    {
+        store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = QList<QString>{calendar}; });
+        ScreenTable::registerAll(registry);
+        window.resize(1200, 900);
+        QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
+        view->resize(window.size());
+    }
+};
+
 struct Busy {
     double busyMs = 0;
     double peakMb = 0;
@@ -331,20 +354,8 @@ struct Busy {
 // until the events are on screen.
 Busy minutelyOnScreen(const QString &root)
 {
-    QTemporaryDir data;
-    FixedClock clock(kAround);
-    Store store(Store::Options{data.path(), &clock});
-    store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("minutos")}; });
-    FolderCalendarStore calendars(root);
-    CalendarBridge bridge(calendars, clock);
-    AgentRunner runner;
-    const Services services{store, store.clock(), runner, bridge};
-    ScreenRegistry registry;
-    ScreenTable::registerAll(registry);
-    QWidget window;
-    window.resize(1200, 900);
-    QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
-    view->resize(window.size());
+    AgendaScreen screen(root, QStringLiteral("minutos"));
+    CalendarBridge &bridge = screen.bridge;
 
     // The peak so far is forgotten: what follows is measured alone.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -370,7 +381,7 @@ Busy minutelyOnScreen(const QString &root)
             loop.quit();
     });
     beat.start(10);
-    window.show();
+    screen.window.show();
     loop.exec();
     out.peakMb = double(statusKb("VmHWM:") - before) / 1024.0;
     out.events = bridge.items().size();
@@ -381,21 +392,9 @@ Busy minutelyOnScreen(const QString &root)
 // screen showing the calendar, while `burst` rewrites its files.
 double answerTime(const QString &root, bool burst)
 {
-    QTemporaryDir data;
-    FixedClock clock(kAround);
-    Store store(Store::Options{data.path(), &clock});
-    store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("rajada")}; });
-    FolderCalendarStore calendars(root);
-    CalendarBridge bridge(calendars, clock);
-    AgentRunner runner;
-    const Services services{store, store.clock(), runner, bridge};
-    ScreenRegistry registry;
-    ScreenTable::registerAll(registry);
-    QWidget window;
-    window.resize(1200, 900);
-    QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
-    view->resize(window.size());
-    window.show();
+    AgendaScreen screen(root, QStringLiteral("rajada"));
+    CalendarBridge &bridge = screen.bridge;
+    screen.window.show();
     {
         QEventLoop first;
         QObject::connect(&bridge, &CalendarBridge::fetched, &first, &QEventLoop::quit);
@@ -470,9 +469,9 @@ int main(int argc, char **argv)
     std::printf("  first load of 300 events with a file libical takes seconds to parse: %.0f ms; without it %.0f ms; "
                 "with / without: %.2f\n",
                 slow, plain, slow / std::max(plain, 0.001));
-    const auto [alone, during] = saveDuringLoad(hurt.root);
+    const auto [saveAlone, saveDuring] = saveDuringLoad(hurt.root);
     std::printf("  a save of one occurrence during that load: %.1f ms; with nothing loading %.1f ms; during / alone: %.2f\n",
-                during, alone, during / std::max(alone, 0.001));
+                saveDuring, saveAlone, saveDuring / std::max(saveAlone, 0.001));
     const Busy busy = minutelyOnScreen(hurt.root);
     std::printf("  40 minutely series on the agenda screen: main thread busy %.0f ms, peak memory +%.0f MB, %lld occurrences\n",
                 busy.busyMs, busy.peakMb, qlonglong(busy.events));

@@ -1,8 +1,12 @@
 #include "platform/calendar_reader.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QtEndian>
+
+#include <optional>
+#include <unistd.h>
 
 namespace CalendarReader {
 
@@ -21,6 +25,56 @@ QByteArray frame(const QByteArray &payload)
 }
 
 std::shared_ptr<const CalendarDocument> nothing() { return std::make_shared<CalendarDocument>(); }
+
+// The processor time the helper has used, in milliseconds, where the
+// system tells (Linux); none elsewhere. A file's budget is counted in it, so
+// that a busy machine, which slows the helper's clock but not its work, does
+// not make ordinary files overrun.
+std::optional<qint64> cpuMs(qint64 pid)
+{
+#ifdef __linux__
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.read(4096);
+    // The fields after the command's name, which ends with the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    static const long ticks = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0)
+        return std::nullopt;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticks;
+#else
+    Q_UNUSED(pid);
+    return std::nullopt;
+#endif
+}
+
+// What the helper has spent on the file it is on: processor time where the
+// system tells, else time on the clock.
+class Spent {
+public:
+    explicit Spent(qint64 pid) : m_pid(pid) { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = cpuMs(m_pid);
+    }
+    qint64 ms() const
+    {
+        if (m_cpu)
+            if (const std::optional<qint64> now = cpuMs(m_pid))
+                return *now - *m_cpu;
+        return m_wall.elapsed();
+    }
+    qint64 wallMs() const { return m_wall.elapsed(); }
+
+private:
+    qint64 m_pid;
+    QElapsedTimer m_wall;
+    std::optional<qint64> m_cpu;
+};
 
 void finish(QList<Result> &out, qsizetype from, Result::Outcome outcome)
 {
@@ -66,8 +120,7 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
         };
         send();
 
-        QElapsedTimer head; // since the file at `next` became the helper's
-        head.start();
+        Spent head(child.processId()); // since the file at `next` became the helper's
         QByteArray buffer;
         bool answered = false;
         bool restart = false;
@@ -79,7 +132,7 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
             }
             const bool running = child.state() != QProcess::NotRunning;
             if (running)
-                child.waitForReadyRead(int(std::clamp<qint64>(options.budgetMs - head.elapsed(), 1, pollMs)));
+                child.waitForReadyRead(pollMs);
             buffer += child.readAllStandardOutput();
             // Every whole answer that has come.
             while (buffer.size() >= 4 && next < texts.size()) {
@@ -103,7 +156,9 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
             }
             if (next == texts.size() || restart)
                 break;
-            if (head.elapsed() >= options.budgetMs) {
+            // Past its budget of work, or stalled ten times as long on the
+            // clock (a helper that waits for nothing it will get).
+            if (head.ms() >= options.budgetMs || head.wallMs() >= 10 * qint64(options.budgetMs)) {
                 restart = true;
                 break;
             }

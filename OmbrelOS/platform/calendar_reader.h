@@ -20,7 +20,9 @@ inline constexpr auto helperName = "ombrel-calendar-files";
 
 struct Options {
     QString program;     // the helper; empty: the one installed with the program
-    int budgetMs = 1000; // what one file may take, wall clock; ordinary files take milliseconds
+    // What one file may take of the helper's processor time (of its clock where
+    // the system does not tell); ordinary files take milliseconds.
+    int budgetMs = 1000;
     // The helper's own limits, over a whole load.
     ConfinedProcess::Limits limits{300, qint64(512) << 20};
 };

@@ -60,7 +60,7 @@ inline QByteArray slowToParse()
 {
     QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento@teste\r\nSUMMARY:Lento\r\n"
                      "DTSTART:20260105T100000Z\r\n";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 40000; ++i)
         out += "DTSTART:nada\r\n";
     return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
