@@ -921,15 +921,16 @@ private:
     bool m_bad = false;
 };
 
-// Makes libical do, once, the work on each zone and rule of a document that
-// the program will ask of it: a zone's changes up to 2100, a rule's first
-// steps and its steps near the time asked about. A file crafted to make
+// Makes libical do, once, the work on each of its zones and each rule of a
+// document that the program will ask of it: a zone's changes up to 2100, a
+// rule's first steps and its steps near the time asked about. A file crafted to make
 // that crawl then overruns the helper that reads it, not the program.
 void exercise(const CalendarDocument &document, Instant near)
 {
     QSet<const CalendarZone *> zonesSeen;
     auto zone = [&](const CalendarTime &t) {
-        if (!t.zone || zonesSeen.contains(t.zone.get()))
+        // The system's zones come from its own database, whatever the file.
+        if (!t.zone || !dynamic_cast<const IcalZone *>(t.zone.get()) || zonesSeen.contains(t.zone.get()))
             return;
         zonesSeen.insert(t.zone.get());
         t.zone->instant(QDate(2100, 1, 1), QTime(12, 0));

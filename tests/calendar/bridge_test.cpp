@@ -275,8 +275,9 @@ TEST_F(SlowFileTest, ASaveDuringALoadDoesNotWaitForItAndTheOtherEventsArrive)
     // Saved while the load still runs: the save never waited for it.
     EXPECT_TRUE(bridge.loading());
 
-    // The load ends past the slow file's budget, with the other events.
-    ASSERT_TRUE(fixture::fetched(bridge));
+    // The load ends past the slow file's budget (of processor time: on a
+    // busy machine, later), with the other events.
+    ASSERT_TRUE(fixture::fetched(bridge, 60000));
     ASSERT_EQ(bridge.items().size(), 1);
     EXPECT_EQ(bridge.items().first().itemID, QStringLiteral("normal@teste"));
     // The next one reads the saved file, and not the slow one again.

@@ -166,10 +166,10 @@ inline CalendarEvent occurrence(const QString &calendarID, const QString &itemID
 }
 
 // Turns the event loop until the bridge's fetch has arrived; false when it
-// has not within five seconds.
-inline bool fetched(const CalendarBridge &bridge)
+// has not within `ms`.
+inline bool fetched(const CalendarBridge &bridge, int ms = 5000)
 {
-    const QDeadlineTimer limit(5000);
+    const QDeadlineTimer limit(ms);
     while (bridge.loading() && !limit.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
