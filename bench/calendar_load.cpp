@@ -14,6 +14,18 @@
 //    comparison, the same screen opened on no calendar (its own drawing).
 // Goals: first load 1.5 s at most and at most 3 times the load without
 // the blocks; second load 0.1 s at most; no gap above 50 ms.
+// And, for files made to hurt (after the table):
+//  - the first load of a folder of 300 events with a file libical takes
+//    seconds to parse, against the same folder without it: the file costs
+//    at most its budget (1 s) and the others arrive;
+//  - a save of one occurrence while that load runs, against the same save
+//    with nothing loading;
+//  - a small file of 40 series that repeat every minute, on the agenda
+//    screen: the main thread's busy time from the refresh until its events
+//    are on screen, and the peak memory the process gained meanwhile;
+//  - the median time the main thread takes to answer (a queued call every
+//    10 ms) while a sync tool rewrites 1 000 files of a shown calendar,
+//    against the same with the folder still.
 #include "bench_support.h"
 
 #include "agents/services/runner.h"
@@ -32,7 +44,10 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <thread>
 
 namespace {
 constexpr int kEvents = 5000;
@@ -211,6 +226,213 @@ Gap openTheAgenda(bool calendarsChosen)
     loop.exec();
     return out;
 }
+// ---- Files made to hurt -----------------------------------------------------
+
+QByteArray slowToParse()
+{
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento\r\nDTSTART:20260316T100000Z\r\n";
+    for (int i = 0; i < 45000; ++i)
+        out += "DTSTART:nada\r\n";
+    return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+QByteArray minutely()
+{
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (int i = 0; i < 40; ++i)
+        out += QStringLiteral("BEGIN:VEVENT\r\nUID:minuto-%1\r\nDTSTART:20250101T0000%2Z\r\nDURATION:PT1M\r\n"
+                              "RRULE:FREQ=MINUTELY\r\nEND:VEVENT\r\n")
+                   .arg(i)
+                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                   .toUtf8();
+    return out + "END:VCALENDAR\r\n";
+}
+
+void write(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+}
+
+struct Hurt {
+    QTemporaryDir dir;
+    QString root = dir.path();
+    Hurt()
+    {
+        for (const char *name : {"com-lento", "sem-lento", "rajada"}) {
+            QDir().mkpath(root + QLatin1Char('/') + QLatin1String(name));
+            for (int i = 0; i < (qstrcmp(name, "rajada") ? 300 : 1000); ++i)
+                write(root + QStringLiteral("/%1/e%2.ics").arg(QLatin1String(name)).arg(i), eventFile(i, true));
+        }
+        write(root + QStringLiteral("/com-lento/lento.ics"), slowToParse());
+        QDir().mkpath(root + QStringLiteral("/minutos"));
+        write(root + QStringLiteral("/minutos/m.ics"), minutely());
+    }
+};
+
+// The first load by a fresh store, in milliseconds.
+double firstLoadOf(const QString &root, const QString &calendar)
+{
+    QElapsedTimer t;
+    t.start();
+    FolderCalendarStore store(root);
+    store.events({calendar}, kFrom, kTo);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A save of one occurrence, alone or while the folder with the slow file
+// loads; both in milliseconds.
+std::pair<double, double> saveDuringLoad(const QString &root)
+{
+    FixedClock clock(kAround);
+    FolderCalendarStore store(root, {}, clock);
+    CalendarBridge bridge(store, clock);
+    const QList<QString> ids{QStringLiteral("com-lento")};
+    bridge.refresh(ids, kAround);
+    QEventLoop loop;
+    QObject::connect(&bridge, &CalendarBridge::fetched, &loop, &QEventLoop::quit);
+    loop.exec();
+    const CalendarEvent one = bridge.items().first();
+    auto save = [&] {
+        QElapsedTimer t;
+        t.start();
+        bridge.saveOccurrence(one, EventValues{one.title.value_or(QString()), QString(), QString(), one.start, one.end});
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    const double alone = save();
+    // The slow file anew, so the load must read it again.
+    write(root + QStringLiteral("/com-lento/lento.ics"), slowToParse() + "\r\n");
+    bridge.refresh(ids, kAround);
+    QThread::msleep(100);
+    const double during = bridge.loading() ? save() : -1;
+    loop.exec();
+    return {alone, during};
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The agenda screen of a space that consults `calendar`, as the program
+// opens it; not shown yet.
+struct AgendaScreen {
+    QTemporaryDir data;
+    FixedClock clock{kAround};
+    Store store{Store::Options{data.path(), &clock}};
+    FolderCalendarStore calendars;
+    CalendarBridge bridge{calendars, clock};
+    AgentRunner runner;
+    Services services{store, store.clock(), runner, bridge};
+    ScreenRegistry registry;
+    QWidget window;
+
+    AgendaScreen(const QString &root, const QString &calendar) : calendars(root)
+    {
+        store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = QList<QString>{calendar}; });
+        ScreenTable::registerAll(registry);
+        window.resize(1200, 900);
+        QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
+        view->resize(window.size());
+    }
+};
+
+struct Busy {
+    double busyMs = 0;
+    double peakMb = 0;
+    qsizetype events = 0;
+};
+
+// The agenda screen on the calendar of forty minutely series: the main
+// thread's time not spent waiting for its 10 ms beat, from the refresh
+// until the events are on screen.
+Busy minutelyOnScreen(const QString &root)
+{
+    AgendaScreen screen(root, QStringLiteral("minutos"));
+    CalendarBridge &bridge = screen.bridge;
+
+    // The peak so far is forgotten: what follows is measured alone.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 before = statusKb("VmRSS:");
+
+    Busy out;
+    QElapsedTimer wall;
+    wall.start();
+    qint64 last = wall.nsecsElapsed();
+    bool arrived = false;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QEventLoop loop;
+    QObject::connect(&bridge, &CalendarBridge::fetched, &loop, [&] { arrived = true; });
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        const qint64 now = wall.nsecsElapsed();
+        out.busyMs += std::max(0.0, double(now - last) / 1e6 - 10.0);
+        last = now;
+        if (arrived || wall.elapsed() > 120000)
+            loop.quit();
+    });
+    beat.start(10);
+    screen.window.show();
+    loop.exec();
+    out.peakMb = double(statusKb("VmHWM:") - before) / 1024.0;
+    out.events = bridge.items().size();
+    return out;
+}
+
+// The median time a queued call waits for the main thread, the agenda
+// screen showing the calendar, while `burst` rewrites its files.
+double answerTime(const QString &root, bool burst)
+{
+    AgendaScreen screen(root, QStringLiteral("rajada"));
+    CalendarBridge &bridge = screen.bridge;
+    screen.window.show();
+    {
+        QEventLoop first;
+        QObject::connect(&bridge, &CalendarBridge::fetched, &first, &QEventLoop::quit);
+        QTimer::singleShot(30000, &first, &QEventLoop::quit);
+        first.exec();
+    }
+
+    std::atomic_bool done = false;
+    std::thread writer([&] {
+        if (burst)
+            for (int i = 0; i < 1000; ++i) {
+                // A sync tool's rewrite: a new file in place of the old.
+                const QString path = root + QStringLiteral("/rajada/e%1.ics").arg(i);
+                write(path + QStringLiteral(".tmp"), eventFile(i + 7, true));
+                ::rename(QFile::encodeName(path + QStringLiteral(".tmp")).constData(), QFile::encodeName(path).constData());
+                QThread::usleep(2500);
+            }
+        else
+            QThread::msleep(2500);
+        done = true;
+    });
+    std::vector<double> waits;
+    QElapsedTimer wall;
+    wall.start();
+    QTimer ping;
+    QEventLoop loop;
+    QObject::connect(&ping, &QTimer::timeout, &loop, [&] {
+        const qint64 sent = wall.nsecsElapsed();
+        QMetaObject::invokeMethod(&loop, [&, sent] { waits.push_back(double(wall.nsecsElapsed() - sent) / 1e6); },
+                                  Qt::QueuedConnection);
+        if (done)
+            loop.quit();
+    });
+    ping.start(10);
+    loop.exec();
+    writer.join();
+    return bench::Reporter::median(waits);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -239,6 +461,25 @@ int main(int argc, char **argv)
     std::printf("  the agenda screen on no calendar: longest gap %.1f ms (its own drawing)\n", alone.longest);
     std::printf("first load with VTIMEZONE / without: %.2f (3 at most)\n",
                 reporter.ratio(kWithZones, kWithoutZones));
+
+    Hurt hurt;
+    const double slow = firstLoadOf(hurt.root, QStringLiteral("com-lento"));
+    const double plain = firstLoadOf(hurt.root, QStringLiteral("sem-lento"));
+    std::printf("\nfiles made to hurt:\n");
+    std::printf("  first load of 300 events with a file libical takes seconds to parse: %.0f ms; without it %.0f ms; "
+                "with / without: %.2f\n",
+                slow, plain, slow / std::max(plain, 0.001));
+    const auto [saveAlone, saveDuring] = saveDuringLoad(hurt.root);
+    std::printf("  a save of one occurrence during that load: %.1f ms; with nothing loading %.1f ms; during / alone: %.2f\n",
+                saveDuring, saveAlone, saveDuring / std::max(saveAlone, 0.001));
+    const Busy busy = minutelyOnScreen(hurt.root);
+    std::printf("  40 minutely series on the agenda screen: main thread busy %.0f ms, peak memory +%.0f MB, %lld occurrences\n",
+                busy.busyMs, busy.peakMb, qlonglong(busy.events));
+    const double still = answerTime(hurt.root, false);
+    const double rewriting = answerTime(hurt.root, true);
+    std::printf("  the main thread answers in %.2f ms (median) while 1000 files are rewritten; %.2f ms with the folder "
+                "still; burst / still: %.2f\n",
+                rewriting, still, rewriting / std::max(still, 0.001));
     benchmark::Shutdown();
     return reporter.exitCode();
 }

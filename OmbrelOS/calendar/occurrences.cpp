@@ -64,28 +64,55 @@ struct Length {
     Instant endFrom(Instant start) const { return days ? Days::addDays(start, days) : start.addSeconds(seconds); }
 };
 
-constexpr qint64 kLongestDays = 36600; // a hundred years
+// No occurrence lasts longer than a hundred years, whether its length is
+// counted in days or in seconds.
+constexpr qint64 kLongestDays = 36600;
+constexpr double kLongestSeconds = double(kLongestDays) * 86400;
+
+Length lengthBetween(const CalendarTime &start, const CalendarTime &end)
+{
+    if (start.isDate && end.isDate && end.valid())
+        return Length{int(std::clamp<qint64>(start.date.daysTo(end.date), 0, kLongestDays)), 0};
+    const std::optional<Instant> from = instant(start);
+    const std::optional<Instant> to = instant(end);
+    if (from && to)
+        return Length{0, std::clamp(to->seconds - from->seconds, 0.0, kLongestSeconds)};
+    return Length{};
+}
+
+Length lengthOf(const CalendarDuration &d, bool isDate)
+{
+    if (d.negative)
+        return Length{};
+    if (isDate)
+        return Length{int(std::clamp<qint64>(d.days, 0, kLongestDays)), 0};
+    // Either part alone may be out of all proportion (P999999999999999999W).
+    const double seconds = double(std::clamp<qint64>(d.days, 0, kLongestDays)) * 86400
+                         + double(std::clamp<qint64>(d.seconds, 0, qint64(kLongestSeconds)));
+    return Length{0, std::min(seconds, kLongestSeconds)};
+}
 
 Length lengthOf(const CalendarComponent &event, const CalendarTime &start)
 {
-    const std::optional<Instant> from = instant(start);
     if (event.end) {
         const CalendarTime &end = *event.end;
-        if (start.isDate && end.isDate && end.valid())
-            return Length{int(std::clamp<qint64>(start.date.daysTo(end.date), 0, kLongestDays)), 0};
-        const std::optional<Instant> to = instant(end);
-        if (from && to)
-            return Length{0, std::max(0.0, to->seconds - from->seconds)};
+        if ((start.isDate && end.isDate && end.valid()) || (instant(start) && instant(end)))
+            return lengthBetween(start, end);
     }
-    if (event.duration) {
-        const CalendarDuration &d = *event.duration;
-        if (d.negative)
-            return Length{};
-        if (start.isDate)
-            return Length{int(std::min<qint64>(d.days, kLongestDays)), 0};
-        return Length{0, double(d.days * 86400 + d.seconds)};
-    }
+    if (event.duration)
+        return lengthOf(*event.duration, start.isDate);
     return start.isDate ? Length{1, 0} : Length{};
+}
+
+// An extra start brings its own length when it is a period, else takes the
+// series' length.
+Length lengthOf(const CalendarExtraDate &extra, const Length &series)
+{
+    if (extra.end)
+        return lengthBetween(extra.start, *extra.end);
+    if (extra.duration)
+        return lengthOf(*extra.duration, extra.start.isDate);
+    return series;
 }
 
 bool meets(Instant start, Instant end, Instant from, Instant to)
@@ -111,7 +138,10 @@ CalendarEvent occurrence(const QString &uid, const CalendarComponent &event, Ins
 
 class Expansion {
 public:
-    Expansion(const Series &series, Instant from, Instant to) : m_series(series), m_from(from), m_to(to) {}
+    Expansion(const Series &series, Instant from, Instant to, int limit, const std::atomic_bool *stop)
+        : m_series(series), m_from(from), m_to(to), m_limit(std::max(0, limit)), m_stop(stop)
+    {
+    }
 
     QList<CalendarEvent> run()
     {
@@ -119,7 +149,7 @@ public:
         if (m_series.main)
             expandMain(*m_series.main);
         for (const Change &c : std::as_const(m_changes))
-            if (!c.event->cancelled)
+            if (!c.event->cancelled && !full())
                 emitChange(*c.event, c.originalStart);
         return m_out;
     }
@@ -170,7 +200,7 @@ private:
             if (!main.rule->counted() && near > *first)
                 jump = inFrameOf(near, start);
             if (std::unique_ptr<RecurrenceWalk> walk = main.rule->walk(start, jump)) {
-                for (int step = 0; step < maxSteps; ++step) {
+                for (int step = 0; step < maxSteps && !full() && !stopped(); ++step) {
                     const std::optional<CalendarTime> next = walk->next();
                     if (!next)
                         break;
@@ -189,10 +219,12 @@ private:
             emitOccurrence(main, *first, length, *first, start.isDate);
         }
 
-        for (const CalendarTime &extra : main.extraDates) {
-            const std::optional<Instant> at = instant(extra);
-            if (at && *at < m_to && !excluded(*at, extra.date))
-                emitOccurrence(main, *at, length, *at, extra.isDate);
+        for (const CalendarExtraDate &extra : main.extraDates) {
+            if (full())
+                break;
+            const std::optional<Instant> at = instant(extra.start);
+            if (at && *at < m_to && !excluded(*at, extra.start.date))
+                emitOccurrence(main, *at, lengthOf(extra, length), *at, extra.start.isDate);
         }
     }
 
@@ -241,8 +273,13 @@ private:
         m_out.append(e);
     }
 
+    bool full() const { return m_out.size() >= m_limit; }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
     const Series &m_series;
     Instant m_from, m_to;
+    qsizetype m_limit;
+    const std::atomic_bool *m_stop;
     QList<Change> m_changes;
     QSet<double> m_replaced, m_excluded, m_emitted;
     QSet<QDate> m_excludedDays;
@@ -250,6 +287,9 @@ private:
 };
 } // namespace
 
-QList<CalendarEvent> expand(const Series &series, Instant from, Instant to) { return Expansion(series, from, to).run(); }
+QList<CalendarEvent> expand(const Series &series, Instant from, Instant to, int limit, const std::atomic_bool *stop)
+{
+    return Expansion(series, from, to, limit, stop).run();
+}
 
 } // namespace CalendarOccurrences

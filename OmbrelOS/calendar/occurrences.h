@@ -6,10 +6,16 @@
 #include "core/calendar_event.h"
 #include "core/calendar_file.h"
 
+#include <atomic>
+
 namespace CalendarOccurrences {
 // The most recurrence steps one series may take in one query, so a rule
 // that repeats every second cannot stall a load.
 inline constexpr int maxSteps = 20000;
+// The most occurrences one series gives in one window, the earliest first:
+// an hourly series fills a 90-day window with 2 160; one that repeats every
+// minute would give 129 600, and forty of them gigabytes.
+inline constexpr int maxOccurrences = 2500;
 
 // One event series of a file: its main event (none when the file holds only
 // changed occurrences) and its changed or cancelled occurrences.
@@ -36,6 +42,8 @@ CalendarTime inFrameOf(Instant at, const CalendarTime &like);
 // and end after `from`; one without length when it lies inside it), sorted
 // as they are found: the series' own, then its changed occurrences. The
 // calendar's id and title are left for the caller. Only the steps near the
-// window are taken, and at most `maxSteps` of them.
-QList<CalendarEvent> expand(const Series &series, Instant from, Instant to);
+// window are taken, at most `maxSteps` of them, and at most `limit`
+// occurrences are given. Gives up, with what it has, when `stop` is set.
+QList<CalendarEvent> expand(const Series &series, Instant from, Instant to, int limit = maxOccurrences,
+                            const std::atomic_bool *stop = nullptr);
 } // namespace CalendarOccurrences

@@ -80,6 +80,14 @@ public:
                                                  const std::optional<CalendarTime> &near) const = 0;
 };
 
+// An extra start of a series (RDATE). A period (VALUE=PERIOD) brings its
+// own end or length; a plain date or time takes the series' own length.
+struct CalendarExtraDate {
+    CalendarTime start;
+    std::optional<CalendarTime> end;
+    std::optional<CalendarDuration> duration;
+};
+
 // One event of a file (a VEVENT): the main event of a series, or one changed
 // occurrence of it when it carries a RECURRENCE-ID.
 struct CalendarComponent {
@@ -94,7 +102,7 @@ struct CalendarComponent {
     bool cancelled = false;
     int sequence = 0;
     std::shared_ptr<const RecurrenceRule> rule; // the first RRULE; null without one
-    QList<CalendarTime> extraDates;             // RDATE
+    QList<CalendarExtraDate> extraDates;        // RDATE
     QList<CalendarTime> exclusions;             // EXDATE
 };
 

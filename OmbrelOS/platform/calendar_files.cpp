@@ -1,6 +1,7 @@
 #include "platform/calendar_files.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +9,10 @@
 #include <QTimeZone>
 #include <cmath>
 #include <libical/ical.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr double kUnixToReference = 978307200.0; // seconds from 1970 to 2001
@@ -28,6 +31,44 @@ void quietLibical()
     // A malformed file is skipped, never a reason to stop.
     static std::once_flag once;
     std::call_once(once, [] { icalerror_set_errors_are_fatal(0); });
+}
+
+// libical's parser prints its warnings on bad text ("Encountered END
+// before BEGIN") to standard error whatever its error settings say; the
+// program writes no log. Held under libical's lock, around each call that
+// reads text, so two of them never interleave.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietStderr(const QuietStderr &) = delete;
+    QuietStderr &operator=(const QuietStderr &) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+icalcomponent *parseText(const QByteArray &text)
+{
+    Lock lock(libical());
+    const QuietStderr quiet;
+    return icalparser_parse_string(text.constData());
 }
 
 // A reading as libical takes it. A date's time fields are zero, as the
@@ -199,6 +240,19 @@ public:
 
     bool counted() const override { return m_rule.count != 0; }
 
+    // The rule as the file would write it, for the program to read back.
+    QByteArray text() const
+    {
+        Lock lock(libical());
+        icalrecurrencetype rule = m_rule;
+        if (rule.rscale)
+            rule.rscale = const_cast<char *>(m_rscale.constData());
+        char *written = icalrecurrencetype_as_string_r(&rule);
+        const QByteArray out(written ? written : "");
+        icalmemory_free_buffer(written);
+        return out;
+    }
+
     std::unique_ptr<RecurrenceWalk> walk(const CalendarTime &first, const std::optional<CalendarTime> &near) const override
     {
         Lock lock(libical());
@@ -328,6 +382,12 @@ struct Reader {
         return out;
     }
 
+    static CalendarDuration durationOf(const icaldurationtype &d)
+    {
+        return CalendarDuration{bool(d.is_neg), qint64(d.weeks) * 7 + d.days,
+                                qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds};
+    }
+
     static std::optional<QString> textOf(icalcomponent *event, icalproperty_kind kind)
     {
         icalproperty *p = icalcomponent_get_first_property(event, kind);
@@ -349,11 +409,8 @@ struct Reader {
             c.start = timeOf(p, icalproperty_get_dtstart(p));
         if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY))
             c.end = timeOf(p, icalproperty_get_dtend(p));
-        if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
-            const icaldurationtype d = icalproperty_get_duration(p);
-            c.duration = CalendarDuration{bool(d.is_neg), qint64(d.weeks) * 7 + d.days,
-                                          qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds};
-        }
+        if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))
+            c.duration = durationOf(icalproperty_get_duration(p));
         if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY)) {
             const char *text = icalproperty_get_summary(p);
             c.title = text ? QString::fromUtf8(text) : QString();
@@ -367,7 +424,18 @@ struct Reader {
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
             const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
-            c.extraDates.append(timeOf(p, icaltime_is_null_time(value.time) ? value.period.start : value.time));
+            CalendarExtraDate extra;
+            if (!icaltime_is_null_time(value.time)) {
+                extra.start = timeOf(p, value.time);
+            } else {
+                // A period: its own end, or its own length.
+                extra.start = timeOf(p, value.period.start);
+                if (!icaltime_is_null_time(value.period.end))
+                    extra.end = timeOf(p, value.period.end);
+                else if (!icaldurationtype_is_null_duration(value.period.duration))
+                    extra.duration = durationOf(value.period.duration);
+            }
+            c.extraDates.append(extra);
         }
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
@@ -377,16 +445,128 @@ struct Reader {
 };
 
 // The events of a parsed file, in file order: the file itself when it is a
-// lone event, else the events of its calendar.
+// lone event, else the events of its calendar. A file of several calendars,
+// or of a calendar followed by loose events, is parsed into one extra root
+// that holds them all: the events of each, in turn.
 QList<icalcomponent *> eventsOf(icalcomponent *root)
 {
     QList<icalcomponent *> out;
-    if (icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT)
-        out.append(root);
-    else if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT)
+    switch (icalcomponent_isa(root)) {
+    case ICAL_VEVENT_COMPONENT: out.append(root); break;
+    case ICAL_VCALENDAR_COMPONENT:
         for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
              c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT))
             out.append(c);
+        break;
+    case ICAL_XROOT_COMPONENT: {
+        QList<icalcomponent *> parts;
+        for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+            parts.append(c);
+        for (icalcomponent *c : std::as_const(parts))
+            if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT || icalcomponent_isa(c) == ICAL_VCALENDAR_COMPONENT)
+                out += eventsOf(c);
+        break;
+    }
+    default: break;
+    }
+    return out;
+}
+
+// The file's text again, after a change: a file of several calendars is
+// written as it came, one after the other, without the root that held them.
+QByteArray textOf(icalcomponent *root)
+{
+    QList<icalcomponent *> parts;
+    if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+            parts.append(c);
+    } else {
+        parts.append(root);
+    }
+    QByteArray out;
+    for (icalcomponent *c : std::as_const(parts)) {
+        char *written = icalcomponent_as_ical_string_r(c);
+        if (written)
+            out += written;
+        icalmemory_free_buffer(written);
+    }
+    return out;
+}
+
+// libical's parser drops the blanks at either end of a value, and the
+// texts the program shows and writes back must stay as the file holds
+// them: a title that begins with a blank keeps it. An escaped blank ("\ ")
+// and a lone backslash at the end hold them through the parser; the text
+// it then reads is the file's own. Only the lines of those texts change.
+bool keepsBlanks(const QByteArray &name)
+{
+    return qstricmp(name.constData(), "SUMMARY") == 0 || qstricmp(name.constData(), "DESCRIPTION") == 0
+        || qstricmp(name.constData(), "LOCATION") == 0;
+}
+
+QByteArray withBlanksKept(const QByteArray &text)
+{
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        // One content line with its continuation lines.
+        qsizetype end = at;
+        do {
+            const qsizetype nl = text.indexOf('\n', end);
+            end = nl < 0 ? text.size() : nl + 1;
+        } while (end < text.size() && (text[end] == ' ' || text[end] == '\t'));
+        const qsizetype lineStart = at;
+        at = end;
+        const char first = text[lineStart];
+        if (first != 'S' && first != 's' && first != 'D' && first != 'd' && first != 'L' && first != 'l')
+            continue;
+        qsizetype nameEnd = lineStart;
+        while (nameEnd < end && text[nameEnd] != ':' && text[nameEnd] != ';' && text[nameEnd] != '\r' && text[nameEnd] != '\n')
+            ++nameEnd;
+        if (nameEnd >= end || !keepsBlanks(text.mid(lineStart, nameEnd - lineStart)))
+            continue;
+        // Unfolded, without its line end.
+        QByteArray line;
+        for (qsizetype p = lineStart; p < end;) {
+            qsizetype nl = text.indexOf('\n', p);
+            nl = nl < 0 || nl >= end ? end : nl + 1;
+            QByteArray piece = text.mid(p, nl - p);
+            while (piece.endsWith('\n') || piece.endsWith('\r'))
+                piece.chop(1);
+            line += p == lineStart ? piece : piece.mid(1);
+            p = nl;
+        }
+        // The value begins after the first colon outside quotes.
+        qsizetype colon = -1;
+        bool quoted = false;
+        for (qsizetype i = nameEnd - lineStart; i < line.size(); ++i) {
+            if (line[i] == '"')
+                quoted = !quoted;
+            else if (line[i] == ':' && !quoted) {
+                colon = i;
+                break;
+            }
+        }
+        if (colon < 0)
+            continue;
+        QByteArray value = line.mid(colon + 1);
+        const bool leading = value.startsWith(' ');
+        const bool trailing = value.endsWith(' ');
+        if (!leading && !trailing)
+            continue;
+        if (leading)
+            value.prepend('\\');
+        if (trailing)
+            value.append('\\');
+        out += text.mid(copied, lineStart - copied);
+        out += line.left(colon + 1) + value + "\r\n";
+        copied = end;
+    }
+    if (copied == 0)
+        return text;
+    out += text.mid(copied);
     return out;
 }
 
@@ -461,7 +641,8 @@ void apply(icalcomponent *calendar, const QList<icalcomponent *> &events, const 
                                        ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
             dropAll(event, kind);
         setTime(event, ICAL_RECURRENCEID_PROPERTY, edit.recurrenceId);
-        icalcomponent_add_component(calendar, event);
+        icalcomponent *home = icalcomponent_get_parent(events[edit.component]);
+        icalcomponent_add_component(home ? home : calendar, event);
     }
     setText(event, ICAL_SUMMARY_PROPERTY, edit.title);
     setText(event, ICAL_DESCRIPTION_PROPERTY, edit.notes);
@@ -514,7 +695,7 @@ std::shared_ptr<const CalendarZone> CalendarZones::resolve(const QByteArray &tzi
         auto defined = m_defined.constFind(key);
         if (defined == m_defined.constEnd()) {
             std::shared_ptr<const CalendarZone> made;
-            if (icalcomponent *c = icalparser_parse_string(block->constData())) {
+            if (icalcomponent *c = parseText(*block)) {
                 icaltimezone *zone = icalcomponent_isa(c) == ICAL_VTIMEZONE_COMPONENT ? icaltimezone_new() : nullptr;
                 if (zone && icaltimezone_set_component(zone, c)) {
                     made = std::make_shared<IcalZone>(zone, true);
@@ -544,24 +725,265 @@ std::shared_ptr<const CalendarZone> CalendarZones::resolve(const QByteArray &tzi
 
 // ---- Files -----------------------------------------------------------------
 
+namespace {
+struct Read {
+    std::shared_ptr<CalendarDocument> document;
+    QHash<QByteArray, QByteArray> definitions;
+};
+
+Read readText(const QByteArray &text, CalendarZones &zones)
+{
+    Read out{std::make_shared<CalendarDocument>(), {}};
+    if (!readable(text))
+        return out;
+    Split split = splitZones(text);
+    Owned root{parseText(withBlanksKept(split.rest))};
+    if (!root.c)
+        return out;
+    Lock lock(libical());
+    out.document = documentOf(eventsOf(root.c), Reader{zones, split.definitions});
+    out.definitions = std::move(split.definitions);
+    return out;
+}
+
+// ---- What the reading helper sends -------------------------------------------
+
+constexpr quint32 kTransferTag = 0x4f434631; // "OCF1"
+constexpr qint32 kDayMs = 86400000;
+
+void put(QDataStream &out, const CalendarTime &t)
+{
+    out << qint64(t.date.isValid() ? t.date.toJulianDay() : std::numeric_limits<qint64>::min())
+        << qint32(t.time.isValid() ? t.time.msecsSinceStartOfDay() : -1) << t.isDate << t.utc << t.tzid;
+}
+
+template <class T, class Put>
+void putOptional(QDataStream &out, const std::optional<T> &value, Put put)
+{
+    out << value.has_value();
+    if (value)
+        put(out, *value);
+}
+
+void putDuration(QDataStream &out, const CalendarDuration &d) { out << d.negative << d.days << d.seconds; }
+void putText(QDataStream &out, const QString &text) { out << text; }
+
+QByteArray encode(const CalendarDocument &document, const QHash<QByteArray, QByteArray> &definitions)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kTransferTag << definitions << qint32(document.events.size());
+    for (const CalendarComponent &c : document.events) {
+        out << c.uid;
+        putOptional(out, c.recurrenceId, put);
+        putOptional(out, c.start, put);
+        putOptional(out, c.end, put);
+        putOptional(out, c.duration, putDuration);
+        putOptional(out, c.title, putText);
+        putOptional(out, c.notes, putText);
+        putOptional(out, c.location, putText);
+        out << c.cancelled << qint32(c.sequence);
+        const auto *rule = dynamic_cast<const IcalRule *>(c.rule.get());
+        out << bool(rule) << (rule ? rule->text() : QByteArray());
+        out << qint32(c.extraDates.size());
+        for (const CalendarExtraDate &e : c.extraDates) {
+            put(out, e.start);
+            putOptional(out, e.end, put);
+            putOptional(out, e.duration, putDuration);
+        }
+        out << qint32(c.exclusions.size());
+        for (const CalendarTime &t : c.exclusions)
+            put(out, t);
+    }
+    return bytes;
+}
+
+// Reads back what `encode` wrote, trusting none of it: the helper has read
+// a hostile file.
+class Decoder {
+public:
+    Decoder(const QByteArray &bytes, CalendarZones &zones) : m_in(bytes), m_zones(zones), m_size(bytes.size())
+    {
+        m_in.setVersion(QDataStream::Qt_6_0);
+    }
+
+    std::shared_ptr<CalendarDocument> run()
+    {
+        quint32 tag = 0;
+        m_in >> tag >> m_definitions;
+        if (tag != kTransferTag || !ok())
+            return nullptr;
+        auto document = std::make_shared<CalendarDocument>();
+        const qint32 count = countOf();
+        for (qint32 i = 0; i < count && ok(); ++i)
+            document->events.append(component());
+        if (!ok() || !m_in.atEnd())
+            return nullptr;
+        return document;
+    }
+
+private:
+    bool ok() const { return m_in.status() == QDataStream::Ok && !m_bad; }
+
+    // A count no larger than the bytes left could hold.
+    qint32 countOf()
+    {
+        qint32 n = -1;
+        m_in >> n;
+        if (n < 0 || n > m_size - m_in.device()->pos()) {
+            m_bad = true;
+            return 0;
+        }
+        return n;
+    }
+
+    CalendarTime time()
+    {
+        qint64 day = 0;
+        qint32 ms = -1;
+        CalendarTime t;
+        m_in >> day >> ms >> t.isDate >> t.utc >> t.tzid;
+        if (day != std::numeric_limits<qint64>::min())
+            t.date = QDate::fromJulianDay(day);
+        if (ms >= 0 && ms < kDayMs)
+            t.time = QTime::fromMSecsSinceStartOfDay(ms);
+        if (t.valid() && !t.isDate && !t.utc && !t.tzid.isEmpty())
+            t.zone = m_zones.resolve(t.tzid, m_definitions);
+        return t;
+    }
+
+    CalendarDuration duration()
+    {
+        CalendarDuration d;
+        m_in >> d.negative >> d.days >> d.seconds;
+        return d;
+    }
+
+    template <class T, class Get>
+    std::optional<T> optional(Get get)
+    {
+        bool present = false;
+        m_in >> present;
+        if (!present || !ok())
+            return std::nullopt;
+        return get();
+    }
+
+    std::optional<QString> text()
+    {
+        return optional<QString>([this] {
+            QString s;
+            m_in >> s;
+            return s;
+        });
+    }
+
+    CalendarComponent component()
+    {
+        CalendarComponent c;
+        m_in >> c.uid;
+        c.recurrenceId = optional<CalendarTime>([this] { return time(); });
+        c.start = optional<CalendarTime>([this] { return time(); });
+        c.end = optional<CalendarTime>([this] { return time(); });
+        c.duration = optional<CalendarDuration>([this] { return duration(); });
+        c.title = text();
+        c.notes = text();
+        c.location = text();
+        qint32 sequence = 0;
+        bool hasRule = false;
+        QByteArray rule;
+        m_in >> c.cancelled >> sequence >> hasRule >> rule;
+        c.sequence = sequence;
+        if (hasRule && ok()) {
+            Lock lock(libical());
+            const QuietStderr quiet;
+            c.rule = std::make_shared<IcalRule>(icalrecurrencetype_from_string(rule.constData()));
+        }
+        const qint32 extras = countOf();
+        for (qint32 i = 0; i < extras && ok(); ++i) {
+            CalendarExtraDate e;
+            e.start = time();
+            e.end = optional<CalendarTime>([this] { return time(); });
+            e.duration = optional<CalendarDuration>([this] { return duration(); });
+            c.extraDates.append(e);
+        }
+        const qint32 exclusions = countOf();
+        for (qint32 i = 0; i < exclusions && ok(); ++i)
+            c.exclusions.append(time());
+        return c;
+    }
+
+    QDataStream m_in;
+    CalendarZones &m_zones;
+    qsizetype m_size;
+    QHash<QByteArray, QByteArray> m_definitions;
+    bool m_bad = false;
+};
+
+// Makes libical do, once, the work on each of its zones and each rule of a
+// document that the program will ask of it: a zone's changes up to 2100, a
+// rule's first steps and its steps near the time asked about. A file crafted to make
+// that crawl then overruns the helper that reads it, not the program.
+void exercise(const CalendarDocument &document, Instant near)
+{
+    QSet<const CalendarZone *> zonesSeen;
+    auto zone = [&](const CalendarTime &t) {
+        // The system's zones come from its own database, whatever the file.
+        if (!t.zone || !dynamic_cast<const IcalZone *>(t.zone.get()) || zonesSeen.contains(t.zone.get()))
+            return;
+        zonesSeen.insert(t.zone.get());
+        t.zone->instant(QDate(2100, 1, 1), QTime(12, 0));
+        t.zone->wallClock(Instant::fromDateTime(QDateTime(QDate(2100, 1, 1), QTime(12, 0), Qt::UTC)));
+    };
+    const QDate nearDay = Days::localDate(near);
+    for (const CalendarComponent &c : document.events) {
+        for (const std::optional<CalendarTime> &t : {c.recurrenceId, c.start, c.end})
+            if (t)
+                zone(*t);
+        for (const CalendarExtraDate &e : c.extraDates) {
+            zone(e.start);
+            if (e.end)
+                zone(*e.end);
+        }
+        for (const CalendarTime &t : c.exclusions)
+            zone(t);
+        if (!c.rule || !c.start || !c.start->valid())
+            continue;
+        if (std::unique_ptr<RecurrenceWalk> walk = c.rule->walk(*c.start, std::nullopt)) {
+            walk->next();
+            walk->next();
+        }
+        if (c.rule->counted() || !nearDay.isValid())
+            continue;
+        for (int years : {-1, 0, 1})
+            if (std::unique_ptr<RecurrenceWalk> walk =
+                    c.rule->walk(*c.start, c.start->withReading(nearDay.addYears(years), c.start->time)))
+                walk->next();
+    }
+}
+} // namespace
+
 std::shared_ptr<const CalendarDocument> CalendarFiles::read(const QByteArray &text, CalendarZones &zones)
 {
-    if (!readable(text))
-        return std::make_shared<CalendarDocument>();
-    const Split split = splitZones(text);
-    Owned root;
-    {
-        Lock lock(libical());
-        root.c = icalparser_parse_string(split.rest.constData());
-    }
-    if (!root.c)
-        return std::make_shared<CalendarDocument>();
-    Lock lock(libical());
-    return documentOf(eventsOf(root.c), Reader{zones, split.definitions});
+    return readText(text, zones).document;
+}
+
+QByteArray CalendarFiles::transfer(const QByteArray &text, CalendarZones &zones, Instant near)
+{
+    const Read read = readText(text, zones);
+    exercise(*read.document, near);
+    return encode(*read.document, read.definitions);
+}
+
+std::shared_ptr<const CalendarDocument> CalendarFiles::decode(const QByteArray &bytes, CalendarZones &zones)
+{
+    return Decoder(bytes, zones).run();
 }
 
 CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones &zones,
-                                              const std::function<std::optional<CalendarEdit>(const CalendarDocument &)> &plan)
+                                              const std::function<std::optional<CalendarEdit>(const CalendarDocument &)> &plan,
+                                              const std::function<bool(const QByteArray &text)> &trusted)
 {
     Rewrite result;
     QFile in(path);
@@ -571,11 +993,16 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     in.close();
     if (!readable(text))
         return result;
+    if (trusted && !trusted(text)) {
+        // Not the text the program last read whole: it is not parsed here.
+        result.outcome = Rewrite::Outcome::declined;
+        return result;
+    }
     const Split split = splitZones(text);
     const Reader reader{zones, split.definitions};
 
     Lock lock(libical());
-    Owned root{icalparser_parse_string(text.constData())};
+    Owned root{parseText(withBlanksKept(text))};
     if (!root.c)
         return result;
     if (icalcomponent_isa(root.c) == ICAL_VEVENT_COMPONENT) {
@@ -587,7 +1014,8 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
         icalcomponent_add_component(calendar, root.c);
         root.c = calendar;
     }
-    if (icalcomponent_isa(root.c) != ICAL_VCALENDAR_COMPONENT)
+    const icalcomponent_kind kind = icalcomponent_isa(root.c);
+    if (kind != ICAL_VCALENDAR_COMPONENT && kind != ICAL_XROOT_COMPONENT)
         return result;
 
     const QList<icalcomponent *> events = eventsOf(root.c);
@@ -602,9 +1030,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     // The parser's notes on what it could not read are not the user's data.
     icalcomponent_strip_errors(root.c);
 
-    char *written = icalcomponent_as_ical_string_r(root.c);
-    const QByteArray out = written ? QByteArray(written) : QByteArray();
-    icalmemory_free_buffer(written);
+    const QByteArray out = textOf(root.c);
     if (out.isEmpty())
         return result;
     QSaveFile save(path);
@@ -612,52 +1038,82 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
         return result;
     result.outcome = Rewrite::Outcome::written;
     result.after = documentOf(eventsOf(root.c), reader);
+    result.text = out;
     return result;
 }
 
 // ---- The cache -------------------------------------------------------------
 
-std::shared_ptr<const CalendarDocument> CalendarFileCache::document(const QString &path)
+CalendarFileCache::Look CalendarFileCache::look(const QString &path)
 {
+    Look out;
     const std::optional<Stamp> stamp = stampOf(path);
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!stamp || stamp->size > CalendarFiles::maxBytes) {
         m_entries.remove(path);
-        return nullptr;
+        return out;
     }
     const auto cached = m_entries.constFind(path);
     const bool sameStamp = cached != m_entries.constEnd() && cached->stamp == *stamp;
-    if (sameStamp && !cached->racy)
-        return cached->document;
+    if (sameStamp && !cached->racy) {
+        out.present = true;
+        out.document = cached->document;
+        return out;
+    }
     const QByteArray known = sameStamp ? cached->digest : QByteArray();
     lock.unlock();
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
+        return out;
     const qint64 readAt = QDateTime::currentMSecsSinceEpoch();
-    const QByteArray text = file.read(CalendarFiles::maxBytes + 1);
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    out.present = true;
+    out.text = file.read(CalendarFiles::maxBytes + 1);
+    out.stamp = *stamp;
+    out.digest = QCryptographicHash::hash(out.text, QCryptographicHash::Sha256);
     // A file changed within the file system's time resolution of the last
     // read can look unchanged by its stamp: its content decides. (File
     // times are the system clock's, so the system clock is what they are
     // compared with.)
-    const bool racy = stamp->mtime / 1000000 >= readAt - 2000;
-    if (sameStamp && known == digest) {
+    out.racy = stamp->mtime / 1000000 >= readAt - 2000;
+    if (sameStamp && known == out.digest) {
         lock.lock();
         const auto again = m_entries.find(path);
         if (again != m_entries.end() && again->stamp == *stamp) {
-            again->racy = racy;
-            return again->document;
+            again->racy = out.racy;
+            out.document = again->document;
+            out.text.clear();
         }
-        lock.unlock();
     }
+    return out;
+}
 
-    const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(text, m_zones);
+void CalendarFileCache::keep(const QString &path, const Look &look, std::shared_ptr<const CalendarDocument> document, bool whole)
+{
     ++m_parses;
-    lock.lock();
-    m_entries.insert(path, Entry{*stamp, digest, racy, document});
-    return document;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.insert(path, Entry{look.stamp, look.digest, look.racy, whole, std::move(document)});
+}
+
+void CalendarFileCache::wrote(const QString &path, const QByteArray &text, std::shared_ptr<const CalendarDocument> document)
+{
+    const std::optional<Stamp> stamp = stampOf(path);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!stamp) {
+        m_entries.remove(path);
+        return;
+    }
+    // Just written: its stamp alone cannot vouch for it yet.
+    m_entries.insert(path, Entry{*stamp, QCryptographicHash::hash(text, QCryptographicHash::Sha256), true, true,
+                                 std::move(document)});
+}
+
+bool CalendarFileCache::trusted(const QString &path, const QByteArray &text) const
+{
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.constFind(path);
+    return it != m_entries.constEnd() && it->whole && it->digest == digest;
 }
 
 void CalendarFileCache::forgetOthers(const QString &folder, const QSet<QString> &present)

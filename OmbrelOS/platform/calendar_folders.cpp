@@ -11,8 +11,14 @@
 CalendarFolders::CalendarFolders(QString root, Prompt prompt, QObject *parent)
     : QObject(parent), m_root(std::move(root)), m_prompt(std::move(prompt))
 {
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CalendarFolders::changed);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarFolders::changed);
+    // Each change of a burst starts the wait again: one announcement, and
+    // so one load, when the burst is over.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &CalendarFolders::changed);
+    auto settle = [this] { m_settle.start(); };
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, settle);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, settle);
 }
 
 QString CalendarFolders::rootPreference() { return QStringLiteral("ombrel.calendars.root") + Product::keySuffix(); }

@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class CalendarFolders final : public QObject {
@@ -44,12 +45,18 @@ public:
     // The event files of one folder, by name, as full paths. Any thread.
     static QStringList eventFiles(const QString &folder);
 
+    // How long the folders must stay still before a change is announced.
+    static constexpr int settleMs = 400;
+
 Q_SIGNALS:
-    // A calendar folder, or the root, changed outside the program.
+    // A calendar folder, or the root, changed outside the program: once per
+    // burst of changes (a sync tool rewriting a thousand files), when the
+    // folders have stayed still for `settleMs`.
     void changed();
 
 private:
     QString m_root;
     Prompt m_prompt;
     QFileSystemWatcher m_watcher;
+    QTimer m_settle;
 };

@@ -1,7 +1,9 @@
 #include "platform/confined_process.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFileInfo>
 
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +12,9 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+
+// OMBREL_HELPER_FROM_PROGRAM: the helpers' install folder relative to the
+// program's, from the build's install layout.
 
 namespace ConfinedProcess {
 
@@ -88,6 +93,34 @@ void endGroup(QProcess &child, qint64 group)
 }
 } // namespace
 
+QString locate(const QString &name, const QString &programDir)
+{
+    const QString installed = programDir + QLatin1Char('/') + QStringLiteral(OMBREL_HELPER_FROM_PROGRAM);
+    for (const QString &folder : {programDir, installed}) {
+        const QFileInfo helper(QDir(folder).filePath(name));
+        if (helper.isFile() && helper.isExecutable())
+            return QDir::cleanPath(helper.absoluteFilePath());
+    }
+    return QString();
+}
+
+QString locate(const QString &name) { return locate(name, QCoreApplication::applicationDirPath()); }
+
+void prepare(QProcess &child, const QString &program, const QStringList &arguments, const Limits &limits)
+{
+    child.setProgram(program);
+    child.setArguments(arguments);
+    child.setProcessEnvironment(QProcessEnvironment()); // nothing of ours
+    child.setStandardErrorFile(QProcess::nullDevice()); // the program writes no log
+    const pid_t parent = ::getpid();
+    const int cpuSeconds = limits.cpuSeconds;
+    const qint64 memoryBytes = limits.memoryBytes;
+    child.setChildProcessModifier([parent, cpuSeconds, memoryBytes] { confine(parent, cpuSeconds, memoryBytes); });
+}
+
+// The helper leads its own group, so its id is the group's.
+void stop(QProcess &child) { endGroup(child, child.processId()); }
+
 Outcome run(const QString &program, const QStringList &arguments, const QByteArray &input, const Limits &limits,
             const std::function<bool(const QByteArray &)> &take, const std::function<bool()> &keepGoing)
 {
@@ -96,14 +129,7 @@ Outcome run(const QString &program, const QStringList &arguments, const QByteArr
     const qint64 deadline = qint64(std::max(0, limits.seconds)) * 1000;
 
     QProcess child;
-    child.setProgram(program);
-    child.setArguments(arguments);
-    child.setProcessEnvironment(QProcessEnvironment()); // nothing of ours
-    child.setStandardErrorFile(QProcess::nullDevice());
-    const pid_t parent = ::getpid();
-    const int cpuSeconds = limits.cpuSeconds;
-    const qint64 memoryBytes = limits.memoryBytes;
-    child.setChildProcessModifier([parent, cpuSeconds, memoryBytes] { confine(parent, cpuSeconds, memoryBytes); });
+    prepare(child, program, arguments, limits);
     child.start(QIODevice::ReadWrite);
     const bool started = child.waitForStarted(int(std::max<qint64>(1, deadline - clock.elapsed())));
     // Its session's id: the helper's own, taken while it surely runs.

@@ -1,17 +1,15 @@
 #pragma once
-// A helper program that reads a file crafted by someone else (a PDF, and
-// whatever else the program hands to a parser it does not trust) runs here:
-// a process of its own, with no environment, no file descriptor of ours but
-// its three pipes, limits on processor time and address space, no core
-// file, and a wall-clock time-out. It runs in a process group of its own,
-// and whatever way the run ends, that whole group is killed, so nothing
-// the helper started outlives it; on Linux the kernel also kills the
-// helper if the program dies first.
-//
-// Blocking: call it off the main thread. The helper is tied to the thread
-// that starts it (the kernel kills it when that thread ends), which is the
-// thread that waits here for it to end.
+// A helper program of ours that reads a file crafted by someone else (a
+// PDF, a calendar file) runs here: a process of its own, so that a crash, a
+// hang or a runaway allocation ends the helper and not the program. It has
+// no environment, no file descriptor of ours but its three pipes, limits on
+// processor time and address space, no core file, and nothing it prints on
+// standard error goes anywhere. It runs in a session and process group of
+// its own, and however it is stopped that whole group is killed, so nothing
+// the helper started outlives it; on Linux the kernel also kills the helper
+// when the thread that started it ends, the program dying included.
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,10 +17,26 @@
 namespace ConfinedProcess {
 
 struct Limits {
-    int seconds = 30;                       // wall clock, then the whole group is killed
-    int cpuSeconds = 10;                    // processor time
+    int seconds = 30;                       // wall clock for `run`, then the whole group is killed
+    int cpuSeconds = 10;                    // processor time, then SIGXCPU and a second later SIGKILL
     qint64 memoryBytes = qint64(512) << 20; // address space
 };
+
+// The helper `name` for a program in `programDir`: beside it (the build
+// folder), else where `cmake --install` puts helpers. Empty when neither
+// holds it.
+QString locate(const QString &name, const QString &programDir);
+// The same, for this program.
+QString locate(const QString &name);
+
+// Sets `child` up to run `program` with `arguments` confined by `limits`
+// (all but `seconds`, which is the caller's to keep); the caller starts it
+// on the thread that will stop it. A limit that cannot be set stops the
+// child before it reads anything: it never runs unconfined.
+void prepare(QProcess &child, const QString &program, const QStringList &arguments, const Limits &limits);
+
+// Kills the child's whole group and reaps the child.
+void stop(QProcess &child);
 
 struct Outcome {
     enum class End {
@@ -36,10 +50,11 @@ struct Outcome {
     int exitCode = -1;
 };
 
-// Writes `input` to the helper's standard input and closes it, then hands
-// its standard output to `take` as it arrives (false: the output is out of
-// form, stop). `keepGoing` is asked at least every 50 ms; false stops.
-// Standard error goes nowhere: the program writes no log.
+// One short run, blocking: call it off the main thread. Writes `input` to
+// the helper's standard input and closes it, then hands its standard output
+// to `take` as it arrives (false: the output is out of form, stop).
+// `keepGoing` is asked at least every 50 ms; false stops. Whatever way the
+// run ends, the helper's group is killed.
 Outcome run(const QString &program, const QStringList &arguments, const QByteArray &input, const Limits &limits,
             const std::function<bool(const QByteArray &)> &take, const std::function<bool()> &keepGoing = {});
 

@@ -1,27 +1,13 @@
 #include "platform/pdf_helper.h"
 
+#include "platform/confined_process.h"
 #include "platform/pdf_answer.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
-// OMBREL_HELPER_FROM_PROGRAM: the helper's install folder relative to the
-// program's, from the build's install layout.
 
 namespace PdfText {
 
-QString helperFor(const QString &programDir)
-{
-    const QString name = QString::fromLatin1(helperName);
-    const QString installed = programDir + QLatin1Char('/') + QStringLiteral(OMBREL_HELPER_FROM_PROGRAM);
-    for (const QString &folder : {programDir, installed}) {
-        const QFileInfo helper(QDir(folder).filePath(name));
-        if (helper.isFile() && helper.isExecutable())
-            return QDir::cleanPath(helper.absoluteFilePath());
-    }
-    return QString();
-}
+QString helperFor(const QString &programDir) { return ConfinedProcess::locate(QString::fromLatin1(helperName), programDir); }
 
 Reading readApart(const QByteArray &bytes, int maxPages, const Progress &progress, const Limits &limits)
 {

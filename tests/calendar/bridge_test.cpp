@@ -6,6 +6,8 @@
 #include "platform/memory_calendar_store.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimeZone>
@@ -223,4 +225,80 @@ TEST(BridgeIdentifiers, OccurrencesDifferByTheirStartSecondsAndShareTheSeriesLin
     EXPECT_EQ(CalendarLogic::eventIdentifier(half), QStringLiteral("mac:cal:1:item@x:1767225600.5"));
     EXPECT_EQ(CalendarLogic::linkIdentifier(first), QStringLiteral("cal:1:item@x"));
     EXPECT_EQ(CalendarLogic::linkIdentifier(next), CalendarLogic::linkIdentifier(first));
+}
+
+namespace {
+// A calendar folder with one ordinary event and, once the first load is
+// over, a file libical takes seconds to parse.
+class SlowFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::grantCalendars();
+        folders.calendar(QStringLiteral("c"));
+        folders.write(QStringLiteral("c"), QStringLiteral("normal.ics"),
+                      fixture::ics(fixture::vevent(QStringLiteral("normal@teste"),
+                                                   {QStringLiteral("SUMMARY:Normal"), QStringLiteral("DTSTART:20260105T100000Z"),
+                                                    QStringLiteral("DTEND:20260105T110000Z")})));
+    }
+    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
+
+    CalendarReader::Options reading(int budgetMs)
+    {
+        CalendarReader::Options out;
+        out.budgetMs = budgetMs;
+        return out;
+    }
+
+    fixture::CalendarFolders folders;
+    FixedClock clock{Days::local(2026, 1, 1, 12)};
+    const QList<QString> ids{QStringLiteral("c")};
+};
+} // namespace
+
+TEST_F(SlowFileTest, ASaveDuringALoadDoesNotWaitForItAndTheOtherEventsArrive)
+{
+    FolderCalendarStore calendars(folders.root, {}, clock, nullptr, reading(1500));
+    CalendarBridge bridge(calendars, clock);
+    bridge.refresh(ids, clock.now());
+    ASSERT_TRUE(fixture::fetched(bridge));
+    ASSERT_EQ(bridge.items().size(), 1);
+    const CalendarEvent normal = bridge.items().first();
+
+    folders.write(QStringLiteral("c"), QStringLiteral("lento.ics"), fixture::slowToParse());
+    bridge.refresh(ids, clock.now());
+    ASSERT_TRUE(bridge.loading());
+    QThread::msleep(100); // the load is in the slow file by now
+    const EventSave saved = bridge.saveOccurrence(
+        normal, EventValues{QStringLiteral("Normal mudado"), QString(), QString(), normal.start, normal.end});
+    EXPECT_EQ(saved.outcome, EventSave::Outcome::saved);
+    // Saved while the load still runs: the save never waited for it.
+    EXPECT_TRUE(bridge.loading());
+
+    // The load ends past the slow file's budget (of processor time: on a
+    // busy machine, later), with the other events.
+    ASSERT_TRUE(fixture::fetched(bridge, 60000));
+    ASSERT_EQ(bridge.items().size(), 1);
+    EXPECT_EQ(bridge.items().first().itemID, QStringLiteral("normal@teste"));
+    // The next one reads the saved file, and not the slow one again.
+    bridge.refresh(ids, clock.now());
+    ASSERT_TRUE(fixture::fetched(bridge));
+    ASSERT_EQ(bridge.items().size(), 1);
+    EXPECT_EQ(bridge.items().first().title, QStringLiteral("Normal mudado"));
+}
+
+TEST_F(SlowFileTest, ClosingTheBridgeDoesNotWaitForALoad)
+{
+    folders.write(QStringLiteral("c"), QStringLiteral("lento.ics"), fixture::slowToParse());
+    FolderCalendarStore calendars(folders.root, {}, clock, nullptr, reading(60000));
+    QElapsedTimer took;
+    {
+        CalendarBridge bridge(calendars, clock);
+        bridge.refresh(ids, clock.now());
+        QThread::msleep(100);
+        ASSERT_TRUE(bridge.loading());
+        took.start();
+    }
+    // The slow file alone takes seconds.
+    EXPECT_LT(took.elapsed(), 1000);
 }

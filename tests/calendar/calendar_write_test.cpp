@@ -127,7 +127,7 @@ TEST_F(CalendarWrite, ASingleEventKeepsItsZoneTakesItsTextsAsTypedAndGoesAllDayA
     EXPECT_EQ(QFile::permissions(path) & ~user, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     std::optional<CalendarEvent> after = at(store, QStringLiteral("trabalho"), QStringLiteral("ny@teste"), v.start);
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->title, v.title.trimmed()); // the reader trims what it reads
+    EXPECT_EQ(after->title, v.title); // read back as the file holds it, blanks and all
     EXPECT_EQ(after->notes, v.notes);
     EXPECT_EQ(after->location.value_or(QString()), QString());
     EXPECT_EQ(after->end, v.end);

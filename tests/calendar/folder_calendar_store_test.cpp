@@ -3,6 +3,7 @@
 #include "calendar/occurrences.h"
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
@@ -437,4 +438,140 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
     grant = true;
     EXPECT_EQ(request(), CalendarAnswer::granted);
     EXPECT_EQ(asked, 3);
+}
+
+TEST_F(FolderStoreTest, OccurrencesTakeTheLengthTheirFileGivesThem)
+{
+    struct Case {
+        QString name;
+        QStringList lines;
+        QStringList occurrences; // local start, minutes
+    };
+    const Case cases[] = {
+        // An added meeting of two hours, beside a weekly one of one hour.
+        {QStringLiteral("periodo"),
+         {QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260105T090000"), QStringLiteral("DURATION:PT1H"),
+          QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=2"),
+          QStringLiteral("RDATE;VALUE=PERIOD;TZID=Europe/Lisbon:20260107T150000/20260107T170000")},
+         {QStringLiteral("2026-01-05 09:00 60"), QStringLiteral("2026-01-07 15:00 120"), QStringLiteral("2026-01-12 09:00 60")}},
+        {QStringLiteral("periodo-duracao"),
+         {QStringLiteral("DTSTART:20260105T100000Z"), QStringLiteral("DTEND:20260105T103000Z"),
+          QStringLiteral("RDATE;VALUE=PERIOD:20260108T100000Z/PT45M"), QStringLiteral("RDATE:20260109T100000Z")},
+         {QStringLiteral("2026-01-05 10:00 30"), QStringLiteral("2026-01-08 10:00 45"), QStringLiteral("2026-01-09 10:00 30")}},
+        // Lengths beyond all reason last a hundred years, timed or all day.
+        {QStringLiteral("enorme"),
+         {QStringLiteral("DTSTART:20260105T100000Z"), QStringLiteral("DURATION:P999999999999999999W")},
+         {QStringLiteral("2026-01-05 10:00 52704000")}},
+        {QStringLiteral("enorme-dias"),
+         {QStringLiteral("DTSTART;VALUE=DATE:20260106"), QStringLiteral("DURATION:P99999999D")},
+         {QStringLiteral("2026-01-06 00:00 52704000")}},
+    };
+    folders.calendar(QStringLiteral("durações"));
+    int n = 0;
+    for (const Case &c : cases)
+        folders.write(QStringLiteral("durações"), QStringLiteral("d%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("durações")}, Days::local(2026, 1, 5), Days::local(2026, 1, 16));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QStringList seen;
+        for (const CalendarEvent &e : only(events, c.name))
+            seen << local(e.start) + QStringLiteral(" %1").arg(qint64(e.end.seconds - e.start.seconds) / 60);
+        EXPECT_EQ(seen, c.occurrences);
+    }
+}
+
+TEST_F(FolderStoreTest, AFetchGivesAtMostItsBoundOfOccurrencesTheEarliestFirst)
+{
+    // Forty series that repeat every minute, in one small file: millions of
+    // occurrences over the window.
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines += vevent(QStringLiteral("minuto-%1").arg(i),
+                        {QStringLiteral("DTSTART:20250101T0000%1Z").arg(i % 60, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("DURATION:PT1M"), QStringLiteral("RRULE:FREQ=MINUTELY")});
+    folders.calendar(QStringLiteral("minutos"));
+    folders.write(QStringLiteral("minutos"), QStringLiteral("m.ics"), ics(lines));
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("minutos")}, from, to);
+    EXPECT_EQ(events.size(), FolderCalendarStore::maxEvents);
+    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; }));
+    for (int i = 0; i < 40; ++i) {
+        const QList<CalendarEvent> mine = only(events, QStringLiteral("minuto-%1").arg(i));
+        EXPECT_LE(mine.size(), CalendarOccurrences::maxOccurrences);
+        // The earliest of each series are kept: the window's first minutes.
+        ASSERT_FALSE(mine.isEmpty());
+        EXPECT_LT(mine.first().start, from.addSeconds(120));
+    }
+}
+
+TEST_F(FolderStoreTest, AChangeToAFileOfTwoCalendarsKeepsTheOtherCalendar)
+{
+    folders.calendar(QStringLiteral("duplo"));
+    const QByteArray text = ics(vevent(QStringLiteral("primeiro"), {QStringLiteral("SUMMARY:Primeiro"),
+                                                                   QStringLiteral("DTSTART:20260105T100000Z"),
+                                                                   QStringLiteral("DTEND:20260105T110000Z")}))
+                          + ics(vevent(QStringLiteral("segundo"),
+                                       {QStringLiteral("SUMMARY:  Segundo"), QStringLiteral("DTSTART:20260106T100000Z"),
+                                        QStringLiteral("DTEND:20260106T110000Z"), QStringLiteral("RRULE:FREQ=DAILY;COUNT=3")}))
+                          + vevent(QStringLiteral("solto"), {QStringLiteral("SUMMARY:Solto"), QStringLiteral("DTSTART:20260107T100000Z")})
+                                .join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    const QString path = folders.write(QStringLiteral("duplo"), QStringLiteral("duplo.ics"), text);
+    FolderCalendarStore store(folders.root);
+    const QList<CalendarEvent> before = store.events({QStringLiteral("duplo")}, from, to);
+    EXPECT_EQ(describe(before), (QStringList{QStringLiteral("2026-01-05 10:00 Primeiro"), QStringLiteral("2026-01-06 10:00   Segundo"),
+                                             QStringLiteral("2026-01-07 10:00   Segundo"), QStringLiteral("2026-01-07 10:00 Solto"),
+                                             QStringLiteral("2026-01-08 10:00   Segundo")}));
+
+    // One occurrence of the second calendar's series changed alone.
+    const CalendarEvent second = only(before, QStringLiteral("segundo")).value(1);
+    const EventSave saved = store.saveOccurrence(second, EventValues{QStringLiteral(" Mudado "), QString(), QString(),
+                                                                     second.start.addSeconds(3600), second.end.addSeconds(3600)});
+    ASSERT_EQ(saved.outcome, EventSave::Outcome::saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_EQ(written.count("BEGIN:VCALENDAR"), 2);
+    EXPECT_FALSE(written.contains("XROOT"));
+    EXPECT_EQ(describe(store.events({QStringLiteral("duplo")}, from, to)),
+              (QStringList{QStringLiteral("2026-01-05 10:00 Primeiro"), QStringLiteral("2026-01-06 10:00   Segundo"),
+                           QStringLiteral("2026-01-07 10:00 Solto"), QStringLiteral("2026-01-07 11:00  Mudado "),
+                           QStringLiteral("2026-01-08 10:00   Segundo")}));
+}
+
+TEST_F(FolderStoreTest, AFileTooSlowToReadIsSkippedUntilItChanges)
+{
+    CalendarReader::Options reading;
+    reading.budgetMs = 300;
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("lento.ics"), fixture::slowToParse());
+    FolderCalendarStore store(folders.root, {}, Clock::system(), nullptr, reading);
+    EXPECT_EQ(describe(store.events({QStringLiteral("pessoal")}, from, to)), QStringList{QStringLiteral("2026-01-02 20:00 Jantar")});
+    EXPECT_EQ(store.parseCount(), 2);
+    // Not tried again while it stays as it is; read when it changes.
+    store.events({QStringLiteral("pessoal")}, from, to);
+    EXPECT_EQ(store.parseCount(), 2);
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("lento.ics"),
+                  ics(vevent(QStringLiteral("lento@teste"), {QStringLiteral("SUMMARY:Já não"), QStringLiteral("DTSTART:20260103T100000Z")})));
+    EXPECT_EQ(describe(store.events({QStringLiteral("pessoal")}, from, to)),
+              (QStringList{QStringLiteral("2026-01-02 20:00 Jantar"), QStringLiteral("2026-01-03 10:00 Já não")}));
+}
+
+TEST_F(FolderStoreTest, ABurstOfChangesIsAnnouncedOnceItSettles)
+{
+    FolderCalendarStore store(folders.root);
+    store.calendars(); // starts watching what it lists
+    int changes = 0;
+    QObject::connect(&store, &CalendarStore::changed, [&] { ++changes; });
+    // A sync tool writing files one after the other.
+    for (int i = 0; i < 60; ++i) {
+        folders.write(QStringLiteral("trabalho"), QStringLiteral("sync-%1.ics").arg(i),
+                      ics(vevent(QStringLiteral("sync-%1").arg(i), {QStringLiteral("DTSTART:20260120T100000Z")})));
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
+    QThread::msleep(CalendarFolders::settleMs + 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1);
 }

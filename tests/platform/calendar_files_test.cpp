@@ -1,10 +1,17 @@
 // Calendar files read into plain values: the zones their times name, each
 // resolved once, and the moments those zones give.
 #include "platform/calendar_files.h"
+#include "platform/calendar_reader.h"
 
+#include "calendar_fixtures.h"
 #include "testing.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QTimeZone>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -122,4 +129,214 @@ TEST(CalendarFiles, ZoneDefinitionsAreTakenOutHoweverTheyAreSpelled)
     // Text that is no calendar gives no events, and stops nothing.
     for (const QByteArray &junk : {QByteArray("BEGIN:VTIMEZONE\r\nTZID:x\r\n"), QByteArray("\0\1\2", 3), QByteArray()})
         EXPECT_TRUE(CalendarFiles::read(junk, zones)->events.isEmpty());
+}
+
+namespace {
+QStringList uids(const CalendarDocument &document)
+{
+    QStringList out;
+    for (const CalendarComponent &c : document.events)
+        out << c.uid;
+    return out;
+}
+
+QByteArray event(const QByteArray &uid, const QList<QByteArray> &lines = {})
+{
+    QByteArray out = "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20260105T100000Z\r\n";
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out + "END:VEVENT\r\n";
+}
+} // namespace
+
+TEST(CalendarFiles, EveryCalendarOfAFileIsRead)
+{
+    const QByteArray a = calendar({event("a")}), b = calendar({event("b"), event("c")});
+    struct Case {
+        const char *what;
+        QByteArray text;
+        QStringList uids;
+    } cases[] = {
+        {"one calendar", a, {"a"}},
+        {"two calendars", a + b, {"a", "b", "c"}},
+        {"a calendar and loose events", a + event("d") + event("e"), {"a", "d", "e"}},
+        {"a lone event", event("f"), {"f"}},
+    };
+    CalendarZones zones;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(uids(*CalendarFiles::read(c.text, zones)), c.uids);
+    }
+}
+
+TEST(CalendarFiles, TextsKeepTheBlanksTheFileHolds)
+{
+    const QByteArray text = calendar({event("a", {"SUMMARY:  Reunião", "DESCRIPTION:notas  ", "LOCATION: Sala 2 ",
+                                                  "SUMMARY;LANGUAGE=pt:x"}),
+                                      event("b", {"SUMMARY:\r\n  dobrada", "LOCATION;X-A=\"a:b\": aspas"}),
+                                      event("c", {"SUMMARY:Sem brancos", "DESCRIPTION:a\\\\ "})});
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(text, zones);
+    ASSERT_EQ(document->events.size(), 3);
+    EXPECT_EQ(document->events[0].title, QStringLiteral("  Reunião"));
+    EXPECT_EQ(document->events[0].notes, QStringLiteral("notas  "));
+    EXPECT_EQ(document->events[0].location, QStringLiteral(" Sala 2 "));
+    EXPECT_EQ(document->events[1].title, QStringLiteral(" dobrada")); // the fold takes one blank
+    EXPECT_EQ(document->events[1].location, QStringLiteral(" aspas"));
+    EXPECT_EQ(document->events[2].title, QStringLiteral("Sem brancos"));
+    EXPECT_EQ(document->events[2].notes, QStringLiteral("a\\ "));
+}
+
+TEST(CalendarFiles, AnRdatePeriodKeepsItsOwnEndOrLength)
+{
+    const QByteArray text = calendar({event("a", {"DTEND:20260105T110000Z", "RDATE;VALUE=PERIOD:20260107T150000Z/20260107T170000Z",
+                                                  "RDATE;VALUE=PERIOD:20260108T090000Z/PT30M", "RDATE:20260109T100000Z"})});
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(text, zones);
+    ASSERT_EQ(document->events.size(), 1);
+    const QList<CalendarExtraDate> &extra = document->events[0].extraDates;
+    ASSERT_EQ(extra.size(), 3);
+    EXPECT_EQ(extra[0].start.time, QTime(15, 0));
+    ASSERT_TRUE(extra[0].end);
+    EXPECT_EQ(extra[0].end->time, QTime(17, 0));
+    ASSERT_TRUE(extra[1].duration);
+    EXPECT_EQ(extra[1].duration->seconds, 1800);
+    EXPECT_FALSE(extra[2].end || extra[2].duration);
+}
+
+// What the reading helper sends is what reading in this process gives;
+// bytes out of form give nothing, never a crash.
+TEST(CalendarFiles, ATransferredDocumentIsTheDocumentRead)
+{
+    QList<QByteArray> lines = kIndia;
+    lines += QList<QByteArray>{"BEGIN:VEVENT", "UID:a", "SUMMARY: Índia", "DTSTART;TZID=Hora da Índia:20260305T143000",
+                               "DURATION:PT30M", "RRULE:FREQ=WEEKLY;BYDAY=TH,FR;UNTIL=20260601T000000Z",
+                               "EXDATE;TZID=Hora da Índia:20260312T143000", "RDATE;VALUE=PERIOD:20260320T100000Z/PT2H",
+                               "END:VEVENT", "BEGIN:VEVENT", "UID:a", "RECURRENCE-ID;TZID=Hora da Índia:20260319T143000",
+                               "DTSTART;VALUE=DATE:20260319", "STATUS:CANCELLED", "SEQUENCE:3", "END:VEVENT"};
+    const QByteArray text = calendar(lines);
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> here = CalendarFiles::read(text, zones);
+    const QByteArray bytes = CalendarFiles::transfer(text, zones, Days::local(2026, 3, 1));
+    const std::shared_ptr<const CalendarDocument> there = CalendarFiles::decode(bytes, zones);
+    ASSERT_TRUE(there);
+    ASSERT_EQ(there->events.size(), here->events.size());
+    for (qsizetype i = 0; i < here->events.size(); ++i) {
+        const CalendarComponent &a = here->events[i], &b = there->events[i];
+        EXPECT_EQ(a.uid, b.uid);
+        EXPECT_EQ(a.title, b.title);
+        EXPECT_EQ(a.cancelled, b.cancelled);
+        EXPECT_EQ(a.sequence, b.sequence);
+        EXPECT_EQ(bool(a.rule), bool(b.rule));
+        EXPECT_EQ(a.start->date, b.start->date);
+        EXPECT_EQ(a.start->time, b.start->time);
+        EXPECT_EQ(a.start->isDate, b.start->isDate);
+        EXPECT_EQ(a.start->zone, b.start->zone); // the same zone, resolved once
+        EXPECT_EQ(a.extraDates.size(), b.extraDates.size());
+        EXPECT_EQ(a.exclusions.size(), b.exclusions.size());
+    }
+    // The rule walks the same way on both sides.
+    auto walkA = here->events[0].rule->walk(*here->events[0].start, std::nullopt);
+    auto walkB = there->events[0].rule->walk(*there->events[0].start, std::nullopt);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(walkA->next()->date, walkB->next()->date);
+
+    for (qsizetype cut : {qsizetype(0), qsizetype(3), bytes.size() / 2, bytes.size() - 1})
+        EXPECT_FALSE(CalendarFiles::decode(bytes.left(cut), zones)) << cut;
+    QByteArray lying = bytes;
+    lying[lying.size() / 3] = char(0xff);
+    CalendarFiles::decode(lying, zones); // anything but a crash
+    EXPECT_FALSE(CalendarFiles::decode(bytes + "x", zones));
+}
+
+TEST(CalendarFiles, LibicalWarningsStayOffStandardError)
+{
+    QTemporaryFile capture;
+    ASSERT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(capture.handle(), STDERR_FILENO);
+    CalendarZones zones;
+    const QByteArray bad = "END:VEVENT\r\nBEGIN:VCALENDAR\r\nEND:VEVENT\r\nEND:VCALENDAR\r\nEND:VCALENDAR\r\n";
+    CalendarFiles::read(bad, zones);
+    CalendarFiles::decode(CalendarFiles::transfer(bad, zones, Days::local(2026, 1, 1)), zones);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    EXPECT_EQ(capture.size(), 0) << capture.readAll().toStdString();
+}
+
+namespace {
+// A zone whose changes repeat every hour: libical works out every one of
+// them, for minutes.
+QByteArray hourlyZone()
+{
+    return calendar({"BEGIN:VTIMEZONE", "TZID:Cada hora", "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETFROM:+0100",
+                     "TZOFFSETTO:+0000", "RRULE:FREQ=HOURLY", "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:19700101T000030",
+                     "TZOFFSETFROM:+0000", "TZOFFSETTO:+0100", "RRULE:FREQ=HOURLY", "END:DAYLIGHT", "END:VTIMEZONE",
+                     "BEGIN:VEVENT", "UID:z", "DTSTART;TZID=Cada hora:20260105T100000", "END:VEVENT"});
+}
+// A rule no day can match: libical looks for the next step, second by second.
+QByteArray neverMatches()
+{
+    return calendar({event("r", {"RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"})});
+}
+} // namespace
+
+TEST(CalendarReader, AFileOverItsBudgetIsSkippedAndTheOthersAreRead)
+{
+    const QByteArray ordinary = calendar({event("a"), event("b")});
+    CalendarReader::Options options;
+    options.budgetMs = 300;
+    struct Case {
+        const char *what;
+        QByteArray slow;
+    } cases[] = {
+        {"slow to parse", fixture::slowToParse()},
+        {"a zone that changes every hour", hourlyZone()},
+        {"a rule that never matches", neverMatches()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CalendarZones zones;
+        const std::atomic_bool never = false;
+        QElapsedTimer took;
+        took.start();
+        const QList<CalendarReader::Result> results =
+            CalendarReader::readAll({ordinary, c.slow, ordinary, QByteArray("nada")}, Days::local(2026, 1, 1), zones, never, options);
+        EXPECT_LT(took.elapsed(), 5000);
+        ASSERT_EQ(results.size(), 4);
+        using O = CalendarReader::Result::Outcome;
+        EXPECT_EQ(pluck(results, &CalendarReader::Result::outcome), (QList<O>{O::read, O::skipped, O::read, O::read}));
+        EXPECT_EQ(uids(*results[0].document), (QStringList{"a", "b"}));
+        EXPECT_TRUE(results[1].document->events.isEmpty());
+        EXPECT_EQ(uids(*results[2].document), (QStringList{"a", "b"}));
+        EXPECT_TRUE(results[3].document->events.isEmpty());
+    }
+}
+
+TEST(CalendarReader, StopsWhenToldAndSaysWhenNoHelperRuns)
+{
+    CalendarZones zones;
+    std::atomic_bool stop = false;
+    CalendarReader::Options options;
+    options.budgetMs = 60000;
+    QElapsedTimer took;
+    took.start();
+    std::thread teller([&] {
+        QThread::msleep(200);
+        stop = true;
+    });
+    const QList<CalendarReader::Result> stopped =
+        CalendarReader::readAll({fixture::slowToParse(), calendar({event("a")})}, Days::local(2026, 1, 1), zones, stop, options);
+    teller.join();
+    EXPECT_LT(took.elapsed(), 3000);
+    using O = CalendarReader::Result::Outcome;
+    EXPECT_EQ(pluck(stopped, &CalendarReader::Result::outcome), (QList<O>{O::stopped, O::stopped}));
+
+    options.program = QStringLiteral("/nao/existe");
+    const std::atomic_bool never = false;
+    EXPECT_EQ(pluck(CalendarReader::readAll({calendar({event("a")})}, Days::local(2026, 1, 1), zones, never, options),
+                    &CalendarReader::Result::outcome),
+              QList<O>{O::unavailable});
 }

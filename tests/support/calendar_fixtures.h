@@ -53,6 +53,18 @@ inline QStringList vtimezone(const QString &tzid, const QString &standard, const
     return out;
 }
 
+// A calendar that libical takes seconds to parse (tens of thousands of
+// unreadable lines in one event: its parser slows with each one it keeps),
+// as crafted files do.
+inline QByteArray slowToParse()
+{
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento@teste\r\nSUMMARY:Lento\r\n"
+                     "DTSTART:20260105T100000Z\r\n";
+    for (int i = 0; i < 40000; ++i)
+        out += "DTSTART:nada\r\n";
+    return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
 class CalendarFolders {
 public:
     CalendarFolders() { root = dir.path() + QStringLiteral("/calendars"); QDir().mkpath(root); }
@@ -154,10 +166,10 @@ inline CalendarEvent occurrence(const QString &calendarID, const QString &itemID
 }
 
 // Turns the event loop until the bridge's fetch has arrived; false when it
-// has not within five seconds.
-inline bool fetched(const CalendarBridge &bridge)
+// has not within `ms`.
+inline bool fetched(const CalendarBridge &bridge, int ms = 5000)
 {
-    const QDeadlineTimer limit(5000);
+    const QDeadlineTimer limit(ms);
     while (bridge.loading() && !limit.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::msleep(1);

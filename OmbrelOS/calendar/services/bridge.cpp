@@ -18,23 +18,33 @@ QString CalendarBridge::unauthorizedStatus() { return QStringLiteral("Calendári
 QString CalendarBridge::connectedStatus() { return QStringLiteral("Ligado · calendários selecionados"); }
 QString CalendarBridge::chooseStatus() { return QStringLiteral("Escolhe os calendários a consultar"); }
 
-CalendarBridge::CalendarBridge(QObject *parent) : QObject(parent), m_clock(Clock::system()), m_status(unconnectedStatus())
+namespace {
+// How long closing the bridge waits for a told fetch to end: a fetch stops
+// within a step of its expansion or a poll of the reading helper.
+constexpr int kStopWaitMs = 250;
+} // namespace
+
+CalendarBridge::CalendarBridge(QObject *parent)
+    : QObject(parent), m_clock(Clock::system()), m_status(unconnectedStatus()), m_worker(new QThreadPool)
 {
-    m_worker.setMaxThreadCount(1);
+    m_worker->setMaxThreadCount(1);
 }
 
 CalendarBridge::CalendarBridge(CalendarStore &store, const Clock &clock, QObject *parent)
-    : QObject(parent), m_store(&store), m_clock(clock), m_status(unconnectedStatus())
+    : QObject(parent), m_store(&store), m_clock(clock), m_status(unconnectedStatus()), m_worker(new QThreadPool)
 {
-    // One fetch at a time: a superseded one stops at its next file.
-    m_worker.setMaxThreadCount(1);
+    // One fetch at a time: a superseded one stops at its next step.
+    m_worker->setMaxThreadCount(1);
     QObject::connect(&store, &CalendarStore::changed, this, &CalendarBridge::storeChanged);
 }
 
 CalendarBridge::~CalendarBridge()
 {
     stopFetch();
-    m_worker.waitForDone();
+    // A fetch that does not end in time (libical busy in one call) is left
+    // to end by itself; its pool goes with the process.
+    if (m_worker->waitForDone(kStopWaitMs))
+        delete m_worker;
 }
 
 void CalendarBridge::stopFetch()
@@ -112,7 +122,7 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
     m_pending = stop;
     Q_EMIT changed();
     QPointer<CalendarBridge> self(this);
-    m_worker.start([self, fetch, stop] {
+    m_worker->start([self, fetch, stop] {
         QList<CalendarEvent> events = fetch(*stop);
         if (*stop)
             return;

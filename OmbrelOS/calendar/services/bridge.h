@@ -28,7 +28,8 @@ public:
     explicit CalendarBridge(QObject *parent = nullptr);
     // A bridge over `store` (not owned; it must outlive the bridge).
     explicit CalendarBridge(CalendarStore &store, const Clock &clock = Clock::system(), QObject *parent = nullptr);
-    // Waits for a fetch still running, which then delivers nothing.
+    // Tells a fetch still running to stop; it then delivers nothing. Waits
+    // for it only briefly: quitting is never held up by a load.
     ~CalendarBridge() override;
 
     // The one-line state shown by the calendar screens.
@@ -100,5 +101,7 @@ private:
     bool m_busy = false;
     // The fetch running, told to stop when superseded; null when none runs.
     std::shared_ptr<std::atomic_bool> m_pending;
-    QThreadPool m_worker;
+    // Owned, save when a fetch does not stop in time: it is then left to
+    // finish on its own (it holds nothing of the bridge).
+    QThreadPool *m_worker;
 };

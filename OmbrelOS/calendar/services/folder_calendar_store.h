@@ -1,11 +1,14 @@
 #pragma once
 // The calendars the program reads: the calendar folders under one root
-// folder, each .ics file read once and again only when it changes, its
-// events expanded by the calendar's rules inside the asked window. A fetch
-// runs on whichever thread the caller gives it; changing one occurrence
-// writes, on the main thread, only the file the event was read from.
+// folder, each .ics file read once (in the reading helper, with a budget of
+// its own) and again only when it changes, its events expanded by the
+// calendar's rules inside the asked window, at most `maxEvents` of them. A
+// fetch runs on whichever thread the caller gives it; changing one
+// occurrence writes, on the main thread, only the file the event was read
+// from, and never waits for a fetch.
 #include "platform/calendar_files.h"
 #include "platform/calendar_folders.h"
+#include "platform/calendar_reader.h"
 #include "platform/calendar_store.h"
 
 #include <memory>
@@ -15,9 +18,13 @@ class FolderCalendarStore final : public CalendarStore {
 public:
     using Prompt = CalendarFolders::Prompt;
 
-    // `clock` stamps the events the program changes.
+    // The most occurrences one fetch gives, the earliest first.
+    static constexpr int maxEvents = 10000;
+
+    // `clock` stamps the events the program changes; `reading` says how
+    // files are read (the helper, and what one file may take).
     explicit FolderCalendarStore(QString root, Prompt prompt = {}, const Clock &clock = Clock::system(),
-                                 QObject *parent = nullptr);
+                                 QObject *parent = nullptr, CalendarReader::Options reading = {});
     ~FolderCalendarStore() override;
 
     const QString &root() const { return m_folders.root(); }
@@ -35,7 +42,8 @@ public:
     // The file an event series was read from, for writing it back later;
     // absent when the series was not met by a fetch.
     std::optional<QString> sourceFile(const QString &calendarID, const QString &itemID) const;
-    // How many files have been parsed, and how many zone definitions.
+    // How many files have been read (or given up on), and how many zone
+    // definitions parsed.
     int parseCount() const;
     int zoneDefinitionsRead() const;
 
