@@ -83,11 +83,17 @@ std::optional<QString> decodeWord(const QString &charset, const QString &encodin
     const std::optional<QByteArray> bytes = encoding == u"b" ? base64(text) : std::optional(quotedPrintable(text));
     if (!bytes)
         return std::nullopt;
-    if (charset == u"iso-8859-1")
-        return QString::fromLatin1(*bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString out = utf8(*bytes);
-    if (utf8.hasError())
+    // Any charset the platform's converters know (with ICU: windows-125x,
+    // KOI8-R, ISO-2022-JP, Shift_JIS, GB2312, ...), each word on its own; a
+    // language after "*" (RFC 2231) is no part of the name. A charset they
+    // do not know is read as UTF-8. Bytes that are not text in the charset
+    // leave the word as it came.
+    const QString name = charset.section(u'*', 0, 0);
+    QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString out = decoder(*bytes);
+    if (decoder.hasError())
         return std::nullopt;
     return out;
 }

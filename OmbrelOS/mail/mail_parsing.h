@@ -9,7 +9,8 @@ namespace MailParsing {
 // caracteres inválidos." for any control character, so that no user name
 // or password can end the command or start another.
 QByteArray quoted(const QString &value);
-// Replaces each decodable encoded word by its text. White space between two
+// Replaces each decodable encoded word by its text, in whatever charset the
+// platform's converters know (UTF-8 for one they do not). White space between two
 // decoded words that stand side by side is dropped, as RFC 2047 (section
 // 6.2) has it, rather than kept: senders split a long subject into several
 // words, and keeping the space would cut it where the sender's program chose.

@@ -24,7 +24,7 @@ struct Options {
     // the system does not tell); ordinary files take milliseconds.
     int budgetMs = 1000;
     // The helper's own limits, over a whole load.
-    ConfinedProcess::Limits limits{300, qint64(512) << 20};
+    ConfinedProcess::Limits limits{.cpuSeconds = 300, .memoryBytes = qint64(512) << 20};
 };
 
 struct Result {

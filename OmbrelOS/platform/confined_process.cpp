@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 // OMBREL_HELPER_FROM_PROGRAM: the helpers' install folder relative to the
 // program's, from the build's install layout.
@@ -15,6 +19,8 @@
 namespace ConfinedProcess {
 
 namespace {
+constexpr int pollMs = 50;
+
 // Lowers a limit of this process; never raises it past its hard limit.
 // Between fork and exec: only async-signal-safe calls.
 bool lower(int resource, rlim_t soft, rlim_t hard)
@@ -49,15 +55,41 @@ void closeOnExecFrom(int first)
     }
 }
 
-// Runs in the child between fork and exec.
-void confine(int cpuSeconds, qint64 memoryBytes)
+// Runs in the child between fork and exec. Whatever cannot be set up stops
+// the helper before it reads anything: it never runs unconfined.
+void confine(pid_t parent, int cpuSeconds, qint64 memoryBytes)
 {
+    // A session and process group of its own, whose id is the helper's: one
+    // kill reaches everything it starts (unless that leaves the group).
+    if (setsid() < 0)
+        _exit(127);
+#ifdef __linux__
+    // Killed by the kernel when the thread that started it ends, the program
+    // dying included. The parent may have died already, before the request.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(127);
+#endif
     const rlim_t cpu = rlim_t(std::max(1, cpuSeconds));
     const rlim_t memory = rlim_t(std::max<qint64>(1, memoryBytes));
+    // Past the soft processor limit comes SIGXCPU, a second later SIGKILL.
     // No core file: it would hold the document's text.
     if (!lower(RLIMIT_CPU, cpu, cpu + 1) || !lower(RLIMIT_AS, memory, memory) || !lower(RLIMIT_CORE, 0, 0))
         _exit(127);
     closeOnExecFrom(STDERR_FILENO + 1);
+}
+
+// Kills the helper's whole group, the helper first among them, and waits
+// for the helper. Also after the helper has ended by itself: what it left
+// running in its group goes too. The group's id cannot go to another process
+// while anything of the group is alive.
+void endGroup(QProcess &child, qint64 group)
+{
+    if (group > 0)
+        ::kill(-pid_t(group), SIGKILL);
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
 }
 } // namespace
 
@@ -80,15 +112,55 @@ void prepare(QProcess &child, const QString &program, const QStringList &argumen
     child.setArguments(arguments);
     child.setProcessEnvironment(QProcessEnvironment()); // nothing of ours
     child.setStandardErrorFile(QProcess::nullDevice()); // the program writes no log
+    const pid_t parent = ::getpid();
     const int cpuSeconds = limits.cpuSeconds;
     const qint64 memoryBytes = limits.memoryBytes;
-    child.setChildProcessModifier([cpuSeconds, memoryBytes] { confine(cpuSeconds, memoryBytes); });
+    child.setChildProcessModifier([parent, cpuSeconds, memoryBytes] { confine(parent, cpuSeconds, memoryBytes); });
 }
 
-void stop(QProcess &child)
+// The helper leads its own group, so its id is the group's.
+void stop(QProcess &child) { endGroup(child, child.processId()); }
+
+Outcome run(const QString &program, const QStringList &arguments, const QByteArray &input, const Limits &limits,
+            const std::function<bool(const QByteArray &)> &take, const std::function<bool()> &keepGoing)
 {
-    child.kill();
-    child.waitForFinished(-1);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadline = qint64(std::max(0, limits.seconds)) * 1000;
+
+    QProcess child;
+    prepare(child, program, arguments, limits);
+    child.start(QIODevice::ReadWrite);
+    const bool started = child.waitForStarted(int(std::max<qint64>(1, deadline - clock.elapsed())));
+    // Its session's id: the helper's own, taken while it surely runs.
+    const qint64 group = started ? child.processId() : 0;
+    const auto end = [&](Outcome::End why) {
+        endGroup(child, group);
+        return Outcome{why, -1};
+    };
+    if (!started)
+        return end(Outcome::End::failed);
+    child.write(input);
+    child.closeWriteChannel();
+
+    for (;;) {
+        if (keepGoing && !keepGoing())
+            return end(Outcome::End::cancelled);
+        const qint64 left = deadline - clock.elapsed();
+        if (left <= 0)
+            return end(Outcome::End::timedOut);
+        const bool running = child.state() != QProcess::NotRunning;
+        if (running)
+            child.waitForReadyRead(int(std::min<qint64>(left, pollMs)));
+        if (!take(child.readAllStandardOutput()))
+            return end(Outcome::End::refused);
+        if (!running)
+            break;
+    }
+    Outcome out = end(child.exitStatus() == QProcess::NormalExit ? Outcome::End::exited : Outcome::End::failed);
+    if (out.end == Outcome::End::exited)
+        out.exitCode = child.exitCode();
+    return out;
 }
 
 } // namespace ConfinedProcess

@@ -1,17 +1,23 @@
 #pragma once
-// A helper program of ours that reads what a hostile file can make a
-// library do, run as a child process so that a crash, a hang or a runaway
-// allocation ends the child and not the program: limits on processor time
-// and address space, no core file, no environment, no descriptor of ours
-// but its three pipes, and nothing it prints on standard error. The PDF
-// text helper and the calendar file reader both start theirs through here.
+// A helper program of ours that reads a file crafted by someone else (a
+// PDF, a calendar file) runs here: a process of its own, so that a crash, a
+// hang or a runaway allocation ends the helper and not the program. It has
+// no environment, no file descriptor of ours but its three pipes, limits on
+// processor time and address space, no core file, and nothing it prints on
+// standard error goes anywhere. It runs in a session and process group of
+// its own, and however it is stopped that whole group is killed, so nothing
+// the helper started outlives it; on Linux the kernel also kills the helper
+// when the thread that started it ends, the program dying included.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ConfinedProcess {
 
 struct Limits {
+    int seconds = 30;                       // wall clock for `run`, then the whole group is killed
     int cpuSeconds = 10;                    // processor time, then SIGXCPU and a second later SIGKILL
     qint64 memoryBytes = qint64(512) << 20; // address space
 };
@@ -23,12 +29,33 @@ QString locate(const QString &name, const QString &programDir);
 // The same, for this program.
 QString locate(const QString &name);
 
-// Sets `child` up to run `program` with `arguments` under `limits`; the
-// caller starts it. A limit that cannot be set stops the child before it
-// reads anything: it never runs unbounded.
+// Sets `child` up to run `program` with `arguments` confined by `limits`
+// (all but `seconds`, which is the caller's to keep); the caller starts it
+// on the thread that will stop it. A limit that cannot be set stops the
+// child before it reads anything: it never runs unconfined.
 void prepare(QProcess &child, const QString &program, const QStringList &arguments, const Limits &limits);
 
-// Kills the child and reaps it.
+// Kills the child's whole group and reaps the child.
 void stop(QProcess &child);
+
+struct Outcome {
+    enum class End {
+        exited,    // ended by itself, with `exitCode`
+        failed,    // did not start, or ended by a signal (a crash, a limit)
+        timedOut,  // still running at the time-out
+        refused,   // `take` refused what it wrote
+        cancelled, // `keepGoing` asked to stop
+    };
+    End end = End::failed;
+    int exitCode = -1;
+};
+
+// One short run, blocking: call it off the main thread. Writes `input` to
+// the helper's standard input and closes it, then hands its standard output
+// to `take` as it arrives (false: the output is out of form, stop).
+// `keepGoing` is asked at least every 50 ms; false stops. Whatever way the
+// run ends, the helper's group is killed.
+Outcome run(const QString &program, const QStringList &arguments, const QByteArray &input, const Limits &limits,
+            const std::function<bool(const QByteArray &)> &take, const std::function<bool()> &keepGoing = {});
 
 } // namespace ConfinedProcess

@@ -2,10 +2,10 @@
 // A PDF's text read in a short-lived helper process, so that a file crafted
 // to crash Poppler, or to make it run or grow without end, takes down only
 // the helper. The helper gets the bytes on its standard input and answers
-// on its standard output (platform/pdf_answer.h); it runs with a processor
-// time and an address space limit, a time-out, no environment and no file
-// descriptor of ours but its three pipes. Blocking: run it off the main
-// thread.
+// on its standard output (platform/pdf_answer.h); it runs confined as
+// platform/confined_process.h says: limits, a time-out, nothing of ours,
+// and nothing it starts outlives it. Blocking: run it off the main thread.
+#include "platform/confined_process.h"
 #include "platform/pdf_text.h"
 
 #include <QString>
@@ -15,11 +15,8 @@ namespace PdfText {
 // A 30-page text PDF takes the helper well under a second and under 100 MB
 // of address space (most of it the libraries it maps); a few kilobytes of
 // crafted PDF can make Poppler want gigabytes and minutes.
-struct Limits {
-    int seconds = 30;                       // wall clock, then the helper is killed
-    int cpuSeconds = 10;                    // processor time
-    qint64 memoryBytes = qint64(512) << 20; // address space
-    QString program;                        // the helper; empty: the one installed with the program
+struct Limits : ConfinedProcess::Limits {
+    QString program; // the helper; empty: the one installed with the program
 };
 
 inline constexpr auto helperName = "ombrel-pdf-text";

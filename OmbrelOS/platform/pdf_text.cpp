@@ -46,7 +46,12 @@ Reading read(const QByteArray &bytes, int maxPages, const Progress &progress)
             out.pages.append(std::nullopt);
             continue;
         }
-        out.pages.append(page->text(QRectF()));
+        // The whole page as it is shown, whatever its turn: an empty
+        // rectangle would clip to the crop box as stored, unturned and from
+        // its own origin, and drop the text of a turned page or of a box
+        // that does not start at 0,0. Poppler already leaves out text that
+        // lies off the page.
+        out.pages.append(page->text(QRectF(QPointF(0, 0), page->pageSizeF())));
     }
     if (progress)
         progress(total, total);

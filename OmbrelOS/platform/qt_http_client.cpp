@@ -6,7 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
+
+// What the reply may hold before it is read.
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 // One job: owns its manager, its timers and its reply; answers once and
 // then deletes itself and everything it made.
@@ -37,6 +42,9 @@ public:
         req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         req.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+        // HTTP/1.1 only: over HTTP/2, Qt keeps taking in the body whatever
+        // the read buffer's bound, so a peer could fill memory.
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         for (const auto &h : m_request.headers)
             req.setRawHeader(h.first, h.second);
 
@@ -48,6 +56,9 @@ public:
         connect(&m_overall, &QTimer::timeout, this, [this] { stop(HttpResult::Outcome::overallTimeout); });
 
         m_reply = m_manager->sendCustomRequest(req, m_request.method, m_request.body);
+        // After the reply's own start, which is queued too (see boundReadBuffer).
+        QMetaObject::invokeMethod(this, &Job::boundReadBuffer, Qt::QueuedConnection);
+        connect(m_reply, &QNetworkReply::requestSent, this, &Job::boundReadBuffer);
         connect(m_reply, &QNetworkReply::readyRead, this, &Job::take);
         connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { m_idle.start(); });
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &Job::checkLength);
@@ -57,6 +68,21 @@ public:
     }
 
 private:
+    // Without a bound, the reply takes in whatever the peer sends while this
+    // thread has not yet read it (Qt even holds the pieces back while more
+    // are on their way): a body of no announced length fills memory long
+    // before the size check in take() sees it. Bounded, the network thread
+    // stops reading the socket until we have read, and take() ends the
+    // transfer past the bound. That thread hears of the bound only once it
+    // has the request, and counts what we read against it only from then
+    // on: so the bound is given once the reply has started, before any of
+    // the body can have come, and again when the request has gone.
+    void boundReadBuffer()
+    {
+        if (m_reply && !m_outcome && !m_answered)
+            m_reply->setReadBufferSize(std::clamp<qint64>(m_request.maxReplyBytes, 0, readBufferBytes - 1) + 1);
+    }
+
     void checkLength()
     {
         m_idle.start();
@@ -70,9 +96,10 @@ private:
         if (m_outcome)
             return;
         m_idle.start();
+        // Refused before taking in what would pass the bound.
+        if (m_reply->bytesAvailable() > m_request.maxReplyBytes - m_body.size())
+            return stop(HttpResult::Outcome::tooLarge);
         m_body += m_reply->readAll();
-        if (m_body.size() > m_request.maxReplyBytes)
-            stop(HttpResult::Outcome::tooLarge);
     }
 
     // Ends the transfer for a reason of our own; the reply's finished
@@ -102,9 +129,13 @@ private:
         // layer: a refused connection, a TLS failure, a dropped socket.
         if (!status.isValid())
             return finish(HttpResult::Outcome::transport);
+        // Qt reports a status of 400 or more as an error of its own: that
+        // is the answer. Any other error ended the transfer short (the
+        // connection dropped mid-body, a body that does not decode), and a
+        // cut body is no answer, whatever status came before it.
         const auto err = m_reply->error();
-        if (err != QNetworkReply::NoError && err < QNetworkReply::ContentAccessDenied)
-            return finish(HttpResult::Outcome::transport); // cut short mid-body
+        if (err != QNetworkReply::NoError && (err < QNetworkReply::ContentAccessDenied || status.toInt() < 400))
+            return finish(HttpResult::Outcome::transport);
         m_result.status = status.toInt();
         for (const auto &pair : m_reply->rawHeaderPairs())
             m_result.headers.append(pair);

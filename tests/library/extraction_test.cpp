@@ -128,6 +128,39 @@ TEST(Extraction, APdfWhoseReadingFailsHasNoTextFound)
     EXPECT_EQ(refusal([&] { Extraction::page(heavy, text, {}, kNow); }), Extraction::noText());
 }
 
+// Pages turned by their own /Rotate or by the page tree's, and pages whose
+// box does not start at the origin, give all their text: read by the helper
+// as the program reads them, page by page and into the knowledge page.
+TEST(Extraction, TurnedPagesGiveAllTheirText)
+{
+    const struct {
+        const char *file;
+        QList<QStringList> pages; // the lines each page shows
+    } rows[] = {
+        {"turned.pdf", // 0, 90, 180 and 270 degrees
+         {{"Topo 1", "Meio 1", "Canto 1"}, {"Topo 2", "Meio 2", "Canto 2"}, {"Topo 3", "Meio 3", "Canto 3"},
+          {"Topo 4", "Meio 4", "Canto 4"}}},
+        {"turned-inherited.pdf", {{"Carta 1", "Assinatura 1"}, {"Carta 2", "Assinatura 2"}}},
+        {"turned-landscape.pdf", {{"Esquerda 1", "Direita 1", "Centro 1"}, {"Alto 2", "Baixo 2"}}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file);
+        const QByteArray bytes = samplePdf(QString::fromLatin1(r.file));
+        ASSERT_FALSE(bytes.isEmpty());
+        const PdfText::Reading reading = PdfText::readApart(bytes, Extraction::maxPages);
+        ASSERT_FALSE(reading.failed);
+        ASSERT_EQ(reading.pages.size(), r.pages.size());
+        for (qsizetype i = 0; i < r.pages.size(); ++i)
+            for (const QString &line : r.pages[i])
+                EXPECT_TRUE(reading.pages[i].value_or(QString()).contains(line)) << "page " << i + 1 << ": " << line.toStdString();
+
+        const QString text = textOf(file(QString::fromLatin1(r.file), bytes));
+        for (const QStringList &page : r.pages)
+            for (const QString &line : page)
+                EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    }
+}
+
 TEST(Extraction, KeepsTheFirstTwentyThousandCharactersAsExtracted)
 {
     // "é" written as e + combining accent is one character of two code units.

@@ -72,7 +72,9 @@ inline QByteArray makeHeavyPdf(int repeats)
 // A sample kept in tests/library/files: "user-password.pdf" (AES-256, opens
 // only with its user password) and "owner-password.pdf" (encrypted, with no
 // user password: anyone may read it). Both hold the two pages "Ola mundo"
-// and "Segunda pagina".
+// and "Segunda pagina". The "turned*.pdf" samples hold pages turned by
+// /Rotate and boxes away from the origin; make-turned-pdfs.py beside them
+// made them and says what each page shows.
 inline QByteArray samplePdf(const QString &name)
 {
     QFile f(QStringLiteral(OMBREL_TESTS_DIR "/library/files/") + name);

@@ -24,8 +24,25 @@ TEST(MailParsing, DecodesEncodedWords)
         {"=?iso-8859-1?Q?Ol=E1_mundo?=", "Olá mundo"},
         {"=?utf-8?q?caf=C3=A9?=", "café"},
         {"Re: =?utf-8?q?caf=C3=A9?= amanhã", "Re: café amanhã"},
+        // Senders write in the charset of their language; every charset the
+        // platform knows is read as such, in either encoding.
+        {"=?windows-1250?B?jmx1nW916Gv9IGv58g==?=", "Žluťoučký kůň"},
+        {"=?Windows-1250?Q?=8Elu=9Dou=E8k=FD_k=F9=F2?=", "Žluťoučký kůň"},
+        {"=?windows-1251?B?z/Do4uXyLCDs6PA=?=", "Привет, мир"},
+        {"=?WINDOWS-1251?q?=CF=F0=E8=E2=E5=F2=2C_=EC=E8=F0?=", "Привет, мир"},
+        {"=?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=", "こんにちは"},
+        {"=?iso-2022-jp?Q?=1B=24B=243=24s=24K=24A=24O=1B=28B?=", "こんにちは"},
+        {"Re: =?windows-1252?Q?caf=E9?=", "Re: café"},
+        {"=?ISO-8859-1?Q?Ol=E1?=", "Olá"},
+        // A language after the charset (RFC 2231) names no other charset.
+        {"=?windows-1250*cs?Q?k=F9=F2?=", "kůň"},
+        // A charset no converter knows is read as UTF-8, when it is UTF-8.
+        {"=?x-desconhecido?B?T2zDoQ==?=", "Olá"},
+        {"=?x-desconhecido?Q?caf=E9?=", "=?x-desconhecido?Q?caf=E9?="},
+        // Bytes that are not text in the charset named leave the word as it came.
+        {"=?us-ascii?Q?caf=E9?=", "=?us-ascii?Q?caf=E9?="},
+        {"=?Shift_JIS?B?gqD/?=", "=?Shift_JIS?B?gqD/?="},
         // Undecodable words stay as they are.
-        {"=?windows-1252?Q?caf=E9?=", "=?windows-1252?Q?caf=E9?="},
         {"=?utf-8?B?T2z*oQ==?=", "=?utf-8?B?T2z*oQ==?="},
         {"=?utf-8?B?T2zDoQ?=", "=?utf-8?B?T2zDoQ?="},
         {"=?utf-8?Q?a=?=", "a="},
@@ -55,6 +72,12 @@ TEST(MailParsing, ReadsSubjectFromAndDateOfAHeaderBlock)
                                 QStringLiteral("id"), true);
     EXPECT_EQ(h, MailHeader(QStringLiteral("id"), QStringLiteral("Reunião: próxima  semana"),
                             QStringLiteral("José <jose@x.pt>"), QStringLiteral("=?UTF-8?Q?x?= Mon, 1 Dec 2026"), true));
+
+    // Encoded words in other charsets, as a sender writes them.
+    EXPECT_EQ(header(QStringLiteral("Subject: =?windows-1251?B?z/Do4uXyLCDs6PA=?=\r\n"
+                                    "From: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= <a@b.jp>\r\n"),
+                     {}, true),
+              MailHeader({}, QStringLiteral("Привет, мир"), QStringLiteral("こんにちは <a@b.jp>"), {}, true));
 
     // No Subject at all, against an empty one.
     EXPECT_EQ(header(QString(), QStringLiteral("i"), false), MailHeader(QStringLiteral("i"), QStringLiteral("Sem assunto"), {}, {}, false));

@@ -53,6 +53,7 @@ struct Server {
 struct Read {
     IMAPReader::Result result;
     QList<QByteArray> sent;
+    int receives = 0;
 };
 
 Read read(std::unique_ptr<FakeImapSocket> socket, const MailAccount &account = {QStringLiteral("IMAP.Exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("se\"gr\\edo")})
@@ -61,6 +62,7 @@ Read read(std::unique_ptr<FakeImapSocket> socket, const MailAccount &account = {
     IMAPReader reader(std::move(socket), 2000);
     Read r{reader.fetch(account), {}};
     r.sent = s->sent;
+    r.receives = s->receives;
     EXPECT_TRUE(s->closed());
     return r;
 }
@@ -187,6 +189,56 @@ TEST(IMAPReader, RefusalsAndBrokenRepliesGiveTheirMessages)
     fine.tweak = answer("EXAMINE", QByteArray("* x {12+}\r\n* y {-1}\r\n* z {}\r\n* w {0}\r\n") + QByteArray("* x\r\n").repeated(1993)
                                        + "* OK [UIDVALIDITY 1]\r\nTAG OK\r\n");
     EXPECT_TRUE(read(fine.socket()).result.ok());
+}
+
+// A header comes as one literal of at most 64 KiB. A server may split a
+// reply into any number of literals, each under that bound: together they
+// are held to it too, and the one that passes it is refused unread.
+TEST(IMAPReader, TheLiteralsOfAReplyShareOneBound)
+{
+    const struct {
+        const char *why;
+        QList<int> sizes;
+        bool refused;
+    } rows[] = {
+        {"one literal of the whole bound", {65536}, false},
+        {"two that make the bound exactly", {65000, 536}, false},
+        {"two that pass it by a byte", {65000, 537}, true},
+        {"sixteen of almost the bound each", QList<int>(16, 65535), true},
+        {"a thousand small ones", QList<int>(1000, 100), true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.why);
+        // "* 1 FETCH (FLAGS () BODY[] {n}" then the literal, " X {n}" then
+        // the next one, and so on: the subject runs on through all of them.
+        QByteArray fetch = "* 1 FETCH (FLAGS () BODY[]";
+        for (qsizetype i = 0; i < r.sizes.size(); ++i) {
+            const QByteArray head = i == 0 ? "Subject: " : "";
+            fetch += (i == 0 ? " {" : " X {") + QByteArray::number(r.sizes[i]) + "}\r\n" + head
+                + QByteArray(r.sizes[i] - head.size(), char('a' + i % 26));
+        }
+        fetch += ")\r\n";
+        Server server;
+        server.uids = {1, 2};
+        server.tweak = [fetch](const QByteArray &tag, const QByteArray &cmd) -> std::optional<QByteArray> {
+            if (!cmd.startsWith("UID FETCH"))
+                return std::nullopt;
+            return fetch + tag + " OK x\r\n";
+        };
+        const Read got = read(server.socket());
+        if (!r.refused) {
+            ASSERT_TRUE(got.result.ok()) << got.result.error.toStdString();
+            ASSERT_EQ(got.result.headers.size(), 2);
+            EXPECT_EQ(got.result.headers[0].title.size(), 65536 - 9);
+            continue;
+        }
+        EXPECT_EQ(got.result.error, QStringLiteral("Cabeçalho de e-mail demasiado grande."));
+        EXPECT_TRUE(got.result.headers.isEmpty());
+        // The first FETCH ended the read, a receive or so past the bound:
+        // four before it, then the bound's worth of 16 KiB receives.
+        EXPECT_EQ(got.sent.size(), 4);
+        EXPECT_LT(got.receives, 4 + int(IMAPReader::literalLimit / IMAPReader::receiveBytes) + 3);
+    }
 }
 
 TEST(IMAPReader, TheBufferHoldsExactlyItsLimit)

@@ -13,6 +13,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <fstream>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Sends one request and turns the loop until it answers (or 20 s pass).
@@ -50,6 +62,97 @@ HttpRequest post(const QUrl &url)
 }
 
 using Outcome = HttpResult::Outcome;
+
+// A kB figure of /proc/self/status ("VmRSS", "VmHWM"), 0 when unknown.
+qint64 statusKb(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoll(line.substr(field.size() + 1));
+    return 0;
+}
+
+// A peer that answers one request with `total` bytes of chunked body as
+// fast as the client takes them, from a thread of its own and a buffer of
+// 64 KiB, so that it adds next to nothing to this process's memory. It looks
+// at the process's resident memory after each chunk and keeps the highest.
+class ChunkedFlood {
+public:
+    explicit ChunkedFlood(qint64 total) : m_total(total)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ChunkedFlood()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/responses").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+    qint64 highestRssKb() const { return m_highestRssKb; }
+
+private:
+    void serve()
+    {
+        const int s = ::accept(m_listener, nullptr, nullptr);
+        if (s < 0)
+            return;
+        // The whole request, its body too: a socket closed with bytes unread
+        // would reset the connection under the reply.
+        QByteArray request;
+        char in[4096];
+        for (;;) {
+            const qsizetype end = request.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const qsizetype at = request.toLower().indexOf("content-length:");
+                const qsizetype length = at < 0 ? 0 : request.mid(at + 15, request.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                if (request.size() >= end + 4 + length)
+                    break;
+            }
+            const ssize_t n = ::recv(s, in, sizeof in, 0);
+            if (n <= 0)
+                break;
+            request.append(in, n);
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        std::string chunk = "10000\r\n";
+        chunk.append(65536, ' ');
+        chunk.append("\r\n");
+        bool open = ::send(s, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+        for (qint64 done = 0; open && done < m_total; done += 65536) {
+            // Once the client has let go, sends fail.
+            for (size_t at = 0; open && at < chunk.size();) {
+                const ssize_t n = ::send(s, chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL);
+                open = n > 0;
+                at += open ? size_t(n) : 0;
+            }
+            m_sent = done + (open ? 65536 : 0);
+            m_highestRssKb = std::max<qint64>(m_highestRssKb, statusKb("VmRSS"));
+        }
+        if (open)
+            ::send(s, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+        ::close(s);
+    }
+
+    qint64 m_total;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<qint64> m_sent{0};
+    std::atomic<qint64> m_highestRssKb{0};
+};
 
 } // namespace
 
@@ -159,6 +262,30 @@ TEST(HttpClient, BoundsABodyAnnouncedTooLargeBeforeReadingIt)
     EXPECT_EQ(x.result->outcome, Outcome::tooLarge);
 }
 
+// A body that cannot be read to its end (here, one that does not inflate
+// as its encoding says) is no answer, even after a status of 200: the
+// peer's text would come back cut. A status of 400 or more is the answer,
+// whatever Qt makes of it.
+TEST(HttpClient, ABodyCutShortAfterASuccessIsATransportFailure)
+{
+    HttpStandIn server;
+    int status = 200;
+    server.handler = [&](const HttpStandIn::Request &) {
+        HttpStandIn::Reply r{status, "isto não está comprimido"};
+        r.headers = {{"Content-Encoding", "deflate"}};
+        return r;
+    };
+    for (const auto &[code, expected] : {std::pair{200, Outcome::transport}, std::pair{500, Outcome::answered}}) {
+        status = code;
+        Exchange x;
+        x.send(post(server.url()));
+        x.wait();
+        ASSERT_TRUE(x.result);
+        EXPECT_EQ(x.result->outcome, expected) << code;
+        EXPECT_EQ(x.result->status, code == 200 ? 0 : code);
+    }
+}
+
 TEST(HttpClient, ACancelledTokenStillAnswersOnceAndLater)
 {
     HttpStandIn server;
@@ -221,4 +348,47 @@ TEST(HttpClient, VerifiesTheServersCertificate)
     ASSERT_TRUE(x.result);
     EXPECT_EQ(x.result->outcome, Outcome::transport);
     EXPECT_TRUE(received.isEmpty());
+}
+
+// A peer may send a body of no announced length for as long as it likes:
+// the reply is refused at its bound, and what the client holds meanwhile
+// stays near that bound, however fast the peer sends.
+TEST(HttpClient, AChunkedFloodIsRefusedWithinItsBoundOfMemory)
+{
+    const qint64 cap = 4 * 1024 * 1024;
+    {
+        // A body of exactly the bound is taken whole. (This also starts the
+        // network stack, whose first start is not the reply's memory.)
+        ChunkedFlood exact(cap);
+        Exchange x;
+        HttpRequest req = post(exact.url());
+        req.maxReplyBytes = cap;
+        x.send(req);
+        x.wait(60000);
+        ASSERT_TRUE(x.result);
+        EXPECT_EQ(x.result->outcome, Outcome::answered);
+        EXPECT_EQ(x.result->body.size(), cap);
+    }
+    ChunkedFlood flood(qint64(200) << 20);
+    HttpRequest req = post(flood.url());
+    req.maxReplyBytes = cap;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    const qint64 before = statusKb("VmRSS");
+    // From here on the kernel's high-water mark is this reply's (when this
+    // system lets a process reset its own).
+    const bool peakReset = bool(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
+    Exchange x;
+    x.send(req);
+    x.wait(60000);
+    ASSERT_TRUE(x.result);
+    EXPECT_EQ(x.result->outcome, Outcome::tooLarge);
+    const qint64 peak = std::max(flood.highestRssKb(), peakReset ? statusKb("VmHWM") : 0);
+    const qint64 growthKb = peak - before;
+    std::printf("chunked flood: %lld MiB sent, resident memory %lld -> %lld kB (+%lld kB, bound %lld kB)\n",
+                static_cast<long long>(flood.sent() >> 20), static_cast<long long>(before), static_cast<long long>(peak),
+                static_cast<long long>(growthKb), static_cast<long long>(cap / 1024));
+    EXPECT_LT(flood.sent(), qint64(100) << 20);
+    EXPECT_LT(growthKb, (cap + 8 * 1024 * 1024) / 1024);
 }

@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +57,31 @@ QString script(const QTemporaryDir &dir, const QString &name, const QByteArray &
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+// The number a script wrote to `name` in `dir` (0 while there is none).
+qint64 pidIn(const QTemporaryDir &dir, const char *name)
+{
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+// The process is gone, or dead and waiting only to be reaped, within `ms`.
+bool ends(qint64 pid, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && line.mid(close + 2, 1) == "Z")
+            return true;
+        QThread::msleep(20);
+    } while (t.elapsed() < ms);
+    return false;
 }
 
 // printf text for a frame, so a script can answer.
@@ -268,6 +295,88 @@ TEST(PdfHelper, AHelperThatCrashesHangsOrAnswersBadlyGivesAFailedReading)
     const Reading reading = PdfText::readApart("x", 30, {}, quick);
     EXPECT_FALSE(reading.failed);
     EXPECT_FALSE(reading.opened);
+}
+
+// A helper may start processes of its own (a crafted file, a library that
+// runs a program): however the reading ends, none of them is left running.
+TEST(PdfHelper, NothingTheHelperStartsOutlivesTheReading)
+{
+    const QByteArray valid = PdfText::Answer::finished(Reading());
+    const struct {
+        const char *what;
+        QByteArray then; // after it has started a process of its own
+        int seconds;
+        bool stopWhenStarted;
+        bool failed, cancelled;
+    } rows[] = {
+        {"past its time-out", "exec /bin/sleep 60", 1, false, true, false},
+        {"stopped when asked", "exec /bin/sleep 60", 60, true, false, true},
+        {"ending well", "/bin/cat >/dev/null; " + printfOf(valid), 60, false, false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        const QByteArray folder = "'" + QFile::encodeName(dir.path()) + "'";
+        PdfText::Limits limits;
+        limits.seconds = r.seconds;
+        // The process it starts keeps the helper's standard output open.
+        limits.program = script(dir, QStringLiteral("starts"),
+                                "cd " + folder + "; /bin/sleep 60 & echo $! > started; " + r.then);
+        const Reading reading = PdfText::readApart("x", 30, [&](int, int) {
+            return !r.stopWhenStarted || pidIn(dir, "started") == 0;
+        }, limits);
+        EXPECT_EQ(reading.failed, r.failed);
+        EXPECT_EQ(reading.cancelled, r.cancelled);
+        const qint64 started = pidIn(dir, "started");
+        ASSERT_GT(started, 0);
+        EXPECT_TRUE(ends(started));
+    }
+}
+
+// The kernel ends the helper when the program that started it dies first,
+// whatever way it dies.
+TEST(PdfHelperDeathTest, TheHelperEndsWithTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The dying program runs this test again from its start: it finds the
+    // folder of the test that watches it in its environment.
+    const char *const shared = "OMBREL_TEST_LINGERING_HELPER_DIR";
+    std::optional<QTemporaryDir> own;
+    if (!qEnvironmentVariableIsSet(shared)) {
+        own.emplace();
+        qputenv(shared, QFile::encodeName(own->path()));
+    }
+    const QString folder = qEnvironmentVariable(shared);
+    const QString pidFile = folder + QStringLiteral("/helper");
+    const auto helperPid = [&] {
+        QFile f(pidFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+    };
+    PdfText::Limits limits;
+    limits.seconds = 120;
+    limits.program = folder + QStringLiteral("/lingers");
+    QFile program(limits.program);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'; exec /bin/sleep 120\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EXIT(
+        {
+            // Dies suddenly as soon as its helper runs.
+            std::thread([&] {
+                for (int i = 0; i < 1000 && helperPid() == 0; ++i)
+                    QThread::msleep(20);
+                std::_Exit(3);
+            }).detach();
+            PdfText::readApart("x", 30, {}, limits);
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(3), "");
+    qunsetenv(shared);
+    const qint64 helper = helperPid();
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(ends(helper));
 }
 
 TEST(PdfHelper, TheHelperStartsConfinedWithNothingOfOurs)

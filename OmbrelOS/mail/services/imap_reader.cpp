@@ -98,6 +98,7 @@ IMAPReader::Reply IMAPReader::command(const QByteArray &cmd)
         fail(u"Não foi possível enviar o pedido IMAP.");
     Reply reply;
     qsizetype textBytes = 0;
+    qint64 literalBytes = 0;
     int lines = 0;
     testCancelled();
     const QString tagged = tag + u' ';
@@ -124,6 +125,12 @@ IMAPReader::Reply IMAPReader::command(const QByteArray &cmd)
                 if (allDigits(size)) {
                     // Longer than any allowed size: refused without reading it.
                     const qint64 n = size.size() > 9 ? literalLimit + 1 : size.toLongLong();
+                    // The bound is the reply's: a header comes as one
+                    // literal, and many small ones must not add up to what
+                    // one large one may not be. Refused before reading it.
+                    if (n > literalLimit - literalBytes)
+                        fail(u"Cabeçalho de e-mail demasiado grande.");
+                    literalBytes += n;
                     reply.literals += literal(n);
                 }
             }

@@ -20,7 +20,7 @@ public:
     static constexpr int defaultTimeLimitMs = 45000;
     static constexpr qsizetype receiveBytes = 16384;   // asked per receive
     static constexpr qsizetype bufferLimit = 262144;   // unconsumed bytes
-    static constexpr qsizetype literalLimit = 65536;   // bytes of one literal
+    static constexpr qsizetype literalLimit = 65536;   // bytes of the literals of one reply
     static constexpr int replyLines = 2000;            // lines of one reply, reached: refused
     static constexpr qsizetype replyTextLimit = 262144;
     static constexpr int messagesPerRead = 20;

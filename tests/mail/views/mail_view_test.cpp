@@ -228,6 +228,46 @@ TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
     EXPECT_FALSE(store->world().data(space).mail);
 }
 
+// A server that splits every header into many literals, each under the
+// bound of one: the check fails with the header's refusal, lists nothing and
+// stores nothing, neither the account nor a last check.
+TEST_F(MailScreen, AHeaderOfManySmallLiteralsIsRefusedAndNothingIsStored)
+{
+    sockets = [this] {
+        ++connections;
+        std::unique_ptr<FakeImapSocket> s = scriptedServer(20);
+        s->reply = [base = s->reply](const QByteArray &line) -> QByteArray {
+            const QByteArray tag = line.left(line.indexOf(' '));
+            if (!line.mid(tag.size() + 1).startsWith("UID FETCH"))
+                return base(line);
+            QByteArray fetch = "* 1 FETCH (FLAGS () BODY[] {9}\r\nSubject: ";
+            for (int i = 0; i < 16; ++i)
+                fetch += " X {65535}\r\n" + QByteArray(65535, 'a');
+            return fetch + ")\r\n" + tag + " OK x\r\n";
+        };
+        return std::unique_ptr<ImapSocket>(std::move(s));
+    };
+    const QString refusal = QStringLiteral("Cabeçalho de e-mail demasiado grande.");
+    open();
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    check("mailTest");
+    EXPECT_EQ(text("mailError"), refusal);
+    EXPECT_FALSE(shown("mailSubject"));
+    EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
+    EXPECT_FALSE(MailVault::load(&secrets, space));
+    EXPECT_FALSE(store->world().data(space).mail);
+
+    // An account stored before: its check is not recorded either.
+    MailVault::save(&secrets, {QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa")}, space);
+    delete sheet;
+    open();
+    check("mailCheck");
+    EXPECT_EQ(text("mailError"), refusal);
+    EXPECT_FALSE(shown("mailSubject"));
+    EXPECT_FALSE(store->world().data(space).mail);
+    EXPECT_EQ(connections, 2);
+}
+
 TEST_F(MailScreen, AnAccountThatIsGoneGetsTheHostRefusalAndNothingElseChanges)
 {
     MailVault::save(&secrets, {QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa")}, space);
