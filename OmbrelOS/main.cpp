@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "agents/services/runner.h"
 #include "platform/keychain_secret_store.h"
@@ -10,6 +8,7 @@
 #include "platform/qt_imap_socket.h"
 #include "ui/brand.h"
 #include "ui/kit.h"
+#include "ui/qt_texts.h"
 #include "app/views/calendar_access.h"
 #include "app/views/main_window.h"
 #include "app/views/notification_access.h"
@@ -118,10 +117,7 @@ int main(int argc, char *argv[])
     Kit::applyTheme(app);
     Text::installDefaultLocale();
     // Qt's own dialogs (the file chooser) in European Portuguese too.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Portugal), QStringLiteral("qt"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    Kit::installQtTexts(app);
 
     // One copy per data folder: a later launch hands over to the running one
     // before it opens, reads or writes anything of the data.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/kit.h"
+#include "ui/qt_texts.h"
 #include "process.h"
 
 int main(int argc, char **argv)
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Every view is tested as the program shows it.
     Kit::applyTheme(app);
+    Kit::installQtTexts(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
