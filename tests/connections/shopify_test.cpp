@@ -391,15 +391,18 @@ TEST(ShopifyFetch, RefusesBeforeAnyRequestAndCancelsMidway)
 
     // Cancelled while the second page is awaited: cancelled, nothing kept,
     // no third request.
-    shop.page = [](int n) -> std::optional<HttpStandIn::Reply> {
+    // The cancel comes once the stand-in holds the second request, however
+    // long the machine takes to send it.
+    Fetch f;
+    shop.page = [&f](int n) -> std::optional<HttpStandIn::Reply> {
         if (n != 2)
             return std::nullopt;
+        QTimer::singleShot(0, [&f] { f.cancel.cancel(); });
         HttpStandIn::Reply hold;
         hold.mode = HttpStandIn::Reply::Mode::hold;
         return hold;
     };
-    Fetch f;
-    f.run(good, [&](const ShopifyAPI::Progress &) { QTimer::singleShot(100, [&] { f.cancel.cancel(); }); });
+    f.run(good);
     EXPECT_TRUE(f.outcome->cancelled);
     EXPECT_TRUE(f.outcome->orders.isEmpty());
     EXPECT_TRUE(f.outcome->error.isEmpty());
