@@ -65,6 +65,8 @@ constexpr StyleEntry styleTable[] = {
     {TextStyle::caption, 12, QFont::Normal},
     {TextStyle::boldTitle, 24, QFont::Bold},
     {TextStyle::boldTitle2, 19, QFont::Bold},
+    {TextStyle::boldBody, 14, QFont::Bold},
+    {TextStyle::boldCaption, 12, QFont::Bold},
 };
 
 QPalette darkPalette()
@@ -156,6 +158,13 @@ void setTextColor(QWidget *widget, const QColor &c)
         p.setColor(QPalette::Inactive, role, c);
     }
     widget->setPalette(p);
+}
+
+void paintFocusRing(QPainter &p, const QRectF &box, qreal radius)
+{
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    p.strokePath(ring, QPen(color(Color::accent), 1.5));
 }
 
 // ---- Text and names ----------------------------------------------------

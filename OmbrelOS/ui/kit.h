@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
+#include <QRectF>
 #include <QString>
 #include <array>
 #include <functional>
@@ -17,6 +18,7 @@ class QComboBox;
 class QDialog;
 class QLayout;
 class QMessageBox;
+class QPainter;
 class QVBoxLayout;
 class QWidget;
 
@@ -29,8 +31,9 @@ namespace Kit {
 void applyTheme(QApplication &app);
 
 // The text styles. Every font in the program comes from this table; the
-// bold titles head sheets.
-enum class TextStyle { title, title2, headline, body, callout, caption, boldTitle, boldTitle2 };
+// bold titles head sheets, bold body and caption set a name or a heading
+// apart from the text around it.
+enum class TextStyle { title, title2, headline, body, callout, caption, boldTitle, boldTitle2, boldBody, boldCaption };
 QFont font(TextStyle style);
 void setTextStyle(QWidget *widget, TextStyle style);
 
@@ -58,6 +61,9 @@ QColor rgb(const std::array<double, 3> &c, double alpha = 1.0);
 // Sets the text colour of a label or a button (palette foreground roles).
 void setTextColor(QWidget *widget, const QColor &c);
 inline void setTextColor(QWidget *widget, Color c) { setTextColor(widget, color(c)); }
+// The ring a control the kit draws itself shows while it has the keyboard
+// focus: the accent, 1.5 px wide, just inside `box` with corners of `radius`.
+void paintFocusRing(QPainter &p, const QRectF &box, qreal radius);
 
 // ---- Text and names ----------------------------------------------------
 

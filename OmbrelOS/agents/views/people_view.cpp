@@ -8,6 +8,7 @@
 #include "office/workstations.h"
 #include "agents/agent_removal.h"
 #include "core/text.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
@@ -25,20 +26,17 @@
 namespace {
 const QString kReviewed = QStringLiteral("Perfil guardado.");
 
-// A list row: a flat, full-width button holding its own content.
+// A list row: a full-width row button holding its own content, the chosen
+// one on a lime wash.
 QPushButton *row(const QString &objectName, const QString &name, bool selected, QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
-    Kit::name(button, objectName, name);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto *button = Kit::RowButton::withFace(objectName, name, parent);
     button->setMinimumHeight(44);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const Palette::Rgb c = Palette::color(QStringLiteral("Lima"));
-    const QColor lime = Kit::rgb({c.r, c.g, c.b}, 0.15);
-    button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; border: none; border-radius: 6px; text-align: left; }")
-                                         .arg(lime.name(QColor::HexArgb))
-                                   : QStringLiteral("QPushButton { border: none; text-align: left; }"));
+    if (selected) {
+        const Palette::Rgb c = Palette::color(QStringLiteral("Lima"));
+        button->setFill(Kit::rgb({c.r, c.g, c.b}, 0.15), 6);
+    }
     return button;
 }
 
@@ -97,11 +95,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
     auto *left = new QVBoxLayout(column);
     left->setContentsMargins(14, 18, 14, 14);
     left->setSpacing(10);
-    QLabel *heading = Kit::plainLabel(QStringLiteral("Pessoas e agentes"), Kit::TextStyle::title2);
-    QFont f = heading->font();
-    f.setBold(true);
-    heading->setFont(f);
-    left->addWidget(heading);
+    left->addWidget(Kit::plainLabel(QStringLiteral("Pessoas e agentes"), Kit::TextStyle::boldTitle2));
     m_search = Kit::name(new QLineEdit(column), QStringLiteral("peopleSearch"), QStringLiteral("Pesquisar"));
     m_search->setPlaceholderText(QStringLiteral("Pesquisar"));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -294,12 +288,8 @@ void PeopleView::rebuildList()
         QPushButton *b = row(QStringLiteral("peopleCore:") + c.name, c.name, m_core && *m_core == c.name, m_listBox);
         auto *line = new QHBoxLayout(b);
         line->setContentsMargins(8, 4, 8, 4);
-        QLabel *symbol = Kit::symbolLabel(c.symbol, 18, b);
-        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(symbol);
-        QLabel *name = Kit::plainLabel(c.name, Kit::TextStyle::body, b);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(name, 1);
+        line->addWidget(Kit::symbolLabel(c.symbol, 18, b));
+        line->addWidget(Kit::plainLabel(c.name, Kit::TextStyle::body, b), 1);
         const QString picked = c.name;
         connect(b, &QPushButton::clicked, this, [this, picked] { selectCore(picked); });
         m_listStack->addWidget(b);
@@ -318,16 +308,9 @@ void PeopleView::rebuildList()
         line->addWidget(new FigureThumbnail(TeamEditor::agentLook(agent), QSize(30, 40), b));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QLabel *name = Kit::plainLabel(agent.name, Kit::TextStyle::body, b);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        QLabel *under = Kit::secondaryLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : agent.department,
-                                            Kit::TextStyle::caption, b);
-        for (QLabel *l : {name, under}) {
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(l);
-        }
+        texts->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::boldBody, b));
+        texts->addWidget(Kit::secondaryLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : agent.department,
+                                             Kit::TextStyle::caption, b));
         line->addLayout(texts, 1);
         const Bot picked = agent;
         connect(b, &QPushButton::clicked, this, [this, picked] { selectAgent(picked); });
@@ -399,11 +382,8 @@ void PeopleView::buildHeader(QVBoxLayout *stack, QWidget *form)
 {
     auto *header = new QHBoxLayout;
     QLabel *title = Kit::plainLabel(m_core ? *m_core : existing() ? QStringLiteral("Editar funcionário") : QStringLiteral("Novo funcionário"),
-                                    Kit::TextStyle::title);
+                                    Kit::TextStyle::boldTitle);
     title->setObjectName(QStringLiteral("peopleTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
     header->addWidget(title);
     header->addStretch();
     m_figure = new AvatarView(m_appearance, QString(), false, form);

@@ -1,80 +1,23 @@
 #include "app/views/campus_view.h"
 
-#include "world/campus.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "ui/space_icon_picker.h"
 #include "world/campus.h"
 #include "world/store.h"
 
-#include <QAbstractButton>
 #include <QBoxLayout>
-#include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
-
-// The rounded panel behind each space.
-class SpaceCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(shape, QColor(255, 255, 255, qRound(255 * 0.06)));
-    }
-};
-
-// The borderless button over the upper part of a card; its label is the
-// stack of lines laid out inside it.
-class CardButton : public QAbstractButton {
-public:
-    explicit CardButton(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint().expandedTo({0, 95}) : QSize(0, 95); }
-    QSize minimumSizeHint() const override
-    {
-        return layout() ? layout()->minimumSize().expandedTo({0, 95}) : QSize(0, 95);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (isDown() || underMouse()) {
-            QColor tint(255, 255, 255, isDown() ? 28 : 14);
-            p.setPen(Qt::NoPen);
-            p.setBrush(tint);
-            p.drawRoundedRect(box, 8, 8);
-        }
-        if (hasFocus()) {
-            p.setPen(QPen(palette().color(QPalette::Highlight), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, 8, 8);
-        }
-    }
-};
 
 // A line with a symbol and a name beside it.
 QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle style, QWidget *parent)
@@ -90,47 +33,17 @@ QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle 
     return line;
 }
 
-// The lines inside a card's button leave every click to the button.
-void passClicksThrough(QWidget *widget)
-{
-    for (QWidget *child : widget->findChildren<QWidget *>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-} // namespace
-
-namespace {
-// Shows a file dialog over its parent without a nested event loop; only a
-// confirmed choice reaches `chosen`.
-void showFileDialog(QFileDialog *dialog, const CampusView::Chosen &chosen)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
-        if (!path.isEmpty())
-            chosen(path);
-    });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-}
 } // namespace
 
 CampusView::FilePanels CampusView::systemPanels()
 {
     FilePanels panels;
     panels.save = [](QWidget *over, const QString &proposed, Chosen chosen) {
-        auto *dialog = new QFileDialog(over, QStringLiteral("Exportar cópia"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setDirectory(QDir::homePath());
-        dialog->selectFile(proposed);
-        showFileDialog(dialog, chosen);
+        Kit::saveFilePanel(over, QStringLiteral("Exportar cópia"), QStringLiteral("exportCopyPanel"), proposed,
+                           std::move(chosen));
     };
     panels.open = [](QWidget *over, Chosen chosen) {
-        auto *dialog = new QFileDialog(over, QStringLiteral("Repor cópia"));
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setDirectory(QDir::homePath());
-        showFileDialog(dialog, chosen);
+        Kit::openFilePanel(over, QStringLiteral("Repor cópia"), QStringLiteral("restoreCopyPanel"), std::move(chosen));
     };
     return panels;
 }
@@ -208,23 +121,9 @@ CampusView::CampusView(Store &store, QWidget *parent)
                                            Kit::TextStyle::caption, this));
     stack->addLayout(copyRow);
 
-    connect(&store, &Store::worldChanged, this, &CampusView::scheduleRebuild);
+    // Several changes in one turn rebuild once, after the store has published.
+    connect(&store, &Store::worldChanged, this, [this] { soon.request(); });
     rebuild();
-}
-
-// Several changes in one turn rebuild once, after the store has published.
-void CampusView::scheduleRebuild()
-{
-    if (rebuildPending)
-        return;
-    rebuildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildPending = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
 }
 
 void CampusView::rebuild()
@@ -278,14 +177,14 @@ void CampusView::rebuild()
 
 QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool working)
 {
-    auto *card = new SpaceCard;
+    auto *card = new Kit::Panel(nullptr, 14, 0.06);
     card->setObjectName(QStringLiteral("spaceCard:") + uuidText(space.id));
     auto *stack = new QVBoxLayout(card);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(10);
 
-    auto *open = new CardButton(card);
-    Kit::name(open, QStringLiteral("openSpace"), space.name);
+    auto *open = new Kit::FaceButton(QStringLiteral("openSpace"), space.name, card);
+    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *lines = new QVBoxLayout(open);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
@@ -304,7 +203,6 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
         lines->addWidget(here);
     }
     lines->addStretch(1);
-    passClicksThrough(open);
     const QUuid id = space.id;
     connect(open, &QAbstractButton::clicked, this, [this, id] { switchTo(id); });
     stack->addWidget(open);

@@ -4,9 +4,11 @@
 // and brings back spaces, and exports or restores a copy of the whole
 // campus. Every change goes through the store; failures reach the user
 // through the store's error text.
+#include "ui/coalesced.h"
+#include "ui/file_panels.h"
+
 #include <QDialog>
 #include <QUuid>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -20,13 +22,9 @@ class CampusView : public QDialog {
 public:
     // The file choices of the screen. Each calls `chosen` with the path only
     // when the user confirms; a cancelled choice calls nothing.
-    using Chosen = std::function<void(const QString &path)>;
-    struct FilePanels {
-        // Where to write the copy, proposing the file name `proposed`.
-        std::function<void(QWidget *over, const QString &proposed, Chosen chosen)> save;
-        // One existing file to restore from.
-        std::function<void(QWidget *over, Chosen chosen)> open;
-    };
+    // `save` asks where to write the copy, `open` for the file to restore.
+    using Chosen = Kit::FileChosen;
+    using FilePanels = Kit::FilePanels;
     // The system's file dialogs, window-modal over `over`.
     static FilePanels systemPanels();
 
@@ -37,7 +35,6 @@ public:
     void setFilePanels(FilePanels panels) { files = std::move(panels); }
 
 private:
-    void scheduleRebuild();
     void rebuild();
     QWidget *spaceCard(const CampusSpace &space, bool active, bool working);
     QWidget *archivedRow(const CampusSpace &space);
@@ -59,5 +56,5 @@ private:
     QPushButton *createButton = nullptr;
 
     bool archiveOpen = false; // the removed spaces are shown
-    bool rebuildPending = false;
+    Kit::Coalesced soon{this, [this] { rebuild(); }};
 };

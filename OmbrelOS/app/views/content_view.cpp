@@ -5,7 +5,10 @@
 #include "ui/brand.h"
 #include "app/views/screen_table.h"
 #include "architect/views/architect_screens.h"
+#include "ui/buttons.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
+#include "ui/panel.h"
 #include "app/views/welcome_view.h"
 #include "calendar/views/event_editor.h"
 #include "core/identity.h"
@@ -19,8 +22,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace {
@@ -29,85 +30,18 @@ QString alertTitle() { return QStringLiteral("Não foi possível concluir"); }
 
 // The living office's floor: a sage-green panel with rounded corners that
 // holds the scene.
-class OfficeArea : public QWidget {
-public:
-    OfficeArea(LivingOffice *scene, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("livingOffice"));
-        QPalette sage = palette();
-        sage.setColor(QPalette::Window, Kit::rgb({0.72, 0.77, 0.68}));
-        setPalette(sage);
-        setAutoFillBackground(true);
-        auto *fill = new QVBoxLayout(this);
-        fill->setContentsMargins(0, 0, 0, 0);
-        scene->setParent(this);
-        fill->addWidget(scene);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 20, 20);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-};
-
-// The space button: the space's name on one line, at most 280 points of
-// it, and shorter still when the header holds more than the window's
-// width, so the buttons after it always stay in the window. It asks for
-// the room of the 280-point name and gives up what the header lacks.
-class SpaceButton : public QPushButton {
-public:
-    explicit SpaceButton(QWidget *parent) : QPushButton(parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    void setName(const QString &name)
-    {
-        QString line = name;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        m_line = line;
-        fit();
-        updateGeometry();
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize hint = QPushButton::sizeHint();
-        hint.setWidth(chrome() + fontMetrics().horizontalAdvance(shortened(widest)));
-        return hint;
-    }
-    QSize minimumSizeHint() const override
-    {
-        return {std::min(sizeHint().width(), chrome() + fontMetrics().horizontalAdvance(QStringLiteral("MMMMM…"))),
-                sizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QPushButton::resizeEvent(event);
-        fit();
-    }
-
-private:
-    static constexpr int widest = 280;
-
-    // Everything of the button but its text: margins, icon and gaps.
-    int chrome() const { return QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
-    QString shortened(int room) const { return fontMetrics().elidedText(m_line, Qt::ElideRight, room); }
-    void fit()
-    {
-        const int room = std::min(widest, width() - chrome());
-        const QString shown = Kit::buttonText(shortened(std::max(room, 0)));
-        if (shown != text())
-            setText(shown);
-    }
-
-    QString m_line;
-};
+QWidget *officeArea(LivingOffice *scene, QWidget *parent)
+{
+    auto *area = new Kit::Panel(parent, 20);
+    area->setObjectName(QStringLiteral("livingOffice"));
+    area->setFill(Kit::rgb({0.72, 0.77, 0.68}));
+    area->setClipped(true);
+    auto *fill = new QVBoxLayout(area);
+    fill->setContentsMargins(0, 0, 0, 0);
+    scene->setParent(area);
+    fill->addWidget(scene);
+    return area;
+}
 
 } // namespace
 
@@ -131,9 +65,10 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(12);
     header->addWidget(new TeravinWordmark(this));
-    m_spaceButton = Kit::name(new SpaceButton(this), QStringLiteral("spaceButton"), QString());
+    // The space's name takes at most 280 points, and less when the header
+    // lacks room, so the buttons after it always stay in the window.
+    m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), 280, this);
     m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 16));
-    m_spaceButton->setAutoDefault(false);
     header->addWidget(m_spaceButton);
     header->addStretch();
     m_modeToggle = Kit::button(QString(), QStringLiteral("modeToggle"), this);
@@ -143,7 +78,8 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     QPushButton *chat = Kit::button(QStringLiteral("Conversar"), QStringLiteral("chatButton"), this,
                                     QStringLiteral("bubble.left.and.bubble.right"));
     QPushButton *find = Kit::button(QStringLiteral("Pesquisa"), QStringLiteral("searchButton"), this, QStringLiteral("magnifyingglass"));
-    for (QPushButton *b : {m_spaceButton, m_modeToggle, build, team, chat, find})
+    m_spaceButton->setFocusPolicy(Qt::TabFocus);
+    for (QPushButton *b : {m_modeToggle, build, team, chat, find})
         b->setFocusPolicy(Qt::TabFocus);
     header->addWidget(build);
     header->addWidget(team);
@@ -159,10 +95,8 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     // The status bar.
     auto *statusBar = new QHBoxLayout;
     statusBar->setContentsMargins(16, 16, 16, 16);
-    m_status = Kit::plainLabel(QString(), Kit::TextStyle::caption, this);
+    m_status = new Kit::LinesLabel(QString(), Kit::font(Kit::TextStyle::caption), 2, this);
     m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setWordWrap(true);
-    m_status->setMaximumHeight(2 * m_status->fontMetrics().lineSpacing());
     statusBar->addWidget(m_status, 1);
     QLabel *standing =
         Kit::secondaryLabel(QStringLiteral("Rotinas locais · IA opcional"), Kit::TextStyle::caption, this);
@@ -263,10 +197,7 @@ void ContentView::refresh()
 
 void ContentView::refreshHeader()
 {
-    const QString room = m_store.world().spaceName;
-    static_cast<SpaceButton *>(m_spaceButton)->setName(room);
-    m_spaceButton->setAccessibleName(room);
-    m_spaceButton->setToolTip(Kit::plainToolTip(room));
+    m_spaceButton->setLine(m_store.world().spaceName);
 
     const QString text = m_management ? QStringLiteral("Visão geral") : QStringLiteral("Centro de comandos");
     const QString symbol = m_management ? QStringLiteral("building.2") : QStringLiteral("square.grid.2x2");
@@ -296,7 +227,7 @@ void ContentView::refreshMainArea()
     } else {
         m_office = new LivingOffice(m_life, [this](const QString &name) { interact(name); });
         m_office->setWorld(m_store.world());
-        m_mainWidget = new OfficeArea(m_office, this);
+        m_mainWidget = officeArea(m_office, this);
         m_mainArea->setContentsMargins(16, 0, 16, 0);
     }
     m_mainArea->addWidget(m_mainWidget);

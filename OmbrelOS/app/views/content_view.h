@@ -22,6 +22,9 @@ class QPushButton;
 class QVBoxLayout;
 class Store;
 class WelcomeView;
+namespace Kit {
+class ElidingButton;
+}
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -85,7 +88,7 @@ private:
     std::optional<QUuid> m_activeSpace;
     bool m_appeared = false;
 
-    QPushButton *m_spaceButton;
+    Kit::ElidingButton *m_spaceButton;
     QPushButton *m_modeToggle;
     QVBoxLayout *m_mainArea;
     QPointer<QWidget> m_mainWidget;

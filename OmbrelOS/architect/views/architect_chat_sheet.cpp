@@ -3,6 +3,7 @@
 #include "office/palette.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QDesktopServices>
@@ -242,9 +243,8 @@ void ArchitectChatSheet::refreshConversation()
     QWidget *content = m_lines->parentWidget();
     const QList<ChatLine> lines = m_store.world().conversation.value_or(QList<ChatLine>());
     for (const ChatLine &line : lines) {
-        auto *entry = new QFrame(content);
+        auto *entry = new Kit::Panel(content, 10);
         entry->setObjectName(QStringLiteral("chatEntry"));
-        entry->setStyleSheet(QStringLiteral("#chatEntry { background: rgba(255, 255, 255, 0.04); border-radius: 10px; }"));
         auto *v = new QVBoxLayout(entry);
         v->setContentsMargins(14, 14, 14, 14);
         v->setSpacing(5);

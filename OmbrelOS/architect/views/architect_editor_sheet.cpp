@@ -30,7 +30,7 @@ ArchitectEditorSheet::ArchitectEditorSheet(Store &store, QWidget *parent)
     root->addWidget(m_work, 1);
     root->addWidget(m_side);
 
-    connect(&m_store, &Store::worldChanged, this, [this] { QMetaObject::invokeMethod(this, &ArchitectEditorSheet::refresh, Qt::QueuedConnection); });
+    connect(&m_store, &Store::worldChanged, this, [this] { m_soon.request(); });
     connect(&m_store, &Store::errorChanged, this, [this] { QMetaObject::invokeMethod(this, &ArchitectEditorSheet::showError, Qt::QueuedConnection); });
     refresh();
 }

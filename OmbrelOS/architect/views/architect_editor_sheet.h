@@ -5,6 +5,7 @@
 // model and the whole sheet then shows the model again; the world is
 // written once, when the user approves.
 #include "architect/services/architect_editor.h"
+#include "ui/coalesced.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -36,4 +37,5 @@ private:
     ArchitectSidePanel *m_side = nullptr;
     QPointer<QDialog> m_approval;
     QPointer<QMessageBox> m_alert;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
 };

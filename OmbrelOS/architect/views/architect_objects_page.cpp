@@ -3,6 +3,7 @@
 #include "architect/services/architect_editor.h"
 #include "office/palette.h"
 #include "office/views/furniture_sprite.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 
@@ -176,9 +177,8 @@ void ArchitectObjectsPage::refreshList()
     const QList<RoomObject> &objects = m_model.draft.objects;
     for (int i = 0; i < objects.size(); ++i) {
         const RoomObject &o = objects[i];
-        QPushButton *row = Kit::button(ArchitectEditor::title(o), QStringLiteral("objectRow%1").arg(i), this);
-        row->setFlat(true);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 2px; }"));
+        auto *row = new Kit::RowButton(ArchitectEditor::title(o), QStringLiteral("objectRow%1").arg(i), this);
+        row->setPadding(2, 2);
         Kit::setTextColor(row, m_model.selection == o.id ? paletteColour(QStringLiteral("Lima")) : QColor(Qt::white));
         const QUuid id = o.id;
         connect(row, &QPushButton::clicked, this, [=, this] { m_act([=, this] { m_model.select(id); }); });

@@ -1,355 +1,48 @@
 #include "calendar/views/calendar_view.h"
 
 #include "calendar/services/bridge.h"
+#include "calendar/views/day_cells.h"
 #include "calendar/views/event_editor.h"
 #include "editor/views/workspace_editor.h"
+#include "records/task.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
-#include <QDrag>
-#include <QDragEnterEvent>
 #include <QGridLayout>
-#include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace CalendarScreen;
 
 namespace {
 
-QColor faded(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
-// Plain text in a few lines at most (0: as many as it takes), wrapped at
-// word boundaries, or inside a word longer than the line; the last line
-// allowed is elided when the text goes on. It takes the width it is given
-// and never widens its container: one long title cannot push a grid or a
-// button off the screen. Assistive tools read the whole text.
-class LinesLabel : public QLabel {
-public:
-    LinesLabel(const QString &text, const QFont &font, int maxLines, QWidget *parent)
-        : QLabel(parent), m_maxLines(maxLines)
-    {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-        setFont(font);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        const QMargins m = contentsMargins();
-        const int w = std::min(fm.horizontalAdvance(text()) + 1, 60 * fm.averageCharWidth()) + m.left() + m.right();
-        return {w, heightForWidth(w)};
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QMargins m = contentsMargins();
-        return {m.left() + m.right(), QFontMetrics(font()).height() + m.top() + m.bottom()};
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const QMargins m = contentsMargins();
-        const QFontMetrics fm(font());
-        const qsizetype n = std::max<qsizetype>(1, lines(width - m.left() - m.right()).size());
-        return int(n - 1) * fm.lineSpacing() + fm.height() + m.top() + m.bottom();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        const QRect area = contentsRect();
-        const QFontMetrics fm(font());
-        const QStringList shown = lines(area.width());
-        // Centred across any height beyond the text's.
-        const int used = shown.isEmpty() ? 0 : int(shown.size() - 1) * fm.lineSpacing() + fm.height();
-        int y = area.top() + std::max(0, (area.height() - used) / 2);
-        for (const QString &line : shown) {
-            p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += fm.lineSpacing();
-        }
-    }
-
-private:
-    QStringList lines(int width) const
-    {
-        QStringList out;
-        if (width <= 0)
-            return out;
-        const QString all = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QTextLayout layout(all, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (m_maxLines > 0 && out.size() == m_maxLines - 1) {
-                // The last line allowed takes the rest of the text, cut off.
-                out << QFontMetrics(font()).elidedText(all.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
-                break;
-            }
-            out << all.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return out;
-    }
-
-    int m_maxLines;
-};
-
-// A button whose face is what its layout holds: no frame of its own, a
-// pointing hand, and a lime ring while it has the keyboard focus. Return
-// presses it like Space.
-class FaceButton : public QAbstractButton {
-public:
-    explicit FaceButton(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintFace(p, shape());
-        if (hasFocus())
-            p.strokePath(shape(), QPen(Kit::color(Kit::Color::accent), 1.5));
-    }
-    virtual void paintFace(QPainter &, const QPainterPath &) {}
-    QPainterPath shape() const
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-        return path;
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            click();
-        else
-            QAbstractButton::keyPressEvent(event);
-    }
-};
-
-// One day of the week or month grid, a button that selects its day: paints
-// its own background and border, moves the keyboard to the next day with
-// the arrows and takes dropped task ids. Every cell asks for the same width,
-// so the seven columns share the row equally whatever the titles.
-class DayCellButton final : public FaceButton {
-public:
-    DayCellButton(const DayCell &cell, QWidget *parent) : FaceButton(parent), m_cell(cell)
-    {
-        setObjectName(QStringLiteral("dayCell"));
-        setProperty("day", Days::localDate(cell.day));
-        setAcceptDrops(true);
-        setMinimumSize(equalWidth, cell.week ? 210 : 88);
-        auto *stack = new QVBoxLayout(this);
-        stack->setContentsMargins(9, 9, 9, 9);
-        stack->setSpacing(5);
-        QStringList said; // what the cell shows, for assistive tools
-        const double opacity = cell.outside ? 0.55 : 1.0;
-        auto tint = [opacity](QWidget *w, QColor c) { Kit::setTextColor(w, faded(c, c.alphaF() * opacity)); };
-
-        QFont bold = Kit::font(Kit::TextStyle::caption);
-        bold.setBold(true);
-        auto *label = new LinesLabel(cell.label, bold, 1, this);
-        label->setObjectName(QStringLiteral("dayLabel"));
-        tint(label, Kit::color(cell.today     ? Kit::Color::accent
-                               : cell.outside ? Kit::Color::secondary
-                               : cell.weekend ? Kit::Color::orange
-                                              : Kit::Color::text));
-        stack->addWidget(label);
-
-        QFont small = label->font();
-        small.setBold(false);
-        for (const CalendarItem &item : cell.shown) {
-            auto *entry = new QVBoxLayout;
-            entry->setSpacing(2);
-            if (cell.week) {
-                QFont f = small;
-                f.setPixelSize(9);
-                auto *time = new LinesLabel(cellTime(item), f, 1, this);
-                tint(time, Kit::color(Kit::Color::secondary));
-                entry->addWidget(time);
-            }
-            QFont f = small;
-            f.setPixelSize(10);
-            // Cut to two lines in a week, one in a month.
-            auto *title = new LinesLabel(item.title, f, cell.week ? 2 : 1, this);
-            title->setObjectName(QStringLiteral("cellItem"));
-            tint(title, Kit::color(item.local ? Kit::Color::accent : Kit::Color::blue));
-            entry->addWidget(title);
-            stack->addLayout(entry);
-            said << (cell.week ? cellTime(item) + QLatin1Char(' ') + item.title : item.title);
-        }
-        if (cell.overflow > 0) {
-            QLabel *more = Kit::plainLabel(QStringLiteral("+%1").arg(cell.overflow), Kit::TextStyle::caption, this);
-            more->setObjectName(QStringLiteral("cellOverflow"));
-            tint(more, Kit::color(Kit::Color::text));
-            stack->addWidget(more);
-            said << more->text();
-        }
-        if (cell.openDeadlines > 0) {
-            QLabel *due = Kit::plainLabel(QStringLiteral("%1 prazos").arg(cell.openDeadlines), Kit::TextStyle::caption, this);
-            due->setObjectName(QStringLiteral("cellDeadlines"));
-            tint(due, Kit::color(Kit::Color::orange));
-            stack->addWidget(due);
-            said << due->text();
-        }
-        stack->addStretch();
-        setAccessibleName(detailsHeading(cell.day));
-        setAccessibleDescription(said.join(QStringLiteral(", ")));
-    }
-
-    Instant day() const { return m_cell.day; }
-    // The arrows: -1 and +1 a day, -7 and +7 a week.
-    std::function<void(int)> onMove;
-    std::function<void(const QString &)> onDrop;
-
-    QSize sizeHint() const override { return {equalWidth, FaceButton::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {equalWidth, FaceButton::minimumSizeHint().height()}; }
-
-protected:
-    void paintFace(QPainter &p, const QPainterPath &shape) override
-    {
-        const QColor orange = Kit::color(Kit::Color::orange);
-        const QColor white(255, 255, 255);
-        QColor fill = m_cell.selected                       ? faded(Kit::color(Kit::Color::accent), 0.12)
-                      : m_cell.weekend && m_cell.outside    ? faded(orange, 0.035)
-                      : m_cell.weekend                      ? faded(orange, 0.09)
-                      : m_cell.outside                      ? faded(white, 0.018)
-                                                            : faded(white, 0.035);
-        if (m_cell.outside)
-            fill.setAlphaF(fill.alphaF() * 0.55);
-        p.fillPath(shape, fill);
-        if (m_cell.selected)
-            p.strokePath(shape, QPen(faded(Kit::color(Kit::Color::accent), 0.5), 1));
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        static const QHash<int, int> steps{{Qt::Key_Left, -1}, {Qt::Key_Right, 1}, {Qt::Key_Up, -7}, {Qt::Key_Down, 7}};
-        if (const auto step = steps.constFind(event->key()); step != steps.cend() && onMove)
-            onMove(*step);
-        else
-            FaceButton::keyPressEvent(event);
-    }
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (event->mimeData()->hasText())
-            event->acceptProposedAction();
-    }
-    void dropEvent(QDropEvent *event) override
-    {
-        if (!event->mimeData()->hasText())
-            return;
-        event->acceptProposedAction();
-        if (onDrop)
-            onDrop(event->mimeData()->text());
-    }
-
-private:
-    // Small enough for seven columns in the narrowest window.
-    static constexpr int equalWidth = 40;
-    DayCell m_cell;
-};
-
 // A deadline of the selected day: the flag and "Prazo · " and the title,
 // in orange, wrapped; opens the task.
-class DeadlineButton final : public FaceButton {
-public:
-    DeadlineButton(const WorkTask &task, QWidget *parent) : FaceButton(parent)
-    {
-        const QString text = QStringLiteral("Prazo · ") + task.title;
-        Kit::name(this, QStringLiteral("deadlineRow"), text);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 4, 4, 4);
-        row->setSpacing(6);
-        const QColor orange = Kit::color(Kit::Color::orange);
-        auto *flag = new QLabel(this);
-        flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), 16, orange).pixmap(16, 16));
-        row->addWidget(flag, 0, Qt::AlignTop);
-        auto *label = new LinesLabel(text, Kit::font(Kit::TextStyle::body), 0, this);
-        Kit::setTextColor(label, orange);
-        row->addWidget(label, 1);
-    }
-};
-
-// A task of the list: dragging it carries the task's id as text.
-class TaskRow final : public LinesLabel {
-public:
-    TaskRow(const WorkTask &task, QWidget *parent)
-        : LinesLabel(task.title, Kit::font(Kit::TextStyle::body), 0, parent), m_id(task.id)
-    {
-        setObjectName(QStringLiteral("taskRow"));
-        setContentsMargins(8, 8, 8, 8);
-        setCursor(Qt::OpenHandCursor);
-    }
-    static QMimeData *payload(const QUuid &id)
-    {
-        auto *mime = new QMimeData;
-        mime->setText(dragText(id));
-        return mime;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 6, 6);
-            p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.04f));
-        }
-        LinesLabel::paintEvent(event);
-    }
-    void mousePressEvent(QMouseEvent *event) override { m_press = event->position().toPoint(); }
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!(event->buttons() & Qt::LeftButton)
-            || (event->position().toPoint() - m_press).manhattanLength() < QApplication::startDragDistance())
-            return;
-        auto *drag = new QDrag(this);
-        drag->setMimeData(payload(m_id));
-        drag->setPixmap(grab());
-        drag->exec(Qt::CopyAction);
-    }
-
-private:
-    QUuid m_id;
-    QPoint m_press;
-};
-
-QWidget *panel(QWidget *parent, int radius, const QString &name)
+Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    box->setAttribute(Qt::WA_StyledBackground);
+    const QString text = QStringLiteral("Prazo · ") + task.title;
+    auto *button = new Kit::FaceButton(QStringLiteral("deadlineRow"), text, parent);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(6);
+    const QColor orange = Kit::color(Kit::Color::orange);
+    auto *flag = new QLabel(button);
+    flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), 16, orange).pixmap(16, 16));
+    row->addWidget(flag, 0, Qt::AlignTop);
+    auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::body), 0, button);
+    Kit::setTextColor(label, orange);
+    row->addWidget(label, 1);
+    return button;
+}
+
+Kit::Panel *panel(QWidget *parent, int radius, const QString &name)
+{
+    auto *box = new Kit::Panel(parent, radius);
     box->setObjectName(name);
-    box->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,10); border-radius: %2px; }").arg(name).arg(radius));
     return box;
 }
 
@@ -450,17 +143,8 @@ void CalendarView::openExternal(const CalendarItem &item)
     });
 }
 
-void CalendarView::scheduleRebuild()
-{
-    // Clicks and drops come from widgets of the body: rebuild after they return.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    }, Qt::QueuedConnection);
-}
+// Clicks and drops come from widgets of the body: rebuild after they return.
+void CalendarView::scheduleRebuild() { m_soon.request(); }
 
 void CalendarView::rebuild()
 {
@@ -522,7 +206,7 @@ QWidget *CalendarView::buildHeaderRow()
     connect(next, &QPushButton::clicked, this, [this] { shift(1); });
     // In a narrow window a week's title takes two lines rather than push
     // the view's controls away.
-    auto *title = new LinesLabel(m_state.periodTitle(), Kit::font(Kit::TextStyle::boldTitle2), 2, row);
+    auto *title = new Kit::LinesLabel(m_state.periodTitle(), Kit::font(Kit::TextStyle::boldTitle2), 2, row);
     title->setObjectName(QStringLiteral("periodTitle"));
     h->addWidget(back);
     h->addWidget(today);
@@ -649,15 +333,15 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         // The texts wrap, so that "Abrir" stays in reach whatever their length.
         auto *text = new QVBoxLayout;
         text->setSpacing(4);
-        auto *title = new LinesLabel(r.item.title, Kit::font(Kit::TextStyle::headline), 0, rowBox);
+        auto *title = new Kit::LinesLabel(r.item.title, Kit::font(Kit::TextStyle::headline), 0, rowBox);
         title->setObjectName(QStringLiteral("detailTitle"));
         text->addWidget(title);
         text->addWidget(Kit::plainLabel(r.times, Kit::TextStyle::caption, rowBox));
-        auto *source = new LinesLabel(r.item.source, Kit::font(Kit::TextStyle::caption), 0, rowBox);
+        auto *source = new Kit::LinesLabel(r.item.source, Kit::font(Kit::TextStyle::caption), 0, rowBox);
         Kit::setTextColor(source, Kit::Color::secondary);
         text->addWidget(source);
         if (!r.relation.isEmpty()) {
-            auto *rel = new LinesLabel(r.relation, Kit::font(Kit::TextStyle::caption), 0, rowBox);
+            auto *rel = new Kit::LinesLabel(r.relation, Kit::font(Kit::TextStyle::caption), 0, rowBox);
             rel->setObjectName(QStringLiteral("detailRelation"));
             Kit::setTextColor(rel, Kit::Color::accent);
             text->addWidget(rel);
@@ -681,7 +365,7 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         v->addWidget(rowBox);
     }
     for (const WorkTask &t : deadlines(data, day)) {
-        auto *due = new DeadlineButton(t, box);
+        Kit::FaceButton *due = deadlineRow(t, box);
         connect(due, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
         v->addWidget(due);
     }

@@ -5,6 +5,7 @@
 // dropped on a day to reserve an hour. Everything shown is read from the
 // store and the bridge at each rebuild; only the view state lives here.
 #include "calendar/calendar_screen.h"
+#include "ui/coalesced.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,11 +63,11 @@ private:
     CalendarScreen::State m_state;
     bool m_settings = false;
     bool m_tasksOpen = false;
-    bool m_rebuildPending = false;
     bool m_shownOnce = false;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
     QList<QPointer<QWidget>> m_cells; // the grid's day cells, in order
     QPointer<WorkspaceEditor> m_editor;
     QPointer<QDialog> m_external;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

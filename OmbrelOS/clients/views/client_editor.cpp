@@ -4,13 +4,12 @@
 #include "core/error.h"
 #include "office/palette.h"
 #include "ui/controls.h"
+#include "ui/file_panels.h"
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
 #include "world/store.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -37,19 +36,9 @@ QList<QString> symbolOptions()
 
 ClientEditor::OpenPanel ClientEditor::systemPanel()
 {
-    return [](QWidget *over, std::function<void(const QString &)> chosen) {
-        auto *dialog = new QFileDialog(over, QStringLiteral("Escolher imagem"));
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Imagens PNG ou JPEG (*.png *.jpg *.jpeg)"));
-        dialog->setDirectory(QDir::homePath());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
-            if (!path.isEmpty())
-                chosen(path);
-        });
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
+    return [](QWidget *over, Kit::FileChosen chosen) {
+        Kit::openFilePanel(over, QStringLiteral("Escolher imagem"), QStringLiteral("imagePanel"), std::move(chosen),
+                           QStringLiteral("Imagens PNG ou JPEG (*.png *.jpg *.jpeg)"));
     };
 }
 

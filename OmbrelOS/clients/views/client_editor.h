@@ -3,6 +3,7 @@
 // colour, contact, briefing, goals, tone of voice and publications per
 // week. It edits a working copy; only a successful "Guardar" stores it.
 #include "clients/services/client_form.h"
+#include "ui/file_panels.h"
 
 #include <QDialog>
 #include <QImage>
@@ -22,7 +23,7 @@ class ClientEditor final : public QDialog {
 public:
     // How the editor asks for a file: shows a panel over `over` and calls
     // `chosen` with the path once one is confirmed. Tests put their own.
-    using OpenPanel = std::function<void(QWidget *over, std::function<void(const QString &path)> chosen)>;
+    using OpenPanel = std::function<void(QWidget *over, Kit::FileChosen chosen)>;
     static OpenPanel systemPanel();
 
     ClientEditor(Store &store, const WorkClient &client, std::optional<QUuid> spaceID, QWidget *parent = nullptr);

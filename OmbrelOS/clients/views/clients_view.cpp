@@ -11,8 +11,10 @@
 #include "finance/money.h"
 #include "records/clients.h"
 #include "records/saving.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
@@ -25,17 +27,6 @@
 
 namespace {
 
-// A button without chrome that holds a row of widgets; the whole row is
-// the click target.
-QPushButton *rowButton(const QString &objectName, const QString &accessible, QWidget *parent)
-{
-    auto *b = Kit::name(new QPushButton(parent), objectName, accessible);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
-    return b;
-}
-
 // Lays `widgets` out inside a row button, which then takes their size.
 void fillRow(QPushButton *b, const QList<QWidget *> &widgets, bool stretch, int verticalPadding = 0)
 {
@@ -43,7 +34,6 @@ void fillRow(QPushButton *b, const QList<QWidget *> &widgets, bool stretch, int 
     row->setContentsMargins(0, verticalPadding, 0, verticalPadding);
     row->setSpacing(10);
     for (QWidget *w : widgets) {
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(w);
         if (stretch && w == widgets.first() && widgets.size() > 1)
             row->addStretch();
@@ -191,17 +181,8 @@ void ClientsView::generate(const WorkClient &client, bool keep)
 
 // ---- Building --------------------------------------------------------------
 
-void ClientsView::scheduleRebuild()
-{
-    // Clicks come from widgets of the body: rebuild after they return.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    }, Qt::QueuedConnection);
-}
+// Clicks come from widgets of the body: rebuild after they return.
+void ClientsView::scheduleRebuild() { m_soon.request(); }
 
 void ClientsView::rebuild()
 {
@@ -241,17 +222,15 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
 {
     const QString id = uuidText(client.id);
     const bool expanded = m_selected == client.id;
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("clientCard-") + id);
-    box->setAttribute(Qt::WA_StyledBackground);
     // White at 4 % on the window, as every card of the command centre.
-    box->setStyleSheet(QStringLiteral("#clientCard-%1 { background: rgba(255,255,255,10); border-radius: 14px; }").arg(id));
+    auto *box = new Kit::Panel(parent, 14);
+    box->setObjectName(QStringLiteral("clientCard-") + id);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
 
     auto *row = new QHBoxLayout;
-    QPushButton *open = rowButton(QStringLiteral("clientOpen-") + id, client.name, box);
+    QPushButton *open = Kit::RowButton::withFace(QStringLiteral("clientOpen-") + id, client.name, box);
     QLabel *name = Kit::plainLabel(client.name, Kit::TextStyle::headline);
     name->setObjectName(QStringLiteral("clientName-") + id);
     // A long name wraps beside the badge, so the buttons stay in the card.
@@ -351,7 +330,8 @@ void ClientsView::dossierProjects(QVBoxLayout *column, QWidget *box, const Clien
     for (const ClientDossier::ProjectRow &p : d.projects) {
         const QString label = p.project.title + QStringLiteral(" · ") + QString::number(p.done) + QLatin1Char('/') +
                               QString::number(p.total);
-        QPushButton *b = rowButton(QStringLiteral("dossierProject-") + uuidText(p.project.id), label, box);
+        QPushButton *b =
+            Kit::RowButton::withFace(QStringLiteral("dossierProject-") + uuidText(p.project.id), label, box);
         QLabel *text = Kit::plainLabel(label);
         Kit::setTextColor(text, Kit::Color::blue);
         fillRow(b, {text}, false);
@@ -366,7 +346,7 @@ void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClie
 {
     QList<QWidget *> taskRows;
     for (const WorkTask &t : d.tasks) {
-        QPushButton *b = rowButton(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, nullptr);
+        QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, nullptr);
         fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
         connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
         taskRows.append(b);
@@ -382,7 +362,7 @@ void ClientsView::dossierAgenda(QVBoxLayout *column, QWidget *box, const WorkCli
     for (qsizetype i = 0; i < d.agenda.size(); ++i) {
         const CalendarItem item = d.agenda.at(i);
         const QString label = item.title + QStringLiteral(" · ") + when(item.start);
-        QPushButton *b = rowButton(QStringLiteral("dossierEvent-") + QString::number(i), label, nullptr);
+        QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierEvent-") + QString::number(i), label, nullptr);
         fillRow(b, {Kit::plainLabel(label)}, false, 4);
         connect(b, &QPushButton::clicked, this, [this, item] {
             if (item.local)

@@ -8,6 +8,7 @@
 #include "clients/dossier.h"
 #include "clients/views/client_badge.h"
 #include "records/reference.h"
+#include "ui/coalesced.h"
 
 #include <QPointer>
 #include <QSet>
@@ -100,7 +101,7 @@ private:
     QPointer<ClientEditor> m_editorSheet;
     QPointer<WorkspaceEditor> m_recordSheet;
     QPointer<QDialog> m_eventSheet;
-    bool m_rebuildPending = false;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

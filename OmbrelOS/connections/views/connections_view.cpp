@@ -1,6 +1,6 @@
 #include "connections/views/connections_view.h"
-#include "connections/views/round_panel.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QDialog>
@@ -150,7 +150,7 @@ ConnectionsView::ConnectionsView(const Services &services, ScreenFactory screens
 QWidget *ConnectionsView::card(const QString &title, const QString &symbol, const QString &subtitle,
                                const QString &label, const QString &objectName, std::function<void()> action)
 {
-    auto *panel = new RoundPanel(this, 14, 0.045);
+    auto *panel = new Kit::Panel(this, 14, 0.045);
     panel->setObjectName(objectName);
     panel->setMinimumHeight(90);
     auto *row = new QHBoxLayout(panel);
@@ -185,7 +185,7 @@ void ConnectionsView::refreshCatalogue()
     for (const Planned &p : catalogue()) {
         if (!admits(p, search))
             continue;
-        auto *panel = new RoundPanel(this, 12, 0.035);
+        auto *panel = new Kit::Panel(this, 12, 0.035);
         panel->setObjectName(QStringLiteral("plannedRow"));
         panel->setAccessibleName(p.name);
         auto *row = new QHBoxLayout(panel);
@@ -195,11 +195,8 @@ void ConnectionsView::refreshCatalogue()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        QLabel *name = Kit::plainLabel(p.name, Kit::TextStyle::body, panel);
+        QLabel *name = Kit::plainLabel(p.name, Kit::TextStyle::boldBody, panel);
         name->setObjectName(QStringLiteral("plannedName"));
-        QFont f = name->font();
-        f.setBold(true);
-        name->setFont(f);
         texts->addWidget(name);
         texts->addWidget(Kit::secondaryLabel(p.category, Kit::TextStyle::caption, panel));
         row->addLayout(texts, 1);

@@ -1,10 +1,10 @@
 #include "connections/views/orders_view.h"
 #include "connections/order_register.h"
-#include "connections/views/round_panel.h"
 #include "editor/views/workspace_editor.h"
 #include "records/reference.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QComboBox>
@@ -17,14 +17,6 @@ namespace {
 const QStringList manualStatuses{QStringLiteral("Por tratar"), QStringLiteral("Em preparação"),
                                  QStringLiteral("Enviada"), QStringLiteral("Entregue"), QStringLiteral("Cancelada")};
 
-QLabel *bold(const QString &text, QWidget *parent)
-{
-    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::body, parent);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
 
 } // namespace
 
@@ -61,8 +53,7 @@ OrdersView::OrdersView(const Services &services, QWidget *parent) : QWidget(pare
     stack->addLayout(m_cards);
     stack->addStretch(1);
 
-    connect(&m_services.store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &OrdersView::rebuild); },
-            Qt::QueuedConnection);
+    connect(&m_services.store, &Store::worldChanged, this, [this] { m_soon.request(); });
     refreshAdd();
     rebuild();
 }
@@ -135,7 +126,7 @@ void OrdersView::rebuild()
 // the task that follows it up.
 QWidget *OrdersView::orderCard(const LocalOrder &o, qsizetype index)
 {
-    auto *card = new RoundPanel(this, 10, 0.04);
+    auto *card = new Kit::Panel(this, 10);
     card->setObjectName(QStringLiteral("orderCard") + QString::number(index));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(14, 14, 14, 14);
@@ -161,7 +152,7 @@ void OrdersView::orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &
     names->setSpacing(2);
     // Titles and shops come from the user or the shop, as long as they are:
     // they wrap, so the state picker stays beside them.
-    QLabel *title = bold(o.title, card);
+    QLabel *title = Kit::plainLabel(o.title, Kit::TextStyle::boldBody, card);
     title->setObjectName(QStringLiteral("orderTitle"));
     title->setWordWrap(true);
     names->addWidget(title);
@@ -196,7 +187,8 @@ void OrdersView::orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &
 void OrdersView::orderFigures(QVBoxLayout *col, QWidget *card, const LocalOrder &o)
 {
     if (o.total) {
-        QLabel *total = bold(*o.total + u' ' + o.currency.value_or(QString()), card);
+        QLabel *total =
+            Kit::plainLabel(*o.total + u' ' + o.currency.value_or(QString()), Kit::TextStyle::boldBody, card);
         total->setObjectName(QStringLiteral("orderTotal"));
         col->addWidget(total);
     }

@@ -5,6 +5,7 @@
 // order, opened in the record editor. Every change goes through the store
 // on the active space; the screen has no messages of its own.
 #include "connections/orders.h"
+#include "ui/coalesced.h"
 #include "ui/services.h"
 
 #include <QPointer>
@@ -43,4 +44,5 @@ private:
     QVBoxLayout *m_cards;
     QSet<QUuid> m_openItems; // disclosures the user opened, kept across rebuilds
     QPointer<QDialog> m_editor;
+    Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

@@ -10,6 +10,7 @@
 #include "finance/book.h"
 #include "finance/money.h"
 #include "finance/views/finance_view.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
@@ -217,18 +218,12 @@ QWidget *BriefingView::prioritiesCard(QWidget *parent)
                                                       card));
     for (qsizetype i = 0; i < all.size() && i < Dashboard::shownPriorities; ++i) {
         const Dashboard::Proposal p = all[i];
-        auto *row = Kit::name(new QPushButton(card), QStringLiteral("priority:%1").arg(i), p.task.title);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,9); border: none; "
-                                          "border-radius: 8px; text-align: left; }"));
+        auto *row = Kit::RowButton::withFace(QStringLiteral("priority:%1").arg(i), p.task.title, card);
+        row->setFill(QColor(255, 255, 255, 9), 8);
         auto *lines = new QVBoxLayout(row);
         lines->setContentsMargins(10, 10, 10, 10);
         lines->setSpacing(5);
-        QLabel *title = Kit::plainLabel(p.task.title, Kit::TextStyle::body, row);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
+        QLabel *title = Kit::plainLabel(p.task.title, Kit::TextStyle::boldBody, row);
         title->setWordWrap(true);
         lines->addWidget(title);
         auto *meta = new QHBoxLayout;
@@ -274,11 +269,7 @@ QWidget *BriefingView::operationalSummary(QWidget *parent)
             line->addWidget(Kit::plainLabel(d.entry.title, Kit::TextStyle::body, row));
             line->addStretch();
             line->addWidget(Kit::plainLabel(d.direction(), Kit::TextStyle::caption, row));
-            QLabel *amount = Kit::plainLabel(Money::format(d.entry.cents), Kit::TextStyle::body, row);
-            QFont bold = amount->font();
-            bold.setBold(true);
-            amount->setFont(bold);
-            line->addWidget(amount);
+            line->addWidget(Kit::plainLabel(Money::format(d.entry.cents), Kit::TextStyle::boldBody, row));
             line->addWidget(Kit::secondaryLabel(d.spaceName, Kit::TextStyle::caption, row));
             card->column()->addWidget(row);
         }
@@ -296,11 +287,7 @@ QWidget *BriefingView::operationalSummary(QWidget *parent)
                 auto *lines = new QVBoxLayout(block);
                 lines->setContentsMargins(0, 8, 0, 8);
                 lines->setSpacing(6);
-                QLabel *who = Kit::plainLabel(Dashboard::reportAuthor(world, r), Kit::TextStyle::body, block);
-                QFont bold = who->font();
-                bold.setBold(true);
-                who->setFont(bold);
-                lines->addWidget(who);
+                lines->addWidget(Kit::plainLabel(Dashboard::reportAuthor(world, r), Kit::TextStyle::boldBody, block));
                 lines->addWidget(wrapped(Kit::plainLabel(r.text, Kit::TextStyle::callout, block)));
                 lines->addWidget(Kit::secondaryLabel(
                     Text::locale().toString(r.date.toDateTime().time(), QLocale::ShortFormat), Kit::TextStyle::caption,

@@ -1,11 +1,9 @@
 #include "dashboard/views/dashboard_card.h"
 
 #include <QBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 DashboardCard::DashboardCard(QWidget *parent, int spacing, int margin, int radius, double lightness)
-    : QFrame(parent), m_column(new QVBoxLayout), m_radius(radius), m_lightness(lightness)
+    : Kit::Panel(parent, radius, lightness), m_column(new QVBoxLayout)
 {
     // The content stays at the top of a card made taller than it (a row of
     // cards of one height) by the space after it. A top-aligned layout
@@ -21,15 +19,6 @@ DashboardCard::DashboardCard(QWidget *parent, int spacing, int margin, int radiu
     // As tall as its content at the width it gets: wrapped lines make it
     // taller than its size hint, which a Maximum policy would cut.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void DashboardCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    p.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(m_lightness)));
 }
 
 namespace DashboardKit {

@@ -2,12 +2,11 @@
 // The pieces every panel of the command centre draws with: the card (a
 // softly lit rounded panel) and the empty-state block.
 #include "ui/kit.h"
-
-#include <QFrame>
+#include "ui/panel.h"
 
 class QVBoxLayout;
 
-class DashboardCard : public QFrame {
+class DashboardCard : public Kit::Panel {
 public:
     // `margin` inside, `radius` of the corners, white at `lightness` over
     // the window; a leading-aligned column `spacing` apart.
@@ -15,13 +14,8 @@ public:
                            double lightness = 0.04);
     QVBoxLayout *column() const { return m_column; }
 
-protected:
-    void paintEvent(QPaintEvent *) override;
-
 private:
     QVBoxLayout *m_column;
-    int m_radius;
-    double m_lightness;
 };
 
 namespace DashboardKit {

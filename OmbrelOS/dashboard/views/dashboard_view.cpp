@@ -4,6 +4,7 @@
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_card.h"
 #include "editor/views/workspace_editor.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/margin_scroll.h"
@@ -20,17 +21,6 @@
 #include <QTimer>
 
 namespace {
-
-// The sidebar row's look: the lime at 16 % behind the selected one.
-QString rowStyle(bool selected)
-{
-    const QColor lime = Kit::color(Kit::Color::accent);
-    const QString background =
-        selected ? QStringLiteral("rgba(%1,%2,%3,41)").arg(lime.red()).arg(lime.green()).arg(lime.blue())
-                 : QStringLiteral("transparent");
-    return QStringLiteral("QPushButton { background: %1; border: none; border-radius: 9px; padding: 0; }")
-        .arg(background);
-}
 
 // A section whose screen is not part of the program yet.
 QWidget *placeholder(const QString &section, QWidget *parent)
@@ -136,10 +126,7 @@ QWidget *DashboardView::buildSidebar()
     stack->setContentsMargins(margin, margin, 0, margin);
     stack->setSpacing(8);
 
-    QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::caption, bar);
-    QFont small = heading->font();
-    small.setBold(true);
-    heading->setFont(small);
+    QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::boldCaption, bar);
     heading->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(heading);
     stack->addSpacing(16);
@@ -159,9 +146,7 @@ QWidget *DashboardView::buildSidebar()
             rows->addWidget(line);
             rows->addWidget(Kit::secondaryLabel(QStringLiteral("COM IA"), Kit::TextStyle::caption, list));
         }
-        auto *row = Kit::name(new QPushButton(list), QStringLiteral("section:") + s.name, s.name);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
+        auto *row = Kit::RowButton::withFace(QStringLiteral("section:") + s.name, s.name, list);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 11, 9, 11);
         line->setSpacing(7);
@@ -196,8 +181,11 @@ QWidget *DashboardView::buildSidebar()
 void DashboardView::refreshSidebar()
 {
     const QList<Dashboard::Section> all = Dashboard::sections();
+    // The lime at 16 % behind the selected row.
+    QColor lime = Kit::color(Kit::Color::accent);
+    lime.setAlpha(41);
     for (qsizetype i = 0; i < m_rows.size() && i < all.size(); ++i)
-        m_rows[i]->setStyleSheet(rowStyle(all[i].name == m_section));
+        m_rows[i]->setFill(all[i].name == m_section ? lime : QColor(), 9);
     if (m_inboxCount)
         m_inboxCount->setText(
             QString::number(Dashboard::unprocessedRequests(m_services.store.world().workspace())));

@@ -19,6 +19,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 namespace Kit {
+class RowButton;
 class TextField;
 } // namespace Kit
 
@@ -116,7 +117,7 @@ private:
     EventEditorFactory m_eventEditor;
     QPointer<QDialog> m_editorSheet, m_externalSheet;
 
-    QList<QPushButton *> m_rows;
+    QList<Kit::RowButton *> m_rows;
     QLabel *m_inboxCount = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_room = nullptr;

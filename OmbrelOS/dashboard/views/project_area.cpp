@@ -8,6 +8,7 @@
 #include "office/palette.h"
 #include "records/templates.h"
 #include "records/views/template_view.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
@@ -44,16 +45,6 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
     line->addWidget(icon);
     line->addWidget(label);
     line->addStretch();
-    return row;
-}
-
-// A flat row button whose label is laid out by the caller.
-QPushButton *rowButton(const QString &objectName, const QString &accessible, QWidget *parent)
-{
-    auto *row = Kit::name(new QPushButton(parent), objectName, accessible);
-    row->setFlat(true);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
     return row;
 }
 
@@ -139,11 +130,8 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
 void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const WorkProject &project)
 {
     auto *header = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(project.title, Kit::TextStyle::title2, card);
+    QLabel *title = Kit::plainLabel(project.title, Kit::TextStyle::boldTitle2, card);
     title->setObjectName(QStringLiteral("projectTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
     title->setWordWrap(true);
     header->addWidget(title, 1);
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editProject"), card);
@@ -213,7 +201,7 @@ void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id,
     if (tasksHeader->isOpen())
         for (qsizetype i = 0; i < s.tasks.size(); ++i) {
             const WorkTask t = s.tasks[i];
-            QPushButton *row = rowButton(QStringLiteral("projectTask:%1").arg(i), t.title, card);
+            QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectTask:%1").arg(i), t.title, card);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(18, 4, 0, 4);
             line->addWidget(Kit::plainLabel(t.title, Kit::TextStyle::body, row), 1);
@@ -239,7 +227,7 @@ void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const QUu
         for (qsizetype i = 0; i < s.appointments.size(); ++i) {
             const CalendarItem item = s.appointments[i];
             const QString text = item.title + QStringLiteral(" · ") + startText(item.start);
-            QPushButton *row = rowButton(QStringLiteral("projectAppointment:%1").arg(i), text, card);
+            QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectAppointment:%1").arg(i), text, card);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(18, 4, 0, 4);
             line->addWidget(Kit::plainLabel(text, Kit::TextStyle::body, row), 1);

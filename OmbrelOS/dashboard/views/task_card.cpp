@@ -55,8 +55,7 @@ struct TaskCards::Metrics {
     {
         static const Metrics m = [] {
             Metrics x;
-            x.title = Kit::font(Kit::TextStyle::body);
-            x.title.setBold(true);
+            x.title = Kit::font(Kit::TextStyle::boldBody);
             x.caption = Kit::font(Kit::TextStyle::caption);
             x.small = Kit::font(Kit::TextStyle::caption);
             x.small.setPixelSize(10);

@@ -9,6 +9,7 @@
 #include "office/workstations.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QFrame>
@@ -17,15 +18,6 @@
 namespace {
 // A character at half size in a 36 × 44 frame.
 QWidget *smallAvatar(const Appearance &look, QWidget *parent) { return new FigureThumbnail(look, QSize(36, 44), parent); }
-
-// White at 4 % over the window, rounded; the caller's layout sets the margin.
-QFrame *cardFrame(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("teamCard", true);
-    frame->setStyleSheet(QStringLiteral("QFrame[teamCard=\"true\"] { background: rgba(255,255,255,10); border-radius: 12px; }"));
-    return frame;
-}
 
 QString stationState(const World &world, const QString &name)
 {
@@ -40,14 +32,6 @@ QString reportDate(Instant at)
            + Text::locale().toString(when.time(), QStringLiteral("HH:mm"));
 }
 
-QLabel *bold(const QString &text, QWidget *parent)
-{
-    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::body, parent);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
 } // namespace
 
 TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -95,13 +79,13 @@ void TeamOverviewView::refreshSoon() { m_soon.request(); }
 
 QWidget *TeamOverviewView::card(const QString &name, const QString &caption, const QString &state)
 {
-    QFrame *frame = cardFrame(m_body);
+    QFrame *frame = new Kit::Panel(m_body, 12);
     frame->setAccessibleName(name);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 14, 14, 14);
     row->addWidget(smallAvatar(Workstations::appearance(m_store.world(), name), frame));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(bold(name, frame));
+    texts->addWidget(Kit::plainLabel(name, Kit::TextStyle::boldBody, frame));
     texts->addWidget(Kit::secondaryLabel(caption, Kit::TextStyle::caption, frame));
     row->addLayout(texts);
     row->addStretch();
@@ -135,7 +119,7 @@ void TeamOverviewView::refresh()
 // its function now, and its latest report.
 QFrame *TeamOverviewView::agentCard(const Bot &agent)
 {
-    QFrame *frame = cardFrame(m_body);
+    QFrame *frame = new Kit::Panel(m_body, 12);
     const QString key = agent.id.toString(QUuid::WithoutBraces);
     frame->setAccessibleName(agent.name);
     auto *col = new QVBoxLayout(frame);
@@ -144,7 +128,7 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
     auto *row = new QHBoxLayout;
     row->addWidget(smallAvatar(Workstations::appearance(m_store.world(), agent.name), frame));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(bold(agent.name, frame));
+    texts->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::boldBody, frame));
     texts->addWidget(Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame));
     row->addLayout(texts);
     row->addStretch();

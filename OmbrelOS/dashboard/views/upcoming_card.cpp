@@ -5,6 +5,7 @@
 #include "dashboard/upcoming.h"
 #include "dashboard/views/dashboard_card.h"
 #include "dashboard/views/dashboard_view.h"
+#include "ui/buttons.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -60,17 +61,11 @@ QWidget *make(const Services &services, DashboardView *frame, const QList<Briefi
     Store *store = &services.store;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Dashboard::Upcoming u = rows[i];
-        auto *row = Kit::name(new QPushButton(card), QStringLiteral("upcoming:%1").arg(i), u.item.title);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+        auto *row = Kit::RowButton::withFace(QStringLiteral("upcoming:%1").arg(i), u.item.title, card);
         auto *lines = new QVBoxLayout(row);
         lines->setContentsMargins(0, 5, 0, 5);
         lines->setSpacing(5);
-        QLabel *title = Kit::plainLabel(u.item.title, Kit::TextStyle::body, row);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
+        QLabel *title = Kit::plainLabel(u.item.title, Kit::TextStyle::boldBody, row);
         title->setWordWrap(true);
         lines->addWidget(title);
         lines->addWidget(Kit::plainLabel(startText(u.item.start), Kit::TextStyle::caption, row));

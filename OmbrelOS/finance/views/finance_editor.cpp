@@ -9,7 +9,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 
@@ -76,7 +75,7 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     buildFooter(stack);
 
     // The pickers list the active space's projects and clients as they are.
-    connect(&store, &Store::worldChanged, this, [this] { QTimer::singleShot(0, this, &FinanceEditor::refresh); });
+    connect(&store, &Store::worldChanged, this, [this] { m_soon.request(); });
     refresh();
 }
 

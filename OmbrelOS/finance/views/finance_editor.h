@@ -4,6 +4,7 @@
 // "Cancelar" / "Guardar". It closes only after a successful save; the
 // working copy and the save live in FinanceEditorModel.
 #include "finance/services/entry_editor.h"
+#include "ui/coalesced.h"
 
 #include <QDialog>
 #include <functional>
@@ -47,4 +48,5 @@ private:
     Kit::Switch *m_hasDue = nullptr;
     QLabel *m_importNote = nullptr;
     QLabel *m_error = nullptr;
+    Kit::Coalesced m_soon{this, [this] { refresh(); }};
 };

@@ -2,7 +2,9 @@
 
 #include "finance/money.h"
 #include "finance/screen.h"
+#include "ui/buttons.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -52,10 +54,8 @@ FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::functi
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
 
-    auto *table = new QFrame;
+    auto *table = new Kit::Panel(nullptr, 10, 9 / 255.0);
     table->setObjectName(QStringLiteral("financeGridTable"));
-    table->setStyleSheet(QStringLiteral(
-        "#financeGridTable { background: rgba(255, 255, 255, 9); border-radius: 10px; }"));
     auto *stack = new QVBoxLayout(table);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -73,11 +73,7 @@ FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::functi
         const FinanceEntry &e = m_entries.at(i);
         const QString key = uuidText(e.id);
         auto *row = rowLayout();
-        QPushButton *title = Kit::button(e.title, QStringLiteral("financeGridTitle-") + key);
-        title->setFlat(true);
-        title->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; "
-                                            "padding: 0; }"));
-        title->setCursor(Qt::PointingHandCursor);
+        auto *title = new Kit::RowButton(e.title, QStringLiteral("financeGridTitle-") + key);
         connect(title, &QPushButton::clicked, this, [this, i] {
             if (m_edit)
                 m_edit(m_entries.at(i));

@@ -8,6 +8,7 @@
 #include "finance/views/finance_grid.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "ui/services.h"
 #include "world/store.h"
 
@@ -29,11 +30,8 @@ QLabel *note(const QString &text, const QString &objectName)
 
 QFrame *card(const QString &objectName, int radius)
 {
-    auto *frame = new QFrame;
+    auto *frame = new Kit::Panel(nullptr, radius);
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: rgba(255, 255, 255, 10); border-radius: %2px; }")
-                             .arg(objectName)
-                             .arg(radius));
     return frame;
 }
 

@@ -6,12 +6,11 @@
 #include "platform/background.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,40 +30,16 @@ struct DocumentsView::Job {
     std::atomic_int total{0};
 };
 
-namespace {
-// Shows a file dialog over its parent without a nested event loop; only a
-// confirmed choice reaches `chosen`.
-void showFileDialog(QFileDialog *dialog, const DocumentsView::Chosen &chosen)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &path) {
-        if (!path.isEmpty())
-            chosen(path);
-    });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-}
-} // namespace
-
 DocumentsView::FilePanels DocumentsView::systemPanels()
 {
     FilePanels panels;
     panels.open = [](QWidget *over, Chosen chosen) {
-        auto *dialog = new QFileDialog(over, QStringLiteral("Adicionar ficheiro"));
-        dialog->setObjectName(QStringLiteral("attachOpenPanel"));
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setDirectory(QDir::homePath());
-        showFileDialog(dialog, chosen);
+        Kit::openFilePanel(over, QStringLiteral("Adicionar ficheiro"), QStringLiteral("attachOpenPanel"),
+                           std::move(chosen));
     };
     panels.save = [](QWidget *over, const QString &proposed, Chosen chosen) {
-        auto *dialog = new QFileDialog(over, QStringLiteral("Exportar ficheiro"));
-        dialog->setObjectName(QStringLiteral("attachSavePanel"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setDirectory(QDir::homePath());
-        dialog->selectFile(proposed);
-        showFileDialog(dialog, chosen);
+        Kit::saveFilePanel(over, QStringLiteral("Exportar ficheiro"), QStringLiteral("attachSavePanel"), proposed,
+                           std::move(chosen));
     };
     return panels;
 }
@@ -182,19 +157,15 @@ void DocumentsView::rebuild()
 
 QWidget *DocumentsView::row(const WorkAttachment &attachment)
 {
-    auto *box = new QFrame(this);
+    auto *box = new Kit::Panel(this, 10);
     box->setObjectName(QStringLiteral("attachmentRow"));
-    box->setStyleSheet(QStringLiteral("QFrame#attachmentRow { background: rgba(255, 255, 255, 10); border-radius: 10px; }"));
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(14, 14, 14, 14);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel *name = Kit::plainLabel(attachment.name, Kit::TextStyle::body, box);
+    QLabel *name = Kit::plainLabel(attachment.name, Kit::TextStyle::boldBody, box);
     name->setObjectName(QStringLiteral("attachmentName"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
     // A file's name is as long as it was saved with: it wraps, so the three
     // buttons stay in the row.
     name->setWordWrap(true);

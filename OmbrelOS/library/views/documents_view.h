@@ -11,6 +11,7 @@
 #include "platform/pdf_helper.h"
 #include "ui/services.h"
 #include "ui/coalesced.h"
+#include "ui/file_panels.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,12 +28,9 @@ class Store;
 class DocumentsView final : public QWidget {
     Q_OBJECT
 public:
-    using Chosen = std::function<void(const QString &path)>;
     // The open and save panels; tests put in their own and answer with a path.
-    struct FilePanels {
-        std::function<void(QWidget *over, Chosen chosen)> open;
-        std::function<void(QWidget *over, const QString &proposed, Chosen chosen)> save;
-    };
+    using Chosen = Kit::FileChosen;
+    using FilePanels = Kit::FilePanels;
     static FilePanels systemPanels();
 
     explicit DocumentsView(const Services &services, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "tables/views/table_editor.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -93,9 +94,8 @@ void KnowledgeView::rebuild()
 
 QWidget *KnowledgeView::card(const Knowledge &page, const WorkspaceData &space)
 {
-    auto *box = new QFrame(this);
+    auto *box = new Kit::Panel(this, 12);
     box->setObjectName(QStringLiteral("knowledgeCard"));
-    box->setStyleSheet(QStringLiteral("QFrame#knowledgeCard { background: rgba(255, 255, 255, 10); border-radius: 12px; }"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);

@@ -3,6 +3,7 @@
 #include "editor/views/workspace_editor.h"
 #include "library/views/documents_view.h"
 #include "library/views/knowledge_view.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
@@ -107,10 +108,8 @@ void LibraryView::refreshNotes()
         if (note.archived)
             continue;
         any = true;
-        QPushButton *row = Kit::button(note.title, QStringLiteral("noteButton"), m_notes);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 0; }"));
+        auto *row = new Kit::RowButton(note.title, QStringLiteral("noteButton"), m_notes);
+        row->setPadding(4, 0);
         connect(row, &QPushButton::clicked, this, [this, note] {
             WorkspaceEditor::present(m_services.store, WorkspaceRecord(note), m_services.store.world().activeSpaceID, this);
         });

@@ -162,10 +162,7 @@ void MailView::rebuildPreview()
         line->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = Kit::plainLabel(h.title, Kit::TextStyle::body);
-        QFont bold = subject->font();
-        bold.setBold(true);
-        subject->setFont(bold);
+        QLabel *subject = Kit::plainLabel(h.title, Kit::TextStyle::boldBody);
         subject->setObjectName(QStringLiteral("mailSubject"));
         // Subjects and senders can be as long as anyone wrote them: they
         // wrap, so "Registar pedido" stays beside them in the sheet.

@@ -2,8 +2,10 @@
 
 #include "tables/table_list.h"
 #include "tables/views/table_editor.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/panel.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -75,17 +77,12 @@ void TablesView::rebuild()
     Kit::clearRows(m_list);
     const WorkspaceData data = m_store.world().workspace();
     for (const WorkTable &table : TableList::listed(data, m_archive)) {
-        auto *row = new QFrame;
+        auto *row = new Kit::Panel(nullptr, 12);
         row->setObjectName(QStringLiteral("tableRow"));
-        row->setStyleSheet(QStringLiteral("QFrame#tableRow { background: rgba(255, 255, 255, 10); border-radius: 12px; }"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(16, 16, 16, 16);
 
-        QPushButton *open = Kit::button(QString(), QStringLiteral("openTableButton"), row);
-        open->setAccessibleName(table.title);
-        open->setFlat(true);
-        open->setCursor(Qt::PointingHandCursor);
-        open->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+        auto *open = Kit::RowButton::withFace(QStringLiteral("openTableButton"), table.title, row);
         auto *label = new QVBoxLayout(open);
         label->setContentsMargins(0, 0, 0, 0);
         label->setSpacing(5);
@@ -100,8 +97,6 @@ void TablesView::rebuild()
         QLabel *counts = Kit::secondaryLabel(TableList::counts(table), Kit::TextStyle::caption, open);
         counts->setObjectName(QStringLiteral("tableCounts"));
         label->addWidget(counts);
-        for (QLabel *l : open->findChildren<QLabel *>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
         open->setMinimumHeight(label->sizeHint().height());
         open->setMinimumWidth(label->sizeHint().width());
         connect(open, &QPushButton::clicked, this, [this, table] { openEditor(table); });

@@ -1,0 +1,179 @@
+#include "ui/buttons.h"
+
+#include "ui/kit.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Kit {
+
+namespace {
+// The corners of a face button, its wash and its focus ring.
+constexpr qreal faceRadius = 8;
+
+// A button is polished once, just before it first shows, when its face is
+// built: from then on the widgets of the face take no mouse event.
+void leaveMouseToButton(QWidget *button, QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        for (QWidget *child : button->findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+} // namespace
+
+// ---- FaceButton --------------------------------------------------------------
+
+FaceButton::FaceButton(const QString &objectName, const QString &accessibleName, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    name(this, objectName, accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+bool FaceButton::event(QEvent *event)
+{
+    leaveMouseToButton(this, event);
+    return QAbstractButton::event(event);
+}
+
+void FaceButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), faceRadius, faceRadius);
+    paintFace(p, shape);
+    if (hasFocus())
+        paintFocusRing(p, rect(), faceRadius);
+}
+
+void FaceButton::paintFace(QPainter &p, const QPainterPath &shape)
+{
+    if (isDown() || underMouse())
+        p.fillPath(shape, QColor(255, 255, 255, isDown() ? 28 : 14));
+}
+
+void FaceButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        click();
+    else
+        QAbstractButton::keyPressEvent(event);
+}
+
+// ---- RowButton ---------------------------------------------------------------
+
+RowButton::RowButton(const QString &text, const QString &objectName, QWidget *parent)
+    : QPushButton(buttonText(text), parent)
+{
+    name(this, objectName, text);
+    setFlat(true);
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    restyle();
+}
+
+RowButton *RowButton::withFace(const QString &objectName, const QString &accessibleName, QWidget *parent)
+{
+    auto *row = new RowButton(QString(), objectName, parent);
+    row->setAccessibleName(accessibleName);
+    return row;
+}
+
+void RowButton::setPadding(int vertical, int horizontal)
+{
+    m_vertical = vertical;
+    m_horizontal = horizontal;
+    restyle();
+}
+
+void RowButton::setFill(const QColor &fill, int radius)
+{
+    m_fill = fill;
+    m_radius = radius;
+    restyle();
+}
+
+void RowButton::restyle()
+{
+    const QString background = m_fill.isValid() ? m_fill.name(QColor::HexArgb) : QStringLiteral("transparent");
+    setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; border-radius: %2px; text-align: left; "
+                                 "padding: %3px %4px; }")
+                      .arg(background)
+                      .arg(m_radius)
+                      .arg(m_vertical)
+                      .arg(m_horizontal));
+}
+
+bool RowButton::event(QEvent *event)
+{
+    leaveMouseToButton(this, event);
+    return QPushButton::event(event);
+}
+
+void RowButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(p, rect(), std::max(m_radius, 4));
+    }
+}
+
+// ---- ElidingButton -----------------------------------------------------------
+
+ElidingButton::ElidingButton(const QString &objectName, int widest, QWidget *parent)
+    : QPushButton(parent), m_widest(widest)
+{
+    name(this, objectName, QString());
+    setAutoDefault(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ElidingButton::setLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    m_line = line;
+    setAccessibleName(text);
+    setToolTip(plainToolTip(text));
+    fit();
+    updateGeometry();
+}
+
+QSize ElidingButton::sizeHint() const
+{
+    QSize hint = QPushButton::sizeHint();
+    hint.setWidth(chrome() + fontMetrics().horizontalAdvance(shortened(m_widest)));
+    return hint;
+}
+
+QSize ElidingButton::minimumSizeHint() const
+{
+    return {std::min(sizeHint().width(), chrome() + fontMetrics().horizontalAdvance(QStringLiteral("MMMMM…"))),
+            sizeHint().height()};
+}
+
+void ElidingButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    fit();
+}
+
+int ElidingButton::chrome() const { return QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+
+QString ElidingButton::shortened(int room) const { return fontMetrics().elidedText(m_line, Qt::ElideRight, room); }
+
+void ElidingButton::fit()
+{
+    const int room = std::min(m_widest, width() - chrome());
+    const QString shown = buttonText(shortened(std::max(room, 0)));
+    if (shown != text())
+        setText(shown);
+}
+
+} // namespace Kit

@@ -1,0 +1,314 @@
+// The kit's widgets that screens once made for themselves: the bold text
+// styles, a label cut to a number of lines, the face and row buttons, a
+// button cut to one line, the rounded panel and the file panels.
+#include "testing.h"
+#include "drive.h"
+
+#include "ui/buttons.h"
+#include "ui/file_panels.h"
+#include "ui/kit.h"
+#include "ui/lines_label.h"
+#include "ui/panel.h"
+
+#include <QAccessible>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// `w` drawn as it stands, over its parent's background.
+QImage picture(QWidget *w)
+{
+    const QRect area(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return w->window()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of the accent along the left edge, half-way down.
+bool ringAt(const QImage &image)
+{
+    const QColor accent = Kit::color(Kit::Color::accent);
+    for (int x = 0; x < 3; ++x) {
+        const QColor c = image.pixelColor(x, image.height() / 2);
+        if (qAbs(c.red() - accent.red()) < 40 && qAbs(c.green() - accent.green()) < 40 &&
+            qAbs(c.blue() - accent.blue()) < 40)
+            return true;
+    }
+    return false;
+}
+
+// A shown window of a solid colour to put a widget on.
+struct Stage {
+    QWidget window;
+    QVBoxLayout *column = new QVBoxLayout(&window);
+    Stage()
+    {
+        window.setAutoFillBackground(true);
+        QPalette p = window.palette();
+        p.setColor(QPalette::Window, QColor(30, 30, 30));
+        window.setPalette(p);
+        window.resize(320, 200);
+    }
+    template <class W>
+    W *put(W *w)
+    {
+        column->addWidget(w);
+        window.show();
+        drive::activate(&window);
+        drive::settle();
+        return w;
+    }
+};
+
+QString accessibleName(QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
+
+} // namespace
+
+TEST(KitWidgets, TheBoldStylesAreTheirPlainStylesInBold)
+{
+    const std::pair<Kit::TextStyle, Kit::TextStyle> pairs[] = {{Kit::TextStyle::body, Kit::TextStyle::boldBody},
+                                                               {Kit::TextStyle::caption, Kit::TextStyle::boldCaption},
+                                                               {Kit::TextStyle::title, Kit::TextStyle::boldTitle},
+                                                               {Kit::TextStyle::title2, Kit::TextStyle::boldTitle2}};
+    for (const auto &[plain, bold] : pairs) {
+        QFont expected = Kit::font(plain);
+        expected.setBold(true);
+        EXPECT_EQ(Kit::font(bold), expected) << int(bold);
+    }
+}
+
+// The lines drawn at a width: never wider than it, the last one allowed
+// ending in "…" when the text goes on, and the whole text for whoever reads
+// the label.
+TEST(KitWidgets, ALinesLabelCutsItsTextToItsLinesAndElidesTheLast)
+{
+    const QString words = QStringLiteral("Reunião de planeamento trimestral com a equipa ").repeated(6).trimmed();
+    const QString unbroken = QStringLiteral("X").repeated(200);
+    const int width = 180;
+    struct Case {
+        const char *what;
+        QString text;
+        int maxLines;
+        int lines;     // how many are drawn; -1: more than two
+        bool elided;   // the last one ends in "…"
+    } cases[] = {
+        {"short, room to spare", QStringLiteral("Almoço"), 2, 1, false},
+        {"line breaks are spaces", QStringLiteral("Um\nDois"), 0, 1, false},
+        {"long, cut to one line", words, 1, 1, true},
+        {"long, cut to two lines", words, 2, 2, true},
+        {"long, in full", words, 0, -1, false},
+        {"one long word, cut to two lines", unbroken, 2, 2, true},
+        {"one long word, in full", unbroken, 0, -1, false},
+    };
+    for (const Case &c : cases) {
+        Kit::LinesLabel label(c.text, Kit::font(Kit::TextStyle::body), c.maxLines);
+        const QStringList lines = label.lines(width);
+        if (c.lines < 0) {
+            EXPECT_GT(lines.size(), 2) << c.what;
+            EXPECT_EQ(QString(lines.join(QString())).remove(u' '), QString(c.text).remove(u' ')) << c.what;
+        } else {
+            EXPECT_EQ(lines.size(), c.lines) << c.what;
+        }
+        EXPECT_EQ(lines.last().endsWith(u'…'), c.elided) << c.what;
+        for (const QString &line : lines)
+            EXPECT_LE(label.fontMetrics().horizontalAdvance(line), width) << c.what;
+        const QFontMetrics fm(label.font());
+        EXPECT_EQ(label.heightForWidth(width), int(lines.size() - 1) * fm.lineSpacing() + fm.height()) << c.what;
+        EXPECT_LE(label.sizeHint().width(), 60 * fm.averageCharWidth() + 1) << c.what;
+        EXPECT_EQ(label.textFormat(), Qt::PlainText) << c.what;
+        EXPECT_EQ(accessibleName(&label), c.text) << c.what;
+    }
+    EXPECT_EQ(Kit::LinesLabel(QStringLiteral("Um\nDois"), Kit::font(Kit::TextStyle::body), 0).lines(width),
+              QStringList{QStringLiteral("Um Dois")});
+}
+
+// Pressed by the mouse anywhere on its face, by Space, Return and Enter;
+// the ring shows only while the keyboard is on it.
+TEST(KitWidgets, AFaceButtonIsPressedThroughItsFaceAndFromTheKeyboard)
+{
+    Stage stage;
+    auto *button = new Kit::FaceButton(QStringLiteral("openSpace"), QStringLiteral("Atelier"));
+    auto *face = new QVBoxLayout(button);
+    QLabel *name = Kit::plainLabel(QStringLiteral("Atelier"), Kit::TextStyle::headline, button);
+    face->addWidget(name);
+    button->setMinimumSize(200, 60);
+    stage.put(button);
+    int clicked = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&clicked] { ++clicked; });
+
+    EXPECT_EQ(button->objectName(), QStringLiteral("openSpace"));
+    EXPECT_EQ(accessibleName(button), QStringLiteral("Atelier"));
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    // The face's label takes no mouse event: the click lands on the button.
+    EXPECT_EQ(button->childAt(name->geometry().center()), nullptr);
+    drive::click(button);
+    EXPECT_EQ(clicked, 1);
+
+    button->clearFocus();
+    drive::settle();
+    EXPECT_FALSE(ringAt(picture(button)));
+    button->setFocus();
+    drive::settle();
+    EXPECT_TRUE(ringAt(picture(button)));
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        drive::key(button, key);
+    EXPECT_EQ(clicked, 4);
+}
+
+// Borderless and backgroundless unless given a fill; its text as typed, and
+// the ring while the keyboard is on it.
+TEST(KitWidgets, ARowButtonIsALineOfTheListUntilTheKeyboardIsOnIt)
+{
+    Stage stage;
+    auto *row = stage.put(new Kit::RowButton(QStringLiteral("Orçamento & propostas"), QStringLiteral("noteButton")));
+    EXPECT_EQ(row->text(), QStringLiteral("Orçamento && propostas"));
+    EXPECT_EQ(accessibleName(row), QStringLiteral("Orçamento & propostas"));
+    EXPECT_FALSE(row->autoDefault());
+    EXPECT_EQ(row->cursor().shape(), Qt::PointingHandCursor);
+
+    auto *face = stage.put(Kit::RowButton::withFace(QStringLiteral("tableRow"), QStringLiteral("Clientes")));
+    face->setMinimumHeight(40);
+    auto *line = new QHBoxLayout(face);
+    QLabel *title = Kit::plainLabel(QString(), Kit::TextStyle::body, face);
+    line->addWidget(title);
+    drive::settle();
+    EXPECT_EQ(accessibleName(face), QStringLiteral("Clientes"));
+    EXPECT_TRUE(face->text().isEmpty());
+    // Nothing drawn of its own: every pixel is the window's.
+    const QImage bare = picture(face);
+    EXPECT_EQ(bare.pixelColor(1, bare.height() / 2), QColor(30, 30, 30));
+    EXPECT_EQ(bare.pixelColor(bare.width() / 2, 1), QColor(30, 30, 30));
+    EXPECT_FALSE(ringAt(bare));
+
+    face->setFill(QColor(200, 0, 0), 6);
+    drive::settle();
+    EXPECT_EQ(picture(face).pixelColor(face->width() / 2, face->height() / 2), QColor(200, 0, 0));
+
+    face->setFocus();
+    drive::settle();
+    EXPECT_TRUE(ringAt(picture(face)));
+}
+
+// The whole text while it fits; cut with "…" to the widest allowed, and
+// shorter when the row gives less; read whole by assistive tools.
+TEST(KitWidgets, AnElidingButtonKeepsItsTextOnOneLine)
+{
+    const QString longName = QStringLiteral("Atelier Horizonte · Comunicação e Design para pequenas empresas");
+    struct Case {
+        const char *what;
+        QString text;
+        int width; // 0: its size hint
+        QString shown; // empty: cut, checked below
+    } cases[] = {
+        {"short", QStringLiteral("Estúdio"), 0, QStringLiteral("Estúdio")},
+        {"an ampersand", QStringLiteral("Tom & Jerry"), 0, QStringLiteral("Tom && Jerry")},
+        {"line breaks", QStringLiteral("Loja\nNorte"), 0, QStringLiteral("Loja Norte")},
+        {"long, at its size hint", longName, 0, QString()},
+        {"long, in a narrow row", longName, 90, QString()},
+    };
+    for (const Case &c : cases) {
+        Stage stage;
+        auto *button = new Kit::ElidingButton(QStringLiteral("spaceButton"), 160);
+        button->setLine(c.text);
+        stage.column->addWidget(button, 0, Qt::AlignLeft);
+        stage.put(button);
+        if (c.width > 0)
+            button->setFixedWidth(c.width);
+        drive::settle();
+        EXPECT_EQ(accessibleName(button), c.text) << c.what;
+        EXPECT_EQ(button->line(), QString(c.text).replace(u'\n', u' ')) << c.what;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << c.what;
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(button->text(), c.shown) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(button->text().endsWith(u'…')) << c.what;
+        const int room = c.width > 0 ? c.width : 160;
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), room) << c.what;
+        EXPECT_LE(button->minimumSizeHint().width(), button->sizeHint().width()) << c.what;
+    }
+}
+
+// White at its lightness inside the rounded corners, nothing outside them;
+// clipped, its content is cut to the corners as well.
+TEST(KitWidgets, APanelIsARoundedWashOverWhatLiesBehind)
+{
+    Stage stage;
+    auto *panel = new Kit::Panel(nullptr, 12, 0.5);
+    panel->setFixedSize(100, 60);
+    stage.put(panel);
+    const QImage image = picture(panel);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(30, 30, 30));
+    const QColor middle = image.pixelColor(50, 30);
+    EXPECT_NEAR(middle.red(), (30 + 255) / 2, 2);
+    EXPECT_EQ(middle.red(), middle.blue());
+
+    panel->setFill(QColor(0, 120, 0));
+    drive::settle();
+    EXPECT_EQ(picture(panel).pixelColor(50, 30), QColor(0, 120, 0));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0, 120, 0)); // for what is drawn on it
+    EXPECT_TRUE(panel->mask().isEmpty());
+    panel->setClipped(true);
+    EXPECT_FALSE(panel->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(panel->mask().contains(QPoint(50, 30)));
+}
+
+// A file panel opens over its owner without waiting for the answer; only a
+// confirmed choice reaches the screen, and the panel goes away once closed.
+TEST(KitWidgets, AFilePanelOpensWindowModalAndAnswersOnlyAConfirmedChoice)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = folder.filePath(QStringLiteral("logo.png"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        const char *what;
+        bool save;
+        bool confirm;
+    } cases[] = {{"open, confirmed", false, true}, {"open, cancelled", false, false},
+                 {"save, confirmed", true, true}, {"save, cancelled", true, false}};
+    for (const Case &c : cases) {
+        QWidget owner;
+        owner.show();
+        QStringList chosen;
+        const auto answer = [&chosen](const QString &path) { chosen << path; };
+        QPointer<QFileDialog> panel =
+            c.save ? Kit::saveFilePanel(&owner, QStringLiteral("Exportar cópia"), QStringLiteral("exportPanel"),
+                                        QStringLiteral("campus.json"), answer)
+                   : Kit::openFilePanel(&owner, QStringLiteral("Escolher imagem"), QStringLiteral("imagePanel"), answer,
+                                        QStringLiteral("Imagens PNG (*.png)"));
+        ASSERT_TRUE(panel) << c.what;
+        EXPECT_TRUE(panel->isVisible()) << c.what;
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal) << c.what;
+        EXPECT_EQ(panel->parentWidget(), &owner) << c.what;
+        EXPECT_EQ(panel->objectName(), QString::fromUtf8(c.save ? "exportPanel" : "imagePanel")) << c.what;
+        EXPECT_EQ(panel->windowTitle(), QString::fromUtf8(c.save ? "Exportar cópia" : "Escolher imagem")) << c.what;
+        EXPECT_EQ(panel->acceptMode(), c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen) << c.what;
+        EXPECT_EQ(panel->fileMode(), c.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile) << c.what;
+        EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir::home().canonicalPath()) << c.what;
+        if (!c.save) {
+            EXPECT_EQ(panel->nameFilters(), QStringList{QStringLiteral("Imagens PNG (*.png)")}) << c.what;
+        }
+        EXPECT_TRUE(chosen.isEmpty()) << c.what;
+
+        const QString target = c.save ? folder.filePath(QStringLiteral("campus.json")) : existing;
+        if (c.confirm) {
+            panel->selectFile(target);
+            static_cast<QDialog *>(panel.data())->accept(); // the panel's own check of the choice
+        } else {
+            panel->reject();
+        }
+        drive::settle();
+        EXPECT_EQ(chosen, c.confirm ? QStringList{target} : QStringList()) << c.what;
+        EXPECT_TRUE(panel.isNull()) << c.what << ": a closed panel goes away";
+    }
+}
