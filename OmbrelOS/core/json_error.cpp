@@ -20,11 +20,25 @@ QString DecodeError::message() const
 
 QString Context::path() const
 {
+    // No record nests this deep: a longer path (a document nested hundreds
+    // of levels) is shown by its first and last steps, which are all a
+    // reader can use of it.
+    constexpr size_t first = 6, last = 4, longest = 12;
+    const size_t n = steps.size();
+    const bool cut = n > longest;
     QString p;
     size_t name = 0;
-    for (const Step &s : steps) {
+    for (size_t i = 0; i < n; ++i) {
+        const Step &s = steps[i];
+        const bool hasName = !s.key && s.index < -1;
+        if (cut && i >= first && i < n - last) {
+            if (i == first)
+                p += QChar(u'…');
+            name += hasName ? 1 : 0;
+            continue;
+        }
         if (s.key || s.index == -3) {
-            if (!p.isEmpty())
+            if (!p.isEmpty() && !p.endsWith(QChar(u'…')))
                 p += QLatin1Char('.');
             p += s.key ? QString(QLatin1StringView(s.key)) : names[name++];
         } else if (s.index >= 0) {

@@ -57,6 +57,9 @@ bool hasLoneHalf(std::string_view t)
 {
     bool afterFirstHalf = false;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
+        // A first half is followed at once by the escape of its second.
+        if (afterFirstHalf && t[i] != '\\')
+            return true;
         if (t[i] != '\\')
             continue;
         if (t[i + 1] != 'u' || i + 6 > t.size()) {

@@ -125,14 +125,16 @@ namespace {
 static_assert(simdjson::SIMDJSON_PADDING <= readPadding);
 constexpr qsizetype padding = readPadding;
 
-// The token of a value as it lies in the text, without the blanks after it.
-std::string_view token(od::value &v)
+// A token as the parser gives it, without the blanks after it.
+std::string_view withoutBlanks(std::string_view t)
 {
-    std::string_view t = v.raw_json_token();
     while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t'))
         t.remove_suffix(1);
     return t;
 }
+
+// The token of a value as it lies in the text, without the blanks after it.
+std::string_view token(od::value &v) { return withoutBlanks(v.raw_json_token()); }
 
 // A value of the kind that was asked for, which the parser could not read.
 [[noreturn]] void badlyWritten(od::json_type kind, od::value &v, const Context &c)
@@ -580,19 +582,23 @@ private:
     }
 }
 
-// A top value that is no list or object: checked to be well written, then
-// refused.
-[[noreturn]] void scalarRoot(od::document &doc)
+// A top value that is no list or object: checked to be well written and
+// alone in the text, then refused.
+[[noreturn]] void scalarRoot(od::document &doc, const char *end)
 {
     od::json_type kind;
     if (doc.type().get(kind) != simdjson::SUCCESS)
         notJson("um valor está mal escrito");
+    // The value's token with the blanks after it: whatever lies past them
+    // follows the document (the parser checks that only for some values).
+    std::string_view raw;
+    const bool alone = doc.raw_json_token().get(raw) == simdjson::SUCCESS && raw.data() + raw.size() >= end;
     error_code e = simdjson::SUCCESS;
     switch (kind) {
     case od::json_type::number: {
         double d;
         e = doc.get_double().get(d);
-        if (e && isNumber(doc.raw_json_token().value_unsafe()))
+        if (e && e != simdjson::TRAILING_CONTENT && isNumber(withoutBlanks(raw)))
             badText(QStringLiteral("O documento contém um número que não pode ser lido com exatidão."));
         break;
     }
@@ -616,6 +622,8 @@ private:
     default:
         break;
     }
+    if (e == simdjson::TRAILING_CONTENT || (!e && !alone))
+        notJson("há mais conteúdo depois do fim do documento");
     if (e)
         notJson("um valor está mal escrito");
     throw DecodeError(QStringLiteral("O documento não é um objeto nem uma lista JSON."), QString());
@@ -630,7 +638,7 @@ void readOnce(const char *data, size_t size, size_t capacity, Callback<void(Valu
     od::value top;
     if (const error_code e = doc.get_value().get(top)) {
         if (e == simdjson::SCALAR_DOCUMENT_AS_VALUE)
-            scalarRoot(doc);
+            scalarRoot(doc, data + size);
         scanFailed(e);
     }
     Context c;

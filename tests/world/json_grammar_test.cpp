@@ -64,7 +64,7 @@ TEST(JsonGrammar, AnEscapedHalfOfAPairIsNoText)
     };
     const Case cases[] = {
         {R"("\ud83d\ude00")", false}, {R"("a\u00e9b")", false}, {R"("\\ud800")", false}, {R"("plain")", false},
-        {R"("\ud800")", true}, {R"("\udc00")", true}, {R"("\ud800x")", true},
+        {R"("\ud800")", true}, {R"("\udc00")", true}, {R"("\ud800x")", true}, {R"("\ud83dx\ude00")", true},
         {R"("\ud83d\ude00\ude00")", true}, {R"("\ud800\n")", true}, {R"("\ud800\u0041")", true},
         {R"("\uD83D\uDE00")", false}, {R"("\uDBFF")", true},
     };
