@@ -1,6 +1,7 @@
 // Encoding and decoding whole worlds of about 1, 10 and 50 MB (the last
 // mostly attachments), against copying the same bytes.
 #include "bench_support.h"
+#include "world/world_codec.h"
 
 #include <QCoreApplication>
 #include <cstring>

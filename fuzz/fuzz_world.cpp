@@ -4,6 +4,7 @@
 // encodes to text that reads back to the very same bytes. Reading in place,
 // as start-up does, takes and refuses exactly the same documents.
 #include "world/world.h"
+#include "world/world_codec.h"
 
 #include <cstdio>
 #include <cstdlib>

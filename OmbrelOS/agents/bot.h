@@ -3,7 +3,7 @@
 // standing instructions, an optional look and an optional local function.
 // Tasks and runs refer to it by id, the desk map by name.
 #include "agents/local_function.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "office/studio.h"
 
 struct Bot {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // The routine office work an agent may do without any AI service.
 enum class LocalFunction { none, briefing, deadlines, monthlyPlanning, financial };

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // The state of one AI run. Runs move only forward: running -> review ->
 // done or cancelled, or running -> failed or cancelled.

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // One line of the Architect conversation of a space. `role` is free text:
 // the program writes "user" and "assistant", and sends it as the message

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // Ties one event series of the desktop calendars to a project, a client
 // and a task of the space. `id` is the series' link identifier (calendar

@@ -3,7 +3,7 @@
 // name with the platform's domain, normalised on every read) and the Admin
 // API token, trimmed. It lives only in the keyring (ShopifyVault), never in
 // the world document.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 struct ShopifyCredentials {
     QString shop;

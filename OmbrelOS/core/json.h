@@ -1,24 +1,16 @@
 #pragma once
 // The one JSON codec of the program. Writing goes through json::Writer
-// (compact or indented, keys in declaration order); reading goes once
-// through the text with simdjson's On-Demand parser, straight into the
-// records, and fails the whole document, with the path of the bad value,
-// on the first problem. Records declare their fields once:
-//
-//   template <class F> static void fields(F &&f)
-//   { f("id", &WorkTask::id); f("title", &WorkTask::title); ... }
-//
-// A std::optional member is an optional key (missing or null reads as
-// absent, absent is not written); any other member is required.
+// (core/json_writer.h); reading goes once through the text with simdjson's
+// On-Demand parser (core/json_read.cpp), straight into the records, and
+// fails the whole document, with the path of the bad value, on the first
+// problem (json::DecodeError, core/json_error.h). Records declare their
+// fields once (core/json_fwd.h); the generic parts that drive both
+// directions from that declaration are in core/json_impl.h.
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QString>
-#include <QUuid>
-#include <QHash>
-#include <QAnyStringView>
 #include <QUtf8StringView>
-#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -26,10 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/decimal.h"
-#include "core/identity.h"
-#include "core/instant.h"
+#include "core/json_error.h"
+#include "core/json_fwd.h"
+#include "core/json_writer.h"
 
 namespace json {
 
@@ -41,10 +32,8 @@ inline constexpr qsizetype readPadding = 64;
 // file or the database, with readPadding after it.
 QByteArray textBuffer(qsizetype size);
 
-// A value of the document being read, where the parser stands. Only the
-// codec sees inside it; everything else reads it through the functions
-// below, each of which reads it through once.
-class Value;
+// Whole documents are one JSON object or list, nested at most this deep.
+inline constexpr int maxDepth = 256;
 
 // A callable passed down without being copied (it lives in the caller's
 // frame for the whole call).
@@ -64,147 +53,6 @@ public:
 private:
     void *m_object;
     R (*m_call)(void *, A...);
-};
-
-// Where the text of large lists written by one compact encoding lies, for
-// the next. A list is known by its element storage: the cache holds a copy
-// of the list, so while an entry lives that storage cannot be changed (any
-// change through the list detaches it) nor freed and reused by another
-// list. A list still sharing it is therefore the same list, and its text can
-// be copied. The cache keeps no text of its own: its entries point into the
-// last encoding's output, which it shares, so an encoder holds one copy of
-// the document between encodings.
-class TextCache {
-public:
-    // Below this many bytes of freshly encoded text a list is cheaper to
-    // write again than to remember.
-    static constexpr qsizetype minimumBytes = 4096;
-
-    struct Entry {
-        std::shared_ptr<const void> owner;
-        qsizetype size = 0;
-        qsizetype offset = 0;     // in the last text, or in the one being written when `current`
-        qsizetype length = 0;
-        qsizetype nextOffset = 0; // where the encoding under way copied it
-        quint64 generation = 0;
-        bool current = false;
-    };
-
-    const Entry *find(const void *storage, qsizetype size);
-    // The text of `e`: in the last encoding's text, or when `current` at
-    // `e.offset` of the text being written.
-    QByteArrayView lastText(const Entry &e) const { return QByteArrayView(m_text).sliced(e.offset, e.length); }
-    void copiedTo(const Entry &e, qsizetype at) { const_cast<Entry &>(e).nextOffset = at; }
-    void keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, qsizetype at, qsizetype length);
-    // The encoding is over and wrote `text`: forget every list it did not
-    // use; the others now lie in `text`, which is shared, not copied.
-    void finish(const QByteArray &text);
-    // Forgets everything (the text written was dropped).
-    void clear();
-    // Grows with every hit, so a list can tell whether its parts were
-    // copied (it is then not worth remembering whole).
-    quint64 hits() const { return m_hits; }
-    qsizetype count() const { return m_entries.size(); }
-
-private:
-    QHash<const void *, Entry> m_entries;
-    QByteArray m_text;
-    quint64 m_generation = 1;
-    quint64 m_hits = 0;
-};
-
-class Writer {
-public:
-    explicit Writer(bool pretty = false);
-    // Writes into `buffer`'s storage, so a caller encoding again and again
-    // does not fault in fresh memory each time.
-    Writer(bool pretty, QByteArray buffer);
-    void reserve(qsizetype bytes) { ensure(bytes); }
-
-    // Compact writers only: remember and reuse the text of large lists.
-    void setCache(TextCache *cache) { m_cache = m_pretty ? nullptr : cache; }
-    TextCache *cache() const { return m_cache; }
-    qsizetype size() const { return m_len; }
-    // Bytes copied from text made before this encoding (attachment base64).
-    qsizetype copiedBytes() const { return m_copied; }
-    // A whole value written earlier by a writer in the same mode.
-    void rawValue(QByteArrayView text);
-    // The remembered text of a list, copied: true when there was one.
-    bool cachedList(const void *storage, qsizetype size);
-    // Base64 text kept with its bytes: copied as it stands.
-    void base64(const QByteArray &text);
-
-    void beginObject();
-    void endObject();
-    void beginArray();
-    void endArray();
-    void key(const char *asciiKey);
-    void key(const QString &k);
-
-    void string(const QString &s);
-    void string(QStringView s);
-    void asciiString(const char *s, qsizetype n); // text known to need no escaping
-    void boolean(bool b);
-    void integer(qint64 n);
-    void number(double d);
-    // A number already spelt as JSON digits (an exact decimal).
-    void numberText(QByteArrayView digits);
-
-    QByteArray take()
-    {
-        m_out.resize(m_len);
-        m_p = nullptr;
-        m_len = 0;
-        return std::move(m_out);
-    }
-
-private:
-    void beforeValue();
-    void newline();
-    void ensure(qsizetype extra)
-    {
-        if (m_len + extra > m_out.size())
-            grow(extra);
-    }
-    void grow(qsizetype extra);
-    void put(char c)
-    {
-        ensure(1);
-        m_p[m_len++] = c;
-    }
-    void put(const char *s, qsizetype n);
-    QByteArray m_out; // capacity; the text is its first m_len bytes
-    char *m_p = nullptr;
-    qsizetype m_len = 0;
-    qsizetype m_copied = 0;
-    TextCache *m_cache = nullptr;
-    bool m_pretty;
-    bool m_needComma = false;
-    bool m_afterKey = false;
-    bool m_empty = true;
-    int m_depth = 0;
-};
-
-// The reader's failure: a Portuguese reason and where in the document.
-// A text that is no JSON document at all (malformed, cut short, nested too
-// deep, not UTF-8, a number that cannot be read exactly) is told apart from
-// a document of the wrong shape: the first kind is reported wherever in the
-// text it lies, before any complaint about the shape.
-class DecodeError : public std::exception {
-public:
-    enum class Kind { shape, text };
-    DecodeError(QString reason, QString path, Kind kind = Kind::shape);
-    const QString &reason() const { return m_reason; }
-    const QString &path() const { return m_path; }
-    bool badText() const { return m_kind == Kind::text; }
-    QString message() const; // reason and path, for the user
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_reason;
-    QString m_path;
-    Kind m_kind;
-    QByteArray m_what;
 };
 
 // Where the reader is, for error messages.
@@ -248,17 +96,11 @@ private:
     Context &m_c;
 };
 
-// Scalars.
-void write(Writer &w, const QString &v);
-void write(Writer &w, bool v);
-void write(Writer &w, qint64 v);
-void write(Writer &w, int v);
-void write(Writer &w, double v);
-void write(Writer &w, const QUuid &v);
-void write(Writer &w, Instant v);
-void write(Writer &w, const Bytes &v);
-void write(Writer &w, const Decimal &v);
+// A value of the document being read (json::Value) is where the parser
+// stands. Only the codec sees inside it; everything else reads it through
+// the functions here, each of which reads it through once.
 
+// Scalars (their writing is the writer's).
 void read(Value &v, QString &out, Context &c);
 void read(Value &v, bool &out, Context &c);
 void read(Value &v, qint64 &out, Context &c);
@@ -387,14 +229,3 @@ void readEnum(Value &v, E &out, Context &c, const EnumTable<E, N> &table)
 }
 
 } // namespace json
-
-// Declares a record's read and write; the definitions come from
-// JSON_RECORD_IMPL in its .cpp.
-#define JSON_RECORD(Type)                                                  \
-    namespace json {                                                       \
-    void write(Writer &w, const Type &v);                                  \
-    void read(Value &v, Type &out, Context &c);                            \
-    }
-#define JSON_RECORD_IMPL(Type)                                             \
-    void json::write(Writer &w, const Type &v) { writeRecord(w, v); }      \
-    void json::read(Value &v, Type &out, Context &c) { readRecord(v, out, c); }

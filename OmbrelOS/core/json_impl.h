@@ -8,23 +8,22 @@
 
 namespace json {
 
+// A copy of a list, kept by the writer's text cache while its text is.
+template <class T>
+std::shared_ptr<const void> copyOfList(const void *list)
+{
+    return std::make_shared<const QList<T>>(*static_cast<const QList<T> *>(list));
+}
+
 template <class T>
 void write(Writer &w, const QList<T> &list)
 {
-    TextCache *cache = list.isEmpty() ? nullptr : w.cache();
-    if (cache && w.cachedList(list.constData(), list.size()))
-        return;
-    const quint64 hits = cache ? cache->hits() : 0;
-    const qsizetype copied = w.copiedBytes();
-    w.beginArray();
-    const qsizetype start = w.size() - 1;
+    Writer::ListMark mark;
+    if (!w.beginList(list.constData(), list.size(), mark))
+        return; // its text copied from the last encoding
     for (const T &x : list)
         write(w, x);
-    w.endArray();
-    // A list made mostly of remembered parts or of attachment text is not
-    // remembered again whole.
-    if (cache && cache->hits() == hits && w.size() - start - (w.copiedBytes() - copied) >= TextCache::minimumBytes)
-        cache->keep(list.constData(), list.size(), std::make_shared<const QList<T>>(list), start, w.size() - start);
+    w.endList(mark, &list, &copyOfList<T>);
 }
 
 template <class T>
@@ -254,7 +253,6 @@ void readRecord(Value &v, R &r, Context &c)
 
 // Whole documents: one JSON object or list in UTF-8, nested at most
 // maxDepth deep, and nothing after it. `root` reads the top value.
-inline constexpr int maxDepth = 256;
 void readDocument(QByteArrayView bytes, Callback<void(Value &, Context &)> root);
 // The same from text the caller no longer needs: read where it lies, its
 // storage grown first when it lacks the room the parser reads past the end.
@@ -285,3 +283,8 @@ T decode(QByteArrayView bytes)
 }
 
 } // namespace json
+
+// Defines a record's read and write, declared by JSON_RECORD in its header.
+#define JSON_RECORD_IMPL(Type)                                             \
+    void json::write(Writer &w, const Type &v) { writeRecord(w, v); }      \
+    void json::read(Value &v, Type &out, Context &c) { readRecord(v, out, c); }

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // One file attached to a space, its whole content kept in the world.
 // Attachments are never removed, only archived.

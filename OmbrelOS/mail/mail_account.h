@@ -2,7 +2,7 @@
 // The connection data of a space's mailbox as the user typed it. It lives
 // only in the keyring (MailVault), never in the world document, so the
 // password reaches neither the database, the backups nor a campus export.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 struct MailAccount {
     QString host;     // a bare server name: no scheme, port or path

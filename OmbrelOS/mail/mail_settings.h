@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // What a space keeps about its mail connection: the account of the last
 // successful read (never its password) and when that read happened.

@@ -3,7 +3,7 @@
 // the keyring: the stored connection of a space, the service's replies,
 // and one prepared import waiting for the user's approval.
 #include "core/decimal.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "finance/finance.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // and wall pieces, and the look of the characters. Coordinates are cells:
 // x counts columns (0 at the left), y rows (0 at the top of the plan).
 // Colours are stored as palette colour names.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 // it through this interface only; the desktop centre in use and the
 // in-memory fake of the tests both answer to it.
 #include "core/instant.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QList>
 #include <QMap>

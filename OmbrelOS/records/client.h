@@ -2,7 +2,7 @@
 // Client dossiers, knowledge pages, monthly content routines and saved
 // project templates of a space. Plain values identified by `id`: they
 // accept any content, the screens and operations that use them check it.
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "records/task.h"
 
 struct WorkClient {

@@ -3,7 +3,7 @@
 // appointments and inbox requests. They point to other records by id and
 // check nothing themselves; the default constructor is the blank value the
 // reader fills, the other constructors make a new record with a new id.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 struct WorkProject {
     QUuid id;

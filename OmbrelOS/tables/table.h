@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // The kinds of a table column; `number` and `money` are the numeric kinds,
 // the only ones a `formula` column may take as operands.

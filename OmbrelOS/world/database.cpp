@@ -1,5 +1,6 @@
 #include "world/database.h"
 
+#include "core/json.h"
 #include "core/product.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // The world document kept as the one row of one SQLite table. A thin
 // wrapper around one connection: it makes the file and the table, reads the
 // row and replaces it whole; it knows nothing of migrations or backups.
-#include "world/world.h"
+#include "world/world_codec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,6 +3,7 @@
 
 #include "world/campus.h"
 #include "world/database.h"
+#include "core/json.h"
 #include "core/product.h"
 
 #include <QFile>

@@ -115,30 +115,3 @@ struct World {
     }
 };
 JSON_RECORD(World)
-
-namespace WorldCodec {
-// The largest document the store writes, as its row or as a copy: SQLite's
-// default limit on one value. Anything larger is refused before it is read.
-inline constexpr qsizetype maxBytes = 1'000'000'000;
-
-QByteArray encode(const World &world, bool pretty = false);
-World decode(QByteArrayView bytes); // throws json::DecodeError
-// The same from text no longer needed, read where it lies (its storage
-// grown first when it lacks json::readPadding bytes after the text).
-World decodeInPlace(QByteArray &text);
-
-// Encodes successive versions of one world, compactly. Large lists still
-// shared with the version encoded last are copied from the text written
-// then, so saving a commit costs mostly what the commit changed. Between
-// encodings it holds that one text (the cache points into it). The text is
-// the same as encode()'s.
-class Encoder {
-public:
-    // Valid until the next call.
-    const QByteArray &encode(const World &world);
-
-private:
-    json::TextCache m_cache;
-    QByteArray m_text;
-};
-} // namespace WorldCodec

@@ -3,6 +3,7 @@
 #include "clients/dossier.h"
 #include "clients/routine.h"
 #include "finance/book.h"
+#include "world/world_codec.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 
 #include "editor/services/workspace_editor_model.h"
 #include "core/json_impl.h"
+#include "world/world_codec.h"
 
 #include <QJsonArray>
 

@@ -3,6 +3,7 @@
 
 #include "office/office_layout.h"
 #include "world/world.h"
+#include "world/world_codec.h"
 
 namespace {
 const QString decision = QStringLiteral("Escritório instalado: seis espaços, postos atribuídos e área criativa. "

@@ -1,5 +1,6 @@
 #include "campus_fixture.h"
 #include "records/saving.h"
+#include "world/world_codec.h"
 
 using fixture::refusal;
 using fixture::task;

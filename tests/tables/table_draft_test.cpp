@@ -7,6 +7,7 @@
 #include "tables/cells.h"
 #include "tables/services/table_draft.h"
 #include "world/store.h"
+#include "world/world_codec.h"
 
 #include <QTemporaryDir>
 

@@ -4,6 +4,7 @@
 #include "testing.h"
 
 #include "world/world.h"
+#include "world/world_codec.h"
 
 namespace fixtures {
 

@@ -3,6 +3,7 @@
 
 #include "records/reference.h"
 #include "world/campus.h"
+#include "world/world_codec.h"
 
 #include <QRegularExpression>
 

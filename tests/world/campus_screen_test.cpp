@@ -3,6 +3,7 @@
 
 #include "world/campus.h"
 #include "world/campus.h"
+#include "world/world_codec.h"
 
 namespace {
 

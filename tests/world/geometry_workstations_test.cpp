@@ -4,6 +4,7 @@
 
 #include "office/grid.h"
 #include "world/world.h"
+#include "world/world_codec.h"
 
 #include <limits>
 

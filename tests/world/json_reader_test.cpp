@@ -76,6 +76,10 @@ TEST(JsonReader, TextsFollowTheGrammar)
         {"single quotes", "['a']"},
         {"a bad word", "[nul]"},
         {"an object where the list ends", R"(["a"})"},
+        {"a word after a top text", R"(""x)"},
+        {"a bracket after a top text", R"("a"])"},
+        {"a word after a top number", "1 x"},
+        {"a second top value", "true false"},
     };
     for (const Bad &b : bad) {
         const QString why = readRefusal<QList<QString>>(b.json);
@@ -199,6 +203,34 @@ TEST(JsonReader, ABrokenTextIsReportedBeforeTheShapeOfWhatItHolds)
         const QString why = readRefusal<QList<WorkCheck>>(c.json);
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.name << ": " << why.toStdString();
     }
+}
+
+TEST(JsonReader, ARefusalSaysWhatAndWhereInAFewWords)
+{
+    // A path through hundreds of nested values is shown by its first and
+    // last steps; a path of twelve steps, deeper than records nest, whole.
+    struct Case {
+        const char *name;
+        QByteArray json;
+        const char *message;
+    };
+    const auto badWordUnder = [](int lists) -> QByteArray {
+        return R"({"x":)" + QByteArray(lists, '[') + "tru" + QByteArray(lists, ']') + "}";
+    };
+    const Case cases[] = {
+        {"a top text", R"("a")", "O documento não é um objeto nem uma lista JSON."},
+        {"a top text and more", R"("a"])", "O documento não é JSON válido: há mais conteúdo depois do fim do documento."},
+        {"a top number past a double", "1e999\n", "O documento contém um número que não pode ser lido com exatidão."},
+        {"300 nested lists", QByteArray(300, '[') + QByteArray(300, ']'),
+         "O documento tem valores encaixados a mais de 256 níveis (em [0][0][0][0][0][0]…[0][0][0][0])."},
+        {"300 nested objects", QByteArray(R"({"a":)").repeated(300) + "1" + QByteArray(300, '}'),
+         "O documento tem valores encaixados a mais de 256 níveis (em a.a.a.a.a.a…a.a.a.a)."},
+        {"twelve steps", badWordUnder(11),
+         "O documento não é JSON válido: um valor está mal escrito (em x[0][0][0][0][0][0][0][0][0][0][0])."},
+        {"thirteen steps", badWordUnder(12), "O documento não é JSON válido: um valor está mal escrito (em x[0][0][0][0][0]…[0][0][0][0])."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readRefusal<WorkCheck>(c.json), QString::fromUtf8(c.message)) << c.name;
 }
 
 TEST(JsonReader, ALargeListReadTwiceFromTheSameTextIsOneList)

@@ -1,6 +1,7 @@
 #include "json_cases.h"
 
 #include "world/world.h"
+#include "world/world_codec.h"
 
 using testing_json::keysOf;
 

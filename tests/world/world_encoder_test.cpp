@@ -2,6 +2,7 @@
 
 #include "core/json_impl.h"
 #include "world/campus.h"
+#include "world/world_codec.h"
 
 #include <algorithm>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "agents/services/openai_gateway.h"
 #include "agents/text_ai.h"
 #include "core/error.h"
+#include "core/json_error.h"
 #include "platform/ai_key.h"
 #include "world/store.h"
 

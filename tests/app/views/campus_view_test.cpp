@@ -8,6 +8,7 @@
 #include "ui/space_icon_picker.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "world/world_codec.h"
 
 #include <QFile>
 #include <QLineEdit>

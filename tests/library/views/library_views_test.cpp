@@ -16,6 +16,7 @@
 #include "platform/pdf_helper.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "world/world_codec.h"
 
 #include <QCheckBox>
 #include <QComboBox>

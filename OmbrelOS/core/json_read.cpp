@@ -1,137 +1,21 @@
+// Reading: one pass with simdjson's On-Demand parser over a padded text,
+// straight into the records, and the walk of values whose shape is not
+// declared. The only unit that sees the parser.
+#include "core/huge_pages.h"
+#include "core/json_faults.h"
+#include "core/json_grammar.h"
 #include "core/json_impl.h"
-#include "core/identity.h"
 #include "core/text.h"
 
 #include <simdjson.h>
 #include <array>
-#include <charconv>
-#include <string>
-#include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <limits>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include <string>
 
 namespace json {
 
-// ---- Writer -------------------------------------------------------------
-
-Writer::Writer(bool pretty) : m_pretty(pretty) {}
-
-Writer::Writer(bool pretty, QByteArray buffer) : m_out(std::move(buffer)), m_pretty(pretty)
-{
-    // resize within the capacity keeps the storage (and leaves it as is)
-    m_out.resize(m_out.capacity());
-    m_p = m_out.data();
-}
-
-void Writer::rawValue(QByteArrayView text)
-{
-    beforeValue();
-    put(text.constData(), text.size());
-    m_copied += text.size();
-    m_needComma = true;
-    m_empty = false;
-}
-
-bool Writer::cachedList(const void *storage, qsizetype size)
-{
-    const TextCache::Entry *e = m_cache ? m_cache->find(storage, size) : nullptr;
-    if (!e)
-        return false;
-    beforeValue();
-    const qsizetype at = m_len;
-    if (e->current) {
-        // written earlier in this same text (a list shared by two places)
-        ensure(e->length);
-        std::memcpy(m_p + m_len, m_p + e->offset, size_t(e->length));
-        m_len += e->length;
-    } else {
-        const QByteArrayView text = m_cache->lastText(*e);
-        put(text.constData(), text.size());
-        m_cache->copiedTo(*e, at);
-    }
-    m_copied += e->length;
-    m_needComma = true;
-    m_empty = false;
-    return true;
-}
-
-void Writer::base64(const QByteArray &text)
-{
-    asciiString(text.constData(), text.size());
-    m_copied += text.size();
-}
-
-void Writer::numberText(QByteArrayView digits)
-{
-    beforeValue();
-    put(digits.constData(), digits.size());
-    m_needComma = true;
-    m_empty = false;
-}
-
-// ---- Text cache -----------------------------------------------------------
-
-const TextCache::Entry *TextCache::find(const void *storage, qsizetype size)
-{
-    const auto it = m_entries.find(storage);
-    if (it == m_entries.end() || it->size != size)
-        return nullptr;
-    if (!it->current)
-        it->generation = m_generation;
-    ++m_hits;
-    return &*it;
-}
-
-void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, qsizetype at, qsizetype length)
-{
-    m_entries.insert(storage, Entry{std::move(owner), size, at, length, at, m_generation, true});
-}
-
-void TextCache::finish(const QByteArray &text)
-{
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->generation != m_generation) {
-            it = m_entries.erase(it);
-            continue;
-        }
-        if (!it->current)
-            it->offset = it->nextOffset;
-        it->current = false;
-        ++it;
-    }
-    m_text = text;
-    ++m_generation;
-}
-
-void TextCache::clear()
-{
-    m_entries.clear();
-    m_text = QByteArray();
-}
-
-namespace {
-// A whole world is written into, or read from, fresh memory; in huge pages
-// it costs a few page faults instead of one per 4 KB.
-void preferHugePages(char *p, qsizetype size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr qsizetype huge = qsizetype(2) << 20;
-    if (size >= 4 * huge) {
-        const auto first = (quintptr(p) + huge - 1) & ~quintptr(huge - 1);
-        const auto last = (quintptr(p) + quintptr(size)) & ~quintptr(huge - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-    }
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(size);
-#endif
-}
-} // namespace
+using namespace grammar;
 
 QByteArray textBuffer(qsizetype size)
 {
@@ -142,280 +26,7 @@ QByteArray textBuffer(qsizetype size)
     return text;
 }
 
-void Writer::grow(qsizetype extra)
-{
-    const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
-    m_out.resize(capacity);
-    m_p = m_out.data();
-    preferHugePages(m_p, capacity);
-}
-
-void Writer::put(const char *s, qsizetype n)
-{
-    ensure(n);
-    std::memcpy(m_p + m_len, s, size_t(n));
-    m_len += n;
-}
-
-void Writer::newline()
-{
-    ensure(1 + 2 * m_depth);
-    m_p[m_len++] = '\n';
-    for (int i = 0; i < m_depth; ++i) {
-        m_p[m_len++] = ' ';
-        m_p[m_len++] = ' ';
-    }
-}
-
-void Writer::beforeValue()
-{
-    if (m_afterKey) {
-        m_afterKey = false;
-        return;
-    }
-    if (m_needComma)
-        put(',');
-    if (m_pretty && m_depth > 0)
-        newline();
-}
-
-void Writer::beginObject()
-{
-    beforeValue();
-    put('{');
-    ++m_depth;
-    m_needComma = false;
-    m_empty = true;
-}
-
-void Writer::endObject()
-{
-    --m_depth;
-    if (m_pretty && !m_empty)
-        newline();
-    put('}');
-    m_needComma = true;
-    m_empty = false;
-}
-
-void Writer::beginArray()
-{
-    beforeValue();
-    put('[');
-    ++m_depth;
-    m_needComma = false;
-    m_empty = true;
-}
-
-void Writer::endArray()
-{
-    --m_depth;
-    if (m_pretty && !m_empty)
-        newline();
-    put(']');
-    m_needComma = true;
-    m_empty = false;
-}
-
-void Writer::key(const char *asciiKey)
-{
-    beforeValue();
-    const qsizetype n = qsizetype(std::strlen(asciiKey));
-    ensure(n + 6);
-    m_p[m_len++] = '"';
-    std::memcpy(m_p + m_len, asciiKey, size_t(n));
-    m_len += n;
-    if (m_pretty)
-        put("\" : ", 4);
-    else
-        put("\":", 2);
-    m_afterKey = true;
-    m_empty = false;
-}
-
-void Writer::key(const QString &k)
-{
-    string(QStringView(k));
-    if (m_pretty)
-        put(" : ", 3);
-    else
-        put(':');
-    m_afterKey = true;
-    m_empty = false;
-}
-
-void Writer::string(const QString &s) { string(QStringView(s)); }
-
-void Writer::string(QStringView s)
-{
-    beforeValue();
-    static const char hex[] = "0123456789abcdef";
-    const char16_t *p = s.utf16();
-    const qsizetype n = s.size();
-    // worst case: 3 UTF-8 bytes per UTF-16 unit, or 6 for an escape
-    ensure(n * 6 + 2);
-    char *o = m_p + m_len;
-    *o++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = p[i];
-        if (c < 0x80) {
-            if (c >= 0x20 && c != '"' && c != '\\' && c != '/') {
-                *o++ = char(c);
-                continue;
-            }
-            switch (c) {
-            case '"': *o++ = '\\'; *o++ = '"'; continue;
-            case '\\': *o++ = '\\'; *o++ = '\\'; continue;
-            case '/': *o++ = '\\'; *o++ = '/'; continue;
-            case '\n': *o++ = '\\'; *o++ = 'n'; continue;
-            case '\r': *o++ = '\\'; *o++ = 'r'; continue;
-            case '\t': *o++ = '\\'; *o++ = 't'; continue;
-            case '\b': *o++ = '\\'; *o++ = 'b'; continue;
-            case '\f': *o++ = '\\'; *o++ = 'f'; continue;
-            default:
-                *o++ = '\\'; *o++ = 'u'; *o++ = '0'; *o++ = '0';
-                *o++ = hex[c >> 4]; *o++ = hex[c & 15];
-                continue;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
-        }
-        if (c < 0x800) {
-            *o++ = char(0xC0 | (c >> 6));
-            *o++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *o++ = char(0xE0 | (c >> 12));
-            *o++ = char(0x80 | ((c >> 6) & 0x3F));
-            *o++ = char(0x80 | (c & 0x3F));
-        } else {
-            *o++ = char(0xF0 | (c >> 18));
-            *o++ = char(0x80 | ((c >> 12) & 0x3F));
-            *o++ = char(0x80 | ((c >> 6) & 0x3F));
-            *o++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    *o++ = '"';
-    m_len = o - m_p;
-    m_needComma = true;
-    m_empty = false;
-}
-
-void Writer::asciiString(const char *s, qsizetype n)
-{
-    beforeValue();
-    ensure(n + 2);
-    m_p[m_len++] = '"';
-    std::memcpy(m_p + m_len, s, size_t(n));
-    m_len += n;
-    m_p[m_len++] = '"';
-    m_needComma = true;
-    m_empty = false;
-}
-
-void Writer::boolean(bool b)
-{
-    beforeValue();
-    if (b)
-        put("true", 4);
-    else
-        put("false", 5);
-    m_needComma = true;
-    m_empty = false;
-}
-
-void Writer::integer(qint64 n)
-{
-    beforeValue();
-    ensure(24);
-    const auto r = std::to_chars(m_p + m_len, m_p + m_len + 24, n);
-    m_len = r.ptr - m_p;
-    m_needComma = true;
-    m_empty = false;
-}
-
-void Writer::number(double d)
-{
-    beforeValue();
-    ensure(40);
-    char *b = m_p + m_len;
-    if (!std::isfinite(d)) {
-        *b++ = '0'; // JSON has no infinities; never produced by the program
-    } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
-        b = std::to_chars(b, b + 40, qint64(d)).ptr;
-    } else {
-        b = std::to_chars(b, b + 40, d).ptr; // shortest round-trip
-    }
-    m_len = b - m_p;
-    m_needComma = true;
-    m_empty = false;
-}
-
-void write(Writer &w, const Decimal &v)
-{
-    // Plain digits, a valid JSON number; not a number has no JSON form and
-    // is never stored.
-    if (v.isNaN())
-        return w.integer(0);
-    w.numberText(v.toString().toLatin1());
-}
-
-// ---- Errors -------------------------------------------------------------
-
-DecodeError::DecodeError(QString reason, QString path, Kind kind)
-    : m_reason(std::move(reason)), m_path(std::move(path)), m_kind(kind), m_what(message().toUtf8())
-{
-}
-
-QString DecodeError::message() const
-{
-    if (m_path.isEmpty())
-        return m_reason;
-    // "Falta um campo obrigatório (em bots[0].name)."
-    if (m_reason.endsWith(QLatin1Char('.')))
-        return m_reason.chopped(1) + QStringLiteral(" (em ") + m_path + QStringLiteral(").");
-    return m_reason + QStringLiteral(" (em ") + m_path + QLatin1Char(')');
-}
-
-QString Context::path() const
-{
-    QString p;
-    size_t name = 0;
-    for (const Step &s : steps) {
-        if (s.key || s.index == -3) {
-            if (!p.isEmpty())
-                p += QLatin1Char('.');
-            p += s.key ? QString(QLatin1StringView(s.key)) : names[name++];
-        } else if (s.index >= 0) {
-            p += QLatin1Char('[') + QString::number(s.index) + QLatin1Char(']');
-        } else {
-            p += QStringLiteral("[\"") + names[name++] + QStringLiteral("\"]");
-        }
-    }
-    return p;
-}
-
-void Context::fail(const QString &reason) const { throw DecodeError(reason, path()); }
-
-void Context::wrongType(const char *expected) const
-{
-    fail(QStringLiteral("Valor de tipo errado: esperava-se %1.").arg(QLatin1StringView(expected)));
-}
-
-void missingKey(Context &c) { c.fail(QStringLiteral("Falta um campo obrigatório.")); }
-void nullKey(Context &c) { c.fail(QStringLiteral("Um campo obrigatório está vazio (null).")); }
-
 bool sameLabel(const char16_t *label, const QString &text) { return Text::same(QString::fromUtf16(label), text); }
-
-void unknownLabel(const QString &text, Context &c)
-{
-    c.fail(QStringLiteral("Valor desconhecido «%1».").arg(text));
-}
-
-// ---- Reading ----------------------------------------------------------------
 
 namespace od = simdjson::ondemand;
 using simdjson::error_code;
@@ -514,177 +125,16 @@ namespace {
 static_assert(simdjson::SIMDJSON_PADDING <= readPadding);
 constexpr qsizetype padding = readPadding;
 
-// Failures of the text itself, said in words a user can read.
-[[noreturn]] void badText(const QString &reason, const QString &path = QString())
+// A token as the parser gives it, without the blanks after it.
+std::string_view withoutBlanks(std::string_view t)
 {
-    throw DecodeError(reason, path, DecodeError::Kind::text);
-}
-
-// The sorts of text that is no JSON at all: kept apart so that a document
-// cut short can be told as such whatever broke first.
-struct NotJson : DecodeError {
-    NotJson(const QString &what, const QString &path)
-        : DecodeError(QStringLiteral("O documento não é JSON válido: %1.").arg(what), path, Kind::text)
-    {
-    }
-};
-
-[[noreturn]] void notJson(const char *what, const Context *c = nullptr)
-{
-    throw NotJson(QString::fromUtf8(what), c ? c->path() : QString());
-}
-
-[[noreturn]] void notUtf8(const Context *c = nullptr)
-{
-    badText(QStringLiteral("O documento contém texto que não é UTF-8."), c ? c->path() : QString());
-}
-
-[[noreturn]] void tooDeep(const Context &c)
-{
-    badText(QStringLiteral("O documento tem valores encaixados a mais de %1 níveis.").arg(maxDepth), c.path());
-}
-
-[[noreturn]] void inexact(const Context &c)
-{
-    badText(QStringLiteral("O documento contém um número que não pode ser lido com exatidão."), c.path());
-}
-
-// The token of a value as it lies in the text, without the blanks after it.
-std::string_view token(od::value &v)
-{
-    std::string_view t = v.raw_json_token();
     while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t'))
         t.remove_suffix(1);
     return t;
 }
 
-// The grammar of a JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool isNumber(std::string_view t)
-{
-    size_t i = 0;
-    const size_t n = t.size();
-    const auto digits = [&] {
-        const size_t from = i;
-        while (i < n && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        return i > from;
-    };
-    if (i < n && t[i] == '-')
-        ++i;
-    if (i < n && t[i] == '0')
-        ++i;
-    else if (!digits())
-        return false;
-    if (i < n && t[i] == '.') {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        if (!digits())
-            return false;
-    }
-    return i == n;
-}
-
-int hexValue(const char *h)
-{
-    int v = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = h[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0)
-            return -1;
-        v = v * 16 + d;
-    }
-    return v;
-}
-
-// Whether a string token the parser refused holds a \u escape of half a
-// UTF-16 pair without its other half: text that is no UTF-8, rather than a
-// badly written escape.
-bool hasLoneHalf(std::string_view t)
-{
-    bool afterFirstHalf = false;
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i] != '\\')
-            continue;
-        if (t[i + 1] != 'u' || i + 6 > t.size()) {
-            if (afterFirstHalf)
-                return true;
-            ++i;
-            continue;
-        }
-        const int code = hexValue(t.data() + i + 2);
-        const bool first = code >= 0xD800 && code <= 0xDBFF, second = code >= 0xDC00 && code <= 0xDFFF;
-        if ((second && !afterFirstHalf) || (afterFirstHalf && !second))
-            return true;
-        afterFirstHalf = first;
-        i += 5;
-    }
-    return afterFirstHalf;
-}
-
-enum class Whole { yes, no, outOfRange };
-
-// Whether a JSON number's text is a whole number, and which, from its
-// digits alone.
-Whole wholeNumber(std::string_view t, int64_t &out)
-{
-    const bool negative = !t.empty() && t.front() == '-';
-    if (negative)
-        t.remove_prefix(1);
-    const size_t e = t.find_first_of("eE");
-    std::string_view mantissa = t.substr(0, e);
-    long long exponent = 0;
-    if (e != std::string_view::npos) {
-        std::string_view x = t.substr(e + 1);
-        const bool down = !x.empty() && x.front() == '-';
-        if (!x.empty() && (x.front() == '-' || x.front() == '+'))
-            x.remove_prefix(1);
-        for (const char d : x)
-            exponent = std::min(exponent * 10 + (d - '0'), 1000000000LL);
-        exponent = down ? -exponent : exponent;
-    }
-    // The digits without the point; the value is digits * 10^(exponent - decimals).
-    std::string digits;
-    long long decimals = 0;
-    const size_t point = mantissa.find('.');
-    if (point == std::string_view::npos) {
-        digits = std::string(mantissa);
-    } else {
-        digits = std::string(mantissa.substr(0, point)) + std::string(mantissa.substr(point + 1));
-        decimals = (long long)(mantissa.size() - point - 1);
-    }
-    const size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) {
-        out = 0;
-        return Whole::yes;
-    }
-    digits.erase(0, first);
-    // Digits past the units must all be zeros.
-    const long long units = (long long)digits.size() + exponent - decimals; // digits before the point
-    if (units < (long long)digits.size()) {
-        if (units <= 0 || digits.find_first_not_of('0', size_t(units)) != std::string::npos)
-            return Whole::no;
-        digits.resize(size_t(units));
-    }
-    if (units > 19)
-        return Whole::outOfRange;
-    digits.append(size_t(units - (long long)digits.size()), '0');
-    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
-    uint64_t value = 0;
-    for (const char d : digits) {
-        value = value * 10 + uint64_t(d - '0'); // at most 19 digits: no overflow of 64 bits
-    }
-    if (value > limit)
-        return Whole::outOfRange;
-    out = negative ? int64_t(0 - value) : int64_t(value);
-    return Whole::yes;
-}
+// The token of a value as it lies in the text, without the blanks after it.
+std::string_view token(od::value &v) { return withoutBlanks(v.raw_json_token()); }
 
 // A value of the kind that was asked for, which the parser could not read.
 [[noreturn]] void badlyWritten(od::json_type kind, od::value &v, const Context &c)
@@ -998,24 +448,6 @@ QUtf8StringView readUtf8(Value &v, Context &c)
     return QUtf8StringView(s.data(), qsizetype(s.size()));
 }
 
-// ---- Scalars --------------------------------------------------------------
-
-void write(Writer &w, const QString &v) { w.string(v); }
-void write(Writer &w, bool v) { w.boolean(v); }
-void write(Writer &w, qint64 v) { w.integer(v); }
-void write(Writer &w, int v) { w.integer(v); }
-void write(Writer &w, double v) { w.number(v); }
-void write(Writer &w, Instant v) { w.number(v.seconds); }
-
-void write(Writer &w, const QUuid &v)
-{
-    char text[36];
-    uuidChars(v, text);
-    w.asciiString(text, 36);
-}
-
-void write(Writer &w, const Bytes &v) { w.base64(v.base64()); }
-
 void read(Value &v, QString &out, Context &c) { out = v.r.text(readString(v, c, "texto")); }
 
 void read(Value &v, bool &out, Context &c)
@@ -1150,19 +582,23 @@ private:
     }
 }
 
-// A top value that is no list or object: checked to be well written, then
-// refused.
-[[noreturn]] void scalarRoot(od::document &doc)
+// A top value that is no list or object: checked to be well written and
+// alone in the text, then refused.
+[[noreturn]] void scalarRoot(od::document &doc, const char *end)
 {
     od::json_type kind;
     if (doc.type().get(kind) != simdjson::SUCCESS)
         notJson("um valor está mal escrito");
+    // The value's token with the blanks after it: whatever lies past them
+    // follows the document (the parser checks that only for some values).
+    std::string_view raw;
+    const bool alone = doc.raw_json_token().get(raw) == simdjson::SUCCESS && raw.data() + raw.size() >= end;
     error_code e = simdjson::SUCCESS;
     switch (kind) {
     case od::json_type::number: {
         double d;
         e = doc.get_double().get(d);
-        if (e && isNumber(doc.raw_json_token().value_unsafe()))
+        if (e && e != simdjson::TRAILING_CONTENT && isNumber(withoutBlanks(raw)))
             badText(QStringLiteral("O documento contém um número que não pode ser lido com exatidão."));
         break;
     }
@@ -1186,6 +622,8 @@ private:
     default:
         break;
     }
+    if (e == simdjson::TRAILING_CONTENT || (!e && !alone))
+        notJson("há mais conteúdo depois do fim do documento");
     if (e)
         notJson("um valor está mal escrito");
     throw DecodeError(QStringLiteral("O documento não é um objeto nem uma lista JSON."), QString());
@@ -1200,7 +638,7 @@ void readOnce(const char *data, size_t size, size_t capacity, Callback<void(Valu
     od::value top;
     if (const error_code e = doc.get_value().get(top)) {
         if (e == simdjson::SCALAR_DOCUMENT_AS_VALUE)
-            scalarRoot(doc);
+            scalarRoot(doc, data + size);
         scanFailed(e);
     }
     Context c;
@@ -1211,32 +649,6 @@ void readOnce(const char *data, size_t size, size_t capacity, Callback<void(Valu
     const char *at = nullptr;
     if (doc.current_location().get(at) != simdjson::OUT_OF_BOUNDS)
         notJson("há mais conteúdo depois do fim do documento");
-}
-
-// Whether the text ends inside a text or inside a list or object.
-bool cutShort(const char *p, size_t size)
-{
-    const char *const end = p + size;
-    qsizetype open = 0;
-    while (p < end) {
-        const char c = *p++;
-        if (c == '"') {
-            for (;;) {
-                if (p >= end)
-                    return true;
-                const char d = *p++;
-                if (d == '"')
-                    break;
-                if (d == '\\')
-                    ++p;
-            }
-        } else if (c == '[' || c == '{') {
-            ++open;
-        } else if (c == ']' || c == '}') {
-            --open;
-        }
-    }
-    return open > 0;
 }
 
 // Reads a padded text. A document of the wrong shape is first checked

@@ -1,0 +1,35 @@
+#pragma once
+// What a record's header needs to take part in the codec: the value types
+// its fields are made of, and the declaration of its read and write.
+// Records declare their fields once:
+//
+//   template <class F> static void fields(F &&f)
+//   { f("id", &WorkTask::id); f("title", &WorkTask::title); ... }
+//
+// A std::optional member is an optional key (missing or null reads as
+// absent, absent is not written); any other member is required. The codec
+// itself (core/json.h) is included only where a document is written or read.
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+#include "core/bytes.h"
+#include "core/decimal.h"
+#include "core/identity.h"
+#include "core/instant.h"
+
+namespace json {
+class Writer;
+class Value;
+class Context;
+} // namespace json
+
+// Declares a record's read and write; the definitions come from
+// JSON_RECORD_IMPL (core/json_impl.h) in its .cpp.
+#define JSON_RECORD(Type)                                                  \
+    namespace json {                                                       \
+    void write(Writer &w, const Type &v);                                  \
+    void read(Value &v, Type &out, Context &c);                            \
+    }

@@ -1,0 +1,38 @@
+#include "world/world_codec.h"
+#include "core/json_impl.h"
+
+namespace WorldCodec {
+QByteArray encode(const World &world, bool pretty)
+{
+    // Worlds change little between saves: start from the last size so the
+    // buffer is not regrown on every commit.
+    static thread_local qsizetype lastSize = 1 << 16;
+    json::Writer w(pretty);
+    w.reserve(lastSize + lastSize / 8);
+    json::write(w, world);
+    QByteArray out = w.take();
+    lastSize = out.size();
+    return out;
+}
+
+World decode(QByteArrayView bytes) { return json::decode<World>(bytes); }
+
+World decodeInPlace(QByteArray &text) { return json::decodeInPlace<World>(text); }
+
+const QByteArray &Encoder::encode(const World &world)
+{
+    // A fresh buffer: the last text is read while this one is written.
+    json::Writer w(false);
+    w.reserve(m_text.isEmpty() ? (1 << 16) : m_text.size() + m_text.size() / 8);
+    w.setCache(&m_cache);
+    try {
+        json::write(w, world);
+    } catch (...) {
+        m_cache.clear();
+        throw;
+    }
+    m_text = w.take();
+    m_cache.finish(m_text);
+    return m_text;
+}
+} // namespace WorldCodec
