@@ -52,7 +52,7 @@
 namespace {
 constexpr int kTasks = 2000;
 constexpr int kEvents = 5000;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 constexpr double kGoalMs = 250;
 const Instant kNow = Days::local(2026, 3, 16, 10);
 const char *kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
@@ -354,7 +354,7 @@ int parent(int argc, char **argv)
     }
     const std::map<std::string, double> off = runChild(false);
     const std::map<std::string, double> on = runChild(true);
-    std::printf("%-38s %10s %10s %8s %12s\n", "step (median of 3)", "off ms", "on ms", "on/off", "on - off ms");
+    std::printf("%-38s %10s %10s %8s %12s\n", "step (median of 5)", "off ms", "on ms", "on/off", "on - off ms");
     bool missing = false, over = false;
     for (const auto &[name, label] : kSteps) {
         if (!off.count(name) || !on.count(name)) {
