@@ -90,6 +90,35 @@ inline World makeWorld(qsizetype bytes)
     return w;
 }
 
+// A busy task list in the active space of `w`: `count` tasks spread over
+// the four statuses and priorities, with projects, checklists,
+// dependencies, deadlines around `now` and one agent for a third of them.
+inline void addTasks(World &w, Instant now, int count)
+{
+    const Bot agent(QStringLiteral("Ana"), QStringLiteral("Design"), QStringLiteral("Criativo"), QStringLiteral("Azul"),
+                    QString());
+    w.bots = {agent};
+    WorkspaceData d = w.workspace();
+    for (int p = 0; p < 20; ++p)
+        d.projects.append(WorkProject(QStringLiteral("Projeto %1").arg(p)));
+    for (int i = 0; i < count; ++i) {
+        WorkTask t(QStringLiteral("Preparar proposta comercial n.º %1 para o cliente do catálogo").arg(i));
+        t.status = WorkStatus(i % 4);
+        t.priority = WorkPriority(i % 3);
+        t.projectID = d.projects.at(i % 20).id;
+        if (i % 3 == 0)
+            t.agentID = agent.id;
+        if (i % 2 == 0)
+            t.due = Days::addDays(now, i % 30 - 10);
+        if (i % 5 == 0)
+            t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever")), WorkCheck(QStringLiteral("Enviar"), true)};
+        if (i > 0 && i % 7 == 0)
+            t.dependencyIDs = QList<QUuid>{d.tasks.at(i - 1).id};
+        d.tasks.append(t);
+    }
+    w.work = d;
+}
+
 // Prints the usual table and keeps each run's time per iteration and, when
 // it counts bytes, its bytes per second, for the figures every program
 // prints after the table. A benchmark run with repetitions keeps the median

@@ -40,30 +40,7 @@ struct Board {
 
     Board()
     {
-        store.commit([this](World &w) {
-            const Bot agent(QStringLiteral("Ana"), QStringLiteral("Design"), QStringLiteral("Criativo"),
-                            QStringLiteral("Azul"), QString());
-            w.bots = {agent};
-            WorkspaceData d = w.workspace();
-            for (int p = 0; p < 20; ++p)
-                d.projects.append(WorkProject(QStringLiteral("Projeto %1").arg(p)));
-            for (int i = 0; i < kTasks; ++i) {
-                WorkTask t(QStringLiteral("Preparar proposta comercial n.º %1 para o cliente do catálogo").arg(i));
-                t.status = WorkStatus(i % 4);
-                t.priority = WorkPriority(i % 3);
-                t.projectID = d.projects.at(i % 20).id;
-                if (i % 3 == 0)
-                    t.agentID = agent.id;
-                if (i % 2 == 0)
-                    t.due = Days::addDays(clock.now(), i % 30 - 10);
-                if (i % 5 == 0)
-                    t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever")), WorkCheck(QStringLiteral("Enviar"), true)};
-                if (i > 0 && i % 7 == 0)
-                    t.dependencyIDs = QList<QUuid>{d.tasks.at(i - 1).id};
-                d.tasks.append(t);
-            }
-            w.work = d;
-        });
+        store.commit([this](World &w) { bench::addTasks(w, clock.now(), kTasks); });
         auto *inner = new QWidget;
         auto *stack = new QVBoxLayout(inner);
         area = new TaskArea(store, clock, inner);

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "assistive.h"
 #include "drive.h"
 
 #include "agents/services/runner.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -750,6 +752,51 @@ TEST_F(BoardAccess, TheFocusedCardIsTheOneTheKeyboardIsOn)
     ASSERT_TRUE(next);
     EXPECT_EQ(next->text(QAccessible::Name), contract.title);
     EXPECT_FALSE(card(proposal.title)->state().focused);
+}
+
+// A screen reader hears of a rebuild as a whole: ten times the tasks send
+// no more accessibility events for the board, the grid or a commit.
+TEST_F(WorkAreas, TaskRebuildsSendAsManyAccessibilityEventsForTenTimesTheTasks)
+{
+    if (!assistive::bridged())
+        return;
+    auto click = [this](const QString &name) {
+        find<QAbstractButton>(name)->click();
+        drive::settle();
+    };
+    auto dropOne = [this] {
+        store->updateWorkspace([](WorkspaceData &d) { d.tasks.removeLast(); });
+        drive::settle();
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"board to grid", [&] { click(QStringLiteral("taskGridToggle")); }},
+        {"a commit under the grid", dropOne},
+        {"grid to board", [&] { click(QStringLiteral("taskGridToggle")); }},
+        {"a commit under the board", dropOne},
+        {"board to list", [&] { click(QStringLiteral("taskViewList")); }},
+    };
+    std::map<int, std::vector<std::pair<int, std::string>>> sent;
+    for (const int count : {40, 400}) {
+        store->updateWorkspace([&](WorkspaceData &d) {
+            d.tasks.clear();
+            for (int i = 0; i < count; ++i) {
+                WorkTask t(QStringLiteral("Tarefa %1").arg(i));
+                t.status = WorkStatus(i % 4);
+                d.tasks.append(t);
+            }
+        });
+        open(QStringLiteral("Tarefas"));
+        for (const auto &[name, step] : steps) {
+            assistive::Events events;
+            step();
+            sent[count].push_back({events.total(), events.said()});
+        }
+        frame.reset();
+        drive::settle();
+    }
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(sent[40][i].first, sent[400][i].first)
+            << steps[i].first << ": " << sent[40][i].second << "| " << sent[400][i].second;
 }
 
 } // namespace

@@ -1,0 +1,137 @@
+#pragma once
+// Tests of what widgets tell assistive tools. Qt's widgets send their
+// accessibility events only while a bridge to assistive tools is active,
+// and the offscreen platform has none: such a test runs itself again in a
+// child on an Xvfb display of its own, inside a private D-Bus session with
+// at-spi2-core's bus launcher, where Qt's bridge comes up; the events are
+// then counted there before the bridge sees them.
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+namespace assistive {
+
+inline const char *childMark() { return "OMBREL_ASSISTIVE_CHILD"; }
+
+// True in the child, once the bridge is up; in the test's own process,
+// runs the current test in such a child and reports its result as a
+// failure when it fails, then returns false: the caller returns.
+inline bool bridged()
+{
+    if (qEnvironmentVariableIsSet(childMark())) {
+        const bool started =
+            QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus")).isValid();
+        EXPECT_TRUE(started) << "the accessibility bus launcher did not start";
+        QElapsedTimer wait;
+        wait.start();
+        while (started && !QAccessible::isActive() && wait.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(QAccessible::isActive()) << "the accessibility bridge did not come up";
+        return QAccessible::isActive();
+    }
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    if (xvfb.isEmpty() || session.isEmpty()) {
+        ADD_FAILURE() << "Xvfb or dbus-run-session is missing (scripts/install-deps installs them)";
+        return false;
+    }
+    QProcess display;
+    display.setProgram(xvfb);
+    display.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1400x1000x24")});
+    display.setStandardErrorFile(QProcess::nullDevice());
+    display.start();
+    QElapsedTimer wait;
+    wait.start();
+    while (!display.canReadLine() && wait.elapsed() < 20000 && display.state() != QProcess::NotRunning)
+        display.waitForReadyRead(100);
+    const QByteArray number = display.readLine().trimmed();
+    if (number.isEmpty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return false;
+    }
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(childMark()), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(session, {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                                     QString::fromLatin1(test->name()))});
+    const bool finished = child.waitForFinished(240000);
+    const QByteArray said = child.readAll();
+    if (!finished)
+        child.kill();
+    display.terminate();
+    display.waitForFinished(3000);
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << "the run with the accessibility bridge failed:\n"
+        << said.toStdString();
+    return false;
+}
+
+// Every accessibility event the widgets send while it lives, by kind.
+class Events {
+public:
+    Events()
+    {
+        current() = this;
+        m_before = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (Events *counting = current())
+                ++counting->m_byKind[event->type()];
+        });
+    }
+    ~Events()
+    {
+        QAccessible::installUpdateHandler(m_before);
+        current() = nullptr;
+    }
+    Events(const Events &) = delete;
+    Events &operator=(const Events &) = delete;
+
+    int total() const
+    {
+        int n = 0;
+        for (const auto &[kind, count] : m_byKind)
+            n += count;
+        return n;
+    }
+    int count(QAccessible::Event kind) const
+    {
+        const auto at = m_byKind.find(kind);
+        return at == m_byKind.end() ? 0 : at->second;
+    }
+    // "kind × count" for a failure's message.
+    std::string said() const
+    {
+        std::string out;
+        for (const auto &[kind, count] : m_byKind)
+            out += "0x" + QString::number(int(kind), 16).toStdString() + "×" + std::to_string(count) + " ";
+        return out;
+    }
+
+private:
+    static Events *&current()
+    {
+        static Events *events = nullptr;
+        return events;
+    }
+    QAccessible::UpdateHandler m_before = nullptr;
+    std::map<QAccessible::Event, int> m_byKind;
+};
+
+} // namespace assistive
