@@ -7,6 +7,7 @@
 #include "testing.h"
 
 #include "world/store.h"
+#include "world/world_codec.h"
 
 #include <QDir>
 #include <QFile>
