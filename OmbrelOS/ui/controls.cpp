@@ -159,6 +159,9 @@ Segmented::Segmented(const QString &label, const QString &objectName, const QLis
     for (const Segment &s : segments) {
         QPushButton *b = button(s.text, s.objectName, this);
         b->setCheckable(true);
+        // Told apart from what it chooses ("Quadro", the view, and the
+        // board itself) by what the row stands for.
+        b->setAccessibleDescription(label);
         b->setMinimumWidth(10);
         m_group->addButton(b, int(m_buttons.size()));
         m_buttons.append(b);

@@ -1,15 +1,41 @@
 #include "ui/file_panels.h"
 
+#include "core/date_text.h"
+
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 
 namespace Kit {
 
 namespace {
 
+// The detailed view's dates, which Qt writes in the machine's locale
+// outside its catalogues, in European Portuguese like the rest of the panel.
+// Only what is shown changes: the panel still sorts by the real time.
+class PortugueseDates final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == modifiedColumn)
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                return modified.isValid() ? Text::abbreviatedDateTime(modified) : QString();
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int modifiedColumn = 3; // name, size, kind, date modified
+};
+
 QFileDialog *filePanel(QWidget *over, const QString &title, const QString &objectName, QFileDialog::AcceptMode mode)
 {
     auto *dialog = new QFileDialog(over, title);
+    dialog->setProxyModel(new PortugueseDates(dialog));
     dialog->setObjectName(objectName);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -1,6 +1,7 @@
 #include "ui/kit.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -196,6 +197,49 @@ QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
     label->setPixmap(symbolIcon(symbol, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *field, TextStyle style, QWidget *parent)
+{
+    // A label with a buddy reads '&' as a mnemonic, as a button does: it is
+    // doubled so that a name holding one shows as typed and grabs no key.
+    QLabel *label = plainLabel(buttonText(text), style, parent);
+    label->setBuddy(field);
+    return label;
+}
+
+void hiddenLabel(QWidget *field, const QString &text)
+{
+    QLabel *label = fieldLabel(text, field, TextStyle::body, field->parentWidget());
+    label->hide();
+}
+
+namespace {
+
+// The role a named region has, kept on the widget for the factory below.
+constexpr char regionRoleProperty[] = "kitAccessibleRole";
+
+QAccessibleInterface *regionInterface(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(regionRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
+}
+
+} // namespace
+
+void nameRegion(QAbstractScrollArea *area, const QString &name, Region kind)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(regionInterface);
+        return true;
+    }();
+    (void)installed;
+    area->setProperty(regionRoleProperty, int(kind == Region::chart ? QAccessible::Chart : QAccessible::Pane));
+    area->setAccessibleName(name);
 }
 
 QString buttonText(const QString &text)
@@ -578,6 +622,7 @@ void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
 {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(objectName);
+    nameRegion(scroll, stack->parentWidget() ? stack->parentWidget()->windowTitle() : QString());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 
+class QAbstractScrollArea;
 class QApplication;
 class QComboBox;
 class QDialog;
@@ -89,6 +90,25 @@ W *name(W *widget, const QString &objectName, const QString &visibleText)
     widget->setAccessibleName(visibleText);
     return widget;
 }
+// A plain label that names `field` for assistive tools: the field is
+// announced by this text (the label relation, through the label's buddy).
+// A pick list needs it: on this desktop a combo box is announced by the
+// value it shows, whatever its accessible name. The label must end up in
+// the same parent widget as the field, as it does in the same layout.
+QLabel *fieldLabel(const QString &text, QWidget *field, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// The same for a field whose label the design leaves out (a pick list that
+// shows only its choice): the label is there for assistive tools but not
+// shown. `field` must already have its parent.
+void hiddenLabel(QWidget *field, const QString &text);
+// What a scrolling area or a chart is to assistive tools.
+enum class Region {
+    pane,  // a scrolling section or list: a panel
+    chart, // a drawn chart
+};
+// Names a scrolling area (a Tab stop of its own) or a chart by the label it
+// stands under, and gives it the role of `kind`; without it, it is an
+// unnamed filler. Call it before anything asks for the widget's interface.
+void nameRegion(QAbstractScrollArea *area, const QString &name, Region kind = Region::pane);
 // A push button showing `text` verbatim, named as above; `symbol` adds an
 // icon. It is never auto-default: Return in a sheet's field presses no
 // button unless the sheet makes one answer it.
@@ -142,7 +162,7 @@ QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing = 14, int margin
 // left: frameless, never scrolling sideways, named `objectName`. `fill`
 // builds the form into its column (top-aligned, with room on the right for
 // the scroll bar) before the scroll area takes it, so that it is measured
-// whole.
+// whole. Assistive tools know the form by the sheet's title: set it first.
 void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
                const std::function<void(QVBoxLayout *form)> &fill);
 

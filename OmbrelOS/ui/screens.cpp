@@ -58,6 +58,7 @@ QDialog *placeholderSheet(QWidget *parent, const QString &objectName, const QStr
 {
     auto *sheet = new QDialog(parent);
     sheet->setObjectName(objectName);
+    sheet->setWindowTitle(title);
     QVBoxLayout *stack = Kit::sheetStack(sheet, 420, 16, 24);
     QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::title2, sheet);
     stack->addWidget(heading);

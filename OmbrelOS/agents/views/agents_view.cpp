@@ -193,6 +193,7 @@ QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks)
         QPushButton *prepare = Kit::button(QStringLiteral("Preparar proposta"),
                                            QStringLiteral("agentsPrepare_") + task.id.toString(QUuid::WithoutBraces),
                                            frame);
+        prepare->setAccessibleDescription(task.title);
         prepare->setEnabled(!busy);
         connect(prepare, &QPushButton::clicked, this, [this, task] { this->prepare(task); });
         row->addWidget(prepare);

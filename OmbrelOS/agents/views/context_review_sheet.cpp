@@ -58,6 +58,7 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
                                            QStringLiteral("contextReviewShowContext"), this);
         auto *scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("contextReviewScroll"));
+        Kit::nameRegion(scroll, QStringLiteral("Contexto exato"));
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QLabel *body = Kit::plainLabel(*text, Kit::TextStyle::caption);

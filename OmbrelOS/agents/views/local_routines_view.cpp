@@ -83,6 +83,7 @@ QWidget *LocalRoutinesView::agentCard(const Bot &agent)
     head->addWidget(badge);
     head->addStretch(1);
     QPushButton *now = Kit::button(QStringLiteral("Executar agora"), QStringLiteral("localRunNow"), frame);
+    now->setAccessibleDescription(agent.name);
     now->setEnabled(!agent.isSuspended() && agent.function() != LocalFunction::none);
     connect(now, &QPushButton::clicked, this, [this, agent] { run(agent); });
     head->addWidget(now);

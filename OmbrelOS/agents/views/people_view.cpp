@@ -54,7 +54,7 @@ QComboBox *textPicker(const QString &objectName, const QString &label, const QSt
 QHBoxLayout *labelled(const QString &label, QWidget *control)
 {
     auto *line = new QHBoxLayout;
-    QLabel *text = Kit::plainLabel(label);
+    QLabel *text = Kit::fieldLabel(label, control);
     text->setMinimumWidth(150);
     line->addWidget(text);
     line->addWidget(control, 1);
@@ -107,6 +107,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
     connect(newAgent, &QPushButton::clicked, this, &PeopleView::startNewAgent);
     left->addWidget(newAgent);
     auto *listScroll = new QScrollArea(column);
+    Kit::nameRegion(listScroll, QStringLiteral("Pessoas e agentes"));
     listScroll->setWidgetResizable(true);
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -128,6 +129,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
 
     m_formScroll = new QScrollArea(this);
     m_formScroll->setObjectName(QStringLiteral("peopleForm"));
+    Kit::nameRegion(m_formScroll, QString()); // named by the form's title
     m_formScroll->setWidgetResizable(true);
     m_formScroll->setFrameShape(QFrame::NoFrame);
     split->addWidget(m_formScroll, 1);
@@ -384,6 +386,7 @@ void PeopleView::buildHeader(QVBoxLayout *stack, QWidget *form)
     QLabel *title = Kit::plainLabel(m_core ? *m_core : existing() ? QStringLiteral("Editar funcionário") : QStringLiteral("Novo funcionário"),
                                     Kit::TextStyle::boldTitle);
     title->setObjectName(QStringLiteral("peopleTitle"));
+    m_formScroll->setAccessibleName(title->text());
     header->addWidget(title);
     header->addStretch();
     m_figure = new AvatarView(m_appearance, QString(), false, form);

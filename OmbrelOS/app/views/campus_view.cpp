@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/menu_button.h"
 #include "ui/panel.h"
 #include "ui/space_icon_picker.h"
 #include "world/campus.h"
@@ -69,6 +70,7 @@ CampusView::CampusView(Store &store, QWidget *parent)
 
     scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("spaces"));
+    Kit::nameRegion(scroll, QStringLiteral("Os teus espaços"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -208,9 +210,10 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     stack->addWidget(open);
 
     auto *actions = new QHBoxLayout;
-    QPushButton *symbols = Kit::button(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"), card);
-    auto *menu = new QMenu(symbols);
-    menu->setObjectName(QStringLiteral("symbolMenu"));
+    auto *symbols = new Kit::MenuButton(QStringLiteral("Alterar ícone"), QStringLiteral("changeSymbol"),
+                                        QStringLiteral("symbolMenu"), card);
+    symbols->setAccessibleDescription(space.name);
+    QMenu *menu = symbols->entries();
     for (const QString &name : SpaceIconPicker::symbols()) {
         QAction *entry = menu->addAction(Kit::symbolIcon(name, 16), name);
         entry->setObjectName(QStringLiteral("symbol:") + name);
@@ -218,11 +221,11 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
             store.commit([&](World &w) { Campus::setSymbol(w, id, name); });
         });
     }
-    symbols->setMenu(menu);
     actions->addWidget(symbols);
     actions->addStretch(1);
     if (Campus::removable(space)) {
         QPushButton *remove = Kit::button(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
+        remove->setAccessibleDescription(space.name);
         remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), 16, Kit::color(Kit::Color::red)));
         Kit::setTextColor(remove, Kit::Color::red);
         remove->setEnabled(!working);
@@ -242,6 +245,7 @@ QWidget *CampusView::archivedRow(const CampusSpace &space)
     line->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::body, row));
     line->addStretch(1);
     QPushButton *recoverButton = Kit::button(QStringLiteral("Recuperar"), QStringLiteral("recover"), row);
+    recoverButton->setAccessibleDescription(space.name);
     const QUuid id = space.id;
     connect(recoverButton, &QPushButton::clicked, this, [this, id] { recover(id); });
     line->addWidget(recoverButton);

@@ -104,6 +104,7 @@ void PersonPanel::addTasks(QVBoxLayout *stack, const QList<WorkTask> &tasks)
     stack->addWidget(header);
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("personTasks"));
+    Kit::nameRegion(scroll, QStringLiteral("Tarefas atribuídas"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

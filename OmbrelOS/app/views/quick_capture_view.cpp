@@ -12,6 +12,7 @@
 QuickCaptureView::QuickCaptureView(Store &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("quickCaptureSheet"));
+    setWindowTitle(QStringLiteral("Captura rápida"));
     QVBoxLayout *stack = Kit::sheetStack(this, 570, 16, 24);
 
     stack->addWidget(Kit::plainLabel(QStringLiteral("Captura rápida"), Kit::TextStyle::boldTitle2, this));

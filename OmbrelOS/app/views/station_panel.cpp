@@ -37,6 +37,7 @@ StationPanel::StationPanel(Store &store, std::function<void(const QString &)> pr
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("stationRows"));
+    Kit::nameRegion(scroll, QStringLiteral("Postos de trabalho"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *list = new QWidget(scroll);
@@ -99,12 +100,13 @@ void StationPanel::refresh()
         QWidget *list = m_rows->parentWidget();
         for (const QString &name : names) {
             auto *row = new QHBoxLayout;
-            QLabel *label = Kit::plainLabel(name, Kit::TextStyle::body, list);
-            label->setFixedWidth(160);
-            row->addWidget(label);
             auto *combo = Kit::name(new QComboBox(list), QStringLiteral("deskPicker"),
                                     QStringLiteral("Secretária · ") + name);
             combo->setToolTip(QStringLiteral("Secretária"));
+            combo->setAccessibleDescription(QStringLiteral("Secretária"));
+            QLabel *label = Kit::fieldLabel(name, combo, Kit::TextStyle::body, list);
+            label->setFixedWidth(160);
+            row->addWidget(label);
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(combo, &QComboBox::activated, this, [this, combo, name](int index) {
                 choose(name, combo->itemData(index).toString());

@@ -29,6 +29,7 @@ QLabel *secondary(const QString &text, Kit::TextStyle style, QWidget *parent)
 WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("welcomeSheet"));
+    setWindowTitle(QStringLiteral("O teu escritório começa aqui"));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     QVBoxLayout *stack = Kit::sheetStack(this, 650, 22, 30);
 

@@ -132,6 +132,7 @@ void ArchitectChatSheet::buildConversation(QVBoxLayout *stack)
 {
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("conversationList"));
+    Kit::nameRegion(scroll, QStringLiteral("Conversa"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);

@@ -71,6 +71,7 @@ QDialog *ArchitectEditorSheet::approvalSheet()
 {
     auto *sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("approvalSheet"));
+    sheet->setWindowTitle(QStringLiteral("Aprovar o novo espaço"));
     QVBoxLayout *col = Kit::sheetStack(sheet, 450, 18, 28);
     col->addWidget(Kit::plainLabel(QStringLiteral("Aprovar o novo espaço"), Kit::TextStyle::boldTitle2, sheet));
     QLabel *summary = Kit::plainLabel(m_model.approvalSummary(), Kit::TextStyle::body, sheet);

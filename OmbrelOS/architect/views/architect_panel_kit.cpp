@@ -43,10 +43,10 @@ QComboBox *picker(const QString &objectName, const QString &label, QVBoxLayout *
 {
     auto *row = new QVBoxLayout;
     row->setSpacing(4);
-    QLabel *title = Kit::plainLabel(label, Kit::TextStyle::body);
+    auto *combo = Kit::name(new QComboBox, objectName, label);
+    QLabel *title = Kit::fieldLabel(label, combo);
     title->setWordWrap(true);
     row->addWidget(title);
-    auto *combo = Kit::name(new QComboBox, objectName, label);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
     row->addWidget(combo);

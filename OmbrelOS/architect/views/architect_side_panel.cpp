@@ -63,6 +63,7 @@ QScrollArea *ArchitectSidePanel::buildPages()
     content->setObjectName(QStringLiteral("sidePanelContent"));
     auto *scroll = new MarginScroll(content, QMargins(padding, spacing, padding, padding), this);
     scroll->setObjectName(QStringLiteral("sidePanelScroll"));
+    Kit::nameRegion(scroll, QStringLiteral("Painel"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #sidePanelContent { background: transparent; }"));
     m_scroll = scroll;
     QVBoxLayout *col = scroll->column();

@@ -13,8 +13,8 @@ namespace {
 QComboBox *pickerRow(QGridLayout *grid, const QString &title, const QString &objectName)
 {
     const int row = grid->rowCount();
-    grid->addWidget(Kit::plainLabel(title), row, 0);
     auto *combo = Kit::name(new QComboBox, objectName, title);
+    grid->addWidget(Kit::fieldLabel(title, combo), row, 0);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(220);
     grid->addWidget(combo, row, 1, Qt::AlignLeft);

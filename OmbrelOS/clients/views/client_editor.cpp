@@ -86,8 +86,8 @@ void ClientEditor::buildBadge(QVBoxLayout *form)
 
     auto picker = [&](const QString &label, const QString &objectName) {
         auto *row = new QHBoxLayout;
-        row->addWidget(Kit::plainLabel(label));
         auto *box = Kit::name(new QComboBox, objectName, label);
+        row->addWidget(Kit::fieldLabel(label, box));
         row->addWidget(box, 1);
         form->addLayout(row);
         return box;

@@ -154,6 +154,7 @@ void ClientsView::openExternal(const CalendarItem &item)
         // The occurrence in brief, read-only.
         sheet = new QDialog(this);
         sheet->setObjectName(QStringLiteral("externalEventSheet"));
+        sheet->setWindowTitle(item.title);
         QVBoxLayout *stack = Kit::sheetStack(sheet, 380, 10, 22);
         stack->addWidget(Kit::plainLabel(item.title, Kit::TextStyle::title2, sheet));
         stack->addWidget(Kit::secondaryLabel(item.source, Kit::TextStyle::caption, sheet));
@@ -242,6 +243,7 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
     connect(open, &QPushButton::clicked, this, [this, clientID] { toggle(clientID); });
     row->addWidget(open, 1);
     QPushButton *editButton = Kit::button(QStringLiteral("Editar"), QStringLiteral("clientEdit-") + id, box);
+    editButton->setAccessibleDescription(client.name);
     connect(editButton, &QPushButton::clicked, this, [this, clientID] {
         if (const WorkClient *c = Clients::firstClient(m_store.world().workspace(), clientID))
             edit(*c);
@@ -249,6 +251,7 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
     row->addWidget(editButton);
     QPushButton *archiveButton = Kit::button(m_archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                              QStringLiteral("clientArchive-") + id, box);
+    archiveButton->setAccessibleDescription(client.name);
     connect(archiveButton, &QPushButton::clicked, this, [this, client] { archive(client); });
     row->addWidget(archiveButton);
     column->addLayout(row);
@@ -426,8 +429,8 @@ void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkCl
     });
     pickers->addWidget(month);
     pickers->addSpacing(12);
-    pickers->addWidget(Kit::plainLabel(QStringLiteral("Atribuir a"), Kit::TextStyle::body, box));
     auto *agent = Kit::name(new QComboBox(box), QStringLiteral("routineAgent"), QStringLiteral("Atribuir a"));
+    pickers->addWidget(Kit::fieldLabel(QStringLiteral("Atribuir a"), agent, Kit::TextStyle::body, box));
     Kit::fillPicker(agent, ClientRoutine::agentOptions(m_store.world()), m_agent);
     connect(agent, &QComboBox::activated, this, [this, agent](int i) { m_agent = agent->itemData(i).toString(); });
     pickers->addWidget(agent);

@@ -169,6 +169,8 @@ QWidget *ConnectionsView::card(const QString &title, const QString &symbol, cons
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     QPushButton *button = Kit::button(label, objectName + QStringLiteral("Button"), panel);
+    // Several cards say "Ligar" or "Abrir": the card's title tells them apart.
+    button->setAccessibleDescription(title);
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     row->addWidget(button, 0, Qt::AlignVCenter);
     return panel;
@@ -213,6 +215,7 @@ void ConnectionsView::open(const QString &setupCase)
     m_setup = setupCase;
     auto *sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("connectionSheet"));
+    sheet->setWindowTitle(QStringLiteral("Configuração deste espaço"));
     sheet->setFixedSize(760, 680);
     auto *stack = new QVBoxLayout(sheet);
     stack->setContentsMargins(24, 24, 24, 24);
@@ -227,6 +230,7 @@ void ConnectionsView::open(const QString &setupCase)
 
     auto *scroll = new QScrollArea(sheet);
     scroll->setObjectName(QStringLiteral("connectionSheetContent"));
+    Kit::nameRegion(scroll, QStringLiteral("Configuração deste espaço"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

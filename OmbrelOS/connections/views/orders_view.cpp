@@ -137,6 +137,7 @@ QWidget *OrdersView::orderCard(const LocalOrder &o, qsizetype index)
         orderItems(col, card, o);
     QPushButton *task = Kit::button(o.taskID ? QStringLiteral("Abrir tarefa") : QStringLiteral("Criar tarefa de acompanhamento"),
                                     QStringLiteral("orderTask"), card);
+    task->setAccessibleDescription(o.title);
     const QUuid id = o.id;
     connect(task, &QPushButton::clicked, this, [this, id] { QTimer::singleShot(0, this, [this, id] { openTask(id); }); });
     col->addWidget(task, 0, Qt::AlignLeft);
@@ -169,6 +170,8 @@ void OrdersView::orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &
     } else {
         auto *picker = Kit::name(new QComboBox(card), QStringLiteral("orderStatus"), QStringLiteral("Estado"));
         picker->setFixedWidth(210);
+        Kit::hiddenLabel(picker, QStringLiteral("Estado"));
+        picker->setAccessibleDescription(o.title);
         QList<std::pair<QString, QString>> entries;
         for (const QString &s : manualStatuses)
             entries.append({s, s});

@@ -70,17 +70,19 @@ QWidget *ApprovalsArea::approval(const WorkTask &task, bool awaitsAgent)
     detail->setObjectName(QStringLiteral("approvalDetail"));
     detail->setWordWrap(true);
     row->column()->addWidget(detail);
-    row->column()->addLayout(decision(task.id, awaitsAgent, row));
+    row->column()->addLayout(decision(task, awaitsAgent, row));
     return row;
 }
 
 // Approve or ask for changes; a run of an agent is reviewed in "Agentes".
-QHBoxLayout *ApprovalsArea::decision(const QUuid &id, bool awaitsAgent, QWidget *row)
+QHBoxLayout *ApprovalsArea::decision(const WorkTask &task, bool awaitsAgent, QWidget *row)
 {
+    const QUuid id = task.id;
     auto *actions = new QHBoxLayout;
     if (awaitsAgent) {
         QPushButton *review =
             Kit::button(QStringLiteral("Rever resultado do agente"), QStringLiteral("approvalReviewAgent"), row);
+        review->setAccessibleDescription(task.title);
         connect(review, &QPushButton::clicked, this, [this] {
             if (m_frame)
                 m_frame->setSection(QStringLiteral("Agentes"));
@@ -90,6 +92,8 @@ QHBoxLayout *ApprovalsArea::decision(const QUuid &id, bool awaitsAgent, QWidget 
         QPushButton *changes = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("approvalRequestChanges"), row);
         QPushButton *approve = Kit::button(QStringLiteral("Aprovar conclusão"), QStringLiteral("approvalApprove"), row);
         Kit::setProminent(approve);
+        changes->setAccessibleDescription(task.title);
+        approve->setAccessibleDescription(task.title);
         connect(changes, &QPushButton::clicked, this,
                 [this, id] { m_store.commit([id](World &w) { WorkArea::decide(w, id, WorkStatus::progress); }); });
         connect(approve, &QPushButton::clicked, this,

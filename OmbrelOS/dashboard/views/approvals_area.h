@@ -25,7 +25,7 @@ private:
     void rebuildSoon();
     // The blocks of the area, top to bottom.
     QWidget *approval(const WorkTask &task, bool awaitsAgent);
-    QHBoxLayout *decision(const QUuid &id, bool awaitsAgent, QWidget *row);
+    QHBoxLayout *decision(const WorkTask &task, bool awaitsAgent, QWidget *row);
     void addDecisionLog(QVBoxLayout *stack, const QList<QString> &decisions);
 
     Store &m_store;

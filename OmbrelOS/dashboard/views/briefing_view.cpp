@@ -138,8 +138,8 @@ QWidget *BriefingView::filterControl(QWidget *parent)
     row->setMaximumWidth(420);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(Kit::plainLabel(QStringLiteral("Filtrar resumo"), Kit::TextStyle::body, row));
     auto *picker = Kit::name(new QComboBox(row), QStringLiteral("briefingFilter"), QStringLiteral("Filtrar resumo"));
+    line->addWidget(Kit::fieldLabel(QStringLiteral("Filtrar resumo"), picker, Kit::TextStyle::body, row));
     QList<std::pair<QString, QString>> options{{QStringLiteral("Todos os espaços autorizados"), QString()}};
     for (const BriefingSource &s : m_services.store.world().briefingSources())
         options.append({s.name, Dashboard::filterValue(s.id)});
@@ -364,6 +364,7 @@ QWidget *BriefingView::perSpaceCard(QWidget *parent)
         counts->setObjectName(QStringLiteral("spaceCounts:%1").arg(i));
         line->addWidget(counts);
         QPushButton *open = Kit::button(QStringLiteral("Abrir"), QStringLiteral("openSpace:%1").arg(i), card);
+        open->setAccessibleDescription(rows[i].name);
         connect(open, &QPushButton::clicked, this, [this, id] {
             if (m_services.store.world().isActive(id)) {
                 if (m_frame)

@@ -136,6 +136,7 @@ QWidget *DashboardView::buildSidebar()
     auto *list = new QWidget;
     auto *scroll = new MarginScroll(list, QMargins(0, 0, margin, 0), bar);
     scroll->setObjectName(QStringLiteral("sectionList"));
+    Kit::nameRegion(scroll, QStringLiteral("Centro de comandos"));
     QVBoxLayout *rows = scroll->column();
     rows->setSpacing(8);
     for (const Dashboard::Section &s : Dashboard::sections()) {
@@ -147,6 +148,8 @@ QWidget *DashboardView::buildSidebar()
             rows->addWidget(Kit::secondaryLabel(QStringLiteral("COM IA"), Kit::TextStyle::caption, list));
         }
         auto *row = Kit::RowButton::withFace(QStringLiteral("section:") + s.name, s.name, list);
+        // Not the buttons of the same name inside a section ("Hoje", "Pesquisa").
+        row->setAccessibleDescription(QStringLiteral("Secção"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 11, 9, 11);
         line->setSpacing(7);
@@ -231,6 +234,7 @@ void DashboardView::showContent()
     const QList<Dashboard::Section> all = Dashboard::sections();
     if (std::none_of(all.cbegin(), all.cend(), [&](const Dashboard::Section &s) { return s.name == shown; }))
         shown = QStringLiteral("Ligações");
+    Kit::nameRegion(m_content, shown);
     const SectionEntry *entry = m_screens.section(shown);
     QWidget *screen = entry && entry->make ? entry->make(m_services, inner) : placeholder(shown, inner);
     stack->addWidget(screen);

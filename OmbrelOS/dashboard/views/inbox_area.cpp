@@ -67,17 +67,20 @@ void InboxArea::rebuild()
         const QUuid id = request.id;
         auto *actions = new QHBoxLayout;
         QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("requestEdit"), row);
+        edit->setAccessibleDescription(request.title);
         connect(edit, &QPushButton::clicked, this, [this, request] {
             if (m_frame)
                 m_frame->openRecord(WorkspaceRecord(request));
         });
         QPushButton *convert = Kit::button(QStringLiteral("Criar tarefa"), QStringLiteral("requestConvert"), row);
+        convert->setAccessibleDescription(request.title);
         convert->setEnabled(!request.processed);
         connect(convert, &QPushButton::clicked, this,
                 [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { Inbox::convertInbox(d, id); }); });
         QPushButton *flip =
             Kit::button(request.processed ? QStringLiteral("Reabrir") : QStringLiteral("Marcar tratado"),
                         QStringLiteral("requestToggle"), row);
+        flip->setAccessibleDescription(request.title);
         connect(flip, &QPushButton::clicked, this,
                 [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { WorkArea::toggleProcessed(d, id); }); });
         actions->addWidget(edit);

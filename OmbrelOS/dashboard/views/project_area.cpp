@@ -122,6 +122,9 @@ QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *paren
     cardProgress(column, card, s);
     cardTasks(column, card, project.id, s);
     cardAppointments(column, card, project.id, s);
+    // Every card folds its tasks and appointments under the same names.
+    for (Kit::Disclosure *fold : card->findChildren<Kit::Disclosure *>())
+        fold->setAccessibleDescription(project.title);
     cardFooter(column, card, project, s);
     return card;
 }
@@ -135,9 +138,11 @@ void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const WorkProje
     title->setWordWrap(true);
     header->addWidget(title, 1);
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editProject"), card);
+    edit->setAccessibleDescription(project.title);
     header->addWidget(edit);
     QPushButton *archive = Kit::button(project.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                        QStringLiteral("archiveProject"), card);
+    archive->setAccessibleDescription(project.title);
     header->addWidget(archive);
     column->addLayout(header);
     const QUuid id = project.id;
@@ -260,8 +265,10 @@ void ProjectArea::cardFooter(QVBoxLayout *column, QWidget *card, const WorkProje
         column->addWidget(entries);
     }
     QPushButton *save = Kit::button(QStringLiteral("Guardar como modelo"), QStringLiteral("saveAsTemplate"), card);
+    save->setAccessibleDescription(project.title);
     column->addWidget(save, 0, Qt::AlignLeft);
     QPushButton *add = Kit::button(QStringLiteral("Adicionar tarefa"), QStringLiteral("addProjectTask"), card);
+    add->setAccessibleDescription(project.title);
     column->addWidget(add, 0, Qt::AlignLeft);
     const QUuid id = project.id;
     connect(save, &QPushButton::clicked, this, [this, project] {

@@ -38,8 +38,9 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
 QHBoxLayout *TaskArea::buildControls()
 {
     auto *controls = new QHBoxLayout;
-    controls->addWidget(Kit::plainLabel(QStringLiteral("Responsável"), Kit::TextStyle::body, this));
-    controls->addWidget(buildAssigneePicker());
+    QComboBox *assignee = buildAssigneePicker();
+    controls->addWidget(Kit::fieldLabel(QStringLiteral("Responsável"), assignee, Kit::TextStyle::body, this));
+    controls->addWidget(assignee);
     controls->addWidget(buildViewPicker());
     m_grid = new Kit::ToggleButton(QStringLiteral("Grelha"), QStringLiteral("taskGridToggle"), this);
     connect(m_grid, &Kit::ToggleButton::changed, this, [this](bool on) {

@@ -301,6 +301,7 @@ TaskGridTable::TaskGridTable(QWidget *parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("taskGridTable"));
     setAccessibleName(QStringLiteral("Grelha"));
+    setAccessibleDescription(QStringLiteral("Tarefas")); // not the switch "Grelha" that shows it
     setMouseTracking(true);
     setTabKeyNavigation(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -133,6 +133,7 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
     row->addLayout(texts);
     row->addStretch();
     QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("teamRemove:") + key, frame);
+    remove->setAccessibleDescription(agent.name);
     const Bot copy = agent;
     connect(remove, &QPushButton::clicked, this, [this, copy] {
         const QUuid id = copy.id;
@@ -153,6 +154,7 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
     state->setObjectName(QStringLiteral("teamState:") + key);
     row->addWidget(state);
     QPushButton *run = Kit::button(QStringLiteral("Executar função"), QStringLiteral("teamRun:") + key, frame);
+    run->setAccessibleDescription(agent.name);
     run->setEnabled(!agent.isSuspended() && agent.function() != LocalFunction::none);
     connect(run, &QPushButton::clicked, this, [this, copy] {
         const Instant at = m_store.now();
@@ -198,6 +200,7 @@ void TeamOverviewView::addRemovedAgents(const QList<Bot> &removed)
         line->addStretch();
         QPushButton *restore = Kit::button(QStringLiteral("Recuperar"),
                                            QStringLiteral("teamRestore:") + gone.id.toString(QUuid::WithoutBraces), list);
+        restore->setAccessibleDescription(gone.name);
         const QUuid id = gone.id;
         connect(restore, &QPushButton::clicked, this,
                 [this, id] { m_store.commit([&](World &w) { Agents::restoreAgent(w, id); }); });

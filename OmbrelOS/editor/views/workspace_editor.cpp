@@ -61,8 +61,8 @@ QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectN
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(Kit::plainLabel(title));
     auto *combo = Kit::name(new ElidingPicker, objectName, title);
+    row->addWidget(Kit::fieldLabel(title, combo));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(180);
     row->addWidget(combo);

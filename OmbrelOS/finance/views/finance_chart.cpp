@@ -64,6 +64,7 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
 
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("financeChartView"));
+    Kit::nameRegion(m_view, QString(), Kit::Region::chart); // named with its year below
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setStyleSheet(QStringLiteral("background: transparent;"));
     m_view->setFrameShape(QFrame::NoFrame);
@@ -76,6 +77,7 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
 void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
 {
     m_points = FinanceChartData::points(entries, year);
+    m_view->setAccessibleName(QStringLiteral("Movimentos liquidados por mês · ") + QString::number(year));
     QList<qreal> income, expense;
     qreal top = 0;
     for (const FinanceChartPoint &p : std::as_const(m_points)) {

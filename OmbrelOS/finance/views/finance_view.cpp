@@ -56,6 +56,7 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     } else {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("financeScroll"));
+        Kit::nameRegion(scroll, QStringLiteral("Finanças · EUR"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -83,8 +84,8 @@ void FinanceView::buildHeader(QVBoxLayout *stack)
     header->setSpacing(12);
     header->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
     header->addStretch();
-    header->addWidget(Kit::plainLabel(QStringLiteral("Ano")));
     m_yearPicker = Kit::name(new QComboBox, QStringLiteral("financeYear"), QStringLiteral("Ano"));
+    header->addWidget(Kit::fieldLabel(QStringLiteral("Ano"), m_yearPicker));
     m_yearPicker->setFixedWidth(150);
     connect(m_yearPicker, &QComboBox::activated, this, [this](int i) {
         m_year = m_yearPicker->itemData(i).toInt();
@@ -242,6 +243,7 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     row->addLayout(right);
 
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
+    edit->setAccessibleDescription(entry.title);
     connect(edit, &QPushButton::clicked, this, [this, entry] { openEditor(entry); });
     row->addWidget(edit);
 
@@ -249,6 +251,7 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     QPushButton *archive = Kit::button(QString(), QStringLiteral("financeArchiveEntry-") + key, nullptr, symbol);
     archive->setAccessibleName(m_archived ? QStringLiteral("Restaurar") : QStringLiteral("Arquivar"));
     archive->setToolTip(archive->accessibleName());
+    archive->setAccessibleDescription(entry.title);
     archive->setProperty("symbol", symbol);
     const QUuid id = entry.id;
     connect(archive, &QPushButton::clicked, this, [this, id] {

@@ -68,8 +68,8 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     stack->addWidget(lead);
 
     auto *controls = new QHBoxLayout;
-    controls->addWidget(Kit::plainLabel(QStringLiteral("Projeto"), Kit::TextStyle::body, this));
     m_projects = Kit::name(new QComboBox(this), QStringLiteral("projectPicker"), QStringLiteral("Projeto"));
+    controls->addWidget(Kit::fieldLabel(QStringLiteral("Projeto"), m_projects, Kit::TextStyle::body, this));
     m_projects->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_projects, &QComboBox::activated, this, [this](int i) {
         m_project = m_projects->itemData(i).toString();
@@ -177,10 +177,12 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment)
     line->addLayout(column, 1);
 
     QPushButton *extract = Kit::button(QStringLiteral("Extrair para conhecimento"), QStringLiteral("extractButton"), box);
+    extract->setAccessibleDescription(attachment.name);
     extract->setEnabled(!m_job);
     connect(extract, &QPushButton::clicked, this, [this, attachment] { this->extract(attachment); });
     line->addWidget(extract);
     QPushButton *save = Kit::button(QStringLiteral("Exportar ficheiro"), QStringLiteral("exportButton"), box);
+    save->setAccessibleDescription(attachment.name);
     connect(save, &QPushButton::clicked, this, [this, attachment] { exportFile(attachment); });
     line->addWidget(save);
     QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),

@@ -16,8 +16,8 @@ namespace {
 QComboBox *picker(QVBoxLayout *stack, QWidget *parent, const QString &title, const QString &objectName)
 {
     auto *row = new QHBoxLayout;
-    row->addWidget(Kit::plainLabel(title, Kit::TextStyle::body, parent));
     auto *combo = Kit::name(new QComboBox(parent), objectName, title);
+    row->addWidget(Kit::fieldLabel(title, combo, Kit::TextStyle::body, parent));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(combo, 1);
     stack->addLayout(row);

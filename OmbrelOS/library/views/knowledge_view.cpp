@@ -111,6 +111,7 @@ QWidget *KnowledgeView::card(const Knowledge &page, const WorkspaceData &space)
     Kit::setTextColor(status, page.confirmed ? Kit::Color::green : Kit::Color::orange);
     top->addWidget(status);
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editPageButton"), box);
+    edit->setAccessibleDescription(page.title);
     connect(edit, &QPushButton::clicked, this, [this, page] { openEditor(page); });
     top->addWidget(edit);
     QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),

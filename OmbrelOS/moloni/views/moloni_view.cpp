@@ -146,7 +146,7 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
 
     m_company = Kit::name(new QComboBox, QStringLiteral("moloniCompany"), QStringLiteral("Empresa"));
     auto *companyRow = new QHBoxLayout;
-    auto *companyLabel = Kit::plainLabel(QStringLiteral("Empresa"));
+    auto *companyLabel = Kit::fieldLabel(QStringLiteral("Empresa"), m_company);
     companyLabel->setObjectName(QStringLiteral("moloniCompanyLabel"));
     companyRow->addWidget(companyLabel);
     companyRow->addWidget(m_company, 1);
@@ -160,8 +160,8 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     connected->addWidget(m_lastImport);
 
     auto *yearRow = new QHBoxLayout;
-    yearRow->addWidget(Kit::plainLabel(QStringLiteral("Ano de emissão")));
     m_yearPicker = Kit::name(new QComboBox, QStringLiteral("moloniYear"), QStringLiteral("Ano de emissão"));
+    yearRow->addWidget(Kit::fieldLabel(QStringLiteral("Ano de emissão"), m_yearPicker));
     m_yearPicker->setFixedWidth(190);
     yearRow->addWidget(m_yearPicker);
     m_fetch = Kit::button(QStringLiteral("Preparar importação"), QStringLiteral("moloniFetch"));

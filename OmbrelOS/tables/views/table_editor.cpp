@@ -23,6 +23,7 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     : QDialog(parent), m_store(store), m_draft(table, spaceID)
 {
     setObjectName(QStringLiteral("tableEditorSheet"));
+    setWindowTitle(QStringLiteral("Tabela"));
     setFixedSize(1000, 690);
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(16);
@@ -105,6 +106,7 @@ void TableEditor::buildGrid(QVBoxLayout *stack)
 {
     m_headerArea = new QScrollArea(this);
     m_headerArea->setObjectName(QStringLiteral("columnHeaders"));
+    Kit::nameRegion(m_headerArea, QStringLiteral("Colunas"));
     m_headerArea->setFrameShape(QFrame::NoFrame);
     m_headerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_headerArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,6 +117,7 @@ void TableEditor::buildGrid(QVBoxLayout *stack)
     m_model->setStore(&m_store);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("tableGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Linhas"));
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new TableCellDelegate(m_draft, m_store, m_grid));
     m_grid->horizontalHeader()->hide();
@@ -232,8 +235,12 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
     stack->setSpacing(6);
     stack->setContentsMargins(8, 8, 8, 8);
     const QUuid id = column.id;
+    // The fields of every column share their names: its place tells them apart
+    // (the row's first item is the label of the line numbers).
+    const QString place = QStringLiteral("Coluna %1").arg(m_headerLine->count());
 
     auto *title = new Kit::TextField(QStringLiteral("Coluna"), QStringLiteral("columnTitleField"), frame);
+    title->setAccessibleDescription(place);
     title->setValue(m_draft.columnTitle(id));
     title->setPlaceholderText(QStringLiteral("Coluna"));
     connect(title, &Kit::TextField::changed, this, [this, id](const QString &t) {
@@ -246,6 +253,8 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
     QList<std::pair<QString, QString>> kinds;
     for (ColumnKind k : ColumnKinds::all())
         kinds.append({ColumnKinds::label(k), ColumnKinds::label(k)});
+    Kit::hiddenLabel(kind, QStringLiteral("Tipo"));
+    kind->setAccessibleDescription(place);
     Kit::fillPicker(kind, kinds, ColumnKinds::label(column.kind));
     connect(kind, &QComboBox::activated, this, [this, id, kind](int i) {
         const std::optional<ColumnKind> k = ColumnKinds::from(kind->itemData(i).toString());
@@ -258,6 +267,7 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
 
     if (column.kind == ColumnKind::formula) {
         auto *operation = Kit::name(new QComboBox(frame), QStringLiteral("operationPicker"), QStringLiteral("Operação"));
+        Kit::hiddenLabel(operation, QStringLiteral("Operação"));
         Kit::fillPicker(operation,
                         {{QStringLiteral("Somar"), QStringLiteral("Somar")},
                          {QStringLiteral("Multiplicar"), QStringLiteral("Multiplicar")}},
@@ -278,6 +288,7 @@ QComboBox *TableEditor::operand(const WorkColumn &column, bool left, QWidget *pa
 {
     auto *picker = Kit::name(new QComboBox(parent), left ? QStringLiteral("leftOperandPicker") : QStringLiteral("rightOperandPicker"),
                              left ? QStringLiteral("Primeira coluna") : QStringLiteral("Segunda coluna"));
+    Kit::hiddenLabel(picker, picker->accessibleName());
     picker->setProperty("column", column.id);
     picker->setProperty("left", left);
     const QUuid id = column.id;

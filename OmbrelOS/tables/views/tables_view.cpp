@@ -22,6 +22,7 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    Kit::nameRegion(scroll, QStringLiteral("Tabelas deste espaço"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
@@ -105,6 +106,7 @@ void TablesView::rebuild()
 
         if (!m_archive) {
             QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("deleteTableButton"), row);
+            remove->setAccessibleDescription(table.title);
             Kit::setTextColor(remove, Kit::Color::red);
             connect(remove, &QPushButton::clicked, this, [this, table] { confirmRemoval(table); });
             line->addWidget(remove);

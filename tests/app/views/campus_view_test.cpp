@@ -10,6 +10,7 @@
 #include "world/store.h"
 #include "world/world_codec.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -76,6 +77,13 @@ protected:
         W *w = parent ? parent->findChild<W *>(name) : nullptr;
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
+    }
+    static void act(QAccessibleInterface *on, const QString &action)
+    {
+        ASSERT_TRUE(on && on->actionInterface());
+        ASSERT_TRUE(on->actionInterface()->actionNames().contains(action)) << action.toStdString();
+        on->actionInterface()->doAction(action);
+        drive::settle();
     }
     static QString text(QWidget *parent, const QString &name)
     {
@@ -199,6 +207,61 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
     drive::settle();
     EXPECT_EQ(store->world().space(personal)->symbol, QStringLiteral("leaf"));
     EXPECT_EQ(card(view, personal)->findChild<QWidget *>(QStringLiteral("removeSpace")), nullptr);
+}
+
+// What a screen reader finds under "Alterar ícone": a menu button named by
+// its space, whose open menu is its child, an entry for each symbol.
+TEST_F(CampusViewTest, TheSymbolMenuIsOnTheAccessibilityBus)
+{
+    const QUuid shop = addShop();
+    QPointer<CampusView> view = open();
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(in(card(view, shop), QStringLiteral("changeSymbol")));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Alterar ícone"));
+    EXPECT_EQ(button->text(QAccessible::Description), QStringLiteral("Loja"));
+    EXPECT_EQ(button->childCount(), 0);
+
+    act(button, QAccessibleActionInterface::showMenuAction());
+    auto *menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(button->state().expanded);
+    ASSERT_EQ(button->childCount(), 1);
+    QAccessibleInterface *list = button->child(0);
+    ASSERT_EQ(list, QAccessible::queryAccessibleInterface(menu));
+    EXPECT_EQ(list->role(), QAccessible::PopupMenu);
+    QStringList entries;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *entry = list->child(i);
+        EXPECT_EQ(entry->role(), QAccessible::MenuItem);
+        EXPECT_EQ(entry->parent(), list);
+        entries << entry->text(QAccessible::Name);
+    }
+    EXPECT_EQ(entries, SpaceIconPicker::symbols());
+    menu->close();
+    drive::settle();
+    EXPECT_EQ(button->childCount(), 0);
+}
+
+TEST_F(CampusViewTest, AScreenReaderChoosesASymbolThroughTheEntrysAction)
+{
+    const QUuid shop = addShop();
+    QPointer<CampusView> view = open();
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(in(card(view, shop), QStringLiteral("changeSymbol")));
+    ASSERT_TRUE(button);
+    act(button, QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(button->childCount(), 1);
+    QAccessibleInterface *list = button->child(0);
+    QAccessibleInterface *heart = nullptr;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->text(QAccessible::Name) == QStringLiteral("heart"))
+            heart = list->child(i);
+    ASSERT_TRUE(heart);
+    QPointer<QMenu> menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    act(heart, QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("heart"));
+    EXPECT_FALSE(menu && menu->isVisible()); // chosen, so gone
+    ASSERT_FALSE(view.isNull());
 }
 
 TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)

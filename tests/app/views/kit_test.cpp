@@ -8,6 +8,8 @@
 #include "ui/space_icon_picker.h"
 #include "records/task.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QDialog>
 #include <QAccessible>
 #include <QLabel>
@@ -95,6 +97,40 @@ TEST_F(KitTest, LabelsShowTextAsTypedAndButtonsKeepTheirAmpersands)
     EXPECT_EQ(button->objectName(), QStringLiteral("save"));
     EXPECT_EQ(button->text(), QStringLiteral("Guardar && fechar"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Guardar & fechar"));
+}
+
+// A pick list is announced by its value on this desktop: the label that
+// names it does so through the label relation, shown or not, and a name
+// holding '&' reads as typed.
+TEST_F(KitTest, AFieldLabelNamesItsPickListWhetherShownOrNot)
+{
+    QWidget form;
+    auto *row = new QHBoxLayout(&form);
+    auto *owner = Kit::name(new QComboBox(&form), QStringLiteral("owner"), QStringLiteral("Responsável"));
+    owner->addItem(QStringLiteral("Todos"));
+    QLabel *label = Kit::fieldLabel(QStringLiteral("Ana & Filhos"), owner);
+    row->addWidget(label);
+    row->addWidget(owner);
+    auto *year = new QComboBox(&form);
+    year->addItem(QStringLiteral("2026"));
+    row->addWidget(year);
+    Kit::hiddenLabel(year, QStringLiteral("Ano"));
+    form.show();
+    drive::settle();
+
+    const auto labels = [](QWidget *w) {
+        QStringList out;
+        for (const auto &[by, relation] : QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label))
+            out << by->text(QAccessible::Name);
+        return out;
+    };
+    EXPECT_EQ(labels(owner), QStringList{QStringLiteral("Ana & Filhos")});
+    EXPECT_EQ(labels(year), QStringList{QStringLiteral("Ano")});
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Shown as typed: the same width as the name written out.
+    const std::unique_ptr<QLabel> written(Kit::plainLabel(QStringLiteral("Ana & Filhos")));
+    EXPECT_EQ(label->sizeHint().width(), written->sizeHint().width());
 }
 
 // ---- Sheets ------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "library/views/documents_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -147,7 +148,7 @@ QStringList textsOf(QFileDialog *dialog)
     return out;
 }
 
-// A home folder of its own holding one folder and one file, so that the
+// A home folder of its own holding one folder and two files, so that the
 // dialogs open on known contents; the real one comes back afterwards.
 class QtDialogs : public ::testing::Test {
 protected:
@@ -156,10 +157,18 @@ protected:
         ASSERT_TRUE(dir.isValid());
         home = dir.path() + QStringLiteral("/inicio");
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documentos")));
-        QFile note(home + QStringLiteral("/notas.txt"));
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write("olá\n");
-        note.close();
+        // A text and a picture (what the logo's panel lists), last changed on
+        // a known day, for the detailed view's date column.
+        for (const QString &name : {QStringLiteral("notas.txt"), QStringLiteral("foto.png")}) {
+            QFile file(home + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("olá\n");
+            file.close();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(10, 5)),
+                                         QFileDevice::FileModificationTime));
+            file.close();
+        }
         savedHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home));
         over = std::make_unique<QWidget>();
@@ -266,6 +275,20 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
         ASSERT_NE(model, nullptr);
         const QModelIndex folder = model->index(home + QStringLiteral("/Documentos"));
         EXPECT_EQ(model->data(folder.siblingAtColumn(2)).toString(), QStringLiteral("Pasta"));
+        // The date a file was last changed, as the detailed view shows it.
+        auto *details = shown->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        const QString listed = panel.types.contains(QStringLiteral("*.png")) ? QStringLiteral("/foto.png")
+                                                                              : QStringLiteral("/notas.txt");
+        const QModelIndex note = model->index(home + listed, 3);
+        const auto *shownModel = qobject_cast<const QAbstractProxyModel *>(details->model());
+        ASSERT_NE(shownModel, nullptr);
+        // The file's details arrive from the model's own thread.
+        QElapsedTimer fetched;
+        fetched.start();
+        while (shownModel->mapFromSource(note).data().toString().isEmpty() && fetched.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(shownModel->mapFromSource(note).data().toString(), QStringLiteral("14 de dez. de 2026, 10:05"));
 
         // The context menu of the files.
         auto *list = shown->findChild<QAbstractItemView *>(QStringLiteral("listView"));
