@@ -44,7 +44,18 @@ protected:
             m_timer.stop();
             return false;
         }
-        m_at = widget->mapTo(viewport, static_cast<QDragMoveEvent *>(event)->position().toPoint());
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        m_at = widget->mapTo(viewport, drag->position().toPoint());
+        if (widget == viewport) {
+            // Qt sends the moves of a drag only to a widget that took its
+            // entry: the viewport takes it, so that it hears every move over
+            // the area between targets, and refuses each move, so that
+            // nothing can be dropped on it.
+            if (type == QEvent::DragEnter)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+        }
         if (step() != 0)
             m_timer.start();
         else
