@@ -143,7 +143,7 @@ TaskRow::TaskRow(const WorkTask &task, QWidget *parent)
     setContentsMargins(8, 8, 8, 8);
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleDescription(QStringLiteral("Enter reserva 1 hora às 09:00 no dia escolhido."));
+    setAccessibleDescription(QStringLiteral("Enter ou Espaço abre uma reserva de 1 hora às 09:00 no dia escolhido."));
 }
 
 void TaskRow::paintEvent(QPaintEvent *event)
