@@ -7,6 +7,7 @@
 
 #include "architect/views/floor_plan_view.h"
 #include "calendar/views/day_cells.h"
+#include "dashboard/views/task_card.h"
 #include "office/office_layout.h"
 #include "office/office_life.h"
 #include "office/views/living_office.h"
@@ -14,12 +15,14 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
+#include "world/store.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -93,8 +96,20 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
     World world;
     OfficeLayout::install(world);
     life.reset(world);
+    QTemporaryDir dir;
+    Store store(Store::Options{dir.path(), &clock});
+    const WorkTask card(QStringLiteral("Rever o briefing"));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks = {card}; }));
 
     const QList<Case> cases = {
+        {"cartão do quadro",
+         [&](QWidget *box) {
+             auto *cards = new TaskCards(store, clock, TaskCards::Mode::board, box);
+             cards->setTasks(store.world().workspace().tasks);
+             cards->setFixedSize(300, 220);
+             return cards;
+         },
+         [&](QWidget *cards) { return static_cast<TaskCards *>(cards)->partRect(card.id, TaskCards::Part::card); }},
         {"botão", [](QWidget *box) { auto *b = Kit::button(QStringLiteral("Guardar"), QStringLiteral("b"), box); return b; }},
         {"campo", [](QWidget *box) { auto *b = new Kit::TextField(QStringLiteral("Nome"), QStringLiteral("f"), box); return b; }},
         {"texto", [](QWidget *box) { auto *b = new Kit::TextArea(QStringLiteral("Notas"), QStringLiteral("t"), box); b->setFixedHeight(80); return b; }},
@@ -173,6 +188,7 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
         drive::settle();
 
         const QRect part = c.part(w);
+        ASSERT_FALSE(part.isEmpty());
         const QRect region(w->mapTo(&window, part.topLeft()) - QPoint(3, 3), part.size() + QSize(6, 6));
         const Ring r = measure(&window, w, region);
         EXPECT_GE(r.band, 2 * (part.width() + part.height())) << "no ring to see";
