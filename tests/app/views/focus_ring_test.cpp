@@ -49,7 +49,8 @@ struct Ring {
 };
 
 // Compares the same region of `window` rendered with and without the keyboard on `w`.
-Ring measure(QWidget *window, QWidget *w, const QRect &region)
+// Saves the ringed picture as `<name>.png` when OMBREL_SHOT_DIR names a folder.
+Ring measure(QWidget *window, QWidget *w, const QRect &region, const QString &name)
 {
     w->clearFocus();
     drive::settle();
@@ -58,6 +59,8 @@ Ring measure(QWidget *window, QWidget *w, const QRect &region)
     drive::settle();
     EXPECT_TRUE(w->hasFocus());
     const QImage ringed = window->grab(region).toImage();
+    if (const QString shots = qEnvironmentVariable("OMBREL_SHOT_DIR"); !shots.isEmpty())
+        window->grab(region.adjusted(-12, -12, 12, 12)).save(shots + QStringLiteral("/focus-") + name + QStringLiteral(".png"));
     w->clearFocus();
     drive::settle();
 
@@ -180,7 +183,10 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
         auto *box = new QWidget(&window);
         auto *inner = new QVBoxLayout(box);
         QWidget *w = c.make(box);
-        inner->addWidget(w);
+        QWidget *made = w; // the control, or what holds it (a segment's row)
+        while (made->parentWidget() != box)
+            made = made->parentWidget();
+        inner->addWidget(made);
         stack->addWidget(box);
         window.resize(360, 300);
         window.show();
@@ -190,7 +196,7 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
         const QRect part = c.part(w);
         ASSERT_FALSE(part.isEmpty());
         const QRect region(w->mapTo(&window, part.topLeft()) - QPoint(3, 3), part.size() + QSize(6, 6));
-        const Ring r = measure(&window, w, region);
+        const Ring r = measure(&window, w, region, QString::fromUtf8(c.what));
         EXPECT_GE(r.band, 2 * (part.width() + part.height())) << "no ring to see";
         EXPECT_EQ(r.unfocused, 0) << "a ring without the keyboard";
         EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
@@ -205,7 +211,7 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
     drive::settle();
     ASSERT_FALSE(office.figures().isEmpty());
     ResidentFigure *figure = office.figures().first();
-    const Ring r = measure(&office, figure, figure->geometry().adjusted(-3, -3, 3, 3));
+    const Ring r = measure(&office, figure, figure->geometry().adjusted(-3, -3, 3, 3), QStringLiteral("figura"));
     EXPECT_GE(r.band, 2 * (figure->width() + figure->height())) << "the figure shows no ring";
     EXPECT_EQ(r.unfocused, 0);
     EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
