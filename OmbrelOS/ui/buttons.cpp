@@ -1,10 +1,12 @@
 #include "ui/buttons.h"
 
+#include "ui/focus.h"
 #include "ui/kit.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
 
 namespace Kit {
 
@@ -114,14 +116,11 @@ bool RowButton::event(QEvent *event)
     return QPushButton::event(event);
 }
 
-void RowButton::paintEvent(QPaintEvent *event)
+void RowButton::paintEvent(QPaintEvent *)
 {
-    QPushButton::paintEvent(event);
-    if (hasFocus()) {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintFocusRing(p, rect(), std::max(m_radius, 4));
-    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintButton(this, option, std::max(m_radius, 4));
 }
 
 // ---- ElidingButton -----------------------------------------------------------

@@ -1,10 +1,14 @@
 #include "ui/controls.h"
 
+#include "ui/focus.h"
 #include "ui/kit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace Kit {
 
@@ -46,6 +50,27 @@ QString rgba(const QColor &c, int alpha)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
+// A segment of a Segmented row: the ring goes around the whole segment,
+// over the lime of the chosen one too.
+class SegmentButton final : public QPushButton {
+public:
+    SegmentButton(const QString &text, const QString &objectName, QWidget *parent) : QPushButton(buttonText(text), parent)
+    {
+        name(this, objectName, text);
+        setAutoDefault(false);
+        setCheckable(true);
+        setMinimumWidth(10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        paintButton(this, option, 3);
+    }
+};
+
 } // namespace
 
 // ---- Switch ----------------------------------------------------------------
@@ -81,6 +106,13 @@ ToggleButton::ToggleButton(const QString &text, const QString &objectName, QWidg
 
 void ToggleButton::setValue(bool on) { setQuietly(this, m_quiet, on); }
 
+void ToggleButton::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintButton(this, option, 4);
+}
+
 void ToggleButton::bind(std::function<bool()> read, std::function<void(bool)> write)
 {
     bindTo(this, &ToggleButton::changed, std::move(read), std::move(write));
@@ -96,11 +128,10 @@ Disclosure::Disclosure(const QString &title, const QString &objectName, QWidget 
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setArrowType(Qt::RightArrow);
-    // A line that opens and closes, never a pressed-in button; outlined
-    // while the keyboard is on it.
-    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; background: "
-                                 "transparent; padding: 2px 2px; } QToolButton:focus { border-color: %1; }")
-                      .arg(color(Color::accent).name()));
+    // A line that opens and closes, never a pressed-in button; ringed
+    // while the keyboard is on it, with room for the ring around the text.
+    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; "
+                                 "padding: 4px 5px; }"));
     // The arrow follows the state, whoever changed it.
     connect(this, &QAbstractButton::toggled, this,
             [this](bool open) { setArrowType(open ? Qt::DownArrow : Qt::RightArrow); });
@@ -108,6 +139,18 @@ Disclosure::Disclosure(const QString &title, const QString &objectName, QWidget 
 }
 
 void Disclosure::setOpen(bool open) { setQuietly(this, m_quiet, open); }
+
+void Disclosure::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const bool focused = option.state & QStyle::State_HasFocus;
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+    p.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (focused)
+        paintFocusRing(p, rect(), 4);
+}
 
 void Disclosure::setTitle(const QString &title)
 {
@@ -148,21 +191,18 @@ Segmented::Segmented(const QString &label, const QString &objectName, const QLis
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    // The chosen segment in the accent; the one the keyboard is on, outlined.
+    // The chosen segment in the accent; the one the keyboard is on, ringed.
     const QColor accent = color(Color::accent);
     setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; border: 1px solid rgba(255,255,255,40); "
                                  "background: rgba(255,255,255,14); }"
-                                 "QPushButton:checked { background: %1; color: %2; }"
-                                 "QPushButton:focus { border: 1px solid %1; }")
+                                 "QPushButton:checked { background: %1; color: %2; }")
                       .arg(accent.name(), color(Color::onAccent).name()));
     m_group->setExclusive(true);
     for (const Segment &s : segments) {
-        QPushButton *b = button(s.text, s.objectName, this);
-        b->setCheckable(true);
+        QPushButton *b = new SegmentButton(s.text, s.objectName, this);
         // Told apart from what it chooses ("Quadro", the view, and the
         // board itself) by what the row stands for.
         b->setAccessibleDescription(label);
-        b->setMinimumWidth(10);
         m_group->addButton(b, int(m_buttons.size()));
         m_buttons.append(b);
         row->addWidget(b, 1);
@@ -207,6 +247,17 @@ void TextField::setValue(const QString &text)
     m_quiet = true;
     setText(text);
     m_quiet = false;
+}
+
+// ---- TextArea ----------------------------------------------------------------
+
+TextArea::TextArea(const QString &label, const QString &objectName, QWidget *parent) : QPlainTextEdit(parent)
+{
+    name(this, objectName, label);
+    setTabChangesFocus(true);
+    // The text is painted by the area's viewport, over the frame the style
+    // would mark: the ring goes over both.
+    ringWhileFocused(this, 8);
 }
 
 } // namespace Kit

@@ -20,9 +20,14 @@
 // SetTextContents, QAccessibleEditableTextInterface) goes through
 // QLineEdit::setText. So the field reports every change of its text, and
 // the view shows what it keeps through setValue, which is not reported.
+//
+// A multi-line field (TextArea) is left by Tab like every other field:
+// details, a page's text and instructions never get a tab typed into them
+// by a user moving on to the next control.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -67,6 +72,9 @@ public:
 Q_SIGNALS:
     void changed(bool on);
 
+protected:
+    void paintEvent(QPaintEvent *) override;
+
 private:
     bool m_quiet = false;
 };
@@ -90,6 +98,9 @@ public:
 
 Q_SIGNALS:
     void changed(bool open);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
 
 private:
     bool m_quiet = false;
@@ -143,6 +154,17 @@ Q_SIGNALS:
 
 private:
     bool m_quiet = false;
+};
+
+// A multi-line field of plain text: Tab and Shift+Tab move to the next and
+// the previous control instead of typing a tab, and the focus ring shows
+// over its text while it has the keyboard. Text, look and height stay the
+// view's to set.
+class TextArea : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    // `label` is what the field stands for, its accessible name.
+    TextArea(const QString &label, const QString &objectName, QWidget *parent = nullptr);
 };
 
 } // namespace Kit

@@ -1,5 +1,7 @@
 #include "ui/kit.h"
 
+#include "ui/focus.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -49,6 +51,9 @@ constexpr ColorEntry colorTable[] = {
     {Color::red, qRgb(255, 105, 97)},
     {Color::green, qRgb(70, 208, 110)},
     {Color::blue, qRgb(100, 170, 255)},
+    // A light sky blue, apart from the lime of choices: over 9:1 against the
+    // ring's dark lines, so one of the two stands out from any colour.
+    {Color::focus, qRgb(150, 200, 255)},
 };
 
 struct StyleEntry {
@@ -124,7 +129,7 @@ void useIconTheme()
 
 void applyTheme(QApplication &app)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(focusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setPalette(darkPalette());
     QFont base = QApplication::font();
     base.setPixelSize(styleTable[int(TextStyle::body)].pixelSize);
@@ -163,9 +168,26 @@ void setTextColor(QWidget *widget, const QColor &c)
 
 void paintFocusRing(QPainter &p, const QRectF &box, qreal radius)
 {
-    QPainterPath ring;
-    ring.addRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-    p.strokePath(ring, QPen(color(Color::accent), 1.5));
+    // Whole pixels, so that each band keeps its own colour and is not
+    // blended with its neighbour into a colour of neither.
+    const QRectF outer = box.toAlignedRect();
+    const auto band = [&](qreal inset, qreal width, const QColor &c) {
+        QPainterPath path;
+        const qreal r = std::max<qreal>(0, radius - inset);
+        path.addRoundedRect(outer.adjusted(inset, inset, -inset, -inset), r, r);
+        const qreal in = inset + width;
+        const qreal ri = std::max<qreal>(0, radius - in);
+        QPainterPath hole;
+        hole.addRoundedRect(outer.adjusted(in, in, -in, -in), ri, ri);
+        p.fillPath(path.subtracted(hole), c);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor dark = color(Color::onAccent);
+    band(0, 1, dark);
+    band(1, 2, color(Color::focus));
+    band(3, 1, dark);
+    p.restore();
 }
 
 // ---- Text and names ----------------------------------------------------
@@ -635,6 +657,7 @@ void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
     // lay its wrapped lines out too short.
     form->addStretch(1);
     scroll->setWidget(content);
+    tabThrough(scroll);
     stack->addWidget(scroll, 1);
 }
 
@@ -660,6 +683,7 @@ QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, Q
 
     auto chosen = std::make_shared<int>(cancel);
     QList<QAbstractButton *> made;
+    bool destroys = false;
     for (int i = 0; i < buttons.size(); ++i) {
         const AlertButton &b = buttons[i];
         const auto role = b.role == AlertRole::cancel        ? QMessageBox::RejectRole
@@ -667,12 +691,18 @@ QMessageBox *alert(QWidget *parent, const QString &title, const QString &text, Q
                                                              : QMessageBox::AcceptRole;
         QPushButton *pb = box->addButton(buttonText(b.text), role);
         name(pb, b.objectName.isEmpty() ? QStringLiteral("alertButton%1").arg(i) : b.objectName, b.text);
-        if (b.role == AlertRole::destructive)
+        if (b.role == AlertRole::destructive) {
             setTextColor(pb, Color::red);
+            destroys = true;
+        }
         made << pb;
         if (i == cancel)
             box->setEscapeButton(pb);
     }
+    // A question whose answer destroys opens on the safe answer: a Return
+    // or a Space pressed at once, like Escape, keeps everything.
+    if (destroys)
+        box->setDefaultButton(static_cast<QPushButton *>(made.at(cancel)));
     // buttonClicked comes before the box closes; a button's own clicked()
     // would come after.
     QObject::connect(box, &QMessageBox::buttonClicked, box, [chosen, made](QAbstractButton *b) {

@@ -55,6 +55,7 @@ enum class Color {
     red,         // errors, destructive actions
     green,       // done, success
     blue,        // links, information
+    focus,       // the ring of the control that has the keyboard
 };
 QColor color(Color c);
 // An sRGB triple of the model (0..1 per channel) as a colour.
@@ -62,9 +63,16 @@ QColor rgb(const std::array<double, 3> &c, double alpha = 1.0);
 // Sets the text colour of a label or a button (palette foreground roles).
 void setTextColor(QWidget *widget, const QColor &c);
 inline void setTextColor(QWidget *widget, Color c) { setTextColor(widget, color(c)); }
-// The ring a control the kit draws itself shows while it has the keyboard
-// focus: the accent, 1.5 px wide, just inside `box` with corners of `radius`.
+// The ring every control shows while it has the keyboard focus, just inside
+// `box` with corners of `radius`: a band of the focus colour between two thin
+// dark lines. Light against dark and dark against light, so it stands out
+// from whatever lies on either side, the lime of a chosen or confirming
+// control and the light floors of the office included. The kit's controls
+// and the application's style draw it; a drawn widget draws it around the
+// part that has the keyboard.
 void paintFocusRing(QPainter &p, const QRectF &box, qreal radius);
+// How far the ring reaches in from its box, in pixels.
+constexpr qreal focusRingWidth = 4;
 
 // ---- Text and names ----------------------------------------------------
 
@@ -163,6 +171,7 @@ QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing = 14, int margin
 // builds the form into its column (top-aligned, with room on the right for
 // the scroll bar) before the scroll area takes it, so that it is measured
 // whole. Assistive tools know the form by the sheet's title: set it first.
+// The area itself takes no Tab while the form has fields.
 void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
                const std::function<void(QVBoxLayout *form)> &fill);
 

@@ -1,5 +1,7 @@
 #include "ui/margin_scroll.h"
 
+#include "ui/focus.h"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QScrollBar>
@@ -17,6 +19,7 @@ MarginScroll::MarginScroll(QWidget *content, const QMargins &margins, QWidget *p
     // The bar comes and goes with the content's height as well as with the
     // area's: follow the bar itself.
     verticalScrollBar()->installEventFilter(this);
+    Kit::tabThrough(this);
 }
 
 bool MarginScroll::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,8 @@
 // A vertically scrolling column whose scroll bar, when one is needed,
 // stands in the content's right margin instead of narrowing it: the
 // content keeps its width whether it scrolls or not, so nothing in it is
-// cut or wraps anew when a bar appears.
+// cut or wraps anew when a bar appears. Like every scrolling column of the
+// kit, it is a Tab stop only while its content has none (Kit::tabThrough).
 #include <QScrollArea>
 
 class QVBoxLayout;

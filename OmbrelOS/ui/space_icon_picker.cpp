@@ -85,10 +85,8 @@ void SymbolChoice::paintEvent(QPaintEvent *)
         fill.setAlphaF(0.25f);
         p.fillPath(shape, fill);
     }
-    if (keyboardFocus) {
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
+    if (keyboardFocus && hasFocus())
+        Kit::paintFocusRing(p, rect(), 6);
     // The icon takes the text colour, which the palette, the enabled state
     // and the window's activation decide; it is fetched again only when
     // that colour changes.

@@ -3,6 +3,7 @@
 #include "agents/context.h"
 #include "agents/services/runner.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -66,6 +67,7 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
         body->setWordWrap(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         scroll->setWidget(body);
+        Kit::tabThrough(scroll);
         // As tall as the whole text at the sheet's width, up to 220 points;
         // a taller text scrolls. (A scroll area asks for little height of
         // its own, which left a few lines in view.)

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -117,6 +118,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
     m_listStack->setSpacing(2);
     m_listStack->setAlignment(Qt::AlignTop);
     listScroll->setWidget(m_listBox);
+    Kit::tabThrough(listScroll);
     left->addWidget(listScroll, 1);
     QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("peopleClose"), column);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -132,6 +134,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
     Kit::nameRegion(m_formScroll, QString()); // named by the form's title
     m_formScroll->setWidgetResizable(true);
     m_formScroll->setFrameShape(QFrame::NoFrame);
+    Kit::tabThrough(m_formScroll);
     split->addWidget(m_formScroll, 1);
 
     // A commit may come from inside a button of the form: redraw on the next turn.
@@ -502,14 +505,15 @@ void PeopleView::buildAIOptions(QVBoxLayout *stack, QWidget *form)
     note->setWordWrap(true);
     aiStack->addWidget(note);
     aiStack->addWidget(Kit::plainLabel(QStringLiteral("Instruções"), Kit::TextStyle::headline, ai));
-    auto *routine = Kit::name(new QPlainTextEdit(m_editing.routine, ai), QStringLiteral("peopleRoutine"),
-                              QStringLiteral("Instruções"));
+    auto *routine = new Kit::TextArea(QStringLiteral("Instruções"), QStringLiteral("peopleRoutine"), ai);
+    routine->setPlainText(m_editing.routine);
     routine->setFixedHeight(80);
     connect(routine, &QPlainTextEdit::textChanged, this, [this, routine] { m_editing.routine = routine->toPlainText(); });
     aiStack->addWidget(routine);
     aiStack->addWidget(Kit::plainLabel(QStringLiteral("Limites para propostas com IA"), Kit::TextStyle::headline, ai));
-    auto *permission = Kit::name(new QPlainTextEdit(m_permission, ai), QStringLiteral("peoplePermission"),
-                                 QStringLiteral("Limites para propostas com IA"));
+    auto *permission =
+        new Kit::TextArea(QStringLiteral("Limites para propostas com IA"), QStringLiteral("peoplePermission"), ai);
+    permission->setPlainText(m_permission);
     permission->setFixedHeight(60);
     connect(permission, &QPlainTextEdit::textChanged, this, [this, permission] { m_permission = permission->toPlainText(); });
     aiStack->addWidget(permission);

@@ -2,6 +2,7 @@
 
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/menu_button.h"
 #include "ui/panel.h"
@@ -75,6 +76,7 @@ CampusView::CampusView(Store &store, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Kit::tabThrough(scroll);
     stack->addWidget(scroll, 1);
 
     auto *divider = new QFrame(this);

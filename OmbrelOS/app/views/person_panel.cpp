@@ -6,6 +6,7 @@
 #include "app/views/screen_table.h"
 #include "architect/views/architect_screens.h"
 #include "office/office_life.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
@@ -122,6 +123,7 @@ void PersonPanel::addTasks(QVBoxLayout *stack, const QList<WorkTask> &tasks)
     }
     rows->addStretch();
     scroll->setWidget(list);
+    Kit::tabThrough(scroll);
     scroll->setMaximumHeight(180);
     scroll->setMinimumHeight(std::min(180, list->sizeHint().height()));
     stack->addWidget(scroll);

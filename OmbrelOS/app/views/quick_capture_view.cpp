@@ -1,6 +1,7 @@
 #include "app/views/quick_capture_view.h"
 
 #include "app/services/quick_capture.h"
+#include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -28,10 +29,8 @@ QuickCaptureView::QuickCaptureView(Store &store, QWidget *parent) : QDialog(pare
     stack->addWidget(m_title);
     stack->setAlignment(m_title, Qt::Alignment());
 
-    m_detail = new QPlainTextEdit(this);
+    m_detail = new Kit::TextArea(QStringLiteral("Detalhe"), QStringLiteral("detailField"), this);
     m_detail->setFixedHeight(130);
-    m_detail->setTabChangesFocus(true);
-    Kit::name(m_detail, QStringLiteral("detailField"), QStringLiteral("Detalhe"));
     stack->addWidget(m_detail);
     stack->setAlignment(m_detail, Qt::Alignment());
 

@@ -4,6 +4,7 @@
 #include "agents/views/agents_screens.h"
 #include "app/views/screen_table.h"
 #include "office/workstations.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -46,6 +47,7 @@ StationPanel::StationPanel(Store &store, std::function<void(const QString &)> pr
     m_rows->setSpacing(18);
     m_rows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setWidget(list);
+    Kit::tabThrough(scroll);
     stack->addWidget(scroll, 1);
     stack->setAlignment(scroll, Qt::Alignment());
 

@@ -2,6 +2,7 @@
 
 #include "office/palette.h"
 #include "ui/controls.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/panel.h"
 #include "world/store.h"
@@ -141,6 +142,7 @@ void ArchitectChatSheet::buildConversation(QVBoxLayout *stack)
     m_lines->setSpacing(14);
     m_lines->addStretch();
     scroll->setWidget(content);
+    Kit::tabThrough(scroll);
     stack->addWidget(scroll, 1);
 }
 

@@ -1,6 +1,7 @@
 // What assistive tools see of the top-down plan: one pressable child per
 // cell, named "Planta célula <column>, <row>" (counted from 1) and placed
-// over the cell; pressing it is a click on the cell.
+// over the cell; pressing it is a click on the cell. The cell the keyboard
+// is on is the focused one.
 #include "architect/views/floor_plan_view.h"
 #include "ui/accessible_parent.h"
 
@@ -27,6 +28,13 @@ private:
     }
 
     bool exists() const override { return cell().has_value(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = AccessibleCell::state();
+        s.focusable = true;
+        s.focused = isValid() && m_view->hasFocus() && m_view->current() == *cell();
+        return s;
+    }
     QString name() const override
     {
         const auto c = *cell();
@@ -52,9 +60,11 @@ private:
     int m_index;
 };
 
+// The plan takes Tab and arrows itself, so a reader announces it as a
+// group of cells (a client area would be passed over as filler).
 class PlanAccessible : public AccessibleParent {
 public:
-    explicit PlanAccessible(FloorPlanView *view) : AccessibleParent(view, QAccessible::Client) {}
+    explicit PlanAccessible(FloorPlanView *view) : AccessibleParent(view, QAccessible::Grouping) {}
 
     FloorPlanView *view() const { return static_cast<FloorPlanView *>(widget()); }
 
@@ -70,6 +80,13 @@ public:
     {
         const auto c = view()->cellAt(view()->mapFromGlobal(QPoint(x, y)));
         return c ? child(int(c->second * view()->plan().width + c->first)) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        if (!view()->hasFocus() || childCount() == 0)
+            return nullptr;
+        const auto [x, y] = view()->current();
+        return child(int(y * view()->plan().width + x));
     }
 
 };

@@ -3,7 +3,9 @@
 #include "office/palette.h"
 #include "ui/kit.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -34,6 +36,7 @@ FloorPlanView::FloorPlanView(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("floorPlan"));
     setAccessibleName(QStringLiteral("Planta"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -41,7 +44,34 @@ void FloorPlanView::setPlan(const Studio &plan, const std::optional<QUuid> &sele
 {
     m_plan = plan;
     m_selection = selection;
+    // A smaller plan keeps the keyboard on its nearest cell.
+    m_current = {std::clamp<qint64>(m_current.first, 0, std::max<qint64>(0, plan.width - 1)),
+                 std::clamp<qint64>(m_current.second, 0, std::max<qint64>(0, plan.depth - 1))};
     update();
+}
+
+void FloorPlanView::activate(qint64 x, qint64 y)
+{
+    setCurrent(x, y);
+    Q_EMIT cellClicked(x, y);
+}
+
+void FloorPlanView::setCurrent(qint64 x, qint64 y)
+{
+    if (x < 0 || y < 0 || x >= m_plan.width || y >= m_plan.depth || m_current == std::pair(x, y))
+        return;
+    m_current = {x, y};
+    update();
+    tellFocus();
+}
+
+void FloorPlanView::tellFocus()
+{
+    if (!hasFocus() || m_plan.width <= 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(int(m_current.second * m_plan.width + m_current.first));
+    QAccessible::updateAccessibility(&event);
 }
 
 double FloorPlanView::cellSide() const
@@ -134,6 +164,12 @@ void FloorPlanView::paintEvent(QPaintEvent *)
         else
             p.drawRect(QRectF(r.center().x() - len / 2, r.bottom() - 4, len, 4));
     }
+    // The keyboard's cell, ringed over its walls and a little over its
+    // neighbours, so that a small cell keeps its inside in view.
+    if (hasFocus() && m_plan.width > 0 && m_plan.depth > 0) {
+        const qreal out = Kit::focusRingWidth / 2;
+        Kit::paintFocusRing(p, cellRect(m_current.first, m_current.second).adjusted(-out, -out, out, out), 3);
+    }
 }
 
 void FloorPlanView::mousePressEvent(QMouseEvent *event)
@@ -147,7 +183,43 @@ void FloorPlanView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed.reset();
     if (event->button() != Qt::LeftButton || !pressed || cellAt(event->position()) != pressed)
         return;
-    Q_EMIT cellClicked(pressed->first, pressed->second);
+    activate(pressed->first, pressed->second);
+}
+
+void FloorPlanView::keyPressEvent(QKeyEvent *event)
+{
+    auto [x, y] = m_current;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        --x;
+        break;
+    case Qt::Key_Right:
+        ++x;
+        break;
+    case Qt::Key_Up:
+        --y;
+        break;
+    case Qt::Key_Down:
+        ++y;
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_plan.width > 0 && m_plan.depth > 0 && !event->isAutoRepeat())
+            activate(x, y);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // At the plan's edge an arrow does nothing; it never leaves the plan.
+    setCurrent(x, y);
+}
+
+void FloorPlanView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    tellFocus();
 }
 
 bool FloorPlanView::event(QEvent *event)

@@ -3,6 +3,10 @@
 // rugs, furniture, the selected piece, walls and doors show. It never
 // changes the plan; a click on a cell is reported to the host, which
 // decides what it means.
+//
+// The keyboard works on a current cell, ringed while the plan has the
+// keyboard: the arrows move it, Space and Return click it. A click with the
+// mouse makes the clicked cell the current one.
 #include "office/studio.h"
 
 #include <QWidget>
@@ -25,8 +29,12 @@ public:
     // column and row counted from 1.
     QString toolTip(qint64 x, qint64 y) const;
     static QString accessibleLabel(qint64 x, qint64 y);
-    // A click on the cell, as the mouse or an assistive tool makes it.
-    void activate(qint64 x, qint64 y) { Q_EMIT cellClicked(x, y); }
+    // A click on the cell, as the mouse, the keyboard or an assistive tool
+    // makes it; the cell becomes the current one.
+    void activate(qint64 x, qint64 y);
+    // The cell the keyboard is on (column, row, from 0), always in the plan.
+    std::pair<qint64, qint64> current() const { return m_current; }
+    void setCurrent(qint64 x, qint64 y);
     // Teaches the accessibility framework about the plan's cells; idempotent.
     static void installAccessibility();
 
@@ -39,10 +47,16 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    // Tells assistive tools which cell the keyboard is on.
+    void tellFocus();
+
     Studio m_plan;
     std::optional<QUuid> m_selection;
     std::optional<std::pair<qint64, qint64>> m_pressed;
+    std::pair<qint64, qint64> m_current{0, 0};
 };

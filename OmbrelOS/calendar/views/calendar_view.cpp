@@ -383,7 +383,11 @@ QWidget *CalendarView::buildTasks()
     connect(toggle, &Kit::Disclosure::changed, this, &CalendarView::scheduleRebuild);
     v->addWidget(toggle, 0, Qt::AlignLeft);
     if (m_tasksOpen)
-        for (const WorkTask &t : schedulableTasks(m_store.world().workspace()))
-            v->addWidget(new TaskRow(t, box));
+        for (const WorkTask &t : schedulableTasks(m_store.world().workspace())) {
+            auto *row = new TaskRow(t, box);
+            // What a drop on the chosen day does, without a mouse.
+            row->onBook = [this, id = t.id] { dropText(m_state.selectedDate, dragText(id)); };
+            v->addWidget(row);
+        }
     return box;
 }

@@ -142,6 +142,8 @@ TaskRow::TaskRow(const WorkTask &task, QWidget *parent)
     setObjectName(QStringLiteral("taskRow"));
     setContentsMargins(8, 8, 8, 8);
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Enter ou Espaço abre uma reserva de 1 hora às 09:00 no dia escolhido."));
 }
 
 void TaskRow::paintEvent(QPaintEvent *event)
@@ -154,6 +156,21 @@ void TaskRow::paintEvent(QPaintEvent *event)
         p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.04f));
     }
     LinesLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        Kit::paintFocusRing(p, rect(), 6);
+    }
+}
+
+void TaskRow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onBook) {
+        if (!event->isAutoRepeat())
+            onBook();
+        return;
+    }
+    LinesLabel::keyPressEvent(event);
 }
 
 void TaskRow::mousePressEvent(QMouseEvent *event) { m_press = event->position().toPoint(); }

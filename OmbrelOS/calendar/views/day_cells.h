@@ -38,14 +38,18 @@ private:
 };
 
 // A task of the list, its title wrapped in full: dragging it carries the
-// task's id as text.
+// task's id as text. The keyboard reaches it too: Return or Space on it
+// books it, on the day the agenda has chosen.
 class TaskRow final : public Kit::LinesLabel {
     Q_OBJECT
 public:
     TaskRow(const WorkTask &task, QWidget *parent = nullptr);
 
+    std::function<void()> onBook;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

@@ -77,7 +77,7 @@ void EventEditor::buildTexts(QVBoxLayout *form)
     });
     m_location = field(QStringLiteral("Local"), QStringLiteral("eventLocation"));
     connect(m_location, &Kit::TextField::changed, this, [this](const QString &text) { m_model.location = text; });
-    m_notes = Kit::name(new QPlainTextEdit, QStringLiteral("eventNotes"), QStringLiteral("Notas"));
+    m_notes = new Kit::TextArea(QStringLiteral("Notas"), QStringLiteral("eventNotes"));
     m_notes->setFixedHeight(110);
     m_notes->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: rgba(255, 255, 255, 10); border: none; border-radius: 8px; padding: 5px; }"));

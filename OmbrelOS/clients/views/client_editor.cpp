@@ -64,6 +64,9 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
 
     refreshBadge();
     showError();
+    // The sheet opens with the keyboard in the name, past the picture's buttons.
+    if (QWidget *name = findChild<QWidget *>(QStringLiteral("clientName")))
+        name->setFocus();
 }
 
 // The badge: an image, or a symbol on a colour.
@@ -119,9 +122,9 @@ void ClientEditor::buildFields(QVBoxLayout *form)
           [this](const QString &t) { m_model.value.contact = t; });
     field(form, QStringLiteral("E-mail"), QStringLiteral("clientEmail"), v.email, [this](const QString &t) { m_model.value.email = t; });
     form->addWidget(Kit::plainLabel(QStringLiteral("Briefing")));
-    auto *brief = Kit::name(new QPlainTextEdit(v.brief), QStringLiteral("clientBrief"), QStringLiteral("Briefing"));
+    auto *brief = new Kit::TextArea(QStringLiteral("Briefing"), QStringLiteral("clientBrief"));
+    brief->setPlainText(v.brief);
     brief->setFixedHeight(120);
-    brief->setTabChangesFocus(true);
     connect(brief, &QPlainTextEdit::textChanged, this, [this, brief] { m_model.value.brief = brief->toPlainText(); });
     form->addWidget(brief);
     field(form, QStringLiteral("Objetivos"), QStringLiteral("clientGoals"), v.goals, [this](const QString &t) { m_model.value.goals = t; });

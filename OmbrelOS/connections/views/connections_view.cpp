@@ -1,4 +1,5 @@
 #include "connections/views/connections_view.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/panel.h"
 #include "world/store.h"
@@ -231,6 +232,7 @@ void ConnectionsView::open(const QString &setupCase)
     auto *scroll = new QScrollArea(sheet);
     scroll->setObjectName(QStringLiteral("connectionSheetContent"));
     Kit::nameRegion(scroll, QStringLiteral("Configuração deste espaço"));
+    Kit::tabThrough(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

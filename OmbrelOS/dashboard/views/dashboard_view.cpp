@@ -6,6 +6,8 @@
 #include "editor/views/workspace_editor.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/drag_scroll.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/margin_scroll.h"
 #include "world/store.h"
@@ -240,6 +242,9 @@ void DashboardView::showContent()
     stack->addWidget(screen);
     stack->addStretch();
     m_content->setWidget(inner);
+    Kit::tabThrough(m_content);
+    // A task dragged to a day out of sight (the agenda) takes the section along.
+    Kit::scrollWhileDragging(m_content);
     m_main->addWidget(m_content, 1);
 }
 

@@ -441,12 +441,8 @@ void TaskCards::paintBackground(QPainter &p, const Card &card) const
     // On a board the cards lie on the columns' known colour; in a list,
     // on whatever holds them.
     p.fillPath(shape, m_mode == Mode::board ? whiteOver(columnColor(), 0.055f) : QColor::fromRgbF(1, 1, 1, 0.055f));
-    if (hasFocus() && m_current && *m_current == card.task.id) {
-        p.save();
-        p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
-        p.drawRoundedRect(QRectF(card.rect).adjusted(0.75, 0.75, -0.75, -0.75), cardRadius, cardRadius);
-        p.restore();
-    }
+    if (hasFocus() && m_current && *m_current == card.task.id)
+        Kit::paintFocusRing(p, QRectF(card.rect), cardRadius);
 }
 
 // One wrapped caption line, with its symbol in front when it has one.

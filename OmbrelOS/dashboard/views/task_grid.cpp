@@ -247,11 +247,8 @@ public:
             // The keyboard's row shows a ring around its title.
             const QTableView *table = m_grid->table();
             if (column == TaskGridModel::title && table->hasFocus() && table->currentIndex().row() == index.row()) {
-                painter->setRenderHint(QPainter::Antialiasing);
-                painter->setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
-                painter->setBrush(Qt::NoBrush);
                 const QRectF text(content.left(), line.top() - block, content.width(), block);
-                painter->drawRoundedRect(text.adjusted(-4, -4, 4, 4), 4, 4);
+                Kit::paintFocusRing(*painter, text.adjusted(-5, -5, 5, 5), 5);
             }
         }
         painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), divider());

@@ -162,6 +162,8 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
 
     connect(&store, &Store::worldChanged, this, &WorkspaceEditor::refreshSoon);
     refresh();
+    // The sheet opens with the keyboard in the title, the one field a save needs.
+    m_title->setFocus();
 }
 
 WorkspaceEditor *WorkspaceEditor::present(Store &store, WorkspaceRecord record, std::optional<QUuid> spaceID,
@@ -200,7 +202,7 @@ void WorkspaceEditor::buildCommon(QVBoxLayout *form)
     form->addWidget(m_title);
 
     form->addWidget(Kit::plainLabel(QStringLiteral("Detalhes"), Kit::TextStyle::headline));
-    m_detail = Kit::name(new QPlainTextEdit, QStringLiteral("editorDetail"), QStringLiteral("Detalhes"));
+    m_detail = new Kit::TextArea(QStringLiteral("Detalhes"), QStringLiteral("editorDetail"));
     m_detail->setPlainText(m_model.detail);
     m_detail->setFixedHeight(130);
     m_detail->setStyleSheet(QStringLiteral(

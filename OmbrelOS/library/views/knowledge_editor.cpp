@@ -53,7 +53,7 @@ KnowledgeEditor::KnowledgeEditor(Store &store, const Knowledge &item, std::optio
     Kit::fillPicker(clients, clientEntries, m_client);
     connect(clients, &QComboBox::activated, this, [this, clients](int i) { m_client = clients->itemData(i).toString(); });
 
-    auto *text = Kit::name(new QPlainTextEdit(this), QStringLiteral("pageTextEditor"), QStringLiteral("Texto"));
+    auto *text = new Kit::TextArea(QStringLiteral("Texto"), QStringLiteral("pageTextEditor"), this);
     text->setPlainText(m_value.text);
     text->setFixedHeight(230);
     connect(text, &QPlainTextEdit::textChanged, this, [this, text] {

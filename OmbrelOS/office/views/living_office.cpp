@@ -50,7 +50,9 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
-        return QSize(fm.horizontalAdvance(text()) + gap + track.width(), std::max(fm.height(), track.height()) + 4);
+        // Room around the track for the focus ring.
+        return QSize(fm.horizontalAdvance(text()) + gap + track.width() + ring,
+                     std::max(fm.height(), track.height()) + 2 * ring);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -60,10 +62,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
-        const QRect textArea(0, 0, width() - gap - track.width(), height());
+        const QRect textArea(0, 0, width() - gap - track.width() - ring, height());
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-        const QRectF t(width() - track.width(), (height() - track.height()) / 2.0, track.width(), track.height());
+        const QRectF t(width() - ring - track.width(), (height() - track.height()) / 2.0, track.width(),
+                       track.height());
         p.setPen(Qt::NoPen);
         p.setBrush(isChecked() ? Kit::color(Kit::Color::accent) : QColor::fromRgbF(0, 0, 0, 0.25f));
         p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
@@ -71,15 +74,13 @@ protected:
         const QRectF knob(isChecked() ? t.right() - 2 - d : t.left() + 2, t.top() + 2, d, d);
         p.setBrush(Qt::white);
         p.drawEllipse(knob);
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
-            p.drawRoundedRect(t.adjusted(-2, -2, 2, 2), t.height() / 2 + 2, t.height() / 2 + 2);
-        }
+        if (hasFocus())
+            Kit::paintFocusRing(p, t.adjusted(-ring, -ring, ring, ring), t.height() / 2 + ring);
     }
 
 private:
     static constexpr int gap = 8;
+    static constexpr int ring = int(Kit::focusRingWidth);
     static constexpr QSize track{34, 20};
 };
 
@@ -175,7 +176,10 @@ void ResidentFigure::place(const RoomProjection &p)
     const double bottom = frame.center().y() + Figure::height / 2;
     const QRectF body(c.x() - Figure::width / 2 * m_bodyScale, bottom - Figure::height * m_bodyScale,
                       Figure::width * m_bodyScale, Figure::height * m_bodyScale);
-    const QRect area = column.united(body).toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Room around the drawing for the focus ring, so that it rings the
+    // figure without covering it.
+    const int room = 1 + int(Kit::focusRingWidth);
+    const QRect area = column.united(body).toAlignedRect().adjusted(-room, -room, room, room);
     m_body = body.translated(-area.topLeft());
     m_tag = tagBox.translated(-area.topLeft());
     forget();
@@ -214,6 +218,9 @@ void ResidentFigure::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.drawImage(0, 0, picture);
+    // Tab reaches every figure; the one it is on is ringed.
+    if (hasFocus())
+        Kit::paintFocusRing(painter, rect(), 10);
     // A walker passes through new poses at every step; the few kept are
     // those of a figure that stays.
     if (m_pictures.size() > 64)

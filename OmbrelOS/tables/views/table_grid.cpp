@@ -223,11 +223,8 @@ void TableNumberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect button = buttonRect(option.rect);
     Kit::symbolIcon(QStringLiteral("minus.circle"), 14).paint(painter, button.adjusted(3, 3, -3, -3));
     // The line's number cell has the keyboard: Delete presses this button.
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(Kit::color(Kit::Color::accent), 1.5));
-        painter->drawEllipse(QRectF(button).adjusted(1, 1, -1, -1));
-    }
+    if (option.state & QStyle::State_HasFocus)
+        Kit::paintFocusRing(*painter, QRectF(button).adjusted(-1, -1, 1, 1), button.width() / 2.0 + 1);
     painter->restore();
 }
 

@@ -112,7 +112,9 @@ TEST_F(AccessibleNames, EveryTabStopOfEveryScreenAndSheetHasARoleAndAName)
     int screens = 0;
     const auto check = [&screens](const QString &name, QWidget *shown) {
         ++screens;
-        EXPECT_GT(tabStops(shown).size(), 2) << name.toStdString();
+        // The smallest sheet (reminders, not yet allowed) has its one
+        // action and its close button; a scroll area is no stop of its own.
+        EXPECT_GE(tabStops(shown).size(), 2) << name.toStdString();
         EXPECT_EQ(faults(shown), QStringList()) << name.toStdString();
     };
     seeded::visitScreens(office, check);

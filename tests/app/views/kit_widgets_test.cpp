@@ -29,11 +29,11 @@ QImage picture(QWidget *w)
     return w->window()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels of the accent along the left edge, half-way down.
+// Pixels of the focus colour along the left edge, half-way down.
 bool ringAt(const QImage &image)
 {
-    const QColor accent = Kit::color(Kit::Color::accent);
-    for (int x = 0; x < 3; ++x) {
+    const QColor accent = Kit::color(Kit::Color::focus);
+    for (int x = 0; x < 4; ++x) {
         const QColor c = image.pixelColor(x, image.height() / 2);
         if (qAbs(c.red() - accent.red()) < 40 && qAbs(c.green() - accent.green()) < 40 &&
             qAbs(c.blue() - accent.blue()) < 40)

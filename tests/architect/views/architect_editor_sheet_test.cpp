@@ -313,3 +313,58 @@ TEST_F(Sheet, EachTabIsLaidOutAtItsOwnSpacingUnderTabsThatStayPut)
         scroll->verticalScrollBar()->setValue(0);
     }
 }
+
+// The plan worked from the keyboard alone: the arrows move the current cell
+// (never off the plan), and Space or Return there does what a click does
+// with the tool in hand.
+TEST_F(Sheet, TheKeyboardWallsFurnishesAndMovesOnThePlan)
+{
+    drive::activate(sheet);
+    FloorPlanView *view = plan();
+    EXPECT_TRUE(view->focusPolicy() & Qt::TabFocus);
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+    const auto arrows = [&](int key, int times) {
+        for (int i = 0; i < times; ++i)
+            drive::key(view, key);
+    };
+    arrows(Qt::Key_Up, 3);
+    arrows(Qt::Key_Left, 3);
+    EXPECT_EQ(view->current(), (std::pair<qint64, qint64>(0, 0))) << "an arrow at the edge stays on the plan";
+
+    // Walls down column 3, rows 1 to 3, a door in the middle.
+    drive::choose(find<QComboBox>(QStringLiteral("buildToolPicker")), QStringLiteral("Parede"));
+    view->setFocus(Qt::TabFocusReason);
+    arrows(Qt::Key_Right, 3);
+    for (int y = 1; y <= 3; ++y) {
+        drive::key(view, Qt::Key_Down);
+        drive::key(view, Qt::Key_Space);
+    }
+    drive::choose(find<QComboBox>(QStringLiteral("buildToolPicker")), QStringLiteral("Porta"));
+    view->setFocus(Qt::TabFocusReason);
+    drive::key(view, Qt::Key_Up);
+    drive::key(view, Qt::Key_Return);
+    ASSERT_TRUE(draft().partitions);
+    ASSERT_EQ(draft().partitions->size(), 3);
+    EXPECT_EQ(std::pair(draft().partitions->last().x, draft().partitions->last().y), (std::pair<qint64, qint64>(3, 2)));
+    EXPECT_TRUE(draft().partitions->last().door);
+    drive::choose(find<QComboBox>(QStringLiteral("buildToolPicker")), QStringLiteral("Selecionar"));
+
+    // A desk placed on the current cell, then moved by the keyboard.
+    press(QStringLiteral("objectsTab"));
+    press(QStringLiteral("cardSecretária"));
+    view->setFocus(Qt::TabFocusReason);
+    arrows(Qt::Key_Right, 2);
+    drive::key(view, Qt::Key_Space);
+    ASSERT_EQ(draft().objects.size(), 1);
+    EXPECT_EQ(std::pair(draft().objects[0].x, draft().objects[0].y), (std::pair<qint64, qint64>(5, 2)));
+    press(QStringLiteral("endToolButton"));
+    press(QStringLiteral("objectRow0"));
+    press(QStringLiteral("moveButton"));
+    view->setFocus(Qt::TabFocusReason);
+    arrows(Qt::Key_Down, 2);
+    drive::key(view, Qt::Key_Space);
+    EXPECT_EQ(note(), QStringLiteral("Objeto movido."));
+    EXPECT_EQ(std::pair(draft().objects[0].x, draft().objects[0].y), (std::pair<qint64, qint64>(5, 4)));
+    shot(QStringLiteral("plan-keyboard"));
+}

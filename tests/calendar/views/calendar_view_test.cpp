@@ -181,6 +181,37 @@ TEST_F(Agenda, DroppingATaskOpensTheEditorOnAnUnsavedNineToTenBlock)
     EXPECT_EQ(store.world().workspace().tasks.first().due, t.due);
 }
 
+// Without a mouse: a task of the list takes the keyboard, and Return or
+// Space on it does what its drop on the chosen day does.
+TEST_F(Agenda, ATaskOfTheListBooksTheChosenDayFromTheKeyboard)
+{
+    WorkTask t(QStringLiteral("Relatório"));
+    t.due = Days::local(2026, 1, 30, 18);
+    addTask(t);
+    open(desktop);
+    drive::activate(view);
+    drive::click(cell(QDate(2026, 1, 20)));
+    auto *toggle = find<QAbstractButton>(QStringLiteral("tasksDisclosure"));
+    ASSERT_TRUE(toggle);
+    toggle->setFocus(Qt::TabFocusReason);
+    drive::key(toggle, Qt::Key_Space);
+    drive::settle();
+    QWidget *row = find<QWidget>(QStringLiteral("taskRow"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row->hasFocus());
+    drive::key(row, Qt::Key_Return);
+    ASSERT_TRUE(view->editor());
+    const WorkEvent *block = view->editor()->model().record().event();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->taskID, t.id);
+    EXPECT_EQ(block->date, Days::local(2026, 1, 20, 9));
+    EXPECT_EQ(block->endDate, Days::local(2026, 1, 20, 10));
+    view->editor()->reject();
+    drive::settle();
+}
+
 TEST_F(Agenda, CalendarTogglesRewriteTheSpaceChoiceAndSwitchingOffLeavesAnEmptyList)
 {
     desktop.setAuthorized(true);

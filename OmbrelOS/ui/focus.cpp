@@ -1,0 +1,262 @@
+#include "ui/focus.h"
+
+#include "ui/coalesced.h"
+#include "ui/kit.h"
+
+#include <QEvent>
+#include <QFocusFrame>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollArea>
+#include <QStyleOption>
+#include <QStylePainter>
+
+namespace Kit {
+
+namespace {
+
+// ---- The style ---------------------------------------------------------------
+
+// Fusion shows the keyboard by a faint frame (and, on buttons, an outline
+// in a shade of the highlight), and only after a Tab: on the lime of a
+// confirming button or a chosen segment, and on the dark raised fields, it
+// can hardly be seen. Here every control Qt draws shows the kit's ring
+// instead, whenever it has the keyboard.
+class FocusStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *p,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_FrameFocusRect) {
+            paintFocusRing(*p, option->rect, 3);
+            return;
+        }
+        if (element == PE_FrameLineEdit && (option->state & State_HasFocus)) {
+            if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
+                drawBare<QStyleOptionFrame>(frame, [&](const QStyleOption *bare) {
+                    QProxyStyle::drawPrimitive(element, bare, p, widget);
+                });
+                paintFocusRing(*p, option->rect, 3);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, p, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *p,
+                     const QWidget *widget) const override
+    {
+        const bool button = element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton;
+        if (button && (option->state & State_HasFocus)) {
+            if (const auto *b = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+                drawBare<QStyleOptionButton>(b, [&](const QStyleOption *bare) {
+                    QProxyStyle::drawControl(element, bare, p, widget);
+                });
+                paintFocusRing(*p, option->rect, 4);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, p, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *p,
+                            const QWidget *widget) const override
+    {
+        if (option->state & State_HasFocus) {
+            const auto draw = [&](const QStyleOption *bare) {
+                QProxyStyle::drawComplexControl(control, static_cast<const QStyleOptionComplex *>(bare), p, widget);
+            };
+            bool drawn = true;
+            switch (control) {
+            case CC_ComboBox:
+                drawn = drawBare<QStyleOptionComboBox>(option, draw);
+                break;
+            case CC_SpinBox:
+                drawn = drawBare<QStyleOptionSpinBox>(option, draw);
+                break;
+            case CC_ToolButton:
+                drawn = drawBare<QStyleOptionToolButton>(option, draw);
+                break;
+            case CC_Slider:
+                drawn = drawBare<QStyleOptionSlider>(option, draw);
+                break;
+            default:
+                drawn = false;
+                break;
+            }
+            if (drawn) {
+                paintFocusRing(*p, option->rect, 4);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(control, option, p, widget);
+    }
+
+private:
+    // Draws the control as it looks without the keyboard; false when the
+    // option is not of the expected kind.
+    template <class Option, class Draw>
+    static bool drawBare(const QStyleOption *option, const Draw &draw)
+    {
+        const auto *typed = qstyleoption_cast<const Option *>(option);
+        if (!typed)
+            return false;
+        Option bare(*typed);
+        bare.state &= ~(State_HasFocus | State_KeyboardFocusChange);
+        draw(&bare);
+        return true;
+    }
+};
+
+// ---- The ring over a widget --------------------------------------------------
+
+// A focus frame, so that assistive tools do not take it for a part of the
+// widget: lies over the whole widget, takes no mouse event, and shows while
+// the widget has the keyboard.
+class RingOverlay final : public QFocusFrame {
+public:
+    RingOverlay(QWidget *target, qreal radius) : QFocusFrame(target), m_target(target), m_radius(radius)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAcceptDrops(false);
+        setGeometry(target->rect());
+        setVisible(target->hasFocus());
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_target)
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(m_target->rect());
+            break;
+        case QEvent::FocusIn:
+            raise(); // over whatever the widget made since
+            show();
+            break;
+        case QEvent::FocusOut:
+            hide();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintFocusRing(p, rect(), m_radius);
+    }
+
+private:
+    QWidget *m_target; // the parent
+    qreal m_radius;
+};
+
+// ---- Scroll areas ------------------------------------------------------------
+
+bool takesTab(const QWidget *w, const QWidget *within)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(within) && !w->focusProxy();
+}
+
+class TabThrough final : public QObject {
+public:
+    explicit TabThrough(QScrollArea *area) : QObject(area), m_area(area)
+    {
+        // The content is a child of the viewport, set or replaced there.
+        area->viewport()->installEventFilter(this);
+        decide();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+            m_soon.request();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The content may be set, or replaced, after the area is made.
+    void watch()
+    {
+        QWidget *content = m_area->widget();
+        if (content && content != m_content) {
+            m_content = content;
+            content->installEventFilter(this);
+        }
+    }
+
+    void decide()
+    {
+        watch();
+        const QWidget *content = m_area->widget();
+        bool stops = false;
+        if (content)
+            for (const QWidget *w : content->findChildren<QWidget *>())
+                if (takesTab(w, content)) {
+                    stops = true;
+                    break;
+                }
+        const Qt::FocusPolicy wanted = stops ? Qt::NoFocus : Qt::StrongFocus;
+        if (m_area->focusPolicy() == wanted)
+            return;
+        if (stops && m_area->hasFocus()) {
+            // The keyboard moves on to the first control inside rather than
+            // being left on an area that no longer takes it.
+            m_area->setFocusPolicy(wanted);
+            for (QWidget *w : content->findChildren<QWidget *>())
+                if (takesTab(w, content)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            return;
+        }
+        m_area->setFocusPolicy(wanted);
+    }
+
+    QScrollArea *m_area; // the parent
+    QPointer<QWidget> m_content;
+    Coalesced m_soon{this, [this] { decide(); }};
+};
+
+} // namespace
+
+QStyle *focusStyle(QStyle *base) { return new FocusStyle(base); }
+
+void paintButton(QWidget *button, const QStyleOptionButton &option, qreal radius)
+{
+    QStylePainter p(button);
+    QStyleOptionButton bare(option);
+    bare.state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+    p.drawControl(QStyle::CE_PushButton, bare);
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(p, option.rect, radius);
+}
+
+void ringWhileFocused(QWidget *widget, qreal radius) { new RingOverlay(widget, radius); }
+
+void tabThrough(QScrollArea *area)
+{
+    new TabThrough(area);
+    ringWhileFocused(area, 6);
+}
+
+} // namespace Kit

@@ -1,0 +1,37 @@
+#pragma once
+// Where the keyboard is, and how it shows. Every control that takes the
+// keyboard shows the kit's focus ring (Kit::paintFocusRing) while it has it:
+// the application's style draws it on Qt's own controls, the kit's controls
+// draw it themselves, and a widget whose content is painted by children of
+// its own (a text area, a scroll area) gets it drawn over them.
+#include <QtGlobal>
+
+class QScrollArea;
+class QStyle;
+class QStyleOptionButton;
+class QWidget;
+
+namespace Kit {
+
+// The application's style: `base` (Fusion) with the kit's focus ring in
+// place of its own faint focus frame and outlines. Takes `base`.
+QStyle *focusStyle(QStyle *base);
+
+// Paints a push button as the style draws it without the keyboard, then the
+// ring around the whole button while `option` says it has it: for the kit's
+// buttons whose look comes from a style sheet, which would mark the
+// keyboard only inside their padding.
+void paintButton(QWidget *button, const QStyleOptionButton &option, qreal radius);
+
+// Draws the ring over `widget` and everything inside it while the widget
+// has the keyboard, for a widget whose children cover its own painting.
+void ringWhileFocused(QWidget *widget, qreal radius = 6);
+
+// A scroll area is a Tab stop only while its content holds none: Tab then
+// goes straight to the first control inside (the area follows it into
+// view), and a content without controls can still be scrolled by the
+// keyboard, with the ring showing on the area. Follows the content as it
+// is rebuilt.
+void tabThrough(QScrollArea *area);
+
+} // namespace Kit

@@ -1,0 +1,222 @@
+// The editors worked through by the keyboard alone: each opens with the
+// keyboard in its first field, Tab walks its controls (never an unnamed
+// scroll area) and leaves a multi-line field instead of typing a tab into
+// it, and what was typed is what the save stores. A question that destroys
+// something opens on its safe answer.
+#include "testing.h"
+#include "drive.h"
+
+#include "agents/views/people_view.h"
+#include "clients/views/client_editor.h"
+#include "editor/views/workspace_editor.h"
+#include "library/views/knowledge_editor.h"
+#include "ui/kit.h"
+#include "world/campus.h"
+#include "world/store.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct KeyboardOnly : ::testing::Test {
+    QTemporaryDir dir;
+    FixedClock clock{Days::local(2026, 3, 10, 10)};
+    std::unique_ptr<Store> store;
+    QWidget host;
+    QPointer<QWidget> sheet;
+
+    WorkTask task{QStringLiteral("Enviar proposta")};
+    WorkProject project{QStringLiteral("Lançamento")};
+    WorkEvent event{QStringLiteral("Reunião"), Days::local(2026, 3, 11, 15)};
+    WorkInbox inbox{QStringLiteral("Pedido"), Days::local(2026, 3, 9, 9)};
+    WorkClient client{QStringLiteral("Ana")};
+    Knowledge page{QStringLiteral("Tom de voz"), QStringLiteral("Próximo"), Days::local(2026, 3, 1, 9)};
+    Bot marta{QStringLiteral("Marta"), QStringLiteral("Design"), QStringLiteral("Criação"), QStringLiteral("Azul"), {}};
+
+    void SetUp() override
+    {
+        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        ASSERT_FALSE(store->error());
+        event.endDate = Days::local(2026, 3, 11, 16);
+        ASSERT_TRUE(store->commit([this](World &w) {
+            w.onboardingComplete = true;
+            w.bots = {marta};
+            WorkspaceData d = w.workspace();
+            d.tasks = {task};
+            d.projects = {project};
+            d.events = {event};
+            d.inbox = {inbox};
+            d.clients = QList<WorkClient>{client};
+            d.knowledge = QList<Knowledge>{page};
+            w.work = d;
+        }));
+        host.resize(1180, 900);
+        host.show();
+        drive::settle();
+    }
+    void TearDown() override
+    {
+        delete sheet.data();
+        drive::settle();
+    }
+
+    WorkspaceData data() const { return store->world().workspace(); }
+    void show(QWidget *w)
+    {
+        sheet = w;
+        w->show();
+        drive::settle();
+        drive::activate(w);
+        drive::settle();
+    }
+    void record(WorkspaceRecord r)
+    {
+        show(WorkspaceEditor::present(*store, std::move(r), store->world().activeSpaceID, &host, [] {}));
+    }
+    template <class W = QWidget>
+    W *find(const QString &name) const
+    {
+        if (!sheet)
+            return nullptr;
+        if (sheet->objectName() == name)
+            return qobject_cast<W *>(sheet.data());
+        return sheet->findChild<W *>(name);
+    }
+    static QString focused()
+    {
+        QWidget *w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("(nothing)");
+    }
+    // The visible alert named `name`, wherever it was parented.
+    static QMessageBox *alert(const QString &name)
+    {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->objectName() == name)
+                return box;
+        return nullptr;
+    }
+};
+
+struct Editor {
+    const char *what;
+    std::function<void(KeyboardOnly &)> open;
+    QString first;  // where the keyboard is when it opens
+    QString area;   // the multi-line field typed into
+    std::function<void(KeyboardOnly &)> save;
+    std::function<QString(const KeyboardOnly &)> stored;
+};
+
+void pressSave(KeyboardOnly &t, const QString &name)
+{
+    auto *save = t.find<QPushButton>(name);
+    ASSERT_TRUE(save) << name.toStdString();
+    ASSERT_TRUE(save->isEnabled());
+    // By the keyboard too: the button takes Tab and Space presses it.
+    save->setFocus(Qt::TabFocusReason);
+    drive::key(save, Qt::Key_Space);
+}
+
+} // namespace
+
+TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
+{
+    const auto saveRecord = [](KeyboardOnly &t) { pressSave(t, QStringLiteral("editorSave")); };
+    const QList<Editor> editors = {
+        {"tarefa", [](KeyboardOnly &t) { t.record(WorkspaceRecord(t.task)); }, QStringLiteral("editorTitle"),
+         QStringLiteral("editorDetail"), saveRecord, [](const KeyboardOnly &t) { return t.data().tasks.first().detail; }},
+        {"projeto", [](KeyboardOnly &t) { t.record(WorkspaceRecord(t.project)); }, QStringLiteral("editorTitle"),
+         QStringLiteral("editorDetail"), saveRecord,
+         [](const KeyboardOnly &t) { return t.data().projects.first().detail; }},
+        {"compromisso", [](KeyboardOnly &t) { t.record(WorkspaceRecord(t.event)); }, QStringLiteral("editorTitle"),
+         QStringLiteral("editorDetail"), saveRecord, [](const KeyboardOnly &t) { return t.data().events.first().detail; }},
+        {"pedido", [](KeyboardOnly &t) { t.record(WorkspaceRecord(t.inbox)); }, QStringLiteral("editorTitle"),
+         QStringLiteral("editorDetail"), saveRecord, [](const KeyboardOnly &t) { return t.data().inbox.first().detail; }},
+        {"cliente",
+         [](KeyboardOnly &t) {
+             t.show(new ClientEditor(*t.store, t.client, t.store->world().activeSpaceID, &t.host));
+         },
+         QStringLiteral("clientName"), QStringLiteral("clientBrief"),
+         [](KeyboardOnly &t) { pressSave(t, QStringLiteral("clientSave")); },
+         [](const KeyboardOnly &t) { return t.data().clients->first().brief; }},
+        {"página",
+         [](KeyboardOnly &t) {
+             t.show(new KnowledgeEditor(*t.store, t.page, t.store->world().activeSpaceID, &t.host));
+         },
+         QStringLiteral("pageTitleField"), QStringLiteral("pageTextEditor"),
+         [](KeyboardOnly &t) { pressSave(t, QStringLiteral("saveButton")); },
+         [](const KeyboardOnly &t) { return t.data().knowledge->first().text; }},
+        {"instruções",
+         [](KeyboardOnly &t) {
+             t.show(new PeopleView(*t.store));
+             auto *more = t.find<QAbstractButton>(QStringLiteral("peopleAIOptions"));
+             ASSERT_TRUE(more);
+             more->setFocus(Qt::TabFocusReason);
+             drive::key(more, Qt::Key_Space);
+         },
+         QStringLiteral("peopleAIOptions"), QStringLiteral("peopleRoutine"),
+         [](KeyboardOnly &t) {
+             pressSave(t, QStringLiteral("peopleSave"));
+             QMessageBox *box = KeyboardOnly::alert(QStringLiteral("peopleSaveConfirmation"));
+             ASSERT_TRUE(box);
+             drive::click(box->findChild<QPushButton *>(QStringLiteral("peopleConfirmSave")));
+         },
+         [](const KeyboardOnly &t) { return t.store->world().bots.first().routine; }},
+    };
+    for (const Editor &e : editors) {
+        SCOPED_TRACE(e.what);
+        e.open(*this);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(focused(), e.first) << "where the editor opens";
+
+        auto *area = find<QPlainTextEdit>(e.area);
+        ASSERT_TRUE(area);
+        // Tab walks the named controls up to the field.
+        for (int i = 0; i < 60 && QApplication::focusWidget() && QApplication::focusWidget() != area; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            EXPECT_FALSE(at->objectName().isEmpty()) << "an unnamed Tab stop: " << at->metaObject()->className();
+            drive::key(at, Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), area) << "Tab never reaches " << e.area.toStdString();
+
+        area->selectAll();
+        drive::key(area, Qt::Key_Delete);
+        const QString typed = QStringLiteral("Primeira linha\nSegunda linha");
+        drive::type(area, typed);
+        drive::key(area, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), area) << "Tab stays in the field";
+        // and Shift+Tab comes back without typing either
+        drive::key(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), area);
+        EXPECT_EQ(area->toPlainText(), typed);
+
+        e.save(*this);
+        drive::settle();
+        EXPECT_EQ(e.stored(*this), typed);
+        delete sheet.data();
+        drive::settle();
+    }
+}
+
+TEST_F(KeyboardOnly, AQuestionThatDestroysOpensOnItsSafeAnswer)
+{
+    bool removed = false;
+    QPointer<QMessageBox> box = Kit::alert(&host, QStringLiteral("Eliminar esta tabela?"), QStringLiteral("Fica no Arquivo."),
+                                  {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("keep")},
+                                   {QStringLiteral("Eliminar"), Kit::AlertRole::destructive, QStringLiteral("remove")}},
+                                  [&](int button) { removed = button == 1; });
+    drive::settle();
+    drive::activate(box);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(focused(), QStringLiteral("keep"));
+    // Return at once keeps everything.
+    drive::key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(!box || !box->isVisible());
+}
