@@ -159,6 +159,11 @@ TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
     }
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->accessibleName(),
               QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+    // With the room for it, the name is shown whole.
+    office.show(QSize(1920, 1080));
+    EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->text(),
+              QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+    office.show(seeded::opening);
 
     // "Configurar IA", with an agent whose texts are long and no AI key.
     auto *viewport = office.find<QScrollArea>(QStringLiteral("sectionContent"))->viewport();
