@@ -1,6 +1,7 @@
 // The agents' local functions: plain counts and lists over one space's
 // records, left behind as a dated text report. No network, no AI.
 #include "calendar/recurrence.h"
+#include "core/date_text.h"
 #include "records/monthly.h"
 #include "records/clients.h"
 #include "finance/book.h"
@@ -42,8 +43,6 @@ bool orderInProgress(const LocalOrder &order)
         && order.status != QStringLiteral("Processada");
 }
 
-// Day, abbreviated month and year in Portuguese: "4 de mar. de 2026".
-QString shortDate(Instant at) { return Text::locale().toString(Days::localDate(at), QStringLiteral("d 'de' MMM 'de' yyyy")); }
 
 template <class T, class Due>
 QList<T> sortedByDue(QList<T> list, Due due)
@@ -106,7 +105,7 @@ QString deadlines(const WorkspaceData &space, const QList<WorkTask> &open, const
 
     QStringList urgentLines;
     for (const WorkTask &t : urgent)
-        urgentLines << kBullet + t.title + kDot + shortDate(*t.due);
+        urgentLines << kBullet + t.title + kDot + Text::abbreviatedDate(*t.due);
     QStringList blockedLines;
     for (const WorkTask &t : open)
         if (held(t))

@@ -3,6 +3,7 @@
 #include "calendar/agenda.h"
 #include "calendar/recurrence.h"
 #include "calendar/relation.h"
+#include "core/date_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -11,7 +12,6 @@ namespace CalendarScreen {
 
 namespace {
 QLocale locale() { return QLocale(QLocale::Portuguese, QLocale::Portugal); }
-QString shortTime(Instant at) { return locale().toString(at.toDateTime().time(), QLocale::ShortFormat); }
 } // namespace
 
 QString dayMode() { return QStringLiteral("Dia"); }
@@ -55,14 +55,14 @@ QString State::periodTitle() const
 {
     const QLocale pt = locale();
     if (mode == dayMode())
-        return pt.toString(selectedDate.toDateTime().date(), QStringLiteral("d MMM yyyy"));
+        return Text::abbreviatedDate(selectedDate);
     if (mode == weekMode()) {
         const QList<Instant> shown = days();
         if (!shown.isEmpty())
             return pt.toString(Days::localDate(shown.first()), QStringLiteral("d MMM")) + QStringLiteral(" – ")
                    + pt.toString(Days::localDate(shown.last()), QStringLiteral("d MMM yyyy"));
     }
-    return pt.toString(Days::localDate(date), QStringLiteral("MMMM 'de' yyyy"));
+    return Text::monthAndYear(Days::localDate(date));
 }
 
 QList<CalendarItem> agenda(const WorkspaceData &data, const QList<CalendarEvent> &fetched, const QList<Instant> &days)
@@ -130,10 +130,10 @@ DayCell dayCell(const State &state, const QList<CalendarItem> &items, const Work
 
 QString cellTime(const CalendarItem &item)
 {
-    return item.allDay ? QStringLiteral("Dia inteiro") : shortTime(item.start);
+    return item.allDay ? QStringLiteral("Dia inteiro") : Text::shortTime(item.start);
 }
 
-QString detailsHeading(Instant day) { return locale().toString(Days::localDate(day), QLocale::LongFormat); }
+QString detailsHeading(Instant day) { return Text::completeDate(day); }
 
 QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const WorkspaceData &data)
 {
@@ -143,7 +143,7 @@ QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const Workspace
         DetailRow row;
         row.item = item;
         row.times = item.allDay ? QStringLiteral("Dia inteiro")
-                                : shortTime(item.start) + QStringLiteral(" – ") + shortTime(item.end);
+                                : Text::shortTime(item.start) + QStringLiteral(" – ") + Text::shortTime(item.end);
         row.relation = CalendarLinks::relationLabel(data, item.projectID, item.clientID, item.taskID);
         for (const CalendarItem &other : dayItems)
             if (other.id != item.id && CalendarLogic::overlaps(item, other)) {
@@ -213,9 +213,7 @@ QList<QString> toggledChoice(const std::optional<QList<QString>> &ids, const QSt
 
 QString consultedLine(Instant updated)
 {
-    const QDateTime at = updated.toDateTime();
-    return QStringLiteral("Consulta: ") + locale().toString(at.date(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ')
-           + locale().toString(at.time(), QLocale::ShortFormat);
+    return QStringLiteral("Consulta: ") + Text::abbreviatedDateTime(updated);
 }
 
 } // namespace CalendarScreen

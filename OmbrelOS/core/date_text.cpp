@@ -5,8 +5,23 @@
 namespace Text {
 QString abbreviatedDate(const QDate &day) { return locale().toString(day, QStringLiteral("d 'de' MMM 'de' yyyy")); }
 
+QString abbreviatedDate(Instant at) { return abbreviatedDate(Days::localDate(at)); }
+
 QString abbreviatedDateTime(const QDateTime &at)
 {
-    return abbreviatedDate(at.date()) + QStringLiteral(", ") + locale().toString(at.time(), QStringLiteral("HH:mm"));
+    const QDateTime local = at.toLocalTime();
+    return abbreviatedDate(local.date()) + QStringLiteral(", ") + shortTime(local.time());
 }
+
+QString abbreviatedDateTime(Instant at) { return abbreviatedDateTime(at.toDateTime()); }
+
+QString shortTime(const QTime &time) { return locale().toString(time, QStringLiteral("HH:mm")); }
+
+QString shortTime(Instant at) { return shortTime(at.toDateTime().time()); }
+
+QString completeDate(const QDate &day) { return locale().toString(day, QLocale::LongFormat); }
+
+QString completeDate(Instant at) { return completeDate(Days::localDate(at)); }
+
+QString monthAndYear(const QDate &day) { return locale().toString(day, QStringLiteral("MMMM 'de' yyyy")); }
 } // namespace Text

@@ -1,5 +1,6 @@
 #include "dashboard/briefing.h"
 
+#include "core/date_text.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "finance/book.h"
@@ -159,10 +160,7 @@ QString greeting(const World &world, Instant now)
     return salutation + QStringLiteral(", ") + name + QLatin1Char('.');
 }
 
-QString longDate(Instant now)
-{
-    return Text::locale().toString(Days::localDate(now), QLocale::LongFormat);
-}
+QString longDate(Instant now) { return Text::completeDate(now); }
 
 TaskCounts taskCounts(const QList<BriefingSource> &sources, Instant now)
 {

@@ -1,5 +1,6 @@
 #include "finance/screen.h"
 
+#include "core/date_text.h"
 #include "core/text.h"
 #include "finance/book.h"
 
@@ -41,7 +42,7 @@ bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone)
     return entry.due->toUtc() < midnight;
 }
 
-QString dateText(Instant at) { return Text::locale().toString(Days::localDate(at), QStringLiteral("d/MM/yyyy")); }
+QString dateText(Instant at) { return Text::abbreviatedDate(at); }
 
 QString caption(const FinanceEntry &entry)
 {

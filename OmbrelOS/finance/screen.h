@@ -22,7 +22,7 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
 // A pending entry whose due date is before the start of today (in `zone`).
 bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-// A day as written on the cards and the grid: "13/12/2026".
+// A day as written on the cards and the grid: "13 de dez. de 2026".
 QString dateText(Instant at);
 // The card's second line: entity, category and issue date, the empty ones
 // left out, joined by " · ".

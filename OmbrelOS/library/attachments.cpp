@@ -1,5 +1,6 @@
 #include "library/attachments.h"
 
+#include "core/date_text.h"
 #include "core/error.h"
 #include "core/identity.h"
 #include "core/text.h"
@@ -178,8 +179,7 @@ QString sizeText(qint64 bytes)
 
 QString sizeAndDate(const WorkAttachment &attachment)
 {
-    return sizeText(attachment.data.size()) + QStringLiteral(" · ") +
-           Text::locale().toString(Days::localDate(attachment.date), QStringLiteral("d 'de' MMM 'de' yyyy"));
+    return sizeText(attachment.data.size()) + QStringLiteral(" · ") + Text::abbreviatedDate(attachment.date);
 }
 
 } // namespace Attachments

@@ -1,5 +1,6 @@
 #include "library/knowledge_pages.h"
 
+#include "core/date_text.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "records/reference.h"
@@ -37,8 +38,7 @@ std::optional<WorkTable> linkedTable(const WorkspaceData &space, const Knowledge
 
 QString sourceLine(const Knowledge &page)
 {
-    return page.source + QStringLiteral(" · ") +
-           Text::locale().toString(Days::localDate(page.date), QStringLiteral("d 'de' MMM 'de' yyyy"));
+    return page.source + QStringLiteral(" · ") + Text::abbreviatedDate(page.date);
 }
 
 void toggleArchived(WorkspaceData &space, const QUuid &id)

@@ -1,5 +1,6 @@
 // The monthly planning of a client routine: one project and a chain of
 // seven production tasks per routine and month.
+#include "core/date_text.h"
 #include "core/error.h"
 #include "records/clients.h"
 #include "core/text.h"
@@ -47,7 +48,7 @@ void Monthly::generateMonthly(WorkspaceData &space, const MonthlyRoutine &routin
         if (p.routineKey && *p.routineKey == key)
             return;
 
-    WorkProject project(client->name + QStringLiteral(" · ") + Text::locale().toString(first, QStringLiteral("MMMM 'de' yyyy")));
+    WorkProject project(client->name + QStringLiteral(" · ") + Text::monthAndYear(first));
     project.clientID = client->id;
     project.routineKey = key;
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QStyleOptionButton>
 
 namespace Kit {
@@ -125,6 +126,11 @@ void RowButton::paintEvent(QPaintEvent *)
 
 // ---- ElidingButton -----------------------------------------------------------
 
+ElidingButton::ElidingButton(const QString &objectName, QWidget *parent)
+    : ElidingButton(objectName, QWIDGETSIZE_MAX, parent)
+{
+}
+
 ElidingButton::ElidingButton(const QString &objectName, int widest, QWidget *parent)
     : QPushButton(parent), m_widest(widest)
 {
@@ -163,9 +169,30 @@ void ElidingButton::resizeEvent(QResizeEvent *event)
     fit();
 }
 
-int ElidingButton::chrome() const { return QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+int ElidingButton::chrome() const
+{
+    // As QPushButton sizes itself, for a text of no width: measuring the
+    // shown text instead would count the "XXXX" an empty button asks room
+    // for, the style's least width of a short one, or a doubled "&".
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = QString();
+    QSize content(0, fontMetrics().height());
+    if (!icon().isNull()) {
+        content.rwidth() += iconSize().width() + 4;
+        content.setHeight(std::max(content.height(), iconSize().height()));
+    }
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this).width();
+}
 
-QString ElidingButton::shortened(int room) const { return fontMetrics().elidedText(m_line, Qt::ElideRight, room); }
+QString ElidingButton::shortened(int room) const
+{
+    // The room sizeHint asks for is the whole line's advance; elidedText
+    // measures to a fraction of a pixel and could cut a line given just that.
+    if (fontMetrics().horizontalAdvance(m_line) <= room)
+        return m_line;
+    return fontMetrics().elidedText(m_line, Qt::ElideRight, room);
+}
 
 void ElidingButton::fit()
 {

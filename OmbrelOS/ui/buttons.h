@@ -61,14 +61,15 @@ private:
     QColor m_fill;
 };
 
-// A push button whose text stays on one line, cut with "…" to at most
-// `widest` pixels, and shorter still when its row gives it less room (down
-// to a few letters), so the buttons after it stay in the window. It asks
-// for the room of the widest text and gives up what its row lacks. The
-// whole text is its accessible name and its tooltip.
+// A push button whose text stays on one line: whole while its row gives it
+// the room, else cut with "…" (down to a few letters), so the buttons after
+// it stay in the window. Given a `widest` number of pixels, the text is cut
+// to that much at most. The whole text is its accessible name and its
+// tooltip.
 class ElidingButton : public QPushButton {
     Q_OBJECT
 public:
+    explicit ElidingButton(const QString &objectName, QWidget *parent = nullptr);
     ElidingButton(const QString &objectName, int widest, QWidget *parent = nullptr);
 
     void setLine(const QString &text);
@@ -81,7 +82,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Everything of the button but its text: margins, icon and gaps.
+    // Everything of the button but its text: margins, icon and gaps,
+    // whatever text it shows now.
     int chrome() const;
     QString shortened(int room) const;
     void fit();

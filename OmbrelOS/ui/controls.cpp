@@ -247,6 +247,10 @@ void TextField::setValue(const QString &text)
     m_quiet = true;
     setText(text);
     m_quiet = false;
+    // setText leaves the cursor at the end, scrolled to the last words: a
+    // field the screen fills shows its start, unless the user is in it.
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 // ---- TextArea ----------------------------------------------------------------

@@ -142,8 +142,9 @@ public:
     TextField(const QString &label, const QString &objectName, QWidget *parent = nullptr);
 
     QString value() const { return text(); }
-    // Shows `text` without reporting it. A field that already shows it is
-    // left alone, so the cursor and the undo steps of the user's typing stay.
+    // Shows `text` without reporting it, from its start unless the field has
+    // the keyboard. A field that already shows it is left alone, so the
+    // cursor and the undo steps of the user's typing stay.
     // (QLineEdit::setText and clear() still count as the user's change.)
     void setValue(const QString &text);
 

@@ -22,7 +22,10 @@ QSize LinesLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
-    const int w = std::min(fm.horizontalAdvance(text()) + 1, 60 * fm.averageCharWidth()) + m.left() + m.right();
+    // No character is narrower than a pixel: the text past the widest line
+    // asked for need not be measured.
+    const int widest = 60 * fm.averageCharWidth();
+    const int w = std::min(fm.horizontalAdvance(text().left(widest + 1)) + 1, widest) + m.left() + m.right();
     return {w, heightForWidth(w)};
 }
 
@@ -45,7 +48,16 @@ QStringList LinesLabel::lines(int width) const
     QStringList out;
     if (width <= 0)
         return out;
-    const QString all = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A few lines show no more characters than they have pixels, so a text
+    // of any length (a mail subject may be 65 000 characters) is laid out
+    // only as far as they reach.
+    QString all = text();
+    bool cut = false;
+    if (const qsizetype most = qsizetype(m_maxLines) * (width + 1); m_maxLines > 0 && all.size() > most) {
+        all.truncate(all.at(most - 1).isHighSurrogate() ? most - 1 : most);
+        cut = true;
+    }
+    all.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(all, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -55,12 +67,22 @@ QStringList LinesLabel::lines(int width) const
         line.setLineWidth(width);
         if (m_maxLines > 0 && out.size() == m_maxLines - 1) {
             // The last line allowed takes the rest of the text, cut off.
-            out << QFontMetrics(font()).elidedText(all.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+            const QFontMetrics fm(font());
+            const QString rest = all.mid(line.textStart()).trimmed();
+            QString last = fm.elidedText(rest, Qt::ElideRight, width);
+            if (cut && last == rest)
+                last = fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+            out << last;
+            cut = false;
             break;
         }
         out << all.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    // Blanks take no room at the end of a line: a cut text may still end
+    // before the last line allowed, and says so there.
+    if (cut && !out.isEmpty())
+        out.last() = QFontMetrics(font()).elidedText(out.last() + QChar(0x2026), Qt::ElideRight, width);
     return out;
 }
 

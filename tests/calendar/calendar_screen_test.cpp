@@ -73,7 +73,7 @@ TEST(CalendarScreen, MonthGridIs42DaysFromMondayAndModeChangeAnchorsOnTheSelecti
     s.setMode(dayMode());
     EXPECT_EQ(day(s.date), QDate(2027, 1, 2));
     ASSERT_EQ(s.days().size(), 1);
-    EXPECT_EQ(s.periodTitle(), QStringLiteral("2 jan. 2027"));
+    EXPECT_EQ(s.periodTitle(), QStringLiteral("2 de jan. de 2027"));
 
     s.setMode(weekMode());
     s.date = Days::local(2026, 12, 31);

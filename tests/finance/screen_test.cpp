@@ -80,10 +80,10 @@ TEST(FinanceScreenList, OnlyAPendingEntryDueBeforeTodayIsOverdue)
     }
     EXPECT_EQ(FinanceScreen::yearChoices(2025), (QList<int>{2020, 2021, 2022, 2023, 2024, 2025, 2026}));
     FinanceEntry e = made(QStringLiteral("X"), QStringLiteral("Bela"), Days::local(2026, 3, 4));
-    EXPECT_EQ(FinanceScreen::caption(e), QStringLiteral("Bela · Geral · 4/03/2026"));
+    EXPECT_EQ(FinanceScreen::caption(e), QStringLiteral("Bela · Geral · 4 de mar. de 2026"));
     e.entity.clear();
     e.category.clear();
-    EXPECT_EQ(FinanceScreen::caption(e), QStringLiteral("4/03/2026"));
+    EXPECT_EQ(FinanceScreen::caption(e), QStringLiteral("4 de mar. de 2026"));
 }
 
 TEST_F(FinanceStore, ArchivingTogglesTheFlagAndTheDashboardSwitchMakesABook)

@@ -5,6 +5,7 @@
 #include "agents/services/runner.h"
 #include "agents/views/context_review_sheet.h"
 #include "agents/views/local_routines_view.h"
+#include "core/date_text.h"
 #include "platform/ai_key.h"
 #include "core/product.h"
 #include "records/briefing.h"
@@ -45,8 +46,6 @@ QLabel *wrapped(QLabel *label)
     label->setWordWrap(true);
     return label;
 }
-
-QString abbreviatedDate(const QDate &date) { return QLocale().toString(date, QStringLiteral("d MMM yyyy")); }
 } // namespace
 
 int AgentsView::storedDailyLimit()
@@ -252,10 +251,7 @@ QHBoxLayout *AgentsView::runHeader(const AgentRun &run, const QList<WorkTask> &t
 // When it started, with which model.
 QLabel *AgentsView::runStarted(const AgentRun &run, QWidget *frame)
 {
-    const QDateTime started = run.started.toDateTime();
-    return wrapped(Kit::secondaryLabel(abbreviatedDate(started.date()) + QStringLiteral(", ") +
-                                           QLocale().toString(started.time(), QLocale::ShortFormat) +
-                                           QStringLiteral(" · ") + run.model,
+    return wrapped(Kit::secondaryLabel(Text::abbreviatedDateTime(run.started) + QStringLiteral(" · ") + run.model,
                                        Kit::TextStyle::caption, frame));
 }
 
@@ -379,7 +375,7 @@ void AgentsView::saveBriefing()
 {
     const Instant now = m_clock.now();
     const QString text = Briefing::localBriefing(m_store.world(), now);
-    const QString title = QStringLiteral("Briefing · ") + abbreviatedDate(now.toDateTime().date());
+    const QString title = QStringLiteral("Briefing · ") + Text::abbreviatedDate(now);
     m_store.updateWorkspace([&](WorkspaceData &d) { d.notes.append(WorkNote(title, text)); });
 }
 

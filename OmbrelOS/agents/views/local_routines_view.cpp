@@ -2,6 +2,7 @@
 
 #include "agents/local_execution.h"
 #include "agents/local_function.h"
+#include "core/date_text.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -105,10 +106,9 @@ QWidget *LocalRoutinesView::agentCard(const Bot &agent)
         auto *rule = new QFrame(frame);
         rule->setFrameShape(QFrame::HLine);
         col->addWidget(rule);
-        const QDateTime at = r.date.toDateTime();
-        col->addWidget(Kit::secondaryLabel(QLocale().toString(at.date(), QStringLiteral("d MMM yyyy")) +
-                                               QStringLiteral(", ") + QLocale().toString(at.time(), QLocale::ShortFormat),
-                                           Kit::TextStyle::caption, frame));
+        QLabel *when = Kit::secondaryLabel(Text::abbreviatedDateTime(r.date), Kit::TextStyle::caption, frame);
+        when->setObjectName(QStringLiteral("localReportDate"));
+        col->addWidget(when);
         QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, frame);
         text->setObjectName(QStringLiteral("localReport"));
         text->setWordWrap(true);

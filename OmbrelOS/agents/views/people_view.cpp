@@ -2,6 +2,7 @@
 
 #include "agents/local_function.h"
 #include "agents/team_editor.h"
+#include "core/date_text.h"
 #include "office/palette.h"
 #include "office/views/avatar_view.h"
 #include "office/views/figure_thumbnail.h"
@@ -62,12 +63,6 @@ QHBoxLayout *labelled(const QString &label, QWidget *control)
     return line;
 }
 
-QString reportDate(Instant at)
-{
-    const QDateTime when = at.toDateTime().toLocalTime();
-    return Text::locale().toString(when.date(), QStringLiteral("d 'de' MMM 'de' yyyy")) + QStringLiteral(", ")
-           + Text::locale().toString(when.time(), QStringLiteral("HH:mm"));
-}
 } // namespace
 
 PeopleView::PeopleView(Store &store, QWidget *parent)
@@ -588,7 +583,7 @@ void PeopleView::buildLastReport(QVBoxLayout *stack, QWidget *form)
         return;
     for (const LocalReport &r : *records.localReports)
         if (r.agentID == m_editing.id) {
-            QLabel *when = Kit::plainLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
+            QLabel *when = Kit::plainLabel(QStringLiteral("Última execução · ") + Text::abbreviatedDateTime(r.date),
                                            Kit::TextStyle::caption, form);
             when->setObjectName(QStringLiteral("peopleLastRun"));
             stack->addWidget(when);

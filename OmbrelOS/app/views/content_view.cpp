@@ -65,9 +65,9 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(12);
     header->addWidget(new TeravinWordmark(this));
-    // The space's name takes at most 280 points, and less when the header
-    // lacks room, so the buttons after it always stay in the window.
-    m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), 280, this);
+    // The space's name is shown whole where the header has the room, and
+    // cut where it lacks it, so the buttons after it always stay in the window.
+    m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), this);
     m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 16));
     header->addWidget(m_spaceButton);
     header->addStretch();

@@ -5,6 +5,7 @@
 #include "clients/routine.h"
 #include "clients/views/brief_text.h"
 #include "clients/views/client_editor.h"
+#include "core/date_text.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "editor/views/workspace_editor.h"
@@ -44,10 +45,6 @@ void fillRow(QPushButton *b, const QList<QWidget *> &widgets, bool stretch, int 
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QString when(Instant start)
-{
-    return Text::locale().toString(start.toDateTime(), QStringLiteral("d MMM yyyy, HH:mm"));
-}
 
 } // namespace
 
@@ -158,7 +155,7 @@ void ClientsView::openExternal(const CalendarItem &item)
         QVBoxLayout *stack = Kit::sheetStack(sheet, 380, 10, 22);
         stack->addWidget(Kit::plainLabel(item.title, Kit::TextStyle::title2, sheet));
         stack->addWidget(Kit::secondaryLabel(item.source, Kit::TextStyle::caption, sheet));
-        stack->addWidget(Kit::plainLabel(when(item.start) + QStringLiteral(" – ") + when(item.end), Kit::TextStyle::body, sheet));
+        stack->addWidget(Kit::plainLabel(Text::abbreviatedDateTime(item.start) + QStringLiteral(" – ") + Text::abbreviatedDateTime(item.end), Kit::TextStyle::body, sheet));
         QPushButton *close = Kit::button(QStringLiteral("Fechar"), QStringLiteral("closeButton"), sheet);
         close->setAutoDefault(true);
         QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
@@ -364,7 +361,7 @@ void ClientsView::dossierAgenda(QVBoxLayout *column, QWidget *box, const WorkCli
     QList<QWidget *> eventRows;
     for (qsizetype i = 0; i < d.agenda.size(); ++i) {
         const CalendarItem item = d.agenda.at(i);
-        const QString label = item.title + QStringLiteral(" · ") + when(item.start);
+        const QString label = item.title + QStringLiteral(" · ") + Text::abbreviatedDateTime(item.start);
         QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierEvent-") + QString::number(i), label, nullptr);
         fillRow(b, {Kit::plainLabel(label)}, false, 4);
         connect(b, &QPushButton::clicked, this, [this, item] {

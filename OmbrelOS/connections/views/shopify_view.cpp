@@ -1,6 +1,7 @@
 #include "connections/views/shopify_view.h"
 #include "connections/services/shopify_api.h"
 #include "connections/services/shopify_session.h"
+#include "core/date_text.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
 
@@ -156,10 +157,7 @@ void ShopifyView::refresh()
     m_review->setVisible(!m_session->preview().isEmpty());
 
     if (const std::optional<Instant> at = m_session->lastImport()) {
-        const QLocale locale;
-        const QDateTime time = at->toDateTime();
-        m_lastImport->setText(QStringLiteral("Última importação · ") + locale.toString(time.date(), QLocale::ShortFormat)
-                              + u' ' + locale.toString(time.time(), QLocale::ShortFormat));
+        m_lastImport->setText(QStringLiteral("Última importação · ") + Text::abbreviatedDateTime(*at));
         m_lastImport->show();
     } else {
         m_lastImport->hide();

@@ -1,6 +1,7 @@
 #include "dashboard/views/briefing_view.h"
 
 #include "calendar/services/bridge.h"
+#include "core/date_text.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "dashboard/briefing.h"
@@ -289,9 +290,7 @@ QWidget *BriefingView::operationalSummary(QWidget *parent)
                 lines->setSpacing(6);
                 lines->addWidget(Kit::plainLabel(Dashboard::reportAuthor(world, r), Kit::TextStyle::boldBody, block));
                 lines->addWidget(wrapped(Kit::plainLabel(r.text, Kit::TextStyle::callout, block)));
-                lines->addWidget(Kit::secondaryLabel(
-                    Text::locale().toString(r.date.toDateTime().time(), QLocale::ShortFormat), Kit::TextStyle::caption,
-                    block));
+                lines->addWidget(Kit::secondaryLabel(Text::shortTime(r.date), Kit::TextStyle::caption, block));
                 card->column()->addWidget(block);
             }
     }

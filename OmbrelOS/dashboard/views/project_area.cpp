@@ -1,6 +1,7 @@
 #include "dashboard/views/project_area.h"
 
 #include "calendar/services/bridge.h"
+#include "core/date_text.h"
 #include "core/text.h"
 #include "dashboard/projects.h"
 #include "dashboard/views/dashboard_card.h"
@@ -48,14 +49,6 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
     return row;
 }
 
-// The item's start, abbreviated date and short time, also for all-day items.
-QString startText(Instant at)
-{
-    const QDateTime dt = at.toDateTime();
-    const QLocale locale = Text::locale();
-    return locale.toString(dt.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-           + locale.toString(dt.time(), QLocale::ShortFormat);
-}
 
 } // namespace
 
@@ -231,7 +224,7 @@ void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const QUu
     if (appointmentsHeader->isOpen())
         for (qsizetype i = 0; i < s.appointments.size(); ++i) {
             const CalendarItem item = s.appointments[i];
-            const QString text = item.title + QStringLiteral(" · ") + startText(item.start);
+            const QString text = item.title + QStringLiteral(" · ") + Text::abbreviatedDateTime(item.start);
             QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectAppointment:%1").arg(i), text, card);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(18, 4, 0, 4);

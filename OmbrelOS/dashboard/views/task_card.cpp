@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
 
@@ -39,6 +40,29 @@ QColor whiteOver(const QColor &under, float alpha)
                             under.blueF() * (1 - alpha) + alpha);
 }
 QColor columnColor() { return whiteOver(Kit::color(Kit::Color::window), 0.025f); }
+
+// Text wrapped at word boundaries as drawText wraps it, line for line, but
+// a word wider than the line ends in "…" instead of being clipped.
+void drawWrappedElided(QPainter &p, const QRect &box, const QString &text)
+{
+    const QFontMetrics fm(p.font());
+    QTextLayout layout(text, p.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int y = box.top();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        QString shown = text.mid(line.textStart(), line.textLength());
+        if (line.naturalTextWidth() > box.width())
+            shown = fm.elidedText(shown.trimmed(), Qt::ElideRight, box.width());
+        p.drawText(QRect(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   shown);
+        y += fm.lineSpacing();
+    }
+    layout.endLayout();
+}
 } // namespace
 
 // Fonts and line heights of a card, the same for every card.
@@ -507,7 +531,7 @@ int TaskCards::paintOwnerRow(QPainter &p, const QRect &inner, int y, const WorkA
     const int ownerW = m.ownerWidth(l.priority, inner.width());
     const QRect owner(inner.left(), y + (m.ownerRow - m.captionHeight) / 2, ownerW,
                       textHeight(Face::caption, l.owner, ownerW));
-    p.drawText(owner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.owner);
+    drawWrappedElided(p, owner, l.owner);
     return y + ownerRowHeight(l, inner.width());
 }
 

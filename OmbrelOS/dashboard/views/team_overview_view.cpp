@@ -4,6 +4,7 @@
 #include "agents/local_execution.h"
 #include "agents/local_function.h"
 #include "agents/views/people_view.h"
+#include "core/date_text.h"
 #include "core/text.h"
 #include "office/views/figure_thumbnail.h"
 #include "office/workstations.h"
@@ -25,12 +26,6 @@ QString stationState(const World &world, const QString &name)
                                                                      : QStringLiteral("Sem posto");
 }
 
-QString reportDate(Instant at)
-{
-    const QDateTime when = at.toDateTime();
-    return Text::locale().toString(when.date(), QStringLiteral("d 'de' MMM 'de' yyyy")) + QStringLiteral(", ")
-           + Text::locale().toString(when.time(), QStringLiteral("HH:mm"));
-}
 
 } // namespace
 
@@ -172,8 +167,10 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
     if (records.localReports)
         for (const LocalReport &r : *records.localReports)
             if (r.agentID == agent.id) {
-                col->addWidget(Kit::secondaryLabel(QStringLiteral("Última execução · ") + reportDate(r.date),
-                                                   Kit::TextStyle::caption, frame));
+                QLabel *when = Kit::secondaryLabel(QStringLiteral("Última execução · ") + Text::abbreviatedDateTime(r.date),
+                                                   Kit::TextStyle::caption, frame);
+                when->setObjectName(QStringLiteral("teamReportDate:") + key);
+                col->addWidget(when);
                 QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, frame);
                 text->setObjectName(QStringLiteral("teamReport:") + key);
                 text->setWordWrap(true);

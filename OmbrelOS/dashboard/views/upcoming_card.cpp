@@ -1,6 +1,7 @@
 #include "dashboard/views/upcoming_card.h"
 
 #include "calendar/services/bridge.h"
+#include "core/date_text.h"
 #include "core/text.h"
 #include "dashboard/upcoming.h"
 #include "dashboard/views/dashboard_card.h"
@@ -15,17 +16,6 @@
 #include <QPushButton>
 
 namespace UpcomingCard {
-
-namespace {
-// Abbreviated date and short time, all-day items included.
-QString startText(Instant at)
-{
-    const QDateTime dt = at.toDateTime();
-    const QLocale locale = Text::locale();
-    return locale.toString(dt.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-           + locale.toString(dt.time(), QLocale::ShortFormat);
-}
-} // namespace
 
 QWidget *make(const Services &services, DashboardView *frame, const QList<BriefingSource> &sources, QWidget *parent)
 {
@@ -68,7 +58,7 @@ QWidget *make(const Services &services, DashboardView *frame, const QList<Briefi
         QLabel *title = Kit::plainLabel(u.item.title, Kit::TextStyle::boldBody, row);
         title->setWordWrap(true);
         lines->addWidget(title);
-        lines->addWidget(Kit::plainLabel(startText(u.item.start), Kit::TextStyle::caption, row));
+        lines->addWidget(Kit::plainLabel(Text::abbreviatedDateTime(u.item.start), Kit::TextStyle::caption, row));
         QLabel *where = Kit::secondaryLabel(u.spaceName + QStringLiteral(" · ") + u.item.source, Kit::TextStyle::caption, row);
         where->setWordWrap(true);
         lines->addWidget(where);

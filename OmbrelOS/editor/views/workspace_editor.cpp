@@ -56,7 +56,8 @@ protected:
     }
 };
 
-// A titled picker: the title, then the menu.
+// A titled picker: the title, then the menu to the end of its row, so the
+// pickers of the form end on one line whatever their choices.
 QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectName)
 {
     auto *row = new QHBoxLayout;
@@ -65,8 +66,7 @@ QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectN
     row->addWidget(Kit::fieldLabel(title, combo));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(180);
-    row->addWidget(combo);
-    row->addStretch();
+    row->addWidget(combo, 1);
     into->addLayout(row);
     return combo;
 }

@@ -15,7 +15,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
-#include <QScrollArea>
 #include <QSignalBlocker>
 
 namespace {
@@ -46,23 +45,15 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
+    // Both forms lie in a scrolling area of their host (the command
+    // centre's content, the briefing): one of their own would only be a
+    // shorter box inside it.
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("financeContent"));
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(compact ? 0 : 4, 0, compact ? 0 : 12, compact ? 0 : 12);
     stack->setSpacing(18);
-    if (compact) {
-        outer->addWidget(content);
-    } else {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("financeScroll"));
-        Kit::nameRegion(scroll, QStringLiteral("Finanças · EUR"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(content);
-        outer->addWidget(scroll);
-    }
+    outer->addWidget(content);
 
     buildHeader(stack);
     buildFigures(stack);

@@ -3,6 +3,7 @@
 #include "mail/services/mail_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -162,15 +163,15 @@ void MailView::rebuildPreview()
         line->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = Kit::plainLabel(h.title, Kit::TextStyle::boldBody);
+        // Subjects and senders can be as long as anyone wrote them (one
+        // header may run to 65 000 characters): a few wrapped lines each,
+        // cut with "…", so "Registar pedido" stays beside them in the sheet
+        // and twenty rows lay out at once. Registering takes the whole title.
+        auto *subject = new Kit::LinesLabel(h.title, Kit::font(Kit::TextStyle::boldBody), 3);
         subject->setObjectName(QStringLiteral("mailSubject"));
-        // Subjects and senders can be as long as anyone wrote them: they
-        // wrap, so "Registar pedido" stays beside them in the sheet.
-        subject->setWordWrap(true);
         texts->addWidget(subject);
-        QLabel *from = Kit::plainLabel(h.from, Kit::TextStyle::caption);
+        auto *from = new Kit::LinesLabel(h.from, Kit::font(Kit::TextStyle::caption), 2);
         from->setObjectName(QStringLiteral("mailFrom"));
-        from->setWordWrap(true);
         texts->addWidget(from);
         texts->addWidget(Kit::secondaryLabel(h.unread ? QStringLiteral("Não lido") : QStringLiteral("Lido"),
                                              Kit::TextStyle::caption));

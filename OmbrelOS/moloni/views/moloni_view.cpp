@@ -1,4 +1,5 @@
 #include "moloni/views/moloni_view.h"
+#include "core/date_text.h"
 #include "finance/money.h"
 #include "moloni/services/moloni_session.h"
 #include "ui/connector_panel.h"
@@ -278,12 +279,8 @@ void MoloniView::refresh()
     const FinanceData book = m_session->finance();
     if (book.companyName) {
         QString text = QStringLiteral("Última importação: ") + *book.companyName;
-        if (book.importedAt) {
-            const QLocale locale;
-            const QDateTime at = book.importedAt->toDateTime();
-            text += QStringLiteral(" · ") + locale.toString(at.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-                    + locale.toString(at.time(), QLocale::ShortFormat);
-        }
+        if (book.importedAt)
+            text += QStringLiteral(" · ") + Text::abbreviatedDateTime(*book.importedAt);
         m_lastImport->setText(text);
         m_lastImport->show();
     } else {

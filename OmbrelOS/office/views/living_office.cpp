@@ -100,6 +100,7 @@ ResidentFigure::ResidentFigure(const QString &name, AnimationClock *clock, QWidg
     connect(&m_step, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_at = v.toPointF();
         place(m_projection);
+        Q_EMIT stepped();
     });
     if (m_clock)
         connect(m_clock, &AnimationClock::tick, this, [this] {
@@ -169,7 +170,8 @@ void ResidentFigure::place(const RoomProjection &p)
     const double columnHeight = frameHeight + 1 + tag.height();
     const QRectF column(c.x() - columnWidth / 2, c.y() - columnHeight / 2, columnWidth, columnHeight);
     const QRectF frame(c.x() - frameWidth / 2, column.top(), frameWidth, frameHeight);
-    const QRectF tagBox(c.x() - tag.width() / 2, frame.bottom() + 1, tag.width(), tag.height());
+    m_naturalTag = QRectF(c.x() - tag.width() / 2, frame.bottom() + 1, tag.width(), tag.height());
+    const QRectF tagBox = m_naturalTag.translated(0, -m_tagLift);
     // The 44 x 80 figure is centred in its frame and scaled about the
     // middle of its box's bottom edge, so it may reach beyond the frame.
     m_bodyScale = u * k / Figure::height;
@@ -179,12 +181,20 @@ void ResidentFigure::place(const RoomProjection &p)
     // Room around the drawing for the focus ring, so that it rings the
     // figure without covering it.
     const int room = 1 + int(Kit::focusRingWidth);
-    const QRect area = column.united(body).toAlignedRect().adjusted(-room, -room, room, room);
+    const QRect area = column.united(body).united(tagBox).toAlignedRect().adjusted(-room, -room, room, room);
     m_body = body.translated(-area.topLeft());
     m_tag = tagBox.translated(-area.topLeft());
     forget();
     setGeometry(area);
     update();
+}
+
+void ResidentFigure::setTagLift(double lift)
+{
+    if (qFuzzyCompare(1 + lift, 1 + m_tagLift))
+        return;
+    m_tagLift = lift;
+    place(m_projection);
 }
 
 void ResidentFigure::paintEvent(QPaintEvent *)
@@ -409,6 +419,7 @@ void LivingOffice::syncFigures(bool animate)
                 if (m_interact)
                     m_interact(name);
             });
+            connect(f, &ResidentFigure::stepped, this, &LivingOffice::separateTags);
             m_figures.append(f);
             f->show();
         }
@@ -424,6 +435,34 @@ void LivingOffice::syncFigures(bool animate)
             f->place(p);
     }
     restack();
+    separateTags();
+}
+
+// Figures standing close together would lay their name tags over each
+// other: from the front of the room back, each tag is nudged up past every
+// tag already placed that it would cover.
+void LivingOffice::separateTags()
+{
+    QList<qsizetype> order(m_figures.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+        return m_figures[a]->naturalTag().bottom() > m_figures[b]->naturalTag().bottom();
+    });
+    QList<QRectF> placed;
+    for (qsizetype i : order) {
+        const QRectF natural = m_figures[i]->naturalTag();
+        QRectF tag = natural;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRectF &other : placed)
+                if (tag.intersects(other)) {
+                    tag.moveBottom(other.top() - 1);
+                    moved = true;
+                }
+        }
+        placed.append(tag);
+        m_figures[i]->setTagLift(natural.top() - tag.top());
+    }
 }
 
 void LivingOffice::restack()
@@ -450,6 +489,7 @@ void LivingOffice::layoutLayers()
     const RoomProjection p = projection();
     for (ResidentFigure *f : m_figures)
         f->place(p);
+    separateTags();
     m_labels->invalidate();
     m_walls->invalidate();
 }

@@ -52,12 +52,21 @@ public:
     GridCell cell() const { return m_cell; }
     // Where its name tag lies, in its own coordinates.
     QRectF tagRect() const { return m_tag; }
+    // Where the tag lies unlifted, in the scene's coordinates.
+    QRectF naturalTag() const { return m_naturalTag; }
+    // Raises the tag by `lift` points above its place under the figure, past
+    // a tag it would cover.
+    void setTagLift(double lift);
 
     // Takes the resident as it is now; a change of cell is walked over one
     // step's time when `animate`.
     void display(const Resident &resident, const Appearance &look, bool facingAway, bool animate);
     // Lays the figure out for the scene's projection at its position.
     void place(const RoomProjection &projection);
+
+Q_SIGNALS:
+    // One more step of a walk has been laid out.
+    void stepped();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -88,6 +97,8 @@ private:
     QRectF m_body;
     double m_bodyScale = 1;
     QRectF m_tag;
+    QRectF m_naturalTag;
+    double m_tagLift = 0;
     // Figure and tag in the poses drawn since the figure last changed place,
     // look or status (a seated figure types through the same few poses
     // over and over), and the pose last painted.
@@ -139,6 +150,7 @@ private:
     void schedule();
     void syncFigures(bool animate);
     void restack();
+    void separateTags();
     void layoutLayers();
 
     OfficeLife &m_life;

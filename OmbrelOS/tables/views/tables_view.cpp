@@ -9,38 +9,30 @@
 #include "world/store.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 
 TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("tablesView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    Kit::nameRegion(scroll, QStringLiteral("Tabelas deste espaço"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
-    auto *stack = new QVBoxLayout(content);
+    // The command centre's content area scrolls: the list lies in it as
+    // every section's content does.
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(Kit::plainLabel(QStringLiteral("Tabelas deste espaço"), Kit::TextStyle::boldTitle2, content));
+    header->addWidget(Kit::plainLabel(QStringLiteral("Tabelas deste espaço"), Kit::TextStyle::boldTitle2, this));
     header->addStretch();
-    m_archiveToggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("archiveToggle"), content);
+    m_archiveToggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("archiveToggle"), this);
     m_archiveToggle->bind([this] { return m_archive; }, [this](bool on) {
         m_archive = on;
         rebuild();
     });
     header->addWidget(m_archiveToggle);
-    QPushButton *create = Kit::button(QStringLiteral("Nova tabela"), QStringLiteral("newTableButton"), content);
+    QPushButton *create = Kit::button(QStringLiteral("Nova tabela"), QStringLiteral("newTableButton"), this);
     connect(create, &QPushButton::clicked, this, [this] { openEditor(WorkTable(QString())); });
     header->addWidget(create);
     stack->addLayout(header);
@@ -48,7 +40,7 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     QLabel *lead = Kit::secondaryLabel(
         QStringLiteral("Inventários, orçamentos e informação à tua medida. Referências a clientes, projetos e "
                        "funcionários usam os registos existentes. Números, totais e cálculos simples funcionam offline."),
-        Kit::TextStyle::body, content);
+        Kit::TextStyle::body, this);
     lead->setWordWrap(true);
     stack->addWidget(lead);
 
@@ -58,7 +50,7 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Cria a primeira tabela. A vista em grelha das tarefas está na área "
                                                 "Tarefas; não precisas de copiar tarefas para aqui."),
-                                 Kit::TextStyle::body, content);
+                                 Kit::TextStyle::body, this);
     m_hint->setObjectName(QStringLiteral("firstTableHint"));
     m_hint->setWordWrap(true);
     stack->addWidget(m_hint);

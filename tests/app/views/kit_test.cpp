@@ -306,4 +306,16 @@ TEST_F(KitTest, ATextFieldReportsEveryChangeButTheViewsOwn)
     EXPECT_EQ(reported, (QStringList{QStringLiteral("Planos"), QStringLiteral("Plano"), QStringLiteral("Ditado")}));
     field.setValue(QString());
     EXPECT_EQ(reported.size(), 3);
+
+    // A text longer than the field is shown from its start, unless the
+    // user is typing in it.
+    const QString longText = QStringLiteral("Coordenação de prazos, bloqueios e entregas de todos os projetos do estúdio");
+    field.setFixedWidth(120);
+    field.clearFocus();
+    field.setValue(longText);
+    EXPECT_EQ(field.cursorPosition(), 0);
+    field.setFocus();
+    field.end(false);
+    field.setValue(longText + QStringLiteral(" e mais"));
+    EXPECT_EQ(field.cursorPosition(), field.text().size());
 }

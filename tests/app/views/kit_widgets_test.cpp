@@ -235,6 +235,30 @@ TEST(KitWidgets, AnElidingButtonKeepsItsTextOnOneLine)
     }
 }
 
+// Without a widest width the text is whole wherever its row gives it the
+// room it asks for, with or without an icon.
+TEST(KitWidgets, AnElidingButtonWithoutALimitShowsItsWholeTextAtItsSizeHint)
+{
+    for (const QString &name : {QStringLiteral("Gabinete pessoal"),
+                                QStringLiteral("Atelier Horizonte · Comunicação e Design para pequenas empresas")})
+        for (const bool icon : {false, true}) {
+            Stage stage;
+            auto *button = new Kit::ElidingButton(QStringLiteral("spaceButton"));
+            if (icon)
+                button->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 16));
+            button->setLine(name);
+            stage.column->addWidget(button, 0, Qt::AlignLeft);
+            stage.put(button);
+            drive::settle();
+            button->setFixedWidth(button->sizeHint().width());
+            drive::settle();
+            EXPECT_EQ(button->text(), name) << icon;
+            button->setFixedWidth(button->sizeHint().width() - 30);
+            drive::settle();
+            EXPECT_TRUE(button->text().endsWith(u'…')) << icon;
+        }
+}
+
 // White at its lightness inside the rounded corners, nothing outside them;
 // clipped, its content is cut to the corners as well.
 TEST(KitWidgets, APanelIsARoundedWashOverWhatLiesBehind)

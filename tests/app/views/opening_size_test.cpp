@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QLayout>
+#include <QScrollBar>
 
 namespace {
 
@@ -54,6 +56,31 @@ bool isControl(const QWidget *w)
     // A field of its own, not the one inside a spin box or a combo box.
     return qobject_cast<const QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
            !qobject_cast<QComboBox *>(w->parentWidget());
+}
+
+// Scrolling areas inside a section's content that scroll up and down in
+// less than the content area's height: a box of their own, the rest of the
+// window left empty below it.
+QStringList shorterScrolls(QWidget *window)
+{
+    QStringList out;
+    auto *content = window->findChild<QScrollArea *>(QStringLiteral("sectionContent"));
+    if (!content || !content->isVisible() || !content->widget())
+        return out;
+    // One that takes the rest of the content area down to its bottom margin
+    // (a grid under its controls) is the section's own list, not a box.
+    QWidget *viewport = content->viewport();
+    const int margin = content->widget()->layout() ? content->widget()->layout()->contentsMargins().bottom() : 0;
+    for (QAbstractScrollArea *inner : content->widget()->findChildren<QAbstractScrollArea *>()) {
+        if (!inner->isVisibleTo(window) || inner->verticalScrollBar()->maximum() == 0)
+            continue;
+        const int gap = viewport->height() - inner->mapTo(viewport, QPoint(0, inner->height())).y();
+        if (gap > margin + 1)
+            out << QStringLiteral("%1 %2 ends %3 px above the bottom")
+                       .arg(QString::fromLatin1(inner->metaObject()->className()), inner->objectName())
+                       .arg(gap);
+    }
+    return out;
 }
 
 // Controls the user cannot bring into view: cut off by a parent in a
@@ -102,6 +129,20 @@ TEST_F(OpeningSize, EveryScreenShowsItsTextsWholeAndItsControlsInReach)
     seeded::visitSheets(office, check);
 }
 
+TEST_F(OpeningSize, EverySectionFillsTheContentArea)
+{
+    // Every section's content lies in the one scrolling content area, and
+    // is at least as tall as it.
+    seeded::visitScreens(office, [](const QString &name, QWidget *shown) {
+        auto *content = shown->findChild<QScrollArea *>(QStringLiteral("sectionContent"));
+        if (!content || !content->isVisible())
+            return;
+        ASSERT_TRUE(content->widget()) << name.toStdString();
+        EXPECT_GE(content->widget()->height(), content->viewport()->height()) << name.toStdString();
+        EXPECT_EQ(shorterScrolls(shown), QStringList()) << name.toStdString();
+    });
+}
+
 TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
 {
     office.openSection(QStringLiteral("Agentes"));
@@ -118,6 +159,11 @@ TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
     }
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->accessibleName(),
               QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+    // With the room for it, the name is shown whole.
+    office.show(QSize(1920, 1080));
+    EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->text(),
+              QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+    office.show(seeded::opening);
 
     // "Configurar IA", with an agent whose texts are long and no AI key.
     auto *viewport = office.find<QScrollArea>(QStringLiteral("sectionContent"))->viewport();

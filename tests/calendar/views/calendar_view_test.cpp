@@ -105,7 +105,7 @@ TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
     EXPECT_EQ(find<QLabel>(QStringLiteral("detailsHeading"))->text(), QStringLiteral("terça-feira, 3 de fevereiro de 2026"));
     drive::click(find(QStringLiteral("modeDia")));
     EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 0);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("3 fev. 2026"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("3 de fev. de 2026"));
     drive::click(find(QStringLiteral("modeSemana")));
     EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 7);
     EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("2 fev. – 8 fev. 2026"));

@@ -363,6 +363,11 @@ TEST_F(EditorSheet, ALongAgentRoleKeepsTheReceiverPickerInsideTheSheet)
     EXPECT_LE(form->widget()->width(), form->viewport()->width());
     assignment->grab(); // drawn once, as on screen
     EXPECT_FALSE(assignment->toolTip().isEmpty()); // the whole text, where it does not fit
+
+    // The project picker, with short choices, ends where the receiver's does.
+    auto *project = find<QComboBox>(QStringLiteral("editorProject"));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->mapTo(form->viewport(), QPoint(project->width(), 0)).x(), end.x());
 }
 
 } // namespace

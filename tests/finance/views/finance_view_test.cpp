@@ -325,7 +325,7 @@ TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
     }));
     open();
     EXPECT_FALSE(shown(QStringLiteral("financeOverdue-") + uuidText(imported.id)));
-    EXPECT_EQ(text(QStringLiteral("financeOverdue-") + uuidText(late.id)), QStringLiteral("Vencido · 12/12/2026"));
+    EXPECT_EQ(text(QStringLiteral("financeOverdue-") + uuidText(late.id)), QStringLiteral("Vencido · 12 de dez. de 2026"));
     EXPECT_EQ(text(QStringLiteral("financeUnknown")), euros(9900));
 
     click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(imported.id)));
@@ -386,7 +386,7 @@ TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
     const QString key = uuidText(e.id);
     EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell2-") + key)->text(), QString());
     EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell3-") + key)->text(), QStringLiteral("Saída"));
-    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell6-") + key)->text(), QStringLiteral("4/03/2026"));
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell6-") + key)->text(), QStringLiteral("4 de mar. de 2026"));
     EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell2-") + key)->width(), 150);
     EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
     for (int c = 2; c <= 6; ++c)

@@ -11,6 +11,7 @@
 #include "platform/imap_socket_factory.h"
 #include "platform/memory_secret_store.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QDialog>
@@ -195,6 +196,30 @@ TEST_F(MailScreen, ALongSubjectWrapsBesideItsButton)
     EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of the subject shows";
     EXPECT_LE(add->mapTo(sheet, QPoint(add->width(), 0)).x(), sheet->width()) << "the button stays on the sheet";
     EXPECT_LT(label->mapTo(sheet, QPoint(label->width(), 0)).x(), add->mapTo(sheet, QPoint(0, 0)).x());
+}
+
+TEST_F(MailScreen, AVeryLongSubjectShowsAFewLinesAndRegistersWhole)
+{
+    // As long as one header may be: each row draws a few lines, cut with
+    // "…", and registering takes the whole title.
+    subject = QByteArray("Pedido de orçamento ").repeated(1500) + "fim";
+    messages = 3;
+    open();
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    check("mailTest");
+    const QList<Kit::LinesLabel *> subjects = view->findChildren<Kit::LinesLabel *>(QStringLiteral("mailSubject"));
+    ASSERT_EQ(subjects.size(), 3);
+    for (Kit::LinesLabel *label : subjects) {
+        const QStringList lines = label->lines(label->contentsRect().width());
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), label->maxLines());
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        EXPECT_LE(label->height(), 3 * label->fontMetrics().lineSpacing() + 8);
+        EXPECT_GT(label->text().size(), 30000) << "the whole subject stays the label's text";
+    }
+    drive::click(button("mailRegister0"));
+    ASSERT_EQ(inbox().size(), 1);
+    EXPECT_EQ(inbox()[0].title, QString::fromUtf8(subject) + QStringLiteral(" 3"));
 }
 
 TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)

@@ -1,6 +1,7 @@
 #include "testing.h"
 #include "drive.h"
 
+#include "office/living_scene.h"
 #include "office/office_layout.h"
 #include "office/views/animation_clock.h"
 #include "office/views/living_office.h"
@@ -161,6 +162,31 @@ TEST_F(Scene, NearerFiguresStackOverFartherOnes)
     EXPECT_LT(index(QStringLiteral("Arquiteto")), index(QStringLiteral("Recursos Humanos")));
     EXPECT_LT(index(QStringLiteral("Tu")), index(QStringLiteral("Marketing")));
     EXPECT_LT(index(QStringLiteral("Marketing")), order.indexOf(scene->lowWallsSwitch()));
+}
+
+TEST_F(Scene, NameTagsOfFiguresStandingCloseDoNotCoverEachOther)
+{
+    // Three in the corridor side by side: each tag is readable whole.
+    life.move(QStringLiteral("Arquiteto"), GridCell(8, 5), QStringLiteral("Aqui"), world);
+    life.move(QStringLiteral("Recursos Humanos"), GridCell(9, 5), QStringLiteral("Aqui"), world);
+    life.move(QStringLiteral("Marketing"), GridCell(9, 6), QStringLiteral("Aqui"), world);
+    for (int beat = 0; beat < 30; ++beat)
+        scene->beat();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3 * LivingScene::stepMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto tag = [](const ResidentFigure *f) { return f->tagRect().translated(f->pos()); };
+    const QList<ResidentFigure *> figures = scene->figures();
+    for (qsizetype i = 0; i < figures.size(); ++i)
+        for (qsizetype j = i + 1; j < figures.size(); ++j)
+            EXPECT_FALSE(tag(figures[i]).intersects(tag(figures[j])))
+                << figures[i]->name().toStdString() << " / " << figures[j]->name().toStdString();
+    // The front one keeps its place under its figure.
+    const ResidentFigure *front = *std::max_element(figures.begin(), figures.end(), [](auto *a, auto *b) {
+        return a->naturalTag().bottom() < b->naturalTag().bottom();
+    });
+    EXPECT_DOUBLE_EQ(front->tagRect().top(), front->naturalTag().translated(-front->pos()).top());
 }
 
 namespace {
