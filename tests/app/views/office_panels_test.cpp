@@ -55,16 +55,20 @@ struct Office : ::testing::Test {
     }
 
     ContentView *content() const { return window->content(); }
-    QPushButton *button(const QString &name, QWidget *in = nullptr) const
+    QPushButton *button(const QString &name, QWidget *in = nullptr,
+                        const std::source_location &at = std::source_location::current()) const
     {
-        return (in ? in : window.get())->findChild<QPushButton *>(name);
+        return need<QPushButton>(in ? in : window.get(), name, at);
     }
     QDialog *sheet(const QString &name) const
     {
         auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
-    QString text(QWidget *in, const QString &name) const { return in->findChild<QLabel *>(name)->text(); }
+    QString text(QWidget *in, const QString &name, const std::source_location &at = std::source_location::current()) const
+    {
+        return need<QLabel>(in, name, at)->text();
+    }
     // Waits on the event loop, at most `ms`, until `done` holds.
     static bool waitFor(const std::function<bool()> &done, int ms = 3000)
     {
