@@ -35,150 +35,196 @@ QByteArray version(const QString &mark)
 // so that the waits of one overlap the work of the others.
 constexpr int lanes = 4;
 constexpr int killsPerLane = 250; // 1 000 in all
-// After every so many kills, a child that is killed only once its save is
-// done: what it saved must be what the file holds.
+// After every so many kills, a child that is killed only once it says its
+// save is done: what it saved must be what the next one finds.
 constexpr int settledEvery = 25;
 
-void tell(int fd)
+void say(int fd, const std::string &line)
 {
-    while (write(fd, "!", 1) < 0 && errno == EINTR) {
-    }
-}
-
-// Whether the child at the other end of `fd` said it reached its point
-// before it ended.
-bool heard(int fd)
-{
-    char c = 0;
-    ssize_t n;
-    do
-        n = read(fd, &c, 1);
-    while (n < 0 && errno == EINTR);
-    return n == 1;
-}
-
-// Starts a child that opens the database, says so, then runs `work`;
-// returns its id and the reading end of what it says.
-template <class Work>
-std::pair<pid_t, int> child(const QString &path, Work &&work)
-{
-    int said[2];
-    if (pipe(said) != 0)
-        return {-1, -1};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(said[0]);
-        try {
-            Database db(path);
-            work(db, said[1]);
-        } catch (...) {
-        }
-        _exit(3);
-    }
-    close(said[1]);
-    if (pid < 0) {
-        close(said[0]);
-        return {-1, -1};
-    }
-    return {pid, said[0]};
-}
-
-QByteArray stored(const QString &path)
-{
-    Database db(path);
-    return WorldCodec::encode(db.load());
-}
-
-// One lane: `killsPerLane` children saving the two versions in turn, each
-// killed at a random point of its writing, and the settled ones.
-void runLane(int lane, const QString &path, const QByteArray &before, const QByteArray &after)
-{
-    {
-        Database db(path);
-        db.saveBytes(before);
-    }
-    std::mt19937 random(20261214 + lane);
-    std::uniform_int_distribution<int> delay(0, 20000); // microseconds
-    for (int kill = 0; kill < killsPerLane; ++kill) {
-        const auto [pid, said] = child(path, [&](Database &db, int fd) {
-            tell(fd);
-            for (;;) {
-                db.saveBytes(after);
-                db.saveBytes(before);
-            }
-        });
-        ASSERT_GE(pid, 0);
-        const bool opened = heard(said);
-        close(said);
-        if (opened)
-            usleep(useconds_t(delay(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(opened) << "the saving child could not open the database at kill " << kill;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own at kill " << kill;
-
-        QByteArray held;
-        ASSERT_NO_THROW(held = stored(path)) << "kill " << kill;
-        ASSERT_TRUE(held == before || held == after) << "kill " << kill;
-
-        if ((kill + 1) % settledEvery != 0)
-            continue;
-        // The other version, saved whole before the kill, is what the next
-        // connection reads.
-        const QByteArray &other = held == before ? after : before;
-        const auto [settled, done] = child(path, [&](Database &db, int fd) {
-            db.saveBytes(other);
-            tell(fd);
-            pause();
-        });
-        ASSERT_GE(settled, 0);
-        const bool saved = heard(done);
-        close(done);
-        ::kill(settled, SIGKILL);
-        waitpid(settled, &status, 0);
-        ASSERT_TRUE(saved) << "the settled child did not save after kill " << kill;
-        ASSERT_NO_THROW(held = stored(path)) << "settled after kill " << kill;
-        EXPECT_TRUE(held == other) << "a finished save was lost after kill " << kill;
-    }
-}
-
-// Runs a lane in a child process; its failures come back, one record each
-// (kind, file, line and message, each ended by a NUL), on `fd`.
-[[noreturn]] void laneProcess(int lane, const QString &path, const QByteArray &before, const QByteArray &after, int fd)
-{
-    ::testing::TestPartResultArray failures;
-    {
-        ::testing::ScopedFakeTestPartResultReporter catcher(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
-        try {
-            runLane(lane, path, before, after);
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "lane " << lane << ": " << e.what();
-        } catch (...) {
-            ADD_FAILURE() << "lane " << lane << ": an exception";
-        }
-    }
-    std::string out;
-    for (int i = 0; i < failures.size(); ++i) {
-        const ::testing::TestPartResult &r = failures.GetTestPartResult(i);
-        out += r.fatally_failed() ? "F" : "N";
-        out += '\0';
-        out += r.file_name() ? r.file_name() : "";
-        out += '\0';
-        out += std::to_string(r.line_number());
-        out += '\0';
-        out += r.message();
-        out += '\0';
-    }
-    for (size_t sent = 0; sent < out.size();) {
-        const ssize_t n = write(fd, out.data() + sent, out.size() - sent);
+    for (size_t sent = 0; sent < line.size();) {
+        const ssize_t n = write(fd, line.data() + sent, line.size() - sent);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             _exit(4);
         sent += size_t(n);
     }
+}
+
+// The next line the child at the other end of `fd` said, without its end;
+// nothing when it ended first.
+std::optional<std::string> hear(int fd)
+{
+    std::string line;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+}
+
+struct Versions {
+    QByteArray before, after;
+};
+
+// A child opens the database as a restarted program would and says which
+// world it holds ("antes", "depois", "outro", or "ilegível" and why), so
+// that the lane itself never reads a document: it only forks, waits and
+// kills, and stays small and quick to fork. Then it either saves the two
+// versions in turn until killed, or (`settle`) saves the version it did not
+// find once, says so and waits for the end.
+[[noreturn]] void child(const QString &path, const Versions &v, bool settle, int fd)
+{
+    try {
+        Database db(path);
+        std::string found;
+        QByteArray held;
+        try {
+            held = WorldCodec::encode(db.load());
+            found = held == v.before ? "antes" : held == v.after ? "depois" : "outro";
+        } catch (const std::exception &e) {
+            found = std::string("ilegível: ") + e.what();
+        }
+        say(fd, found + '\n');
+        if (settle) {
+            db.saveBytes(held == v.before ? v.after : v.before);
+            say(fd, "gravado\n");
+            for (;;)
+                pause();
+        }
+        say(fd, "a gravar\n");
+        for (;;) {
+            db.saveBytes(v.after);
+            db.saveBytes(v.before);
+        }
+    } catch (...) {
+    }
+    _exit(3);
+}
+
+// A child and what it says, killed and reaped at the latest when this ends.
+class Child {
+public:
+    Child(const QString &path, const Versions &v, bool settle)
+    {
+        int said[2];
+        if (pipe(said) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(said[0]);
+            child(path, v, settle, said[1]);
+        }
+        close(said[1]);
+        m_fd = said[0];
+    }
+    ~Child() { end(); }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    bool started() const { return m_pid > 0; }
+    std::optional<std::string> hear() const { return ::hear(m_fd); }
+    // Kills the child; its wait status.
+    int end()
+    {
+        int status = 0;
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+};
+
+// One lane: `killsPerLane` children saving the two versions in turn, each
+// killed at a random point of its writing, and a settled one after every
+// `settledEvery`. Each child first checks what the one before it left.
+void runLane(int lane, const QString &path, const Versions &v)
+{
+    {
+        Database db(path);
+        db.saveBytes(v.before);
+    }
+    std::mt19937 random(20261214 + lane);
+    std::uniform_int_distribution<int> delay(0, 20000); // microseconds
+    // What the next child must find, and after what.
+    std::string expected = "antes";
+    std::string after = "the first save";
+    bool eitherWorld = false;
+    for (int kill = 0, round = 0; kill < killsPerLane; ++round) {
+        const bool settling = round % (settledEvery + 1) == settledEvery;
+        Child c(path, v, settling);
+        ASSERT_TRUE(c.started());
+        const std::optional<std::string> found = c.hear();
+        ASSERT_TRUE(found) << "the child could not open the database, after " << after;
+        if (eitherWorld)
+            ASSERT_TRUE(*found == "antes" || *found == "depois") << *found << ", after " << after;
+        else
+            ASSERT_EQ(*found, expected) << "after " << after;
+        if (settling) {
+            const std::optional<std::string> saved = c.hear();
+            c.end();
+            ASSERT_EQ(saved, "gravado") << "the settled child did not save, after kill " << kill;
+            expected = *found == "antes" ? "depois" : "antes";
+            eitherWorld = false;
+            after = "the settled save after kill " + std::to_string(kill);
+            continue;
+        }
+        const bool writing = c.hear() == "a gravar";
+        if (writing)
+            usleep(useconds_t(delay(random)));
+        const int status = c.end();
+        ASSERT_TRUE(writing) << "the saving child stopped before writing at kill " << kill;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own at kill " << kill;
+        eitherWorld = true;
+        after = "kill " + std::to_string(kill++);
+    }
+    // What the last kill left.
+    Database db(path);
+    QByteArray held;
+    ASSERT_NO_THROW(held = WorldCodec::encode(db.load())) << "after " << after;
+    EXPECT_TRUE(held == v.before || held == v.after) << "after " << after;
+}
+
+// Runs a lane in a child process; its failures come back, one record each
+// (kind, file, line and message, each ended by a NUL), on `fd`.
+[[noreturn]] void laneProcess(int lane, const QString &path, const Versions &v, int fd)
+{
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        try {
+            runLane(lane, path, v);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "an exception";
+        }
+    }
+    std::string out;
+    for (int i = 0; i < failures.size(); ++i) {
+        const ::testing::TestPartResult &r = failures.GetTestPartResult(i);
+        for (const std::string &field : {std::string(r.fatally_failed() ? "F" : "N"),
+                                         std::string(r.file_name() ? r.file_name() : ""),
+                                         std::to_string(r.line_number()), std::string(r.message())})
+            out += field + '\0';
+    }
+    say(fd, out);
     _exit(0);
 }
 
@@ -187,40 +233,42 @@ void runLane(int lane, const QString &path, const QByteArray &before, const QByt
 TEST(KilledCommit, TheDatabaseHoldsTheOldOrTheNewWorld)
 {
     QTemporaryDir dir;
-    const QByteArray before = version(QStringLiteral("antes"));
-    const QByteArray after = version(QStringLiteral("depois"));
-    std::vector<std::pair<pid_t, int>> running;
+    const Versions v{version(QStringLiteral("antes")), version(QStringLiteral("depois"))};
+    struct Lane {
+        pid_t pid;
+        int fd;
+    };
+    std::vector<Lane> running;
     for (int lane = 0; lane < lanes; ++lane) {
         int report[2];
         ASSERT_EQ(pipe(report), 0);
         const pid_t pid = fork();
         if (pid == 0) {
             close(report[0]);
-            laneProcess(lane, dir.filePath(QStringLiteral("world-%1.sqlite").arg(lane)), before, after, report[1]);
+            laneProcess(lane, dir.filePath(QStringLiteral("world-%1.sqlite").arg(lane)), v, report[1]);
         }
         close(report[1]);
         ASSERT_GE(pid, 0);
-        running.emplace_back(pid, report[0]);
+        running.push_back({pid, report[0]});
     }
     for (size_t lane = 0; lane < running.size(); ++lane) {
-        const auto [pid, fd] = running[lane];
         std::string in;
         char buffer[4096];
-        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        for (ssize_t n; (n = read(running[lane].fd, buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 break;
             in.append(buffer, size_t(n));
         }
-        close(fd);
+        close(running[lane].fd);
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(running[lane].pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lane " << lane << " ended abnormally";
         // Each failure of the lane, where it happened.
         std::vector<std::string> fields;
-        for (size_t at = 0, end; (end = in.find('\0', at)) != std::string::npos; at = end + 1)
-            fields.push_back(in.substr(at, end - at));
+        for (size_t at = 0, stop; (stop = in.find('\0', at)) != std::string::npos; at = stop + 1)
+            fields.push_back(in.substr(at, stop - at));
         for (size_t i = 0; i + 4 <= fields.size(); i += 4)
             ADD_FAILURE_AT(fields[i + 1].c_str(), std::stoi(fields[i + 2]))
                 << "lane " << lane << (fields[i] == "F" ? " stopped: " : ": ") << fields[i + 3];
