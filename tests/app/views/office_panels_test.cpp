@@ -178,9 +178,12 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
                           Case{"Recursos Humanos", "managePeopleButton", AgentsViews::peopleSheet}}) {
         QDialog *panel = openPanel(c.who);
         ASSERT_TRUE(panel) << c.tool.toStdString();
-        drive::click(button(c.tool, panel));
-        EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
+        // Not at once, whatever the machine's speed: the click alone, before
+        // the event loop runs, must not present the sheet over the panel.
+        drive::press(button(c.tool, panel));
         EXPECT_FALSE(content()->presents(c.opens)) << c.tool.toStdString();
+        drive::settle();
+        EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
         ASSERT_TRUE(waitFor([&] { return content()->presents(c.opens); })) << c.opens.toStdString();
         for (QDialog *open : window->findChildren<QDialog *>())
             if (open->isVisible())
