@@ -1,11 +1,13 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks; make fuzz builds the fuzzers
+# make test-sanitize runs every test in a build with AddressSanitizer and
+#            UndefinedBehaviorSanitizer, in $(BUILD)-asan (not part of CI)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test test-sanitize bench fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -28,6 +30,12 @@ test: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash scripts/run-tests $(BUILD)
 
+# A full build of its own: the first one takes as long as a fresh build.
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_SANITIZE=ON -DOMBREL_BENCH=OFF
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	bash scripts/run-tests $(BUILD)-asan
+
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash scripts/run-benchmarks $(BUILD)
@@ -43,4 +51,4 @@ fuzz:
 	bash scripts/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

@@ -13,25 +13,6 @@
 
 namespace ai {
 
-// Everything the program sent and every reply a stand-in gave that claims to
-// follow the provider's contract, checked against the schemas by the last
-// test of the program.
-inline QList<QByteArray> &sentBodies()
-{
-    static QList<QByteArray> list;
-    return list;
-}
-inline QList<QByteArray> &cannedReplies()
-{
-    static QList<QByteArray> list;
-    return list;
-}
-inline QList<QByteArray> &cannedErrors()
-{
-    static QList<QByteArray> list;
-    return list;
-}
-
 inline QByteArray str(const QString &s) { return json::encode(s); }
 
 inline QByteArray text(const QString &t)

@@ -29,8 +29,6 @@ struct ProviderRun : RunnerFixture {
     void TearDown() override
     {
         qunsetenv("OPENAI_BASE_URL");
-        for (const auto &r : server.requests)
-            ai::sentBodies().append(r.body);
         RunnerFixture::TearDown();
     }
     // Turns the loop until no run is in flight; counts the ticks of a
@@ -55,7 +53,6 @@ TEST_F(ProviderRun, TheRequestRunsOnTheEventLoopAndTheAnswerIsStored)
 {
     const QByteArray reply = ai::response({ai::message({ai::text(QStringLiteral("Três ideias de posts."))})},
                                           "\"completed\"", ai::usage(812, 64));
-    ai::cannedReplies().append(reply);
     server.handler = [reply](const HttpStandIn::Request &) {
         HttpStandIn::Reply r{200, reply};
         r.delayMs = 300;
@@ -75,6 +72,12 @@ TEST_F(ProviderRun, TheRequestRunsOnTheEventLoopAndTheAnswerIsStored)
     EXPECT_EQ(storedPost().status, WorkStatus::review);
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0].header("Authorization"), QStringLiteral("Bearer sk-integração").toUtf8());
+    // The request the runner builds from the task's context, and the reply,
+    // as the provider publishes them.
+    EXPECT_EQ(schemaCheck({server.requests[0].body}, QStringLiteral("openai/responses-request.schema.json")),
+              QStringList{QStringLiteral("ok")})
+        << server.requests[0].body.constData();
+    EXPECT_EQ(schemaCheck({reply}, QStringLiteral("openai/response.schema.json")), QStringList{QStringLiteral("ok")});
 }
 
 TEST_F(ProviderRun, ACancelDuringTheTransferCancelsTheRun)

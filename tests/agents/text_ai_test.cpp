@@ -20,19 +20,12 @@ struct Provider : ::testing::Test {
     OpenAIGateway gateway{http, secrets};
 
     void SetUp() override { qputenv("OPENAI_BASE_URL", server.url(QStringLiteral("/v1")).toEncoded()); }
-    void TearDown() override
-    {
-        qunsetenv("OPENAI_BASE_URL");
-        for (const auto &r : server.requests)
-            ai::sentBodies().append(r.body);
-    }
+    void TearDown() override { qunsetenv("OPENAI_BASE_URL"); }
 
     // Answers every request with `status` and `body`.
-    void reply(int status, const QByteArray &body, bool onContract = true)
+    void reply(int status, const QByteArray &body)
     {
         server.handler = [status, body](const HttpStandIn::Request &) { return HttpStandIn::Reply{status, body}; };
-        if (onContract)
-            (status == 200 ? ai::cannedReplies() : ai::cannedErrors()).append(body);
     }
     AIOutcome run(const AIRequest &request = {QStringLiteral("gpt-4.1-mini"), QStringLiteral("sk-test"),
                                               QStringLiteral("És um assistente."), QStringLiteral("{\"task\":\"x\"}")})
@@ -43,40 +36,22 @@ struct Provider : ::testing::Test {
     }
 };
 
-} // namespace
+// Each kind of reply the gateway reads. `onContract` marks the replies shaped
+// as the provider's published schema says real ones are.
+struct ReplyCase {
+    const char *name;
+    int status;
+    QByteArray body;
+    QString text;       // expected result text, when `error` is empty
+    QString error;      // expected message (prefix for the JSON reader's)
+    std::optional<qint64> in = std::nullopt, out = std::nullopt;
+    bool onContract = true;
+};
 
-using ai::sentBodies;
-using ai::cannedReplies;
-using ai::cannedErrors;
-
-TEST_F(Provider, SendsOneCompactRequestWithTheKeyAndTheContextAsAString)
+QList<ReplyCase> replyCases()
 {
-    reply(200, ai::response({ai::message({ai::text(QStringLiteral("Ok"))})}));
-    const AIRequest req{QStringLiteral("gpt-4.1-mini"), QStringLiteral("sk-abc"), QStringLiteral("Papel: a/b"),
-                        QStringLiteral(R"({"task":"Post\/Instagram","detail":"á"})")};
-    run(req);
-    ASSERT_EQ(server.requests.size(), 1);
-    const auto &r = server.requests[0];
-    EXPECT_EQ(r.method, "POST");
-    EXPECT_EQ(r.path, "/v1/responses");
-    EXPECT_EQ(r.header("Authorization"), "Bearer sk-abc");
-    EXPECT_EQ(r.header("Content-Type"), "application/json");
-    EXPECT_EQ(r.body, QStringLiteral(R"({"model":"gpt-4.1-mini","instructions":"Papel: a\/b","input":"{\"task\":\"Post\\\/Instagram\",\"detail\":\"á\"}","store":false,"max_output_tokens":2500})").toUtf8());
-}
-
-TEST_F(Provider, ReadsEachKindOfReply)
-{
-    struct Case {
-        const char *name;
-        int status;
-        QByteArray body;
-        QString text;       // expected result text, when `error` is empty
-        QString error;      // expected message (prefix for the JSON reader's)
-        std::optional<qint64> in = std::nullopt, out = std::nullopt;
-        bool onContract = true;
-    };
     using namespace ai;
-    const QList<Case> cases = {
+    return {
         {"one text, spaces kept", 200, response({message({text(QStringLiteral("  Proposta  "))})}), QStringLiteral("  Proposta  "), {}, 10, 20},
         {"two parts of one item", 200, response({message({text(QStringLiteral("A")), text(QStringLiteral("B"))})}), QStringLiteral("A\nB"), {}, 10, 20},
         {"two items, reasoning between", 200, response({message({text(QStringLiteral("A"))}), reasoning(), message({text(QStringLiteral("B"))})}), QStringLiteral("A\nB"), {}, 10, 20},
@@ -102,9 +77,30 @@ TEST_F(Provider, ReadsEachKindOfReply)
         {"500, body not read", 500, "<html>oops", {}, QStringLiteral("A IA recusou o pedido (HTTP 500). Verifica o modelo e o acesso da conta."), {}, {}, false},
         {"300", 300, "", {}, QStringLiteral("A IA recusou o pedido (HTTP 300). Verifica o modelo e o acesso da conta."), {}, {}, false},
     };
-    for (const Case &c : cases) {
+}
+
+} // namespace
+
+TEST_F(Provider, SendsOneCompactRequestWithTheKeyAndTheContextAsAString)
+{
+    reply(200, ai::response({ai::message({ai::text(QStringLiteral("Ok"))})}));
+    const AIRequest req{QStringLiteral("gpt-4.1-mini"), QStringLiteral("sk-abc"), QStringLiteral("Papel: a/b"),
+                        QStringLiteral(R"({"task":"Post\/Instagram","detail":"á"})")};
+    run(req);
+    ASSERT_EQ(server.requests.size(), 1);
+    const auto &r = server.requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/v1/responses");
+    EXPECT_EQ(r.header("Authorization"), "Bearer sk-abc");
+    EXPECT_EQ(r.header("Content-Type"), "application/json");
+    EXPECT_EQ(r.body, QStringLiteral(R"({"model":"gpt-4.1-mini","instructions":"Papel: a\/b","input":"{\"task\":\"Post\\\/Instagram\",\"detail\":\"á\"}","store":false,"max_output_tokens":2500})").toUtf8());
+}
+
+TEST_F(Provider, ReadsEachKindOfReply)
+{
+    for (const ReplyCase &c : replyCases()) {
         SCOPED_TRACE(c.name);
-        reply(c.status, c.body, c.onContract);
+        reply(c.status, c.body);
         const AIOutcome o = run();
         EXPECT_FALSE(o.cancelled);
         if (c.error.isEmpty()) {
@@ -121,7 +117,7 @@ TEST_F(Provider, ReadsEachKindOfReply)
 
 TEST_F(Provider, RefusesAKeyThatCouldForgeHeadersBeforeSendingAnything)
 {
-    reply(200, ai::response({ai::message({ai::text(QStringLiteral("T"))})}), false);
+    reply(200, ai::response({ai::message({ai::text(QStringLiteral("T"))})}));
     for (const QString &key : {QStringLiteral("sk-1\r\nX-Evil: 1"), QStringLiteral("sk-\n"), QStringLiteral("sk\t1"),
                                QStringLiteral("sk\x7f"), QString()}) {
         const AIOutcome o = run({QStringLiteral("m"), key, QStringLiteral("i"), QStringLiteral("x")});
@@ -196,13 +192,25 @@ TEST(ProviderAddress, FollowsOpenAIBaseUrlButNeverSendsTheKeyInTheClear)
     qunsetenv("OPENAI_BASE_URL");
 }
 
-// Last: what was sent and replied above against the provider's published
-// schemas; the checker must also reject a request the provider would.
-TEST(ProviderContract, RequestsAndCannedRepliesFollowTheSchemas)
+// What the gateway sends, and the replies the stand-in gives above as the
+// provider's, against the provider's published schemas; the checker must
+// also reject a request the provider would.
+using ProviderContract = Provider;
+
+TEST_F(ProviderContract, RequestsAndCannedRepliesFollowTheSchemas)
 {
-    if (sentBodies().isEmpty() || cannedReplies().isEmpty())
-        GTEST_SKIP() << "runs after the exchanges above";
-    QList<QByteArray> requests = sentBodies();
+    reply(200, ai::response({ai::message({ai::text(QStringLiteral("Ok"))})}));
+    const QList<AIRequest> asked = {
+        {QStringLiteral("gpt-4.1-mini"), QStringLiteral("sk-test"), QStringLiteral("És um assistente."),
+         QStringLiteral("{\"task\":\"x\"}")},
+        {QStringLiteral("gpt-4.1-mini"), QStringLiteral("sk-abc"), QStringLiteral("Papel: a/b"),
+         QStringLiteral(R"({"task":"Post\/Instagram","detail":"á \"citação\"\n€ 😀"})")},
+        {QStringLiteral("o4-mini"), QStringLiteral("sk-x"), QStringLiteral("Linha 1\nLinha 2\t«fim»"), QString()},
+    };
+    for (const AIRequest &r : asked)
+        run(r);
+    QList<QByteArray> requests = pluck(server.requests, &HttpStandIn::Request::body);
+    ASSERT_EQ(requests.size(), asked.size());
     requests.append(R"({"model":"m","instructions":"i","input":"x","store":false,"max_output_tokens":10})");
     QStringList results = schemaCheck(requests, QStringLiteral("openai/responses-request.schema.json"));
     ASSERT_EQ(results.size(), requests.size()) << results.join('\n').toStdString();
@@ -210,13 +218,19 @@ TEST(ProviderContract, RequestsAndCannedRepliesFollowTheSchemas)
     for (qsizetype i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i], QStringLiteral("ok")) << requests[i].constData();
 
-    results = schemaCheck(cannedReplies(), QStringLiteral("openai/response.schema.json"));
-    ASSERT_EQ(results.size(), cannedReplies().size()) << results.join('\n').toStdString();
+    QList<QByteArray> replies, errors;
+    for (const ReplyCase &c : replyCases())
+        if (c.onContract)
+            (c.status == 200 ? replies : errors).append(c.body);
+    ASSERT_FALSE(replies.isEmpty());
+    ASSERT_FALSE(errors.isEmpty());
+    results = schemaCheck(replies, QStringLiteral("openai/response.schema.json"));
+    ASSERT_EQ(results.size(), replies.size()) << results.join('\n').toStdString();
     for (qsizetype i = 0; i < results.size(); ++i)
-        EXPECT_EQ(results[i], QStringLiteral("ok")) << cannedReplies()[i].constData();
+        EXPECT_EQ(results[i], QStringLiteral("ok")) << replies[i].constData();
 
-    results = schemaCheck(cannedErrors(), QStringLiteral("openai/response.schema.json"), QStringLiteral("ErrorResponse"));
-    ASSERT_EQ(results.size(), cannedErrors().size());
+    results = schemaCheck(errors, QStringLiteral("openai/response.schema.json"), QStringLiteral("ErrorResponse"));
+    ASSERT_EQ(results.size(), errors.size());
     for (qsizetype i = 0; i < results.size(); ++i)
-        EXPECT_EQ(results[i], QStringLiteral("ok")) << cannedErrors()[i].constData();
+        EXPECT_EQ(results[i], QStringLiteral("ok")) << errors[i].constData();
 }

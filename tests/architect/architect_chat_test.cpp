@@ -18,12 +18,6 @@
 
 namespace {
 
-QList<QByteArray> &chatBodies()
-{
-    static QList<QByteArray> list;
-    return list;
-}
-
 QByteArray answer(const QString &text) { return ai::response({ai::message({ai::text(text)})}); }
 
 struct Chat : ::testing::Test {
@@ -53,8 +47,6 @@ struct Chat : ::testing::Test {
     }
     void TearDown() override
     {
-        for (const auto &r : server.requests)
-            chatBodies().append(r.body);
         qunsetenv("OPENAI_BASE_URL");
         QSettings().remove(Product::modelPreference());
     }
@@ -331,13 +323,28 @@ TEST_F(Chat, SavingTheKeyTrimsItOrRefusesABlankOne)
     EXPECT_EQ(chat->error(), QStringLiteral("Não foi possível atualizar o porta-chaves do sistema."));
 }
 
-// Last: every body the chat sent above follows the provider's request schema.
-TEST(ChatContract, RequestsFollowTheSchema)
+// Every request the chat builds follows the provider's request schema: the
+// first message, one after a held proposal, and one over a long history
+// whose stored roles the provider must not obey.
+using ChatContract = Chat;
+
+TEST_F(ChatContract, RequestsFollowTheSchema)
 {
-    if (chatBodies().isEmpty())
-        GTEST_SKIP() << "runs after the exchanges above";
-    const QStringList results = schemaCheck(chatBodies(), QStringLiteral("openai/responses-request.schema.json"));
-    ASSERT_EQ(results.size(), chatBodies().size()) << results.join('\n').toStdString();
+    say(QStringLiteral("Olá"));
+    replyWith(200, answer(QStringLiteral(R"({"message":"Uma planta","furniture":"Planta","x":0,"y":0})")));
+    say(QStringLiteral("Põe uma \"planta\"\nperto da janela"));
+    ASSERT_TRUE(chat->proposal());
+    replyWith(200, answer(QStringLiteral("Está bem.")));
+    ASSERT_TRUE(store->commit([](World &w) {
+        for (int i = 0; i < 20; ++i)
+            w.conversation->append(ChatLine(i % 3 ? QStringLiteral("assistant") : QStringLiteral("system"),
+                                            QStringLiteral("linha %1 · «é» \\ /").arg(i)));
+    }));
+    say(QStringLiteral("  mais espaço  "));
+    const QList<QByteArray> bodies = pluck(server.requests, &HttpStandIn::Request::body);
+    ASSERT_EQ(bodies.size(), 3);
+    const QStringList results = schemaCheck(bodies, QStringLiteral("openai/responses-request.schema.json"));
+    ASSERT_EQ(results.size(), bodies.size()) << results.join('\n').toStdString();
     for (qsizetype i = 0; i < results.size(); ++i)
-        EXPECT_EQ(results[i], QStringLiteral("ok")) << chatBodies()[i].constData();
+        EXPECT_EQ(results[i], QStringLiteral("ok")) << bodies[i].constData();
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <memory>
 
 namespace {
 
@@ -17,19 +18,25 @@ const QString refusedGrant = QStringLiteral("Moloni: autorização expirada ou c
 template <class T>
 MoloniResult<T> wait(const std::function<void(MoloniAPI::Done<T>)> &call)
 {
-    std::optional<MoloniResult<T>> out;
-    int answers = 0;
-    call([&](const MoloniResult<T> &r) {
-        out = r;
-        ++answers;
+    // Shared with the callback: an answer that comes after this gave up
+    // lands here, not in a later test's stack.
+    struct Answer {
+        std::optional<MoloniResult<T>> out;
+        int answers = 0;
+    };
+    const auto a = std::make_shared<Answer>();
+    call([a](const MoloniResult<T> &r) {
+        a->out = r;
+        ++a->answers;
     });
+    // Only a hang runs this long; a slow (sanitizer) build takes its time.
     QElapsedTimer t;
     t.start();
-    while (!out && t.elapsed() < 30000)
+    while (!a->out && t.elapsed() < 180000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
-    EXPECT_EQ(answers, 1);
-    return out.value_or(MoloniResult<T>::failure(QStringLiteral("no answer")));
+    EXPECT_EQ(a->answers, 1);
+    return a->out.value_or(MoloniResult<T>::failure(QStringLiteral("no answer")));
 }
 
 struct MoloniClient : ::testing::Test {

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "need.h"
+
 namespace drive {
 
 // Runs what is queued, deferred deletions included.

@@ -160,7 +160,8 @@ void ClientEditor::refreshBadge()
     auto *badge = new ClientBadge(m_model.value, m_logo);
     badge->setObjectName(QStringLiteral("clientEditorBadge"));
     if (m_badge) {
-        m_badgeRow->replaceWidget(m_badge, badge);
+        // The layout hands back the item that held the old badge: ours to delete.
+        delete m_badgeRow->replaceWidget(m_badge, badge);
         delete m_badge;
     } else {
         m_badgeRow->insertWidget(0, badge);

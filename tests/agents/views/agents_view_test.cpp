@@ -64,11 +64,14 @@ struct AgentsViewTest : RunnerFixture {
         drive::settle();
     }
     template <class W = QPushButton>
-    W *find(QWidget *in, const QString &name)
+    W *find(QWidget *in, const QString &name, const std::source_location &at = std::source_location::current())
     {
-        return in->findChild<W *>(name);
+        return need<W>(in, name, at);
     }
-    QPushButton *prepareButton() { return find(view.get(), QStringLiteral("agentsPrepare_") + post.id.toString(QUuid::WithoutBraces)); }
+    QPushButton *prepareButton()
+    {
+        return view->findChild<QPushButton *>(QStringLiteral("agentsPrepare_") + post.id.toString(QUuid::WithoutBraces));
+    }
     QWidget *runCard(const AgentRun &run)
     {
         return view->findChild<QWidget *>(QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces));
@@ -76,7 +79,7 @@ struct AgentsViewTest : RunnerFixture {
     QString stateOf(const AgentRun &run)
     {
         QWidget *card = runCard(run);
-        return card ? card->findChild<QLabel *>(QStringLiteral("runState"))->text() : QString();
+        return card ? need<QLabel>(card, QStringLiteral("runState"))->text() : QString();
     }
     void shot(const QString &file)
     {
@@ -157,13 +160,13 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     EXPECT_EQ(cards.first(), runCard(run));
     QLabel *output = runCard(run)->findChild<QLabel *>(QStringLiteral("runOutput"));
     EXPECT_FALSE(output->isVisible());
-    drive::click(runCard(run)->findChild<QToolButton *>(QStringLiteral("runShowResult")));
+    drive::click(need<QToolButton>(runCard(run), QStringLiteral("runShowResult")));
     EXPECT_TRUE(output->isVisible());
     EXPECT_EQ(output->textFormat(), Qt::PlainText);
     EXPECT_EQ(output->text(), QStringLiteral("<b>Três</b> ideias de posts."));
     shot(QStringLiteral("agents-review.png"));
 
-    drive::click(runCard(run)->findChild<QPushButton *>(QStringLiteral("runApprove")));
+    drive::click(need<QPushButton>(runCard(run), QStringLiteral("runApprove")));
     drive::settle();
     EXPECT_EQ(stateOf(run), QStringLiteral("Concluído"));
     EXPECT_FALSE(runCard(run)->findChild<QPushButton *>(QStringLiteral("runApprove")));
@@ -182,7 +185,7 @@ TEST_F(AgentsViewTest, SendingBackCancelsTheProposalAndKeepsTheTaskPending)
     prepareAndStart();
     wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); });
     const AgentRun run = runs().last();
-    drive::click(runCard(run)->findChild<QPushButton *>(QStringLiteral("runSendBack")));
+    drive::click(need<QPushButton>(runCard(run), QStringLiteral("runSendBack")));
     drive::settle();
     EXPECT_EQ(stateOf(run), QStringLiteral("Cancelado"));
     EXPECT_EQ(storedPost().status, WorkStatus::progress);
@@ -325,7 +328,7 @@ TEST_F(AgentsViewTest, ClientQuestionsAskOneClientAtATime)
     ASSERT_TRUE(question());
     EXPECT_EQ(question()->text(), QStringLiteral("Para preparar conteúdos de Ana, falta a frequência de publicação. "
                                                  "Quantas publicações por semana?"));
-    drive::click(view->findChild<QPushButton *>(QStringLiteral("clientFrequency5")));
+    drive::click(need<QPushButton>(view, QStringLiteral("clientFrequency5")));
     const QList<WorkClient> stored = *studioData().clients;
     EXPECT_EQ(stored[2].frequency, 5);
     EXPECT_EQ(stored[2].name, QStringLiteral("Ana"));
@@ -335,7 +338,7 @@ TEST_F(AgentsViewTest, ClientQuestionsAskOneClientAtATime)
     EXPECT_EQ(question()->textFormat(), Qt::PlainText);
 
     const auto officeDeferred = data(office).deferredQuestions;
-    drive::click(view->findChild<QPushButton *>(QStringLiteral("clientQuestionDecline")));
+    drive::click(need<QPushButton>(view, QStringLiteral("clientQuestionDecline")));
     EXPECT_EQ(studioData().deferredQuestions, QList<QUuid>{bea.id});
     EXPECT_FALSE(studioData().clients->at(3).frequency);
     EXPECT_EQ(data(office).deferredQuestions, officeDeferred);

@@ -27,9 +27,18 @@ struct LocalRoutinesTest : RunnerFixture {
         view.reset();
         RunnerFixture::TearDown();
     }
-    QWidget *card() { return view->findChild<QWidget *>(QStringLiteral("localCard_") + marta.id.toString(QUuid::WithoutBraces)); }
-    QPushButton *runNow() { return card()->findChild<QPushButton *>(QStringLiteral("localRunNow")); }
-    QString badge() { return card()->findChild<QLabel *>(QStringLiteral("localBadge"))->text(); }
+    QWidget *card(const std::source_location &at = std::source_location::current())
+    {
+        return need(view, QStringLiteral("localCard_") + marta.id.toString(QUuid::WithoutBraces), at);
+    }
+    QPushButton *runNow(const std::source_location &at = std::source_location::current())
+    {
+        return need<QPushButton>(card(at), QStringLiteral("localRunNow"), at);
+    }
+    QString badge(const std::source_location &at = std::source_location::current())
+    {
+        return need<QLabel>(card(at), QStringLiteral("localBadge"), at)->text();
+    }
     QList<LocalReport> reports() const { return studioData().localReports.value_or(QList<LocalReport>()); }
 };
 

@@ -35,8 +35,15 @@ struct PeopleViewTest : RunnerFixture {
         RunnerFixture::TearDown();
     }
     template <class W>
-    W *find(const QString &name) { return sheet->findChild<W *>(name); }
-    QString text(const QString &name) { return find<QLabel>(name) ? find<QLabel>(name)->text() : QString(); }
+    W *find(const QString &name, const std::source_location &at = std::source_location::current())
+    {
+        return need<W>(sheet, name, at);
+    }
+    QString text(const QString &name)
+    {
+        auto *label = sheet->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    }
     void retype(const QString &field, const QString &text)
     {
         auto *edit = find<QLineEdit>(field);
@@ -108,7 +115,7 @@ TEST_F(PeopleViewTest, ANewAgentIsCheckedBeforeItIsStored)
     EXPECT_EQ(text(QStringLiteral("peopleTitle")), QStringLiteral("Novo funcionário"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("peopleDepartment"))->text(), QStringLiteral("Design"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("peopleSave"))->isEnabled());
-    EXPECT_FALSE(find<QPushButton>(QStringLiteral("peopleRunNow")));
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("peopleRunNow")));
 
     retype(QStringLiteral("peopleName"), QStringLiteral("   "));
     retype(QStringLiteral("peopleRole"), QStringLiteral("Textos"));
@@ -147,7 +154,7 @@ TEST_F(PeopleViewTest, RunningTheFunctionNowRunsItOncePerPress)
     // Suspended in the draft: the button goes away before any save.
     drive::click(find<QCheckBox>(QStringLiteral("peopleSuspended")));
     drive::settle();
-    EXPECT_FALSE(find<QPushButton>(QStringLiteral("peopleRunNow")));
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("peopleRunNow")));
 }
 
 TEST_F(PeopleViewTest, ADeskIsRecordedUnderTheStoredNameAndCoreLooksAreSaved)
@@ -164,8 +171,8 @@ TEST_F(PeopleViewTest, ADeskIsRecordedUnderTheStoredNameAndCoreLooksAreSaved)
 
     drive::click(find<QPushButton>(QStringLiteral("peopleCore:Arquiteto")));
     EXPECT_EQ(text(QStringLiteral("peopleTitle")), QStringLiteral("Arquiteto"));
-    EXPECT_FALSE(find<QLineEdit>(QStringLiteral("peopleName")));
-    EXPECT_FALSE(find<QCheckBox>(QStringLiteral("peopleSuspended")));
+    EXPECT_FALSE(sheet->findChild<QLineEdit *>(QStringLiteral("peopleName")));
+    EXPECT_FALSE(sheet->findChild<QCheckBox *>(QStringLiteral("peopleSuspended")));
     const bool glasses = store->world().environment().architect.glasses;
     drive::click(find<QCheckBox>(QStringLiteral("peopleGlasses")));
     saveThroughConfirmation();
@@ -180,23 +187,23 @@ TEST_F(PeopleViewTest, TheTeamOverviewRunsRemovesAndRestores)
     view.show();
     drive::settle();
     const QString key = marta.id.toString(QUuid::WithoutBraces);
-    drive::click(view.findChild<QPushButton *>(QStringLiteral("teamRun:") + key));
+    drive::click(need<QPushButton>(&view, QStringLiteral("teamRun:") + key));
     drive::settle();
     EXPECT_EQ(store->message(), QStringLiteral("Função de Marta executada. Consulta o resultado abaixo."));
     EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("teamReport:") + key));
 
-    drive::click(view.findChild<QPushButton *>(QStringLiteral("teamRemove:") + key));
+    drive::click(need<QPushButton>(&view, QStringLiteral("teamRemove:") + key));
     QMessageBox *box = view.findChild<QMessageBox *>(QStringLiteral("teamRemoveAlert"));
     ASSERT_TRUE(box);
-    drive::click(box->findChild<QPushButton *>(QStringLiteral("teamRemoveConfirm")));
+    drive::click(need<QPushButton>(box, QStringLiteral("teamRemoveConfirm")));
     drive::settle();
     EXPECT_TRUE(store->world().bots.isEmpty());
     EXPECT_EQ(storedPost().owner, QStringLiteral("Tu"));
 
-    drive::click(view.findChild<QToolButton *>(QStringLiteral("teamRemovedToggle")));
-    drive::click(view.findChild<QPushButton *>(QStringLiteral("teamRestore:") + key));
+    drive::click(need<QToolButton>(&view, QStringLiteral("teamRemovedToggle")));
+    drive::click(need<QPushButton>(&view, QStringLiteral("teamRestore:") + key));
     drive::settle();
     ASSERT_EQ(store->world().bots.size(), 1);
-    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("teamState:") + key)->text(), QStringLiteral("Sem posto"));
+    EXPECT_EQ(need<QLabel>(&view, QStringLiteral("teamState:") + key)->text(), QStringLiteral("Sem posto"));
     EXPECT_FALSE(view.findChild<QToolButton *>(QStringLiteral("teamRemovedToggle")));
 }

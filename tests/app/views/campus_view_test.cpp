@@ -72,11 +72,9 @@ protected:
         return view->findChild<QWidget *>(QStringLiteral("spaceCard:") + uuidText(id));
     }
     template <class W = QWidget>
-    static W *in(QWidget *parent, const QString &name)
+    static W *in(QWidget *parent, const QString &name, const std::source_location &at = std::source_location::current())
     {
-        W *w = parent ? parent->findChild<W *>(name) : nullptr;
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        return need<W>(parent, name, at);
     }
     static void act(QAccessibleInterface *on, const QString &action)
     {
@@ -87,7 +85,7 @@ protected:
     }
     static QString text(QWidget *parent, const QString &name)
     {
-        auto *label = parent->findChild<QLabel *>(name);
+        auto *label = parent ? parent->findChild<QLabel *>(name) : nullptr;
         return label ? label->text() : QString();
     }
     static void type(QLineEdit *field, const QString &typed)
@@ -203,10 +201,11 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
     ASSERT_FALSE(view.isNull());
 
     // The personal office stays the personal office under another symbol.
-    in<QAction>(card(view, personal)->findChild<QMenu *>(), QStringLiteral("symbol:leaf"))->trigger();
+    in<QAction>(in<QMenu>(card(view, personal), QString()), QStringLiteral("symbol:leaf"))->trigger();
     drive::settle();
     EXPECT_EQ(store->world().space(personal)->symbol, QStringLiteral("leaf"));
-    EXPECT_EQ(card(view, personal)->findChild<QWidget *>(QStringLiteral("removeSpace")), nullptr);
+    EXPECT_EQ(required(card(view, personal), QStringLiteral("the office's card"))->findChild<QWidget *>(QStringLiteral("removeSpace")),
+              nullptr);
 }
 
 // What a screen reader finds under "Alterar ícone": a menu button named by

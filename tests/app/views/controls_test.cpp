@@ -258,11 +258,9 @@ struct EveryControl : ::testing::Test {
     }
     DashboardView *frame() const { return qobject_cast<DashboardView *>(screen.get()); }
     template <class W>
-    W *part() const
+    W *part(const std::source_location &at = std::source_location::current()) const
     {
-        W *w = screen->findChild<W *>();
-        EXPECT_TRUE(w);
-        return w;
+        return need<W>(screen, QString(), at);
     }
     bool shows(const QString &name) const
     {
@@ -633,11 +631,11 @@ TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
             target = 1 - target;
         }
         // Choosing the chosen segment again changes nothing.
-        auto *chosen = screen->findChild<QAbstractButton *>(row.first);
+        auto *chosen = need<QAbstractButton>(screen, row.first);
         chosen->toggle();
         drive::settle();
         EXPECT_EQ(row.stored(), 0);
-        EXPECT_TRUE(screen->findChild<QAbstractButton *>(row.first)->isChecked());
+        EXPECT_TRUE(need<QAbstractButton>(screen, row.first)->isChecked());
         screen.reset();
         drive::settle();
     }
@@ -649,7 +647,7 @@ TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
 TEST_F(EveryControl, TheFinanceSwitchTurnedByAnAssistiveToolPutsTheChartsInTheBriefing)
 {
     show(new FinanceView(*store, false));
-    change(screen->findChild<QAbstractButton *>(QStringLiteral("financeDashboard")), Way::assistive);
+    change(need<QAbstractButton>(screen, QStringLiteral("financeDashboard")), Way::assistive);
     ASSERT_TRUE(FinanceBook::financial(data()).showOnDashboard);
     commandCentre(QStringLiteral("Hoje"));
     EXPECT_TRUE(shows(QStringLiteral("financeCompact")));

@@ -195,9 +195,10 @@ struct AlertCase {
     int expected;
 };
 
-QPushButton *buttonNamed(QMessageBox *box, const char *name)
+QPushButton *buttonNamed(QMessageBox *box, const char *name,
+                         const std::source_location &at = std::source_location::current())
 {
-    return box->findChild<QPushButton *>(QString::fromLatin1(name));
+    return need<QPushButton>(box, QString::fromLatin1(name), at);
 }
 
 } // namespace

@@ -62,16 +62,19 @@ struct Shell : ::testing::Test {
 
     ContentView *content() const { return window->content(); }
     template <class W = QWidget>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return window->findChild<W *>(name);
+        return need<W>(window, name, at);
     }
     QDialog *sheet(const QString &name) const
     {
-        auto *d = find<QDialog>(name);
+        auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
-    QPushButton *button(const QString &name) const { return find<QPushButton>(name); }
+    QPushButton *button(const QString &name, const std::source_location &at = std::source_location::current()) const
+    {
+        return find<QPushButton>(name, at);
+    }
     QString status() const { return find<QLabel>(QStringLiteral("statusText"))->text(); }
 };
 
@@ -103,25 +106,25 @@ TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
     drive::settle();
     ASSERT_TRUE(welcome && welcome->isVisible());
 
-    drive::type(welcome->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("  Ana "));
-    drive::type(welcome->findChild<QLineEdit *>(QStringLiteral("activityField")), QStringLiteral("Atelier"));
-    drive::click(welcome->findChild<QWidget *>(QStringLiteral("symbol:leaf")));
+    drive::type(need<QLineEdit>(welcome, QStringLiteral("nameField")), QStringLiteral("  Ana "));
+    drive::type(need<QLineEdit>(welcome, QStringLiteral("activityField")), QStringLiteral("Atelier"));
+    drive::click(need<QWidget>(welcome, QStringLiteral("symbol:leaf")));
 
     // While another connection holds the database the commit fails: the
     // alert shows over the welcome, which keeps what was typed.
     DatabaseLock lock(dir.path());
     ASSERT_TRUE(lock.held());
-    drive::click(welcome->findChild<QPushButton *>(QStringLiteral("createOfficeButton")));
+    drive::click(need<QPushButton>(welcome, QStringLiteral("createOfficeButton")));
     lock.release();
     ASSERT_TRUE(welcome && welcome->isVisible());
     auto *alert = welcome->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
     ASSERT_TRUE(alert && alert->isVisible());
-    drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
+    drive::click(need<QPushButton>(alert, QStringLiteral("errorAlertOK")));
     EXPECT_FALSE(store->error());
     ASSERT_TRUE(welcome && welcome->isVisible());
-    EXPECT_EQ(welcome->findChild<QLineEdit *>(QStringLiteral("nameField"))->text(), QStringLiteral("  Ana "));
+    EXPECT_EQ(need<QLineEdit>(welcome, QStringLiteral("nameField"))->text(), QStringLiteral("  Ana "));
 
-    drive::click(welcome->findChild<QPushButton *>(QStringLiteral("createOfficeButton")));
+    drive::click(need<QPushButton>(welcome, QStringLiteral("createOfficeButton")));
     drive::settle();
     EXPECT_FALSE(welcome);
     const World &w = store->world();
@@ -157,15 +160,15 @@ TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
     // The standing message, with the reason the database could not be opened.
     EXPECT_TRUE(alert->informativeText().startsWith(noDatabase + QStringLiteral("\nMotivo: "))) << alert->informativeText().toStdString();
 
-    drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
+    drive::click(need<QPushButton>(alert, QStringLiteral("errorAlertOK")));
     EXPECT_FALSE(store->error());
-    EXPECT_FALSE(find<QMessageBox>(QStringLiteral("errorAlert")));
+    EXPECT_FALSE(window->findChild<QMessageBox *>(QStringLiteral("errorAlert")));
 }
 
 TEST_F(Shell, TheAlertClearsTheErrorHoweverItClosesAndReturnsWithTheNextFailure)
 {
     startOnboarded();
-    EXPECT_FALSE(find<QMessageBox>(QStringLiteral("errorAlert")));
+    EXPECT_FALSE(window->findChild<QMessageBox *>(QStringLiteral("errorAlert")));
 
     store->setError(QStringLiteral("O projeto <b>X</b> falhou."));
     drive::settle();
@@ -180,7 +183,7 @@ TEST_F(Shell, TheAlertClearsTheErrorHoweverItClosesAndReturnsWithTheNextFailure)
     alert = find<QMessageBox>(QStringLiteral("errorAlert"));
     ASSERT_TRUE(alert && alert->isVisible());
     EXPECT_EQ(alert->informativeText(), QStringLiteral("Outra falha."));
-    drive::click(alert->findChild<QPushButton *>(QStringLiteral("errorAlertOK")));
+    drive::click(need<QPushButton>(alert, QStringLiteral("errorAlertOK")));
     EXPECT_FALSE(store->error());
 }
 
@@ -196,7 +199,7 @@ TEST_F(Shell, TheModeToggleSwitchesTheMainAreaAndTheStatusLine)
     EXPECT_EQ(toggle->text(), QStringLiteral("Centro de comandos"));
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Centro de comandos"));
     EXPECT_TRUE(find(QStringLiteral("livingOffice")));
-    EXPECT_FALSE(find(QStringLiteral("commandCentre")));
+    EXPECT_FALSE(window->findChild<QWidget *>(QStringLiteral("commandCentre")));
     EXPECT_EQ(status(), QStringLiteral("Clica no chão para caminhar. Clica numa personagem para abrir as suas ferramentas."));
     store->setMessage(QStringLiteral("Tarefa guardada."));
     drive::settle();
@@ -213,14 +216,14 @@ TEST_F(Shell, SearchOpensAFreshCommandCentreAtSearchEveryTime)
 {
     startOnboarded();
     drive::click(button(QStringLiteral("modeToggle"))); // in the living office
-    QPointer<QWidget> before = find(QStringLiteral("commandCentre"));
+    QPointer<QWidget> before = window->findChild<QWidget *>(QStringLiteral("commandCentre"));
     for (int press = 0; press < 2; ++press) {
         drive::click(button(QStringLiteral("searchButton")));
         EXPECT_TRUE(content()->management());
         EXPECT_FALSE(before) << "press " << press;
         before = find(QStringLiteral("commandCentre"));
         ASSERT_TRUE(before);
-        EXPECT_EQ(before->findChild<QLabel *>(QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Pesquisa"));
+        EXPECT_EQ(need<QLabel>(before, QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Pesquisa"));
     }
 }
 
@@ -245,7 +248,7 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
         content()->present(c.kind); // asked again while open: still one
         drive::settle();
         EXPECT_EQ(window->findChildren<QDialog *>().size(), 1) << c.sheet;
-        drive::click(open->findChild<QPushButton *>(QString::fromLatin1(c.close)));
+        drive::click(need<QPushButton>(open, QString::fromLatin1(c.close)));
         EXPECT_FALSE(sheet(QString::fromLatin1(c.sheet))) << c.sheet;
         EXPECT_FALSE(content()->presents(c.kind)) << c.sheet;
     }
@@ -264,7 +267,7 @@ TEST_F(Shell, ClosingTheCampusReturnsToTheCommandCentreAtToday)
     EXPECT_FALSE(sheet(QStringLiteral("campusSheet")));
     EXPECT_TRUE(content()->management());
     EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Hoje"));
-    EXPECT_EQ(find(QStringLiteral("commandCentre"))->findChild<QLabel *>(QStringLiteral("commandCentreSection"))->text(),
+    EXPECT_EQ(need<QLabel>(find(QStringLiteral("commandCentre")), QStringLiteral("commandCentreSection"))->text(),
               QStringLiteral("Hoje"));
 }
 
@@ -316,7 +319,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     drive::settle();
     EXPECT_EQ(window->findChildren<QDialog *>(QStringLiteral("quickCaptureSheet")).size(), 1);
 
-    EXPECT_EQ(sheetOpen->findChild<QLabel *>(QStringLiteral("captureCaption"))->text(),
+    EXPECT_EQ(need<QLabel>(sheetOpen, QStringLiteral("captureCaption"))->text(),
               QStringLiteral("Vai para a Caixa de entrada de Gabinete pessoal"));
     auto *title = sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField"));
     auto *save = sheetOpen->findChild<QPushButton *>(QStringLiteral("saveButton"));
@@ -325,7 +328,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     EXPECT_FALSE(save->isEnabled());
     drive::type(title, QStringLiteral("Ideia "));
     EXPECT_TRUE(save->isEnabled());
-    drive::type(sheetOpen->findChild<QPlainTextEdit *>(QStringLiteral("detailField")), QStringLiteral("Com\ndetalhe"));
+    drive::type(need<QPlainTextEdit>(sheetOpen, QStringLiteral("detailField")), QStringLiteral("Com\ndetalhe"));
     drive::click(save);
 
     EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
@@ -340,9 +343,9 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     drive::settle();
     sheetOpen = sheet(QStringLiteral("quickCaptureSheet"));
     ASSERT_TRUE(sheetOpen);
-    EXPECT_TRUE(sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField"))->text().isEmpty());
-    drive::type(sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField")), QStringLiteral("Outra"));
-    drive::click(sheetOpen->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    EXPECT_TRUE(need<QLineEdit>(sheetOpen, QStringLiteral("titleField"))->text().isEmpty());
+    drive::type(need<QLineEdit>(sheetOpen, QStringLiteral("titleField")), QStringLiteral("Outra"));
+    drive::click(need<QPushButton>(sheetOpen, QStringLiteral("cancelButton")));
     EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
     EXPECT_EQ(store->world().workspace().inbox.size(), inbox.size());
 }
@@ -352,7 +355,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     start(dir.path());
     QDialog *welcome = sheet(QStringLiteral("welcomeSheet"));
     ASSERT_TRUE(welcome);
-    drive::type(welcome->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("Ana\n"));
+    drive::type(need<QLineEdit>(welcome, QStringLiteral("nameField")), QStringLiteral("Ana\n"));
     EXPECT_TRUE(sheet(QStringLiteral("welcomeSheet")));
     EXPECT_NE(store->world().onboardingComplete, std::optional<bool>(true));
     store->commit([](World &w) { w.onboardingComplete = true; });
@@ -364,7 +367,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     QDialog *capture = sheet(QStringLiteral("quickCaptureSheet"));
     ASSERT_TRUE(capture);
     const qsizetype requests = store->world().workspace().inbox.size();
-    drive::type(capture->findChild<QLineEdit *>(QStringLiteral("titleField")), QStringLiteral("Ideia\n"));
+    drive::type(need<QLineEdit>(capture, QStringLiteral("titleField")), QStringLiteral("Ideia\n"));
     EXPECT_TRUE(sheet(QStringLiteral("quickCaptureSheet")));
     EXPECT_EQ(store->world().workspace().inbox.size(), requests);
     capture->reject();
@@ -373,7 +376,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::click(button(QStringLiteral("spaceButton")));
     QDialog *campus = sheet(QStringLiteral("campusSheet"));
     ASSERT_TRUE(campus);
-    drive::type(campus->findChild<QLineEdit *>(QStringLiteral("spacePurposeField")), QStringLiteral("Vendas\n"));
+    drive::type(need<QLineEdit>(campus, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas\n"));
     EXPECT_TRUE(sheet(QStringLiteral("campusSheet")));
     EXPECT_EQ(store->world().spaces->size(), 1);
     campus->reject();

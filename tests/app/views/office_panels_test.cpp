@@ -55,16 +55,20 @@ struct Office : ::testing::Test {
     }
 
     ContentView *content() const { return window->content(); }
-    QPushButton *button(const QString &name, QWidget *in = nullptr) const
+    QPushButton *button(const QString &name, QWidget *in = nullptr,
+                        const std::source_location &at = std::source_location::current()) const
     {
-        return (in ? in : window.get())->findChild<QPushButton *>(name);
+        return need<QPushButton>(in ? in : window.get(), name, at);
     }
     QDialog *sheet(const QString &name) const
     {
         auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
-    QString text(QWidget *in, const QString &name) const { return in->findChild<QLabel *>(name)->text(); }
+    QString text(QWidget *in, const QString &name, const std::source_location &at = std::source_location::current()) const
+    {
+        return need<QLabel>(in, name, at)->text();
+    }
     // Waits on the event loop, at most `ms`, until `done` holds.
     static bool waitFor(const std::function<bool()> &done, int ms = 3000)
     {
@@ -174,9 +178,12 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
                           Case{"Recursos Humanos", "managePeopleButton", AgentsViews::peopleSheet}}) {
         QDialog *panel = openPanel(c.who);
         ASSERT_TRUE(panel) << c.tool.toStdString();
-        drive::click(button(c.tool, panel));
-        EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
+        // Not at once, whatever the machine's speed: the click alone, before
+        // the event loop runs, must not present the sheet over the panel.
+        drive::press(button(c.tool, panel));
         EXPECT_FALSE(content()->presents(c.opens)) << c.tool.toStdString();
+        drive::settle();
+        EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
         ASSERT_TRUE(waitFor([&] { return content()->presents(c.opens); })) << c.opens.toStdString();
         for (QDialog *open : window->findChildren<QDialog *>())
             if (open->isVisible())

@@ -54,7 +54,7 @@ protected:
     {
         save(picture(shown), name);
         // All of a section, as far down as it scrolls.
-        if (auto *content = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+        if (auto *content = office.window->findChild<QScrollArea *>(QStringLiteral("sectionContent"));
             content && shown == office.window.get() && content->isVisible() && content->widget())
             save(content->widget()->grab().toImage(), name + QStringLiteral("-whole"));
     }

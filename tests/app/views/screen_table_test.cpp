@@ -60,11 +60,9 @@ struct Table : ::testing::Test {
         centre->show();
         drive::settle();
     }
-    QPushButton *button(const QString &name) const
+    QPushButton *button(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        auto *b = centre->findChild<QPushButton *>(name);
-        EXPECT_TRUE(b) << name.toStdString();
-        return b;
+        return need<QPushButton>(centre, name, at);
     }
 };
 
@@ -107,7 +105,7 @@ TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
         drive::click(button(QString::fromLatin1(c.card)));
         ASSERT_TRUE(hub->sheet()) << c.card;
         EXPECT_TRUE(c.shows(hub->sheet())) << c.card;
-        drive::click(hub->sheet()->findChild<QPushButton *>(QStringLiteral("connectionSheetClose")));
+        drive::click(need<QPushButton>(hub->sheet(), QStringLiteral("connectionSheetClose")));
         EXPECT_FALSE(hub->sheet()) << c.card;
     }
 

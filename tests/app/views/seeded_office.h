@@ -244,9 +244,9 @@ struct Office {
             drive::settle();
     }
     template <class W = QWidget>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return window->findChild<W *>(name);
+        return need<W>(window, name, at);
     }
     // The sheet in front of the window, if any.
     static QDialog *sheet() { return qobject_cast<QDialog *>(QApplication::activeModalWidget()); }
@@ -341,7 +341,7 @@ inline void visitSheets(Office &office, const Visit &at)
 
     for (const SectionSheet &s : sectionSheets()) {
         office.openSection(s.section);
-        auto *opener = office.find<QPushButton>(s.opener);
+        auto *opener = office.window->findChild<QPushButton *>(s.opener);
         EXPECT_TRUE(opener) << s.opener.toStdString();
         if (!opener)
             continue;

@@ -137,9 +137,9 @@ struct PickerFixture {
         host.show();
         drive::settle();
     }
-    SymbolChoice *choice(const QString &symbol)
+    SymbolChoice *choice(const QString &symbol, const std::source_location &at = std::source_location::current())
     {
-        return picker->findChild<SymbolChoice *>(QStringLiteral("symbol:") + symbol);
+        return need<SymbolChoice>(picker, QStringLiteral("symbol:") + symbol, at);
     }
     QList<QString> lit()
     {

@@ -62,7 +62,10 @@ struct ChatSheet : ::testing::Test {
         QSettings().remove(Product::modelPreference());
     }
     template <class W = QPushButton>
-    W *child(const char *name) { return sheet->findChild<W *>(QString::fromLatin1(name)); }
+    W *child(const char *name, const std::source_location &at = std::source_location::current())
+    {
+        return need<W>(sheet, QString::fromLatin1(name), at);
+    }
     void waitIdle()
     {
         QElapsedTimer t;
@@ -168,8 +171,8 @@ TEST(ChatSheetOpening, WithoutAModelThePanelStartsOpen)
     ArchitectChatSheet sheet(store, http, secrets);
     sheet.show();
     drive::settle();
-    EXPECT_TRUE(sheet.findChild<QLineEdit *>(QStringLiteral("modelField"))->isVisible());
-    EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("sendButton"))->isEnabled());
+    EXPECT_TRUE(need<QLineEdit>(&sheet, QStringLiteral("modelField"))->isVisible());
+    EXPECT_FALSE(need<QPushButton>(&sheet, QStringLiteral("sendButton"))->isEnabled());
 }
 
 TEST_F(ChatSheet, ACellAloneShowsNoCardAndDiscardingTouchesNothing)

@@ -60,13 +60,14 @@ struct Sheet : ::testing::Test {
     }
 
     template <class W = QPushButton>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        W *w = sheet->findChild<W *>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
+        return need<W>(sheet, name, at);
     }
-    void press(const QString &name) { drive::click(find(name)); }
+    void press(const QString &name, const std::source_location &at = std::source_location::current())
+    {
+        drive::click(find(name, at));
+    }
     QString note() const { return find<QLabel>(QStringLiteral("statusNote"))->text(); }
     FloorPlanView *plan() const { return find<FloorPlanView>(QStringLiteral("floorPlan")); }
     void cell(qint64 x, qint64 y) { clickAt(plan(), plan()->cellRect(x, y).center()); }
@@ -160,9 +161,9 @@ TEST_F(Sheet, DrawsARoomWithADoorFurnishesItAndApproves)
     press(QStringLiteral("reviewButton"));
     QDialog *approval = sheet->approval();
     ASSERT_TRUE(approval);
-    EXPECT_TRUE(approval->findChild<QLabel *>(QStringLiteral("approvalSummary"))->text().startsWith(QStringLiteral(" Atelier \n")));
+    EXPECT_TRUE(need<QLabel>(approval, QStringLiteral("approvalSummary"))->text().startsWith(QStringLiteral(" Atelier \n")));
     shot(QStringLiteral("approval"), approval);
-    drive::click(approval->findChild<QPushButton *>(QStringLiteral("approveButton")));
+    drive::click(need<QPushButton>(approval, QStringLiteral("approveButton")));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(store->world().spaceName, QStringLiteral("Atelier"));
     EXPECT_EQ(store->world().environment(), sheet->model().draft);
@@ -233,7 +234,7 @@ TEST_F(Sheet, AFailedApprovalKeepsTheEditorOpenAndShowsTheError)
     open(broken);
     press(QStringLiteral("reviewButton"));
     ASSERT_TRUE(sheet->approval());
-    drive::click(sheet->approval()->findChild<QPushButton *>(QStringLiteral("approveButton")));
+    drive::click(need<QPushButton>(sheet->approval(), QStringLiteral("approveButton")));
     drive::settle();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->approval());

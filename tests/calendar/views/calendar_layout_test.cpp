@@ -76,7 +76,7 @@ struct OpeningSize : ::testing::Test {
     }
     void choose(const QString &mode)
     {
-        drive::click(window->findChild<QWidget *>(QStringLiteral("mode") + mode));
+        drive::click(need(window, QStringLiteral("mode") + mode));
         drive::settle();
     }
     // Where `w` is in the window.

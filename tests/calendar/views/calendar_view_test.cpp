@@ -62,15 +62,18 @@ struct Agenda : ::testing::Test {
         drive::settle();
     }
     template <class W = QPushButton>
-    W *find(const QString &name) const { return view->findChild<W *>(name); }
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
+    {
+        return need<W>(view, name, at);
+    }
     template <class W = QWidget>
     QList<W *> all(const QString &name) const { return view->findChildren<W *>(name); }
-    QWidget *cell(QDate day) const
+    QWidget *cell(QDate day, const std::source_location &at = std::source_location::current()) const
     {
         for (QWidget *c : all(QStringLiteral("dayCell")))
             if (c->property("day").toDate() == day)
                 return c;
-        return nullptr;
+        return required<QWidget>(nullptr, QStringLiteral("the cell of ") + day.toString(Qt::ISODate), at);
     }
     void addTask(const WorkTask &t)
     {
@@ -93,11 +96,11 @@ TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
     EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
     EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("janeiro de 2026"));
     EXPECT_EQ(all(QStringLiteral("dayCell")).first()->property("day").toDate(), QDate(2025, 12, 29));
-    EXPECT_FALSE(find<QWidget>(QStringLiteral("calendarPanel")));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("calendarPanel")));
     drive::click(find(QStringLiteral("linkedCalendars")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("calendarPanel")));
     drive::click(find(QStringLiteral("linkedCalendars")));
-    EXPECT_FALSE(find<QWidget>(QStringLiteral("calendarPanel")));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("calendarPanel")));
 
     // A click on a day of the next month selects it without moving the month.
     drive::click(cell(QDate(2026, 2, 3)));
@@ -252,7 +255,7 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
     store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b, c}; });
     open(desktop);
     EXPECT_EQ(all(QStringLiteral("overlapWarning")).size(), 2);
-    EXPECT_EQ(cell(QDate(2026, 1, 7))->findChild<QLabel *>(QStringLiteral("cellOverflow"))->text(), QStringLiteral("+1"));
+    EXPECT_EQ(need<QLabel>(cell(QDate(2026, 1, 7)), QStringLiteral("cellOverflow"))->text(), QStringLiteral("+1"));
     drive::click(all<QPushButton>(QStringLiteral("openItem")).first());
     ASSERT_TRUE(view->editor());
     EXPECT_EQ(view->editor()->model().record().id(), a.id);

@@ -85,8 +85,8 @@ struct EventSheet : ::testing::Test {
         view->select(day);
         drive::settle();
         for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("detailRow")))
-            if (row->findChild<QLabel *>(QStringLiteral("detailTitle"))->text() == title) {
-                drive::click(row->findChild<QPushButton *>(QStringLiteral("openItem")));
+            if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title) {
+                drive::click(need<QPushButton>(row, QStringLiteral("openItem")));
                 return qobject_cast<EventEditor *>(view->externalEditor());
             }
         ADD_FAILURE() << "no row " << title.toStdString();
@@ -100,7 +100,10 @@ struct EventSheet : ::testing::Test {
         return out;
     }
     template <class W = QPushButton>
-    static W *in(QWidget *w, const QString &name) { return w->findChild<W *>(name); }
+    static W *in(QWidget *w, const QString &name, const std::source_location &at = std::source_location::current())
+    {
+        return need<W>(w, name, at);
+    }
     static void shoot(QWidget *w, const QString &name)
     {
         const QByteArray folder = qgetenv("OMBREL_SHOTS");

@@ -48,7 +48,10 @@ struct Panel : ::testing::Test {
         view->show();
         drive::settle();
     }
-    QComboBox *picker(const char *name) const { return view->findChild<QComboBox *>(QLatin1String(name)); }
+    QComboBox *picker(const char *name, const std::source_location &at = std::source_location::current()) const
+    {
+        return need<QComboBox>(view, QLatin1String(name), at);
+    }
     QStringList entries(const char *name) const { return drive::entries(picker(name)); }
     void choose(const char *name, const QString &label) { drive::choose(picker(name), label); }
     bool clientEnabled() const { return picker("relationClient")->isEnabled(); }

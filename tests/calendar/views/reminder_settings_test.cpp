@@ -72,11 +72,12 @@ struct ReminderPanel : ::testing::Test {
         return label && label->isVisible() ? label->text() : QString();
     }
     // Clicks and waits for the action to write its status.
-    void press(const char *name)
+    void press(const char *name, const std::source_location &at = std::source_location::current())
     {
+        QPushButton *pressed = need<QPushButton>(panel, QString::fromLatin1(name), at);
         bool ended = false;
         auto c = QObject::connect(panel.get(), &ReminderSettings::statusChanged, [&] { ended = true; });
-        drive::click(button(name));
+        drive::click(pressed);
         // The run works on a thread of its own: waited for, within reason.
         for (QDeadlineTimer limit(5000); !ended && !limit.hasExpired();) {
             QThread::msleep(1);

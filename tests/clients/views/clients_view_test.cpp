@@ -78,13 +78,18 @@ struct ClientsScreenTest : CampusFixture {
         drive::settle();
     }
     template <class W = QWidget>
-    W *find(const QString &name) const
+    W *visible(const QString &name) const
     {
         W *found = nullptr;
         for (W *w : window->findChildren<W *>(name))
             if (w->isVisibleTo(window.get()))
                 found = w;
         return found;
+    }
+    template <class W = QWidget>
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
+    {
+        return required(visible<W>(name), name, at);
     }
     // Writes the PNG when a folder for screenshots is given.
     void shoot(const QString &name) const
@@ -94,7 +99,7 @@ struct ClientsScreenTest : CampusFixture {
     }
     QString text(const QString &name) const
     {
-        auto *l = find<QLabel>(name);
+        auto *l = visible<QLabel>(name);
         return l ? l->text() : QStringLiteral("(missing)");
     }
     QStringList cards() const
@@ -105,19 +110,17 @@ struct ClientsScreenTest : CampusFixture {
                 out << static_cast<QLabel *>(w)->text();
         return out;
     }
-    QWidget *press(const QString &prefix, const QUuid &id)
+    QWidget *press(const QString &prefix, const QUuid &id, const std::source_location &at = std::source_location::current())
     {
-        QWidget *w = find(prefix + uuidText(id));
-        EXPECT_TRUE(w) << QString(prefix + uuidText(id)).toStdString();
-        if (w)
-            click(w);
+        QWidget *w = find(prefix + uuidText(id), at);
+        click(w);
         return w;
     }
     ClientEditor *editor() const { return view->clientEditor(); }
     template <class W = QWidget>
-    W *inEditor(const QString &name) const
+    W *inEditor(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return editor() ? editor()->findChild<W *>(name) : nullptr;
+        return need<W>(editor(), name, at);
     }
     QList<WorkClient> stored() const { return Clients::customerList(studioData()); }
 };
@@ -127,14 +130,14 @@ TEST_F(ClientsScreenTest, ListsByArchiveStateAndArchivesInPlace)
     open();
     EXPECT_EQ(text(QStringLiteral("clientsTitle")), QStringLiteral("Dossiês deste espaço"));
     EXPECT_EQ(cards(), QStringList{QStringLiteral("Ana")});
-    EXPECT_FALSE(find(QStringLiteral("clientsHint")));
+    EXPECT_FALSE(visible(QStringLiteral("clientsHint")));
 
     click(find(QStringLiteral("clientsArchive")));
     EXPECT_EQ(cards(), QStringList{QStringLiteral("Velha")});
     EXPECT_EQ(find<QPushButton>(QStringLiteral("clientArchive-") + uuidText(velha.id))->text(), QStringLiteral("Repor"));
     press(QStringLiteral("clientArchive-"), velha.id);
     EXPECT_TRUE(cards().isEmpty());
-    EXPECT_FALSE(find(QStringLiteral("clientsHint"))); // the space has clients
+    EXPECT_FALSE(visible(QStringLiteral("clientsHint"))); // the space has clients
 
     click(find(QStringLiteral("clientsArchive")));
     // The restored client is back in its stored place.
@@ -164,7 +167,7 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     // run into the second.
     EXPECT_EQ(brief->shownLines(brief->width()), (QStringList{QStringLiteral("Linha um"), QStringLiteral("Linha dois…")}));
     shoot(QStringLiteral("clients-collapsed"));
-    EXPECT_FALSE(find(QStringLiteral("clientDossier")));
+    EXPECT_FALSE(visible(QStringLiteral("clientDossier")));
 
     press(QStringLiteral("clientOpen-"), ana.id);
     EXPECT_EQ(view->selected(), ana.id);
@@ -183,7 +186,7 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     auto *tasks = find<QToolButton>(QStringLiteral("dossierTasks"));
     ASSERT_TRUE(tasks);
     EXPECT_EQ(tasks->text(), QStringLiteral("Tarefas · 1"));
-    EXPECT_FALSE(find(QStringLiteral("dossierTask-") + uuidText(a.id)));
+    EXPECT_FALSE(visible(QStringLiteral("dossierTask-") + uuidText(a.id)));
     click(tasks);
     press(QStringLiteral("dossierTask-"), a.id);
     ASSERT_TRUE(view->recordEditor());
@@ -206,7 +209,7 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     // Tapping the expanded name collapses it.
     press(QStringLiteral("clientOpen-"), ana.id);
     EXPECT_FALSE(view->selected());
-    EXPECT_FALSE(find(QStringLiteral("clientDossier")));
+    EXPECT_FALSE(visible(QStringLiteral("clientDossier")));
 }
 
 TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)

@@ -59,11 +59,9 @@ struct Screen : ::testing::Test {
         return in->findChildren<W *>(QLatin1String(name));
     }
     template <class W = QWidget>
-    static W *one(QWidget *in, const char *name)
+    static W *one(QWidget *in, const char *name, const std::source_location &at = std::source_location::current())
     {
-        W *w = in->findChild<W *>(QLatin1String(name));
-        EXPECT_TRUE(w) << name;
-        return w;
+        return need<W>(in, QLatin1String(name), at);
     }
     static QStringList texts(const QList<QLabel *> &labels)
     {

@@ -1,16 +1,9 @@
 #include "testing.h"
-#include "drive.h"
+#include "command_centre.h"
 #include "store_fixtures.h"
 
-#include "agents/services/runner.h"
-#include "calendar/services/bridge.h"
 #include "core/identity.h"
-#include "dashboard/views/dashboard_sections.h"
-#include "dashboard/views/dashboard_view.h"
-#include "editor/views/workspace_editor.h"
-#include "platform/memory_calendar_store.h"
 #include "world/campus.h"
-#include "world/store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,30 +12,18 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
-#include <memory>
 
 namespace {
 
-// A command centre over a store in a temporary folder: the seeded personal
-// office (active) with a shop in the campus; the office's user is Ana.
-struct CommandCentre : ::testing::Test {
-    QTemporaryDir dir;
-    FixedClock clock{Days::local(2026, 12, 13, 10)};
-    std::unique_ptr<Store> store;
-    AgentRunner runner;
-    MemoryCalendarStore calendars; // unauthorized until a test says otherwise
-    CalendarBridge calendar{calendars, clock};
-    ScreenRegistry screens;
-    std::unique_ptr<DashboardView> frame;
-    QUuid office, shop;
-    int chats = 0;
+// The command centre with a shop in the campus beside the office; the
+// office's user is Ana.
+struct CommandCentre : CommandCentreFixture {
+    QUuid shop;
 
     void SetUp() override
     {
-        openStore();
-        office = *store->world().activeSpaceID;
+        CommandCentreFixture::SetUp();
         CampusSpace s = Campus::starter(QStringLiteral("Loja & Co"), QString(), QStringLiteral("shippingbox"));
         shop = s.id;
         s.work = WorkspaceData();
@@ -50,50 +31,6 @@ struct CommandCentre : ::testing::Test {
             w.spaces->append(s);
             w.userName = QStringLiteral("Ana");
         }));
-        DashboardSections::registerAll(screens);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        drive::settle();
-    }
-    void openStore()
-    {
-        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
-        ASSERT_FALSE(store->error());
-    }
-    DashboardView *open(const QString &section = QStringLiteral("Hoje"))
-    {
-        frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens,
-                                                [this] { ++chats; }, section);
-        frame->resize(1180, 1500);
-        frame->show();
-        drive::settle();
-        return frame.get();
-    }
-    template <class W = QWidget>
-    W *find(const QString &name) const
-    {
-        W *w = frame->findChild<W *>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
-    }
-    QString text(const QString &name) const
-    {
-        auto *l = frame->findChild<QLabel *>(name);
-        return l ? l->text() : QStringLiteral("(missing)");
-    }
-    bool has(const QString &name) const
-    {
-        QWidget *w = frame->findChild<QWidget *>(name);
-        return w && w->isVisibleTo(frame.get());
-    }
-    // Saves a picture when OMBREL_SHOT_DIR names a folder.
-    void shoot(const QString &file, QWidget *what = nullptr) const
-    {
-        const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
-        if (!folder.isEmpty())
-            (what ? what : frame.get())->grab().save(folder + QLatin1Char('/') + file);
     }
     WorkTask task(const QString &title, WorkStatus status, std::optional<Instant> due,
                   WorkPriority priority = WorkPriority::normal)
@@ -103,11 +40,6 @@ struct CommandCentre : ::testing::Test {
         t.due = due;
         t.priority = priority;
         return t;
-    }
-    WorkspaceEditor *editorSheet() const
-    {
-        auto *e = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-        return e && e->isVisible() ? e : nullptr;
     }
 };
 
@@ -159,7 +91,7 @@ TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
     EXPECT_EQ(text("commandCentreSection"), QStringLiteral("Nada"));
     auto *placeholder = find<QWidget>("sectionPlaceholder");
     ASSERT_TRUE(placeholder);
-    EXPECT_TRUE(placeholder->findChild<QLabel *>()->text() == QStringLiteral("Ligações"));
+    EXPECT_TRUE(need<QLabel>(placeholder, QString())->text() == QStringLiteral("Ligações"));
 }
 
 TEST_F(CommandCentre, TodayShowsTheBriefing)
@@ -260,7 +192,7 @@ TEST_F(CommandCentre, PriorityTapsOpenTheTaskHereOrSwitchSpace)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->model().record().id(), mine.id);
     EXPECT_EQ(sheet->model().spaceID(), office);
-    drive::click(sheet->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    drive::click(need<QPushButton>(sheet, QStringLiteral("editorCancel")));
     EXPECT_FALSE(editorSheet());
     EXPECT_FALSE(frame->editor());
 
@@ -286,12 +218,12 @@ TEST_F(CommandCentre, NewRecordOpensTheEditorWithTheSectionsDefaults)
     shoot(QStringLiteral("dashboard-new-task.png"));
     shoot(QStringLiteral("dashboard-new-task-sheet.png"), sheet);
     const QUuid first = t->id;
-    drive::click(sheet->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    drive::click(need<QPushButton>(sheet, QStringLiteral("editorCancel")));
     EXPECT_TRUE(store->world().workspace().tasks.isEmpty());
     drive::click(add);
     ASSERT_TRUE(editorSheet());
     EXPECT_NE(editorSheet()->model().record().id(), first);
-    drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    drive::click(need<QPushButton>(editorSheet(), QStringLiteral("editorCancel")));
 
     struct Case {
         const char *section, *label;
@@ -309,7 +241,7 @@ TEST_F(CommandCentre, NewRecordOpensTheEditorWithTheSectionsDefaults)
         if (c.kind == WorkspaceRecord::Case::event) {
             EXPECT_EQ(editorSheet()->model().record().event()->date, clock.now());
         }
-        drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+        drive::click(need<QPushButton>(editorSheet(), QStringLiteral("editorCancel")));
     }
     drive::click(find<QPushButton>("section:Biblioteca"));
     EXPECT_FALSE(has("newRecordButton"));

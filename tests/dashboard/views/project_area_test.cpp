@@ -1,17 +1,10 @@
 #include "testing.h"
-#include "drive.h"
+#include "command_centre.h"
 
-#include "agents/services/runner.h"
-#include "calendar/services/bridge.h"
 #include "core/identity.h"
-#include "dashboard/views/dashboard_sections.h"
-#include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/project_area.h"
-#include "editor/views/workspace_editor.h"
-#include "platform/memory_calendar_store.h"
 #include "records/views/template_view.h"
 #include "world/campus.h"
-#include "world/store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,74 +13,35 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
-#include <memory>
 
 namespace {
 
 // A command centre over a fresh store (the seeded personal office), with
 // the project area and today's briefing built.
-struct Projects : ::testing::Test {
-    QTemporaryDir dir;
-    FixedClock clock{Days::local(2026, 12, 13, 10)};
-    std::unique_ptr<Store> store;
-    AgentRunner runner;
-    MemoryCalendarStore calendars;
-    CalendarBridge calendar{calendars, clock};
-    ScreenRegistry screens;
-    std::unique_ptr<DashboardView> frame;
-    QUuid office;
-
+struct Projects : CommandCentreFixture {
     void SetUp() override
     {
-        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
-        ASSERT_FALSE(store->error());
-        office = *store->world().activeSpaceID;
-        DashboardSections::registerAll(screens);
+        CommandCentreFixture::SetUp();
         screens.setSection({QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up"),
                             [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});
     }
-    void TearDown() override
-    {
-        frame.reset();
-        drive::settle();
-    }
-    void open(const QString &section = QStringLiteral("Projetos"))
-    {
-        frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens, [] {}, section);
-        frame->resize(1180, 1500);
-        frame->show();
-        drive::settle();
-    }
+    void open(const QString &section = QStringLiteral("Projetos")) { CommandCentreFixture::open(section); }
     QWidget *card(int i) const { return frame->findChild<QWidget *>(QStringLiteral("projectCard:%1").arg(i)); }
     template <class W = QWidget>
-    W *in(QWidget *parent, const QString &name) const
+    W *in(QWidget *parent, const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        W *w = parent ? parent->findChild<W *>(name) : nullptr;
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
+        return need<W>(parent, name, at);
     }
     QString text(QWidget *parent, const QString &name) const
     {
         auto *l = parent ? parent->findChild<QLabel *>(name) : nullptr;
         return l ? l->text() : QStringLiteral("(missing)");
     }
-    WorkspaceEditor *editorSheet() const
-    {
-        auto *e = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-        return e && e->isVisible() ? e : nullptr;
-    }
     void cancelEditor()
     {
         if (WorkspaceEditor *e = editorSheet())
-            drive::click(e->findChild<QPushButton *>(QStringLiteral("editorCancel")));
-    }
-    void shoot(const QString &file) const
-    {
-        const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
-        if (!folder.isEmpty())
-            frame->grab().save(folder + QLatin1Char('/') + file);
+            drive::click(need<QPushButton>(e, QStringLiteral("editorCancel")));
     }
     WorkTask task(const QString &title, const QUuid &project, WorkStatus status = WorkStatus::todo, bool archived = false)
     {
@@ -202,7 +156,7 @@ TEST_F(Projects, ArchiveMovesTheCardAndRestoreBringsItBack)
     EXPECT_FALSE(store->world().workspace().tasks.first().archived);
     EXPECT_FALSE(card(0));
 
-    drive::click(frame->findChild<QCheckBox *>(QStringLiteral("projectArchiveSwitch")));
+    drive::click(need<QCheckBox>(frame, QStringLiteral("projectArchiveSwitch")));
     EXPECT_TRUE(frame->archived);
     ASSERT_TRUE(card(0));
     auto *restore = in<QPushButton>(card(0), "archiveProject");

@@ -1,42 +1,23 @@
 #include "testing.h"
-#include "drive.h"
+#include "command_centre.h"
 #include "calendar_fixtures.h"
 
-#include "agents/services/runner.h"
-#include "calendar/services/bridge.h"
 #include "core/identity.h"
-#include "dashboard/views/dashboard_sections.h"
-#include "dashboard/views/dashboard_view.h"
-#include "editor/views/workspace_editor.h"
-#include "platform/memory_calendar_store.h"
 #include "world/campus.h"
-#include "world/store.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <memory>
 
 namespace {
 
 // The personal office (active) including a shop in its briefing.
-struct UpcomingCardTest : ::testing::Test {
-    QTemporaryDir dir;
-    FixedClock clock{Days::local(2026, 12, 13, 10)};
-    std::unique_ptr<Store> store;
-    AgentRunner runner;
-    MemoryCalendarStore calendars;
-    CalendarBridge calendar{calendars, clock};
-    ScreenRegistry screens;
-    std::unique_ptr<DashboardView> frame;
-    QUuid office, shop;
+struct UpcomingCardTest : CommandCentreFixture {
+    QUuid shop;
 
     void SetUp() override
     {
-        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
-        ASSERT_FALSE(store->error());
-        office = *store->world().activeSpaceID;
+        CommandCentreFixture::SetUp();
         CampusSpace s = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
         shop = s.id;
         s.work = WorkspaceData();
@@ -46,35 +27,11 @@ struct UpcomingCardTest : ::testing::Test {
             w.work->briefingSpaces = {shop};
             w.work->events = {WorkEvent(QStringLiteral("Dentista"), Days::local(2026, 12, 13, 11))};
         }));
-        DashboardSections::registerAll(screens);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        drive::settle();
-    }
-    void open()
-    {
-        frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens, [] {});
-        frame->resize(1180, 1500);
-        frame->show();
-        drive::settle();
     }
     QWidget *cardChild(const QString &name) const
     {
         auto *card = frame->findChild<QWidget *>(QStringLiteral("upcomingCard"));
         return card ? card->findChild<QWidget *>(name) : nullptr;
-    }
-    WorkspaceEditor *editorSheet() const
-    {
-        auto *e = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-        return e && e->isVisible() ? e : nullptr;
-    }
-    void shoot(const QString &file) const
-    {
-        const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
-        if (!folder.isEmpty())
-            frame->grab().save(folder + QLatin1Char('/') + file);
     }
 };
 
@@ -94,7 +51,7 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
     EXPECT_TRUE(cardChild(QStringLiteral("upcoming:1")));
     shoot(QStringLiteral("upcoming-access.png"));
 
-    drive::click(qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcomingAuthorize"))));
+    drive::click(need<QPushButton>(find(QStringLiteral("upcomingCard")), QStringLiteral("upcomingAuthorize")));
     EXPECT_EQ(frame->section(), QStringLiteral("Agenda"));
     EXPECT_TRUE(frame->calendarSetup());
 }
@@ -111,9 +68,9 @@ TEST_F(UpcomingCardTest, RowsOpenTheEditorHereOrSwitchToTheirSpace)
     ASSERT_TRUE(editorSheet());
     EXPECT_EQ(editorSheet()->model().spaceID(), office);
     EXPECT_EQ(editorSheet()->model().record().kind(), QStringLiteral("Compromisso"));
-    drive::click(editorSheet()->findChild<QPushButton *>(QStringLiteral("editorCancel")));
+    drive::click(need<QPushButton>(editorSheet(), QStringLiteral("editorCancel")));
 
-    drive::click(qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:1"))));
+    drive::click(need<QPushButton>(find(QStringLiteral("upcomingCard")), QStringLiteral("upcoming:1")));
     EXPECT_FALSE(editorSheet());
     EXPECT_EQ(store->world().activeSpaceID, shop);
 }

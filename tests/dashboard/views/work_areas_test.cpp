@@ -1,21 +1,15 @@
 #include "testing.h"
 #include "assistive.h"
 #include "drive.h"
+#include "command_centre.h"
 
-#include "agents/services/runner.h"
-#include "calendar/services/bridge.h"
 #include "core/identity.h"
 #include "dashboard/views/approvals_area.h"
-#include "dashboard/views/dashboard_sections.h"
-#include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/inbox_area.h"
 #include "dashboard/views/task_area.h"
 #include "dashboard/views/task_card.h"
 #include "dashboard/views/task_grid.h"
-#include "editor/views/workspace_editor.h"
-#include "platform/memory_calendar_store.h"
 #include "ui/kit.h"
-#include "world/store.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -35,47 +29,17 @@ namespace {
 
 // A command centre whose tasks, approvals and inbox sections are built, over
 // a store in a temporary folder with the seeded personal office active.
-struct WorkAreas : ::testing::Test {
-    QTemporaryDir dir;
-    FixedClock clock{Days::local(2026, 12, 13, 10)};
-    std::unique_ptr<Store> store;
-    AgentRunner runner;
-    MemoryCalendarStore calendars;
-    CalendarBridge calendar{calendars, clock};
-    ScreenRegistry screens;
-    std::unique_ptr<DashboardView> frame;
-
+struct WorkAreas : CommandCentreFixture {
     void SetUp() override
     {
-        store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
-        ASSERT_FALSE(store->error());
-        DashboardSections::registerAll(screens);
+        CommandCentreFixture::SetUp();
+        frameSize = QSize(1180, 900);
         screens.setSection({QStringLiteral("Tarefas"), QStringLiteral("checklist"),
                             [](const Services &s, QWidget *p) -> QWidget * { return new TaskArea(s.store, s.clock, p); }});
         screens.setSection({QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"),
                             [](const Services &s, QWidget *p) -> QWidget * { return new ApprovalsArea(s.store, s.clock, p); }});
         screens.setSection({QStringLiteral("Caixa de entrada"), QStringLiteral("tray"),
                             [](const Services &s, QWidget *p) -> QWidget * { return new InboxArea(s.store, p); }});
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        drive::settle();
-    }
-    DashboardView *open(const QString &section)
-    {
-        frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens, [] {}, section);
-        frame->resize(1180, 900);
-        frame->show();
-        drive::settle();
-        return frame.get();
-    }
-    template <class W = QWidget>
-    W *find(const QString &name) const
-    {
-        W *w = frame->findChild<W *>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
     }
     QList<WorkTask> tasks() const { return store->world().workspace().tasks; }
     const WorkTask *task(const QString &title) const
@@ -135,12 +99,6 @@ struct WorkAreas : ::testing::Test {
         clickAt(table->viewport(), QRectF(table->visualRect(table->model()->index(row, column))).center());
     }
     WorkspaceEditor *openedEditor() const { return frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor")); }
-    void shoot(const QString &file) const
-    {
-        const QString folder = qEnvironmentVariable("OMBREL_SHOT_DIR");
-        if (!folder.isEmpty())
-            frame->grab().save(folder + QLatin1Char('/') + file);
-    }
 };
 
 TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
@@ -191,7 +149,7 @@ TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
 
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     EXPECT_TRUE(board() == nullptr); // "Vista" still says list
-    EXPECT_EQ(frame->findChild<TaskCards *>(QStringLiteral("taskList"))->shown().size(), 1);
+    EXPECT_EQ(need<TaskCards>(frame, QStringLiteral("taskList"))->shown().size(), 1);
 }
 
 // Every cell as the grid shows it, what assistive tools read of it, and
@@ -417,7 +375,7 @@ TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
     auto *title = editor->findChild<QLineEdit *>(QStringLiteral("editorTitle"));
     title->selectAll();
     drive::type(title, QStringLiteral("Catálogo de inverno"));
-    drive::click(editor->findChild<QPushButton *>(QStringLiteral("editorSave")));
+    drive::click(need<QPushButton>(editor, QStringLiteral("editorSave")));
     drive::settle();
     EXPECT_EQ(tasks()[0].title, QStringLiteral("Catálogo de inverno"));
     EXPECT_EQ(cards->lines(t.id)->title, QStringLiteral("Catálogo de inverno"));
@@ -499,13 +457,13 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     EXPECT_TRUE(find(QStringLiteral("approval:") + uuidText(agent.id))->findChild<QPushButton *>(
         QStringLiteral("approvalReviewAgent")));
 
-    drive::click(row->findChild<QPushButton *>(QStringLiteral("approvalApprove")));
+    drive::click(need<QPushButton>(row, QStringLiteral("approvalApprove")));
     EXPECT_EQ(store->error(), QStringLiteral("Conclui primeiro as subtarefas desta tarefa."));
     EXPECT_TRUE(store->world().decisions.isEmpty());
     store->clearError();
 
     row = find(QStringLiteral("approval:") + uuidText(contract.id));
-    drive::click(row->findChild<QPushButton *>(QStringLiteral("approvalRequestChanges")));
+    drive::click(need<QPushButton>(row, QStringLiteral("approvalRequestChanges")));
     EXPECT_EQ(task(QStringLiteral("Rever contrato"))->status, WorkStatus::progress);
     EXPECT_EQ(store->world().decisions, QList<QString>{"Tarefa · Rever contrato: alterações pedidas."});
     EXPECT_FALSE(frame->findChild<QWidget *>(QStringLiteral("approval:") + uuidText(contract.id)));
@@ -536,25 +494,25 @@ TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
     ASSERT_EQ(titles.size(), 2);
     EXPECT_EQ(titles[0]->text(), QStringLiteral("Fornecedor"));
     QWidget *row = find(QStringLiteral("request:") + uuidText(request.id));
-    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("requestDetail"))->text(), QStringLiteral("Ligar *hoje* [já]"));
-    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("requestCaption"))->text(),
+    EXPECT_EQ(need<QLabel>(row, QStringLiteral("requestDetail"))->text(), QStringLiteral("Ligar *hoje* [já]"));
+    EXPECT_EQ(need<QLabel>(row, QStringLiteral("requestCaption"))->text(),
               QStringLiteral("Registo manual · 13 de dez. de 2026, 10:00"));
 
-    drive::click(row->findChild<QPushButton *>(QStringLiteral("requestConvert")));
+    drive::click(need<QPushButton>(row, QStringLiteral("requestConvert")));
     ASSERT_EQ(tasks().size(), 1);
     row = find(QStringLiteral("request:") + uuidText(request.id));
-    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("requestState"))->text(), QStringLiteral("Tratado"));
-    EXPECT_FALSE(row->findChild<QPushButton *>(QStringLiteral("requestConvert"))->isEnabled());
+    EXPECT_EQ(need<QLabel>(row, QStringLiteral("requestState"))->text(), QStringLiteral("Tratado"));
+    EXPECT_FALSE(need<QPushButton>(row, QStringLiteral("requestConvert"))->isEnabled());
     auto *reopen = row->findChild<QPushButton *>(QStringLiteral("requestToggle"));
     EXPECT_EQ(reopen->text(), QStringLiteral("Reabrir"));
     drive::click(reopen);
     row = find(QStringLiteral("request:") + uuidText(request.id));
-    drive::click(row->findChild<QPushButton *>(QStringLiteral("requestConvert")));
+    drive::click(need<QPushButton>(row, QStringLiteral("requestConvert")));
     EXPECT_EQ(tasks().size(), 1);
     EXPECT_TRUE(store->world().workspace().inbox[0].processed);
 
     row = find(QStringLiteral("request:") + uuidText(request.id));
-    drive::click(row->findChild<QPushButton *>(QStringLiteral("requestEdit")));
+    drive::click(need<QPushButton>(row, QStringLiteral("requestEdit")));
     auto *editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->model().record().id(), request.id);
@@ -668,7 +626,7 @@ TEST_F(BoardAccess, EveryCardIsAListItemWithItsTitleStatusAndDeadline)
     }
 
     // The list view shows the same cards the same way.
-    drive::click(frame->findChild<QWidget *>(QStringLiteral("taskViewList")));
+    drive::click(need<QWidget>(frame, QStringLiteral("taskViewList")));
     ASSERT_TRUE(access());
     EXPECT_EQ(access()->text(QAccessible::Name), QStringLiteral("Lista"));
     EXPECT_EQ(access()->childCount(), 3);
@@ -729,7 +687,7 @@ TEST_F(BoardAccess, TheTitleStatusMenuAndArchiveButtonWorkThroughTheirActions)
     act(card(contract.title)->child(2), QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(stored(contract.id).archived);
     EXPECT_EQ(access()->childCount(), 2);
-    drive::click(frame->findChild<QWidget *>(QStringLiteral("taskArchive")));
+    drive::click(need<QWidget>(frame, QStringLiteral("taskArchive")));
     QAccessibleInterface *restore = card(contract.title)->child(2);
     EXPECT_EQ(restore->text(QAccessible::Name), QStringLiteral("Repor tarefa"));
     act(restore, QAccessibleActionInterface::pressAction());

@@ -48,18 +48,18 @@ struct EditorSheet : CampusFixture {
     WorkspaceEditor *open(WorkspaceRecord record) { return open(std::move(record), studio); }
 
     template <class W = QWidget>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return sheet ? sheet->findChild<W *>(name) : nullptr;
+        return need<W>(sheet, name, at);
     }
     bool shown(const QString &name) const
     {
-        QWidget *w = find(name);
+        QWidget *w = sheet ? sheet->findChild<QWidget *>(name) : nullptr;
         return w && w->isVisibleTo(sheet);
     }
     QString text(const QString &name) const
     {
-        auto *label = find<QLabel>(name);
+        auto *label = sheet ? sheet->findChild<QLabel *>(name) : nullptr;
         return label ? label->text() : QStringLiteral("(missing)");
     }
 
@@ -71,7 +71,7 @@ struct EditorSheet : CampusFixture {
             return;
         sheet->grab().save(dir + QLatin1Char('/') + file);
         // and the whole form, scrolled or not
-        if (auto *form = find<QScrollArea>(QStringLiteral("editorForm")))
+        if (auto *form = sheet->findChild<QScrollArea *>(QStringLiteral("editorForm")))
             form->widget()->grab().save(dir + QStringLiteral("/form-") + file);
     }
 };

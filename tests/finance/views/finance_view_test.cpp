@@ -69,29 +69,29 @@ struct FinanceScreenTest : CampusFixture {
     }
 
     template <class W = QWidget>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return window->findChild<W *>(name);
+        return need<W>(window, name, at);
     }
     bool shown(const QString &name) const
     {
-        QWidget *w = find(name);
+        QWidget *w = window->findChild<QWidget *>(name);
         return w && w->isVisibleTo(window.get());
     }
     QString text(const QString &name) const
     {
-        auto *label = find<QLabel>(name);
+        auto *label = window->findChild<QLabel *>(name);
         return label ? label->text() : QStringLiteral("(missing)");
     }
     FinanceEditor *sheet() const
     {
-        auto *e = find<FinanceEditor>(QStringLiteral("financeEditor"));
+        auto *e = window->findChild<FinanceEditor *>(QStringLiteral("financeEditor"));
         return e && e->isVisible() ? e : nullptr;
     }
     template <class W = QWidget>
-    W *inSheet(const QString &name) const
+    W *inSheet(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return sheet() ? sheet()->findChild<W *>(name) : nullptr;
+        return need<W>(sheet(), name, at);
     }
     FinanceData book() const { return FinanceBook::financial(studioData()); }
     const FinanceEntry *stored(const QString &title) const
@@ -354,7 +354,7 @@ TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchSh
     EXPECT_TRUE(shown(QStringLiteral("financeSettledNote")));
     for (const char *absent : {"financeNew", "financeDashboard", "financeSearch", "financeGridToggle",
                                "financeArchive", "financeList", "financeEmpty", "financeIssueNote"})
-        EXPECT_FALSE(find(QString::fromLatin1(absent))) << absent;
+        EXPECT_FALSE(window->findChild<QWidget *>(QString::fromLatin1(absent))) << absent;
     shoot(QStringLiteral("finance-compact.png"));
 
     open(false);
@@ -384,10 +384,10 @@ TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
     grid.show();
     drive::settle();
     const QString key = uuidText(e.id);
-    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell2-") + key)->text(), QString());
-    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell3-") + key)->text(), QStringLiteral("Saída"));
-    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell6-") + key)->text(), QStringLiteral("4 de mar. de 2026"));
-    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("financeGridCell2-") + key)->width(), 150);
+    EXPECT_EQ(need<QLabel>(&grid, QStringLiteral("financeGridCell2-") + key)->text(), QString());
+    EXPECT_EQ(need<QLabel>(&grid, QStringLiteral("financeGridCell3-") + key)->text(), QStringLiteral("Saída"));
+    EXPECT_EQ(need<QLabel>(&grid, QStringLiteral("financeGridCell6-") + key)->text(), QStringLiteral("4 de mar. de 2026"));
+    EXPECT_EQ(need<QLabel>(&grid, QStringLiteral("financeGridCell2-") + key)->width(), 150);
     EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
     for (int c = 2; c <= 6; ++c)
         click(grid.findChild<QLabel *>(QStringLiteral("financeGridCell%1-").arg(c) + key));

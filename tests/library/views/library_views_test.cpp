@@ -66,9 +66,9 @@ struct Library : ::testing::Test {
     }
 
     template <class W = QPushButton>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return view->findChild<W *>(name);
+        return need<W>(view, name, at);
     }
     template <class W = QPushButton>
     QList<W *> visible(const QString &name) const
@@ -214,14 +214,14 @@ TEST_F(Library, AFortyPagePdfBecomesAnUnconfirmedPageOfItsFirstThirtyPages)
     KnowledgeEditor *editor = sheet<KnowledgeEditor>(10000);
     ASSERT_TRUE(editor);
     EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
-    const QString text = editor->findChild<QPlainTextEdit *>(QStringLiteral("pageTextEditor"))->toPlainText();
+    const QString text = need<QPlainTextEdit>(editor, QStringLiteral("pageTextEditor"))->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Pagina 30")));
     EXPECT_FALSE(text.contains(QStringLiteral("Pagina 31")));
-    EXPECT_FALSE(editor->findChild<QCheckBox *>(QStringLiteral("pageConfirmedToggle"))->isChecked());
-    EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"))->text(), QStringLiteral("Manual.pdf"));
+    EXPECT_FALSE(need<QCheckBox>(editor, QStringLiteral("pageConfirmedToggle"))->isChecked());
+    EXPECT_EQ(need<QLineEdit>(editor, QStringLiteral("pageTitleField"))->text(), QStringLiteral("Manual.pdf"));
     EXPECT_TRUE(pages().isEmpty()); // nothing stored before saving
 
-    drive::click(editor->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(editor, QStringLiteral("saveButton")));
     ASSERT_EQ(pages().size(), 1);
     EXPECT_FALSE(pages().at(0).confirmed);
     EXPECT_EQ(pages().at(0).text.count(QStringLiteral("Pagina")), 30);
@@ -308,7 +308,7 @@ TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
     ASSERT_TRUE(editor);
     auto *save = editor->findChild<QPushButton *>(QStringLiteral("saveButton"));
     EXPECT_FALSE(save->isEnabled());
-    drive::type(editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField")), QStringLiteral("**Tom** <b>"));
+    drive::type(need<QLineEdit>(editor, QStringLiteral("pageTitleField")), QStringLiteral("**Tom** <b>"));
     EXPECT_FALSE(save->isEnabled());
     editor->findChild<QPlainTextEdit *>(QStringLiteral("pageTextEditor"))
         ->setPlainText(QStringLiteral("Escrever **direto**. <img src=x> [site](https://exemplo.pt) [mau](file:///etc/passwd)"));
@@ -335,14 +335,14 @@ TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
     auto *title = editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"));
     title->selectAll();
     drive::type(title, QStringLiteral("Tom de voz"));
-    drive::click(editor->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    drive::click(need<QPushButton>(editor, QStringLiteral("cancelButton")));
     EXPECT_EQ(pages().at(0).title, QStringLiteral("**Tom** <b>"));
     drive::click(visible(QStringLiteral("editPageButton")).at(0));
     editor = sheet<KnowledgeEditor>();
     title = editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"));
     title->selectAll();
     drive::type(title, QStringLiteral("Tom de voz"));
-    drive::click(editor->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(editor, QStringLiteral("saveButton")));
     ASSERT_EQ(pages().size(), 1);
     EXPECT_EQ(pages().at(0).title, QStringLiteral("Tom de voz"));
 
@@ -385,7 +385,7 @@ TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
 
     // The files tab has no notes.
     drive::click(find(QStringLiteral("filesTab")));
-    EXPECT_FALSE(find<QWidget>(QStringLiteral("existingNotes")));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("existingNotes")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("documentsView")));
 }
 

@@ -80,9 +80,19 @@ struct MoloniScreen : ::testing::Test {
         drive::settle();
     }
     template <class W = QWidget>
-    W *find(const char *name) const { return view->findChild<W *>(QLatin1String(name)); }
-    QPushButton *button(const char *name) const { return find<QPushButton>(name); }
-    bool shown(const char *name) const { return find(name) && find(name)->isVisibleTo(view); }
+    W *find(const char *name, const std::source_location &at = std::source_location::current()) const
+    {
+        return need<W>(view, QLatin1String(name), at);
+    }
+    QPushButton *button(const char *name, const std::source_location &at = std::source_location::current()) const
+    {
+        return find<QPushButton>(name, at);
+    }
+    bool shown(const char *name) const
+    {
+        QWidget *w = view->findChild<QWidget *>(QLatin1String(name));
+        return w && w->isVisibleTo(view);
+    }
     QString text(const char *name) const { return shown(name) ? find<QLabel>(name)->text() : QString(); }
     void fill(const QString &id, const QString &secret, const QString &user, const QString &password)
     {

@@ -47,11 +47,9 @@ struct TemplatePanel : ::testing::Test {
         drive::settle();
     }
     template <class W>
-    W *child(const char *name) const
+    W *child(const char *name, const std::source_location &at = std::source_location::current()) const
     {
-        W *w = panel->findChild<W *>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
+        return need<W>(panel.get(), QString::fromUtf8(name), at);
     }
     void fill(const QString &name)
     {

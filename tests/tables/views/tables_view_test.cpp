@@ -59,9 +59,9 @@ struct Tables : ::testing::Test {
     }
 
     template <class W = QWidget>
-    W *find(const QString &name) const
+    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
     {
-        return view->findChild<W *>(name);
+        return need<W>(view, name, at);
     }
     template <class W = QPushButton>
     QList<W *> all(const QString &name) const
@@ -130,16 +130,16 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     TableEditor *e = editor();
     ASSERT_TRUE(e);
     // Cancelling a new table leaves no trace.
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("cancelButton")));
     EXPECT_TRUE(tables().isEmpty());
 
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     e = editor();
     ASSERT_TRUE(e);
-    drive::type(e->findChild<QLineEdit *>(QStringLiteral("tableTitleField")), QStringLiteral("Encomendas"));
+    drive::type(need<QLineEdit>(e, QStringLiteral("tableTitleField")), QStringLiteral("Encomendas"));
     // Nome (text), Estado, Valor (money), then number, date, flag, agent and a formula.
     for (int i = 0; i < 5; ++i)
-        drive::click(e->findChild<QPushButton *>(QStringLiteral("addColumnButton")));
+        drive::click(need<QPushButton>(e, QStringLiteral("addColumnButton")));
     const QList<std::pair<int, QString>> kinds{
         {3, QStringLiteral("Número")}, {4, QStringLiteral("Data")}, {5, QStringLiteral("Caixa")},
         {6, QStringLiteral("Funcionário")}, {7, QStringLiteral("Cálculo")}};
@@ -166,7 +166,7 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     drive::choose(left, QStringLiteral("Valor"));
     drive::choose(right, QStringLiteral("Quantidade"));
 
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     typeInto(e, 0, 1, QStringLiteral("Ana Silva"));
     typeInto(e, 0, 3, QStringLiteral("12,50"));
     typeInto(e, 0, 4, QStringLiteral("2"));
@@ -196,12 +196,12 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     drive::settle();
 
     // The filter hides rows, not totals.
-    drive::type(e->findChild<QLineEdit *>(QStringLiteral("filterField")), QStringLiteral("ana"));
+    drive::type(need<QLineEdit>(e, QStringLiteral("filterField")), QStringLiteral("ana"));
     EXPECT_EQ(e->grid()->model()->rowCount(), 2);
     EXPECT_EQ(shown(e, 1, 8), QStringLiteral("29.5"));
     shoot(e, QStringLiteral("table-editor"));
 
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     EXPECT_FALSE(editor());
     ASSERT_EQ(tables().size(), 1);
     EXPECT_EQ(store.message(), QStringLiteral("Tabela guardada."));
@@ -225,13 +225,13 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     e = editor();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->findChild<QLineEdit *>(QStringLiteral("tableTitleField"))->text(), QStringLiteral("Encomendas"));
+    EXPECT_EQ(need<QLineEdit>(e, QStringLiteral("tableTitleField"))->text(), QStringLiteral("Encomendas"));
     EXPECT_EQ(shown(e, 0, 1), QStringLiteral("Ana Silva"));
     EXPECT_EQ(shown(e, 0, 2), QStringLiteral("Em curso"));
     EXPECT_EQ(shown(e, 0, 7), QStringLiteral("Eu"));
     EXPECT_EQ(shown(e, 1, 8), QStringLiteral("4.5"));
     EXPECT_EQ(e->grid()->model()->index(0, 6).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("undoButton"))->isEnabled());
+    EXPECT_FALSE(need<QPushButton>(e, QStringLiteral("undoButton"))->isEnabled());
     shoot(e, QStringLiteral("table-reopened"));
     e->grid()->horizontalScrollBar()->setValue(e->grid()->horizontalScrollBar()->maximum());
     drive::settle();
@@ -243,21 +243,21 @@ TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
     ASSERT_TRUE(e);
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     ASSERT_TRUE(editor());
     auto *error = e->findChild<QLabel *>(QStringLiteral("errorText"));
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
     EXPECT_TRUE(tables().isEmpty());
 
-    drive::type(e->findChild<QLineEdit *>(QStringLiteral("tableTitleField")), QStringLiteral("Stock"));
+    drive::type(need<QLineEdit>(e, QStringLiteral("tableTitleField")), QStringLiteral("Stock"));
     typeInto(e, 0, 3, QStringLiteral("1.234,5"));
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     EXPECT_EQ(error->text(), QStringLiteral("Número inválido na coluna Valor. Usa vírgula ou ponto para as casas decimais, "
                                             "sem separador de milhares."));
     shoot(e, QStringLiteral("table-invalid"));
     typeInto(e, 0, 3, QStringLiteral("1234,5"));
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     EXPECT_FALSE(editor());
     EXPECT_EQ(tables().size(), 1);
 }
@@ -277,7 +277,7 @@ TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
     EXPECT_FALSE(tables()[0].archived);
 
     drive::click(all(QStringLiteral("deleteTableButton"))[0]);
-    drive::click(view->findChild<QPushButton *>(QStringLiteral("confirmRemovalButton")));
+    drive::click(need<QPushButton>(view, QStringLiteral("confirmRemovalButton")));
     EXPECT_TRUE(tables()[0].archived);
     EXPECT_EQ(tables().size(), 2);
     EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 1);
@@ -309,8 +309,8 @@ TEST_F(Tables, AFullTableIsOneGridNotThousandsOfWidgets)
     EXPECT_EQ(e->grid()->model()->rowCount(), 201);
     EXPECT_EQ(shown(e, 200, 4), QStringLiteral("200"));
     EXPECT_LT(e->findChildren<QWidget *>().size(), 300);
-    EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("addRowButton"))->isEnabled());
-    EXPECT_FALSE(e->findChild<QPushButton *>(QStringLiteral("addColumnButton"))->isEnabled());
+    EXPECT_FALSE(need<QPushButton>(e, QStringLiteral("addRowButton"))->isEnabled());
+    EXPECT_FALSE(need<QPushButton>(e, QStringLiteral("addColumnButton"))->isEnabled());
     shoot(e, QStringLiteral("table-full"));
 }
 
@@ -363,7 +363,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     editCell(e, 0, 1);
     EXPECT_FALSE(e->draft().value().rows[0].values.contains(uuidText(t.columns[2].id)));
 
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("cancelButton")));
     EXPECT_EQ(tables()[0].rows[0].cell(done), QStringLiteral("TRUE"));
 }
 
@@ -408,7 +408,7 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
     EXPECT_EQ(shown(e, 1, 3), QStringLiteral("12.5")); // totals line
     EXPECT_FALSE(e->draft().canUndo());
 
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     ASSERT_EQ(tables().size(), 1);
     EXPECT_EQ(tables()[0].rows[0].cell(name), QStringLiteral("Copo"));
     EXPECT_EQ(tables()[0].rows[0].cell(price), QStringLiteral("12,50"));
@@ -421,7 +421,7 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
     ASSERT_TRUE(e);
     auto *undo = e->findChild<QPushButton *>(QStringLiteral("undoButton"));
     EXPECT_FALSE(undo->isEnabled());
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     typeInto(e, 1, 1, QStringLiteral("segunda"));
     EXPECT_EQ(e->grid()->model()->rowCount(), 3);
     shoot(e, QStringLiteral("table-rows"));
@@ -480,8 +480,8 @@ TEST_F(Tables, DeleteOnALinesNumberCellRemovesItAndNowhereElse)
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
     ASSERT_TRUE(e);
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
-    drive::click(e->findChild<QPushButton *>(QStringLiteral("addRowButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
+    drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     typeInto(e, 1, 1, QStringLiteral("segunda"));
     typeInto(e, 2, 1, QStringLiteral("terceira"));
     QTableView *grid = e->grid();
