@@ -1,6 +1,7 @@
 // Every screen as a keyboard and screen reader user meets it: each stop of
 // the Tab chain is announced with a role and a name, and no two stops of one
 // screen are announced alike.
+#include "need.h"
 #include "testing.h"
 #include "seeded_office.h"
 
@@ -142,7 +143,7 @@ TEST_F(AccessibleNames, TheWelcomeQuickCaptureAndApprovalSheetsAreNamedToo)
     office.content()->present(ArchitectViews::editorSheet);
     auto *editor = qobject_cast<ArchitectEditorSheet *>(front());
     ASSERT_TRUE(editor);
-    drive::click(editor->findChild<QPushButton *>(QStringLiteral("reviewButton")));
+    drive::click(need<QPushButton>(editor, QStringLiteral("reviewButton")));
     QDialog *approval = editor->approval();
     ASSERT_TRUE(approval && approval->isVisible());
     EXPECT_EQ(faults(approval), QStringList());

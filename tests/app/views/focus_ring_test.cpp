@@ -2,6 +2,7 @@
 // without the keyboard on it: the ring shows only with the keyboard, and
 // wherever it lies one of its colours stands at least 3:1 from what it
 // covers (the control's fill or the window behind it).
+#include "need.h"
 #include "testing.h"
 #include "drive.h"
 
@@ -125,7 +126,7 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
              auto *s = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("v"),
                                           {{QStringLiteral("Mês"), QStringLiteral("m")}, {QStringLiteral("Semana"), QStringLiteral("w")}}, box);
              s->setCurrent(0);
-             auto *chosen = s->findChild<QPushButton *>(QStringLiteral("m"));
+             auto *chosen = need<QPushButton>(s, QStringLiteral("m"));
              return chosen;
          }},
         {"linha da barra lateral escolhida",

@@ -3,6 +3,7 @@
 // scroll area) and leaves a multi-line field instead of typing a tab into
 // it, and what was typed is what the save stores. A question that destroys
 // something opens on its safe answer.
+#include "need.h"
 #include "testing.h"
 #include "drive.h"
 
@@ -165,7 +166,7 @@ TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
              pressSave(t, QStringLiteral("peopleSave"));
              QMessageBox *box = KeyboardOnly::alert(QStringLiteral("peopleSaveConfirmation"));
              ASSERT_TRUE(box);
-             drive::click(box->findChild<QPushButton *>(QStringLiteral("peopleConfirmSave")));
+             drive::click(need<QPushButton>(box, QStringLiteral("peopleConfirmSave")));
          },
          [](const KeyboardOnly &t) { return t.store->world().bots.first().routine; }},
     };
