@@ -390,5 +390,9 @@ TEST(HttpClient, AChunkedFloodIsRefusedWithinItsBoundOfMemory)
                 static_cast<long long>(flood.sent() >> 20), static_cast<long long>(before), static_cast<long long>(peak),
                 static_cast<long long>(growthKb), static_cast<long long>(cap / 1024));
     EXPECT_LT(flood.sent(), qint64(100) << 20);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Under AddressSanitizer freed blocks wait in its quarantine, so
+    // resident memory no longer tells what the reply held.)
     EXPECT_LT(growthKb, (cap + 8 * 1024 * 1024) / 1024);
+#endif
 }
