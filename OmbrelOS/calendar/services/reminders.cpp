@@ -5,6 +5,7 @@
 #include "core/product.h"
 
 #include "platform/background.h"
+#include "platform/preferences.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -11,7 +11,6 @@
 // written, and every caller hears the count of the run that wrote.
 #include "core/instant.h"
 #include "platform/notification_centre.h"
-#include "platform/preferences.h"
 #include "world/store.h"
 
 #include <QObject>
@@ -19,6 +18,8 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+
+class Preferences;
 
 // A record that calls for a reminder, and when.
 struct ReminderCandidate {
