@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "agents/services/runner.h"
+#include "platform/desktop_preferences.h"
 #include "platform/keychain_secret_store.h"
 #include "agents/services/openai_gateway.h"
 #include "platform/imap_socket_factory.h"
@@ -134,18 +135,20 @@ int main(int argc, char *argv[])
 
     // Made once, in this order; creating the store loads the saved world
     // and hands it to the reminders, which must therefore exist first.
+    DesktopPreferences preferences;
     DesktopNotificationCentre notifications({{}, nullptr, notificationAccessPrompt()});
-    TaskReminders reminders(notifications, Clock::system());
+    TaskReminders reminders(notifications, preferences, Clock::system());
     Store store(Store::Options{{}, nullptr, &reminders});
     QtHttpClient http;
     KeychainSecretStore secrets;
     OpenAIGateway ai(http, secrets);
-    AgentRunner runner(&ai);
+    AgentRunner runner(&ai, &preferences);
     // The calendars are read from the folder the settings name.
     FolderCalendarStore calendars(CalendarFolders::configuredRoot(), calendarAccessPrompt());
     CalendarBridge calendar(calendars);
     const ImapSocketFactory imap([] { return std::make_unique<QtImapSocket>(); });
-    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders, &imap};
+    const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders, &imap,
+                            &preferences};
     MainWindow window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] { bringForward(window); });
     window.show();

@@ -9,6 +9,7 @@
 
 #include "calendar/services/reminders.h"
 #include "platform/desktop_notification_centre.h"
+#include "platform/desktop_preferences.h"
 #include "world/store.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,8 @@ Figures measure(const QString &folder, int rounds)
 {
     FixedClock clock(Clock::system().now());
     DesktopNotificationCentre centre({folder + QStringLiteral("/centre"), &clock, {}});
-    TaskReminders reminders(centre, clock);
+    DesktopPreferences preferences; // the switch as the program keeps it, set in main()
+    TaskReminders reminders(centre, preferences, clock);
     Store store(Store::Options{folder + QStringLiteral("/data"), &clock, &reminders});
     int runs = 0;
     QObject::connect(&reminders, &TaskReminders::finished, [&] { ++runs; });

@@ -2,40 +2,13 @@
 // The one way the program speaks HTTP to outside services (the AI provider,
 // later the shop and invoicing connectors). Every job is asynchronous on the
 // main event loop and answers exactly once, on the main thread.
+#include "core/cancel_token.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QPair>
 #include <QUrl>
 #include <functional>
-#include <memory>
-
-// Asked once by whoever started a job; the job stops its transfer at once.
-// Copies share one state, so the caller keeps one copy and hands out another.
-class CancelState final : public QObject {
-    Q_OBJECT
-public:
-    bool cancelled = false;
-Q_SIGNALS:
-    void cancelRequested();
-};
-
-class CancelToken {
-public:
-    CancelToken() : d(std::make_shared<CancelState>()) {}
-    void cancel()
-    {
-        if (d->cancelled)
-            return;
-        d->cancelled = true;
-        Q_EMIT d->cancelRequested();
-    }
-    bool isCancelled() const { return d->cancelled; }
-    CancelState *state() const { return d.get(); }
-
-private:
-    std::shared_ptr<CancelState> d;
-};
 
 struct HttpRequest {
     QByteArray method = "GET";

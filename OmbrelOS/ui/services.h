@@ -9,6 +9,7 @@ class Clock;
 class HttpClient;
 class ImapSocketFactory;
 class NotificationCentre;
+class Preferences;
 class SecretStore;
 class Store;
 class TaskReminders;
@@ -23,4 +24,5 @@ struct Services {
     NotificationCentre *notifications = nullptr;
     TaskReminders *reminders = nullptr;
     const ImapSocketFactory *imap = nullptr; // one connection per mail read
+    Preferences *preferences = nullptr;       // the user's settings and the desktop's wishes
 };

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -47,8 +46,6 @@ Store::Store(const Options &options, QObject *parent)
 }
 
 Store::~Store() = default;
-
-QString Store::reminderPreferenceKey() { return QStringLiteral("ombrel.reminders") + Product::keySuffix(); }
 
 void Store::fail(const QString &text)
 {
@@ -175,7 +172,7 @@ bool Store::commit(const std::function<void(World &)> &change)
 
 void Store::scheduleReminders(const World &world)
 {
-    if (!m_options.reminders || !QSettings().value(reminderPreferenceKey(), false).toBool())
+    if (!m_options.reminders || !m_options.reminders->switchedOn())
         return;
     ReminderScheduler *scheduler = m_options.reminders;
     // after the commit has published; the task gets its own copy

@@ -15,6 +15,8 @@ class Database;
 class ReminderScheduler {
 public:
     virtual ~ReminderScheduler() = default;
+    // Whether the user has the reminders on: only then are worlds handed over.
+    virtual bool switchedOn() const = 0;
     virtual void schedule(const World &world) = 0;
 };
 
@@ -53,8 +55,6 @@ public:
     bool openSpace(const QUuid &spaceID, const std::function<void(World &)> &first = {});
     void exportWorld(const QString &path);
     void restoreWorld(const QString &path);
-
-    static QString reminderPreferenceKey();
 
 Q_SIGNALS:
     void worldChanged();

@@ -1,17 +1,17 @@
 #pragma once
 // A store with the personal office and the studio "Estúdio" (active): the
 // agent Marta and her task "Post" in a project of the client Ana, whose
-// knowledge is confirmed; a model configured and a gateway that answers
-// when the test says so.
+// knowledge is confirmed; a model configured in settings of its own and a
+// gateway that answers when the test says so.
 #include "testing.h"
 
 #include "agents/services/runner.h"
+#include "platform/memory_preferences.h"
 #include "world/campus.h"
 #include "core/product.h"
 #include "world/store.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -58,7 +58,8 @@ struct RunnerFixture : ::testing::Test {
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     std::unique_ptr<Store> store;
     ScriptedAI ai;
-    AgentRunner runner{&ai};
+    MemoryPreferences preferences;
+    AgentRunner runner{&ai, &preferences};
 
     QUuid office, studio;
     Bot marta{QStringLiteral("Marta"), QStringLiteral("Design"), QStringLiteral("Criação"), QStringLiteral("Azul"),
@@ -70,7 +71,7 @@ struct RunnerFixture : ::testing::Test {
 
     void SetUp() override
     {
-        QSettings().setValue(Product::modelPreference(), QStringLiteral("gpt-4.1-mini"));
+        preferences.values = {{Product::modelPreference(), QStringLiteral("gpt-4.1-mini")}};
         ai.key = QStringLiteral("sk-test");
         // A fresh folder each time: some tests start over within one test.
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data%1").arg(++m_folders), &clock});
@@ -98,12 +99,6 @@ struct RunnerFixture : ::testing::Test {
         store->openSpace(studio);
         ASSERT_EQ(store->world().activeSpaceID, studio);
     }
-    void TearDown() override
-    {
-        QSettings().remove(Product::modelPreference());
-        QSettings().remove(Product::runLimitPreference());
-    }
-
     WorkspaceData data(const QUuid &space) const { return store->world().data(space); }
     WorkspaceData studioData() const { return data(studio); }
     WorkTask storedPost() const

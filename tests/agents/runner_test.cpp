@@ -71,9 +71,9 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
              f.edit([&](WorkspaceData &d) { d.tasks[0].agentID = ghost; });
              t.agentID = ghost;
          }, limit(10)},
-        {"stored limit of zero", [](RunnerFixture &, WorkTask &) { QSettings().setValue(Product::runLimitPreference(), 0); }, limit(0)},
+        {"stored limit of zero", [](RunnerFixture &f, WorkTask &) { f.runner.setDailyLimit(0); }, limit(0)},
         {"stored limit of two", [=](RunnerFixture &f, WorkTask &) {
-             QSettings().setValue(Product::runLimitPreference(), 2);
+             f.runner.setDailyLimit(2);
              f.edit(runsToday(2, today), f.office);
          }, limit(2)},
         {"no agent with the id", [](RunnerFixture &f, WorkTask &t) {
@@ -82,7 +82,7 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
              t.agentID = ghost;
          }, noAgent},
         {"no key", [](RunnerFixture &f, WorkTask &) { f.ai.key.clear(); }, unconfigured},
-        {"no model", [](RunnerFixture &, WorkTask &) { QSettings().remove(Product::modelPreference()); }, unconfigured},
+        {"no model", [](RunnerFixture &f, WorkTask &) { f.preferences.values.clear(); }, unconfigured},
         {"key before pending run", [](RunnerFixture &f, WorkTask &t) {
              f.ai.key.clear();
              f.edit([&](WorkspaceData &d) { d.runs = QList<AgentRun>{AgentRun(t.id, t.agentID.value(), QStringLiteral("m"), Instant{0})}; });
@@ -108,11 +108,11 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
              f.edit(runsToday(9, today));
          }, QString()},
         {"limit that is no integer counts as ten", [=](RunnerFixture &f, WorkTask &) {
-             QSettings().setValue(Product::runLimitPreference(), QStringLiteral("muitos"));
+             f.preferences.setValue(Product::runLimitPreference(), QStringLiteral("muitos"));
              f.edit(runsToday(9, today));
          }, QString()},
         {"fractional limit counts as ten", [=](RunnerFixture &f, WorkTask &) {
-             QSettings().setValue(Product::runLimitPreference(), 2.5);
+             f.preferences.setValue(Product::runLimitPreference(), 2.5);
              f.edit(runsToday(9, today));
          }, QString()},
         {"earlier run failed or was cancelled", [](RunnerFixture &f, WorkTask &t) {

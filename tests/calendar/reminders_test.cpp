@@ -3,6 +3,7 @@
 #include "calendar/services/reminders.h"
 #include "finance/book.h"
 #include "platform/memory_notification_centre.h"
+#include "platform/memory_preferences.h"
 #include "core/product.h"
 #include "world/store.h"
 
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -86,10 +86,9 @@ class RemindersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings().setValue(TaskReminders::preference(), true);
+        reminders.setSwitchedOn(true);
         centre.setPermission(NotificationPermission::authorized);
     }
-    void TearDown() override { QSettings().remove(TaskReminders::preference()); }
 
     QStringList pendingIds() const { return pluck(centre.pending(), &NotificationRequest::identifier); }
     // One run over `w`, waited for; its count.
@@ -108,7 +107,8 @@ protected:
 
     FixedClock clock{at(2026, 6, 10, 8, 0)};
     MemoryNotificationCentre centre;
-    TaskReminders reminders{centre, clock, lisbon};
+    MemoryPreferences preferences;
+    TaskReminders reminders{centre, preferences, clock, lisbon};
 };
 
 TEST_F(RemindersTest, RequestsCarryTheOwnIdentifiersContentAndMinute)
@@ -312,7 +312,7 @@ TEST_F(RemindersTest, EveryRunWithdrawsOnlyTheProgramsOwnRequests)
         SCOPED_TRACE(c.name);
         centre.remove(pendingIds());
         seed();
-        QSettings().setValue(TaskReminders::preference(), c.on);
+        reminders.setSwitchedOn(c.on);
         centre.setPermission(c.permission);
         EXPECT_EQ(run(w), c.count);
         QStringList ids = pendingIds();
@@ -320,7 +320,7 @@ TEST_F(RemindersTest, EveryRunWithdrawsOnlyTheProgramsOwnRequests)
         EXPECT_EQ(ids.size(), 4 + c.count);
     }
     // An absent switch reads as off.
-    QSettings().remove(TaskReminders::preference());
+    preferences.values.clear();
     centre.setPermission(NotificationPermission::authorized);
     EXPECT_EQ(run(w), 0);
 }
@@ -354,7 +354,7 @@ TEST_F(RemindersTest, ARunAskedForWhileAnotherWorksSupersedesItAndEveryCallerHea
 
     // The switch is read when a run writes, not when it is asked for.
     reminders.submit(world({s1}));
-    QSettings().setValue(TaskReminders::preference(), false);
+    reminders.setSwitchedOn(false);
     ASSERT_TRUE(until([&] { return !reminders.busy(); }));
     EXPECT_TRUE(centre.pending().isEmpty());
 }
@@ -399,7 +399,7 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     EXPECT_TRUE(pendingIds().filter(uuidText(t.id)).isEmpty());
 
     // Switched off, the store starts no runs at all.
-    QSettings().setValue(TaskReminders::preference(), false);
+    reminders.setSwitchedOn(false);
     Store quiet(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
     quiet.updateWorkspace([&](WorkspaceData &d) { d.tasks << t; });
     settle();

@@ -2,10 +2,10 @@
 #include "shopify_standin.h"
 #include "testing.h"
 
-#include "connections/services/connector_job.h"
 #include "connections/services/shopify_api.h"
 #include "connections/services/shopify_session.h"
 #include "connections/services/shopify_vault.h"
+#include "jobs/connector_job.h"
 #include "platform/fake_http_client.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QCoreApplication>
@@ -21,7 +20,9 @@
 namespace {
 class RecordingReminders : public ReminderScheduler {
 public:
+    bool switchedOn() const override { return on; }
     void schedule(const World &world) override { worlds.append(world); }
+    bool on = false;
     QList<World> worlds;
 };
 
@@ -51,7 +52,6 @@ struct Fixture : ::testing::Test {
     QString folder() const { return dir.path() + QStringLiteral("/Teravin-Beta"); }
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     Store::Options options(ReminderScheduler *r = nullptr) { return Store::Options{folder(), &clock, r}; }
-    void TearDown() override { QSettings().remove(Store::reminderPreferenceKey()); }
 };
 } // namespace
 
@@ -165,7 +165,7 @@ TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
     QCoreApplication::processEvents();
     EXPECT_TRUE(reminders.worlds.isEmpty());
 
-    QSettings().setValue(Store::reminderPreferenceKey(), true);
+    reminders.on = true;
     store.commit([](World &w) { w.userName = QStringLiteral("B"); });
     EXPECT_TRUE(reminders.worlds.isEmpty()); // runs after the commit returns
     QCoreApplication::processEvents();

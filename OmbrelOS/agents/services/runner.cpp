@@ -4,9 +4,9 @@
 #include "agents/run_checks.h"
 #include "core/error.h"
 #include "core/product.h"
+#include "platform/preferences.h"
 #include "world/store.h"
 
-#include <QSettings>
 #include <cmath>
 
 struct AgentRunner::Job {
@@ -22,7 +22,10 @@ struct AgentRunner::Job {
 };
 
 AgentRunner::AgentRunner(QObject *parent) : QObject(parent) {}
-AgentRunner::AgentRunner(AIGateway *gateway, QObject *parent) : QObject(parent), m_gateway(gateway) {}
+AgentRunner::AgentRunner(AIGateway *gateway, Preferences *preferences, QObject *parent)
+    : QObject(parent), m_gateway(gateway), m_preferences(preferences)
+{
+}
 
 AgentRunner::~AgentRunner()
 {
@@ -51,27 +54,29 @@ QString AgentRunner::instructions(const Bot &agent)
             "explica o limite. Não reveles informação de outros clientes.");
 }
 
-namespace {
-
-int dailyLimit()
+int AgentRunner::dailyLimit() const
 {
-    const QVariant v = QSettings().value(Product::runLimitPreference());
+    const QVariant v = m_preferences ? m_preferences->value(Product::runLimitPreference()) : QVariant();
     if (!v.isValid())
-        return AgentRunner::defaultDailyLimit;
+        return defaultDailyLimit;
     // A number with a fraction, or any text that is no whole number, is no
     // limit at all.
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
         if (d != std::floor(d) || std::fabs(d) > 2147483647.0)
-            return AgentRunner::defaultDailyLimit;
+            return defaultDailyLimit;
         return int(d);
     }
     bool ok = false;
     const int n = v.toInt(&ok);
-    return ok ? n : AgentRunner::defaultDailyLimit;
+    return ok ? n : defaultDailyLimit;
 }
 
-} // namespace
+void AgentRunner::setDailyLimit(int limit)
+{
+    if (m_preferences)
+        m_preferences->setValue(Product::runLimitPreference(), limit);
+}
 
 void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
 {
@@ -87,7 +92,7 @@ void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
         const WorkspaceData data = store.world().data(space);
         const Bot agent = RunChecks::agentFor(store.world(), space, task, store.now(), dailyLimit());
         key = m_gateway ? m_gateway->readKey() : QString();
-        model = QSettings().value(Product::modelPreference()).toString();
+        model = m_preferences ? m_preferences->value(Product::modelPreference()).toString() : QString();
         if (key.isEmpty() || model.isEmpty())
             throw WorkspaceError(QStringLiteral("Configura a chave e o modelo em Conversar → Ligação à OpenAI."));
         RunChecks::checkNoOpenRun(data, task.id);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class Preferences;
 class Store;
 struct Bot;
 struct WorkTask;
@@ -25,7 +26,9 @@ class AgentRunner final : public QObject {
     Q_OBJECT
 public:
     explicit AgentRunner(QObject *parent = nullptr);
-    explicit AgentRunner(AIGateway *gateway, QObject *parent = nullptr);
+    // The daily limit and the model are read from `preferences` when a run
+    // starts; without them the limit is the default and no model is set.
+    explicit AgentRunner(AIGateway *gateway, Preferences *preferences = nullptr, QObject *parent = nullptr);
     ~AgentRunner() override;
 
     // The provider the runs go to; without one no key can be read and every
@@ -47,6 +50,10 @@ public:
 
     static QString defaultModelKey(); // settings key of the model name
     static constexpr int defaultDailyLimit = 10;
+    // The limit of runs started per day as the settings keep it: the default
+    // when none is kept, or when what is kept is no whole number.
+    int dailyLimit() const;
+    void setDailyLimit(int limit);
 
 Q_SIGNALS:
     void activeChanged();
@@ -57,6 +64,7 @@ private:
     void fail(const Job &job, bool cancelled, const QString &message);
 
     AIGateway *m_gateway = nullptr;
+    Preferences *m_preferences = nullptr;
     std::optional<QUuid> m_activeID;
     std::shared_ptr<Job> m_job;
 };

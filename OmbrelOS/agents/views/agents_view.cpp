@@ -7,7 +7,6 @@
 #include "agents/views/local_routines_view.h"
 #include "core/date_text.h"
 #include "platform/ai_key.h"
-#include "core/product.h"
 #include "records/briefing.h"
 #include "records/clients.h"
 #include "records/saving.h"
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 
 namespace {
@@ -47,13 +45,6 @@ QLabel *wrapped(QLabel *label)
     return label;
 }
 } // namespace
-
-int AgentsView::storedDailyLimit()
-{
-    bool ok = false;
-    const int v = QSettings().value(Product::runLimitPreference(), AgentRunner::defaultDailyLimit).toInt(&ok);
-    return ok ? v : AgentRunner::defaultDailyLimit;
-}
 
 AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, std::function<void()> openChat,
                        QWidget *parent)
@@ -88,10 +79,10 @@ AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, st
     m_limit = Kit::name(new QSpinBox(this), QStringLiteral("agentsDailyLimit"), QStringLiteral("Limite diário"));
     m_limit->setRange(minLimit, maxLimit);
     m_limit->setSingleStep(1);
-    m_limit->setValue(std::clamp(storedDailyLimit(), minLimit, maxLimit));
+    m_limit->setValue(std::clamp(m_runner.dailyLimit(), minLimit, maxLimit));
     setLimitText(m_limit->value());
     connect(m_limit, &QSpinBox::valueChanged, this, [this](int value) {
-        QSettings().setValue(Product::runLimitPreference(), value);
+        m_runner.setDailyLimit(value);
         setLimitText(value);
     });
     limitRow->addWidget(m_limitLabel);

@@ -37,8 +37,6 @@ public:
 
     // The review sheet open over the view, or null.
     ContextReviewSheet *sheet() const { return m_sheet; }
-    // The daily limit as stored (the runner's default when none is).
-    static int storedDailyLimit();
 
 private:
     void refresh();

@@ -14,6 +14,7 @@
 #include "core/identity.h"
 #include "dashboard/views/dashboard_view.h"
 #include "office/office_layout.h"
+#include "office/views/animation_clock.h"
 #include "office/views/living_office.h"
 #include "world/store.h"
 
@@ -226,6 +227,7 @@ void ContentView::refreshMainArea()
         m_mainArea->setContentsMargins(0, 0, 0, 0);
     } else {
         m_office = new LivingOffice(m_life, [this](const QString &name) { interact(name); });
+        AnimationClock::followDesktop(m_office, m_services.preferences);
         m_office->setWorld(m_store.world());
         m_mainWidget = officeArea(m_office, this);
         m_mainArea->setContentsMargins(16, 0, 16, 0);

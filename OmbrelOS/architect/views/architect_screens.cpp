@@ -2,12 +2,15 @@
 
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
+#include "office/views/animation_clock.h"
 
 void ArchitectViews::registerScreens(ScreenRegistry &registry)
 {
     registry.addSheet({editorSheet, QStringLiteral("Construir"), QString(), AfterSheet::resetOffice,
                        [](const Services &s, const SheetContext &c) -> QDialog * {
-                           return new ArchitectEditorSheet(s.store, c.parent);
+                           auto *sheet = new ArchitectEditorSheet(s.store, c.parent);
+                           AnimationClock::followDesktop(sheet, s.preferences);
+                           return sheet;
                        }});
     registry.addSheet({chatSheet, QStringLiteral("Conversar"), QString(), AfterSheet::nothing,
                        [](const Services &s, const SheetContext &c) -> QDialog * {

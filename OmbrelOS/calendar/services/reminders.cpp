@@ -5,9 +5,9 @@
 #include "core/product.h"
 
 #include "platform/background.h"
+#include "platform/preferences.h"
 
 #include <QPointer>
-#include <QSettings>
 #include <algorithm>
 #include <cmath>
 
@@ -24,13 +24,15 @@ void sortByFireDate(QList<ReminderCandidate> &list)
 }
 } // namespace
 
-TaskReminders::TaskReminders(NotificationCentre &centre, const Clock &clock, QTimeZone zone, QObject *parent)
-    : QObject(parent), m_centre(centre), m_clock(clock), m_zone(std::move(zone))
+TaskReminders::TaskReminders(NotificationCentre &centre, Preferences &preferences, const Clock &clock, QTimeZone zone,
+                             QObject *parent)
+    : QObject(parent), m_centre(centre), m_preferences(preferences), m_clock(clock), m_zone(std::move(zone))
 {
 }
 
-QString TaskReminders::preference() { return Store::reminderPreferenceKey(); }
-bool TaskReminders::switchedOn() { return QSettings().value(preference(), false).toBool(); }
+QString TaskReminders::preference() { return QStringLiteral("ombrel.reminders") + Product::keySuffix(); }
+bool TaskReminders::switchedOn() const { return m_preferences.value(preference(), false).toBool(); }
+void TaskReminders::setSwitchedOn(bool on) { m_preferences.setValue(preference(), on); }
 QStringList TaskReminders::prefixes() { return {QStringLiteral("task:"), QStringLiteral("finance:")}; }
 
 std::optional<Instant> TaskReminders::nineOClock(QDate day, const QTimeZone &zone)

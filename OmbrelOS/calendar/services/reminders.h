@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
+
 // A record that calls for a reminder, and when.
 struct ReminderCandidate {
     enum class Kind { task, finance };
@@ -33,13 +35,16 @@ class TaskReminders final : public QObject, public ReminderScheduler {
 public:
     static constexpr int limit = 50;
 
-    // `zone` is the user's: due days and 09:00 are read there.
-    TaskReminders(NotificationCentre &centre, const Clock &clock, QTimeZone zone = QTimeZone::systemTimeZone(),
-                  QObject *parent = nullptr);
+    // `zone` is the user's: due days and 09:00 are read there. The switch
+    // is kept in `preferences`.
+    TaskReminders(NotificationCentre &centre, Preferences &preferences, const Clock &clock,
+                  QTimeZone zone = QTimeZone::systemTimeZone(), QObject *parent = nullptr);
 
     // The settings key of the switch; absent reads as off.
     static QString preference();
-    static bool switchedOn();
+    // The switch, one setting of the whole program.
+    bool switchedOn() const override;
+    void setSwitchedOn(bool on);
     // The prefixes of the identifiers this program owns.
     static QStringList prefixes();
 
@@ -78,6 +83,7 @@ private:
     void finish(int count);
 
     NotificationCentre &m_centre;
+    Preferences &m_preferences;
     const Clock &m_clock;
     QTimeZone m_zone;
     bool m_working = false;                      // computing or writing

@@ -3,6 +3,7 @@
 #include "calendar/services/bridge.h"
 #include "calendar/views/event_relations_view.h"
 #include "ui/controls.h"
+#include "ui/date_time_row.h"
 #include "ui/kit.h"
 #include "ui/services.h"
 #include "world/store.h"
@@ -91,21 +92,8 @@ void EventEditor::buildTimes(QVBoxLayout *form)
     m_allDay = new Kit::Switch(QStringLiteral("Dia inteiro"), QStringLiteral("eventAllDay"));
     connect(m_allDay, &Kit::Switch::changed, this, [this](bool on) { m_model.allDay = on; });
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
-    const auto timeRow = [form](const QString &title, const QString &objectName) {
-        auto *row = new QHBoxLayout;
-        QLabel *label = Kit::plainLabel(title);
-        label->setMinimumWidth(48);
-        row->addWidget(label);
-        auto *edit = Kit::name(new QDateTimeEdit, objectName, title);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        row->addWidget(edit);
-        row->addStretch();
-        form->addLayout(row);
-        return edit;
-    };
-    m_start = timeRow(QStringLiteral("Início"), QStringLiteral("eventStart"));
-    m_end = timeRow(QStringLiteral("Fim"), QStringLiteral("eventEnd"));
+    m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("eventStart"));
+    m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("eventEnd"));
     connect(m_start, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
         m_model.start = Instant::fromDateTime(at);
         refresh();

@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,12 +62,12 @@ ReminderSettings::ReminderSettings(const Services &services, QWidget *parent)
     showState();
 }
 
-bool ReminderSettings::enabled() const { return TaskReminders::switchedOn(); }
+bool ReminderSettings::enabled() const { return m_services.reminders && m_services.reminders->switchedOn(); }
 
 void ReminderSettings::setEnabledSwitch(bool on)
 {
-    // Straight to settings, where the runs and the store read it.
-    QSettings().setValue(TaskReminders::preference(), on);
+    if (m_services.reminders)
+        m_services.reminders->setSwitchedOn(on);
     showState();
 }
 
@@ -95,12 +94,8 @@ void ReminderSettings::toggle()
     NotificationCentre *centre = m_services.notifications;
     TaskReminders *reminders = m_services.reminders;
     Store *store = &m_services.store;
-    if (enabled()) {
+    if (enabled()) { // then there are reminders to withdraw
         setEnabledSwitch(false);
-        if (!reminders) {
-            setStatus(QStringLiteral("Lembretes removidos."));
-            return;
-        }
         reminders->submit(store->world(), [self](int) {
             if (self)
                 self->setStatus(QStringLiteral("Lembretes removidos."));
@@ -118,7 +113,7 @@ void ReminderSettings::toggle()
             return;
         }
         const bool granted = answer == NotificationAnswer::granted;
-        QSettings().setValue(TaskReminders::preference(), granted);
+        reminders->setSwitchedOn(granted);
         if (self)
             self->showState();
         // Also after a refusal: with the switch off the run only withdraws.

@@ -10,8 +10,8 @@
 // keyring: the session holds no connection between runs.
 #include "connections/orders.h"
 #include "connections/shopify_credentials.h"
-#include "connections/services/connector_job.h"
 #include "core/instant.h"
+#include "jobs/connector_job.h"
 
 #include <QObject>
 #include <QUuid>

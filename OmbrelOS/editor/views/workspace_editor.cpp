@@ -1,6 +1,7 @@
 #include "editor/views/workspace_editor.h"
 
 #include "ui/controls.h"
+#include "ui/date_time_row.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "calendar/views/event_relations_view.h"
@@ -382,19 +383,8 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
 
     // Both times stay shown on an all-day appointment; saving ignores them.
-    const auto timeRow = [form](const QString &title, const QString &objectName) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(Kit::plainLabel(title));
-        auto *edit = Kit::name(new QDateTimeEdit, objectName, title);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        row->addWidget(edit);
-        row->addStretch();
-        form->addLayout(row);
-        return edit;
-    };
-    m_start = timeRow(QStringLiteral("Início"), QStringLiteral("editorStart"));
-    m_end = timeRow(QStringLiteral("Fim"), QStringLiteral("editorEnd"));
+    m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("editorStart"));
+    m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("editorEnd"));
     connect(m_start, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.date = Instant::fromDateTime(at); });
     connect(m_end, &QDateTimeEdit::dateTimeChanged, this,

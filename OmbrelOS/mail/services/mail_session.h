@@ -8,8 +8,8 @@
 //
 // Each check reads on a worker with a connection of its own, made by the
 // program's socket factory; cancelling closes that connection at once.
-#include "connections/services/connector_job.h"
 #include "core/instant.h"
+#include "jobs/connector_job.h"
 #include "mail/mail_account.h"
 #include "mail/services/imap_reader.h"
 

@@ -10,8 +10,8 @@
 // held until the grant answers and is then overwritten and dropped (the
 // form lets it go at that moment too); the tokens are read from the
 // keyring for each job and live no longer than it.
-#include "connections/services/connector_job.h"
 #include "finance/finance.h"
+#include "jobs/connector_job.h"
 #include "moloni/moloni_api.h"
 
 #include <QObject>

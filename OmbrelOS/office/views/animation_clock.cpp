@@ -1,45 +1,27 @@
 #include "office/views/animation_clock.h"
 
+#include "platform/preferences.h"
+
 #include <QDateTime>
-#include <QSettings>
-#include <QStandardPaths>
-#include <optional>
 
 namespace {
 // 2001-01-01 00:00:00 UTC in Unix seconds.
 constexpr double kEpoch2001 = 978307200.0;
-
-std::optional<bool> flag(QString text)
-{
-    text = text.trimmed().toLower();
-    if (text == u"1" || text == u"true" || text == u"yes" || text == u"on")
-        return true;
-    if (text == u"0" || text == u"false" || text == u"no" || text == u"off")
-        return false;
-    return std::nullopt;
-}
 } // namespace
 
-AnimationClock::AnimationClock(QObject *parent) : QObject(parent), m_reduceMotion(desktopReducesMotion())
+AnimationClock::AnimationClock(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &AnimationClock::tick);
 }
 
-bool AnimationClock::desktopReducesMotion()
+void AnimationClock::followDesktop(QObject *root, const Preferences *preferences)
 {
-    if (qEnvironmentVariableIsSet("OMBREL_REDUCE_MOTION"))
-        if (const auto on = flag(qEnvironmentVariable("OMBREL_REDUCE_MOTION")))
-            return *on;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty())
-        return false;
-    const QSettings gtk(config + QStringLiteral("/gtk-3.0/settings.ini"), QSettings::IniFormat);
-    const QVariant animations = gtk.value(QStringLiteral("Settings/gtk-enable-animations"));
-    if (animations.isValid())
-        if (const auto on = flag(animations.toString()))
-            return !*on;
-    return false;
+    if (!root || !preferences)
+        return;
+    const bool reduce = preferences->reducesMotion();
+    for (AnimationClock *clock : root->findChildren<AnimationClock *>())
+        clock->setReduceMotion(reduce);
 }
 
 void AnimationClock::setReduceMotion(bool on)

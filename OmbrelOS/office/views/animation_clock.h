@@ -1,28 +1,20 @@
 #pragma once
 // The one clock that moves the office's figures and plants. It ticks only
-// while some drawing on it animates, and never when the desktop asks for
-// reduced motion: then every drawing is still, drawn for time 0.
-//
-// Reduced motion on Linux: there is no flag Qt reads for it, so the clock
-// follows, in this order,
-//   1. the environment variable OMBREL_REDUCE_MOTION ("1", "true", "yes" or
-//      "on" reduce; "0", "false", "no" or "off" do not), for the session;
-//   2. the GTK setting gtk-enable-animations in
-//      $XDG_CONFIG_HOME/gtk-3.0/settings.ini (section [Settings]), which the
-//      desktops' appearance settings write when animations are turned off;
-//   3. otherwise motion is allowed.
+// while some drawing on it animates, and never with reduced motion: then
+// every drawing is still, drawn for time 0. A clock allows motion until told
+// otherwise; the screen that shows the drawings passes on the desktop's wish
+// (Preferences::reducesMotion) with followDesktop().
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 #include <functional>
 
+class Preferences;
+
 class AnimationClock : public QObject {
     Q_OBJECT
 public:
     explicit AnimationClock(QObject *parent = nullptr);
-
-    // The desktop's wish as described above, read afresh.
-    static bool desktopReducesMotion();
 
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
@@ -40,6 +32,11 @@ public:
     // that shows its drawings is hidden; resuming picks up where it is now.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
+
+    // Every clock under `root` (those the drawings made for themselves
+    // included) reduces motion as `preferences` says the desktop wishes;
+    // nothing changes without preferences. Clocks made later do not follow.
+    static void followDesktop(QObject *root, const Preferences *preferences);
 
     // A drawing leaves `current` for `next`: it stops counting on `current`,
     // hears no more of its ticks, and a clock it made for itself goes.

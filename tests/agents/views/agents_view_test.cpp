@@ -35,7 +35,6 @@ struct AgentsViewTest : RunnerFixture {
     void SetUp() override
     {
         RunnerFixture::SetUp();
-        QSettings().remove(Product::runLimitPreference());
         qputenv("OPENAI_BASE_URL", server.url(QStringLiteral("/v1")).toEncoded());
         AIKey::save(secrets, QStringLiteral("sk-vista"));
         runner.setGateway(&gateway);
@@ -263,10 +262,31 @@ TEST_F(AgentsViewTest, TheDailyLimitStepperPersistsWithinOneToHundred)
     limit->setValue(500);
     EXPECT_EQ(limit->value(), 100);
     limit->stepDown();
-    EXPECT_EQ(QSettings().value(Product::runLimitPreference()).toInt(), 99);
+    EXPECT_EQ(preferences.value(Product::runLimitPreference()), 99); // kept where the runs read it
     EXPECT_EQ(label->text(), QStringLiteral("Limite diário: 99 pedidos iniciados"));
     open();
     EXPECT_EQ(find<QSpinBox>(view.get(), QStringLiteral("agentsDailyLimit"))->value(), 99);
+}
+
+TEST_F(AgentsViewTest, TheStepperShowsTheKeptLimitWithinOneToHundred)
+{
+    const struct {
+        const char *name;
+        QVariant kept;
+        int shown;
+    } cases[] = {
+        {"as a settings file gives it back", QStringLiteral("7"), 7},
+        {"zero", 0, 1},
+        {"beyond a hundred", 500, 100},
+        {"no whole number", QStringLiteral("muitos"), AgentRunner::defaultDailyLimit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setValue(Product::runLimitPreference(), c.kept);
+        open();
+        EXPECT_EQ(find<QSpinBox>(view.get(), QStringLiteral("agentsDailyLimit"))->value(), c.shown);
+        EXPECT_EQ(preferences.value(Product::runLimitPreference()), c.kept); // showing is no writing
+    }
 }
 
 TEST_F(AgentsViewTest, ConfigureOpensTheChatAndTheBriefingButtonIsOnlyInTheOffice)

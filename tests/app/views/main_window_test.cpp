@@ -9,6 +9,11 @@
 #include "architect/views/architect_screens.h"
 #include "app/views/main_window.h"
 #include "calendar/services/bridge.h"
+#include "office/views/animation_clock.h"
+#include "office/views/furniture_sprite.h"
+#include "office/views/living_office.h"
+#include "office/views/room_view.h"
+#include "platform/memory_preferences.h"
 #include "world/campus.h"
 #include "world/store.h"
 
@@ -36,6 +41,7 @@ struct Shell : ::testing::Test {
     std::unique_ptr<Store> store;
     std::unique_ptr<AgentRunner> runner;
     std::unique_ptr<CalendarBridge> calendar;
+    MemoryPreferences preferences;
     std::unique_ptr<MainWindow> window;
 
     void start(const QString &folder)
@@ -43,7 +49,8 @@ struct Shell : ::testing::Test {
         store = std::make_unique<Store>(Store::Options{folder, &clock});
         runner = std::make_unique<AgentRunner>();
         calendar = std::make_unique<CalendarBridge>();
-        window = std::make_unique<MainWindow>(Services{*store, store->clock(), *runner, *calendar});
+        window = std::make_unique<MainWindow>(
+            Services{*store, store->clock(), *runner, *calendar, nullptr, nullptr, nullptr, nullptr, nullptr, &preferences});
         window->show();
         drive::settle();
     }
@@ -210,6 +217,28 @@ TEST_F(Shell, TheModeToggleSwitchesTheMainAreaAndTheStatusLine)
     EXPECT_EQ(toggle->text(), QStringLiteral("Visão geral"));
     EXPECT_TRUE(find(QStringLiteral("commandCentre")));
     EXPECT_EQ(status(), QStringLiteral("Tarefa guardada."));
+}
+
+TEST_F(Shell, TheOfficeAndTheWorkshopStandStillWhenTheDesktopAsksForLessMotion)
+{
+    for (const bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduced" : "allowed");
+        preferences.reduceMotion = reduce;
+        startOnboarded();
+        drive::click(button(QStringLiteral("modeToggle")));
+        ASSERT_TRUE(content()->office());
+        EXPECT_EQ(content()->office()->room()->clock()->reduceMotion(), reduce);
+
+        drive::click(button(QStringLiteral("buildButton")));
+        QDialog *workshop = sheet(QStringLiteral("architectEditorSheet"));
+        ASSERT_TRUE(workshop);
+        EXPECT_EQ(need<RoomView>(workshop, QStringLiteral("isometricView"))->clock()->reduceMotion(), reduce);
+        const QList<FurnitureSprite *> pieces = workshop->findChildren<FurnitureSprite *>();
+        ASSERT_FALSE(pieces.isEmpty());
+        for (FurnitureSprite *piece : pieces)
+            EXPECT_EQ(piece->clock()->reduceMotion(), reduce);
+        TearDown();
+    }
 }
 
 TEST_F(Shell, SearchOpensAFreshCommandCentreAtSearchEveryTime)

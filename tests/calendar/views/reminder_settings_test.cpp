@@ -9,12 +9,12 @@
 #include "calendar/services/reminders.h"
 #include "calendar/views/reminder_settings.h"
 #include "platform/memory_notification_centre.h"
+#include "platform/memory_preferences.h"
 #include "world/store.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -27,7 +27,8 @@ struct ReminderPanel : ::testing::Test {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 8)};
     MemoryNotificationCentre centre;
-    TaskReminders reminders{centre, clock};
+    MemoryPreferences preferences;
+    TaskReminders reminders{centre, preferences, clock};
     std::unique_ptr<Store> store;
     AgentRunner runner;
     CalendarBridge calendar;
@@ -36,7 +37,6 @@ struct ReminderPanel : ::testing::Test {
 
     void SetUp() override
     {
-        QSettings().remove(TaskReminders::preference());
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock, &reminders});
         due.due = Days::local(2026, 4, 22, 15);
         store->updateWorkspace([&](WorkspaceData &d) { d.tasks << due; });
@@ -48,7 +48,6 @@ struct ReminderPanel : ::testing::Test {
     {
         panel.reset();
         drive::settle();
-        QSettings().remove(TaskReminders::preference());
     }
     void open()
     {
@@ -159,10 +158,10 @@ TEST_F(ReminderPanel, GrantRefreshAndDisable)
     EXPECT_EQ(status(), QStringLiteral("Lembretes removidos."));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Autorizar lembretes")});
     EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")});
-    EXPECT_FALSE(QSettings().value(TaskReminders::preference()).toBool());
+    EXPECT_EQ(preferences.value(TaskReminders::preference()), false);
 
     // Reopened: no status line, the switch as left.
-    QSettings().setValue(TaskReminders::preference(), true);
+    preferences.setValue(TaskReminders::preference(), QStringLiteral("true")); // as a settings file gives it back
     open();
     EXPECT_EQ(status(), QString());
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Desativar lembretes"), QStringLiteral("Atualizar lembretes")}));

@@ -5,6 +5,7 @@
 #include "office/views/avatar_view.h"
 #include "office/views/furniture_sprite.h"
 #include "office/views/room_view.h"
+#include "platform/memory_preferences.h"
 #include "world/world.h"
 
 #include <QAccessible>
@@ -162,14 +163,28 @@ TEST(RoomView, TheClockRunsOnlyWhileSomethingMoves)
     EXPECT_FALSE(shared.running()); // a destroyed drawing stops counting
 }
 
-TEST(RoomView, ReducedMotionComesFromTheEnvironment)
+TEST(RoomView, DrawingsFollowWhatTheDesktopSaysAboutMotion)
 {
-    qputenv("OMBREL_REDUCE_MOTION", "1");
-    EXPECT_TRUE(AnimationClock::desktopReducesMotion());
-    EXPECT_TRUE(AnimationClock().reduceMotion());
-    qputenv("OMBREL_REDUCE_MOTION", "0");
-    EXPECT_FALSE(AnimationClock::desktopReducesMotion());
-    qunsetenv("OMBREL_REDUCE_MOTION");
+    // A room and a plant on the clocks they made for themselves.
+    QWidget screen;
+    auto *room = new RoomView(&screen);
+    auto *plant = new FurnitureSprite(RoomObject(Furnishing::plant, 0, 0), 21, &screen);
+    EXPECT_TRUE(plant->clock()->running());
+
+    MemoryPreferences desktop;
+    desktop.reduceMotion = true;
+    AnimationClock::followDesktop(&screen, &desktop);
+    EXPECT_TRUE(room->clock()->reduceMotion());
+    EXPECT_TRUE(plant->clock()->reduceMotion());
+    EXPECT_FALSE(plant->clock()->running());
+
+    AnimationClock::followDesktop(&screen, nullptr); // no word from the desktop: as they were
+    EXPECT_TRUE(plant->clock()->reduceMotion());
+
+    desktop.reduceMotion = false;
+    AnimationClock::followDesktop(&screen, &desktop);
+    EXPECT_FALSE(room->clock()->reduceMotion());
+    EXPECT_TRUE(plant->clock()->running());
 }
 
 TEST(RoomView, PicturesOfAPlantAreStillWithReducedMotion)

@@ -8,7 +8,7 @@
 // A job is known by the CancelToken start() hands out. Whatever the job
 // still has in flight once it was cancelled (by cancel(), by a newer job or
 // by the end of its screen) finds its token cancelled and says nothing.
-#include "platform/http.h"
+#include "core/cancel_token.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "connections/services/connector_job.h"
+#include "jobs/connector_job.h"
 #include "core/error.h"
 
 ConnectorJob::ConnectorJob(QObject *parent) : QObject(parent) {}
