@@ -2,7 +2,6 @@
 
 #include <poppler-qt6.h>
 
-#include <QRectF>
 #include <mutex>
 
 namespace {
@@ -13,6 +12,34 @@ void silencePoppler()
 {
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(quiet, QVariant()); });
+}
+// A page's words as Poppler's reader orders them for reading (pdftotext's
+// default order): column after column, block after block, line after line,
+// each line ended by a line feed and its words parted by one space where
+// the page leaves one. No layout padding: laying the page out as it looks
+// interleaves the lines of neighbouring columns and fills the page's cap
+// with spaces. A hyphen that ends a line before another joins the word
+// over the break, as pdftotext does.
+// The words of the whole page as it is shown, whatever its turn: Poppler
+// turns the page by its /Rotate before reading, and leaves out text that
+// lies off the page.
+QString readingOrder(const Poppler::Page &page)
+{
+    const std::vector<std::unique_ptr<Poppler::TextBox>> words = page.textList();
+    QString out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Poppler::TextBox &word = *words[i];
+        out += word.text();
+        if (word.nextWord()) {
+            if (word.hasSpaceAfter())
+                out += u' ';
+        } else if (i + 1 < words.size() && out.endsWith(u'-')) {
+            out.chop(1);
+        } else {
+            out += u'\n';
+        }
+    }
+    return out;
 }
 } // namespace
 
@@ -46,12 +73,7 @@ Reading read(const QByteArray &bytes, int maxPages, const Progress &progress)
             out.pages.append(std::nullopt);
             continue;
         }
-        // The whole page as it is shown, whatever its turn: an empty
-        // rectangle would clip to the crop box as stored, unturned and from
-        // its own origin, and drop the text of a turned page or of a box
-        // that does not start at 0,0. Poppler already leaves out text that
-        // lies off the page.
-        out.pages.append(page->text(QRectF(QPointF(0, 0), page->pageSizeF())));
+        out.pages.append(readingOrder(*page));
     }
     if (progress)
         progress(total, total);

@@ -161,6 +161,28 @@ TEST(Extraction, TurnedPagesGiveAllTheirText)
     }
 }
 
+// A page of two columns reads column after column, line by line, with one
+// space between words and none to lay the page out; a word hyphenated at
+// the end of a line reads whole.
+TEST(Extraction, ReadsAPageOfTwoColumnsInReadingOrder)
+{
+    QByteArray stream;
+    const auto line = [&](int x, int y, const char *text) {
+        stream += "BT /F1 11 Tf " + QByteArray::number(x) + ' ' + QByteArray::number(y) + " Td (" + text + ") Tj ET\n";
+    };
+    const char *left[] = {"A oficina abriu em", "marco com tres pessoas", "e uma carrinha empres-", "tada pelo vizinho."};
+    const char *right[] = {"O fluxo de caixa ficou", "positivo a partir de", "maio, depois da primeira", "encomenda grande."};
+    for (int i = 0; i < 4; ++i) {
+        line(72, 700 - 14 * i, left[i]);
+        line(320, 700 - 14 * i, right[i]);
+    }
+    const PdfText::Reading reading = PdfText::readApart(makePdfOfStreams({stream}), Extraction::maxPages);
+    ASSERT_EQ(reading.pages.size(), 1);
+    EXPECT_EQ(reading.pages[0].value_or(QString()),
+              QStringLiteral("A oficina abriu em\nmarco com tres pessoas\ne uma carrinha emprestada pelo vizinho.\n"
+                             "O fluxo de caixa ficou\npositivo a partir de\nmaio, depois da primeira\nencomenda grande.\n"));
+}
+
 TEST(Extraction, KeepsTheFirstTwentyThousandCharactersAsExtracted)
 {
     // "é" written as e + combining accent is one character of two code units.
