@@ -19,7 +19,11 @@ import sys
 MAX_PAGES = 30
 
 # file name -> why the program's reading differs from pdftotext's.
-KEPT = {}
+KEPT = {
+    "reportlab-crop-box.pdf":
+        "the program reads a page as it is shown, inside its crop box; pdftotext reads the whole media box, "
+        "printer's notes outside the crop box included",
+}
 
 
 def reference(path):

@@ -183,6 +183,26 @@ TEST(Extraction, ReadsAPageOfTwoColumnsInReadingOrder)
                              "O fluxo de caixa ficou\npositivo a partir de\nmaio, depois da primeira\nencomenda grande.\n"));
 }
 
+// Only a word cut at the end of a line and going on in small letters right
+// below reads whole; any other hyphen keeps its place and its line break.
+TEST(Extraction, KeepsEveryHyphenButAWordsCut)
+{
+    QByteArray stream;
+    int y = 700;
+    for (const char *text : {"Resumo da fatu-", "ra de marco", "Linha 50 -0-", "51 Total", "Comboio Lisboa-", "Porto diario",
+                             "um dash -", "e mais", "no fim da colu-"}) {
+        stream += "BT /F1 11 Tf 72 " + QByteArray::number(y) + " Td (" + text + ") Tj ET\n";
+        y -= 14;
+    }
+    // The rest of the last word, at the top of the next column.
+    stream += "BT /F1 11 Tf 320 700 Td (na seguinte) Tj ET\n";
+    const PdfText::Reading reading = PdfText::readApart(makePdfOfStreams({stream}), Extraction::maxPages);
+    ASSERT_EQ(reading.pages.size(), 1);
+    EXPECT_EQ(reading.pages[0].value_or(QString()),
+              QStringLiteral("Resumo da fatura de marco\nLinha 50 -0-\n51 Total\nComboio Lisboa-\nPorto diario\num dash -\n"
+                             "e mais\nno fim da colu-\nna seguinte\n"));
+}
+
 TEST(Extraction, KeepsTheFirstTwentyThousandCharactersAsExtracted)
 {
     // "é" written as e + combining accent is one character of two code units.

@@ -27,6 +27,8 @@ reportlab-turned.pdf       pages turned 90 and 270 degrees by /Rotate
 reportlab-table.pdf        platypus Table with a grid and a total row
 reportlab-ligatures.pdf    DejaVu Sans with ligature characters (fi, fl),
                            combining accents and precomposed ones
+reportlab-crop-box.pdf     a page whose crop box leaves out the printer's
+                           notes above it, as proofs carry them
 """
 import math
 import os
@@ -294,6 +296,27 @@ def make_reportlab():
              "Sem ligaduras: oficina profissional, fluxo de caixa e ficha de cliente."]
     for i, line in enumerate(lines):
         c.drawString(2 * cm, A4[1] - (3 + i) * cm, line)
+    c.save()
+
+
+    # A letter-size page on a taller sheet: what lies above the crop box is
+    # the printer's, and is not shown.
+    c = canvas.Canvas(path("reportlab-crop-box.pdf"), pagesize=(612, 1008), invariant=1)
+    c.setCropBox((0, 0, 612, 792))
+    c.setFont("Helvetica", 9)
+    c.drawString(2 * cm, 950, "Prova 3 · 12-12-2025 · retirar antes de imprimir")
+    text = c.beginText(2 * cm, 740)
+    text.setFont("Helvetica", 11)
+    for paragraph in PARAGRAPHS[:2]:
+        line = ""
+        for word in paragraph.split():
+            if pdfmetrics.stringWidth(line + " " + word, "Helvetica", 11) > 612 - 4 * cm:
+                text.textLine(line)
+                line = word
+            else:
+                line = (line + " " + word).strip()
+        text.textLine(line)
+    c.drawText(text)
     c.save()
 
 
