@@ -246,6 +246,22 @@ def make_cairo():
 
 # --- reportlab -------------------------------------------------------------
 
+def text_block(c, x, y, width, paragraphs):
+    """Paragraphs in Helvetica 11 from x, y down, each line at most width wide."""
+    text = c.beginText(x, y)
+    text.setFont("Helvetica", 11)
+    for paragraph in paragraphs:
+        line = ""
+        for word in paragraph.split():
+            if pdfmetrics.stringWidth(line + " " + word, "Helvetica", 11) > width:
+                text.textLine(line)
+                line = word
+            else:
+                line = (line + " " + word).strip()
+        text.textLine(line)
+    c.drawText(text)
+
+
 def make_reportlab():
     pdfmetrics.registerFont(TTFont("DejaVuSans", DEJAVU + "DejaVuSans.ttf"))
     body = ParagraphStyle("corpo", fontName="Helvetica", fontSize=10, leading=13, alignment=TA_JUSTIFY,
@@ -265,17 +281,7 @@ def make_reportlab():
     width, height = landscape(A4)
     for turn, words in ((90, PARAGRAPHS[0]), (270, PARAGRAPHS[4])):
         c.setPageRotation(turn)
-        text = c.beginText(2 * cm, height - 3 * cm)
-        text.setFont("Helvetica", 11)
-        line = ""
-        for word in words.split():
-            if pdfmetrics.stringWidth(line + " " + word, "Helvetica", 11) > width - 4 * cm:
-                text.textLine(line)
-                line = word
-            else:
-                line = (line + " " + word).strip()
-        text.textLine(line)
-        c.drawText(text)
+        text_block(c, 2 * cm, height - 3 * cm, width - 4 * cm, [words])
         c.drawString(2 * cm, 2 * cm, "Página rodada %d graus" % turn)
         c.showPage()
     c.save()
@@ -298,25 +304,13 @@ def make_reportlab():
         c.drawString(2 * cm, A4[1] - (3 + i) * cm, line)
     c.save()
 
-
     # A letter-size page on a taller sheet: what lies above the crop box is
     # the printer's, and is not shown.
     c = canvas.Canvas(path("reportlab-crop-box.pdf"), pagesize=(612, 1008), invariant=1)
     c.setCropBox((0, 0, 612, 792))
     c.setFont("Helvetica", 9)
     c.drawString(2 * cm, 950, "Prova 3 · 12-12-2025 · retirar antes de imprimir")
-    text = c.beginText(2 * cm, 740)
-    text.setFont("Helvetica", 11)
-    for paragraph in PARAGRAPHS[:2]:
-        line = ""
-        for word in paragraph.split():
-            if pdfmetrics.stringWidth(line + " " + word, "Helvetica", 11) > 612 - 4 * cm:
-                text.textLine(line)
-                line = word
-            else:
-                line = (line + " " + word).strip()
-        text.textLine(line)
-    c.drawText(text)
+    text_block(c, 2 * cm, 740, 612 - 4 * cm, PARAGRAPHS[:2])
     c.save()
 
 
