@@ -70,6 +70,10 @@ def compare(reading, path):
 
 def main():
     driver, folders = sys.argv[1], sys.argv[2:]
+    missing = [folder for folder in folders if not os.path.isdir(folder)]
+    if missing:
+        print("no folder %s (is scripts/install-deps run?)" % " ".join(missing))
+        return 1
     paths = sorted(os.path.join(root, name) for folder in folders for root, _, names in os.walk(folder)
                    for name in names if name.lower().endswith(".pdf"))
     if not paths:

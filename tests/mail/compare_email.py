@@ -80,6 +80,10 @@ def program(reading):
 
 def main():
     driver, folders = sys.argv[1], sys.argv[2:]
+    missing = [folder for folder in folders if not os.path.isdir(folder)]
+    if missing:
+        print("no folder %s (is scripts/install-deps run?)" % " ".join(missing))
+        return 1
     paths = sorted(os.path.join(root, name) for folder in folders for root, _, names in os.walk(folder)
                    for name in names if name.endswith(".eml") or (name.startswith("msg_") and name.endswith(".txt")))
     if not paths:
