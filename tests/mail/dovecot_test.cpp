@@ -5,6 +5,7 @@
 #include "mail/services/imap_reader.h"
 
 #include <QElapsedTimer>
+#include <future>
 
 namespace {
 
@@ -124,14 +125,18 @@ TEST_F(AgainstDovecot, ACancelFromAnotherThreadEndsTheReadWithoutAnError)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.afterMs);
         IMAPReader reader(std::make_unique<QtImapSocket>(r.options), 20000);
-        IMAPReader::Result result;
         QElapsedTimer t;
         t.start();
-        // A thread of Qt's, as the program's workers are: the socket's waits need one.
-        const std::unique_ptr<QThread> worker(QThread::create([&] { result = reader.fetch(ana); }));
+        // A thread of Qt's, as the program's workers are: the socket's waits
+        // need one. The result comes back through a promise, a hand-over
+        // ThreadSanitizer sees.
+        std::promise<IMAPReader::Result> read;
+        std::future<IMAPReader::Result> done = read.get_future();
+        const std::unique_ptr<QThread> worker(QThread::create([&] { read.set_value(reader.fetch(ana)); }));
         worker->start();
         QThread::msleep(r.afterMs);
         reader.cancel();
+        const IMAPReader::Result result = done.get();
         worker->wait();
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         EXPECT_TRUE(result.cancelled || result.headers.size() == 20);
