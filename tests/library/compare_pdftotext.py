@@ -11,10 +11,12 @@ their order; and the program's lines carry no layout padding (no space at
 either end of a line, never two in a row). A file whose difference is kept
 on purpose is listed in KEPT with the reason.
 """
-import json
 import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_readings import program_readings  # noqa: E402
 
 MAX_PAGES = 30
 
@@ -69,20 +71,9 @@ def compare(reading, path):
 
 
 def main():
-    driver, folders = sys.argv[1], sys.argv[2:]
-    missing = [folder for folder in folders if not os.path.isdir(folder)]
-    if missing:
-        print("no folder %s (is scripts/install-deps run?)" % " ".join(missing))
-        return 1
-    paths = sorted(os.path.join(root, name) for folder in folders for root, _, names in os.walk(folder)
-                   for name in names if name.lower().endswith(".pdf"))
-    if not paths:
-        print("no PDF found under %s" % " ".join(folders))
-        return 1
-    out = subprocess.run([driver, "pdf"] + paths, check=True, stdout=subprocess.PIPE).stdout.decode("utf-8")
-    readings = [json.loads(line) for line in out.splitlines()]
+    readings = program_readings(sys.argv[1], "pdf", sys.argv[2:], lambda name: name.lower().endswith(".pdf"))
     failed = 0
-    for path, reading in zip(paths, readings):
+    for path, reading in readings:
         name = os.path.basename(path)
         problems = compare(reading, path)
         if problems and name in KEPT:
@@ -93,7 +84,7 @@ def main():
         elif name in KEPT:
             failed += 1
             print("AGREES  %s, yet is listed as differing: drop it from KEPT" % name)
-    print("%d files compared with pdftotext, %d differ" % (len(paths), failed))
+    print("%d files compared with pdftotext, %d differ" % (len(readings), failed))
     return 1 if failed else 0
 
 

@@ -20,10 +20,11 @@ reason.
 import email
 import email.policy
 import email.utils
-import json
 import os
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_readings import program_readings  # noqa: E402
 
 # (file name, field) -> why the program reads that field otherwise.
 KEPT = {
@@ -79,20 +80,10 @@ def program(reading):
 
 
 def main():
-    driver, folders = sys.argv[1], sys.argv[2:]
-    missing = [folder for folder in folders if not os.path.isdir(folder)]
-    if missing:
-        print("no folder %s (is scripts/install-deps run?)" % " ".join(missing))
-        return 1
-    paths = sorted(os.path.join(root, name) for folder in folders for root, _, names in os.walk(folder)
-                   for name in names if name.endswith(".eml") or (name.startswith("msg_") and name.endswith(".txt")))
-    if not paths:
-        print("no message found under %s" % " ".join(folders))
-        return 1
-    out = subprocess.run([driver, "mail"] + paths, check=True, stdout=subprocess.PIPE).stdout.decode("utf-8")
-    readings = [json.loads(line) for line in out.splitlines()]
+    readings = program_readings(sys.argv[1], "mail", sys.argv[2:],
+                                lambda name: name.endswith(".eml") or (name.startswith("msg_") and name.endswith(".txt")))
     failed = kept = 0
-    for path, reading in zip(paths, readings):
+    for path, reading in readings:
         name = os.path.basename(path)
         if "error" in reading:
             failed += 1
@@ -112,7 +103,7 @@ def main():
                 failed += 1
                 print("DIFFERS %s %s:\n  program %r (shown %r)\n  python  %r"
                       % (name, field, mine[field], reading[field], theirs[field]))
-    print("%d messages compared with Python's email package, %d differences kept, %d differ" % (len(paths), kept, failed))
+    print("%d messages compared with Python's email package, %d differences kept, %d differ" % (len(readings), kept, failed))
     return 1 if failed else 0
 
 
