@@ -78,21 +78,26 @@ QByteArray quotedPrintable(const QString &text)
     return out;
 }
 
-std::optional<QString> decodeWord(const QString &charset, const QString &encoding, const QString &text)
+// The bytes an encoded word carries, before its charset is read: none
+// when its Base64 is not strict.
+std::optional<QByteArray> wordBytes(const QString &encoding, const QString &text)
 {
-    const std::optional<QByteArray> bytes = encoding == u"b" ? base64(text) : std::optional(quotedPrintable(text));
-    if (!bytes)
-        return std::nullopt;
-    // Any charset the platform's converters know (with ICU: windows-125x,
-    // KOI8-R, ISO-2022-JP, Shift_JIS, GB2312, ...), each word on its own; a
-    // language after "*" (RFC 2231) is no part of the name. A charset they
-    // do not know is read as UTF-8. Bytes that are not text in the charset
-    // leave the word as it came.
-    const QString name = charset.section(u'*', 0, 0);
+    return encoding == u"b" ? base64(text) : std::optional(quotedPrintable(text));
+}
+
+// A charset's name without the language that may follow it after "*"
+// (RFC 2231: "utf-8*sl" is UTF-8 written in Slovenian), in lower case.
+QString charsetName(const QString &charset) { return charset.section(u'*', 0, 0).toLower(); }
+
+// Any charset the platform's converters know (with ICU: windows-125x,
+// KOI8-R, ISO-2022-JP, Shift_JIS, GB2312, ...); one they do not know is
+// read as UTF-8. Bytes that are not text in the charset give none.
+std::optional<QString> decodeBytes(const QString &name, const QByteArray &bytes)
+{
     QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString out = decoder(*bytes);
+    const QString out = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
     return out;
@@ -113,32 +118,61 @@ QString decodeWords(const QString &text)
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
     struct Match {
         qsizetype start, end;
+        QString charset;                 // its name, language dropped
+        std::optional<QByteArray> bytes; // none: its encoding does not decode
         std::optional<QString> decoded;
     };
     QList<Match> matches;
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        matches.append({m.capturedStart(), m.capturedEnd(),
-                        decodeWord(m.captured(1).toLower(), m.captured(2).toLower(), m.captured(3))});
+        matches.append({m.capturedStart(), m.capturedEnd(), charsetName(m.captured(1)),
+                        wordBytes(m.captured(2).toLower(), m.captured(3)), std::nullopt});
     }
     if (matches.isEmpty())
         return text;
+    const auto between = [&](qsizetype i) {
+        const qsizetype from = i > 0 ? matches[i - 1].end : 0;
+        return QStringView(text).mid(from, matches[i].start - from);
+    };
+    // Senders cut a long text into words wherever a line fills, often
+    // inside a character of several bytes: the bytes of neighbouring words
+    // of one charset, apart only by white space, are read as one text. A
+    // run that does not read whole is read word by word.
+    for (qsizetype first = 0; first < matches.size();) {
+        qsizetype last = first;
+        if (matches[first].bytes)
+            while (last + 1 < matches.size() && matches[last + 1].bytes
+                   && matches[last + 1].charset == matches[first].charset && !between(last + 1).isEmpty()
+                   && onlyWhiteSpace(between(last + 1)))
+                ++last;
+        QByteArray run;
+        for (qsizetype i = first; i <= last && matches[i].bytes; ++i)
+            run += *matches[i].bytes;
+        if (const std::optional<QString> whole = last > first ? decodeBytes(matches[first].charset, run) : std::nullopt) {
+            matches[first].decoded = whole;
+            for (qsizetype i = first + 1; i <= last; ++i)
+                matches[i].decoded = QString(); // read with the first
+        } else {
+            for (qsizetype i = first; i <= last; ++i)
+                if (matches[i].bytes)
+                    matches[i].decoded = decodeBytes(matches[i].charset, *matches[i].bytes);
+        }
+        first = last + 1;
+    }
     // Built from the front: each decoded word in place of its match, and
     // the white space between two decoded words dropped, since it only
     // separates the pieces of one long encoded text.
     QString out;
     out.reserve(text.size());
-    qsizetype at = 0;
     for (qsizetype i = 0; i < matches.size(); ++i) {
         const Match &m = matches[i];
-        const QStringView between = QStringView(text).mid(at, m.start - at);
-        const bool joined = i > 0 && matches[i - 1].decoded && m.decoded && !between.isEmpty() && onlyWhiteSpace(between);
+        const QStringView gap = between(i);
+        const bool joined = i > 0 && matches[i - 1].decoded && m.decoded && !gap.isEmpty() && onlyWhiteSpace(gap);
         if (!joined)
-            out += between;
+            out += gap;
         out += m.decoded ? *m.decoded : text.mid(m.start, m.end - m.start);
-        at = m.end;
     }
-    out += QStringView(text).mid(at);
+    out += QStringView(text).mid(matches.last().end);
     return out;
 }
 

@@ -10,7 +10,10 @@ namespace MailParsing {
 // or password can end the command or start another.
 QByteArray quoted(const QString &value);
 // Replaces each decodable encoded word by its text, in whatever charset the
-// platform's converters know (UTF-8 for one they do not). White space between two
+// platform's converters know (UTF-8 for one they do not; a language after
+// "*" in the charset's name, RFC 2231, is no part of it). The bytes of
+// neighbouring words of one charset are read together, since senders cut a
+// character of several bytes between two words. White space between two
 // decoded words that stand side by side is dropped, as RFC 2047 (section
 // 6.2) has it, rather than kept: senders split a long subject into several
 // words, and keeping the space would cut it where the sender's program chose.

@@ -14,6 +14,52 @@ void silencePoppler()
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(quiet, QVariant()); });
 }
+
+// Whether the line whose last word is `cut` goes on in the line that
+// starts with `next`: a word cut by a hyphen after a letter, the rest in
+// small letters at the start of the line right below. pdftotext joins any
+// line ending in a hyphen to the next within the run of blocks it reads as
+// one; Poppler's word list does not say where that run ends, so the place
+// of the next line decides, and only a word's cut is undone. A dash, a
+// form's "-0-", a name such as "Lisboa-Porto" broken before a capital, or a
+// column or caption that starts elsewhere keeps its hyphen and line break.
+bool goesOn(const Poppler::TextBox &cut, const Poppler::TextBox &next)
+{
+    const QString a = cut.text(), b = next.text();
+    if (a.size() < 2 || !a.endsWith(u'-') || !a.at(a.size() - 2).isLetter() || b.isEmpty() || !b.at(0).isLower())
+        return false;
+    const QRectF c = cut.boundingBox(), n = next.boundingBox();
+    return n.top() > c.top() && n.top() - c.bottom() < c.height() && n.left() < c.right();
+}
+
+// A page's words as Poppler's reader orders them for reading (pdftotext's
+// default order): column after column, block after block, line after line,
+// each line ended by a line feed and its words parted by one space where
+// the page leaves one. No layout padding: laying the page out as it looks
+// interleaves the lines of neighbouring columns and fills the page's cap
+// with spaces. A word hyphenated at the end of a line reads whole.
+// The words of the whole page as it is shown, whatever its turn: Poppler
+// turns the page by its /Rotate before reading, and leaves out text that
+// lies off the page (its crop box).
+QString readingOrder(const Poppler::Page &page)
+{
+    const std::vector<std::unique_ptr<Poppler::TextBox>> words = page.textList();
+    QString out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Poppler::TextBox &word = *words[i];
+        out += word.text();
+        if (word.nextWord()) {
+            if (word.hasSpaceAfter())
+                out += u' ';
+        } else if (i + 1 < words.size() && goesOn(word, *words[i + 1])) {
+            out.chop(1);
+        } else {
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 namespace PdfText {
@@ -46,12 +92,7 @@ Reading read(const QByteArray &bytes, int maxPages, const Progress &progress)
             out.pages.append(std::nullopt);
             continue;
         }
-        // The whole page as it is shown, whatever its turn: an empty
-        // rectangle would clip to the crop box as stored, unturned and from
-        // its own origin, and drop the text of a turned page or of a box
-        // that does not start at 0,0. Poppler already leaves out text that
-        // lies off the page.
-        out.pages.append(page->text(QRectF(QPointF(0, 0), page->pageSizeF())));
+        out.pages.append(readingOrder(*page));
     }
     if (progress)
         progress(total, total);

@@ -47,9 +47,13 @@ QtImapSocket::~QtImapSocket() = default;
 void QtImapSocket::close()
 {
     m_closed = true;
-    // On the thread that made it, the socket goes at once: it must not be
+    // A close from another thread (a cancel) touches nothing but the flag:
+    // the worker sees it within a slice and aborts the socket itself. On
+    // the thread that made it, the socket goes at once: it must not be
     // destroyed later from another thread.
-    if (m_socket && QThread::currentThread() == m_thread) {
+    if (QThread::currentThread() != m_thread.load())
+        return;
+    if (m_socket) {
         m_socket->abort();
         m_socket.reset();
     }
@@ -87,7 +91,7 @@ bool QtImapSocket::open(const QString &host, QDeadlineTimer deadline)
     m_deadline = deadline;
     if (stopped())
         return false;
-    m_thread = QThread::currentThread();
+    m_thread.store(QThread::currentThread());
     m_socket = std::make_unique<QSslSocket>();
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     if (!m_options.extraAuthorities.isEmpty())

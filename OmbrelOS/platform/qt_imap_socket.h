@@ -42,7 +42,9 @@ private:
 
     Options m_options;
     QDeadlineTimer m_deadline;
-    std::unique_ptr<QSslSocket> m_socket; // made, used and dropped on the worker thread
-    QThread *m_thread = nullptr;
+    // Made, used and dropped on the worker thread only, which open() sets:
+    // close() from any other thread reads only the two atomics.
+    std::unique_ptr<QSslSocket> m_socket;
+    std::atomic<QThread *> m_thread{nullptr};
     std::atomic<bool> m_closed{false};
 };

@@ -28,6 +28,22 @@ QString refusalOf(const WorkAttachment &a)
     return std::holds_alternative<QString>(r) ? std::get<QString>(r) : QString();
 }
 
+// One page of lines of Helvetica, each at its place (from the page's
+// bottom left), as the helper reads it.
+struct Placed {
+    int x, y;
+    const char *text;
+};
+
+QString readPlaced(const QList<Placed> &lines)
+{
+    QByteArray stream;
+    for (const Placed &l : lines)
+        stream += "BT /F1 11 Tf " + QByteArray::number(l.x) + ' ' + QByteArray::number(l.y) + " Td (" + l.text + ") Tj ET\n";
+    const PdfText::Reading reading = PdfText::readApart(makePdfOfStreams({stream}), Extraction::maxPages);
+    return reading.pages.size() == 1 ? reading.pages[0].value_or(QString()) : QStringLiteral("(no single page)");
+}
+
 QString textOf(const WorkAttachment &a, const WorkspaceData &space = {})
 {
     const auto r = extract(a, space);
@@ -159,6 +175,35 @@ TEST(Extraction, TurnedPagesGiveAllTheirText)
             for (const QString &line : page)
                 EXPECT_TRUE(text.contains(line)) << line.toStdString();
     }
+}
+
+// A page of two columns reads column after column, line by line, with one
+// space between words and none to lay the page out; a word hyphenated at
+// the end of a line reads whole.
+TEST(Extraction, ReadsAPageOfTwoColumnsInReadingOrder)
+{
+    QList<Placed> lines;
+    const char *left[] = {"A oficina abriu em", "marco com tres pessoas", "e uma carrinha empres-", "tada pelo vizinho."};
+    const char *right[] = {"O fluxo de caixa ficou", "positivo a partir de", "maio, depois da primeira", "encomenda grande."};
+    for (int i = 0; i < 4; ++i)
+        lines << Placed{72, 700 - 14 * i, left[i]} << Placed{320, 700 - 14 * i, right[i]};
+    EXPECT_EQ(readPlaced(lines),
+              QStringLiteral("A oficina abriu em\nmarco com tres pessoas\ne uma carrinha emprestada pelo vizinho.\n"
+                             "O fluxo de caixa ficou\npositivo a partir de\nmaio, depois da primeira\nencomenda grande.\n"));
+}
+
+// Only a word cut at the end of a line and going on in small letters right
+// below reads whole; any other hyphen keeps its place and its line break.
+TEST(Extraction, KeepsEveryHyphenButAWordsCut)
+{
+    QList<Placed> lines;
+    int y = 700;
+    for (const char *text : {"Resumo da fatu-", "ra de marco", "Linha 50 -0-", "51 Total", "Comboio Lisboa-", "Porto diario",
+                             "um dash -", "e mais", "no fim da colu-"})
+        lines << Placed{72, y -= 14, text};
+    lines << Placed{320, 686, "na seguinte"}; // the rest of the last word, atop the next column
+    EXPECT_EQ(readPlaced(lines), QStringLiteral("Resumo da fatura de marco\nLinha 50 -0-\n51 Total\nComboio Lisboa-\nPorto diario\n"
+                                                "um dash -\ne mais\nno fim da colu-\nna seguinte\n"));
 }
 
 TEST(Extraction, KeepsTheFirstTwentyThousandCharactersAsExtracted)

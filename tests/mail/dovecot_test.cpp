@@ -5,6 +5,7 @@
 #include "mail/services/imap_reader.h"
 
 #include <QElapsedTimer>
+#include <future>
 
 namespace {
 
@@ -105,4 +106,40 @@ TEST_F(AgainstDovecot, AServerThatStallsEndsAtTheTimeLimit)
     EXPECT_EQ(fetch({QStringLiteral("imap.ombrel.test"), QStringLiteral("a"), QStringLiteral("b")}, options, 400).error, tlsMessage);
     EXPECT_GE(t.elapsed(), 350);
     EXPECT_LT(t.elapsed(), 3000);
+}
+
+// As the program does it: the read on a worker, the cancel from another
+// thread (the screen's), at any moment of the exchange: connecting to a
+// server that never answers, or anywhere in a real read.
+TEST_F(AgainstDovecot, ACancelFromAnotherThreadEndsTheReadWithoutAnError)
+{
+    const MailAccount ana(QStringLiteral("imap.ombrel.test"), QStringLiteral("ana@ombrel.test"), QStringLiteral("se\"gr\\edo"));
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    QtImapSocket::Options stalled = server->options();
+    stalled.port = mute.serverPort();
+    const struct {
+        QtImapSocket::Options options;
+        int afterMs;
+    } rows[] = {{stalled, 150}, {server->options(), 0}, {server->options(), 3}, {server->options(), 15}, {server->options(), 40}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.afterMs);
+        IMAPReader reader(std::make_unique<QtImapSocket>(r.options), 20000);
+        QElapsedTimer t;
+        t.start();
+        // A thread of Qt's, as the program's workers are: the socket's waits
+        // need one. The result comes back through a promise, a hand-over
+        // ThreadSanitizer sees.
+        std::promise<IMAPReader::Result> read;
+        std::future<IMAPReader::Result> done = read.get_future();
+        const std::unique_ptr<QThread> worker(QThread::create([&] { read.set_value(reader.fetch(ana)); }));
+        worker->start();
+        QThread::msleep(r.afterMs);
+        reader.cancel();
+        const IMAPReader::Result result = done.get();
+        worker->wait();
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_TRUE(result.cancelled || result.headers.size() == 20);
+        EXPECT_LT(t.elapsed(), 5000);
+    }
 }

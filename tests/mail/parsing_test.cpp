@@ -51,6 +51,16 @@ TEST(MailParsing, DecodesEncodedWords)
         // A long subject split into encoded words reads as one text...
         {"=?UTF-8?Q?Fatura_de_?= =?UTF-8?Q?dezembro?=", "Fatura de dezembro"},
         {"=?UTF-8?B?T2zDoQ==?=\r\n\t =?UTF-8?Q?_mundo?=", "Olá mundo"},
+        // A character cut between two words, as mailers cut it, is read
+        // whole: the bytes of neighbouring words of one charset go together,
+        // whatever the words' encodings or languages.
+        {"=?utf-8*sl?Q?Doma=C4=8De?= =?utf-8*sl?Q?_omre=C5?= =?UTF-8*SL?Q?=BEje?=", "Domače omrežje"},
+        {"=?UTF-8?B?T2zD?=\r\n =?UTF-8?B?oQ==?=", "Olá"},
+        {"=?utf-8?B?T2zD?= =?utf-8?Q?=A1?=", "Olá"},
+        // Bytes of two charsets are not read together; a run that does not
+        // read whole is read word by word.
+        {"=?utf-8?Q?=C3?= =?iso-8859-1?Q?=A1?=", "=?utf-8?Q?=C3?= ¡"},
+        {"=?utf-8?Q?caf=C3=A9?= =?utf-8?Q?=FF?=", "café =?utf-8?Q?=FF?="},
         // ...but white space next to plain text, or to a word left encoded, stays.
         {"=?UTF-8?Q?a?= b =?UTF-8?Q?c?=", "a b c"},
         {"=?UTF-8?Q?a?= =?x?B?*?=", "a =?x?B?*?="},

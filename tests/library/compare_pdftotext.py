@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Compares the program's reading of PDFs with pdftotext's (poppler-utils).
+
+    compare_pdftotext.py READING_DRIVER FOLDER...
+
+Every PDF under the folders is read by the program (the driver prints its
+pages, read by the helper as "Extrair para conhecimento" reads them) and by
+`pdftotext` in its default reading order. For each file the two must agree on
+the pages read (at most the first 30) and, on each page, on the words and
+their order; and the program's lines carry no layout padding (no space at
+either end of a line, never two in a row). A file whose difference is kept
+on purpose is listed in KEPT with the reason.
+"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_readings import program_readings  # noqa: E402
+
+MAX_PAGES = 30
+
+# file name -> why the program's reading differs from pdftotext's.
+KEPT = {
+    "reportlab-crop-box.pdf":
+        "the program reads a page as it is shown, inside its crop box; pdftotext reads the whole media box, "
+        "printer's notes outside the crop box included",
+}
+
+
+def reference(path):
+    """pdftotext's pages, or None when it reads no page (a locked file)."""
+    run = subprocess.run(["pdftotext", "-q", "-enc", "UTF-8", "-l", str(MAX_PAGES), path, "-"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if run.returncode != 0:
+        return None
+    # Each page ends with a form feed.
+    return run.stdout.decode("utf-8").split("\f")[:-1]
+
+
+def padding(page):
+    for n, line in enumerate(page.split("\n"), 1):
+        if line != line.strip(" ") or "  " in line:
+            return "line %d is padded: %r" % (n, line)
+    return None
+
+
+def first_difference(mine, theirs):
+    at = next((i for i, (a, b) in enumerate(zip(mine, theirs)) if a != b), min(len(mine), len(theirs)))
+    return "word %d: program %r, pdftotext %r" % (at + 1, mine[at:at + 6], theirs[at:at + 6])
+
+
+def compare(reading, path):
+    theirs = reference(path)
+    if reading["failed"]:
+        return ["the program's reading failed"]
+    mine = reading["pages"]
+    if theirs is None:
+        return [] if not any(mine) else ["pdftotext reads no page; the program reads %d" % len(mine)]
+    if len(mine) != len(theirs):
+        return ["%d pages read; pdftotext reads %d" % (len(mine), len(theirs))]
+    problems = []
+    for n, (page, ref) in enumerate(zip(mine, theirs), 1):
+        page = page or ""
+        if page.split() != ref.split():
+            problems.append("page %d, %s" % (n, first_difference(page.split(), ref.split())))
+        why = padding(page)
+        if why:
+            problems.append("page %d, %s" % (n, why))
+    return problems
+
+
+def main():
+    readings = program_readings(sys.argv[1], "pdf", sys.argv[2:], lambda name: name.lower().endswith(".pdf"))
+    failed = 0
+    for path, reading in readings:
+        name = os.path.basename(path)
+        problems = compare(reading, path)
+        if problems and name in KEPT:
+            print("kept    %s: %s" % (name, KEPT[name]))
+        elif problems:
+            failed += 1
+            print("DIFFERS %s:\n  %s" % (name, "\n  ".join(problems)))
+        elif name in KEPT:
+            failed += 1
+            print("AGREES  %s, yet is listed as differing: drop it from KEPT" % name)
+    print("%d files compared with pdftotext, %d differ" % (len(readings), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
