@@ -186,6 +186,15 @@ QString ArchitectEditor::statusSymbol() const
     return QStringLiteral("cursorarrow");
 }
 
+QString ArchitectEditor::statusWords() const
+{
+    if (placing)
+        return QStringLiteral("A colocar objetos");
+    if (moving)
+        return QStringLiteral("A mover o objeto");
+    return QStringLiteral("A selecionar");
+}
+
 // ---- Clicks on the plan ---------------------------------------------------
 
 void ArchitectEditor::wallEdit(qint64 x, qint64 y)
