@@ -6,12 +6,17 @@
 //  - opening "Tarefas" with 2 000 tasks, and leaving it again;
 //  - switching the task board to the grid ("Grelha") and back;
 //  - switching an agenda of 5 000 events from "Dia" to "Mês" and back.
-// Each step runs twice in the same program: once on a display with no
-// accessibility bus, once with one (a private D-Bus session, at-spi2-core's
-// bus launcher started by it, Qt's bridge forced on as a screen reader
-// would turn it on, and a stand-in reader registered for every object,
-// focus and window event, so the bridge sends them all). Goal: with the bus, no step blocks the window more
-// than 250 ms longer than without it.
+// Each step runs three times, each run a program of its own: once on a
+// display with no accessibility bus; once with one (a private D-Bus
+// session, at-spi2-core's bus launcher started by it, Qt's bridge forced
+// on as a screen reader would turn it on, and a stand-in reader registered
+// for every object, focus and window event, so the bridge sends them all);
+// and once more with that reader also reading the whole screen before each
+// step, every object's children and name over AT-SPI, as flat review,
+// "read all" or an accessibility inspector do, so that every object of the
+// screen has been asked for once when the step comes. Goal: with the bus,
+// read or not, no step blocks the window more than 250 ms longer than
+// without it.
 //
 // The program starts what it needs itself: an Xvfb display for each run (a
 // bridge needs a real platform; the offscreen one has none) and
@@ -32,19 +37,26 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -56,6 +68,11 @@ constexpr int kRepeats = 5;
 constexpr double kGoalMs = 250;
 const Instant kNow = Days::local(2026, 3, 16, 10);
 const char *kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+
+// How a child runs: no bus; a bus with a reader that listens; a bus with a
+// reader that also reads the whole screen before each step.
+enum class Run { plain, bus, read };
+const std::vector<std::pair<Run, std::string>> kRuns = {{Run::plain, "plain"}, {Run::bus, "bus"}, {Run::read, "read"}};
 
 // The steps, in the order they run and are printed.
 const std::vector<std::pair<std::string, std::string>> kSteps = {
@@ -134,10 +151,17 @@ struct Screens {
 
     void click(const QString &name) { find<QAbstractButton>(name)->click(); }
 
+    // Runs before each step, untimed: the reader reading the screen.
+    std::function<void(const std::string &step)> beforeStep;
+
     // The time from the step until the window answers again and has painted.
-    double timed(const std::function<void()> &step)
+    double timed(const std::string &name, const std::function<void()> &step)
     {
         settle();
+        if (beforeStep) {
+            beforeStep(name);
+            settle();
+        }
         QElapsedTimer t;
         t.start();
         step();
@@ -151,12 +175,12 @@ struct Screens {
     {
         std::map<std::string, std::vector<double>> took;
         for (int r = 0; r < kRepeats; ++r) {
-            took["openTasks"].push_back(timed([&] { frame->tapSection(QStringLiteral("Tarefas")); }));
-            took["boardToGrid"].push_back(timed([&] { click(QStringLiteral("taskGridToggle")); }));
+            took["openTasks"].push_back(timed("openTasks", [&] { frame->tapSection(QStringLiteral("Tarefas")); }));
+            took["boardToGrid"].push_back(timed("boardToGrid", [&] { click(QStringLiteral("taskGridToggle")); }));
             if (find<QTableView>(QStringLiteral("taskGridTable"))->model()->rowCount() != kTasks)
                 return {};
-            took["gridToBoard"].push_back(timed([&] { click(QStringLiteral("taskGridToggle")); }));
-            took["leaveTasks"].push_back(timed([&] { frame->tapSection(QStringLiteral("Caixa de entrada")); }));
+            took["gridToBoard"].push_back(timed("gridToBoard", [&] { click(QStringLiteral("taskGridToggle")); }));
+            took["leaveTasks"].push_back(timed("leaveTasks", [&] { frame->tapSection(QStringLiteral("Caixa de entrada")); }));
         }
         frame->tapSection(QStringLiteral("Agenda"));
         settle();
@@ -172,8 +196,8 @@ struct Screens {
         for (int r = 0; r < kRepeats; ++r) {
             click(QStringLiteral("modeDia"));
             settle();
-            took["dayToMonth"].push_back(timed([&] { click(QStringLiteral("modeMês")); }));
-            took["monthToDay"].push_back(timed([&] { click(QStringLiteral("modeDia")); }));
+            took["dayToMonth"].push_back(timed("dayToMonth", [&] { click(QStringLiteral("modeMês")); }));
+            took["monthToDay"].push_back(timed("monthToDay", [&] { click(QStringLiteral("modeDia")); }));
         }
         std::map<std::string, double> out;
         for (const auto &[name, samples] : took)
@@ -182,6 +206,15 @@ struct Screens {
     }
 };
 
+// The address of the accessibility bus, from its launcher on the session bus.
+QString accessibilityBusAddress()
+{
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+}
+
 // A screen reader asks the registry for the events it follows; only then
 // does the bridge send its events over the bus. This stands in for one:
 // it follows what a reader follows (every object event, focus, windows)
@@ -189,11 +222,8 @@ struct Screens {
 // the bridge has heard of it.
 bool listenLikeAScreenReader()
 {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress")));
-    const QString address = reply.arguments().value(0).toString();
-    if (reply.type() != QDBusMessage::ReplyMessage || address.isEmpty()) {
+    const QString address = accessibilityBusAddress();
+    if (address.isEmpty()) {
         std::fprintf(stderr, "the accessibility bus has no address\n");
         return false;
     }
@@ -217,8 +247,99 @@ bool listenLikeAScreenReader()
     return true;
 }
 
-int screensChild(int argc, char **argv, bool bus)
+// A reader going through the whole screen: from the program's root it asks
+// every object for its children and its name, over AT-SPI on a connection
+// of its own, as flat review or "read all" does. It runs in a thread of its
+// own, since the program's main thread answers the calls; a number of calls
+// are under way at once, as a reader's own cache fills.
+class ScreenWalk final : public QThread {
+public:
+    ScreenWalk(QString address, QString service) : m_address(std::move(address)), m_service(std::move(service)) {}
+
+    int objects() const { return m_objects; }
+    bool failed() const { return m_failed; }
+
+protected:
+    void run() override
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("walker"));
+        if (!bus.isConnected()) {
+            m_failed = true;
+            return;
+        }
+        constexpr int inFlight = 64;
+        std::deque<QString> waiting{QStringLiteral("/org/a11y/atspi/accessible/root")};
+        QSet<QString> seen{waiting.front()};
+        while (!waiting.empty()) {
+            std::vector<std::pair<QDBusPendingCall, QDBusPendingCall>> calls;
+            while (!waiting.empty() && int(calls.size()) < inFlight) {
+                const QString path = waiting.front();
+                waiting.pop_front();
+                QDBusMessage children = QDBusMessage::createMethodCall(
+                    m_service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+                QDBusMessage name = QDBusMessage::createMethodCall(m_service, path,
+                                                                   QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                                   QStringLiteral("Get"));
+                name << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+                calls.emplace_back(bus.asyncCall(children), bus.asyncCall(name));
+            }
+            for (auto &[children, name] : calls) {
+                children.waitForFinished();
+                name.waitForFinished();
+                const QDBusMessage reply = children.reply();
+                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                    m_failed = true;
+                    continue;
+                }
+                ++m_objects;
+                const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+                list.beginArray();
+                while (!list.atEnd()) {
+                    QString service;
+                    QDBusObjectPath path;
+                    list.beginStructure();
+                    list >> service >> path;
+                    list.endStructure();
+                    if (service == m_service && !seen.contains(path.path())) {
+                        seen.insert(path.path());
+                        waiting.push_back(path.path());
+                    }
+                }
+                list.endArray();
+            }
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("walker"));
+    }
+
+private:
+    QString m_address, m_service;
+    int m_objects = 0;
+    bool m_failed = false;
+};
+
+// Reads the whole screen once: the number of objects read, 0 when the
+// reader could not read them all.
+int readTheScreen(const QString &address)
 {
+    // The program's own connection to the accessibility bus, which Qt's
+    // bridge names "a11y": the reader reads what is behind that name.
+    const QString service = QDBusConnection(QStringLiteral("a11y")).baseService();
+    if (service.isEmpty())
+        return 0;
+    ScreenWalk walk(address, service);
+    QEventLoop loop;
+    QObject::connect(&walk, &QThread::finished, &loop, &QEventLoop::quit);
+    walk.start();
+    loop.exec();
+    walk.wait();
+    if (walk.failed())
+        std::fprintf(stderr, "the reader could not read some of the %d objects it found\n", walk.objects());
+    return walk.failed() ? 0 : walk.objects();
+}
+
+int screensChild(int argc, char **argv, Run run)
+{
+    const bool bus = run != Run::plain;
     bench::PrivateFolders folders;
     QApplication app(argc, argv);
     bench::nameApplication();
@@ -242,13 +363,29 @@ int screensChild(int argc, char **argv, bool bus)
     Screens screens;
     if (QAccessible::isActive() != bus)
         return 2;
+    bool readFailed = false;
+    std::map<std::string, int> read; // objects read before each step, at most
+    if (run == Run::read) {
+        const QString address = accessibilityBusAddress();
+        screens.beforeStep = [address, &readFailed, &read](const std::string &step) {
+            const int objects = readTheScreen(address);
+            readFailed = readFailed || objects == 0;
+            read[step] = std::max(read[step], objects);
+        };
+    }
     const std::map<std::string, double> figures = screens.run();
+    if (readFailed) {
+        std::fprintf(stderr, "the reader could not read the screen\n");
+        return 3;
+    }
     if (figures.empty()) {
         std::fprintf(stderr, "the screens did not show their data\n");
         return 3;
     }
     for (const auto &[name, ms] : figures)
         std::printf("figure %s %.3f\n", name.c_str(), ms);
+    for (const auto &[name, objects] : read)
+        std::printf("read %s %d\n", name.c_str(), objects);
     return 0;
 }
 
@@ -290,8 +427,16 @@ struct Display {
     }
 };
 
-std::map<std::string, double> runChild(bool bus)
+// The figures of one run, and for the reading run how many objects the
+// reader read before each step.
+struct Figures {
+    std::map<std::string, double> ms;
+    std::map<std::string, int> read;
+};
+
+Figures runChild(Run run, const std::string &runName)
 {
+    const bool bus = run != Run::plain;
     Display display;
     if (!display.start()) {
         std::fprintf(stderr, "Xvfb did not start\n");
@@ -316,7 +461,7 @@ std::map<std::string, double> runChild(bool bus)
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
         child.setProgram(QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")));
-        child.setArguments({QStringLiteral("--"), self, QStringLiteral("--screens=bus")});
+        child.setArguments({QStringLiteral("--"), self, QStringLiteral("--screens=") + QString::fromStdString(runName)});
     } else {
         child.setProgram(self);
         child.setArguments({QStringLiteral("--screens=plain")});
@@ -325,17 +470,19 @@ std::map<std::string, double> runChild(bool bus)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
     if (!child.waitForFinished(15 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "the run %s the accessibility bus failed\n", bus ? "with" : "without");
+        std::fprintf(stderr, "the run \"%s\" failed\n", runName.c_str());
         child.kill();
         child.waitForFinished(3000);
         return {};
     }
-    std::map<std::string, double> out;
+    Figures out;
     QTextStream lines(child.readAllStandardOutput());
     for (QString line; lines.readLineInto(&line);) {
         const QStringList parts = line.split(QLatin1Char(' '));
         if (parts.size() == 3 && parts.at(0) == QLatin1String("figure"))
-            out[parts.at(1).toStdString()] = parts.at(2).toDouble();
+            out.ms[parts.at(1).toStdString()] = parts.at(2).toDouble();
+        if (parts.size() == 3 && parts.at(0) == QLatin1String("read"))
+            out.read[parts.at(1).toStdString()] = parts.at(2).toInt();
     }
     return out;
 }
@@ -352,22 +499,29 @@ int parent(int argc, char **argv)
         std::fprintf(stderr, "%s is missing (at-spi2-core; scripts/install-deps installs it)\n", kBusLauncher);
         return 1;
     }
-    const std::map<std::string, double> off = runChild(false);
-    const std::map<std::string, double> on = runChild(true);
-    std::printf("%-38s %10s %10s %8s %12s\n", "step (median of 5)", "off ms", "on ms", "on/off", "on - off ms");
+    std::map<Run, Figures> figures;
+    for (const auto &[run, name] : kRuns)
+        figures[run] = runChild(run, name);
+    const auto &off = figures[Run::plain].ms;
+    std::printf("%-38s %10s %10s %12s %10s %12s %9s\n", "step (median of 5)", "off ms", "listen ms", "listen-off",
+                "read ms", "read-off", "objects");
     bool missing = false, over = false;
     for (const auto &[name, label] : kSteps) {
-        if (!off.count(name) || !on.count(name)) {
+        const auto &on = figures[Run::bus].ms, &read = figures[Run::read].ms;
+        if (!off.count(name) || !on.count(name) || !read.count(name)) {
             std::printf("%-38s %10s\n", label.c_str(), "missing");
             missing = true;
             continue;
         }
-        const double a = off.at(name), b = on.at(name);
-        over = over || b - a > kGoalMs;
-        std::printf("%-38s %10.1f %10.1f %7.2fx %12.1f%s\n", label.c_str(), a, b, a > 0 ? b / a : 0.0, b - a,
-                    b - a > kGoalMs ? "  over" : "");
+        const double a = off.at(name), b = on.at(name), c = read.at(name);
+        const bool late = b - a > kGoalMs || c - a > kGoalMs;
+        over = over || late;
+        std::printf("%-38s %10.1f %10.1f %12.1f %10.1f %12.1f %9d%s\n", label.c_str(), a, b, b - a, c, c - a,
+                    figures[Run::read].read[name], late ? "  over" : "");
     }
-    std::printf("with the accessibility bus every step blocks the window at most %.0f ms longer than without: %s\n",
+    std::printf("objects: what the reader had read of the screen before the step\n");
+    std::printf("with the accessibility bus, read or not, every step blocks the window at most %.0f ms longer than "
+                "without: %s\n",
                 kGoalMs, missing ? "not measured" : over ? "no" : "yes");
     return missing ? 1 : 0;
 }
@@ -376,11 +530,9 @@ int parent(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--screens=bus") == 0)
-            return screensChild(argc, argv, true);
-        if (qstrcmp(argv[i], "--screens=plain") == 0)
-            return screensChild(argc, argv, false);
-    }
+    for (int i = 1; i < argc; ++i)
+        for (const auto &[run, name] : kRuns)
+            if (argv[i] == "--screens=" + name)
+                return screensChild(argc, argv, run);
     return parent(argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
@@ -62,7 +63,21 @@ public:
         setMinimumWidth(10);
     }
 
+    // An arrow: -1 towards the first segment, +1 towards the last.
+    std::function<void(int)> onArrow;
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        const int by = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : key == Qt::Key_Right || key == Qt::Key_Down ? 1 : 0;
+        if (by != 0 && onArrow && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            onArrow(by);
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QStyleOptionButton option;
@@ -199,18 +214,49 @@ Segmented::Segmented(const QString &label, const QString &objectName, const QLis
                       .arg(accent.name(), color(Color::onAccent).name()));
     m_group->setExclusive(true);
     for (const Segment &s : segments) {
-        QPushButton *b = new SegmentButton(s.text, s.objectName, this);
+        auto *b = new SegmentButton(s.text, s.objectName, this);
         // Told apart from what it chooses ("Quadro", the view, and the
         // board itself) by what the row stands for.
         b->setAccessibleDescription(label);
-        m_group->addButton(b, int(m_buttons.size()));
+        const int index = int(m_buttons.size());
+        b->onArrow = [this, index](int by) { step(index, by); };
+        m_group->addButton(b, index);
         m_buttons.append(b);
         row->addWidget(b, 1);
     }
     connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on && !m_quiet)
+        if (!on)
+            return;
+        keepTabStop();
+        if (!m_quiet)
             Q_EMIT chosen(id);
     });
+    keepTabStop();
+}
+
+void Segmented::keepTabStop()
+{
+    const int stop = std::max(0, current());
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Segmented::step(int from, int by)
+{
+    const int count = int(m_buttons.size());
+    if (count == 0)
+        return;
+    int to = from;
+    // The next segment that can be chosen, round the row.
+    for (int n = 0; n < count; ++n) {
+        to = (to + by + count) % count;
+        if (m_buttons[to]->isEnabled())
+            break;
+    }
+    if (to == from || !m_buttons[to]->isEnabled())
+        return;
+    m_buttons[to]->setFocus(Qt::OtherFocusReason);
+    m_buttons[to]->click(); // chosen, as a press would
 }
 
 int Segmented::current() const { return m_group->checkedId(); }
@@ -227,6 +273,7 @@ void Segmented::setCurrent(int index)
         m_group->setExclusive(true);
     }
     m_quiet = false;
+    keepTabStop();
 }
 
 // ---- TextField ---------------------------------------------------------------

@@ -107,6 +107,9 @@ private:
 };
 
 // One choice among a few, shown side by side; the chosen one stays pressed.
+// The row is one Tab stop, at the chosen segment (the first while none is),
+// whichever way the keyboard comes in; the arrows move to the segment
+// beside and choose it.
 class Segmented : public QWidget {
     Q_OBJECT
 public:
@@ -128,6 +131,9 @@ Q_SIGNALS:
     void chosen(int index);
 
 private:
+    void keepTabStop();
+    void step(int from, int by);
+
     QButtonGroup *m_group;
     QList<QPushButton *> m_buttons;
     bool m_quiet = false;

@@ -3,6 +3,7 @@
 #include "ui/coalesced.h"
 #include "ui/kit.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <QTimer>
 
 namespace Kit {
 
@@ -240,6 +242,38 @@ private:
 } // namespace
 
 QStyle *focusStyle(QStyle *base) { return new FocusStyle(base); }
+
+void revealInScrollAreas(QWidget *widget, int margin)
+{
+    if (!widget)
+        return;
+    // The inner area brings the control into its viewport first; each area
+    // further out then shows it where the inner one has put it.
+    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
+            area->ensureWidgetVisible(widget, margin, margin);
+}
+
+void keepFocusInView()
+{
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    // The ring lies just outside the control.
+    const int margin = int(focusRingWidth) + 4;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [margin](QWidget *, QWidget *now) {
+        if (!now)
+            return;
+        revealInScrollAreas(now, margin);
+        // A control that takes the keyboard as its section is built is
+        // placed only when its layout runs: once more after that.
+        QTimer::singleShot(0, now, [now, margin] {
+            if (now->hasFocus())
+                revealInScrollAreas(now, margin);
+        });
+    });
+}
 
 void paintButton(QWidget *button, const QStyleOptionButton &option, qreal radius)
 {

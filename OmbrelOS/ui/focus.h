@@ -34,4 +34,14 @@ void ringWhileFocused(QWidget *widget, qreal radius = 6);
 // is rebuilt.
 void tabThrough(QScrollArea *area);
 
+// However the keyboard arrives at a control (Tab from outside its scroll
+// area, Shift+Tab round the window, a click, a call), every scroll area
+// around it scrolls to show it whole with room for its ring. Watches the
+// whole application from the first call on; later calls do nothing.
+void keepFocusInView();
+
+// Scrolls each scroll area around `widget`, innermost first, to show it
+// with `margin` pixels around it where there is room.
+void revealInScrollAreas(QWidget *widget, int margin);
+
 } // namespace Kit

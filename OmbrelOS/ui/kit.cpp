@@ -130,6 +130,7 @@ void useIconTheme()
 void applyTheme(QApplication &app)
 {
     QApplication::setStyle(focusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    keepFocusInView();
     QApplication::setPalette(darkPalette());
     QFont base = QApplication::font();
     base.setPixelSize(styleTable[int(TextStyle::body)].pixelSize);

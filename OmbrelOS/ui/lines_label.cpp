@@ -43,7 +43,9 @@ int LinesLabel::heightForWidth(int width) const
     return int(n - 1) * fm.lineSpacing() + fm.height() + m.top() + m.bottom();
 }
 
-QStringList LinesLabel::lines(int width) const
+QStringList LinesLabel::lines(int width) const { return lines(text(), font(), m_maxLines, width); }
+
+QStringList LinesLabel::lines(const QString &text, const QFont &font, int maxLines, int width)
 {
     QStringList out;
     if (width <= 0)
@@ -51,23 +53,23 @@ QStringList LinesLabel::lines(int width) const
     // A few lines show no more characters than they have pixels, so a text
     // of any length (a mail subject may be 65 000 characters) is laid out
     // only as far as they reach.
-    QString all = text();
+    QString all = text;
     bool cut = false;
-    if (const qsizetype most = qsizetype(m_maxLines) * (width + 1); m_maxLines > 0 && all.size() > most) {
+    if (const qsizetype most = qsizetype(maxLines) * (width + 1); maxLines > 0 && all.size() > most) {
         all.truncate(all.at(most - 1).isHighSurrogate() ? most - 1 : most);
         cut = true;
     }
     all.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(all, font());
+    QTextLayout layout(all, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (m_maxLines > 0 && out.size() == m_maxLines - 1) {
+        if (maxLines > 0 && out.size() == maxLines - 1) {
             // The last line allowed takes the rest of the text, cut off.
-            const QFontMetrics fm(font());
+            const QFontMetrics fm(font);
             const QString rest = all.mid(line.textStart()).trimmed();
             QString last = fm.elidedText(rest, Qt::ElideRight, width);
             if (cut && last == rest)
@@ -82,7 +84,7 @@ QStringList LinesLabel::lines(int width) const
     // Blanks take no room at the end of a line: a cut text may still end
     // before the last line allowed, and says so there.
     if (cut && !out.isEmpty())
-        out.last() = QFontMetrics(font()).elidedText(out.last() + QChar(0x2026), Qt::ElideRight, width);
+        out.last() = QFontMetrics(font).elidedText(out.last() + QChar(0x2026), Qt::ElideRight, width);
     return out;
 }
 

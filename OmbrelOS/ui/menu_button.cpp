@@ -4,6 +4,7 @@
 #include "ui/kit.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -84,8 +85,24 @@ MenuButton::MenuButton(const QString &text, const QString &objectName, const QSt
 
 void MenuButton::openMenu()
 {
-    if (!m_menu->isVisible())
-        m_menu->popup(mapToGlobal(QPoint(0, height())));
+    if (m_menu->isVisible())
+        return;
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
+    if (m_current && m_menu->actions().contains(m_current.data()))
+        m_menu->setActiveAction(m_current);
+}
+
+void MenuButton::keyPressEvent(QKeyEvent *event)
+{
+    // A button that is not the default leaves Return to its window; this
+    // one opens its menu, as Space does.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        if (!event->isAutoRepeat())
+            openMenu();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 bool MenuButton::menuOpen() const { return m_menu->isVisible(); }

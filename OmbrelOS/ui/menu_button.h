@@ -8,7 +8,11 @@
 // and "Press" actions open the menu, and the open menu is its one child,
 // with an entry for each action; an entry chosen through its own "Press"
 // action closes the menu as a click would. The menu never blocks: it is
-// shown with popup(), so timers keep running.
+// shown with popup(), so timers keep running. Space, Return and Enter open
+// it, with the current entry (if one is set) highlighted, so the arrows
+// start from there.
+#include <QAction>
+#include <QPointer>
 #include <QPushButton>
 
 class QMenu;
@@ -24,6 +28,8 @@ public:
                QWidget *parent = nullptr);
 
     QMenu *entries() const { return m_menu; }
+    // The entry that stands for the present value; none unless set.
+    void setCurrentEntry(QAction *entry) { m_current = entry; }
     // Shows the menu under the button.
     void openMenu();
     // The menu is showing.
@@ -33,9 +39,11 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionButton *option) const override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QMenu *m_menu;
+    QPointer<QAction> m_current;
 };
 
 } // namespace Kit

@@ -219,6 +219,8 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     for (const QString &name : SpaceIconPicker::symbols()) {
         QAction *entry = menu->addAction(Kit::symbolIcon(name, 16), name);
         entry->setObjectName(QStringLiteral("symbol:") + name);
+        if (name == space.symbol)
+            symbols->setCurrentEntry(entry);
         connect(entry, &QAction::triggered, this, [this, id, name] {
             store.commit([&](World &w) { Campus::setSymbol(w, id, name); });
         });

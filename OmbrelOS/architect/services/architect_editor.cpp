@@ -177,13 +177,24 @@ bool ArchitectEditor::save()
     return saved;
 }
 
+namespace {
+// The status line's tool, as an index of the tables below: placing wins
+// over moving, moving over selecting.
+int statusTool(const ArchitectEditor &e) { return e.placing ? 0 : e.moving ? 1 : 2; }
+} // namespace
+
 QString ArchitectEditor::statusSymbol() const
 {
-    if (placing)
-        return QStringLiteral("plus.circle");
-    if (moving)
-        return QStringLiteral("move.3d");
-    return QStringLiteral("cursorarrow");
+    static const QString symbols[] = {QStringLiteral("plus.circle"), QStringLiteral("move.3d"),
+                                      QStringLiteral("cursorarrow")};
+    return symbols[statusTool(*this)];
+}
+
+QString ArchitectEditor::statusWords() const
+{
+    static const QString words[] = {QStringLiteral("A colocar objetos"), QStringLiteral("A mover o objeto"),
+                                    QStringLiteral("A selecionar")};
+    return words[statusTool(*this)];
 }
 
 // ---- Clicks on the plan ---------------------------------------------------

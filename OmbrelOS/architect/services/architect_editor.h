@@ -94,6 +94,8 @@ public:
     // Status line icon: "plus.circle" while placing, "move.3d" while
     // moving, else "cursorarrow".
     QString statusSymbol() const;
+    // What that icon means, in words, for whoever cannot see it.
+    QString statusWords() const;
 
     // ---- Clicks on the plan -------------------------------------------
     void planClick(qint64 x, qint64 y);

@@ -130,7 +130,7 @@ void ArchitectWorkArea::refresh()
     m_roomView->setSelectedObject(m.selection);
     m_preview->setCurrentIndex(m.plan ? 0 : 1);
     m_statusIcon->setPixmap(Kit::symbolIcon(m.statusSymbol(), 16).pixmap(16, 16));
-    m_statusIcon->setAccessibleName(m.statusSymbol());
+    m_statusIcon->setAccessibleName(m.statusWords());
     m_note->setText(m.note);
     m_summary->setText(m.summary());
     m_review->setEnabled(m.canReview());

@@ -219,7 +219,9 @@ void FloorPlanView::keyPressEvent(QKeyEvent *event)
 void FloorPlanView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    tellFocus();
+    // Qt announces the plan itself only after this event: the cell goes
+    // after it, so that a reader says where the keyboard is.
+    QMetaObject::invokeMethod(this, &FloorPlanView::tellFocus, Qt::QueuedConnection);
 }
 
 bool FloorPlanView::event(QEvent *event)

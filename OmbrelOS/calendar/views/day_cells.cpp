@@ -1,10 +1,10 @@
 #include "calendar/views/day_cells.h"
 
 #include "records/task.h"
+#include "ui/accessible_parent.h"
 #include "ui/kit.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHash>
@@ -26,9 +26,48 @@ QColor faded(QColor c, double alpha)
 // Small enough for seven columns in the narrowest window.
 constexpr int equalWidth = 40;
 
+// A task of the list is pressed like a day cell: a button named by its
+// title whose Press books it, as Return does.
+class TaskRowAccessible final : public QAccessibleWidget {
+public:
+    explicit TaskRowAccessible(TaskRow *row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return row()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            if (row()->isEnabled() && row()->onBook)
+                row()->onBook();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == pressAction())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    TaskRow *row() const { return static_cast<TaskRow *>(widget()); }
+};
+
 } // namespace
 
 // ---- DayCellButton -----------------------------------------------------------
+
+namespace {
+constexpr int padding = 9; // around the content
+constexpr int spacing = 5; // between the day, the items and the counts
+constexpr int itemSpacing = 2; // between an item's time and its title
+} // namespace
 
 DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     : Kit::FaceButton(QStringLiteral("dayCell"), detailsHeading(cell.day), parent), m_cell(cell)
@@ -36,63 +75,73 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     setProperty("day", Days::localDate(cell.day));
     setAcceptDrops(true);
     setMinimumSize(equalWidth, cell.week ? 210 : 88);
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(9, 9, 9, 9);
-    stack->setSpacing(5);
-    QStringList said; // what the cell shows, for assistive tools
+    // As tall as its row, its content at the top, whatever its neighbours hold.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
     const double opacity = cell.outside ? 0.55 : 1.0;
-    auto tint = [opacity](QWidget *w, QColor c) { Kit::setTextColor(w, faded(c, c.alphaF() * opacity)); };
+    const auto tint = [opacity](QColor c) { return faded(c, c.alphaF() * opacity); };
+    const auto add = [this](const QString &text, const QFont &font, const QColor &colour, int lines, int gap) {
+        m_pieces.append(Piece{text, font, colour, lines, gap});
+    };
+    QStringList said; // what the cell shows, for assistive tools
 
-    auto *label = new Kit::LinesLabel(cell.label, Kit::font(Kit::TextStyle::boldCaption), 1, this);
-    label->setObjectName(QStringLiteral("dayLabel"));
-    tint(label, Kit::color(cell.today     ? Kit::Color::accent
-                           : cell.outside ? Kit::Color::secondary
-                           : cell.weekend ? Kit::Color::orange
-                                          : Kit::Color::text));
-    stack->addWidget(label);
-
+    add(cell.label, Kit::font(Kit::TextStyle::boldCaption),
+        tint(Kit::color(cell.today     ? Kit::Color::accent
+                        : cell.outside ? Kit::Color::secondary
+                        : cell.weekend ? Kit::Color::orange
+                                       : Kit::Color::text)),
+        1, 0);
     const QFont small = Kit::font(Kit::TextStyle::caption);
+    QFont timeFont = small, titleFont = small;
+    timeFont.setPixelSize(9);
+    titleFont.setPixelSize(10);
     for (const CalendarItem &item : cell.shown) {
-        auto *entry = new QVBoxLayout;
-        entry->setSpacing(2);
-        if (cell.week) {
-            QFont f = small;
-            f.setPixelSize(9);
-            auto *time = new Kit::LinesLabel(cellTime(item), f, 1, this);
-            tint(time, Kit::color(Kit::Color::secondary));
-            entry->addWidget(time);
-        }
-        QFont f = small;
-        f.setPixelSize(10);
+        if (cell.week)
+            add(cellTime(item), timeFont, tint(Kit::color(Kit::Color::secondary)), 1, spacing);
         // Cut to two lines in a week, one in a month.
-        auto *title = new Kit::LinesLabel(item.title, f, cell.week ? 2 : 1, this);
-        title->setObjectName(QStringLiteral("cellItem"));
-        tint(title, Kit::color(item.local ? Kit::Color::accent : Kit::Color::blue));
-        entry->addWidget(title);
-        stack->addLayout(entry);
+        add(item.title, titleFont, tint(Kit::color(item.local ? Kit::Color::accent : Kit::Color::blue)),
+            cell.week ? 2 : 1, cell.week ? itemSpacing : spacing);
         said << (cell.week ? cellTime(item) + QLatin1Char(' ') + item.title : item.title);
     }
     if (cell.overflow > 0) {
-        QLabel *more = Kit::plainLabel(QStringLiteral("+%1").arg(cell.overflow), Kit::TextStyle::caption, this);
-        more->setObjectName(QStringLiteral("cellOverflow"));
-        tint(more, Kit::color(Kit::Color::text));
-        stack->addWidget(more);
-        said << more->text();
+        const QString more = QStringLiteral("+%1").arg(cell.overflow);
+        add(more, small, tint(Kit::color(Kit::Color::text)), 1, spacing);
+        said << more;
     }
     if (cell.openDeadlines > 0) {
-        QLabel *due =
-            Kit::plainLabel(QStringLiteral("%1 prazos").arg(cell.openDeadlines), Kit::TextStyle::caption, this);
-        due->setObjectName(QStringLiteral("cellDeadlines"));
-        tint(due, Kit::color(Kit::Color::orange));
-        stack->addWidget(due);
-        said << due->text();
+        const QString due = QStringLiteral("%1 prazos").arg(cell.openDeadlines);
+        add(due, small, tint(Kit::color(Kit::Color::orange)), 1, spacing);
+        said << due;
     }
-    stack->addStretch();
     setAccessibleDescription(said.join(QStringLiteral(", ")));
 }
 
-QSize DayCellButton::sizeHint() const { return {equalWidth, FaceButton::sizeHint().height()}; }
-QSize DayCellButton::minimumSizeHint() const { return {equalWidth, FaceButton::minimumSizeHint().height()}; }
+QList<QStringList> DayCellButton::lay(int width) const
+{
+    QList<QStringList> out;
+    const int inner = std::max(1, width - 2 * padding);
+    for (const Piece &piece : m_pieces)
+        out.append(Kit::LinesLabel::lines(piece.text, piece.font, piece.lines, inner));
+    return out;
+}
+
+QList<QStringList> DayCellButton::drawnTexts() const { return lay(width()); }
+
+int DayCellButton::heightForWidth(int width) const
+{
+    const QList<QStringList> lines = lay(width);
+    int height = 2 * padding;
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        const QFontMetrics fm(m_pieces[i].font);
+        height += m_pieces[i].gap + int(std::max<qsizetype>(1, lines[i].size()) - 1) * fm.lineSpacing() + fm.height();
+    }
+    return std::max(height, minimumHeight());
+}
+
+QSize DayCellButton::sizeHint() const { return {equalWidth, heightForWidth(3 * equalWidth)}; }
+QSize DayCellButton::minimumSizeHint() const { return {equalWidth, minimumHeight()}; }
 
 void DayCellButton::paintFace(QPainter &p, const QPainterPath &shape)
 {
@@ -108,8 +157,28 @@ void DayCellButton::paintFace(QPainter &p, const QPainterPath &shape)
     p.fillPath(shape, fill);
     if (m_cell.selected)
         p.strokePath(shape, QPen(faded(Kit::color(Kit::Color::accent), 0.5), 1));
-}
 
+    // The texts from the top leading corner down, as far as the cell goes.
+    const QList<QStringList> lines = lay(width());
+    const int inner = std::max(1, width() - 2 * padding);
+    p.save();
+    p.setClipRect(rect().adjusted(padding, padding, -padding, -padding));
+    int y = padding;
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        const Piece &piece = m_pieces[i];
+        const QFontMetrics fm(piece.font);
+        p.setFont(piece.font);
+        p.setPen(piece.colour);
+        y += piece.gap;
+        for (const QString &line : lines[i]) {
+            p.drawText(QRect(padding, y, inner, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += fm.lineSpacing();
+        }
+        if (!lines[i].isEmpty())
+            y += fm.height() - fm.lineSpacing();
+    }
+    p.restore();
+}
 void DayCellButton::keyPressEvent(QKeyEvent *event)
 {
     static const QHash<int, int> steps{{Qt::Key_Left, -1}, {Qt::Key_Right, 1}, {Qt::Key_Up, -7}, {Qt::Key_Down, 7}};
@@ -139,6 +208,7 @@ void DayCellButton::dropEvent(QDropEvent *event)
 TaskRow::TaskRow(const WorkTask &task, QWidget *parent)
     : Kit::LinesLabel(task.title, Kit::font(Kit::TextStyle::body), 0, parent), m_id(task.id)
 {
+    installAccessible<TaskRow, TaskRowAccessible>();
     setObjectName(QStringLiteral("taskRow"));
     setContentsMargins(8, 8, 8, 8);
     setCursor(Qt::OpenHandCursor);

@@ -10,22 +10,31 @@
 
 struct WorkTask;
 
-// One day of the grid, a button that selects its day: paints its own
-// background and border, moves the keyboard to another day with the arrows
+// One day of the grid, a button that selects its day: draws its own
+// background, border and texts (the day, the first items, the counts) from
+// its top leading corner, moves the keyboard to another day with the arrows
 // and takes dropped task ids. Every cell asks for the same width, so the
-// seven columns share the row equally whatever the titles.
+// seven columns share the row equally whatever the titles, and takes the
+// height of its row.
 class DayCellButton final : public Kit::FaceButton {
     Q_OBJECT
 public:
     DayCellButton(const CalendarScreen::DayCell &cell, QWidget *parent = nullptr);
 
     Instant day() const { return m_cell.day; }
+    const CalendarScreen::DayCell &cell() const { return m_cell; }
+    // What the cell draws at its width, top to bottom, each text as its
+    // lines: the day; for each item its time (in a week) and its title; the
+    // overflow and the deadlines when there are any.
+    QList<QStringList> drawnTexts() const;
     // The arrows: -1 and +1 a day, -7 and +7 a week.
     std::function<void(int)> onMove;
     std::function<void(const QString &)> onDrop;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintFace(QPainter &p, const QPainterPath &shape) override;
@@ -34,12 +43,24 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // One text drawn, with `gap` pixels above it and at most `lines` lines.
+    struct Piece {
+        QString text;
+        QFont font;
+        QColor colour;
+        int lines;
+        int gap;
+    };
+    QList<QStringList> lay(int width) const;
+
     CalendarScreen::DayCell m_cell;
+    QList<Piece> m_pieces;
 };
 
 // A task of the list, its title wrapped in full: dragging it carries the
 // task's id as text. The keyboard reaches it too: Return or Space on it
-// books it, on the day the agenda has chosen.
+// books it, on the day the agenda has chosen; assistive tools see a button
+// named by the title, whose Press does the same.
 class TaskRow final : public Kit::LinesLabel {
     Q_OBJECT
 public:

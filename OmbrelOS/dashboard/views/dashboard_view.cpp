@@ -139,6 +139,9 @@ QWidget *DashboardView::buildSidebar()
     auto *scroll = new MarginScroll(list, QMargins(0, 0, margin, 0), bar);
     scroll->setObjectName(QStringLiteral("sectionList"));
     Kit::nameRegion(scroll, QStringLiteral("Centro de comandos"));
+    m_sectionList = scroll;
+    // The chosen row stays in view as the list gets its size.
+    scroll->viewport()->installEventFilter(this);
     QVBoxLayout *rows = scroll->column();
     rows->setSpacing(8);
     for (const Dashboard::Section &s : Dashboard::sections()) {
@@ -194,6 +197,21 @@ void DashboardView::refreshSidebar()
     if (m_inboxCount)
         m_inboxCount->setText(
             QString::number(Dashboard::unprocessedRequests(m_services.store.world().workspace())));
+}
+
+void DashboardView::revealChosenRow()
+{
+    const QList<Dashboard::Section> all = Dashboard::sections();
+    for (qsizetype i = 0; i < m_rows.size() && i < all.size(); ++i)
+        if (all[i].name == m_section)
+            Kit::revealInScrollAreas(m_rows[i], 8);
+}
+
+bool DashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_sectionList && watched == m_sectionList->viewport() && event->type() == QEvent::Resize)
+        m_reveal.request();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardView::refreshHeader()
@@ -267,6 +285,8 @@ void DashboardView::setSection(const QString &name)
     refreshHeader();
     if (changed) {
         showContent();
+        // Chosen by the keyboard or from another screen, the row shows.
+        m_reveal.request();
         Q_EMIT sectionChanged();
     }
 }

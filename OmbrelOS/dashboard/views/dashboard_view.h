@@ -6,6 +6,7 @@
 // sheets; it changes the world only through the sheets and panels.
 #include "calendar/calendar_item.h"
 #include "records/reference.h"
+#include "ui/coalesced.h"
 #include "ui/screens.h"
 
 #include <QPointer>
@@ -95,10 +96,13 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildSidebar();
     void refreshSidebar();
+    // Scrolls the sidebar to the chosen section's row.
+    void revealChosenRow();
     void refreshHeader();
     void showContent();
     void worldPublished();
@@ -118,6 +122,8 @@ private:
     QPointer<QDialog> m_editorSheet, m_externalSheet;
 
     QList<Kit::RowButton *> m_rows;
+    QScrollArea *m_sectionList = nullptr;
+    Kit::Coalesced m_reveal{this, [this] { revealChosenRow(); }};
     QLabel *m_inboxCount = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_room = nullptr;

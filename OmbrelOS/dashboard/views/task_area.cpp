@@ -110,22 +110,22 @@ void TaskArea::rebuild()
     m_empty->setVisible(tasks.isEmpty());
     if (grid()) {
         m_cards->hide();
-        // One grid while the grid is on: a commit gives it the new list.
+        // One grid for the area's lifetime, made when first asked for and
+        // hidden, not dropped, behind the cards: going back and forth costs
+        // neither its making nor the release of all a screen reader has
+        // read of it. It takes the list each time it shows and at each
+        // commit while it shows.
         if (m_gridView) {
             m_gridView->setTasks(tasks);
         } else {
             m_gridView = new TaskGridView(m_store, tasks, [this](const WorkTask &t) { open(t); }, this);
             m_column->addWidget(m_gridView);
         }
+        m_gridView->show();
         return;
     }
-    if (TaskGridView *old = m_gridView) {
-        // It may be mid-signal (its own key opened a task that changed the mode).
-        m_gridView.clear();
-        m_column->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
+    if (m_gridView)
+        m_gridView->hide();
     // The cards stay the same widget across rebuilds: only their content changes.
     m_cards->setMode(board() ? TaskCards::Mode::board : TaskCards::Mode::list);
     m_cards->setTasks(tasks);

@@ -263,6 +263,26 @@ TEST_F(CampusViewTest, AScreenReaderChoosesASymbolThroughTheEntrysAction)
     ASSERT_FALSE(view.isNull());
 }
 
+// From the keyboard: Return opens "Alterar ícone" as Space does, on the
+// space's own symbol, so that the arrows go on from it.
+TEST_F(CampusViewTest, ReturnOpensTheSymbolMenuOnTheSpacesSymbol)
+{
+    const QUuid shop = addShop(); // "leaf"
+    QPointer<CampusView> view = open();
+    drive::activate(view);
+    auto *button = in<QPushButton>(card(view, shop), QStringLiteral("changeSymbol"));
+    QPointer<QMenu> menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    button->setFocus(Qt::TabFocusReason);
+    drive::key(button, Qt::Key_Return);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->activeAction(), in<QAction>(menu, QStringLiteral("symbol:leaf")));
+    drive::key(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), in<QAction>(menu, QStringLiteral("symbol:music.note")));
+    drive::key(menu, Qt::Key_Return);
+    EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("music.note"));
+    EXPECT_FALSE(menu && menu->isVisible());
+}
+
 TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)
 {
     const QUuid shop = addShop();

@@ -57,6 +57,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QButtonGroup>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -104,11 +105,23 @@ void change(QAbstractButton *b, Way way)
     case Way::mouse:
         drive::pressAt(b, pressPoint(b));
         break;
-    case Way::keyboard:
-        EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << "the keyboard cannot reach it";
-        b->setFocus(Qt::TabFocusReason);
-        drive::key(b, Qt::Key_Space);
+    case Way::keyboard: {
+        // A row of segments is one Tab stop, at its chosen segment; the
+        // arrows go on from there to the one beside, and choose it.
+        QAbstractButton *stop = b;
+        if (!(b->focusPolicy() & Qt::TabFocus) && b->group())
+            for (QAbstractButton *other : b->group()->buttons())
+                if (other->focusPolicy() & Qt::TabFocus)
+                    stop = other;
+        EXPECT_TRUE(stop->focusPolicy() & Qt::TabFocus) << "the keyboard cannot reach it";
+        stop->setFocus(Qt::TabFocusReason);
+        if (stop == b) {
+            drive::key(b, Qt::Key_Space);
+            break;
+        }
+        drive::key(stop, b->x() > stop->x() ? Qt::Key_Right : Qt::Key_Left);
         break;
+    }
     case Way::toggle:
         b->toggle();
         break;

@@ -323,6 +323,9 @@ TEST_F(Sheet, TheKeyboardWallsFurnishesAndMovesOnThePlan)
     drive::activate(sheet);
     FloorPlanView *view = plan();
     EXPECT_TRUE(view->focusPolicy() & Qt::TabFocus);
+    // The tool's icon beside the note is said in words.
+    const auto tool = [this] { return find<QLabel>(QStringLiteral("statusIcon"))->accessibleName(); };
+    EXPECT_EQ(tool(), QStringLiteral("A selecionar"));
     view->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(view->hasFocus());
     const auto arrows = [&](int key, int times) {
@@ -354,6 +357,7 @@ TEST_F(Sheet, TheKeyboardWallsFurnishesAndMovesOnThePlan)
     // A desk placed on the current cell, then moved by the keyboard.
     press(QStringLiteral("objectsTab"));
     press(QStringLiteral("cardSecretária"));
+    EXPECT_EQ(tool(), QStringLiteral("A colocar objetos"));
     view->setFocus(Qt::TabFocusReason);
     arrows(Qt::Key_Right, 2);
     drive::key(view, Qt::Key_Space);
@@ -362,10 +366,50 @@ TEST_F(Sheet, TheKeyboardWallsFurnishesAndMovesOnThePlan)
     press(QStringLiteral("endToolButton"));
     press(QStringLiteral("objectRow0"));
     press(QStringLiteral("moveButton"));
+    EXPECT_EQ(tool(), QStringLiteral("A mover o objeto"));
     view->setFocus(Qt::TabFocusReason);
     arrows(Qt::Key_Down, 2);
     drive::key(view, Qt::Key_Space);
     EXPECT_EQ(note(), QStringLiteral("Objeto movido."));
     EXPECT_EQ(std::pair(draft().objects[0].x, draft().objects[0].y), (std::pair<qint64, qint64>(5, 4)));
     shot(QStringLiteral("plan-keyboard"));
+}
+
+// The side panel's tabs are one Tab stop, at the chosen tab, whether the
+// keyboard comes from before them or back from the page under them; the
+// arrows choose the tab beside.
+TEST_F(Sheet, TheKeyboardComesIntoTheTabsAtTheChosenOne)
+{
+    drive::activate(sheet);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    auto *pages = find<QScrollArea>(QStringLiteral("sidePanelScroll"));
+    // The page's first stop, whatever the page holds.
+    const auto firstOnPage = [&]() -> QWidget * {
+        for (QWidget *w = find(QStringLiteral("architectTab"))->nextInFocusChain(); w != sheet; w = w->nextInFocusChain())
+            if (pages->widget()->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        return nullptr;
+    };
+    ASSERT_EQ(sheet->model().tab, QStringLiteral("Espaço"));
+    QWidget *first = firstOnPage();
+    ASSERT_TRUE(first);
+    first->setFocus(Qt::TabFocusReason);
+    drive::key(first, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), find(QStringLiteral("spaceTab"))) << "back from the page";
+
+    drive::key(focused(), Qt::Key_Right);
+    EXPECT_EQ(sheet->model().tab, QStringLiteral("Objetos"));
+    EXPECT_EQ(focused(), find(QStringLiteral("objectsTab")));
+    find(QStringLiteral("reviewButton"))->setFocus(Qt::TabFocusReason);
+    drive::key(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), find(QStringLiteral("objectsTab"))) << "on from the work area";
+    drive::key(focused(), Qt::Key_Tab);
+    EXPECT_TRUE(pages->widget()->isAncestorOf(focused())) << "Tab leaves the tabs for the page";
+
+    // Chosen by the editor itself (a piece clicked): the stop follows.
+    sheet->model().tab = QStringLiteral("Arquiteto");
+    sheet->refresh();
+    firstOnPage()->setFocus(Qt::TabFocusReason);
+    drive::key(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), find(QStringLiteral("architectTab")));
 }

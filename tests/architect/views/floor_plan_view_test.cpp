@@ -1,10 +1,14 @@
 #include "testing.h"
+#include "assistive.h"
 #include "drive.h"
 
 #include "architect/views/floor_plan_view.h"
 
 #include <QAccessible>
+#include <QBoxLayout>
 #include <QImage>
+#include <QPushButton>
+#include <vector>
 
 TEST(FloorPlanView, SizesCellsNamesThemAndReportsClicks)
 {
@@ -81,4 +85,44 @@ TEST(FloorPlanView, AssistiveToolsSeeAndPressEveryCell)
     QObject::connect(&view, &FloorPlanView::cellClicked, [&](qint64 x, qint64 y) { clicks.append({x, y}); });
     cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, (QList<std::pair<qint64, qint64>>{{4, 2}}));
+}
+
+// Tabbing into the plan, a screen reader hears the plan and then the cell
+// the keyboard is on: the last focus event is the current cell's.
+TEST(FloorPlanView, TakingTheKeyboardAnnouncesTheCurrentCell)
+{
+    if (!assistive::bridged())
+        return;
+    QWidget window;
+    auto *before = new QPushButton(QStringLiteral("Antes"), &window);
+    auto *view = new FloorPlanView(&window);
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(view);
+    view->setPlan(Studio(7, 5), std::nullopt);
+    view->setCurrent(3, 2);
+    window.resize(400, 400);
+    window.show();
+    drive::activate(&window);
+    before->setFocus(Qt::TabFocusReason);
+    drive::settle();
+
+    // The child of each focus event about the plan (-1: the plan itself).
+    static std::vector<int> said;
+    static const QObject *plan = nullptr;
+    said.clear();
+    plan = view;
+    const QAccessible::UpdateHandler bridge = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::Focus && event->object() == plan)
+            said.push_back(event->child());
+    });
+    drive::key(before, Qt::Key_Tab);
+    drive::settle();
+    QAccessible::installUpdateHandler(bridge);
+    ASSERT_TRUE(view->hasFocus());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), 2 * 7 + 3);
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(view)->focusChild();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Planta célula 4, 3"));
 }

@@ -8,6 +8,7 @@
 #include "app/views/content_view.h"
 #include "app/views/main_window.h"
 #include "calendar/views/calendar_view.h"
+#include "calendar/views/day_cells.h"
 #include "platform/memory_calendar_store.h"
 #include "calendar/services/bridge.h"
 #include "world/store.h"
@@ -55,6 +56,16 @@ struct OpeningSize : ::testing::Test {
             WorkTask t(unbrokenTitle);
             t.due = Days::local(2026, 1, 7, 18);
             d.tasks.append(t);
+            // The 9th, in the same week, fuller than the rest of its row:
+            // two items, "+1" and a deadline line.
+            for (int hour : {9, 13, 16}) {
+                WorkEvent e(QStringLiteral("Visita"), Days::local(2026, 1, 9, hour));
+                e.endDate = Days::local(2026, 1, 9, hour + 1);
+                d.events.append(e);
+            }
+            WorkTask due(QStringLiteral("Entregar"));
+            due.due = Days::local(2026, 1, 9, 18);
+            d.tasks.append(due);
         });
     }
     void TearDown() override
@@ -123,6 +134,11 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
                     widest = std::max(widest, cell->width());
                     if (col > 0) { // left to right, in order
                         EXPECT_GT(inWindow(cell).left(), inWindow(all.at(row * 7 + col - 1)).right());
+                        // The whole row high, whatever each day holds (the
+                        // 9th holds more than its neighbours), so every
+                        // date stands on one line at the top.
+                        EXPECT_EQ(inWindow(cell).top(), inWindow(all.at(row * 7)).top()) << "row " << row << " col " << col;
+                        EXPECT_EQ(cell->height(), all.at(row * 7)->height()) << "row " << row << " col " << col;
                     }
                 }
                 EXPECT_LE(widest - narrowest, 1) << "row " << row;
@@ -134,10 +150,18 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
                 expectReachable(open, "Abrir");
             // The long titles are cut, not wrapped on and on: one line in a
             // month, two in a week, whatever the width.
-            for (QLabel *title : window->findChildren<QLabel *>(QStringLiteral("cellItem"))) {
-                const int lines = mode == QStringLiteral("Mês") ? 1 : 2;
-                EXPECT_LE(title->height(), lines * title->fontMetrics().lineSpacing() + 1) << title->text().left(20).toStdString();
+            const bool week = mode == QStringLiteral("Semana");
+            int titles = 0;
+            for (DayCellButton *cell : window->findChildren<DayCellButton *>()) {
+                const QList<QStringList> drawn = cell->drawnTexts();
+                // The day, then per item its time (in a week) and its title.
+                for (qsizetype i = 0; i < cell->cell().shown.size(); ++i, ++titles) {
+                    const QStringList &title = drawn.value(week ? 2 + 2 * i : 1 + i);
+                    EXPECT_GE(title.size(), 1);
+                    EXPECT_LE(title.size(), week ? 2 : 1) << title.join(u' ').left(20).toStdString();
+                }
             }
+            EXPECT_GE(titles, 3);
             shoot(QStringLiteral("calendar-%1-%2.png").arg(mode == QStringLiteral("Mês") ? "month" : "week").arg(size.width()));
         }
         choose(QStringLiteral("Dia"));

@@ -6,12 +6,14 @@
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
+#include "calendar/views/day_cells.h"
 #include "core/identity.h"
 #include "editor/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "ui/screens.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
@@ -68,6 +70,15 @@ struct Agenda : ::testing::Test {
     }
     template <class W = QWidget>
     QList<W *> all(const QString &name) const { return view->findChildren<W *>(name); }
+    // Every line a day cell draws.
+    static QStringList drawn(QWidget *cell)
+    {
+        QStringList out;
+        if (auto *day = qobject_cast<DayCellButton *>(cell))
+            for (const QStringList &text : day->drawnTexts())
+                out << text;
+        return out;
+    }
     QWidget *cell(QDate day, const std::source_location &at = std::source_location::current()) const
     {
         for (QWidget *c : all(QStringLiteral("dayCell")))
@@ -144,8 +155,8 @@ TEST_F(Agenda, TheScreenAnswersWhileASlowCalendarLoadsAndShowsItsEventsWhenTheyA
     EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
     EXPECT_TRUE(calendar->loading());
     auto dinnerShown = [&] {
-        for (QLabel *l : all<QLabel>(QStringLiteral("cellItem")))
-            if (l->text().contains(QStringLiteral("Jantar de família")))
+        for (QWidget *c : all(QStringLiteral("dayCell")))
+            if (drawn(c).contains(QStringLiteral("Jantar de família")))
                 return true;
         return false;
     };
@@ -185,8 +196,9 @@ TEST_F(Agenda, DroppingATaskOpensTheEditorOnAnUnsavedNineToTenBlock)
 }
 
 // Without a mouse: a task of the list takes the keyboard, and Return or
-// Space on it does what its drop on the chosen day does.
-TEST_F(Agenda, ATaskOfTheListBooksTheChosenDayFromTheKeyboard)
+// Space on it does what its drop on the chosen day does; to a screen
+// reader it is a button named by the task, whose Press does the same.
+TEST_F(Agenda, ATaskOfTheListBooksTheChosenDayFromTheKeyboardOrAScreenReader)
 {
     WorkTask t(QStringLiteral("Relatório"));
     t.due = Days::local(2026, 1, 30, 18);
@@ -211,6 +223,23 @@ TEST_F(Agenda, ATaskOfTheListBooksTheChosenDayFromTheKeyboard)
     EXPECT_EQ(block->taskID, t.id);
     EXPECT_EQ(block->date, Days::local(2026, 1, 20, 9));
     EXPECT_EQ(block->endDate, Days::local(2026, 1, 20, 10));
+    view->editor()->reject();
+    drive::settle();
+
+    drive::click(cell(QDate(2026, 1, 21)));
+    QAccessibleInterface *said = QAccessible::queryAccessibleInterface(find<QWidget>(QStringLiteral("taskRow")));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->role(), QAccessible::Button);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Relatório"));
+    EXPECT_TRUE(said->state().focusable);
+    ASSERT_TRUE(said->actionInterface());
+    ASSERT_TRUE(said->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    said->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(view->editor());
+    block = view->editor()->model().record().event();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->taskID, t.id);
+    EXPECT_EQ(block->date, Days::local(2026, 1, 21, 9));
     view->editor()->reject();
     drive::settle();
 }
@@ -255,7 +284,7 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
     store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b, c}; });
     open(desktop);
     EXPECT_EQ(all(QStringLiteral("overlapWarning")).size(), 2);
-    EXPECT_EQ(need<QLabel>(cell(QDate(2026, 1, 7)), QStringLiteral("cellOverflow"))->text(), QStringLiteral("+1"));
+    EXPECT_TRUE(drawn(cell(QDate(2026, 1, 7))).contains(QStringLiteral("+1")));
     drive::click(all<QPushButton>(QStringLiteral("openItem")).first());
     ASSERT_TRUE(view->editor());
     EXPECT_EQ(view->editor()->model().record().id(), a.id);
@@ -282,7 +311,10 @@ TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
     open(calendars);
     view->select(Days::local(2026, 1, 5));
     drive::settle();
-    EXPECT_GE(all<QLabel>(QStringLiteral("cellItem")).size(), 20);
+    qsizetype items = 0;
+    for (DayCellButton *c : view->findChildren<DayCellButton *>())
+        items += c->cell().shown.size();
+    EXPECT_GE(items, 20);
     EXPECT_EQ(all<QLabel>(QStringLiteral("overlapWarning")).size(), 0);
     shoot(window.get(), QStringLiteral("calendar-month.png"));
     drive::click(find(QStringLiteral("modeSemana")));
