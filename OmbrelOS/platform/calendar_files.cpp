@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <cctype>
 #include <cmath>
 #include <libical/ical.h>
 #include <fcntl.h>
@@ -282,6 +283,27 @@ private:
     QByteArray m_rscale;
 };
 
+// Whether the system's zone database holds `name`, links included ("US/Eastern",
+// "Asia/Calcutta", "GB"), which the list of available zones leaves out. The
+// name comes from a file: only one spelled as the database spells its names
+// (no empty, "." or ".." part, no leading "/") is looked up, and only its
+// own file there counts; Qt would otherwise read a name it finds no file
+// for as a rule ("Custom-1" an hour ahead of UTC).
+bool inZoneDatabase(const QByteArray &name)
+{
+    if (name.isEmpty() || name.size() > 128)
+        return false;
+    for (const QByteArray &part : name.split('/')) {
+        if (part.isEmpty() || part.startsWith('.'))
+            return false;
+        for (const char c : part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '+' && c != '.')
+                return false;
+    }
+    QFile file(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "TZif";
+}
+
 // ---- Zone definitions in the text ------------------------------------------
 
 bool lineStartsWith(const QByteArray &text, qsizetype at, const char *word)
@@ -294,6 +316,27 @@ qsizetype nextLine(const QByteArray &text, qsizetype at)
 {
     const qsizetype end = text.indexOf('\n', at);
     return end < 0 ? text.size() : end + 1;
+}
+
+// A TEXT value as it reads once its escapes are undone ("\," a comma, "\;"
+// a semicolon, "\\" a backslash, "\n" a line break): a zone block that
+// names "Kuala Lumpur\, Singapore" defines the zone its events call
+// "Kuala Lumpur, Singapore".
+QByteArray unescaped(const QByteArray &value)
+{
+    if (!value.contains('\\'))
+        return value;
+    QByteArray out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        out += next == 'n' || next == 'N' ? '\n' : next;
+    }
+    return out;
 }
 
 // The TZID a VTIMEZONE block names (its continuation lines unfolded).
@@ -311,7 +354,7 @@ QByteArray tzidOf(const QByteArray &block)
             end = more;
         }
         const qsizetype colon = line.indexOf(':');
-        return colon < 0 ? QByteArray() : line.mid(colon + 1).trimmed();
+        return colon < 0 ? QByteArray() : unescaped(line.mid(colon + 1).trimmed());
     }
     return {};
 }
@@ -641,6 +684,8 @@ void apply(icalcomponent *calendar, const QList<icalcomponent *> &events, const 
                                        ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
             dropAll(event, kind);
         setTime(event, ICAL_RECURRENCEID_PROPERTY, edit.recurrenceId);
+        if (!edit.uid.isEmpty() && !icalcomponent_get_first_property(event, ICAL_UID_PROPERTY))
+            icalcomponent_set_uid(event, edit.uid.toUtf8().constData());
         icalcomponent *home = icalcomponent_get_parent(events[edit.component]);
         icalcomponent_add_component(home ? home : calendar, event);
     }
@@ -681,7 +726,7 @@ std::shared_ptr<const CalendarZone> CalendarZones::resolve(const QByteArray &tzi
     auto system = m_system.constFind(tzid);
     if (system == m_system.constEnd()) {
         std::shared_ptr<const CalendarZone> made;
-        if (QTimeZone::isTimeZoneIdAvailable(tzid))
+        if (QTimeZone::isTimeZoneIdAvailable(tzid) || inZoneDatabase(tzid))
             if (const QTimeZone zone(tzid); zone.isValid())
                 made = std::make_shared<SystemZone>(zone);
         system = m_system.insert(tzid, made);
@@ -1092,6 +1137,10 @@ void CalendarFileCache::keep(const QString &path, const Look &look, std::shared_
 {
     ++m_parses;
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A load that read the file before a later change (or the program's own
+    // write) was kept does not put the older text back.
+    if (const auto known = m_entries.constFind(path); known != m_entries.constEnd() && known->stamp.ctime > look.stamp.ctime)
+        return;
     m_entries.insert(path, Entry{look.stamp, look.digest, look.racy, whole, std::move(document)});
 }
 

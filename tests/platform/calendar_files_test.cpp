@@ -112,6 +112,77 @@ TEST(CalendarZones, OtherNamesComeFromTheFilesDefinitionReadOnceOrElseFromLibica
     EXPECT_EQ(prefixed->instant(QDate(2026, 7, 15), QTime(9, 0)), utc(2026, 7, 15, 8));
 }
 
+namespace {
+// A zone definition with one offset all year (as Outlook writes a zone
+// without summer time).
+QList<QByteArray> fixedZone(const QByteArray &tzidLine, const QByteArray &offset)
+{
+    return {"BEGIN:VTIMEZONE", tzidLine, "BEGIN:STANDARD", "DTSTART:16010101T000000", "TZOFFSETFROM:" + offset,
+            "TZOFFSETTO:" + offset, "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:16010101T000000",
+            "TZOFFSETFROM:" + offset, "TZOFFSETTO:" + offset, "END:DAYLIGHT", "END:VTIMEZONE"};
+}
+
+// A definition with summer time, as older exports carry a zone's rules of
+// their day.
+QList<QByteArray> zoneWithSummer(const QByteArray &tzid, const QByteArray &standard, const QByteArray &summer,
+                                 const QByteArray &summerStart, const QByteArray &summerRule,
+                                 const QByteArray &standardStart, const QByteArray &standardRule)
+{
+    return {"BEGIN:VTIMEZONE", "TZID:" + tzid, "BEGIN:DAYLIGHT", "TZOFFSETFROM:" + standard, "TZOFFSETTO:" + summer,
+            "DTSTART:" + summerStart, "RRULE:" + summerRule, "END:DAYLIGHT", "BEGIN:STANDARD",
+            "TZOFFSETFROM:" + summer, "TZOFFSETTO:" + standard, "DTSTART:" + standardStart, "RRULE:" + standardRule,
+            "END:STANDARD", "END:VTIMEZONE"};
+}
+} // namespace
+
+// The zone a time names: a standard name (a link of the zone database
+// included) follows the system's rules whatever the file's own definition
+// says; any other name its definition, found once its TEXT escapes are
+// undone; a name that is no plain database name is never looked up there.
+TEST(CalendarFiles, EachTimeIsReadInTheZoneItsNameResolvesTo)
+{
+    const QList<QByteArray> brazil2007 =
+        zoneWithSummer("Brazil/East", "-0300", "-0200", "20071014T000000", "FREQ=YEARLY;BYMONTH=10;BYDAY=2SU",
+                       "20080217T000000", "FREQ=YEARLY;BYMONTH=2;BYDAY=3SU");
+    const QList<QByteArray> eastern1987 =
+        zoneWithSummer("US/Eastern", "-0500", "-0400", "19870405T020000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU",
+                       "19671029T020000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU");
+    struct Case {
+        const char *what;
+        QList<QByteArray> zone; // the file's own definition, if any
+        QByteArray start;       // the DTSTART line
+        Instant expected;
+    } cases[] = {
+        {"an Outlook name with a comma", fixedZone("TZID:Kuala Lumpur\\, Singapore", "+0800"),
+         "DTSTART;TZID=\"Kuala Lumpur, Singapore\":20260115T213000", utc(2026, 1, 15, 13, 30)},
+        {"escapes of every kind", fixedZone("TZID:Hora\\; a\\\\b", "+0100"), "DTSTART;TZID=\"Hora; a\\b\":20260115T100000",
+         utc(2026, 1, 15, 9)},
+        // December 2025: no summer time since 2019, whatever the 2007 rules said.
+        {"a link with stale rules", brazil2007, "DTSTART;TZID=Brazil/East:20251210T100000", utc(2025, 12, 10, 13)},
+        // 20 March: summer time since 2007, not yet under the rules of 1987.
+        {"another link with stale rules", eastern1987, "DTSTART;TZID=US/Eastern:20260320T100000", utc(2026, 3, 20, 14)},
+        {"a link without a definition", {}, "DTSTART;TZID=Asia/Calcutta:20260115T100000", utc(2026, 1, 15, 4, 30)},
+        {"a link named in summer", fixedZone("TZID:GB", "+0000"), "DTSTART;TZID=GB:20260715T090000", utc(2026, 7, 15, 8)},
+        // Names the database must not be asked about: their definitions rule.
+        {"a name that climbs out", fixedZone("TZID:../../../usr/share/zoneinfo/Asia/Tokyo", "+0300"),
+         "DTSTART;TZID=../../../usr/share/zoneinfo/Asia/Tokyo:20260115T100000", utc(2026, 1, 15, 7)},
+        {"a path", fixedZone("TZID:/usr/share/zoneinfo/Asia/Tokyo", "+0300"),
+         "DTSTART;TZID=/usr/share/zoneinfo/Asia/Tokyo:20260115T100000", utc(2026, 1, 15, 7)},
+        {"a name with no file that reads as a rule", fixedZone("TZID:Custom-1", "+0300"),
+         "DTSTART;TZID=Custom-1:20260115T100000", utc(2026, 1, 15, 7)},
+    };
+    CalendarZones zones;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QByteArray> lines = c.zone;
+        lines += QList<QByteArray>{"BEGIN:VEVENT", "UID:a", c.start, "END:VEVENT"};
+        const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(calendar(lines), zones);
+        ASSERT_EQ(document->events.size(), 1);
+        const CalendarTime start = *document->events[0].start;
+        EXPECT_EQ(start.zone ? start.zone->instant(start.date, start.time) : std::nullopt, c.expected);
+    }
+}
+
 TEST(CalendarFiles, ZoneDefinitionsAreTakenOutHoweverTheyAreSpelled)
 {
     // Lower-case names and a folded TZID line, as some tools write them.

@@ -123,24 +123,25 @@ CalendarStore::Fetch FolderCalendarStore::fetch(const QList<QString> &ids, Insta
         }
 
         // The files not read yet, in the reading helper: one that takes
-        // too long is skipped, and kept as such until it changes.
+        // too long is skipped, and kept as such until it changes. Each is
+        // kept as soon as it is answered, so a load told to stop leaves
+        // what it read to the next one.
         if (!unread.isEmpty()) {
             QList<QByteArray> texts;
             for (qsizetype i : std::as_const(unread))
                 texts.append(files[i].look.text);
-            const QList<CalendarReader::Result> results =
-                CalendarReader::readAll(texts, from, shared->files.zones(), stop, shared->reading);
+            CalendarReader::readAll(texts, from, shared->files.zones(), stop, shared->reading,
+                                    [&](qsizetype k, const CalendarReader::Result &r) {
+                                        using Outcome = CalendarReader::Result::Outcome;
+                                        File &file = files[unread[k]];
+                                        if (r.outcome != Outcome::read && r.outcome != Outcome::skipped)
+                                            return;
+                                        shared->files.keep(file.path, file.look, r.document, r.outcome == Outcome::read);
+                                        file.look.text.clear();
+                                        file.look.document = r.document;
+                                    });
             if (stop)
                 return QList<CalendarEvent>();
-            for (qsizetype k = 0; k < unread.size(); ++k) {
-                File &file = files[unread[k]];
-                const CalendarReader::Result &r = results[k];
-                file.look.text.clear();
-                if (r.outcome == CalendarReader::Result::Outcome::read || r.outcome == CalendarReader::Result::Outcome::skipped) {
-                    shared->files.keep(file.path, file.look, r.document, r.outcome == CalendarReader::Result::Outcome::read);
-                    file.look.document = r.document;
-                }
-            }
         }
 
         Earliest out(to, maxEvents);
