@@ -538,11 +538,13 @@ QByteArray textOf(icalcomponent *root)
     return out;
 }
 
-// libical's parser drops the blanks at either end of a value, and the
-// texts the program shows and writes back must stay as the file holds
-// them: a title that begins with a blank keeps it. An escaped blank ("\ ")
-// and a lone backslash at the end hold them through the parser; the text
-// it then reads is the file's own. Only the lines of those texts change.
+// libical's parser drops the blanks at either end of a value, and a text
+// left empty altogether, and the texts the program shows and writes back
+// must stay as the file holds them: a title that begins with a blank keeps
+// it, an empty one stays empty (the program writes one when the user
+// empties a title). An escaped blank ("\ ") and a lone backslash at the end
+// hold them through the parser; the text it then reads is the file's own.
+// Only the lines of those texts change.
 bool keepsBlanks(const QByteArray &name)
 {
     return qstricmp(name.constData(), "SUMMARY") == 0 || qstricmp(name.constData(), "DESCRIPTION") == 0
@@ -597,11 +599,11 @@ QByteArray withBlanksKept(const QByteArray &text)
         QByteArray value = line.mid(colon + 1);
         const bool leading = value.startsWith(' ');
         const bool trailing = value.endsWith(' ');
-        if (!leading && !trailing)
+        if (!value.isEmpty() && !leading && !trailing)
             continue;
         if (leading)
             value.prepend('\\');
-        if (trailing)
+        if (trailing || value.isEmpty())
             value.append('\\');
         out += text.mid(copied, lineStart - copied);
         out += line.left(colon + 1) + value + "\r\n";
@@ -610,6 +612,27 @@ QByteArray withBlanksKept(const QByteArray &text)
     if (copied == 0)
         return text;
     out += text.mid(copied);
+    return out;
+}
+
+// Empty lines have no place in the format, but old exports put one
+// before each continuation line ("UID", "", " :956630271"): left in, they
+// cut every such property off its value. Taken out, the lines fold again.
+QByteArray withoutEmptyLines(const QByteArray &text)
+{
+    if (!text.contains("\n\n") && !text.contains("\n\r\n"))
+        return text;
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype nl = text.indexOf('\n', at);
+        const qsizetype end = nl < 0 ? text.size() : nl + 1;
+        const qsizetype length = end - at;
+        const bool empty = length == 1 || (length == 2 && text[at] == '\r');
+        if (!empty)
+            out += QByteArrayView(text.constData() + at, length);
+        at = end;
+    }
     return out;
 }
 
@@ -776,11 +799,12 @@ struct Read {
     QHash<QByteArray, QByteArray> definitions;
 };
 
-Read readText(const QByteArray &text, CalendarZones &zones)
+Read readText(const QByteArray &file, CalendarZones &zones)
 {
     Read out{std::make_shared<CalendarDocument>(), {}};
-    if (!readable(text))
+    if (!readable(file))
         return out;
+    const QByteArray text = withoutEmptyLines(file);
     Split split = splitZones(text);
     Owned root{parseText(withBlanksKept(split.rest))};
     if (!root.c)
@@ -1034,15 +1058,16 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return result;
-    const QByteArray text = in.read(maxBytes + 1);
+    const QByteArray file = in.read(maxBytes + 1);
     in.close();
-    if (!readable(text))
+    if (!readable(file))
         return result;
-    if (trusted && !trusted(text)) {
+    if (trusted && !trusted(file)) {
         // Not the text the program last read whole: it is not parsed here.
         result.outcome = Rewrite::Outcome::declined;
         return result;
     }
+    const QByteArray text = withoutEmptyLines(file);
     const Split split = splitZones(text);
     const Reader reader{zones, split.definitions};
 

@@ -129,7 +129,7 @@ TEST_F(CalendarWrite, ASingleEventKeepsItsZoneTakesItsTextsAsTypedAndGoesAllDayA
     ASSERT_TRUE(after);
     EXPECT_EQ(after->title, v.title); // read back as the file holds it, blanks and all
     EXPECT_EQ(after->notes, v.notes);
-    EXPECT_EQ(after->location.value_or(QString()), QString());
+    EXPECT_EQ(after->location, QString()); // emptied, not gone
     EXPECT_EQ(after->end, v.end);
 
     // All day: dates, the end the day after the last day.

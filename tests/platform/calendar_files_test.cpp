@@ -232,6 +232,11 @@ TEST(CalendarFiles, EveryCalendarOfAFileIsRead)
         {"two calendars", a + b, {"a", "b", "c"}},
         {"a calendar and loose events", a + event("d") + event("e"), {"a", "d", "e"}},
         {"a lone event", event("f"), {"f"}},
+        // An old export's empty line before each continuation line.
+        {"empty lines in folded properties",
+         "BEGIN:VCALENDAR\r\nVERSION\r\n\r\n :2.0\r\nBEGIN:VEVENT\r\nUID\r\n\r\n :g\r\nDTSTART\r\n\r\n ;VALUE=DATE\r\n"
+         " :20260105\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         {"g"}},
     };
     CalendarZones zones;
     for (const Case &c : cases) {
@@ -245,10 +250,11 @@ TEST(CalendarFiles, TextsKeepTheBlanksTheFileHolds)
     const QByteArray text = calendar({event("a", {"SUMMARY:  Reunião", "DESCRIPTION:notas  ", "LOCATION: Sala 2 ",
                                                   "SUMMARY;LANGUAGE=pt:x"}),
                                       event("b", {"SUMMARY:\r\n  dobrada", "LOCATION;X-A=\"a:b\": aspas"}),
-                                      event("c", {"SUMMARY:Sem brancos", "DESCRIPTION:a\\\\ "})});
+                                      event("c", {"SUMMARY:Sem brancos", "DESCRIPTION:a\\\\ "}),
+                                      event("d", {"SUMMARY:", "LOCATION:"})});
     CalendarZones zones;
     const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(text, zones);
-    ASSERT_EQ(document->events.size(), 3);
+    ASSERT_EQ(document->events.size(), 4);
     EXPECT_EQ(document->events[0].title, QStringLiteral("  Reunião"));
     EXPECT_EQ(document->events[0].notes, QStringLiteral("notas  "));
     EXPECT_EQ(document->events[0].location, QStringLiteral(" Sala 2 "));
@@ -256,6 +262,10 @@ TEST(CalendarFiles, TextsKeepTheBlanksTheFileHolds)
     EXPECT_EQ(document->events[1].location, QStringLiteral(" aspas"));
     EXPECT_EQ(document->events[2].title, QStringLiteral("Sem brancos"));
     EXPECT_EQ(document->events[2].notes, QStringLiteral("a\\ "));
+    // Empty texts stay empty: present, not missing.
+    EXPECT_EQ(document->events[3].title, QString());
+    EXPECT_EQ(document->events[3].location, QString());
+    EXPECT_FALSE(document->events[3].notes);
 }
 
 TEST(CalendarFiles, AnRdatePeriodKeepsItsOwnEndOrLength)
