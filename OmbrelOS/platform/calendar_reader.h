@@ -8,7 +8,7 @@
 // the other on its standard input, each answered in turn on its standard
 // output (a 32-bit big-endian length, then CalendarFiles::transfer's
 // bytes). Blocking: run it off the main thread.
-#include "platform/calendar_files.h"
+#include "platform/calendar_wire.h"
 #include "platform/confined_process.h"
 
 #include <QList>

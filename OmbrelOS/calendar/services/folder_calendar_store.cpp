@@ -1,6 +1,7 @@
 #include "calendar/services/folder_calendar_store.h"
 #include "calendar/occurrence_change.h"
 #include "calendar/occurrences.h"
+#include "platform/calendar_write.h"
 
 #include <QFileInfo>
 #include <algorithm>

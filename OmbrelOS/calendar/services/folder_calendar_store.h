@@ -6,7 +6,7 @@
 // fetch runs on whichever thread the caller gives it; changing one
 // occurrence writes, on the main thread, only the file the event was read
 // from, and never waits for a fetch.
-#include "platform/calendar_files.h"
+#include "platform/calendar_file_cache.h"
 #include "platform/calendar_folders.h"
 #include "platform/calendar_reader.h"
 #include "platform/calendar_store.h"
