@@ -3,7 +3,7 @@
 // window must end, never crash or hang, and give only occurrences inside
 // the window.
 #include "calendar/occurrences.h"
-#include "platform/calendar_files.h"
+#include "platform/calendar_wire.h"
 
 #include <QByteArray>
 #include <cstdlib>

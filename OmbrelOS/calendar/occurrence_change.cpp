@@ -89,6 +89,8 @@ std::optional<Plan> plan(const CalendarDocument &document, const QString &fallba
             target = own->main;
             edit.copyOf = true;
             edit.recurrenceId = CalendarOccurrences::inFrameOf(*original, *own->main->start);
+            if (own->main->uid.isEmpty())
+                edit.uid = own->uid;
         }
     } else {
         target = own->main;

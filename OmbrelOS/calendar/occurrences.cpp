@@ -8,8 +8,19 @@ namespace CalendarOccurrences {
 QList<Series> series(const CalendarDocument &document, const QString &fallbackUid)
 {
     QList<Series> out;
+    int uidless = 0;       // main events without a UID met so far
+    QString lastUidless;   // the identity of the last of them
     for (const CalendarComponent &event : document.events) {
-        const QString id = event.uid.isEmpty() ? fallbackUid : event.uid;
+        QString id = event.uid;
+        if (id.isEmpty() && !event.recurrenceId) {
+            ++uidless;
+            id = uidless == 1 ? fallbackUid : fallbackUid + QStringLiteral("#%1").arg(uidless);
+            lastUidless = id;
+        } else if (id.isEmpty()) {
+            // A changed occurrence without a UID belongs to the event
+            // before it that has none either.
+            id = lastUidless.isEmpty() ? fallbackUid : lastUidless;
+        }
         auto it = std::find_if(out.begin(), out.end(), [&](const Series &s) { return s.uid == id; });
         if (it == out.end()) {
             out.append(Series{id, nullptr, {}});
@@ -84,8 +95,13 @@ Length lengthOf(const CalendarDuration &d, bool isDate)
 {
     if (d.negative)
         return Length{};
-    if (isDate)
-        return Length{int(std::clamp<qint64>(d.days, 0, kLongestDays)), 0};
+    if (isDate) {
+        // Whole days written as hours or seconds (PT24H, PT86400S) are days.
+        qint64 days = std::clamp<qint64>(d.days, 0, kLongestDays);
+        if (d.seconds % 86400 == 0)
+            days += std::clamp<qint64>(d.seconds / 86400, 0, kLongestDays);
+        return Length{int(std::min(days, kLongestDays)), 0};
+    }
     // Either part alone may be out of all proportion (P999999999999999999W).
     const double seconds = double(std::clamp<qint64>(d.days, 0, kLongestDays)) * 86400
                          + double(std::clamp<qint64>(d.seconds, 0, qint64(kLongestSeconds)));
@@ -189,6 +205,11 @@ private:
         readExclusions(main);
 
         if (main.rule) {
+            // The first start is the series' first occurrence whether or not
+            // the rule gives it; the rule's own starts follow (when the rule
+            // gives the first start too, it is not counted twice).
+            if (!excluded(*first, start.date))
+                emitOccurrence(main, *first, length, *first, start.isDate);
             // Jump close to the window: an old series is not walked from its
             // first occurrence. Any occurrence that starts before `near` ends
             // before the window; the hour (a day for dates) is a margin,

@@ -25,9 +25,11 @@ struct Series {
     QList<const CalendarComponent *> changes;
 };
 
-// The series of a document in file order, pointing into it. An event
-// without a UID belongs to `fallbackUid` (the file's base name); of two
-// main events with one UID the first counts.
+// The series of a document in file order, pointing into it. Of two main
+// events with one UID the first counts. Each main event without a UID is a
+// series of its own: the first takes `fallbackUid` (the file's base name),
+// the n-th (n > 1) `fallbackUid` + "#n"; a changed occurrence without a
+// UID belongs to the last of them before it (else to the first).
 QList<Series> series(const CalendarDocument &document, const QString &fallbackUid);
 
 // The moment a file's time names: a date at the user's local midnight, a

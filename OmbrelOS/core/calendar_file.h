@@ -121,6 +121,9 @@ struct CalendarEdit {
     int component = -1;
     bool copyOf = false;
     CalendarTime recurrenceId;
+    // The UID a new changed occurrence takes when its main event has none:
+    // the series' identity, so that it is read back as part of that series.
+    QString uid;
     QString title;
     QString notes;
     QString location;

@@ -86,9 +86,14 @@ void finish(QList<Result> &out, qsizetype from, Result::Outcome outcome)
 QByteArray answer(const QByteArray &payload) { return frame(payload); }
 
 QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZones &zones, const std::atomic_bool &stop,
-                      const Options &options)
+                      const Options &options, const Answered &onAnswer)
 {
     QList<Result> out(texts.size());
+    auto settle = [&](qsizetype index, Result result) {
+        out[index] = std::move(result);
+        if (onAnswer)
+            onAnswer(index, out[index]);
+    };
     const QString program = options.program.isEmpty() ? ConfinedProcess::locate(QString::fromLatin1(helperName))
                                                       : options.program;
     if (program.isEmpty())
@@ -147,7 +152,7 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
                 const std::shared_ptr<const CalendarDocument> document =
                     CalendarFiles::decode(buffer.mid(4, length), zones);
                 buffer.remove(0, 4 + length);
-                out[next] = document ? Result{Result::Outcome::read, document} : Result{Result::Outcome::skipped, nothing()};
+                settle(next, document ? Result{Result::Outcome::read, document} : Result{Result::Outcome::skipped, nothing()});
                 inFlight -= texts[next].size();
                 ++next;
                 answered = true;
@@ -173,7 +178,7 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
         }
         ConfinedProcess::stop(child);
         if (restart && next < texts.size()) {
-            out[next] = Result{Result::Outcome::skipped, nothing()};
+            settle(next, Result{Result::Outcome::skipped, nothing()});
             ++next;
         }
     }

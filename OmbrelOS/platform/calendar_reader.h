@@ -8,11 +8,12 @@
 // the other on its standard input, each answered in turn on its standard
 // output (a 32-bit big-endian length, then CalendarFiles::transfer's
 // bytes). Blocking: run it off the main thread.
-#include "platform/calendar_files.h"
+#include "platform/calendar_wire.h"
 #include "platform/confined_process.h"
 
 #include <QList>
 #include <atomic>
+#include <functional>
 
 namespace CalendarReader {
 
@@ -38,10 +39,14 @@ struct Result {
     std::shared_ptr<const CalendarDocument> document; // read and skipped
 };
 
+// Called with each file's result (its index in the texts) as soon as it is
+// known, on the thread that reads: what a stopped load has read is not lost.
+using Answered = std::function<void(qsizetype index, const Result &result)>;
+
 // Reads `texts` in order; `near` is the time the events are wanted around.
 // Gives up on the rest as soon as it sees `stop` set (within 20 ms).
 QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZones &zones, const std::atomic_bool &stop,
-                      const Options &options = {});
+                      const Options &options = {}, const Answered &onAnswer = {});
 
 // The helper's side of one exchange, for the helper's entry.
 QByteArray answer(const QByteArray &payload);

@@ -287,6 +287,43 @@ TEST_F(SlowFileTest, ASaveDuringALoadDoesNotWaitForItAndTheOtherEventsArrive)
     EXPECT_EQ(bridge.items().first().title, QStringLiteral("Normal mudado"));
 }
 
+// A settled change in the calendars, another window or a save's own
+// refresh asks for the same calendars again while a load runs: the load is
+// left to finish what it reads and the newer one takes over from there,
+// instead of starting the reading helper again and paying each slow
+// file's budget twice.
+TEST_F(SlowFileTest, ARefreshOfTheSameCalendarsTakesOverALoadInsteadOfStartingAgain)
+{
+    folders.write(QStringLiteral("c"), QStringLiteral("z-lento-1.ics"), fixture::slowToParse());
+    folders.write(QStringLiteral("c"), QStringLiteral("z-lento-2.ics"), fixture::slowToParse() + "\r\n");
+    // The reading helper, through a script that counts its starts.
+    const QString starts = folders.dir.path() + QStringLiteral("/starts");
+    CalendarReader::Options counted = reading(300);
+    counted.program = folders.dir.path() + QStringLiteral("/helper.sh");
+    {
+        QFile script(counted.program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho >> '" + QFile::encodeName(starts) + "'\nexec '"
+                     + QFile::encodeName(ConfinedProcess::locate(QString::fromLatin1(CalendarReader::helperName))) + "' \"$@\"\n");
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    FolderCalendarStore calendars(folders.root, {}, clock, nullptr, counted);
+    CalendarBridge bridge(calendars, clock);
+    bridge.refresh(ids, clock.now());
+    // On the second slow file (the first given up on, which ends its
+    // helper): the same calendars asked for around another date.
+    const QDeadlineTimer limit(20000);
+    while (calendars.parseCount() < 2 && !limit.hasExpired())
+        QThread::msleep(1);
+    bridge.refresh(ids, Days::addDays(clock.now(), 30));
+    ASSERT_TRUE(fixture::fetched(bridge, 60000));
+    EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), QList<QString>{QStringLiteral("normal@teste")});
+    EXPECT_EQ(calendars.parseCount(), 3);
+    QFile counter(starts);
+    ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(counter.readAll().count('\n'), 2); // one for the first two files, one for the last
+}
+
 TEST_F(SlowFileTest, ClosingTheBridgeDoesNotWaitForALoad)
 {
     folders.write(QStringLiteral("c"), QStringLiteral("lento.ics"), fixture::slowToParse());

@@ -129,7 +129,7 @@ TEST_F(CalendarWrite, ASingleEventKeepsItsZoneTakesItsTextsAsTypedAndGoesAllDayA
     ASSERT_TRUE(after);
     EXPECT_EQ(after->title, v.title); // read back as the file holds it, blanks and all
     EXPECT_EQ(after->notes, v.notes);
-    EXPECT_EQ(after->location.value_or(QString()), QString());
+    EXPECT_EQ(after->location, QString()); // emptied, not gone
     EXPECT_EQ(after->end, v.end);
 
     // All day: dates, the end the day after the last day.
@@ -308,4 +308,93 @@ TEST_F(CalendarWrite, SavingWhileAFetchRunsElsewhereEndsRightOnBothSides)
     EXPECT_EQ(saved, 10);
     EXPECT_EQ(fetched, 200 * 20);
     EXPECT_EQ(standups(store, QDate(2026, 1, 7), QDate(2026, 1, 8)), QStringList{QStringLiteral("2026-01-07 10:00 Volta 9")});
+}
+
+namespace {
+// An event as some programs write it, without a UID.
+QStringList withoutUid(const QStringList &lines)
+{
+    return QStringList{QStringLiteral("BEGIN:VEVENT"), QStringLiteral("DTSTAMP:20251201T000000Z")} + lines
+         + QStringList{QStringLiteral("END:VEVENT")};
+}
+} // namespace
+
+// Each event without a UID is listed, linked and written back as itself,
+// under an identity that lasts: the same at every reading of the file,
+// after a change to another of its events, and, for a file's only such
+// event, the file's name as before.
+TEST_F(CalendarWrite, EventsWithoutAUidAreEachListedAndWrittenBackAsThemselves)
+{
+    // A mail client's import test file: four events, none with a UID.
+    const QString imported = folders.write(
+        QStringLiteral("trabalho"), QStringLiteral("importar.ics"),
+        ics(withoutUid({QStringLiteral("SUMMARY:Consulta"), QStringLiteral("DTSTART:20260105T100000Z"),
+                        QStringLiteral("DTEND:20260105T110000Z")})
+            + withoutUid({QStringLiteral("SUMMARY:Formação"), QStringLiteral("DTSTART;VALUE=DATE:20260106"),
+                          QStringLiteral("DTEND;VALUE=DATE:20260107")})
+            + withoutUid({QStringLiteral("SUMMARY:Ginásio"), QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260105T180000"),
+                          QStringLiteral("DURATION:PT1H"), QStringLiteral("RRULE:FREQ=DAILY;COUNT=4")})
+            + withoutUid({QStringLiteral("SUMMARY:Entrega"), QStringLiteral("DTSTART:20260108T150000Z")})));
+    // Two exports joined into one file, and a file of one event.
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("juntos.ics"),
+                  ics(withoutUid({QStringLiteral("SUMMARY:Exportado A"), QStringLiteral("DTSTART:20260106T090000Z")}))
+                      + ics(withoutUid({QStringLiteral("SUMMARY:Exportado B"), QStringLiteral("DTSTART:20260107T090000Z")})));
+    const QString alone = folders.write(QStringLiteral("trabalho"), QStringLiteral("sozinho.ics"),
+                                        ics(withoutUid({QStringLiteral("SUMMARY:Único"), QStringLiteral("DTSTART:20260109T090000Z")})));
+
+    const Instant from = Days::local(2026, 1, 5), to = Days::local(2026, 1, 10);
+    const QStringList ours{QStringLiteral("importar"), QStringLiteral("importar#2"), QStringLiteral("importar#3"),
+                           QStringLiteral("importar#4"), QStringLiteral("juntos"), QStringLiteral("juntos#2"),
+                           QStringLiteral("sozinho")};
+    auto listed = [&](FolderCalendarStore &store) {
+        QStringList out;
+        for (const CalendarEvent &e : store.events({QStringLiteral("trabalho")}, from, to))
+            if (ours.contains(e.itemID))
+                out << e.itemID + QLatin1Char(' ') + local(e.start) + QLatin1Char(' ') + e.title.value_or(QString());
+        return out;
+    };
+    const QStringList expected{
+        QStringLiteral("importar 2026-01-05 10:00 Consulta"),  QStringLiteral("importar#3 2026-01-05 18:00 Ginásio"),
+        QStringLiteral("importar#2 2026-01-06 00:00 Formação"), QStringLiteral("juntos 2026-01-06 09:00 Exportado A"),
+        QStringLiteral("importar#3 2026-01-06 18:00 Ginásio"), QStringLiteral("juntos#2 2026-01-07 09:00 Exportado B"),
+        QStringLiteral("importar#3 2026-01-07 18:00 Ginásio"), QStringLiteral("importar#4 2026-01-08 15:00 Entrega"),
+        QStringLiteral("importar#3 2026-01-08 18:00 Ginásio"), QStringLiteral("sozinho 2026-01-09 09:00 Único")};
+    FolderCalendarStore store(folders.root);
+    EXPECT_EQ(listed(store), expected);
+    FolderCalendarStore again(folders.root);
+    EXPECT_EQ(listed(again), expected);
+
+    // One occurrence of the third event changed alone: its changed
+    // occurrence is written with the series' identity, and every event of
+    // the file keeps its own.
+    const std::optional<CalendarEvent> gym = at(store, QStringLiteral("trabalho"), QStringLiteral("importar#3"),
+                                                Days::local(2026, 1, 7, 18));
+    ASSERT_TRUE(gym);
+    ASSERT_EQ(store.saveOccurrence(*gym, values(QStringLiteral("Ginásio tarde"), Days::local(2026, 1, 7, 19),
+                                                Days::local(2026, 1, 7, 20)))
+                  .outcome,
+              EventSave::Outcome::saved);
+    EXPECT_TRUE(read(imported).contains("UID:importar#3")) << read(imported).constData();
+    QStringList changed = expected;
+    changed[6] = QStringLiteral("importar#3 2026-01-07 19:00 Ginásio tarde");
+    EXPECT_EQ(listed(store), changed);
+
+    // Another event of the same file changed: the others stay as they are.
+    const std::optional<CalendarEvent> delivery = at(store, QStringLiteral("trabalho"), QStringLiteral("importar#4"),
+                                                     Days::local(2026, 1, 8, 15));
+    ASSERT_TRUE(delivery);
+    ASSERT_EQ(store.saveOccurrence(*delivery, values(QStringLiteral("Entrega final"), delivery->start, delivery->end)).outcome,
+              EventSave::Outcome::saved);
+    changed[7] = QStringLiteral("importar#4 2026-01-08 15:00 Entrega final");
+    EXPECT_EQ(listed(store), changed);
+    EXPECT_EQ(listed(again), changed);
+
+    // A file's only such event keeps the file's name, and no UID is added.
+    const std::optional<CalendarEvent> only = at(store, QStringLiteral("trabalho"), QStringLiteral("sozinho"),
+                                                 Days::local(2026, 1, 9, 9));
+    ASSERT_TRUE(only);
+    const EventSave saved = store.saveOccurrence(*only, values(QStringLiteral("Único mudado"), only->start, only->end));
+    ASSERT_EQ(saved.outcome, EventSave::Outcome::saved);
+    EXPECT_EQ(saved.event.itemID, QStringLiteral("sozinho"));
+    EXPECT_FALSE(read(alone).contains("UID")) << read(alone).constData();
 }

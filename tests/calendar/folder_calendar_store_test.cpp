@@ -2,11 +2,13 @@
 #include "calendar_fixtures.h"
 #include "calendar/occurrences.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
+#include <thread>
 
 namespace {
 using fixture::ics;
@@ -198,6 +200,21 @@ TEST_F(FolderStoreTest, RulesKeepTheirPatternWhenTheExpansionJumpsToTheWindow)
          {QStringLiteral("DTSTART:20251201T180000"), QStringLiteral("RRULE:FREQ=DAILY;INTERVAL=5")},
          {QStringLiteral("2026-01-05 18:00 <sem>"), QStringLiteral("2026-01-10 18:00 <sem>"),
           QStringLiteral("2026-01-15 18:00 <sem>")}},
+        // The first start is the first occurrence, whether or not the rule
+        // gives it; a count counts the rule's own.
+        {QStringLiteral("first start off its rule"),
+         {QStringLiteral("DTSTART;TZID=Europe/Lisbon:20260107T090000"), QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO")},
+         {QStringLiteral("2026-01-07 09:00 <sem>"), QStringLiteral("2026-01-12 09:00 <sem>")}},
+        {QStringLiteral("first start off a counted rule"),
+         {QStringLiteral("DTSTART:20260106T100000Z"), QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=FR;COUNT=1")},
+         {QStringLiteral("2026-01-06 10:00 <sem>"), QStringLiteral("2026-01-09 10:00 <sem>")}},
+        {QStringLiteral("first start off its rule, excluded"),
+         {QStringLiteral("DTSTART:20260107T100000Z"), QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO"),
+          QStringLiteral("EXDATE:20260107T100000Z")},
+         {QStringLiteral("2026-01-12 10:00 <sem>")}},
+        {QStringLiteral("first day off its rule"),
+         {QStringLiteral("DTSTART;VALUE=DATE:20260110"), QStringLiteral("RRULE:FREQ=MONTHLY;BYMONTHDAY=1")},
+         {QStringLiteral("2026-01-10 00:00 <sem>")}},
         {QStringLiteral("extra dates and a whole excluded day"),
          {QStringLiteral("DTSTART:20260105T100000Z"), QStringLiteral("RRULE:FREQ=DAILY;COUNT=3"),
           QStringLiteral("EXDATE;VALUE=DATE:20260106"), QStringLiteral("RDATE:20260112T100000Z")},
@@ -263,6 +280,30 @@ TEST_F(FolderStoreTest, EveryRuleHoldsInFilesThatCarryTheirZones)
         {QStringLiteral("dias"),
          ics(vevent(QStringLiteral("dias"), {QStringLiteral("SUMMARY:Feira"), QStringLiteral("DTSTART;VALUE=DATE:20260320"),
                                              QStringLiteral("DTEND;VALUE=DATE:20260322")}))},
+        // Outlook's zone names hold commas: escaped where the zone is
+        // defined, quoted where an event names it.
+        {QStringLiteral("kuala-lumpur"),
+         ics(QStringList{QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:Kuala Lumpur\\, Singapore"),
+                         QStringLiteral("BEGIN:STANDARD"), QStringLiteral("DTSTART:16010101T000000"),
+                         QStringLiteral("TZOFFSETFROM:+0800"), QStringLiteral("TZOFFSETTO:+0800"), QStringLiteral("END:STANDARD"),
+                         QStringLiteral("BEGIN:DAYLIGHT"), QStringLiteral("DTSTART:16010101T000000"),
+                         QStringLiteral("TZOFFSETFROM:+0800"), QStringLiteral("TZOFFSETTO:+0800"), QStringLiteral("END:DAYLIGHT"),
+                         QStringLiteral("END:VTIMEZONE")}
+             + vevent(QStringLiteral("kuala-lumpur"),
+                      {QStringLiteral("SUMMARY:Regional"), QStringLiteral("DTSTART;TZID=\"Kuala Lumpur, Singapore\":20260310T213000"),
+                       QStringLiteral("DTEND;TZID=\"Kuala Lumpur, Singapore\":20260310T223000")}))},
+        // A link of the zone database with the rules of 1987 (summer time
+        // from April): the system's rules say summer time from 8 March.
+        {QStringLiteral("us-eastern"),
+         ics(QStringList{QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:US/Eastern"), QStringLiteral("BEGIN:DAYLIGHT"),
+                         QStringLiteral("TZOFFSETFROM:-0500"), QStringLiteral("TZOFFSETTO:-0400"),
+                         QStringLiteral("DTSTART:19870405T020000"), QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU"),
+                         QStringLiteral("END:DAYLIGHT"), QStringLiteral("BEGIN:STANDARD"), QStringLiteral("TZOFFSETFROM:-0400"),
+                         QStringLiteral("TZOFFSETTO:-0500"), QStringLiteral("DTSTART:19671029T020000"),
+                         QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU"), QStringLiteral("END:STANDARD"),
+                         QStringLiteral("END:VTIMEZONE")}
+             + vevent(QStringLiteral("us-eastern"), {QStringLiteral("SUMMARY:Antigo"),
+                                                     QStringLiteral("DTSTART;TZID=US/Eastern:20260310T100000")}))},
         // Unknown zone: read as the user's local time.
         {QStringLiteral("desconhecido"),
          ics(vevent(QStringLiteral("desconhecido"), {QStringLiteral("SUMMARY:Sem fuso"),
@@ -291,6 +332,8 @@ TEST_F(FolderStoreTest, EveryRuleHoldsInFilesThatCarryTheirZones)
         {QStringLiteral("ate"), {QStringLiteral("2026-03-03 01:00 Turno")}},
         {QStringLiteral("flutuante"), {QStringLiteral("2026-03-12 20:00 Jantar")}},
         {QStringLiteral("dias"), {QStringLiteral("2026-03-20 00:00 Feira")}, 2 * 24 * 60},
+        {QStringLiteral("kuala-lumpur"), {QStringLiteral("2026-03-10 13:30 Regional")}, 60},
+        {QStringLiteral("us-eastern"), {QStringLiteral("2026-03-10 14:00 Antigo")}},
         {QStringLiteral("desconhecido"), {QStringLiteral("2026-03-13 11:00 Sem fuso")}},
     };
     for (const Case &c : cases) {
@@ -305,16 +348,16 @@ TEST_F(FolderStoreTest, EveryRuleHoldsInFilesThatCarryTheirZones)
     EXPECT_TRUE(only(events, QStringLiteral("dias")).value(0).allDay);
     // The moved occurrence keeps the start the series gave it.
     EXPECT_EQ(only(events, QStringLiteral("semanal")).value(1).originalStart, Days::local(2026, 3, 16, 9));
-    EXPECT_EQ(events.size(), 11); // nothing from the damaged file
+    EXPECT_EQ(events.size(), 13); // nothing from the damaged file
 
-    // One definition parsed, however many files carry it; standard names
-    // need none.
+    // One definition parsed per zone, however many files carry it (India's
+    // and Kuala Lumpur's); standard names, links included, need none.
     folders.write(QStringLiteral("fusos"), QStringLiteral("india-2.ics"),
                   ics(india + vevent(QStringLiteral("india-2"), {QStringLiteral("DTSTART;TZID=Hora da Índia:20260306T143000")})));
     EXPECT_EQ(describe(only(store.events({QStringLiteral("fusos")}, Days::local(2026, 3, 1), Days::local(2026, 4, 15)),
                             QStringLiteral("india-2"))),
               QStringList{QStringLiteral("2026-03-06 09:00 <sem>")});
-    EXPECT_EQ(store.zoneDefinitionsRead(), 1);
+    EXPECT_EQ(store.zoneDefinitionsRead(), 2);
 }
 
 TEST_F(FolderStoreTest, ParsesEachFileOnceAndAgainOnlyWhenItChanges)
@@ -462,6 +505,14 @@ TEST_F(FolderStoreTest, OccurrencesTakeTheLengthTheirFileGivesThem)
         {QStringLiteral("enorme"),
          {QStringLiteral("DTSTART:20260105T100000Z"), QStringLiteral("DURATION:P999999999999999999W")},
          {QStringLiteral("2026-01-05 10:00 52704000")}},
+        // Whole days written in hours or seconds, as older exports do.
+        {QStringLiteral("dia-em-horas"), {QStringLiteral("DTSTART;VALUE=DATE:20260106"), QStringLiteral("DURATION:PT24H")},
+         {QStringLiteral("2026-01-06 00:00 1440")}},
+        {QStringLiteral("dias-em-segundos"),
+         {QStringLiteral("DTSTART;VALUE=DATE:20260107"), QStringLiteral("DURATION:PT172800S")},
+         {QStringLiteral("2026-01-07 00:00 2880")}},
+        {QStringLiteral("dia-e-horas"), {QStringLiteral("DTSTART;VALUE=DATE:20260108"), QStringLiteral("DURATION:P1DT24H")},
+         {QStringLiteral("2026-01-08 00:00 2880")}},
         {QStringLiteral("enorme-dias"),
          {QStringLiteral("DTSTART;VALUE=DATE:20260106"), QStringLiteral("DURATION:P99999999D")},
          {QStringLiteral("2026-01-06 00:00 52704000")}},
@@ -554,6 +605,31 @@ TEST_F(FolderStoreTest, AFileTooSlowToReadIsSkippedUntilItChanges)
                   ics(vevent(QStringLiteral("lento@teste"), {QStringLiteral("SUMMARY:Já não"), QStringLiteral("DTSTART:20260103T100000Z")})));
     EXPECT_EQ(describe(store.events({QStringLiteral("pessoal")}, from, to)),
               (QStringList{QStringLiteral("2026-01-02 20:00 Jantar"), QStringLiteral("2026-01-03 10:00 Já não")}));
+}
+
+// A load told to stop (a newer refresh of other calendars, the program
+// closing) keeps every file it had read, and each file over its budget as
+// such: the next load reads only the rest.
+TEST_F(FolderStoreTest, ALoadToldToStopKeepsWhatItHadRead)
+{
+    CalendarReader::Options reading;
+    reading.budgetMs = 300;
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("lento-1.ics"), fixture::slowToParse());
+    folders.write(QStringLiteral("pessoal"), QStringLiteral("lento-2.ics"), fixture::slowToParse() + "\r\n");
+    FolderCalendarStore store(folders.root, {}, Clock::system(), nullptr, reading);
+    const CalendarStore::Fetch fetch = store.fetch({QStringLiteral("pessoal")}, from, to);
+    std::atomic_bool stop = false;
+    std::thread load([&] { fetch(stop); });
+    // The dinner read and the first slow file given up on: the load is on
+    // the second when it is told to stop.
+    const QDeadlineTimer limit(20000);
+    while (store.parseCount() < 2 && !limit.hasExpired())
+        QThread::msleep(1);
+    stop = true;
+    load.join();
+    EXPECT_EQ(store.parseCount(), 2);
+    EXPECT_EQ(describe(store.events({QStringLiteral("pessoal")}, from, to)), QStringList{QStringLiteral("2026-01-02 20:00 Jantar")});
+    EXPECT_EQ(store.parseCount(), 3);
 }
 
 TEST_F(FolderStoreTest, ABurstOfChangesIsAnnouncedOnceItSettles)

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 QString CalendarBridge::unconnectedStatus() { return QStringLiteral("Calendários do computador por ligar"); }
 QString CalendarBridge::grantedStatus() { return QStringLiteral("Autorizado · escolhe os calendários deste espaço"); }
@@ -23,6 +24,14 @@ namespace {
 // within a step of its expansion or a poll of the reading helper.
 constexpr int kStopWaitMs = 250;
 } // namespace
+
+// One fetch handed to the worker.
+struct CalendarBridge::Run {
+    QList<QString> ids;
+    std::atomic_bool stop = false;       // give up at once, with nothing
+    std::atomic_bool superseded = false; // a newer one will be shown: never start, never deliver
+    std::atomic_bool done = false;
+};
 
 CalendarBridge::CalendarBridge(QObject *parent)
     : QObject(parent), m_clock(Clock::system()), m_status(unconnectedStatus()), m_worker(new QThreadPool)
@@ -50,8 +59,25 @@ CalendarBridge::~CalendarBridge()
 void CalendarBridge::stopFetch()
 {
     if (m_pending)
-        *m_pending = true;
-    m_pending.reset();
+        m_superseded.append(std::exchange(m_pending, nullptr));
+    for (const std::shared_ptr<Run> &run : std::as_const(m_superseded))
+        run->stop = true;
+    m_superseded.clear();
+}
+
+void CalendarBridge::supersede(const QList<QString> &ids)
+{
+    if (m_pending) {
+        m_pending->superseded = true;
+        m_superseded.append(std::exchange(m_pending, nullptr));
+    }
+    // What a fetch of the same calendars reads, the newer one would read
+    // again: it goes on. One of other calendars would only delay it.
+    m_superseded.removeIf([&](const std::shared_ptr<Run> &run) {
+        if (run->ids != ids)
+            run->stop = true;
+        return run->stop || run->done;
+    });
 }
 
 bool CalendarBridge::authorized() const { return m_store && m_store->authorized(); }
@@ -92,8 +118,8 @@ void CalendarBridge::connect(std::function<void()> done)
 
 void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
 {
-    stopFetch();
     if (!authorized()) {
+        stopFetch();
         m_calendars.clear();
         m_items.clear();
         m_updated.reset();
@@ -108,6 +134,7 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
             chosen.append(c.id);
     m_status = chosen.isEmpty() ? chooseStatus() : connectedStatus();
     if (chosen.isEmpty()) {
+        stopFetch();
         m_items.clear();
         m_updated = m_clock.now();
         Q_EMIT changed();
@@ -116,24 +143,32 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
 
     // The fetch reads files on the worker; nothing of the bridge goes with
     // it but its stop flag, and its events come back by a queued call.
+    supersede(chosen);
     const CalendarStore::Fetch fetch =
         m_store->fetch(chosen, Days::addDays(around, -windowDays), Days::addDays(around, windowDays));
-    auto stop = std::make_shared<std::atomic_bool>(false);
-    m_pending = stop;
+    auto run = std::make_shared<Run>();
+    run->ids = chosen;
+    m_pending = run;
     Q_EMIT changed();
     QPointer<CalendarBridge> self(this);
-    m_worker->start([self, fetch, stop] {
-        QList<CalendarEvent> events = fetch(*stop);
-        if (*stop)
+    m_worker->start([self, fetch, run] {
+        // Superseded before its turn: the newer one, after it, reads all.
+        if (run->superseded || run->stop) {
+            run->done = true;
+            return;
+        }
+        QList<CalendarEvent> events = fetch(run->stop);
+        run->done = true;
+        if (run->stop || run->superseded)
             return;
         std::stable_sort(events.begin(), events.end(),
                          [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, stop, events = std::move(events)]() mutable {
+            [self, run, events = std::move(events)]() mutable {
                 // Read on the main thread only: a newer refresh replaced
-                // (and stopped) this one, or the bridge is gone.
-                if (!self || self->m_pending != stop)
+                // this one, or the bridge is gone.
+                if (!self || self->m_pending != run)
                     return;
                 self->m_pending.reset();
                 self->m_items = std::move(events);

@@ -47,6 +47,8 @@ public:
     // True while a fetch runs; its events have not arrived yet.
     bool loading() const { return bool(m_pending); }
 
+    struct Run;
+
     // Asks the user for access and, when granted, loads the calendars. Busy
     // until the answer comes; `done` runs afterwards (as does `connected`).
     // Fetches no events.
@@ -56,7 +58,11 @@ public:
     // empties everything. The one fetch of calendar events. The calendars
     // and the status change at once; the events follow when the fetch ends
     // (`fetched`), replacing those of the last one. A newer refresh
-    // supersedes a fetch still running: its events are never shown.
+    // supersedes a fetch still running: its events are never shown. When
+    // it asks for the same calendars (a change in them, another window, a
+    // save's own refresh) the superseded fetch is left to finish what it
+    // was reading, which the newer one then finds read; otherwise it is
+    // told to stop.
     void refresh(const QList<QString> &ids, Instant around);
 
     // Changes one occurrence alone in its own calendar (see
@@ -90,7 +96,11 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool on);
+    // Tells every fetch still running or waiting to stop.
     void stopFetch();
+    // Makes way for a fetch of `ids`: the running ones of the same
+    // calendars are left to finish unseen, the others told to stop.
+    void supersede(const QList<QString> &ids);
 
     QPointer<CalendarStore> m_store;
     const Clock &m_clock;
@@ -99,8 +109,11 @@ private:
     QString m_status;
     std::optional<Instant> m_updated;
     bool m_busy = false;
-    // The fetch running, told to stop when superseded; null when none runs.
-    std::shared_ptr<std::atomic_bool> m_pending;
+    // The fetch whose events will be shown; null when none runs.
+    std::shared_ptr<Run> m_pending;
+    // Superseded fetches that may still be running, told to stop with the
+    // bridge.
+    QList<std::shared_ptr<Run>> m_superseded;
     // Owned, save when a fetch does not stop in time: it is then left to
     // finish on its own (it holds nothing of the bridge).
     QThreadPool *m_worker;

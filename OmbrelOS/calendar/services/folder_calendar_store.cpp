@@ -1,21 +1,9 @@
 #include "calendar/services/folder_calendar_store.h"
 #include "calendar/occurrence_change.h"
 #include "calendar/occurrences.h"
+#include "platform/calendar_write.h"
 
 #include <QFileInfo>
-#include <algorithm>
-#include <mutex>
-
-// What the fetches share with the main thread: the files as read, and where
-// each series was met.
-struct FolderCalendarStore::Shared {
-    CalendarReader::Options reading;
-    CalendarFileCache files;
-    mutable std::mutex mutex;
-    QHash<QString, QString> sources; // calendar id, NUL, item id -> file path
-
-    static QString key(const QString &calendarID, const QString &itemID) { return calendarID + QChar(0) + itemID; }
-};
 
 namespace {
 QString refusedWrite() { return QStringLiteral("Não foi possível gravar o ficheiro do calendário."); }
@@ -24,51 +12,12 @@ bool anyWrite(QFileDevice::Permissions p)
 {
     return p & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
-
-bool earlier(const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; }
-
-// The occurrences of a fetch, kept to the `limit` earliest. Past twice the
-// limit the later ones are dropped, and the start of the last one kept
-// becomes the horizon: later series are expanded only up to it.
-class Earliest {
-public:
-    Earliest(Instant to, int limit) : m_horizon(to), m_limit(limit) {}
-
-    Instant horizon() const { return m_horizon; }
-
-    void add(QList<CalendarEvent> &&events)
-    {
-        m_out.append(std::move(events));
-        if (m_out.size() > 2 * m_limit)
-            trim();
-    }
-
-    QList<CalendarEvent> take()
-    {
-        if (m_out.size() > m_limit)
-            trim();
-        std::stable_sort(m_out.begin(), m_out.end(), earlier);
-        return std::move(m_out);
-    }
-
-private:
-    void trim()
-    {
-        std::nth_element(m_out.begin(), m_out.begin() + (m_limit - 1), m_out.end(), earlier);
-        m_horizon = std::min(m_horizon, m_out[m_limit - 1].start);
-        m_out.resize(m_limit);
-    }
-
-    QList<CalendarEvent> m_out;
-    Instant m_horizon;
-    qsizetype m_limit;
-};
 } // namespace
 
 FolderCalendarStore::FolderCalendarStore(QString root, Prompt prompt, const Clock &clock, QObject *parent,
                                          CalendarReader::Options reading)
     : CalendarStore(parent), m_folders(std::move(root), std::move(prompt)), m_clock(clock),
-      m_shared(std::make_shared<Shared>())
+      m_shared(std::make_shared<FolderFiles>())
 {
     m_shared->reading = std::move(reading);
     connect(&m_folders, &CalendarFolders::changed, this, &CalendarStore::changed);
@@ -97,88 +46,13 @@ CalendarStore::Fetch FolderCalendarStore::fetch(const QList<QString> &ids, Insta
         if (ids.contains(folder.info.id))
             chosen.append(folder);
     return [shared = m_shared, chosen, from, to](const std::atomic_bool &stop) {
-        // Every file as it stands: known, or its text to read.
-        struct File {
-            const CalendarFolders::Folder *folder;
-            QString path;
-            CalendarFileCache::Look look;
-        };
-        QList<File> files;
-        QList<qsizetype> unread;
-        for (const CalendarFolders::Folder &folder : chosen) {
-            QSet<QString> present;
-            for (const QString &path : CalendarFolders::eventFiles(folder.path)) {
-                if (stop)
-                    return QList<CalendarEvent>();
-                present.insert(path);
-                CalendarFileCache::Look look = shared->files.look(path);
-                if (!look.present)
-                    continue;
-                if (!look.document)
-                    unread.append(files.size());
-                files.append(File{&folder, path, std::move(look)});
-            }
-            // Forget files that are gone.
-            shared->files.forgetOthers(folder.path + QLatin1Char('/'), present);
-        }
-
-        // The files not read yet, in the reading helper: one that takes
-        // too long is skipped, and kept as such until it changes.
-        if (!unread.isEmpty()) {
-            QList<QByteArray> texts;
-            for (qsizetype i : std::as_const(unread))
-                texts.append(files[i].look.text);
-            const QList<CalendarReader::Result> results =
-                CalendarReader::readAll(texts, from, shared->files.zones(), stop, shared->reading);
-            if (stop)
-                return QList<CalendarEvent>();
-            for (qsizetype k = 0; k < unread.size(); ++k) {
-                File &file = files[unread[k]];
-                const CalendarReader::Result &r = results[k];
-                file.look.text.clear();
-                if (r.outcome == CalendarReader::Result::Outcome::read || r.outcome == CalendarReader::Result::Outcome::skipped) {
-                    shared->files.keep(file.path, file.look, r.document, r.outcome == CalendarReader::Result::Outcome::read);
-                    file.look.document = r.document;
-                }
-            }
-        }
-
-        Earliest out(to, maxEvents);
-        for (const File &file : std::as_const(files)) {
-            if (!file.look.document)
-                continue;
-            const QList<CalendarOccurrences::Series> series =
-                CalendarOccurrences::series(*file.look.document, QFileInfo(file.path).completeBaseName());
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                for (const CalendarOccurrences::Series &s : series)
-                    shared->sources.insert(Shared::key(file.folder->info.id, s.uid), file.path);
-            }
-            for (const CalendarOccurrences::Series &s : series) {
-                if (stop)
-                    return QList<CalendarEvent>();
-                QList<CalendarEvent> events = CalendarOccurrences::expand(
-                    s, from, out.horizon(), CalendarOccurrences::maxOccurrences, &stop);
-                for (CalendarEvent &e : events) {
-                    e.calendarID = file.folder->info.id;
-                    e.calendarTitle = file.folder->info.title;
-                }
-                out.add(std::move(events));
-            }
-        }
-        if (stop)
-            return QList<CalendarEvent>();
-        return out.take();
+        return FolderFetch(shared, chosen, from, to).run(stop);
     };
 }
 
 std::optional<QString> FolderCalendarStore::sourceFile(const QString &calendarID, const QString &itemID) const
 {
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
-    const auto it = m_shared->sources.constFind(Shared::key(calendarID, itemID));
-    if (it == m_shared->sources.constEnd())
-        return std::nullopt;
-    return *it;
+    return m_shared->source(calendarID, itemID);
 }
 
 int FolderCalendarStore::parseCount() const { return m_shared->files.parses(); }

@@ -6,9 +6,7 @@
 // fetch runs on whichever thread the caller gives it; changing one
 // occurrence writes, on the main thread, only the file the event was read
 // from, and never waits for a fetch.
-#include "platform/calendar_files.h"
-#include "platform/calendar_folders.h"
-#include "platform/calendar_reader.h"
+#include "calendar/services/folder_fetch.h"
 #include "platform/calendar_store.h"
 
 #include <memory>
@@ -19,7 +17,7 @@ public:
     using Prompt = CalendarFolders::Prompt;
 
     // The most occurrences one fetch gives, the earliest first.
-    static constexpr int maxEvents = 10000;
+    static constexpr int maxEvents = FolderFetch::maxEvents;
 
     // `clock` stamps the events the program changes; `reading` says how
     // files are read (the helper, and what one file may take).
@@ -47,10 +45,8 @@ public:
     int parseCount() const;
     int zoneDefinitionsRead() const;
 
-    struct Shared;
-
 private:
     CalendarFolders m_folders;
     const Clock &m_clock;
-    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<FolderFiles> m_shared;
 };

@@ -1,0 +1,65 @@
+#pragma once
+// One fetch of the calendar folders, in three steps a reader can take one
+// at a time: list the event files of the chosen folders (each known from
+// an earlier read, or its text to read), read the unknown ones in the
+// reading helper (each kept as soon as it is answered, so a fetch told to
+// stop leaves what it read to the next), and expand every series inside
+// the window, keeping the earliest occurrences. Runs on any thread; what it
+// shares with the store and the other fetches is in FolderFiles.
+#include "platform/calendar_file_cache.h"
+#include "platform/calendar_folders.h"
+#include "platform/calendar_reader.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// What the fetches of one folder store share with it and with each other:
+// how files are read, the files as read, and where each series was met.
+struct FolderFiles {
+    CalendarReader::Options reading;
+    CalendarFileCache files;
+
+    // The file a series of a calendar was last met in.
+    std::optional<QString> source(const QString &calendarID, const QString &itemID) const;
+    void met(const QString &calendarID, const QString &itemID, const QString &path);
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, QString> m_sources; // calendar id, NUL, item id -> file path
+};
+
+class FolderFetch {
+public:
+    // The most occurrences one fetch gives, the earliest first.
+    static constexpr int maxEvents = 10000;
+
+    FolderFetch(std::shared_ptr<FolderFiles> shared, QList<CalendarFolders::Folder> chosen, Instant from, Instant to);
+
+    // The occurrences of the chosen folders that meet the window, sorted by
+    // start; nothing when `stop` is seen set. Once.
+    QList<CalendarEvent> run(const std::atomic_bool &stop);
+
+private:
+    struct File {
+        const CalendarFolders::Folder *folder;
+        QString path;
+        CalendarFileCache::Look look;
+    };
+    // Every file as it stands; false when told to stop.
+    bool list(const std::atomic_bool &stop);
+    // The files not known yet, read in the helper; false when told to stop.
+    bool read(const std::atomic_bool &stop);
+    // Every series of the known files, expanded inside the window.
+    std::optional<QList<CalendarEvent>> expand(const std::atomic_bool &stop);
+
+    std::shared_ptr<FolderFiles> m_shared;
+    QList<CalendarFolders::Folder> m_chosen;
+    Instant m_from, m_to;
+    QList<File> m_files;
+    QList<qsizetype> m_unread; // indexes into m_files
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Calendar file text (.ics) read into plain values (core/calendar_file.h)
+// with libical: the events of every calendar the text holds, in file order,
+// their times in the zones they name (platform/calendar_zones.h). A crafted
+// file can keep libical busy for minutes, so the program itself reads files
+// only through the reading helper (platform/calendar_reader.h); it parses
+// here only what it writes back (platform/calendar_write.h). Safe on any
+// thread: libical is entered by one at a time.
+#include "platform/calendar_zones.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <memory>
+
+struct icalcomponent_impl;
+
+namespace CalendarFiles {
+// Files above this size are not calendar events and are not read.
+inline constexpr qint64 maxBytes = 1 << 20;
+
+// Whether a text may be a calendar file at all: no larger than `maxBytes`,
+// no NUL byte.
+bool readable(const QByteArray &text);
+
+// The events of one file's text; an empty document for text that is no
+// calendar (malformed, binary, another kind of component).
+std::shared_ptr<const CalendarDocument> read(const QByteArray &text, CalendarZones &zones);
+
+// The same, with the zone definitions the text carries (by TZID), which
+// the reading helper sends along with the events.
+struct Read {
+    std::shared_ptr<CalendarDocument> document;
+    QHash<QByteArray, QByteArray> definitions;
+};
+Read readWithDefinitions(const QByteArray &text, CalendarZones &zones);
+} // namespace CalendarFiles
+
+// The steps of reading, for the writer, which parses a file whole (its zone
+// definitions too) to change it in place.
+namespace CalendarParse {
+// The text without the empty lines old exports put before continuation
+// lines, which would cut those properties off their values.
+QByteArray withoutEmptyLines(const QByteArray &text);
+// The text as libical's parser must be given it for the texts of events to
+// read as the file holds them (blanks at either end, empty texts).
+QByteArray withBlanksKept(const QByteArray &text);
+// The events of a parsed text, in file order.
+QList<icalcomponent_impl *> eventsOf(icalcomponent_impl *root);
+// Those events as plain values, their zones resolved with the file's own
+// definitions. Under libical's lock.
+std::shared_ptr<CalendarDocument> documentOf(const QList<icalcomponent_impl *> &events, CalendarZones &zones,
+                                             const QHash<QByteArray, QByteArray> &definitions);
+} // namespace CalendarParse

@@ -1,0 +1,99 @@
+// Calendar files read in the helper process, one load after the other:
+// a file over its budget is given up on, the others are read, and a load
+// told to stop gives up on the rest.
+#include "platform/calendar_reader.h"
+
+#include "calendar_fixtures.h"
+#include "calendar_text.h"
+#include "testing.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <thread>
+
+using namespace calendarText;
+
+namespace {
+// A zone whose changes repeat every hour: libical works out every one of
+// them, for minutes.
+QByteArray hourlyZone()
+{
+    return calendar({"BEGIN:VTIMEZONE", "TZID:Cada hora", "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETFROM:+0100",
+                     "TZOFFSETTO:+0000", "RRULE:FREQ=HOURLY", "END:STANDARD", "BEGIN:DAYLIGHT", "DTSTART:19700101T000030",
+                     "TZOFFSETFROM:+0000", "TZOFFSETTO:+0100", "RRULE:FREQ=HOURLY", "END:DAYLIGHT", "END:VTIMEZONE",
+                     "BEGIN:VEVENT", "UID:z", "DTSTART;TZID=Cada hora:20260105T100000", "END:VEVENT"});
+}
+// A rule no day can match: libical looks for the next step, second by second.
+QByteArray neverMatches()
+{
+    return calendar({event("r", {"RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"})});
+}
+} // namespace
+
+TEST(CalendarReader, AFileOverItsBudgetIsSkippedAndTheOthersAreRead)
+{
+    const QByteArray ordinary = calendar({event("a"), event("b")});
+    CalendarReader::Options options;
+    options.budgetMs = 300;
+    struct Case {
+        const char *what;
+        QByteArray slow;
+    } cases[] = {
+        {"slow to parse", fixture::slowToParse()},
+        {"a zone that changes every hour", hourlyZone()},
+        {"a rule that never matches", neverMatches()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CalendarZones zones;
+        const std::atomic_bool never = false;
+        QElapsedTimer took;
+        took.start();
+        const QList<CalendarReader::Result> results =
+            CalendarReader::readAll({ordinary, c.slow, ordinary, QByteArray("nada")}, Days::local(2026, 1, 1), zones, never, options);
+        EXPECT_LT(took.elapsed(), 5000);
+        ASSERT_EQ(results.size(), 4);
+        using O = CalendarReader::Result::Outcome;
+        EXPECT_EQ(pluck(results, &CalendarReader::Result::outcome), (QList<O>{O::read, O::skipped, O::read, O::read}));
+        EXPECT_EQ(uids(*results[0].document), (QStringList{"a", "b"}));
+        EXPECT_TRUE(results[1].document->events.isEmpty());
+        EXPECT_EQ(uids(*results[2].document), (QStringList{"a", "b"}));
+        EXPECT_TRUE(results[3].document->events.isEmpty());
+    }
+}
+
+TEST(CalendarReader, StopsWhenToldAndSaysWhenNoHelperRuns)
+{
+    CalendarZones zones;
+    std::atomic_bool stop = false;
+    CalendarReader::Options options;
+    options.budgetMs = 60000;
+    QElapsedTimer took;
+    took.start();
+    std::thread teller([&] {
+        QThread::msleep(200);
+        stop = true;
+    });
+    // Each answer is told as it comes: the one before the slow file is
+    // known before the load stops.
+    QList<qsizetype> told;
+    const QList<CalendarReader::Result> stopped =
+        CalendarReader::readAll({calendar({event("a")}), fixture::slowToParse(), calendar({event("b")})},
+                                Days::local(2026, 1, 1), zones, stop, options,
+                                [&](qsizetype index, const CalendarReader::Result &r) {
+                                    told << index;
+                                    EXPECT_FALSE(stop) << "told before the stop";
+                                    EXPECT_EQ(uids(*r.document), QStringList{"a"});
+                                });
+    teller.join();
+    EXPECT_LT(took.elapsed(), 3000);
+    using O = CalendarReader::Result::Outcome;
+    EXPECT_EQ(pluck(stopped, &CalendarReader::Result::outcome), (QList<O>{O::read, O::stopped, O::stopped}));
+    EXPECT_EQ(told, QList<qsizetype>{0});
+
+    options.program = QStringLiteral("/nao/existe");
+    const std::atomic_bool never = false;
+    EXPECT_EQ(pluck(CalendarReader::readAll({calendar({event("a")})}, Days::local(2026, 1, 1), zones, never, options),
+                    &CalendarReader::Result::outcome),
+              QList<O>{O::unavailable});
+}
