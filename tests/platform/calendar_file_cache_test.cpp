@@ -74,8 +74,9 @@ TEST(CalendarFileCache, AFileIsKnownUntilItChanges)
         const CalendarFileCache::Look again = cache.look(path);
         const Seen seen = !again.present ? Seen::absent : again.document ? Seen::known : Seen::toRead;
         EXPECT_EQ(int(seen), int(c.seen));
-        if (seen == Seen::known)
+        if (seen == Seen::known) {
             EXPECT_EQ(uids(*again.document), QStringList{"a"});
+        }
     }
 }
 
