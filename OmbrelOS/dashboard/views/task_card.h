@@ -90,11 +90,16 @@ private:
     struct Metrics;
 
     void layoutFor(int width) const;
+    // The card's kinds of text, each wrapped whole to the room it has.
     enum class Face { title, caption, small };
     int cardHeight(const Card &card, int textWidth) const;
-    // The height of `text` wrapped at `width` in the card's `face`.
+    const QFont &faceFont(Face face) const;
+    // The lines `text` takes at `width` in the card's `face`, and their height.
+    QStringList faceLines(Face face, const QString &text, int width) const;
     int textHeight(Face face, const QString &text, int width) const;
+    void paintText(QPainter &p, Face face, const QRect &box, const QString &text) const;
     int titleHeight(const QString &title, int textWidth) const { return textHeight(Face::title, title, textWidth); }
+    bool ownerBeside(const WorkArea::CardLines &lines, int textWidth) const;
     int ownerRowHeight(const WorkArea::CardLines &lines, int textWidth) const;
     int columnWidth(int width) const;
     const Card *cardAt(const QPoint &at, Part *part) const;
