@@ -214,35 +214,33 @@ const QFont &TaskCards::faceFont(Face face) const
     return face == Face::title ? m.title : face == Face::small ? m.small : m.caption;
 }
 
-QStringList TaskCards::faceLines(Face face, const QString &text, int width) const
+const TaskCards::Wrapped::Text &TaskCards::wrapped(Face face, const QString &text, int width) const
 {
-    // Every text of a card wraps whole, as the kit wraps: nothing is cut.
-    return Kit::wrapLines(text, faceFont(face), std::max(width, 1), 0);
+    Wrapped *table = nullptr;
+    for (Wrapped &w : m_wrapped)
+        if (w.face == int(face) && w.width == width)
+            table = &w;
+    if (!table) {
+        table = &m_wrapped[m_nextWrapped];
+        m_nextWrapped = (m_nextWrapped + 1) % int(m_wrapped.size());
+        *table = Wrapped{int(face), width, {}};
+    }
+    auto at = table->byText.constFind(text);
+    if (at == table->byText.cend()) {
+        // Every text of a card wraps whole, as the kit wraps: nothing is cut.
+        const QFont &font = faceFont(face);
+        const QStringList lines = Kit::wrapLines(text, font, std::max(width, 1), 0);
+        at = table->byText.insert(text, {lines, Kit::linesHeight(font, std::max<qsizetype>(1, lines.size()))});
+    }
+    return *at;
 }
 
-int TaskCards::textHeight(Face face, const QString &text, int width) const
-{
-    Heights *table = nullptr;
-    for (Heights &h : m_heights)
-        if (h.face == int(face) && h.width == width)
-            table = &h;
-    if (!table) {
-        table = &m_heights[m_nextHeights];
-        m_nextHeights = (m_nextHeights + 1) % int(m_heights.size());
-        *table = Heights{int(face), width, {}};
-    }
-    const auto at = table->byText.constFind(text);
-    if (at != table->byText.cend())
-        return *at;
-    const int h = Kit::linesHeight(faceFont(face), std::max<qsizetype>(1, faceLines(face, text, width).size()));
-    table->byText.insert(text, h);
-    return h;
-}
+int TaskCards::textHeight(Face face, const QString &text, int width) const { return wrapped(face, text, width).height; }
 
 void TaskCards::paintText(QPainter &p, Face face, const QRect &box, const QString &text) const
 {
     p.setFont(faceFont(face));
-    Kit::drawLines(p, box.topLeft(), box.width(), faceLines(face, text, box.width()));
+    Kit::drawLines(p, box.topLeft(), box.width(), wrapped(face, text, box.width()).lines);
 }
 
 // The owner stands beside the badge, level with it, when the name fits there
