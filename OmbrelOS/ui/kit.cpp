@@ -1,6 +1,7 @@
 #include "ui/kit.h"
 
 #include "ui/focus.h"
+#include "ui/symbol_drawings.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -322,30 +323,34 @@ void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &ent
 
 namespace {
 
+using Drawing = void (*)(QPainter &);
+
 struct SymbolEntry {
     const char *symbol;
-    const char *themeName;
+    const char *themeName; // null: drawn by the kit
+    Drawing drawing = nullptr;
 };
 
 // Symbol names stored in the data or used by the screens, and the
-// Adwaita icon that stands for each. The only place a symbol becomes an
-// icon name; several symbols may share one icon.
+// Adwaita icon that stands for each, or the kit's own drawing where the
+// theme has nothing that shows the thing the name says. The only place a
+// symbol becomes an icon name; several symbols may share one icon.
 constexpr SymbolEntry symbolTable[] = {
     // spaces
-    {"building.2", "go-home-symbolic"},
-    {"building.2.crop.circle", "go-home-symbolic"},
+    {"building.2", nullptr, Drawings::officeBuildings},
+    {"building.2.crop.circle", nullptr, Drawings::buildingsInCircle},
     {"paintbrush.pointed", "applications-graphics-symbolic"},
     {"paintbrush", "applications-graphics-symbolic"},
-    {"books.vertical", "accessories-dictionary-symbolic"},
-    {"graduationcap", "applications-science-symbolic"},
+    {"books.vertical", nullptr, Drawings::booksStanding},
+    {"graduationcap", nullptr, Drawings::mortarboard},
     {"printer", "printer-symbolic"},
     {"leaf", "emoji-nature-symbolic"},
     {"music.note", "audio-x-generic-symbolic"},
     {"camera", "camera-photo-symbolic"},
-    {"briefcase", "emblem-documents-symbolic"},
+    {"briefcase", nullptr, Drawings::briefcase},
     {"shippingbox", "package-x-generic-symbolic"},
     {"heart", "emote-love-symbolic"},
-    {"sparkles", "starred-symbolic"},
+    {"sparkles", nullptr, Drawings::sparkles},
     {"sun.max", "weather-clear-symbolic"},
     // priorities
     {"circle.fill", "media-record-symbolic"},
@@ -405,15 +410,15 @@ constexpr SymbolEntry symbolTable[] = {
     {"rectangle.split.3x1", "view-dual-symbolic"},
 };
 
-const QHash<QString, QString> &symbolMap()
+const SymbolEntry *symbolEntry(const QString &symbol)
 {
-    static const QHash<QString, QString> map = [] {
-        QHash<QString, QString> m;
+    static const QHash<QString, const SymbolEntry *> map = [] {
+        QHash<QString, const SymbolEntry *> m;
         for (const SymbolEntry &e : symbolTable)
-            m.insert(QString::fromLatin1(e.symbol), QString::fromLatin1(e.themeName));
+            m.insert(QString::fromLatin1(e.symbol), &e);
         return m;
     }();
-    return map;
+    return map.value(symbol);
 }
 
 // A symbol the table does not know: a rounded square with a dot, so the
@@ -432,11 +437,21 @@ void drawPlaceholder(QPainter &p, int px, const QColor &c)
     p.drawEllipse(box.center(), r, r);
 }
 
-QPixmap renderSymbol(const QString &themeName, int px, const QColor &c)
+QPixmap renderSymbol(const SymbolEntry *entry, int px, const QColor &c)
 {
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    if (entry && entry->drawing) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.scale(px / 24.0, px / 24.0);
+        entry->drawing(p);
+        p.end();
+        return QPixmap::fromImage(image);
+    }
+    const QString themeName = entry ? QString::fromLatin1(entry->themeName) : QString();
     const QIcon themed = themeName.isEmpty() ? QIcon() : QIcon::fromTheme(themeName);
     const QPixmap source = themed.isNull() ? QPixmap() : themed.pixmap(QSize(px, px), 1.0);
     if (source.isNull()) {
@@ -455,7 +470,17 @@ QPixmap renderSymbol(const QString &themeName, int px, const QColor &c)
 
 } // namespace
 
-QString themeIconName(const QString &symbol) { return symbolMap().value(symbol); }
+QString themeIconName(const QString &symbol)
+{
+    const SymbolEntry *entry = symbolEntry(symbol);
+    return entry && entry->themeName ? QString::fromLatin1(entry->themeName) : QString();
+}
+
+bool drawnSymbol(const QString &symbol)
+{
+    const SymbolEntry *entry = symbolEntry(symbol);
+    return entry && entry->drawing;
+}
 
 QList<QString> knownSymbols()
 {
@@ -469,15 +494,19 @@ QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
 {
     useIconTheme();
     const QColor c = wanted.isValid() ? wanted : QApplication::palette().color(QPalette::WindowText);
-    const QString themeName = themeIconName(symbol);
+    const SymbolEntry *entry = symbolEntry(symbol);
+    // Symbols that share an icon share its pictures; unknown ones share the
+    // placeholder's.
+    const QString source = !entry ? QString() : entry->drawing ? QString::fromLatin1(entry->symbol)
+                                                                : QLatin1Char('/') + QString::fromLatin1(entry->themeName);
     static QHash<QString, QIcon> cache;
-    const QString key = themeName + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+    const QString key = source + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
                         QString::number(c.rgba(), 16);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     QIcon icon;
-    icon.addPixmap(renderSymbol(themeName, size, c));
-    QPixmap sharp = renderSymbol(themeName, size * 2, c);
+    icon.addPixmap(renderSymbol(entry, size, c));
+    QPixmap sharp = renderSymbol(entry, size * 2, c);
     sharp.setDevicePixelRatio(2.0);
     icon.addPixmap(sharp);
     cache.insert(key, icon);

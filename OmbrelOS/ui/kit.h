@@ -138,8 +138,12 @@ void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &ent
 // Unknown names get a drawn placeholder; a stored name is never turned
 // into a file path.
 QIcon symbolIcon(const QString &symbol, int size = 16, const QColor &color = QColor());
-// The icon-theme name a symbol maps to, or empty for an unknown symbol.
+// The icon-theme name a symbol maps to, or empty for an unknown symbol and
+// for one the kit draws itself.
 QString themeIconName(const QString &symbol);
+// Whether the kit draws the symbol itself, the theme having no icon that
+// shows what its name says.
+bool drawnSymbol(const QString &symbol);
 // Every symbol name the table knows, in table order.
 QList<QString> knownSymbols();
 

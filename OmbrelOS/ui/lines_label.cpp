@@ -5,6 +5,86 @@
 
 namespace Kit {
 
+namespace {
+
+void chopBlanks(QString &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace())
+        --end;
+    line.truncate(end);
+}
+
+} // namespace
+
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks)
+{
+    QStringList out;
+    if (width <= 0 || text.isEmpty())
+        return out;
+    // No character is narrower than a pixel, so a few lines show no more
+    // characters than they have pixels: the rest need not be laid out.
+    QString all = text;
+    bool cut = false;
+    if (const qsizetype most = qsizetype(maxLines) * (width + 1); maxLines > 0 && all.size() > most) {
+        all.truncate(all.at(most - 1).isHighSurrogate() ? most - 1 : most);
+        cut = true;
+    }
+    QStringList paragraphs;
+    if (breaks == LineBreaks::kept) {
+        paragraphs = all.split(QLatin1Char('\n'));
+    } else {
+        for (QChar &c : all)
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
+        paragraphs << all;
+    }
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // One line past the last allowed says whether the text goes on.
+    const auto full = [&] { return maxLines > 0 && out.size() > maxLines; };
+    for (const QString &paragraph : std::as_const(paragraphs)) {
+        if (full())
+            break;
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid() && !full(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString shown = paragraph.mid(line.textStart(), line.textLength());
+            chopBlanks(shown);
+            out << shown;
+            any = true;
+        }
+        layout.endLayout();
+        if (!any && !full()) // an empty paragraph still takes its line
+            out << QString();
+    }
+    if (maxLines > 0 && (full() || cut)) {
+        out.resize(std::min<qsizetype>(out.size(), maxLines));
+        out.last() = QFontMetrics(font).elidedText(out.last() + QChar(0x2026), Qt::ElideRight, width);
+    }
+    return out;
+}
+
+int linesHeight(const QFont &font, qsizetype count)
+{
+    const QFontMetrics fm(font);
+    return count > 0 ? int(count - 1) * fm.lineSpacing() + fm.height() : 0;
+}
+
+void drawLines(QPainter &p, const QPoint &topLeft, int width, const QStringList &lines)
+{
+    const QFontMetrics fm(p.font());
+    int y = topLeft.y();
+    for (const QString &line : lines) {
+        p.drawText(QRect(topLeft.x(), y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   line);
+        y += fm.lineSpacing();
+    }
+}
+
 LinesLabel::LinesLabel(const QString &text, const QFont &font, int maxLines, QWidget *parent)
     : QLabel(parent), m_maxLines(maxLines)
 {
@@ -38,54 +118,15 @@ QSize LinesLabel::minimumSizeHint() const
 int LinesLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    const QFontMetrics fm(font());
     const qsizetype n = std::max<qsizetype>(1, lines(width - m.left() - m.right()).size());
-    return int(n - 1) * fm.lineSpacing() + fm.height() + m.top() + m.bottom();
+    return linesHeight(font(), n) + m.top() + m.bottom();
 }
 
 QStringList LinesLabel::lines(int width) const { return lines(text(), font(), m_maxLines, width); }
 
 QStringList LinesLabel::lines(const QString &text, const QFont &font, int maxLines, int width)
 {
-    QStringList out;
-    if (width <= 0)
-        return out;
-    // A few lines show no more characters than they have pixels, so a text
-    // of any length (a mail subject may be 65 000 characters) is laid out
-    // only as far as they reach.
-    QString all = text;
-    bool cut = false;
-    if (const qsizetype most = qsizetype(maxLines) * (width + 1); maxLines > 0 && all.size() > most) {
-        all.truncate(all.at(most - 1).isHighSurrogate() ? most - 1 : most);
-        cut = true;
-    }
-    all.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(all, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (maxLines > 0 && out.size() == maxLines - 1) {
-            // The last line allowed takes the rest of the text, cut off.
-            const QFontMetrics fm(font);
-            const QString rest = all.mid(line.textStart()).trimmed();
-            QString last = fm.elidedText(rest, Qt::ElideRight, width);
-            if (cut && last == rest)
-                last = fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
-            out << last;
-            cut = false;
-            break;
-        }
-        out << all.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    // Blanks take no room at the end of a line: a cut text may still end
-    // before the last line allowed, and says so there.
-    if (cut && !out.isEmpty())
-        out.last() = QFontMetrics(font).elidedText(out.last() + QChar(0x2026), Qt::ElideRight, width);
-    return out;
+    return wrapLines(text, font, width, maxLines);
 }
 
 void LinesLabel::paintEvent(QPaintEvent *)
@@ -94,15 +135,10 @@ void LinesLabel::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QRect area = contentsRect();
-    const QFontMetrics fm(font());
     const QStringList shown = lines(area.width());
     // Centred across any height beyond the text's.
-    const int used = shown.isEmpty() ? 0 : int(shown.size() - 1) * fm.lineSpacing() + fm.height();
-    int y = area.top() + std::max(0, (area.height() - used) / 2);
-    for (const QString &line : shown) {
-        p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += fm.lineSpacing();
-    }
+    const int used = linesHeight(font(), shown.size());
+    drawLines(p, QPoint(area.left(), area.top() + std::max(0, (area.height() - used) / 2)), area.width(), shown);
 }
 
 } // namespace Kit

@@ -1,16 +1,38 @@
 #pragma once
-// A label cut to a number of lines: for titles that come from outside and
+// Text cut to a number of lines: for titles that come from outside and
 // must never push a grid or a row off the screen, however long they are.
+// Every view that wraps and cuts a text itself does it through wrapLines,
+// so a name is cut the same way on every card.
 #include <QLabel>
 #include <QStringList>
 
+class QPainter;
+
 namespace Kit {
 
-// Plain text in a few lines at most (0: as many as it takes), wrapped at
-// word boundaries, or inside a word longer than the line; the last line
-// allowed is elided ("…") when the text goes on. Line breaks in the text
-// count as spaces. It takes the width it is given and never widens its
-// container. Assistive tools read the whole text: the cut is only drawn.
+// How a text's own line breaks are taken: as blanks (a name, a title, a
+// subject) or as the starts of new lines (a note, a briefing).
+enum class LineBreaks { asSpaces, kept };
+
+// The lines of `text` drawn in `font` at `width` pixels, at most `maxLines`
+// of them (0: as many as it takes). It wraps at word boundaries, and inside
+// a word only when the word alone is wider than the line. When the text goes
+// on past the last line allowed, that line keeps its own words and ends in
+// "…", cut further when the two do not fit. Only as much of a long text is
+// laid out as the lines can show (a mail subject may be 65 000 characters).
+// Blanks at the end of a line are dropped; an empty text has no lines.
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines,
+                      LineBreaks breaks = LineBreaks::asSpaces);
+// The height `count` lines of `font` take, one line spacing apart.
+int linesHeight(const QFont &font, qsizetype count);
+// Draws `lines` one under the other from `topLeft`, each on one line of
+// `width`, in the painter's font and pen.
+void drawLines(QPainter &p, const QPoint &topLeft, int width, const QStringList &lines);
+
+// Plain text in a few lines at most (0: as many as it takes), wrapped and
+// cut as wrapLines does, its line breaks counting as spaces. It takes the
+// width it is given and never widens its container. Assistive tools read the
+// whole text: the cut is only drawn.
 class LinesLabel : public QLabel {
     Q_OBJECT
 public:

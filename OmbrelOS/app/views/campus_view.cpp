@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/menu_button.h"
 #include "ui/panel.h"
 #include "ui/space_icon_picker.h"
@@ -21,15 +22,16 @@
 
 namespace {
 
-// A line with a symbol and a name beside it.
+// A line with a symbol and a name beside it. A company's legal name may be
+// long: it wraps to two lines and ends in "…" beyond, never widening the card.
 QWidget *namedSymbol(const QString &symbol, const QString &name, Kit::TextStyle style, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(Kit::symbolLabel(symbol, 18, line));
-    auto *text = Kit::plainLabel(name, style, line);
+    row->addWidget(Kit::symbolLabel(symbol, 18, line), 0, Qt::AlignTop);
+    auto *text = new Kit::LinesLabel(name, Kit::font(style), 2, line);
     text->setObjectName(QStringLiteral("spaceName"));
     row->addWidget(text, 1);
     return line;
@@ -141,6 +143,8 @@ void CampusView::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // Two equal columns: a card's content never asks for more than its
+    // share, so a long name cannot push its neighbour or its buttons away.
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(14);
     grid->setHorizontalSpacing(14);
@@ -149,8 +153,12 @@ void CampusView::rebuild()
     const QList<CampusSpace> spaces = world.spaces.value_or(QList<CampusSpace>());
     for (qsizetype i = 0; i < spaces.size(); ++i) {
         const CampusSpace &space = spaces[i];
-        grid->addWidget(spaceCard(space, world.isActive(space.id), Campus::isWorking(world, space.id)),
-                        int(i / 2), int(i % 2));
+        QWidget *card = spaceCard(space, world.isActive(space.id), Campus::isWorking(world, space.id));
+        card->setMinimumWidth(card->minimumSizeHint().width());
+        QSizePolicy shared = card->sizePolicy();
+        shared.setHorizontalPolicy(QSizePolicy::Ignored);
+        card->setSizePolicy(shared);
+        grid->addWidget(card, int(i / 2), int(i % 2));
     }
     column->addLayout(grid);
 
@@ -193,9 +201,9 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(namedSymbol(space.symbol, space.name, Kit::TextStyle::headline, open));
-    QLabel *purpose = Kit::secondaryLabel(space.purpose, Kit::TextStyle::callout, open);
+    auto *purpose = new Kit::LinesLabel(space.purpose, Kit::font(Kit::TextStyle::callout), 0, open);
+    Kit::setTextColor(purpose, Kit::Color::secondary);
     purpose->setObjectName(QStringLiteral("spacePurpose"));
-    purpose->setWordWrap(true);
     lines->addWidget(purpose);
     QLabel *plan = Kit::plainLabel(Campus::planSummary(space.studio), Kit::TextStyle::caption, open);
     plan->setObjectName(QStringLiteral("planSummary"));

@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/file_panels.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/space_icon_picker.h"
 #include "world/store.h"
 
@@ -52,7 +53,9 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
     if (m_model.value.image)
         m_logo = ClientLogo::decode(m_model.value.image->data());
 
-    QLabel *title = Kit::plainLabel(QStringLiteral("Dossiê · ") + store.world().spaceName, Kit::TextStyle::boldTitle2);
+    // A space's legal name may be long: it wraps, and ends in "…" after two lines.
+    QLabel *title = new Kit::LinesLabel(QStringLiteral("Dossiê · ") + store.world().spaceName,
+                                        Kit::font(Kit::TextStyle::boldTitle2), 2, this);
     title->setObjectName(QStringLiteral("clientEditorTitle"));
     stack->addWidget(title);
 

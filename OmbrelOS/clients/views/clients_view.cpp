@@ -417,7 +417,7 @@ void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkCl
     pickers->setSpacing(10);
     pickers->addWidget(Kit::plainLabel(QStringLiteral("Mês"), Kit::TextStyle::body, box));
     auto *month = Kit::name(new QDateEdit(Days::localDate(m_month), box), QStringLiteral("routineMonth"), QStringLiteral("Mês"));
-    month->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
+    month->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     month->setCalendarPopup(true);
     month->setLocale(Text::locale());
     connect(month, &QDateEdit::dateChanged, this, [this](QDate day) {

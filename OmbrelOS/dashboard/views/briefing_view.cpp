@@ -224,12 +224,10 @@ QWidget *BriefingView::prioritiesCard(QWidget *parent)
         auto *lines = new QVBoxLayout(row);
         lines->setContentsMargins(10, 10, 10, 10);
         lines->setSpacing(5);
-        QLabel *title = Kit::plainLabel(p.task.title, Kit::TextStyle::boldBody, row);
-        title->setWordWrap(true);
-        lines->addWidget(title);
+        lines->addWidget(DashboardKit::rowText(p.task.title, Kit::TextStyle::boldBody, 0, Kit::Color::text, row));
         auto *meta = new QHBoxLayout;
-        QLabel *space = Kit::secondaryLabel(p.spaceName, Kit::TextStyle::caption, row);
-        space->setWordWrap(true);
+        QLabel *space = DashboardKit::rowText(p.spaceName, Kit::TextStyle::caption, 2, Kit::Color::secondary, row);
+        space->setObjectName(QStringLiteral("prioritySpace"));
         meta->addWidget(space, 1);
         meta->addWidget(new PriorityBadge(p.task.priority, row), 0, Qt::AlignTop);
         lines->addLayout(meta);
@@ -267,11 +265,12 @@ QWidget *BriefingView::operationalSummary(QWidget *parent)
             row->setObjectName(QStringLiteral("dueDocument:%1").arg(i));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(Kit::plainLabel(d.entry.title, Kit::TextStyle::body, row));
-            line->addStretch();
+            line->addWidget(DashboardKit::rowText(d.entry.title, Kit::TextStyle::body, 2, Kit::Color::text, row), 2);
             line->addWidget(Kit::plainLabel(d.direction(), Kit::TextStyle::caption, row));
             line->addWidget(Kit::plainLabel(Money::format(d.entry.cents), Kit::TextStyle::boldBody, row));
-            line->addWidget(Kit::secondaryLabel(d.spaceName, Kit::TextStyle::caption, row));
+            QLabel *space = DashboardKit::rowText(d.spaceName, Kit::TextStyle::caption, 2, Kit::Color::secondary, row);
+            space->setObjectName(QStringLiteral("dueDocumentSpace"));
+            line->addWidget(space, 1);
             card->column()->addWidget(row);
         }
     }
@@ -357,8 +356,9 @@ QWidget *BriefingView::perSpaceCard(QWidget *parent)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QUuid id = rows[i].id;
         auto *line = new QHBoxLayout;
-        line->addWidget(Kit::plainLabel(rows[i].name, Kit::TextStyle::body, card));
-        line->addStretch();
+        QLabel *name = DashboardKit::rowText(rows[i].name, Kit::TextStyle::body, 2, Kit::Color::text, card);
+        name->setObjectName(QStringLiteral("spaceName:%1").arg(i));
+        line->addWidget(name, 1);
         QLabel *counts = Kit::secondaryLabel(rows[i].counts(), Kit::TextStyle::body, card);
         counts->setObjectName(QStringLiteral("spaceCounts:%1").arg(i));
         line->addWidget(counts);

@@ -1,5 +1,7 @@
 #include "dashboard/views/dashboard_card.h"
 
+#include "ui/lines_label.h"
+
 #include <QBoxLayout>
 
 DashboardCard::DashboardCard(QWidget *parent, int spacing, int margin, int radius, double lightness)
@@ -35,6 +37,13 @@ QWidget *empty(const QString &title, const QString &detail, QWidget *parent)
     text->setWordWrap(true);
     column->addWidget(text);
     return block;
+}
+
+QLabel *rowText(const QString &text, Kit::TextStyle style, int maxLines, Kit::Color color, QWidget *parent)
+{
+    auto *label = new Kit::LinesLabel(text, Kit::font(style), maxLines, parent);
+    Kit::setTextColor(label, color);
+    return label;
 }
 
 QWidget *symbolText(const QString &symbol, const QString &text, Kit::TextStyle style, Kit::Color color,

@@ -9,6 +9,7 @@
 #include "ui/drag_scroll.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/margin_scroll.h"
 #include "world/store.h"
 
@@ -67,12 +68,14 @@ DashboardView::DashboardView(const Services &services, const ScreenRegistry &scr
     big.setBold(true);
     m_title->setFont(big);
     m_title->setObjectName(QStringLiteral("commandCentreSection"));
-    m_room = Kit::secondaryLabel(QString(), Kit::TextStyle::body, column);
+    // The space's name takes the room the search field and the new-record
+    // button leave, and ends in "…" when a long legal name needs more.
+    m_room = new Kit::LinesLabel(QString(), Kit::font(Kit::TextStyle::body), 1, column);
+    Kit::setTextColor(m_room, Kit::Color::secondary);
     m_room->setObjectName(QStringLiteral("commandCentreSpace"));
     titles->addWidget(m_title);
     titles->addWidget(m_room);
-    header->addLayout(titles);
-    header->addStretch();
+    header->addLayout(titles, 1);
     m_search = new Kit::TextField(QStringLiteral("Pesquisar"), QStringLiteral("commandCentreSearch"), column);
     m_search->setPlaceholderText(QStringLiteral("Pesquisar"));
     m_search->setFixedWidth(200);

@@ -12,6 +12,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
@@ -37,15 +38,15 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    QLabel *label = Kit::plainLabel(text, Kit::TextStyle::caption, row);
+    // A client's or a space's legal name may be long: two lines, then "…".
+    auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::caption), 2, row);
     label->setObjectName(objectName + QStringLiteral("Text"));
     Kit::setTextColor(label, color);
     auto *icon = new QLabel(row);
     const int size = label->fontMetrics().height();
     icon->setPixmap(Kit::symbolIcon(symbol, size, color).pixmap(size, size));
-    line->addWidget(icon);
-    line->addWidget(label);
-    line->addStretch();
+    line->addWidget(icon, 0, Qt::AlignTop);
+    line->addWidget(label, 1);
     return row;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dashboard/views/task_board_accessible.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QAccessible>
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
 
@@ -29,6 +29,7 @@ constexpr int listSpacing = 16;
 constexpr int badgePadX = 8, badgePadY = 5, badgeIconGap = 4;
 constexpr int menuPadX = 8, menuPadY = 4, chevron = 8;
 constexpr int archiveSide = 22;
+constexpr int ownerGap = 4; // between an owner too long for the badge's row and the badge
 
 int statusIndex(WorkStatus s) { return int(s); }
 
@@ -41,28 +42,6 @@ QColor whiteOver(const QColor &under, float alpha)
 }
 QColor columnColor() { return whiteOver(Kit::color(Kit::Color::window), 0.025f); }
 
-// Text wrapped at word boundaries as drawText wraps it, line for line, but
-// a word wider than the line ends in "…" instead of being clipped.
-void drawWrappedElided(QPainter &p, const QRect &box, const QString &text)
-{
-    const QFontMetrics fm(p.font());
-    QTextLayout layout(text, p.font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int y = box.top();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(box.width());
-        QString shown = text.mid(line.textStart(), line.textLength());
-        if (line.naturalTextWidth() > box.width())
-            shown = fm.elidedText(shown.trimmed(), Qt::ElideRight, box.width());
-        p.drawText(QRect(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   shown);
-        y += fm.lineSpacing();
-    }
-    layout.endLayout();
-}
 } // namespace
 
 // Fonts and line heights of a card, the same for every card.
@@ -72,8 +51,12 @@ struct TaskCards::Metrics {
     int badgeWidths[3]; // by priority
 
     int badgeWidth(WorkPriority p) const { return badgeWidths[int(p)]; }
-    // The owner's room beside the badge.
-    int ownerWidth(WorkPriority p, int textWidth) const { return std::max(1, textWidth - badgeWidth(p) - 8); }
+    // The owner's room beside the widest badge: the same on every card of a
+    // width, so a name is laid out alike whatever the card's priority.
+    int ownerWidth(int textWidth) const
+    {
+        return std::max(1, textWidth - *std::max_element(std::begin(badgeWidths), std::end(badgeWidths)) - 8);
+    }
 
     static const Metrics &get()
     {
@@ -225,34 +208,56 @@ int TaskCards::columnWidth(int width) const
     return std::max((width - 3 * columnGap) / 4, 1);
 }
 
-int TaskCards::textHeight(Face face, const QString &text, int width) const
+const QFont &TaskCards::faceFont(Face face) const
 {
-    Heights *table = nullptr;
-    for (Heights &h : m_heights)
-        if (h.face == int(face) && h.width == width)
-            table = &h;
-    if (!table) {
-        table = &m_heights[m_nextHeights];
-        m_nextHeights = (m_nextHeights + 1) % int(m_heights.size());
-        *table = Heights{int(face), width, {}};
-    }
-    const auto at = table->byText.constFind(text);
-    if (at != table->byText.cend())
-        return *at;
     const Metrics &m = Metrics::get();
-    const QFontMetrics fm(face == Face::title ? m.title : face == Face::caption ? m.caption : m.small);
-    const int h = text.isEmpty() ? fm.height()
-                                 : fm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap, text).height();
-    table->byText.insert(text, h);
-    return h;
+    return face == Face::title ? m.title : face == Face::small ? m.small : m.caption;
 }
 
-// The owner wraps beside the badge, its first line level with the badge.
+const TaskCards::Wrapped::Text &TaskCards::wrapped(Face face, const QString &text, int width) const
+{
+    Wrapped *table = nullptr;
+    for (Wrapped &w : m_wrapped)
+        if (w.face == int(face) && w.width == width)
+            table = &w;
+    if (!table) {
+        table = &m_wrapped[m_nextWrapped];
+        m_nextWrapped = (m_nextWrapped + 1) % int(m_wrapped.size());
+        *table = Wrapped{int(face), width, {}};
+    }
+    auto at = table->byText.constFind(text);
+    if (at == table->byText.cend()) {
+        // Every text of a card wraps whole, as the kit wraps: nothing is cut.
+        const QFont &font = faceFont(face);
+        const QStringList lines = Kit::wrapLines(text, font, std::max(width, 1), 0);
+        at = table->byText.insert(text, {lines, Kit::linesHeight(font, std::max<qsizetype>(1, lines.size()))});
+    }
+    return *at;
+}
+
+int TaskCards::textHeight(Face face, const QString &text, int width) const { return wrapped(face, text, width).height; }
+
+void TaskCards::paintText(QPainter &p, Face face, const QRect &box, const QString &text) const
+{
+    p.setFont(faceFont(face));
+    Kit::drawLines(p, box.topLeft(), box.width(), wrapped(face, text, box.width()).lines);
+}
+
+// The owner stands beside the badge, level with it, when the name fits there
+// on one line beside any badge; otherwise the name wraps across the card and
+// the badge stands under it. One rule for every card, whatever its badge.
+bool TaskCards::ownerBeside(const WorkArea::CardLines &l, int textWidth) const
+{
+    const Metrics &m = Metrics::get();
+    return textHeight(Face::caption, l.owner, m.ownerWidth(textWidth)) <= m.captionHeight;
+}
+
 int TaskCards::ownerRowHeight(const WorkArea::CardLines &l, int textWidth) const
 {
     const Metrics &m = Metrics::get();
-    const int owner = textHeight(Face::caption, l.owner, m.ownerWidth(l.priority, textWidth));
-    return std::max(m.ownerRow, (m.ownerRow - m.captionHeight) / 2 + owner);
+    if (ownerBeside(l, textWidth))
+        return m.ownerRow;
+    return textHeight(Face::caption, l.owner, textWidth) + ownerGap + m.ownerRow;
 }
 
 int TaskCards::cardHeight(const Card &card, int textWidth) const
@@ -445,9 +450,8 @@ void TaskCards::paintCard(QPainter &p, const Card &card) const
 
     // Title: bold, wrapped.
     const QRect titleRect = partIn(card, Part::title);
-    p.setFont(Metrics::get().title);
     p.setPen(Kit::color(Kit::Color::text));
-    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.title);
+    paintText(p, Face::title, titleRect, l.title);
 
     int y = paintCaptions(p, inner, titleRect.bottom() + 1, l);
     y = paintOwnerRow(p, inner, y, l);
@@ -476,7 +480,6 @@ int TaskCards::paintCaption(QPainter &p, const QRect &inner, int y, const QStrin
     const Metrics &m = Metrics::get();
     y += cardSpacing;
     QRect line(inner.left(), y, inner.width(), m.captionHeight);
-    p.setFont(m.caption);
     if (!icon.isEmpty()) {
         const int side = m.captionHeight;
         p.drawPixmap(QRect(line.left(), line.top(), side, side), symbol(icon, side, color));
@@ -484,7 +487,7 @@ int TaskCards::paintCaption(QPainter &p, const QRect &inner, int y, const QStrin
     }
     line.setHeight(textHeight(Face::caption, text, line.width()));
     p.setPen(color);
-    p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    paintText(p, Face::caption, line, text);
     return y + line.height();
 }
 
@@ -506,11 +509,21 @@ int TaskCards::paintCaptions(QPainter &p, const QRect &inner, int y, const WorkA
     return y;
 }
 
-// The owner on the left, wrapped beside the priority pill on the right.
+// The owner on the left, beside the priority pill on the right or above it.
 int TaskCards::paintOwnerRow(QPainter &p, const QRect &inner, int y, const WorkArea::CardLines &l) const
 {
     const Metrics &m = Metrics::get();
     y += cardSpacing;
+    const bool beside = ownerBeside(l, inner.width());
+    p.setPen(Kit::color(Kit::Color::secondary));
+    if (beside) {
+        paintText(p, Face::caption,
+                  QRect(inner.left(), y + (m.ownerRow - m.captionHeight) / 2, m.ownerWidth(inner.width()), 0),
+                  l.owner);
+    } else {
+        paintText(p, Face::caption, QRect(inner.left(), y, inner.width(), 0), l.owner);
+        y += textHeight(Face::caption, l.owner, inner.width()) + ownerGap;
+    }
     const QString label = WorkPriorities::label(l.priority);
     const QColor tone = Kit::rgb(WorkPriorities::rgb(l.priority));
     const QFontMetrics fm(m.badge);
@@ -526,23 +539,15 @@ int TaskCards::paintOwnerRow(QPainter &p, const QRect &inner, int y, const WorkA
     p.setPen(tone);
     p.drawText(QRect(pill.left() + badgePadX + icon + badgeIconGap, pill.top(), w, pill.height()),
                Qt::AlignLeft | Qt::AlignVCenter, label);
-    p.setFont(m.caption);
-    p.setPen(Kit::color(Kit::Color::secondary));
-    const int ownerW = m.ownerWidth(l.priority, inner.width());
-    const QRect owner(inner.left(), y + (m.ownerRow - m.captionHeight) / 2, ownerW,
-                      textHeight(Face::caption, l.owner, ownerW));
-    drawWrappedElided(p, owner, l.owner);
-    return y + ownerRowHeight(l, inner.width());
+    return y + m.ownerRow;
 }
 
 int TaskCards::paintAssignment(QPainter &p, const QRect &inner, int y, const QString &text) const
 {
     y += cardSpacing;
-    p.setFont(Metrics::get().small);
     p.setPen(Kit::color(Kit::Color::secondary));
-    const QRect line(inner.left(), y, inner.width(), textHeight(Face::small, text, inner.width()));
-    p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    return y + line.height();
+    paintText(p, Face::small, QRect(inner.left(), y, inner.width(), 0), text);
+    return y + textHeight(Face::small, text, inner.width());
 }
 
 // The status pull-down and the archive button.

@@ -90,11 +90,27 @@ private:
     struct Metrics;
 
     void layoutFor(int width) const;
+    // The card's kinds of text, each wrapped whole to the room it has.
     enum class Face { title, caption, small };
     int cardHeight(const Card &card, int textWidth) const;
-    // The height of `text` wrapped at `width` in the card's `face`.
+    const QFont &faceFont(Face face) const;
+    // Wrapped lines by text, one table per face and width; they survive
+    // rebuilds, so a commit lays out only what changed, and a repaint nothing.
+    struct Wrapped {
+        struct Text {
+            QStringList lines;
+            int height = 0;
+        };
+        int face = -1;
+        int width = -1;
+        QHash<QString, Text> byText;
+    };
+    // The lines `text` takes at `width` in the card's `face`, and their height.
+    const Wrapped::Text &wrapped(Face face, const QString &text, int width) const;
     int textHeight(Face face, const QString &text, int width) const;
+    void paintText(QPainter &p, Face face, const QRect &box, const QString &text) const;
     int titleHeight(const QString &title, int textWidth) const { return textHeight(Face::title, title, textWidth); }
+    bool ownerBeside(const WorkArea::CardLines &lines, int textWidth) const;
     int ownerRowHeight(const WorkArea::CardLines &lines, int textWidth) const;
     int columnWidth(int width) const;
     const Card *cardAt(const QPoint &at, Part *part) const;
@@ -125,15 +141,8 @@ private:
     mutable int m_laidWidth = -1;
     mutable int m_height = 0;
     mutable int m_columnHeights[4] = {0, 0, 0, 0};
-    // Wrapped heights by text, one table per face and width; they survive
-    // rebuilds, so a commit measures only what changed.
-    struct Heights {
-        int face = -1;
-        int width = -1;
-        QHash<QString, int> byText;
-    };
-    mutable std::array<Heights, 8> m_heights;
-    mutable int m_nextHeights = 0;
+    mutable std::array<Wrapped, 8> m_wrapped;
+    mutable int m_nextWrapped = 0;
     mutable QHash<QString, QPixmap> m_symbols;
     std::optional<QUuid> m_hovered;
     std::optional<QUuid> m_current; // the card the keyboard acts on

@@ -55,14 +55,14 @@ QWidget *make(const Services &services, DashboardView *frame, const QList<Briefi
         auto *lines = new QVBoxLayout(row);
         lines->setContentsMargins(0, 5, 0, 5);
         lines->setSpacing(5);
-        QLabel *title = Kit::plainLabel(u.item.title, Kit::TextStyle::boldBody, row);
-        title->setWordWrap(true);
-        lines->addWidget(title);
+        // Half the section wide: the title wraps, and the space's name with
+        // the calendar's ends in "…" after two lines.
+        lines->addWidget(DashboardKit::rowText(u.item.title, Kit::TextStyle::boldBody, 0, Kit::Color::text, row));
         lines->addWidget(Kit::plainLabel(Text::abbreviatedDateTime(u.item.start), Kit::TextStyle::caption, row));
-        QLabel *where = Kit::secondaryLabel(u.spaceName + QStringLiteral(" · ") + u.item.source, Kit::TextStyle::caption, row);
-        where->setWordWrap(true);
+        QLabel *where = DashboardKit::rowText(u.spaceName + QStringLiteral(" · ") + u.item.source,
+                                              Kit::TextStyle::caption, 2, Kit::Color::secondary, row);
+        where->setObjectName(QStringLiteral("upcomingWhere"));
         lines->addWidget(where);
-        // Half the section wide: long titles wrap, and the row grows with them.
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         card->column()->addWidget(row);
         QObject::connect(row, &QPushButton::clicked, card, [centre, store, u] {

@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -57,7 +58,8 @@ FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUu
     FinanceEditorModel &m = m_model;
 
     stack->addWidget(Kit::plainLabel(QStringLiteral("Movimento financeiro"), Kit::TextStyle::boldTitle2));
-    m_space = Kit::secondaryLabel(m.spaceName());
+    m_space = new Kit::LinesLabel(m.spaceName(), Kit::font(Kit::TextStyle::body), 2, this);
+    Kit::setTextColor(m_space, Kit::Color::secondary);
     m_space->setObjectName(QStringLiteral("financeEditorSpace"));
     stack->addWidget(m_space);
 

@@ -54,7 +54,8 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
                            QStringLiteral("Primeiro prazo"));
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setLocale(Text::locale());
-    m_dateEdit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    // Typed and shown as every other date field of the program: 14/12/2026.
+    m_dateEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     form->addRow(QStringLiteral("Primeiro prazo"), m_dateEdit);
 
     m_create = Kit::button(QStringLiteral("Criar projeto e tarefas"), QStringLiteral("createFromTemplate"), m_content);

@@ -38,7 +38,7 @@ int coveredPixels(const QImage &img)
 
 } // namespace
 
-TEST_F(KitTest, EverySymbolOfTheTableHasAnIconInTheTheme)
+TEST_F(KitTest, EverySymbolOfTheTableHasAnIconInTheThemeOrADrawingOfItsOwn)
 {
     QList<QString> used = SpaceIconPicker::symbols();
     for (WorkPriority p : WorkPriorities::all())
@@ -49,9 +49,34 @@ TEST_F(KitTest, EverySymbolOfTheTableHasAnIconInTheTheme)
         EXPECT_TRUE(known.contains(s)) << s.toStdString();
     for (const QString &s : known) {
         const QString theme = Kit::themeIconName(s);
-        EXPECT_TRUE(QIcon::hasThemeIcon(theme)) << s.toStdString() << " -> " << theme.toStdString();
+        if (Kit::drawnSymbol(s))
+            EXPECT_TRUE(theme.isEmpty()) << s.toStdString();
+        else
+            EXPECT_TRUE(QIcon::hasThemeIcon(theme)) << s.toStdString() << " -> " << theme.toStdString();
         EXPECT_GT(coveredPixels(picture(s)), 10) << s.toStdString();
     }
+}
+
+// Each symbol a space can take is a picture of its own (a school's cap is
+// not a laboratory's flask, an office block not a house), at the sizes the
+// cards and the picker show, and none is the placeholder of an unknown name.
+TEST_F(KitTest, TheSpaceSymbolsAreTwelveDifferentPictures)
+{
+    const QList<QString> symbols = SpaceIconPicker::symbols();
+    const QImage placeholder = picture(QStringLiteral("no.such.symbol"));
+    for (const int size : {16, 18, 28}) {
+        QList<QImage> seen;
+        for (const QString &s : symbols) {
+            const QImage img = Kit::symbolIcon(s, size, Qt::white).pixmap(size, size).toImage();
+            EXPECT_FALSE(seen.contains(img)) << s.toStdString() << " at " << size;
+            seen << img;
+        }
+    }
+    for (const QString &s : symbols)
+        EXPECT_NE(picture(s), placeholder) << s.toStdString();
+    // The theme's nearest icons for these show other things: the kit draws them.
+    for (const char *s : {"building.2", "books.vertical", "graduationcap", "briefcase", "sparkles"})
+        EXPECT_TRUE(Kit::drawnSymbol(QString::fromLatin1(s))) << s;
 }
 
 TEST_F(KitTest, UnknownSymbolsGetTheDrawnPlaceholderAndNeverReachTheTheme)

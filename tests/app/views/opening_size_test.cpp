@@ -5,6 +5,8 @@
 #include "testing.h"
 #include "seeded_office.h"
 
+#include "ui/lines_label.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -112,6 +114,66 @@ QStringList outOfReach(QWidget *root)
     return out;
 }
 
+// Widgets that stick out sideways past what holds them: past the viewport of
+// the nearest scrolling area that does not scroll sideways, or past the
+// window or sheet itself. A scroll bar covers or the window cuts them.
+QStringList pastTheSide(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->width() == 0)
+            continue;
+        QWidget *frame = root;
+        for (QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up) {
+                frame = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? up : nullptr;
+                break;
+            }
+        if (!frame)
+            continue; // it scrolls sideways into view
+        const int left = w->mapTo(frame, QPoint(0, 0)).x();
+        if (left < 0 || left + w->width() > frame->width())
+            out << QStringLiteral("%1 spans %2..%3 of %4").arg(describe(w)).arg(left).arg(left + w->width()).arg(frame->width());
+    }
+    return out;
+}
+
+// What a label or a button shows of `text`: whole, or cut with "…". A label
+// narrower than its one line shows it cut mid-letter, with no "…".
+struct Shown {
+    QString what;
+    bool whole = false, elided = false;
+};
+
+QList<Shown> showings(QWidget *root, const QString &text)
+{
+    QList<Shown> out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        QString full, drawn;
+        bool fits = true;
+        if (auto *lines = qobject_cast<Kit::LinesLabel *>(w)) {
+            full = lines->text();
+            drawn = lines->lines(lines->contentsRect().width()).join(u' ');
+            fits = lines->height() >= lines->heightForWidth(lines->width());
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            full = drawn = label->text();
+            fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                     : label->width() >= label->sizeHint().width();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty()) {
+            full = button->accessibleName();
+            drawn = button->text();
+            fits = button->width() >= button->fontMetrics().horizontalAdvance(drawn);
+        }
+        if (!full.contains(text))
+            continue;
+        const bool whole = fits && drawn.simplified() == full.simplified();
+        out << Shown{describe(w), whole, fits && !whole && drawn.endsWith(QChar(0x2026))};
+    }
+    return out;
+}
+
 struct OpeningSize : ::testing::Test {
     seeded::Office office; // shown at the opening size
 };
@@ -158,11 +220,11 @@ TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
         before = at;
     }
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->accessibleName(),
-              QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+              seeded::longSpaceName());
     // With the room for it, the name is shown whole.
     office.show(QSize(1920, 1080));
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->text(),
-              QStringLiteral("Atelier Horizonte · Comunicação e Design"));
+              seeded::longSpaceName());
     office.show(seeded::opening);
 
     // "Configurar IA", with an agent whose texts are long and no AI key.
@@ -195,4 +257,46 @@ TEST_F(OpeningSize, EverySidebarRowShowsItsWholeName)
     QWidget *count = office.find(QStringLiteral("inboxCount"));
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("2"));
     EXPECT_LE(count->mapTo(list, QPoint(count->width(), 0)).x(), inbox->mapTo(list, QPoint(inbox->width(), 0)).x());
+}
+
+// A company's whole legal name as the name of the active space: each screen
+// that shows it keeps every widget inside its area, and shows the name whole
+// or cut with "…", never cut off mid-letter.
+TEST_F(OpeningSize, ALongSpaceNameKeepsEveryScreenInsideItsArea)
+{
+    const QString name = seeded::longSpaceName();
+    ASSERT_EQ(name.size(), 75);
+    struct Screen {
+        const char *what;
+        std::function<QWidget *()> open;
+    };
+    seeded::Office *o = &office;
+    const auto section = [o](const char *title) {
+        return [o, title]() -> QWidget * {
+            o->openSection(QString::fromUtf8(title));
+            return o->window.get();
+        };
+    };
+    const Screen screens[] = {
+        {"campus sheet",
+         [o]() -> QWidget * {
+             o->content()->present(ScreenTable::campus);
+             seeded::Office::settle();
+             return seeded::Office::sheet();
+         }},
+        {"Hoje", section("Hoje")},
+        {"Tarefas", section("Tarefas")},
+        {"Projetos", section("Projetos")},
+    };
+    for (const Screen &s : screens) {
+        QWidget *shown = s.open();
+        ASSERT_TRUE(shown) << s.what;
+        EXPECT_EQ(pastTheSide(shown), QStringList()) << s.what;
+        EXPECT_EQ(outOfReach(shown), QStringList()) << s.what;
+        const QList<Shown> names = showings(shown, name);
+        EXPECT_FALSE(names.isEmpty()) << s.what;
+        for (const Shown &n : names)
+            EXPECT_TRUE(n.whole || n.elided) << s.what << ": " << n.what.toStdString();
+        seeded::Office::closeSheet();
+    }
 }

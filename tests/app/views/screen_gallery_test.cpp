@@ -5,9 +5,13 @@
 // $OMBREL_GALLERY_DIR when it is set, named after the screen and the size;
 // a section also gets a picture of its whole scrolling content ("-whole").
 // Without the variable the tour still runs at both sizes, so a screen that
-// can no longer be reached or shown fails here.
+// can no longer be reached or shown fails here. The space symbols get a
+// picture of their own: each drawn large and small, with its name under it.
 #include "testing.h"
 #include "seeded_office.h"
+
+#include "ui/kit.h"
+#include "ui/space_icon_picker.h"
 
 #include <QDir>
 #include <QImage>
@@ -80,5 +84,29 @@ TEST_F(ScreenGallery, EverySheet)
     for (const QSize size : sizes) {
         office.show(size);
         seeded::visitSheets(office, [this](const QString &name, QWidget *shown) { shoot(name, shown); });
+    }
+}
+
+TEST(ScreenGallerySymbols, EverySpaceSymbolWithItsName)
+{
+    const QList<QString> symbols = SpaceIconPicker::symbols();
+    constexpr int cell = 120;
+    QImage sheet(cell * int(symbols.size()), cell, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Kit::color(Kit::Color::window));
+    QPainter p(&sheet);
+    p.setFont(Kit::font(Kit::TextStyle::caption));
+    p.setPen(Kit::color(Kit::Color::text));
+    for (qsizetype i = 0; i < symbols.size(); ++i) {
+        const int x = int(i) * cell;
+        // As the picker and the cards show them, and large enough to judge.
+        Kit::symbolIcon(symbols[i], 64).paint(&p, QRect(x + (cell - 64) / 2, 8, 64, 64));
+        Kit::symbolIcon(symbols[i], 18).paint(&p, QRect(x + (cell - 18) / 2, 76, 18, 18));
+        p.drawText(QRect(x, 96, cell, 20), Qt::AlignCenter, symbols[i]);
+    }
+    p.end();
+    const QString folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(sheet.save(folder + QStringLiteral("/space-symbols.png")));
     }
 }

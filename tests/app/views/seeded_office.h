@@ -41,10 +41,17 @@ inline QString longFunctionNote()
                           "do cliente, 2 pedidos por triar na Caixa de entrada e nenhum documento vencido.");
 }
 
-// Fills the active space (a new one, "Atelier Horizonte") with records.
+// A company's full legal name, as long as such names commonly are (75
+// characters): every screen that shows the space's name must take it.
+inline QString longSpaceName()
+{
+    return QStringLiteral("Padaria e Pastelaria Flor de Sal — Confeitaria Artesanal de Alcântara, Lda.");
+}
+
+// Fills the active space (a new one, with the long name) with records.
 inline void furnish(World &w, Instant now)
 {
-    CampusSpace atelier = Campus::newSpace(QStringLiteral("Atelier Horizonte · Comunicação e Design"),
+    CampusSpace atelier = Campus::newSpace(longSpaceName(),
                                            QStringLiteral("Estúdio de comunicação para pequenas marcas"),
                                            QStringLiteral("paintbrush"));
     Campus::addSpace(w, atelier);

@@ -10,6 +10,7 @@
 #include "dashboard/views/task_card.h"
 #include "dashboard/views/task_grid.h"
 #include "ui/kit.h"
+#include "ui/priority_badge.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -417,6 +418,37 @@ TEST_F(WorkAreas, ABoardCardWrapsItsCaptionsInANarrowColumn)
     const int narrow = height(1050 - 1);
     const int line = QFontMetrics(Kit::font(Kit::TextStyle::caption)).height();
     EXPECT_GE(narrow - wide, 3 * line);
+}
+
+// The same owner on two cards of one column, beside badges of different
+// widths: the name is drawn alike on both (whole, not wrapped on one and cut
+// with "…" on the other), at every width of the column.
+TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
+{
+    WorkTask normal(QStringLiteral("Montra"));
+    normal.owner = QStringLiteral("Beatriz Redatora");
+    WorkTask high = normal;
+    high.id = newId();
+    high.priority = WorkPriority::high;
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {normal, high}; }));
+    open(QStringLiteral("Tarefas"));
+    // Under the title and left of the widest badge: where the owner is drawn.
+    const int widest = PriorityBadge::pillSize(WorkPriority::urgent).width() + 8;
+    for (int width = 900; width <= 1200; width += 20) {
+        frame->resize(width, 900);
+        drive::settle();
+        drive::settle();
+        const QImage drawn = board()->grab().toImage();
+        const auto ownerStrip = [&](const WorkTask &t) {
+            const QRect title = board()->partRect(t.id, TaskCards::Part::title);
+            const QRect status = board()->partRect(t.id, TaskCards::Part::status);
+            return drawn.copy(
+                QRect(title.left(), title.bottom() + 1, title.width() - widest, status.top() - title.bottom() - 1));
+        };
+        const QImage a = ownerStrip(normal), b = ownerStrip(high);
+        ASSERT_FALSE(a.isNull()) << width;
+        EXPECT_EQ(a, b) << width;
+    }
 }
 
 TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)

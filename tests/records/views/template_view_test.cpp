@@ -6,6 +6,7 @@
 #include "world/store.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,6 +92,27 @@ TEST_F(TemplatePanel, AGoneTemplateDoesNothingAndARefusalEmptiesTheName)
     ASSERT_TRUE(store->error());
     EXPECT_EQ(*store->error(), QStringLiteral("O espaço de destino já não existe."));
     EXPECT_TRUE(child<QLineEdit>("templateProjectName")->text().isEmpty());
+}
+
+// The first deadline is written and typed day/month/year, as every other
+// date field of the program; the day typed is the day the tasks move to.
+TEST_F(TemplatePanel, TheFirstDeadlineReadsAndTakesDayMonthYear)
+{
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates->first().tasks.first().due = clock.now(); }));
+    drive::settle();
+    auto *first = child<QDateEdit>("templateFirstDeadline");
+    EXPECT_EQ(first->text(), QStringLiteral("13/12/2026"));
+    first->setFocus();
+    first->setSelectedSection(QDateTimeEdit::DaySection);
+    drive::type(first, QStringLiteral("05012027")); // each part moves on to the next when full
+    EXPECT_EQ(first->text(), QStringLiteral("05/01/2027"));
+    EXPECT_EQ(first->date(), QDate(2027, 1, 5));
+
+    fill(QStringLiteral("Montra de janeiro"));
+    drive::click(child<QPushButton>("createFromTemplate"));
+    const WorkspaceData d = store->world().workspace();
+    ASSERT_EQ(d.tasks.size(), 2);
+    EXPECT_EQ(d.tasks.first().due, Days::local(2027, 1, 5, 10));
 }
 
 } // namespace
