@@ -1,0 +1,17 @@
+/* A folder whose disk is read-only or full, for a test's own process and
+ * for the program a test starts (faulty_folder.c says how). */
+#pragma once
+
+#define FAULTY_FOLDER_OFF 0
+#define FAULTY_FOLDER_READ_ONLY 1
+#define FAULTY_FOLDER_FULL 2
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* From now on, `folder` and everything in it fails as `mode` says; OFF (or
+ * no folder) ends it. Not thread-safe: set it while no other thread writes. */
+void faulty_folder_set(const char *folder, int mode);
+#ifdef __cplusplus
+}
+#endif
