@@ -16,6 +16,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdatomic.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +28,8 @@
 
 static char g_folder[PATH_MAX];
 static char g_real[PATH_MAX];
-static int g_mode = FAULTY_FOLDER_OFF;
+/* Read on any thread; the folder is written before the mode that uses it. */
+static _Atomic int g_mode = FAULTY_FOLDER_OFF;
 
 void faulty_folder_set(const char *folder, int mode)
 {
@@ -40,8 +42,11 @@ void faulty_folder_set(const char *folder, int mode)
     g_mode = mode;
 }
 
+static void resolve(void);
+
 __attribute__((constructor)) static void from_environment(void)
 {
+    resolve();
     const char *folder = getenv("OMBREL_FAULTY_FOLDER");
     const char *mode = getenv("OMBREL_FAULTY_MODE");
     if (!folder || !mode)
@@ -121,14 +126,24 @@ static int grows(int fd, off_t offset, size_t amount)
     return offset + (off_t)amount > st.st_size;
 }
 
-/* The C library's own function, looked up once. */
-#define NEXT(name)                                                                                                     \
-    ({                                                                                                                 \
-        static __typeof__(&name) real;                                                                                 \
-        if (!real)                                                                                                     \
-            real = (__typeof__(&name))dlsym(RTLD_NEXT, #name);                                                        \
-        real;                                                                                                          \
-    })
+/* The C library's own functions, looked up as this is loaded (or at their
+ * first call, if a library calls one before that): not in a child between
+ * fork and exec, where the loader's lock may be held. */
+#define INTERPOSED(X)                                                                                                  \
+    X(open) X(open64) X(openat) X(openat64) X(mkdir) X(mkdirat) X(unlink) X(unlinkat) X(rmdir) X(rename) X(renameat)  \
+    X(renameat2) X(link) X(linkat) X(symlink) X(chmod) X(fchmodat) X(fchmod) X(truncate) X(write) X(pwrite)          \
+    X(pwrite64) X(writev) X(pwritev) X(fallocate) X(posix_fallocate)
+#define DECLARE(name) static void *real_##name;
+INTERPOSED(DECLARE)
+static void *next(void **slot, const char *name)
+{
+    if (!*slot)
+        *slot = dlsym(RTLD_NEXT, name);
+    return *slot;
+}
+#define NEXT(name) ((__typeof__(&name))next(&real_##name, #name))
+#define RESOLVE(name) next(&real_##name, #name);
+static void resolve(void) { INTERPOSED(RESOLVE) }
 
 /* What the folder refuses of an open: on a read-only disk anything that
  * writes or makes a file; on a full disk nothing (an empty file takes no

@@ -10,8 +10,21 @@
 extern "C" {
 #endif
 /* From now on, `folder` and everything in it fails as `mode` says; OFF (or
- * no folder) ends it. Not thread-safe: set it while no other thread writes. */
+ * no folder) ends it. Set it while no other thread is between two calls
+ * that write. */
 void faulty_folder_set(const char *folder, int mode);
 #ifdef __cplusplus
 }
+
+#include <QFile>
+#include <QString>
+
+// The disk of `folder` fails as `mode` says while this lives.
+class FaultyFolder {
+public:
+    FaultyFolder(const QString &folder, int mode) { faulty_folder_set(QFile::encodeName(folder).constData(), mode); }
+    ~FaultyFolder() { faulty_folder_set(nullptr, FAULTY_FOLDER_OFF); }
+    FaultyFolder(const FaultyFolder &) = delete;
+    FaultyFolder &operator=(const FaultyFolder &) = delete;
+};
 #endif
