@@ -130,9 +130,9 @@ static int grows(int fd, off_t offset, size_t amount)
  * first call, if a library calls one before that): not in a child between
  * fork and exec, where the loader's lock may be held. */
 #define INTERPOSED(X)                                                                                                  \
-    X(open) X(open64) X(openat) X(openat64) X(mkdir) X(mkdirat) X(unlink) X(unlinkat) X(rmdir) X(rename) X(renameat)  \
-    X(renameat2) X(link) X(linkat) X(symlink) X(chmod) X(fchmodat) X(fchmod) X(truncate) X(write) X(pwrite)          \
-    X(pwrite64) X(writev) X(pwritev) X(fallocate) X(posix_fallocate)
+    X(openat) X(openat64) X(mkdir) X(mkdirat) X(unlink) X(unlinkat) X(rmdir) X(rename) X(renameat) X(renameat2)       \
+    X(link) X(linkat) X(symlink) X(chmod) X(fchmodat) X(fchmod) X(truncate) X(write) X(pwrite) X(pwrite64) X(writev)  \
+    X(pwritev) X(fallocate) X(posix_fallocate)
 #define DECLARE(name) static void *real_##name;
 INTERPOSED(DECLARE)
 static void *next(void **slot, const char *name)
@@ -164,32 +164,33 @@ static mode_t mode_of(int flags, va_list args)
     return (flags & (O_CREAT | __O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
 }
 
-#define OPEN(name)                                                                                                     \
-    int name(const char *path, int flags, ...)                                                                         \
-    {                                                                                                                  \
-        va_list args;                                                                                                  \
-        va_start(args, flags);                                                                                         \
-        const mode_t mode = mode_of(flags, args);                                                                      \
-        va_end(args);                                                                                                  \
-        if (refused_open(AT_FDCWD, path, flags))                                                                       \
-            return fail(EROFS);                                                                                        \
-        return NEXT(name)(path, flags, mode);                                                                          \
-    }
-#define OPENAT(name)                                                                                                   \
-    int name(int dirfd, const char *path, int flags, ...)                                                              \
-    {                                                                                                                  \
-        va_list args;                                                                                                  \
-        va_start(args, flags);                                                                                         \
-        const mode_t mode = mode_of(flags, args);                                                                      \
-        va_end(args);                                                                                                  \
-        if (refused_open(dirfd, path, flags))                                                                          \
-            return fail(EROFS);                                                                                        \
-        return NEXT(name)(dirfd, path, flags, mode);                                                                   \
-    }
-OPEN(open)
-OPEN(open64)
-OPENAT(openat)
-OPENAT(openat64)
+/* The mode an open that makes a file passes after its flags. */
+#define MODE_AFTER(flags)                                                                                              \
+    va_list args;                                                                                                      \
+    va_start(args, flags);                                                                                             \
+    const mode_t mode = mode_of(flags, args);                                                                          \
+    va_end(args)
+
+int openat(int dirfd, const char *path, int flags, ...)
+{
+    MODE_AFTER(flags);
+    return refused_open(dirfd, path, flags) ? fail(EROFS) : NEXT(openat)(dirfd, path, flags, mode);
+}
+int openat64(int dirfd, const char *path, int flags, ...)
+{
+    MODE_AFTER(flags);
+    return refused_open(dirfd, path, flags) ? fail(EROFS) : NEXT(openat64)(dirfd, path, flags, mode);
+}
+int open(const char *path, int flags, ...)
+{
+    MODE_AFTER(flags);
+    return openat(AT_FDCWD, path, flags, mode);
+}
+int open64(const char *path, int flags, ...)
+{
+    MODE_AFTER(flags);
+    return openat64(AT_FDCWD, path, flags, mode);
+}
 
 int __open_2(const char *path, int flags) { return open(path, flags); }
 int __open64_2(const char *path, int flags) { return open64(path, flags); }
