@@ -437,6 +437,10 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
         {fullDisk, false, SingleInstance::Trouble::full, full},
     };
     const FixedClock clock{Days::local(2026, 12, 13, 10)};
+    // The lock beside the socket, in this process's runtime folder: it keeps
+    // a second copy out where the data folder takes no lock.
+    QString runtimeLock = SingleInstance::socketPath(folder());
+    runtimeLock.replace(QStringLiteral(".socket"), QStringLiteral(".lock"));
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.disk.name) + (c.staleLock ? ", stale lock" : ", no lock file"));
         {
@@ -454,6 +458,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
             SingleInstance instance(folder());
             ASSERT_EQ(instance.claim(1000), SingleInstance::Claim::first);
             EXPECT_EQ(instance.trouble(), c.trouble);
+            EXPECT_TRUE(QFile::exists(runtimeLock));
             Store store(Store::Options{folder(), &clock, nullptr});
             store.warnAboutFolder(SingleInstance::troubleText(instance.trouble()));
             EXPECT_EQ(store.error(), c.told);
@@ -466,7 +471,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
         Snapshot expected = before;
         expected.remove(QStringLiteral(".teravin.lock"));
         EXPECT_EQ(after, expected);
-        EXPECT_EQ(inRuntime(), QStringList());
+        EXPECT_FALSE(QFile::exists(runtimeLock)) << runtimeLock.toStdString();
     }
 
     // A start-up that must back the world up first, on the full disk: the
