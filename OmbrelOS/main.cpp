@@ -19,6 +19,7 @@
 #include "core/instant.h"
 #include "core/text.h"
 #include "core/product.h"
+#include "platform/end_signals.h"
 #include "platform/single_instance.h"
 #include "world/store.h"
 
@@ -119,6 +120,11 @@ int main(int argc, char *argv[])
     Text::installDefaultLocale();
     // Qt's own dialogs (the file chooser) in European Portuguese too.
     Kit::installQtTexts(app);
+    // Logout, shutdown and Ctrl-C end the event loop; whatever runs on it
+    // (a commit) finishes first, and the lock and the socket are given back
+    // on the way out below.
+    EndSignals ending;
+    QObject::connect(&ending, &EndSignals::received, &app, [] { QCoreApplication::exit(0); });
 
     // One copy per data folder: a later launch hands over to the running one
     // before it opens, reads or writes anything of the data.
@@ -139,6 +145,9 @@ int main(int argc, char *argv[])
     DesktopNotificationCentre notifications({{}, nullptr, notificationAccessPrompt()});
     TaskReminders reminders(notifications, preferences, Clock::system());
     Store store(Store::Options{{}, nullptr, &reminders});
+    // Where the data folder took no lock (read-only, a full disk), this copy
+    // runs as the folder allows and says why.
+    store.warnAboutFolder(SingleInstance::troubleText(instance.trouble()));
     QtHttpClient http;
     KeychainSecretStore secrets;
     OpenAIGateway ai(http, secrets);

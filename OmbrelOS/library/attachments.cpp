@@ -127,7 +127,9 @@ void exportTo(const WorkAttachment &attachment, const QString &path)
         return WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2")
                                   .arg(QFileInfo(path).fileName(), file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write left in Qt's buffer fails only as the file is
+    // committed, where Qt misses it and puts an empty file in its place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw failed();
     if (file.write(bytes) != bytes.size()) {
         const WorkspaceError error = failed();

@@ -147,8 +147,10 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     const QByteArray out = textOf(root.c);
     if (out.isEmpty())
         return result;
+    // Unbuffered: a write left in Qt's buffer fails only as the file is
+    // committed, where Qt misses it and puts an empty file in its place.
     QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit())
         return result;
     result.outcome = Rewrite::Outcome::written;
     result.after = CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);

@@ -75,8 +75,10 @@ bool DesktopNotificationCentre::write(const QByteArray &bytes)
 {
     if (!Product::makeOwnerFolder(m_folder))
         return false;
+    // Unbuffered: a write left in Qt's buffer fails only as the file is
+    // committed, where Qt misses it and puts an empty file in its place.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     file.setPermissions(Product::ownerFile);
     const bool written = file.write(bytes) == bytes.size() && file.commit();

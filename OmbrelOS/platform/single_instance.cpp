@@ -5,13 +5,22 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray request = "activate\n";
@@ -21,22 +30,15 @@ constexpr qint64 longestLine = 64;
 // Between two tries to reach a copy that holds the lock but is not
 // listening yet (it is still starting).
 constexpr int retryMs = 100;
-} // namespace
+// Tries to lock a file that keeps being removed or replaced under us (its
+// holders come and go) before the lock counts as held by someone else.
+constexpr int takeTries = 8;
 
-SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
-    : QObject(parent), m_folder(dataFolder), m_lock(dataFolder + QLatin1Char('/') + lockFileName())
+// Where the running copy of `dataFolder` listens, without the ending:
+// named after the folder, so copies on other data folders run side by side,
+// in the user's own runtime folder, which no one else can enter.
+QString runtimeBase(const QString &dataFolder)
 {
-    // Held for the whole run: never judged stale by its age, only when the
-    // process that took it is gone.
-    m_lock.setStaleLockTime(0);
-}
-
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::socketPath(const QString &dataFolder)
-{
-    // Named after the folder, so copies on other data folders run side by
-    // side; in the user's own runtime folder, which no one else can enter.
     const QFileInfo folder(dataFolder);
     const QString canonical = folder.canonicalFilePath().isEmpty() ? QDir::cleanPath(folder.absoluteFilePath())
                                                                    : folder.canonicalFilePath();
@@ -44,8 +46,65 @@ QString SingleInstance::socketPath(const QString &dataFolder)
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/teravin-") + QString::fromLatin1(digest) + QStringLiteral(".socket");
+    return runtime + QStringLiteral("/teravin-") + QString::fromLatin1(digest);
 }
+
+QByteArray machine()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName().toUtf8() : id;
+}
+
+// What a lock file says: the process, the program, the computer by name
+// (for whoever looks) and by its identity (for the program).
+QByteArray lockText()
+{
+    return QByteArray::number(qint64(::getpid())) + '\n' + Product::name().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + machine() + '\n';
+}
+
+// Only for a file system that keeps no locks (some network shares): whether
+// the file names a process of this computer that still runs. A file that
+// cannot be read, or names another computer, holds no one here.
+bool ownerRuns(int fd)
+{
+    char bytes[512];
+    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+    if (n <= 0)
+        return false;
+    const QList<QByteArray> lines = QByteArray(bytes, n).split('\n');
+    bool number = false;
+    const qint64 pid = lines.value(0).toLongLong(&number);
+    if (!number || pid <= 0 || pid == ::getpid() || pid > std::numeric_limits<pid_t>::max() || lines.value(3) != machine())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool sameFile(int fd, const QByteArray &name)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+} // namespace
+
+SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent) : QObject(parent), m_folder(dataFolder) {}
+
+SingleInstance::~SingleInstance()
+{
+    // The socket goes first: a launch from now on finds no one to answer it
+    // and waits for the lock, instead of waiting for an answer that would
+    // never come.
+    if (m_server)
+        m_server->close();
+    releaseAll(m_first);
+}
+
+QString SingleInstance::socketPath(const QString &dataFolder) { return runtimeBase(dataFolder) + QStringLiteral(".socket"); }
+
+QString SingleInstance::folderLockPath() const { return m_folder + QLatin1Char('/') + lockFileName(); }
+
+QString SingleInstance::runtimeLockPath() const { return runtimeBase(m_folder) + QStringLiteral(".lock"); }
 
 QString SingleInstance::unreachableText()
 {
@@ -54,27 +113,146 @@ QString SingleInstance::unreachableText()
         .arg(Product::name());
 }
 
-bool SingleInstance::tryLock()
+QString SingleInstance::troubleText(Trouble trouble)
 {
-    // tryLock removes a lock whose process is gone.
-    return m_lock.tryLock(0);
+    switch (trouble) {
+    case Trouble::none:
+        break;
+    case Trouble::readOnly:
+        return QStringLiteral("A pasta de dados só permite leitura: o mundo abre só para leitura e nenhuma alteração "
+                              "pode ser gravada.");
+    case Trouble::full:
+        return QStringLiteral("O disco está cheio: as alterações podem não ficar gravadas enquanto não houver espaço. "
+                              "Liberta espaço antes de continuar.");
+    case Trouble::other:
+        return QStringLiteral("Não foi possível criar o ficheiro de bloqueio na pasta de dados: se estes dados forem "
+                              "abertos ao mesmo tempo noutro computador, um pode gravar por cima do outro.");
+    }
+    return {};
+}
+
+SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
+{
+    file = HeldFile{};
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < takeTries; ++attempt) {
+        // Owner-only from the start; never through a link put in its place.
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        const bool created = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const bool writable = fd >= 0;
+        const int error = writable ? 0 : errno;
+        // A folder that takes no writing may still hold a lock file, which
+        // locks as well when opened only to be read.
+        if (fd < 0 && error != ENOENT)
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            file.error = error;
+            return Take::impossible;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            // Held by a copy that runs; or, where the file system keeps no
+            // locks, named by one.
+            if (why == EWOULDBLOCK || why == EINTR || (!created && ownerRuns(fd))) {
+                ::close(fd);
+                return Take::busy;
+            }
+        }
+        // The copy that held the file may have removed it between our open
+        // and our lock (it quit), and a later one made a new one: only the
+        // file that is there now counts.
+        if (!sameFile(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        // A stale file that refuses writing (its rights were changed) in a
+        // folder that takes it: replaced by a new one.
+        if (!writable && error != EROFS && ::unlink(name.constData()) == 0) {
+            ::close(fd);
+            continue;
+        }
+        file.fd = fd;
+        file.created = created;
+        file.writable = writable;
+        file.error = error;
+        return Take::held;
+    }
+    return Take::busy;
+}
+
+void SingleInstance::stamp(HeldFile &file)
+{
+    if (file.fd < 0 || !file.writable)
+        return;
+    // One taken over from an older version may be readable by others.
+    ::fchmod(file.fd, S_IRUSR | S_IWUSR);
+    const QByteArray text = lockText();
+    const ssize_t written = ::pwrite(file.fd, text.constData(), size_t(text.size()), 0);
+    if (written != ssize_t(text.size()))
+        file.error = written < 0 ? errno : ENOSPC;
+    else
+        (void)::ftruncate(file.fd, text.size());
+}
+
+void SingleInstance::release(const QString &path, HeldFile &file, bool remove)
+{
+    if (file.fd < 0)
+        return;
+    // Removed while still locked, so a launch that opened it meanwhile sees
+    // it gone and looks again; a file someone put in its place stays.
+    const QByteArray name = QFile::encodeName(path);
+    if (remove && file.writable && sameFile(file.fd, name))
+        ::unlink(name.constData());
+    ::close(file.fd);
+    file = HeldFile{};
+}
+
+void SingleInstance::releaseAll(bool claimed)
+{
+    // A lock this copy ran under is removed; one it only tried is removed
+    // only when it made the file itself, so a launch that hands over
+    // leaves the folder as it found it.
+    release(folderLockPath(), m_folderLock, claimed || m_folderLock.created);
+    release(runtimeLockPath(), m_runtimeLock, claimed || m_runtimeLock.created);
 }
 
 SingleInstance::Claim SingleInstance::claim(int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        if (tryLock()) {
-            // A copy whose lock file someone deleted still answers here.
+        const Take folder = take(folderLockPath(), m_folderLock);
+        const Take runtime = folder == Take::busy ? Take::busy : take(runtimeLockPath(), m_runtimeLock);
+        if (folder != Take::busy && runtime != Take::busy) {
+            // No copy holds a lock; one whose lock file someone deleted
+            // still answers here.
             if (askRunningCopy(0)) {
-                m_lock.unlock();
+                releaseAll(false);
                 return Claim::handedOver;
             }
-            m_locked = true;
+            stamp(m_folderLock);
+            stamp(m_runtimeLock);
+            switch (m_folderLock.error) {
+            case 0:
+                m_trouble = Trouble::none;
+                break;
+            case EROFS:
+            case EACCES:
+            case EPERM:
+                m_trouble = Trouble::readOnly;
+                break;
+            case ENOSPC:
+            case EDQUOT:
+                m_trouble = Trouble::full;
+                break;
+            default:
+                m_trouble = Trouble::other;
+            }
+            m_first = true;
             return Claim::first;
         }
-        if (m_lock.error() != QLockFile::LockFailedError)
-            return Claim::first; // no lock can be made in the folder
+        releaseAll(false);
         if (askRunningCopy(int(deadline.remainingTime())))
             return Claim::handedOver;
         // Not listening (yet): the holder may be starting, or quitting.
@@ -105,12 +283,14 @@ bool SingleInstance::askRunningCopy(int waitMs)
 
 void SingleInstance::listen()
 {
-    if (!m_locked || m_server)
+    // A copy that could lock nothing in the data folder listens all the
+    // same: a later launch must find it rather than start a second writer.
+    if (!m_first || m_server)
         return;
     const QString path = socketPath(m_folder);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a copy that died: this copy holds the lock now.
+    // A socket left by a copy that died: this copy holds the folder now.
     if (!m_server->listen(path)) {
         QLocalServer::removeServer(path);
         m_server->listen(path);

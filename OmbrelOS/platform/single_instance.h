@@ -4,10 +4,14 @@
 // a lock file in the data folder for its whole run and listens on a local
 // socket named after that folder; a later copy finds the lock held, asks the
 // first to bring its window forward and ends without touching the data.
-// A lock left by a copy that died (killed, crashed, a power cut) is taken
-// over: the lock file records the process, and the system's own lock on it
-// goes with the process.
-#include <QLockFile>
+//
+// A lock is held with the system's own lock on the file (which goes with
+// the process that took it, however it ends), so a file left by a copy that
+// died, an empty or damaged one, or one copied from another computer, locks
+// no one out. A second lock of the same kind beside the socket, in the
+// user's runtime folder, keeps two copies apart on this computer even where
+// the data folder takes no file at all (read-only, or a full disk): such a
+// copy runs, says why, and still answers later launches.
 #include <QObject>
 #include <QString>
 
@@ -21,15 +25,20 @@ public:
         handedOver,  // the running copy was asked to show its window, and did
         unreachable, // a running copy holds the folder but did not answer
     };
+    // Why this copy, though first, could not make or write its lock in the
+    // data folder; it runs all the same, as the folder allows.
+    enum class Trouble { none, readOnly, full, other };
 
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
+    // Stops listening and removes the lock files this copy holds.
     ~SingleInstance() override;
 
     // Takes the folder, or hands over to the copy that holds it, waiting at
-    // most `waitMs` for its answer. A folder in which no lock file can be
-    // made at all (missing, or not writable) counts as taken: nothing can
-    // be saved there either, so two copies cannot undo each other's work.
+    // most `waitMs` for its answer. A lock no running copy holds is stale
+    // and taken over, once nothing answers on the socket.
     Claim claim(int waitMs = 5000);
+    // After a first claim: what kept the lock out of the data folder.
+    Trouble trouble() const { return m_trouble; }
     // After a first claim: answers later launches from now on. Called once
     // the window exists, so that a launch during start-up waits for it.
     void listen();
@@ -40,6 +49,9 @@ public:
     static QString socketPath(const QString &dataFolder);
     // What a second launch says when the running copy does not answer.
     static QString unreachableText();
+    // What the user is told when the data folder took no lock, without
+    // where the data is (the store adds that).
+    static QString troubleText(Trouble trouble);
 
 Q_SIGNALS:
     // A later launch asked for the window; the answer goes back once every
@@ -47,12 +59,27 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool tryLock();
+    // A lock file held with the system's lock on it.
+    struct HeldFile {
+        int fd = -1;
+        bool created = false;  // made by this copy (else taken over)
+        bool writable = false; // opened for writing
+        int error = 0;         // why it could not be opened or written
+    };
+    enum class Take { held, busy, impossible };
+    static Take take(const QString &path, HeldFile &file);
+    static void stamp(HeldFile &file);
+    static void release(const QString &path, HeldFile &file, bool remove);
+    QString folderLockPath() const;
+    QString runtimeLockPath() const;
+    void releaseAll(bool claimed);
     bool askRunningCopy(int waitMs);
     void answer();
 
     QString m_folder;
-    QLockFile m_lock;
+    HeldFile m_folderLock;
+    HeldFile m_runtimeLock;
     QLocalServer *m_server = nullptr;
-    bool m_locked = false;
+    bool m_first = false;
+    Trouble m_trouble = Trouble::none;
 };

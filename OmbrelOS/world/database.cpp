@@ -119,9 +119,9 @@ Database::Database(const QString &path)
 
 Database::~Database() { sqlite3_close(m_db); }
 
-QString Database::whereText() const
+QString Database::whereText(const QString &path)
 {
-    const QFileInfo file(m_path);
+    const QFileInfo file(path);
     return QStringLiteral("Os dados estão em «%1» e as cópias de segurança na pasta «%2».")
         .arg(file.absoluteFilePath(), file.absolutePath() + QStringLiteral("/Backups"));
 }

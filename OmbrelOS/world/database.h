@@ -43,7 +43,8 @@ public:
 
     const QString &path() const { return m_path; }
     // Where the world and its backups are, as told with every failure.
-    QString whereText() const;
+    QString whereText() const { return whereText(m_path); }
+    static QString whereText(const QString &path);
 
     // Hands the memory freed after reading a whole document back to the
     // system (glibc keeps the pages of a parser's many small blocks).

@@ -23,11 +23,13 @@ QString failureText(const std::exception &e)
 
 QString checkpointText() { return QStringLiteral("Teravin 0.4: original data archived before first save."); }
 
-// Writes a file whole or not at all, readable by the owner only.
+// Writes a file whole or not at all, readable by the owner only. Unbuffered:
+// a write kept in Qt's buffer would fail only as the file is committed,
+// where Qt does not see the failure and keeps an empty file (a full disk).
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
     file.setPermissions(Product::ownerFile);
     if (file.write(bytes) != bytes.size() || !file.commit())
@@ -68,6 +70,14 @@ QString Store::unavailable(const QString &text) const
     return text + QStringLiteral("\nMotivo: ") + m_startFailure;
 }
 
+QString Store::worldFile() const { return m_folder + QStringLiteral("/world.sqlite"); }
+
+void Store::warnAboutFolder(const QString &text)
+{
+    if (!m_error && !text.isEmpty())
+        fail(text + QLatin1Char('\n') + Database::whereText(worldFile()));
+}
+
 void Store::clearError()
 {
     if (!m_error)
@@ -84,7 +94,7 @@ void Store::startUp()
     World loaded;
     Product::makeOwnerFolder(m_folder); // a failure is the database's to report
     try {
-        db = std::make_unique<Database>(m_folder + QStringLiteral("/world.sqlite"));
+        db = std::make_unique<Database>(worldFile());
     } catch (const std::exception &e) {
         m_startFailure = failureText(e);
         m_error = m_startFailure;

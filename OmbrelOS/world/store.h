@@ -46,6 +46,10 @@ public:
     void setError(const QString &text);
     // The error has been seen (the alert that showed it closed).
     void clearError();
+    // A trouble of the data folder found outside the store (it took no
+    // lock), told with where the world and its backups are, unless a
+    // failure of the store's own already stands: that one says more.
+    void warnAboutFolder(const QString &text);
 
     bool commit(const std::function<void(World &)> &change);
     bool updateWorkspace(const std::function<void(WorkspaceData &)> &change);
@@ -63,6 +67,7 @@ Q_SIGNALS:
 
 private:
     void startUp();
+    QString worldFile() const;
     void archive(const World &world);     // throws
     void saveNow();                       // throws
     void scheduleReminders(const World &world);

@@ -1,8 +1,18 @@
 // The program itself, started as the user starts it (offscreen), on one
 // data folder: a second launch hands over to the running copy or says why
-// it cannot, and never writes; a copy that was killed does not lock the user
-// out; no core file can be written; without a display it says what to check.
+// it cannot, and never writes; no leftover lock file (a killed copy's, an
+// empty or damaged one, one from another computer) locks the user out; a
+// read-only or full data folder opens as it allows, and its copy still
+// answers later launches; logout and shutdown signals end it cleanly; no
+// core file can be written; without a display it says what to check.
+#include "faulty_folder.h"
+#include "process.h"
+#include "store_fixtures.h"
 #include "testing.h"
+
+#include "platform/single_instance.h"
+#include "world/database.h"
+#include "world/store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,10 +23,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 using Snapshot = QMap<QString, QByteArray>;
@@ -30,7 +43,7 @@ struct Output {
 class Desktop : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QList<std::shared_ptr<QProcess>> running;
+    QList<std::shared_ptr<TiedProcess>> running;
 
     void SetUp() override
     {
@@ -41,10 +54,8 @@ protected:
     void TearDown() override
     {
         for (const auto &p : running)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
+            p->endGroup();
+        faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
     }
 
     QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
@@ -63,23 +74,37 @@ protected:
         return env;
     }
 
+    // The program on a data folder whose disk is read-only or full.
+    QProcessEnvironment faulty(const char *mode) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QCoreApplication::applicationDirPath() + QStringLiteral("/faulty-folder.so"));
+        env.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), folder());
+        env.insert(QStringLiteral("OMBREL_FAULTY_MODE"), QString::fromLatin1(mode));
+        // A sanitized program wants its runtime loaded first.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
+        return env;
+    }
+
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/OmbrelOS"); }
 
     // A copy that keeps running, started in the background.
-    std::shared_ptr<QProcess> start()
+    std::shared_ptr<TiedProcess> start(const QProcessEnvironment &env)
     {
-        auto p = std::make_shared<QProcess>();
-        p->setProcessEnvironment(environment());
+        auto p = std::make_shared<TiedProcess>();
+        p->setProcessEnvironment(env);
         p->start(program(), {});
         EXPECT_TRUE(p->waitForStarted(10000)) << program().toStdString();
         running << p;
         return p;
     }
+    std::shared_ptr<TiedProcess> start() { return start(environment()); }
 
     // A launch that is expected to end by itself.
     Output launch(const QProcessEnvironment &env)
     {
-        QProcess p;
+        TiedProcess p;
         p.setProcessEnvironment(env);
         p.start(program(), {});
         Output o;
@@ -122,14 +147,20 @@ protected:
         return files;
     }
 
-    // Waits until a copy answers and its start-up writes are done.
-    void waitUntilSettled()
+    void waitUntilAnswering()
     {
         QDeadlineTimer deadline(30000);
         while (!answering()) {
             ASSERT_FALSE(deadline.hasExpired()) << "the copy never started answering";
             QThread::msleep(100);
         }
+    }
+
+    // Waits until a copy answers and its start-up writes are done.
+    void waitUntilSettled()
+    {
+        QDeadlineTimer deadline(30000);
+        waitUntilAnswering();
         Snapshot last = snapshot();
         for (;;) {
             QThread::msleep(300);
@@ -140,7 +171,41 @@ protected:
             last = now;
         }
     }
+
+    QString lockFile() const { return folder() + QStringLiteral("/.teravin.lock"); }
+
+    // What the program keeps in the runtime folder (its socket, its lock).
+    QStringList inRuntime() const
+    {
+        return QDir(runtime()).entryList({QStringLiteral("teravin-*")}, QDir::Files | QDir::System | QDir::Hidden);
+    }
+
+    // A copy ends by the signal the desktop sends at logout or shutdown, the
+    // way it ends when its window closes: nothing said, nothing left behind.
+    void endsCleanly(TiedProcess &copy, int signal)
+    {
+        ::kill(pid_t(copy.processId()), signal);
+        ASSERT_TRUE(copy.waitForFinished(30000));
+        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.exitCode(), 0);
+        EXPECT_EQ(copy.readAllStandardOutput() + copy.readAllStandardError(), QByteArray());
+        EXPECT_FALSE(QFile::exists(lockFile()));
+        EXPECT_EQ(inRuntime(), QStringList());
+    }
 };
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 const QByteArray unreachable =
     "O Teravin Beta já está aberto com estes dados, mas não respondeu. Fecha a outra janela do Teravin Beta "
@@ -154,6 +219,11 @@ TEST_F(Desktop, ASecondLaunchHandsOverOrSaysWhyAndNeverWrites)
     const Snapshot before = snapshot();
     ASSERT_TRUE(before.contains(QStringLiteral("world.sqlite")));
     ASSERT_TRUE(before.contains(QStringLiteral(".teravin.lock")));
+    // Every file the program made is for its owner alone, its locks too.
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(modeOf(folder() + QLatin1Char('/') + it.key()), 0600) << it.key().toStdString();
+    for (const QString &name : inRuntime().filter(QStringLiteral(".lock")))
+        EXPECT_EQ(modeOf(runtime() + QLatin1Char('/') + name), 0600) << name.toStdString();
 
     // The running copy answers: the second launch ends at once, quietly.
     const Output handedOver = launch();
@@ -179,9 +249,7 @@ TEST_F(Desktop, ASecondLaunchHandsOverOrSaysWhyAndNeverWrites)
                     .match(QString::fromUtf8(limits.readAll())).hasMatch());
 
     // The running copy itself printed nothing all along.
-    first->terminate();
-    ASSERT_TRUE(first->waitForFinished(10000));
-    EXPECT_EQ(first->readAllStandardOutput() + first->readAllStandardError(), QByteArray());
+    endsCleanly(*first, SIGTERM);
 }
 
 TEST_F(Desktop, ALockLeftByAKilledCopyDoesNotLockTheUserOut)
@@ -214,4 +282,252 @@ TEST_F(Desktop, WithoutADisplayItSaysWhatToCheckAndWritesNothing)
                                                "definida, QT_QPA_PLATFORM.\nDetalhe: ")))
         << said.toStdString();
     EXPECT_FALSE(QFile::exists(folder()));
+}
+
+TEST_F(Desktop, NoLeftoverLockFileLocksTheUserOutNorLetsASecondCopyIn)
+{
+    // A process that has ended, on this computer.
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const QByteArray here = QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n';
+    const std::pair<const char *, QByteArray> leftovers[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\xff\xfe lixo\0\n\n", 10)},
+        {"another computer", "4242\nTeravin Beta\noutro-portatil\n0123456789abcdef0123456789abcdef\n"},
+        {"a process that ended", QByteArray::number(ended) + "\nTeravin Beta\n" + here},
+    };
+    ASSERT_TRUE(QDir().mkpath(folder()));
+
+    // No copy runs: the program opens, and the lock is its own.
+    for (const auto &[name, bytes] : leftovers) {
+        SCOPED_TRACE(name);
+        put(lockFile(), bytes);
+        QFile::setPermissions(lockFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther);
+        const auto copy = start();
+        waitUntilSettled();
+        QFile lock(lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lock.readLine(), QByteArray::number(copy->processId()) + '\n');
+        EXPECT_EQ(modeOf(lockFile()), 0600);
+        endsCleanly(*copy, SIGTERM);
+    }
+
+    // A copy runs, and its lock file was replaced by a leftover (a data
+    // folder restored from a copy): a launch still hands over to it, and
+    // writes nothing.
+    const auto copy = start();
+    waitUntilSettled();
+    for (const auto &[name, bytes] : leftovers) {
+        SCOPED_TRACE(name);
+        put(lockFile() + QStringLiteral(".new"), bytes);
+        ASSERT_TRUE(QFile::remove(lockFile()));
+        ASSERT_TRUE(QFile::rename(lockFile() + QStringLiteral(".new"), lockFile()));
+        const Snapshot before = snapshot();
+        const Output o = launch();
+        EXPECT_EQ(o.code, 0);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.out + o.err, QByteArray());
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(copy->state(), QProcess::Running);
+    }
+}
+
+// A data folder whose disk is read-only or full, shown by faulty-folder
+// (root, as CI may run, is not stopped by a folder's rights).
+struct Disk {
+    const char *name;
+    int mode;
+};
+const Disk readOnlyDisk{"readonly", FAULTY_FOLDER_READ_ONLY};
+const Disk fullDisk{"full", FAULTY_FOLDER_FULL};
+
+TEST_F(Desktop, AReadOnlyOrFullFolderWithAStaleLockOpensAndStillAnswers)
+{
+    for (const Disk &disk : {readOnlyDisk, fullDisk}) {
+        SCOPED_TRACE(disk.name);
+        // A copy killed on the folder leaves its lock and its socket.
+        const auto killed = start();
+        waitUntilSettled();
+        killed->kill();
+        ASSERT_TRUE(killed->waitForFinished(10000));
+        ASSERT_TRUE(QFile::exists(lockFile()));
+        const Snapshot before = snapshot();
+
+        const auto copy = start(faulty(disk.name));
+        waitUntilAnswering();
+        const Output again = launch(faulty(disk.name));
+        EXPECT_EQ(again.code, 0);
+        EXPECT_EQ(again.out + again.err, QByteArray());
+        EXPECT_EQ(copy->state(), QProcess::Running);
+        // Nothing of the world was written over.
+        Snapshot after = snapshot();
+        if (disk.mode == FAULTY_FOLDER_FULL)
+            after.insert(QStringLiteral(".teravin.lock"), before.value(QStringLiteral(".teravin.lock")));
+        EXPECT_EQ(after, before);
+        ::kill(pid_t(copy->processId()), SIGTERM);
+        ASSERT_TRUE(copy->waitForFinished(30000));
+        EXPECT_EQ(copy->exitCode(), 0);
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+TEST_F(Desktop, ACopyThatCouldNotWriteItsLockStillAnswersTheNextLaunch)
+{
+    // Full: the lock file is made but nothing can be written into it.
+    // Read-only: no lock file can be made at all.
+    for (const Disk &disk : {fullDisk, readOnlyDisk}) {
+        SCOPED_TRACE(disk.name);
+        const auto earlier = start();
+        waitUntilSettled();
+        endsCleanly(*earlier, SIGTERM);
+        ASSERT_FALSE(QFile::exists(lockFile()));
+
+        const auto first = start(faulty(disk.name));
+        // Launched as soon as the first has claimed the folder, while it is
+        // still starting, on a folder that takes writing again (room was
+        // made): it waits for the first and hands over, or says that the
+        // first did not answer in time, but never starts a second writer.
+        QDeadlineTimer deadline(30000);
+        while (inRuntime().filter(QStringLiteral(".lock")).isEmpty() && !deadline.hasExpired())
+            QThread::msleep(5);
+        const Snapshot before = snapshot();
+        const Output soon = launch();
+        EXPECT_FALSE(soon.crashed);
+        EXPECT_TRUE(soon.code == 0 || (soon.code == 1 && soon.err == unreachable)) << soon.code << soon.err.constData();
+        waitUntilAnswering();
+        const Output later = launch();
+        EXPECT_EQ(later.code, 0);
+        EXPECT_EQ(later.out + later.err, QByteArray());
+        Snapshot after = snapshot();
+        EXPECT_EQ(after.keys(), before.keys());
+        EXPECT_EQ(after.value(QStringLiteral("world.sqlite")), before.value(QStringLiteral("world.sqlite")));
+        endsCleanly(*first, SIGTERM);
+    }
+}
+
+// In the test's own process, on the same disks: the copy that could not lock
+// the folder runs, and the user is told why in Portuguese, with where the
+// world and its backups are.
+TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
+{
+    const QString world = folder() + QStringLiteral("/world.sqlite");
+    const QString where = QStringLiteral("\nOs dados estão em «%1» e as cópias de segurança na pasta «%2/Backups».\nDetalhe: ")
+                              .arg(world, folder());
+    struct Case {
+        Disk disk;
+        bool staleLock;
+        SingleInstance::Trouble trouble;
+        QString told;
+    };
+    const QString readOnly = QStringLiteral("O ficheiro do mundo só permite leitura: as alterações não podem ser gravadas.") +
+                             where + QStringLiteral("attempt to write a readonly database");
+    // A start-up that only rewrites what is stored writes nothing: the
+    // full disk shows first in what the lock tells.
+    const QString full = QStringLiteral("O disco está cheio: as alterações podem não ficar gravadas enquanto não houver espaço. "
+                                        "Liberta espaço antes de continuar.") +
+                         where.chopped(QStringLiteral("\nDetalhe: ").size());
+    const Case cases[] = {
+        {readOnlyDisk, true, SingleInstance::Trouble::readOnly, readOnly},
+        {readOnlyDisk, false, SingleInstance::Trouble::readOnly, readOnly},
+        {fullDisk, true, SingleInstance::Trouble::full, full},
+        {fullDisk, false, SingleInstance::Trouble::full, full},
+    };
+    const FixedClock clock{Days::local(2026, 12, 13, 10)};
+    // The lock beside the socket, in this process's runtime folder: it keeps
+    // a second copy out where the data folder takes no lock.
+    QString runtimeLock = SingleInstance::socketPath(folder());
+    runtimeLock.replace(QStringLiteral(".socket"), QStringLiteral(".lock"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.disk.name) + (c.staleLock ? ", stale lock" : ", no lock file"));
+        {
+            Store seed(Store::Options{folder(), &clock, nullptr});
+            ASSERT_TRUE(seed.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+        }
+        { Store again(Store::Options{folder(), &clock, nullptr}); }
+        QFile::remove(lockFile());
+        if (c.staleLock)
+            put(lockFile(), "999999\nTeravin Beta\n");
+        const Snapshot before = snapshot();
+
+        faulty_folder_set(QFile::encodeName(folder()).constData(), c.disk.mode);
+        {
+            SingleInstance instance(folder());
+            ASSERT_EQ(instance.claim(1000), SingleInstance::Claim::first);
+            EXPECT_EQ(instance.trouble(), c.trouble);
+            EXPECT_TRUE(QFile::exists(runtimeLock));
+            Store store(Store::Options{folder(), &clock, nullptr});
+            store.warnAboutFolder(SingleInstance::troubleText(instance.trouble()));
+            EXPECT_EQ(store.error(), c.told);
+            EXPECT_EQ(store.world().userName, QStringLiteral("Ana"));
+            EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }));
+        }
+        faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
+        Snapshot after = snapshot();
+        after.remove(QStringLiteral(".teravin.lock"));
+        Snapshot expected = before;
+        expected.remove(QStringLiteral(".teravin.lock"));
+        EXPECT_EQ(after, expected);
+        EXPECT_FALSE(QFile::exists(runtimeLock)) << runtimeLock.toStdString();
+    }
+
+    // A start-up that must back the world up first, on the full disk: the
+    // backup that could not be written is told, and no empty backup or
+    // checkpoint stands for one that was made.
+    const QString checkpoint = folder() + QStringLiteral("/teravin-rename-checkpoint");
+    ASSERT_TRUE(QFile::remove(checkpoint));
+    const QStringList backupsBefore = backups(folder());
+    faulty_folder_set(QFile::encodeName(folder()).constData(), FAULTY_FOLDER_FULL);
+    std::optional<QString> told;
+    { told = Store(Store::Options{folder(), &clock, nullptr}).error(); }
+    faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->startsWith(QStringLiteral("Não foi possível escrever o ficheiro «%1/Backups/world-").arg(folder())))
+        << told->toStdString();
+    EXPECT_TRUE(told->endsWith(QStringLiteral(".json»: No space left on device"))) << told->toStdString();
+    EXPECT_FALSE(QFile::exists(checkpoint));
+    EXPECT_EQ(backups(folder()), backupsBefore);
+}
+
+// Logout and shutdown (SIGTERM, SIGHUP) and Ctrl-C (SIGINT), sent while
+// the start-up saves a large world: each save under way finishes, the row
+// holds the finished start-up, the program ends with status 0, and its lock
+// and socket are gone.
+TEST_F(Desktop, LogoutShutdownAndCtrlCEndItCleanlyAfterTheSaveUnderWay)
+{
+    const QString path = folder() + QStringLiteral("/world.sqlite");
+    const qsizetype tasks = 30000;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        // A world from before the product version, never backed up: the
+        // start-up backs it up, upgrades and saves it three times.
+        { Store seed(Store::Options{folder(), nullptr, nullptr}); }
+        {
+            Database db(path);
+            World w = db.load();
+            w.productVersion.reset();
+            WorkspaceData work = w.workspace();
+            for (qsizetype i = 0; i < tasks; ++i)
+                work.tasks.append(WorkTask(QStringLiteral("Tarefa %1 com um título de tamanho habitual").arg(i)));
+            w.work = work;
+            db.save(w);
+        }
+        QFile::remove(folder() + QStringLiteral("/teravin-rename-checkpoint"));
+
+        const auto copy = start();
+        // The first backup is written: the saves are under way.
+        QDeadlineTimer deadline(60000);
+        while (backups(folder()).isEmpty() && copy->state() == QProcess::Running && !deadline.hasExpired())
+            QThread::usleep(500);
+        endsCleanly(*copy, signal);
+        World stored;
+        ASSERT_NO_THROW(stored = Database(path).load());
+        EXPECT_EQ(stored.productVersion, 1);
+        EXPECT_GE(stored.workspace().tasks.size(), tasks);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    }
 }

@@ -3,6 +3,7 @@
 // file as it was.
 #include "testing.h"
 #include "calendar_fixtures.h"
+#include "faulty_folder.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -211,6 +212,23 @@ TEST_F(CalendarWrite, NothingIsWrittenWhereTheOccurrenceOrTheRightToChangeItIsGo
     ASSERT_TRUE(seventh);
     fixture::grantCalendars(false);
     EXPECT_EQ(store.saveOccurrence(*seventh, v).outcome, EventSave::Outcome::unavailable);
+    EXPECT_EQ(read(standupFile), before);
+}
+
+TEST_F(CalendarWrite, AChangeAFullDiskCannotTakeLeavesTheFileAsItWas)
+{
+    FolderCalendarStore store(folders.root);
+    const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
+                                                    Days::local(2026, 1, 7, 9));
+    ASSERT_TRUE(seventh);
+    const QByteArray before = read(standupFile);
+    EventSave saved;
+    {
+        FaultyFolder full(folders.root, FAULTY_FOLDER_FULL);
+        saved = store.saveOccurrence(*seventh, values(QStringLiteral("Mudado"), Days::local(2026, 1, 7, 10),
+                                                      Days::local(2026, 1, 7, 11)));
+    }
+    EXPECT_EQ(saved.outcome, EventSave::Outcome::refused);
     EXPECT_EQ(read(standupFile), before);
 }
 

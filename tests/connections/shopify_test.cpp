@@ -1,3 +1,4 @@
+#include "process.h"
 #include "schema_check.h"
 #include "shopify_standin.h"
 #include "testing.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 #include <QTimeZone>
 
@@ -71,7 +71,7 @@ const ShopifyCredentials good{QStringLiteral(" Loja-Exemplo "), QStringLiteral("
 
 TEST(ShopifyQuery, IsValidAgainstTheShopsSchemaAndDecodesOnlyWhatTheSchemaPromises)
 {
-    QProcess p;
+    TiedProcess p;
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                             : QStringLiteral("python3");
     p.start(python, {testsDir() + QStringLiteral("/support/check_graphql.py"),
@@ -99,7 +99,7 @@ TEST(ShopifyQuery, IsValidAgainstTheShopsSchemaAndDecodesOnlyWhatTheSchemaPromis
 
     // And the checker does catch a wrong field, argument type or variable.
     const QString bad = ShopifyQuery::text().replace(QStringLiteral("quantity"), QStringLiteral("qty"));
-    QProcess q;
+    TiedProcess q;
     q.start(python, {testsDir() + QStringLiteral("/support/check_graphql.py"),
                      testsDir() + QStringLiteral("/peers/shopify/admin_schema_2025-01.json.gz")});
     ASSERT_TRUE(q.waitForStarted(30000));

@@ -1,3 +1,4 @@
+#include "faulty_folder.h"
 #include "library_fixtures.h"
 
 #include "library/attachments.h"
@@ -152,6 +153,18 @@ TEST(Attachments, ExportWritesTheBytesAsTheyAre)
 
     EXPECT_TRUE(refusal([&] { Attachments::exportTo(a, dir.filePath(QStringLiteral("falta/copia.bin"))); })
                     .startsWith(QStringLiteral("Não foi possível escrever o ficheiro «copia.bin»")));
+
+    // On a full disk a small file is refused too, and the file there stays.
+    const WorkAttachment small(QStringLiteral("nota.txt"), Bytes(QByteArray("uma nota curta")), std::nullopt, std::nullopt, kNow);
+    QString told;
+    {
+        FaultyFolder full(dir.path(), FAULTY_FOLDER_FULL);
+        told = refusal([&] { Attachments::exportTo(small, path); });
+    }
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Não foi possível escrever o ficheiro «copia.bin»"))) << told.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
 }
 
 TEST(Attachments, ProposedNameIsTheLastComponentWithoutControls)

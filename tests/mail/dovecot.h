@@ -6,10 +6,10 @@
 // trusts, and Maildir mailboxes the test fills (passwd-file users, plain
 // passwords). Under root the server runs as "nobody".
 #include "platform/qt_imap_socket.h"
+#include "process.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -119,8 +119,9 @@ public:
                 return QStringLiteral("no user nobody / group nogroup");
             chownTree(d, pw->pw_uid, gr->gr_gid);
             args.prepend(dovecot);
+            // The new user keeps the signal that ends the server with the test.
             args = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                               QStringLiteral("--clear-groups")} + args;
+                               QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig=keep")} + args;
             program = QStringLiteral("setpriv");
         }
         m_server.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -178,7 +179,7 @@ public:
 private:
     QString openssl(const QStringList &args)
     {
-        QProcess p;
+        TiedProcess p;
         p.setWorkingDirectory(m_dir.path());
         p.start(QStringLiteral("openssl"), args);
         if (!p.waitForFinished(30000) || p.exitCode() != 0)
@@ -218,7 +219,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_server;
+    TiedProcess m_server;
     QByteArray m_users;
     quint16 m_port = 0;
 };

@@ -1,4 +1,5 @@
 #include "http_standin.h"
+#include "process.h"
 #include "testing.h"
 
 #include "platform/qt_http_client.h"
@@ -6,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -317,7 +317,7 @@ TEST(HttpClient, RefusedConnectionIsATransportFailure)
 TEST(HttpClient, VerifiesTheServersCertificate)
 {
     QTemporaryDir dir;
-    QProcess openssl;
+    TiedProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),

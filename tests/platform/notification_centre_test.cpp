@@ -4,6 +4,7 @@
 #include "platform/desktop_notification_centre.h"
 #include "core/product.h"
 
+#include "faulty_folder.h"
 #include "testing.h"
 
 #include <QDBusConnection>
@@ -127,6 +128,21 @@ TEST_F(NotificationCentreTest, AnAddThatCannotBeKeptIsNotPending)
     DesktopNotificationCentre centre({blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
     EXPECT_FALSE(centre.add(request(QStringLiteral("task:1"), at(9, 0))));
     EXPECT_TRUE(centre.pending().isEmpty());
+
+    // On a full disk: the file keeps what it held, whole.
+    DesktopNotificationCentre kept(options());
+    ASSERT_TRUE(kept.add(request(QStringLiteral("task:1"), at(9, 0))));
+    QFile file(kept.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        FaultyFolder full(folder(), FAULTY_FOLDER_FULL);
+        EXPECT_FALSE(kept.add(request(QStringLiteral("task:2"), at(9, 0))));
+    }
+    EXPECT_EQ(pluck(kept.pending(), &NotificationRequest::identifier), QStringList{QStringLiteral("task:1")});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(NotificationCentreTest, AReplacementIsOneWriteMadeAwayFromTheCallerAndKeepsItsPlaceAmongTheWrites)

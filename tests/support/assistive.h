@@ -2,19 +2,21 @@
 // Tests of what widgets tell assistive tools. Qt's widgets send their
 // accessibility events only while a bridge to assistive tools is active,
 // and the offscreen platform has none: such a test runs itself again in a
-// child on an Xvfb display of its own, inside a private D-Bus session with
+// child on an Xvfb display of its own, on a private D-Bus session bus with
 // at-spi2-core's bus launcher, where Qt's bridge comes up; the events are
-// then counted there before the bridge sees them.
+// then counted there before the bridge sees them. The display, the bus and
+// the child all end with the test.
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+
+#include "process.h"
 
 namespace assistive {
 
@@ -37,12 +39,12 @@ inline bool bridged()
         return QAccessible::isActive();
     }
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (xvfb.isEmpty() || session.isEmpty()) {
-        ADD_FAILURE() << "Xvfb or dbus-run-session is missing (scripts/install-deps installs them)";
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (xvfb.isEmpty() || daemon.isEmpty()) {
+        ADD_FAILURE() << "Xvfb or dbus-daemon is missing (scripts/install-deps installs them)";
         return false;
     }
-    QProcess display;
+    TiedProcess display;
     display.setProgram(xvfb);
     display.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -58,24 +60,37 @@ inline bool bridged()
         ADD_FAILURE() << "Xvfb did not start";
         return false;
     }
+    // The session bus, started here rather than by dbus-run-session, which
+    // would leave it running if the test were killed.
+    TiedProcess bus;
+    bus.setStandardErrorFile(QProcess::nullDevice());
+    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    wait.restart();
+    while (!bus.canReadLine() && wait.elapsed() < 20000 && bus.state() != QProcess::NotRunning)
+        bus.waitForReadyRead(100);
+    const QString address = QString::fromUtf8(bus.readLine().trimmed());
+    if (address.isEmpty()) {
+        ADD_FAILURE() << "dbus-daemon did not start";
+        return false;
+    }
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     env.insert(QString::fromLatin1(childMark()), QStringLiteral("1"));
-    QProcess child;
+    TiedProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(session, {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                                                     QString::fromLatin1(test->name()))});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                            QString::fromLatin1(test->name()))});
     const bool finished = child.waitForFinished(240000);
     const QByteArray said = child.readAll();
-    if (!finished)
-        child.kill();
+    child.endGroup();
+    bus.endGroup();
     display.terminate();
     display.waitForFinished(3000);
     EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)

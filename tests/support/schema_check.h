@@ -4,9 +4,10 @@
 // process. Each result is "ok" or "invalid: <reason>", in input order.
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "process.h"
 
 #ifndef OMBREL_TESTS_DIR
 #define OMBREL_TESTS_DIR ""
@@ -20,7 +21,7 @@ inline QString testsDir()
 
 inline QStringList schemaCheck(const QList<QByteArray> &documents, const QString &schema, const QString &def = {})
 {
-    QProcess p;
+    TiedProcess p;
     QStringList args{testsDir() + QStringLiteral("/support/check_schema.py"), testsDir() + QStringLiteral("/peers/") + schema};
     if (!def.isEmpty())
         args << def;

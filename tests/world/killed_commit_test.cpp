@@ -1,6 +1,7 @@
 // A program killed in the middle of saving: the database it leaves behind
 // opens with either the world it held before or the one being written,
 // never with something in between or not at all.
+#include "process.h"
 #include "testing.h"
 
 #include "world/database.h"
@@ -116,8 +117,10 @@ public:
         int said[2];
         if (pipe(said) != 0)
             return;
+        const pid_t lane = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            dieWithParent(lane);
             close(said[0]);
             child(path, v, settle, said[1]);
         }
@@ -242,8 +245,10 @@ TEST(KilledCommit, TheDatabaseHoldsTheOldOrTheNewWorld)
     for (int lane = 0; lane < lanes; ++lane) {
         int report[2];
         ASSERT_EQ(pipe(report), 0);
+        const pid_t test = getpid();
         const pid_t pid = fork();
         if (pid == 0) {
+            dieWithParent(test);
             close(report[0]);
             laneProcess(lane, dir.filePath(QStringLiteral("world-%1.sqlite").arg(lane)), v, report[1]);
         }

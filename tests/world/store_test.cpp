@@ -1,3 +1,4 @@
+#include "process.h"
 #include "store_fixtures.h"
 #include "testing.h"
 
@@ -244,9 +245,11 @@ TEST_F(StoreTest, KillingTheProcessMidCommitLeavesTheOldOrTheNewWorld)
     for (int round = 0; round < 25; ++round) {
         int saved[2];
         ASSERT_EQ(pipe(saved), 0);
+        const pid_t parent = getpid();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            dieWithParent(parent);
             close(saved[0]);
             Store store(options());
             for (int i = 0;; ++i) {
