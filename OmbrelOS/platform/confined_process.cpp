@@ -84,20 +84,41 @@ void confine(pid_t parent, int cpuSeconds, qint64 memoryBytes)
 // that the program's exit can kill them whatever its other threads hold.
 constexpr int maxRunning = 64;
 std::atomic<pid_t> running[maxRunning];
+// Helpers being started, whose group is not known yet; none is started
+// once the exit has begun.
+std::atomic_int starting = 0;
+std::atomic_bool exiting = false;
 
 void killRunning()
 {
+    exiting = true;
+    // A helper starting now may already run what it was given: its start
+    // is waited for (a moment at most) so that its group is known too.
+    for (int i = 0; i < 200 && starting > 0; ++i)
+        ::usleep(10'000);
     for (std::atomic<pid_t> &slot : running)
         if (const pid_t group = slot.load(); group > 0)
             ::kill(-group, SIGKILL);
 }
 
-// False when every slot is taken: the helper is not started.
+// Counts a start under way for the length of its life; false once the
+// program has begun to exit, or when its exit could not be watched.
+class Starting {
+public:
+    Starting() { ++starting; }
+    ~Starting() { --starting; }
+    Starting(const Starting &) = delete;
+    Starting &operator=(const Starting &) = delete;
+    bool allowed() const
+    {
+        static const bool watched = std::atexit(killRunning) == 0;
+        return watched && !exiting;
+    }
+};
+
+// False when every slot is taken: the helper is not kept running.
 bool remember(pid_t group)
 {
-    static const bool atExit = std::atexit(killRunning) == 0;
-    if (!atExit)
-        return false;
     for (std::atomic<pid_t> &slot : running) {
         pid_t empty = 0;
         if (slot.compare_exchange_strong(empty, group))
@@ -132,6 +153,9 @@ Helper::~Helper() { stop(); }
 
 bool Helper::start(int ms)
 {
+    const Starting start;
+    if (!start.allowed())
+        return false;
     m_process.start(QIODevice::ReadWrite);
     if (!m_process.waitForStarted(std::max(1, ms))) {
         stop();

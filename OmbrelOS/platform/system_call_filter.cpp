@@ -3,11 +3,10 @@
 #include <cerrno>
 #include <initializer_list>
 #include <fcntl.h>
-#include <linux/sched.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace SystemCallFilter {
