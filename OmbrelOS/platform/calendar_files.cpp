@@ -33,14 +33,6 @@ void quietLibical()
     std::call_once(once, [] { icalerror_set_errors_are_fatal(0); });
 }
 
-// Opened once and kept: the reading helper may open nothing for writing
-// once its system-call filter is on.
-int nullDevice()
-{
-    static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return null;
-}
-
 // libical's parser prints its warnings on bad text ("Encountered END
 // before BEGIN") to standard error whatever its error settings say; the
 // program writes no log. Held under libical's lock, around each call that
@@ -49,10 +41,13 @@ class QuietStderr {
 public:
     QuietStderr()
     {
+        // Opened once and kept: the reading helper, once its system-call
+        // filter is on, may open nothing for writing.
+        static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         std::fflush(stderr);
         m_saved = ::dup(STDERR_FILENO);
-        if (m_saved >= 0 && nullDevice() >= 0)
-            ::dup2(nullDevice(), STDERR_FILENO);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
     }
     ~QuietStderr()
     {
@@ -968,12 +963,6 @@ void exercise(const CalendarDocument &document, Instant near)
     }
 }
 } // namespace
-
-void CalendarFiles::prepare()
-{
-    quietLibical();
-    nullDevice();
-}
 
 std::shared_ptr<const CalendarDocument> CalendarFiles::read(const QByteArray &text, CalendarZones &zones)
 {

@@ -50,10 +50,6 @@ inline constexpr qint64 maxBytes = 1 << 20;
 // (platform/calendar_reader.h), which calls `transfer`.
 std::shared_ptr<const CalendarDocument> read(const QByteArray &text, CalendarZones &zones);
 
-// Does once what reading asks of the system beyond reading files, so that
-// the reading helper can be filtered after it (platform/system_call_filter.h).
-void prepare();
-
 // The helper's side: reads the text as `read` does, makes libical work
 // once on every zone and rule it names (near `near`, the time the program
 // asks about), and gives the document as bytes for `decode`.

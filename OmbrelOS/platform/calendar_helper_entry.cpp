@@ -30,8 +30,10 @@ int helperMain(int argc, char *argv[], const Transfer &transfer)
         return 2;
     const Instant near{seconds};
 
-    CalendarFiles::prepare();
     CalendarZones zones; // each zone resolved once for the whole load
+    // libical set up by a first reading, before the filter: what it opens
+    // for writing (a null standard error for its warnings) it opens once.
+    CalendarFiles::transfer("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", zones, near);
     if (!SystemCallFilter::install())
         return SystemCallFilter::refusedCode;
     for (;;) {

@@ -6,7 +6,7 @@
 // up and before it reads anything. The helper passes
 // CalendarFiles::transfer; the tests build the same entry around a parser
 // that misbehaves, to see the filter stop it.
-#include "platform/calendar_files.h"
+#include "platform/calendar_reader.h"
 
 namespace CalendarReader {
 
