@@ -1,51 +1,11 @@
 // ombrel-calendar-files <seconds>: reads calendar files on standard input
-// and answers each on standard output (platform/calendar_reader.h), with
-// libical made to work on the zones and rules of each near <seconds> (an
-// instant, seconds since 2001). The program starts one for each load of its
-// calendar folders, so that a file that keeps libical busy for minutes, or
-// crashes it, ends this process and not the program's load.
-#include "platform/calendar_reader.h"
+// and answers each on standard output (platform/calendar_helper_entry.h),
+// with libical made to work on the zones and rules of each near <seconds>
+// (an instant, seconds since 2001). The program starts one for each load of
+// its calendar folders, so that a file that keeps libical busy for
+// minutes, or crashes it, ends this process and not the program's load; and
+// one that takes libical over finds a process that can start nothing,
+// write no file and reach no one.
+#include "platform/calendar_helper_entry.h"
 
-#include <QtEndian>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-bool readExactly(char *into, size_t size) { return std::fread(into, 1, size, stdin) == size; }
-
-bool send(const QByteArray &bytes)
-{
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) && std::fflush(stdout) == 0;
-}
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    if (argc != 2)
-        return 2;
-    char *end = nullptr;
-    const double seconds = std::strtod(argv[1], &end);
-    if (!end || *end != '\0' || !std::isfinite(seconds))
-        return 2;
-    const Instant near{seconds};
-
-    CalendarZones zones; // each zone resolved once for the whole load
-    for (;;) {
-        char length[4];
-        const size_t got = std::fread(length, 1, 4, stdin);
-        if (got == 0 && std::feof(stdin))
-            return 0;
-        if (got != 4)
-            return 1;
-        const quint32 size = qFromBigEndian<quint32>(length);
-        if (size > quint32(CalendarFiles::maxBytes) + 1)
-            return 1;
-        QByteArray text(qsizetype(size), Qt::Uninitialized);
-        if (size > 0 && !readExactly(text.data(), size))
-            return 1;
-        if (!send(CalendarReader::answer(CalendarFiles::transfer(text, zones, near))))
-            return 1;
-    }
-}
+int main(int argc, char *argv[]) { return CalendarReader::helperMain(argc, argv, CalendarFiles::transfer); }

@@ -105,13 +105,11 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
             finish(out, next, Result::Outcome::stopped);
             return out;
         }
-        QProcess child;
-        ConfinedProcess::prepare(child, program, {QString::number(near.seconds, 'g', 17)}, options.limits);
-        child.start(QIODevice::ReadWrite);
-        if (!child.waitForStarted(5000)) {
-            ConfinedProcess::stop(child);
+        // Whatever way the helper ends, its group goes with this object.
+        ConfinedProcess::Helper helper(program, {QString::number(near.seconds, 'g', 17)}, options.limits);
+        if (!helper.start(5000))
             return out;
-        }
+        QProcess &child = helper.process();
         qsizetype sent = next;
         qsizetype inFlight = 0;
         auto send = [&] {
@@ -125,13 +123,13 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
         };
         send();
 
-        Spent head(child.processId()); // since the file at `next` became the helper's
+        Spent head(helper.pid()); // since the file at `next` became the helper's
         QByteArray buffer;
         bool answered = false;
         bool restart = false;
         while (next < texts.size() && !restart) {
             if (stop) {
-                ConfinedProcess::stop(child);
+                helper.stop();
                 finish(out, next, Result::Outcome::stopped);
                 return out;
             }
@@ -176,7 +174,7 @@ QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZone
                 restart = true;
             }
         }
-        ConfinedProcess::stop(child);
+        helper.stop();
         if (restart && next < texts.size()) {
             settle(next, Result{Result::Outcome::skipped, nothing()});
             ++next;

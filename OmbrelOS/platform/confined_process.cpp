@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -78,20 +80,115 @@ void confine(pid_t parent, int cpuSeconds, qint64 memoryBytes)
     closeOnExecFrom(STDERR_FILENO + 1);
 }
 
-// Kills the helper's whole group, the helper first among them, and waits
-// for the helper. Also after the helper has ended by itself: what it left
-// running in its group goes too. The group's id cannot go to another process
-// while anything of the group is alive.
-void endGroup(QProcess &child, qint64 group)
+// The groups of the helpers running now, in slots that need no lock, so
+// that the program's exit can kill them whatever its other threads hold.
+constexpr int maxRunning = 64;
+std::atomic<pid_t> running[maxRunning];
+// Helpers being started, whose group is not known yet; none is started
+// once the exit has begun.
+std::atomic_int starting = 0;
+std::atomic_bool exiting = false;
+
+void killRunning()
 {
-    if (group > 0)
-        ::kill(-pid_t(group), SIGKILL);
-    if (child.state() != QProcess::NotRunning) {
-        child.kill();
-        child.waitForFinished(-1);
+    exiting = true;
+    // A helper starting now may already run what it was given: its start
+    // is waited for (a moment at most) so that its group is known too.
+    for (int i = 0; i < 200 && starting > 0; ++i)
+        ::usleep(10'000);
+    for (std::atomic<pid_t> &slot : running)
+        if (const pid_t group = slot.load(); group > 0)
+            ::kill(-group, SIGKILL);
+}
+
+// Counts a start under way for the length of its life; false once the
+// program has begun to exit, or when its exit could not be watched.
+class Starting {
+public:
+    Starting() { ++starting; }
+    ~Starting() { --starting; }
+    Starting(const Starting &) = delete;
+    Starting &operator=(const Starting &) = delete;
+    bool allowed() const
+    {
+        static const bool watched = std::atexit(killRunning) == 0;
+        return watched && !exiting;
+    }
+};
+
+// False when every slot is taken: the helper is not kept running.
+bool remember(pid_t group)
+{
+    for (std::atomic<pid_t> &slot : running) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, group))
+            return true;
+    }
+    return false;
+}
+
+void forget(pid_t group)
+{
+    for (std::atomic<pid_t> &slot : running) {
+        pid_t held = group;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
     }
 }
 } // namespace
+
+Helper::Helper(const QString &program, const QStringList &arguments, const Limits &limits)
+{
+    m_process.setProgram(program);
+    m_process.setArguments(arguments);
+    m_process.setProcessEnvironment(QProcessEnvironment()); // nothing of ours
+    m_process.setStandardErrorFile(QProcess::nullDevice()); // the program writes no log
+    const pid_t parent = ::getpid();
+    const int cpuSeconds = limits.cpuSeconds;
+    const qint64 memoryBytes = limits.memoryBytes;
+    m_process.setChildProcessModifier([parent, cpuSeconds, memoryBytes] { confine(parent, cpuSeconds, memoryBytes); });
+}
+
+Helper::~Helper() { stop(); }
+
+bool Helper::start(int ms)
+{
+    const Starting start;
+    if (!start.allowed())
+        return false;
+    m_process.start(QIODevice::ReadWrite);
+    if (!m_process.waitForStarted(std::max(1, ms))) {
+        stop();
+        return false;
+    }
+    // Started means past exec, so past setsid; not reaped yet, so its id
+    // is still its own. A group it does not lead would make the group kill
+    // miss what it starts, or reach others.
+    const pid_t pid = pid_t(m_process.processId());
+    if (pid <= 0 || ::getpgid(pid) != pid || ::getsid(pid) != pid || !remember(pid)) {
+        stop();
+        return false;
+    }
+    m_group = pid;
+    return true;
+}
+
+// The helper first among its group; then the helper is reaped. Also after
+// it has ended by itself: what it left running in its group goes too. The
+// group's id cannot go to another process while anything of the group is
+// alive.
+void Helper::stop()
+{
+    if (m_group > 0) {
+        ::kill(-pid_t(m_group), SIGKILL);
+        forget(pid_t(m_group));
+        m_group = 0;
+    }
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
+}
 
 QString locate(const QString &name, const QString &programDir)
 {
@@ -106,21 +203,6 @@ QString locate(const QString &name, const QString &programDir)
 
 QString locate(const QString &name) { return locate(name, QCoreApplication::applicationDirPath()); }
 
-void prepare(QProcess &child, const QString &program, const QStringList &arguments, const Limits &limits)
-{
-    child.setProgram(program);
-    child.setArguments(arguments);
-    child.setProcessEnvironment(QProcessEnvironment()); // nothing of ours
-    child.setStandardErrorFile(QProcess::nullDevice()); // the program writes no log
-    const pid_t parent = ::getpid();
-    const int cpuSeconds = limits.cpuSeconds;
-    const qint64 memoryBytes = limits.memoryBytes;
-    child.setChildProcessModifier([parent, cpuSeconds, memoryBytes] { confine(parent, cpuSeconds, memoryBytes); });
-}
-
-// The helper leads its own group, so its id is the group's.
-void stop(QProcess &child) { endGroup(child, child.processId()); }
-
 Outcome run(const QString &program, const QStringList &arguments, const QByteArray &input, const Limits &limits,
             const std::function<bool(const QByteArray &)> &take, const std::function<bool()> &keepGoing)
 {
@@ -128,17 +210,13 @@ Outcome run(const QString &program, const QStringList &arguments, const QByteArr
     clock.start();
     const qint64 deadline = qint64(std::max(0, limits.seconds)) * 1000;
 
-    QProcess child;
-    prepare(child, program, arguments, limits);
-    child.start(QIODevice::ReadWrite);
-    const bool started = child.waitForStarted(int(std::max<qint64>(1, deadline - clock.elapsed())));
-    // Its session's id: the helper's own, taken while it surely runs.
-    const qint64 group = started ? child.processId() : 0;
+    Helper helper(program, arguments, limits);
+    QProcess &child = helper.process();
     const auto end = [&](Outcome::End why) {
-        endGroup(child, group);
+        helper.stop();
         return Outcome{why, -1};
     };
-    if (!started)
+    if (!helper.start(int(std::max<qint64>(1, deadline - clock.elapsed()))))
         return end(Outcome::End::failed);
     child.write(input);
     child.closeWriteChannel();

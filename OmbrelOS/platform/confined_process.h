@@ -5,9 +5,12 @@
 // no environment, no file descriptor of ours but its three pipes, limits on
 // processor time and address space, no core file, and nothing it prints on
 // standard error goes anywhere. It runs in a session and process group of
-// its own, and however it is stopped that whole group is killed, so nothing
-// the helper started outlives it; on Linux the kernel also kills the helper
-// when the thread that started it ends, the program dying included.
+// its own, and however it ends (by itself, at a limit, stopped, or with the
+// program's normal exit) that whole group is killed, so nothing it started
+// outlives it. On Linux the kernel also kills the helper when the thread
+// that started it ends, the program dying included; not what the helper
+// started, which is why our helpers filter their own system calls
+// (platform/system_call_filter.h) and cannot start anything.
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -29,14 +32,33 @@ QString locate(const QString &name, const QString &programDir);
 // The same, for this program.
 QString locate(const QString &name);
 
-// Sets `child` up to run `program` with `arguments` confined by `limits`
-// (all but `seconds`, which is the caller's to keep); the caller starts it
-// on the thread that will stop it. A limit that cannot be set stops the
-// child before it reads anything: it never runs unconfined.
-void prepare(QProcess &child, const QString &program, const QStringList &arguments, const Limits &limits);
+// One helper run confined by `limits` (all but `seconds`, which is the
+// caller's to keep). Started as the leader of a session and process group
+// of its own; when it is stopped, or this object goes, the whole group is
+// killed, also after the helper has ended by itself. A normal exit of the
+// program kills the group of every helper still running. Start, use and
+// destroy it on one thread.
+class Helper {
+public:
+    Helper(const QString &program, const QStringList &arguments, const Limits &limits);
+    ~Helper();
+    Helper(const Helper &) = delete;
+    Helper &operator=(const Helper &) = delete;
 
-// Kills the child's whole group and reaps the child.
-void stop(QProcess &child);
+    // Starts it within `ms`. False when it did not start, or does not lead
+    // a group of its own (then it is stopped): it never runs unconfined. A
+    // limit that cannot be set stops it before it reads anything.
+    bool start(int ms);
+    QProcess &process() { return m_process; }
+    // Its process id, also its group's; 0 until it has started.
+    qint64 pid() const { return m_group; }
+    // Kills its whole group and reaps it.
+    void stop();
+
+private:
+    QProcess m_process;
+    qint64 m_group = 0;
+};
 
 struct Outcome {
     enum class End {

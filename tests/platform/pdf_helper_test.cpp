@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "../library/pdf_maker.h"
+#include "helper_processes.h"
 
 #include "platform/pdf_answer.h"
 #include "platform/pdf_helper.h"
@@ -45,52 +46,6 @@ void expectSameReading(const Reading &apart, const Reading &here, const char *wh
     EXPECT_EQ(apart.opened, here.opened) << what;
     EXPECT_EQ(apart.pageCount, here.pageCount) << what;
     EXPECT_EQ(apart.pages, here.pages) << what;
-}
-
-// A stand-in helper: a shell script with `body`, made executable.
-QString script(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body + "\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-// The number a script wrote to `name` in `dir` (0 while there is none).
-qint64 pidIn(const QTemporaryDir &dir, const char *name)
-{
-    QFile f(dir.filePath(QString::fromLatin1(name)));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
-}
-
-// The process is gone, or dead and waiting only to be reaped, within `ms`.
-bool ends(qint64 pid, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    do {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close >= 0 && line.mid(close + 2, 1) == "Z")
-            return true;
-        QThread::msleep(20);
-    } while (t.elapsed() < ms);
-    return false;
-}
-
-// printf text for a frame, so a script can answer.
-QByteArray printfOf(const QByteArray &bytes)
-{
-    QByteArray out = "printf '";
-    for (char c : bytes)
-        out += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
-    return out + "'";
 }
 } // namespace
 
