@@ -16,13 +16,13 @@ class QuietStderr {
 public:
     QuietStderr()
     {
+        // Opened once and kept: the reading helper, once its system-call
+        // filter is on, may open nothing for writing.
+        static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         std::fflush(stderr);
         m_saved = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (m_saved >= 0 && null >= 0)
             ::dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            ::close(null);
     }
     ~QuietStderr()
     {
