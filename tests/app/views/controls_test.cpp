@@ -135,7 +135,7 @@ void expectReadAs(QAbstractButton *b, bool on)
     EXPECT_EQ(access->text(QAccessible::Name), b->accessibleName());
 }
 
-struct EveryControl : ::testing::Test {
+struct EveryControl : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 10, 10)};
     std::unique_ptr<Store> store;
@@ -257,21 +257,15 @@ struct EveryControl : ::testing::Test {
         return show(new DashboardView(services(), screens, [] {}, section));
     }
     DashboardView *frame() const { return qobject_cast<DashboardView *>(screen.get()); }
-    template <class W>
-    W *part(const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(screen, QString(), at);
-    }
+    const QObject *lookIn() const override { return screen.get(); }
     bool shows(const QString &name) const
     {
         QWidget *w = screen->findChild<QWidget *>(name);
         return w && w->isVisibleTo(screen.get());
     }
-    void press(const QString &name)
+    void press(const QString &name, Here at = {})
     {
-        auto *b = screen->findChild<QAbstractButton *>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->click();
+        find<QAbstractButton>(name, at)->click();
         drive::settle();
     }
 };
@@ -429,7 +423,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
         {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(QStringLiteral("Projetos")); },
          [this] { return shows(QStringLiteral("projectAppointment:0")); }},
         {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(QStringLiteral("Projetos")); },
-         [this] { return part<TemplateView>()->expanded(); }},
+         [this] { return find<TemplateView>(QString())->expanded(); }},
         {"Equipa", QStringLiteral("teamRemovedToggle"), [this] { show(new TeamOverviewView(*store)); },
          [this] { return shows(QStringLiteral("teamRestore:") + removed.toString(QUuid::WithoutBraces)); }},
         // Finance.

@@ -196,7 +196,7 @@ struct AlertCase {
 };
 
 QPushButton *buttonNamed(QMessageBox *box, const char *name,
-                         const std::source_location &at = std::source_location::current())
+                         Here at = {})
 {
     return need<QPushButton>(box, QString::fromLatin1(name), at);
 }

@@ -30,7 +30,7 @@ const QString noDatabase =
     QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.");
 
 // The program as main() builds it, over a store in a temporary folder.
-struct Shell : ::testing::Test {
+struct Shell : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     std::unique_ptr<Store> store;
@@ -61,21 +61,17 @@ struct Shell : ::testing::Test {
     }
 
     ContentView *content() const { return window->content(); }
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(window, name, at);
-    }
+    const QObject *lookIn() const override { return window.get(); }
     QDialog *sheet(const QString &name) const
     {
         auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
-    QPushButton *button(const QString &name, const std::source_location &at = std::source_location::current()) const
+    QPushButton *button(const QString &name, Here at = {}) const
     {
         return find<QPushButton>(name, at);
     }
-    QString status() const { return find<QLabel>(QStringLiteral("statusText"))->text(); }
+    QString status(Here at = {}) const { return find<QLabel>(QStringLiteral("statusText"), at)->text(); }
 };
 
 } // namespace
@@ -321,8 +317,8 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
 
     EXPECT_EQ(need<QLabel>(sheetOpen, QStringLiteral("captureCaption"))->text(),
               QStringLiteral("Vai para a Caixa de entrada de Gabinete pessoal"));
-    auto *title = sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField"));
-    auto *save = sheetOpen->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    auto *title = need<QLineEdit>(sheetOpen, QStringLiteral("titleField"));
+    auto *save = need<QPushButton>(sheetOpen, QStringLiteral("saveButton"));
     EXPECT_FALSE(save->isEnabled());
     drive::type(title, QStringLiteral("   "));
     EXPECT_FALSE(save->isEnabled());

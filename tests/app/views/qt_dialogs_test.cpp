@@ -11,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -186,14 +185,11 @@ protected:
     QFileDialog *dialog() const { return over->findChild<QFileDialog *>(); }
 
     // The file chooser's model once it has read the home folder.
-    QFileSystemModel *filled(QFileDialog *dialog) const
+    QFileSystemModel *filled(QFileDialog *dialog, Here at = {}) const
     {
-        auto *model = dialog->findChild<QFileSystemModel *>();
-        QElapsedTimer t;
-        t.start();
-        while (model && model->data(model->index(home + QStringLiteral("/Documentos"), 2)).toString().isEmpty() &&
-               t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto *model = need<QFileSystemModel>(dialog, QString(), at);
+        drive::until([&] { return !model->data(model->index(home + QStringLiteral("/Documentos"), 2)).toString().isEmpty(); },
+                     5000, "the file dialog to read the home folder", at);
         return model;
     }
 
@@ -284,10 +280,8 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
         const auto *shownModel = qobject_cast<const QAbstractProxyModel *>(details->model());
         ASSERT_NE(shownModel, nullptr);
         // The file's details arrive from the model's own thread.
-        QElapsedTimer fetched;
-        fetched.start();
-        while (shownModel->mapFromSource(note).data().toString().isEmpty() && fetched.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::until([&] { return !shownModel->mapFromSource(note).data().toString().isEmpty(); }, 5000,
+                     "the date of the file in the detailed view");
         EXPECT_EQ(shownModel->mapFromSource(note).data().toString(), QStringLiteral("14 de dez. de 2026, 10:05"));
 
         // The context menu of the files.

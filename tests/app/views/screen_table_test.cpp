@@ -60,7 +60,7 @@ struct Table : ::testing::Test {
         centre->show();
         drive::settle();
     }
-    QPushButton *button(const QString &name, const std::source_location &at = std::source_location::current()) const
+    QPushButton *button(const QString &name, Here at = {}) const
     {
         return need<QPushButton>(centre, name, at);
     }

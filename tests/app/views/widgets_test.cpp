@@ -137,7 +137,7 @@ struct PickerFixture {
         host.show();
         drive::settle();
     }
-    SymbolChoice *choice(const QString &symbol, const std::source_location &at = std::source_location::current())
+    SymbolChoice *choice(const QString &symbol, Here at = {})
     {
         return need<SymbolChoice>(picker, QStringLiteral("symbol:") + symbol, at);
     }

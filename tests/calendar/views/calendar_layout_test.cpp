@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -70,9 +69,7 @@ struct OpeningSize : ::testing::Test {
         drive::settle();
         window->content()->openSection(QStringLiteral("Agenda"));
         drive::settle();
-        auto *view = window->findChild<CalendarView *>();
-        EXPECT_TRUE(view);
-        return view;
+        return need<CalendarView>(window, QString());
     }
     void choose(const QString &mode)
     {
@@ -128,8 +125,8 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
                 EXPECT_LE(widest - narrowest, 1) << "row " << row;
             }
             expectReachable(all.at(6), "Sunday");
-            expectReachable(window->findChild<QWidget *>(QStringLiteral("modePicker")), "Dia / Semana / Mês");
-            expectReachable(window->findChild<QWidget *>(QStringLiteral("linkedCalendars")), "Calendários ligados");
+            expectReachable(need(window, QStringLiteral("modePicker")), "Dia / Semana / Mês");
+            expectReachable(need(window, QStringLiteral("linkedCalendars")), "Calendários ligados");
             for (QWidget *open : window->findChildren<QWidget *>(QStringLiteral("openItem")))
                 expectReachable(open, "Abrir");
             // The long titles are cut, not wrapped on and on: one line in a
@@ -146,7 +143,7 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
         EXPECT_EQ(opens.size(), 2);
         for (QWidget *open : opens)
             expectReachable(open, "Abrir of the day");
-        expectReachable(window->findChild<QWidget *>(QStringLiteral("deadlineRow")), "the deadline");
+        expectReachable(need(window, QStringLiteral("deadlineRow")), "the deadline");
         // The whole title is there for whoever reads it.
         QStringList titles;
         for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("detailTitle")))
@@ -208,9 +205,5 @@ TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
     ASSERT_TRUE(a11y && a11y->actionInterface());
     EXPECT_EQ(a11y->role(), QAccessible::Button);
     a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    for (int i = 0; i < 40 && selected() != QDate(2026, 1, 20); ++i) {
-        QThread::msleep(10);
-        drive::settle();
-    }
-    EXPECT_EQ(selected(), QDate(2026, 1, 20));
+    drive::until([&] { return selected() == QDate(2026, 1, 20); }, 5000, "the pressed day to be chosen");
 }

@@ -87,7 +87,7 @@ struct ClientsScreenTest : CampusFixture {
         return found;
     }
     template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
+    W *find(const QString &name, Here at = {}) const
     {
         return required(visible<W>(name), name, at);
     }
@@ -110,7 +110,7 @@ struct ClientsScreenTest : CampusFixture {
                 out << static_cast<QLabel *>(w)->text();
         return out;
     }
-    QWidget *press(const QString &prefix, const QUuid &id, const std::source_location &at = std::source_location::current())
+    QWidget *press(const QString &prefix, const QUuid &id, Here at = {})
     {
         QWidget *w = find(prefix + uuidText(id), at);
         click(w);
@@ -118,7 +118,7 @@ struct ClientsScreenTest : CampusFixture {
     }
     ClientEditor *editor() const { return view->clientEditor(); }
     template <class W = QWidget>
-    W *inEditor(const QString &name, const std::source_location &at = std::source_location::current()) const
+    W *inEditor(const QString &name, Here at = {}) const
     {
         return need<W>(editor(), name, at);
     }

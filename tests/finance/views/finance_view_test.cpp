@@ -30,7 +30,7 @@ using drive::type;
 
 // The finance screen opened as the shell opens it: the factory, given the
 // services bundle and a parent, inside a window of the program's size.
-struct FinanceScreenTest : CampusFixture {
+struct FinanceScreenTest : CampusFixture, Lookups<> {
     std::unique_ptr<AgentRunner> runner;
     std::unique_ptr<CalendarBridge> calendar;
     std::unique_ptr<QWidget> window;
@@ -68,11 +68,7 @@ struct FinanceScreenTest : CampusFixture {
         drive::settle();
     }
 
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(window, name, at);
-    }
+    const QObject *lookIn() const override { return window.get(); }
     bool shown(const QString &name) const
     {
         QWidget *w = window->findChild<QWidget *>(name);
@@ -89,7 +85,7 @@ struct FinanceScreenTest : CampusFixture {
         return e && e->isVisible() ? e : nullptr;
     }
     template <class W = QWidget>
-    W *inSheet(const QString &name, const std::source_location &at = std::source_location::current()) const
+    W *inSheet(const QString &name, Here at = {}) const
     {
         return need<W>(sheet(), name, at);
     }
@@ -390,9 +386,9 @@ TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
     EXPECT_EQ(need<QLabel>(&grid, QStringLiteral("financeGridCell2-") + key)->width(), 150);
     EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
     for (int c = 2; c <= 6; ++c)
-        click(grid.findChild<QLabel *>(QStringLiteral("financeGridCell%1-").arg(c) + key));
+        click(need<QLabel>(&grid, QStringLiteral("financeGridCell%1-").arg(c) + key));
     EXPECT_TRUE(edited.isEmpty());
-    click(grid.findChild<QPushButton *>(QStringLiteral("financeGridTitle-") + key));
+    click(need<QPushButton>(&grid, QStringLiteral("financeGridTitle-") + key));
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.first().id, e.id);
 }

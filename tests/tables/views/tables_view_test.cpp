@@ -29,7 +29,7 @@ namespace {
 
 // The tables section opened as the command centre opens it: through the
 // screen table, with the services bundle and a parent.
-struct Tables : ::testing::Test {
+struct Tables : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9, 15)};
     Store store{Store::Options{dir.path(), &clock}};
@@ -58,11 +58,7 @@ struct Tables : ::testing::Test {
         drive::settle();
     }
 
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(view, name, at);
-    }
+    const QObject *lookIn() const override { return view; }
     template <class W = QPushButton>
     QList<W *> all(const QString &name) const
     {
@@ -148,7 +144,8 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
         ASSERT_EQ(pickers.size(), 8);
         drive::choose(pickers[column], kind);
     }
-    QLineEdit *qty = e->findChildren<QLineEdit *>(QStringLiteral("columnTitleField"))[3];
+    QLineEdit *qty =
+        nth(e->findChildren<QLineEdit *>(QStringLiteral("columnTitleField")), 3, QStringLiteral("columnTitleField"));
     qty->selectAll();
     drive::key(qty, Qt::Key_Backspace);
     drive::type(qty, QStringLiteral("Quantidade"));
@@ -182,10 +179,11 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     editCell(e, 0, 2);
     auto *status = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
     ASSERT_TRUE(status);
-    EXPECT_EQ(drive::entries(status).first(), QStringLiteral("—"));
+    EXPECT_EQ(drive::entries(status).value(0), QStringLiteral("—"));
     drive::choose(status, QStringLiteral("Em curso"));
     editCell(e, 0, 7);
-    auto *agent = e->grid()->findChildren<QComboBox *>(QStringLiteral("cellPicker")).last();
+    const QList<QComboBox *> cellPickers = e->grid()->findChildren<QComboBox *>(QStringLiteral("cellPicker"));
+    auto *agent = nth(cellPickers, cellPickers.size() - 1, QStringLiteral("cellPicker"));
     drive::choose(agent, QStringLiteral("Eu"));
     // The date is set to now, with its time of day, in UTC.
     editCell(e, 0, 5);
@@ -245,7 +243,7 @@ TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
     ASSERT_TRUE(e);
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     ASSERT_TRUE(editor());
-    auto *error = e->findChild<QLabel *>(QStringLiteral("errorText"));
+    auto *error = need<QLabel>(e, QStringLiteral("errorText"));
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
     EXPECT_TRUE(tables().isEmpty());
@@ -270,13 +268,13 @@ TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
     drive::settle();
     EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 2);
 
-    drive::click(all(QStringLiteral("deleteTableButton"))[0]);
+    drive::click(nth(all(QStringLiteral("deleteTableButton")), 0, QStringLiteral("deleteTableButton")));
     auto *cancel = view->findChild<QPushButton *>(QStringLiteral("cancelRemovalButton"));
     ASSERT_TRUE(cancel);
     drive::click(cancel);
     EXPECT_FALSE(tables()[0].archived);
 
-    drive::click(all(QStringLiteral("deleteTableButton"))[0]);
+    drive::click(nth(all(QStringLiteral("deleteTableButton")), 0, QStringLiteral("deleteTableButton")));
     drive::click(need<QPushButton>(view, QStringLiteral("confirmRemovalButton")));
     EXPECT_TRUE(tables()[0].archived);
     EXPECT_EQ(tables().size(), 2);
@@ -285,7 +283,7 @@ TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
     drive::click(find<QCheckBox>(QStringLiteral("archiveToggle")));
     EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 1);
     EXPECT_TRUE(all(QStringLiteral("deleteTableButton")).isEmpty());
-    drive::click(all(QStringLiteral("restoreTableButton"))[0]);
+    drive::click(nth(all(QStringLiteral("restoreTableButton")), 0, QStringLiteral("restoreTableButton")));
     EXPECT_FALSE(tables()[0].archived);
     EXPECT_TRUE(all(QStringLiteral("openTableButton")).isEmpty());
     EXPECT_FALSE(find<QLabel>(QStringLiteral("firstTableHint"))->isVisible());
@@ -419,7 +417,7 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
     ASSERT_TRUE(e);
-    auto *undo = e->findChild<QPushButton *>(QStringLiteral("undoButton"));
+    auto *undo = need<QPushButton>(e, QStringLiteral("undoButton"));
     EXPECT_FALSE(undo->isEnabled());
     drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     typeInto(e, 1, 1, QStringLiteral("segunda"));
