@@ -8,12 +8,11 @@
 
 #include "shared_fixtures.h"
 #include "testing.h"
+#include "until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -71,17 +70,6 @@ World world(QList<CampusSpace> spaces)
     return w;
 }
 
-// Turns the event loop until `done` holds (five seconds at most).
-bool until(const std::function<bool()> &done)
-{
-    const QDeadlineTimer limit(5000);
-    while (!done() && !limit.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return done();
-}
-
 class RemindersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,7 +86,7 @@ protected:
         std::optional<int> count;
         reminders.submit(w, [&](int n) { count = n; });
         EXPECT_FALSE(count) << "answered from inside the call";
-        EXPECT_TRUE(until([&] { return count.has_value(); }));
+        drive::until([&] { return count.has_value(); }, 5000, "the count");
         return count.value_or(-1);
     }
     QList<double> fireTimes() const
@@ -338,7 +326,7 @@ TEST_F(RemindersTest, ARunAskedForWhileAnotherWorksSupersedesItAndEveryCallerHea
     reminders.submit(world({s3}), [&](int n) { counts << n; });
     EXPECT_TRUE(counts.isEmpty()); // never answered from inside the call
     EXPECT_TRUE(reminders.busy());
-    ASSERT_TRUE(until([&] { return !reminders.busy(); }));
+    drive::until([&] { return !reminders.busy(); }, 5000, "the reminders' run to end");
     // The first world was being worked out; the second was superseded while
     // it waited, and the first was dropped unwritten once the third came.
     EXPECT_EQ(runs, 1);
@@ -355,7 +343,7 @@ TEST_F(RemindersTest, ARunAskedForWhileAnotherWorksSupersedesItAndEveryCallerHea
     // The switch is read when a run writes, not when it is asked for.
     reminders.submit(world({s1}));
     QSettings().setValue(TaskReminders::preference(), false);
-    ASSERT_TRUE(until([&] { return !reminders.busy(); }));
+    drive::until([&] { return !reminders.busy(); }, 5000, "the reminders' run to end");
     EXPECT_TRUE(centre.pending().isEmpty());
 }
 
@@ -368,7 +356,7 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     auto settle = [&] {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        EXPECT_TRUE(until([&] { return !reminders.busy(); }));
+        drive::until([&] { return !reminders.busy(); }, 5000, "the reminders' run to end");
     };
     Store store(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
     settle();
