@@ -82,12 +82,12 @@ struct AgentsViewTest : RunnerFixture, Lookups<QPushButton> {
         server.handler = [reply](const HttpStandIn::Request &) { return HttpStandIn::Reply{200, reply}; };
     }
     // Prepare → start through the sheet; the sheet has closed when it returns.
-    void prepareAndStart()
+    void prepareAndStart(Here at = {})
     {
-        ASSERT_TRUE(prepareButton());
-        drive::click(prepareButton());
-        ASSERT_TRUE(view->sheet());
-        drive::click(find(view->sheet(), QStringLiteral("contextReviewStart")));
+        drive::click(prepareButton(at), at);
+        drive::click(find(required(view->sheet(), QStringLiteral("the context review sheet"), at),
+                          QStringLiteral("contextReviewStart"), at),
+                     at);
         EXPECT_FALSE(view->sheet());
     }
 };
@@ -120,7 +120,8 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     drive::click(find(sheet, QStringLiteral("contextReviewStart")));
     ASSERT_TRUE(runner.activeID());
     ASSERT_FALSE(store->error());
-    wait([&] { return view->findChild<QWidget *>(cardName(runs().last())) != nullptr; }, "the run's card");
+    wait([&] { return view->findChild<QWidget *>(cardName(runs().last())) != nullptr; },
+         "the run's card " + cardName(runs().last()).toStdString());
     EXPECT_EQ(stateOf(runs().last()), QStringLiteral("A executar"));
     EXPECT_FALSE(prepareButton()->isEnabled());
     QPushButton *cancel = find(view.get(), QStringLiteral("agentsCancelRun"));
@@ -141,7 +142,7 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     EXPECT_TRUE(find<QToolButton>(view->sheet(), QStringLiteral("contextReviewShowContext"))->isChecked());
     drive::click(find(view->sheet(), QStringLiteral("contextReviewStart")));
     wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
-         "the run's proposal");
+         "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
     const AgentRun run = runs().last();
     ASSERT_EQ(run.state, RunState::review);
     EXPECT_EQ(stateOf(run), QStringLiteral("Para aprovação"));
@@ -175,7 +176,7 @@ TEST_F(AgentsViewTest, SendingBackCancelsTheProposalAndKeepsTheTaskPending)
     answerWith(QStringLiteral("Rascunho"));
     prepareAndStart();
     wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
-         "the run's proposal");
+         "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
     const AgentRun run = runs().last();
     drive::click(need<QPushButton>(runCard(run), QStringLiteral("runSendBack")));
     drive::settle();

@@ -186,8 +186,7 @@ TEST_F(PeopleViewTest, TheTeamOverviewRunsRemovesAndRestores)
     EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("teamReport:") + key));
 
     drive::click(need<QPushButton>(&view, QStringLiteral("teamRemove:") + key));
-    QMessageBox *box = view.findChild<QMessageBox *>(QStringLiteral("teamRemoveAlert"));
-    ASSERT_TRUE(box);
+    QMessageBox *box = need<QMessageBox>(&view, QStringLiteral("teamRemoveAlert"));
     drive::click(need<QPushButton>(box, QStringLiteral("teamRemoveConfirm")));
     drive::settle();
     EXPECT_TRUE(store->world().bots.isEmpty());

@@ -617,8 +617,7 @@ TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
             change(segment, way);
             EXPECT_EQ(row.stored(), target) << "the " << said(way) << " on " << name.toStdString();
             for (const QString &each : {row.first, row.second}) {
-                auto *shown = screen->findChild<QAbstractButton *>(each);
-                ASSERT_TRUE(shown);
+                auto *shown = find<QAbstractButton>(each);
                 EXPECT_EQ(shown->isChecked(), each == name) << each.toStdString() << " after the " << said(way);
                 expectReadAs(shown, each == name);
             }
@@ -790,8 +789,7 @@ TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
             EXPECT_EQ(shownText(field), expected) << "after the " << said(way);
             EXPECT_EQ(row.stored(), expected) << "the " << said(way) << " stored something else";
             if (!row.button.isEmpty()) {
-                auto *button = screen->findChild<QAbstractButton *>(row.button);
-                ASSERT_TRUE(button);
+                auto *button = find<QAbstractButton>(row.button);
                 EXPECT_EQ(button->isEnabled(), !expected.trimmed().isEmpty())
                     << row.button.toStdString() << " after the " << said(way);
             }
@@ -818,8 +816,7 @@ TEST_F(EveryControl, ADateOrNumberSetByAnAssistiveToolIsStored)
     {
         SCOPED_TRACE("Movimento › financeEditorDate");
         show(new FinanceEditor(*store, FinanceBook::financial(data()).entries.first(), store->world().activeSpaceID, &host));
-        auto *date = screen->findChild<QWidget *>(QStringLiteral("financeEditorDate"));
-        ASSERT_TRUE(date);
+        auto *date = need<QWidget>(screen, QStringLiteral("financeEditorDate"));
         setContents(date, QStringLiteral("02/03/2026"));
         EXPECT_EQ(qobject_cast<FinanceEditor *>(screen.get())->model().value.date.toDateTime().date(), QDate(2026, 3, 2));
     }

@@ -237,8 +237,7 @@ TEST_F(KitTest, AnAlertWithoutButtonsOffersOkAndShowsItsTextAsTyped)
     QList<int> results;
     QMessageBox *box = Kit::alert(&owner, QStringLiteral("Não foi possível concluir"),
                                   QStringLiteral("<b>Nome</b> já existe"), {}, [&results](int i) { results << i; });
-    auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-    ASSERT_NE(info, nullptr);
+    auto *info = need<QLabel>(box, QStringLiteral("qt_msgbox_informativelabel"));
     EXPECT_EQ(info->textFormat(), Qt::PlainText);
     EXPECT_EQ(info->text(), QStringLiteral("<b>Nome</b> já existe"));
     QPushButton *ok = buttonNamed(box, "alertButton0");
@@ -268,8 +267,7 @@ TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)
         Kit::setAlertText(box, markup);
         drive::settle();
         EXPECT_EQ(box->informativeText(), markup);
-        auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-        ASSERT_NE(info, nullptr);
+        auto *info = need<QLabel>(box, QStringLiteral("qt_msgbox_informativelabel"));
         EXPECT_EQ(info->textFormat(), Qt::PlainText) << "starting from \"" << first.toStdString() << '"';
         EXPECT_EQ(info->text(), markup);
         EXPECT_EQ(info->minimumWidth(), 320);

@@ -91,7 +91,7 @@ TEST(Need, DriversWaitsAndPicksEndTheTestAtTheCallersLine)
         {[&] { drive::choose(nullptr, QStringLiteral("Aberto")); }, __LINE__, "drive::choose was given no widget"},
         {[&] { drive::choose(&combo, QStringLiteral("Fechado")); }, __LINE__, "\"Fechado\" is not offered by \"statusPicker\""},
         {[&] { drive::until([] { return false; }, 20, "the answer"); }, __LINE__, "waited 20 ms for the answer"},
-        {[&] { nth(found, 0, QStringLiteral("openItem")); }, __LINE__, "no QPushButton number 0 of \"openItem\" (0 found)"},
+        {[&] { nth(found, 0, QStringLiteral("rowButton")); }, __LINE__, "no QPushButton number 0 of \"rowButton\" (0 found)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);

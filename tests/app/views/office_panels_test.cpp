@@ -64,6 +64,11 @@ struct Office : ::testing::Test {
         auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
+    // The sheet `name`, open, or the end of the test.
+    QDialog *openSheet(const QString &name, Here at = {}) const
+    {
+        return required(sheet(name), QStringLiteral("the open sheet ") + name, at);
+    }
     QString text(QWidget *in, const QString &name, Here at = {}) const
     {
         return need<QLabel>(in, name, at)->text();
@@ -77,7 +82,7 @@ struct Office : ::testing::Test {
         if (!figure)
             return nullptr;
         drive::click(figure);
-        return sheet(QStringLiteral("personSheet"));
+        return openSheet(QStringLiteral("personSheet"));
     }
     QStringList buttons(QWidget *in) const
     {
@@ -188,7 +193,7 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
 TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
 {
     drive::click(button(QStringLiteral("teamButton")));
-    auto *team = qobject_cast<StationPanel *>(sheet(QStringLiteral("teamSheet")));
+    auto *team = qobject_cast<StationPanel *>(openSheet(QStringLiteral("teamSheet")));
     ASSERT_TRUE(team);
     QComboBox *architect = team->picker(QStringLiteral("Arquiteto"));
     QComboBox *hr = team->picker(QStringLiteral("Recursos Humanos"));
@@ -221,7 +226,7 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
 
     // "Gerir equipa, funções e aparência" hands over to the people editor.
     drive::click(button(QStringLiteral("teamButton")));
-    team = qobject_cast<StationPanel *>(sheet(QStringLiteral("teamSheet")));
+    team = qobject_cast<StationPanel *>(openSheet(QStringLiteral("teamSheet")));
     ASSERT_TRUE(team);
     drive::click(button(QStringLiteral("manageTeamButton"), team));
     EXPECT_FALSE(sheet(QStringLiteral("teamSheet")));
@@ -238,8 +243,7 @@ TEST_F(Office, AddingAWorkstationToAFullPlanSaysWhyAndChangesNothing)
         w.studio = tiny;
     });
     drive::click(button(QStringLiteral("teamButton")));
-    QDialog *team = sheet(QStringLiteral("teamSheet"));
-    ASSERT_TRUE(team);
+    QDialog *team = openSheet(QStringLiteral("teamSheet"));
     drive::click(button(QStringLiteral("addStationButton"), team));
     EXPECT_EQ(store->error(), std::optional<QString>(QStringLiteral(
                                   "Não há espaço acessível para mesa e cadeira. Aumenta a planta ou reorganiza o "

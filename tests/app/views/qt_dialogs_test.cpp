@@ -272,8 +272,7 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
         const QModelIndex folder = model->index(home + QStringLiteral("/Documentos"));
         EXPECT_EQ(model->data(folder.siblingAtColumn(2)).toString(), QStringLiteral("Pasta"));
         // The date a file was last changed, as the detailed view shows it.
-        auto *details = shown->findChild<QTreeView *>(QStringLiteral("treeView"));
-        ASSERT_NE(details, nullptr);
+        auto *details = need<QTreeView>(shown, QStringLiteral("treeView"));
         const QString listed = panel.types.contains(QStringLiteral("*.png")) ? QStringLiteral("/foto.png")
                                                                               : QStringLiteral("/notas.txt");
         const QModelIndex note = model->index(home + listed, 3);
@@ -285,8 +284,7 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
         EXPECT_EQ(shownModel->mapFromSource(note).data().toString(), QStringLiteral("14 de dez. de 2026, 10:05"));
 
         // The context menu of the files.
-        auto *list = shown->findChild<QAbstractItemView *>(QStringLiteral("listView"));
-        ASSERT_NE(list, nullptr);
+        auto *list = need<QAbstractItemView>(shown, QStringLiteral("listView"));
         list->setCurrentIndex(folder);
         EXPECT_EQ(contextMenuOf(list->viewport()),
                   QStringList({QStringLiteral("&Mudar o nome"), QStringLiteral("&Eliminar"),
@@ -318,8 +316,7 @@ TEST_F(QtDialogs, TheFileDialogsAskAndWarnInPortuguese)
     drive::settle();
     QFileDialog *open = dialog();
     ASSERT_NE(open, nullptr);
-    auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
+    auto *name = need<QLineEdit>(open, QStringLiteral("fileNameEdit"));
     name->setText(QStringLiteral("falta.json"));
     const Question missing =
         questionDuring(QStringLiteral("file-dialog-missing"), [open] { static_cast<QDialog *>(open)->accept(); });

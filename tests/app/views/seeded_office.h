@@ -355,7 +355,7 @@ inline void visitSheets(Office &office, const Visit &at)
     for (QPushButton *b : office.window->findChildren<QPushButton *>())
         if (!prepare && b->objectName().startsWith(QStringLiteral("agentsPrepare_")))
             prepare = b;
-    EXPECT_TRUE(prepare);
+    EXPECT_TRUE(prepare) << "no agentsPrepare_ button";
     if (!prepare)
         return;
     drive::click(prepare);

@@ -234,8 +234,7 @@ TEST_F(Sheet, AFailedApprovalKeepsTheEditorOpenAndShowsTheError)
     drive::settle();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->approval());
-    QMessageBox *alert = sheet->findChild<QMessageBox *>();
-    ASSERT_TRUE(alert);
+    QMessageBox *alert = need<QMessageBox>(sheet, QString());
     EXPECT_EQ(alert->text(), QStringLiteral("Não foi possível guardar"));
     EXPECT_TRUE(broken.error());
     shot(QStringLiteral("failed"));

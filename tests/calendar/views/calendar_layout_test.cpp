@@ -111,7 +111,7 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
             SCOPED_TRACE(where.toStdString());
             choose(mode);
             const QList<QWidget *> all = cells();
-            ASSERT_EQ(all.size(), mode == QStringLiteral("Mês") ? 42 : 7);
+            ASSERT_EQ(all.size(), mode == QStringLiteral("Mês") ? 42 : 7) << "dayCell";
             for (int row = 0; row < all.size() / 7; ++row) {
                 int narrowest = INT_MAX, widest = 0;
                 for (int col = 0; col < 7; ++col) {
@@ -140,7 +140,7 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
         choose(QStringLiteral("Dia"));
         EXPECT_TRUE(cells().isEmpty());
         const QList<QWidget *> opens = window->findChildren<QWidget *>(QStringLiteral("openItem"));
-        EXPECT_EQ(opens.size(), 2);
+        EXPECT_EQ(opens.size(), 2) << "openItem";
         for (QWidget *open : opens)
             expectReachable(open, "Abrir of the day");
         expectReachable(need(window, QStringLiteral("deadlineRow")), "the deadline");
@@ -166,7 +166,7 @@ TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
         return nullptr;
     };
     QAbstractButton *cell = cellOf(today);
-    ASSERT_TRUE(cell) << "a day cell is a button";
+    ASSERT_TRUE(cell) << "a dayCell is a button";
     EXPECT_TRUE(cell->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(cell->accessibleName(), QStringLiteral("quarta-feira, 7 de janeiro de 2026"));
     EXPECT_TRUE(cell->accessibleDescription().contains(wordyTitle.left(20))) << cell->accessibleDescription().toStdString();

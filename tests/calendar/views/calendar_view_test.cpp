@@ -46,8 +46,7 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
         ASSERT_TRUE(section && section->make);
         window = std::make_unique<QWidget>();
         window->resize(1200, 900);
-        view = qobject_cast<CalendarView *>(section->make(services, window.get()));
-        ASSERT_TRUE(view);
+        view = required(qobject_cast<CalendarView *>(section->make(services, window.get())), QStringLiteral("the agenda"));
         view->resize(window->size());
         window->show();
         drive::settle();
@@ -69,7 +68,7 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
         for (QWidget *c : all(QStringLiteral("dayCell")))
             if (c->property("day").toDate() == day)
                 return c;
-        return required<QWidget>(nullptr, QStringLiteral("the cell of ") + day.toString(Qt::ISODate), at);
+        return required<QWidget>(nullptr, QStringLiteral("the dayCell of ") + day.toString(Qt::ISODate), at);
     }
     void addTask(const WorkTask &t)
     {

@@ -70,8 +70,7 @@ struct ClientsScreenTest : CampusFixture {
         ScreenTable::registerAll(screens);
         const SectionEntry *section = screens.section(QStringLiteral("Clientes"));
         ASSERT_TRUE(section && section->make);
-        view = qobject_cast<ClientsView *>(section->make(services, window.get()));
-        ASSERT_TRUE(view);
+        view = required(qobject_cast<ClientsView *>(section->make(services, window.get())), QStringLiteral("the clients screen"));
         layout->addWidget(view);
         window->resize(1050, 1200);
         window->show();

@@ -194,8 +194,7 @@ TEST_F(Projects, SavedTemplateMakesANewProjectFromThePanel)
     drive::settle();
     ASSERT_EQ(store->world().workspace().templates->size(), 1);
 
-    TemplateView *panel = frame->findChild<TemplateView *>();
-    ASSERT_TRUE(panel);
+    TemplateView *panel = need<TemplateView>(frame, QString());
     drive::click(find<QToolButton>(panel, "templatePanelHeader"));
     EXPECT_TRUE(panel->expanded());
     auto *picker = find<QComboBox>(panel, "templatePicker");

@@ -75,8 +75,7 @@ struct WorkAreas : CommandCentreFixture {
         press(cards, id, TaskCards::Part::status);
         QMenu *menu = cards->statusMenu();
         ASSERT_TRUE(menu);
-        QAction *action = menu->findChild<QAction *>(QStringLiteral("taskStatus:") + label);
-        ASSERT_TRUE(action);
+        QAction *action = need<QAction>(menu, QStringLiteral("taskStatus:") + label);
         action->trigger();
         menu->close();
         drive::settle();
@@ -369,8 +368,7 @@ TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
     open(QStringLiteral("Tarefas"));
     TaskCards *cards = board();
     press(cards, t.id, TaskCards::Part::title);
-    auto *editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-    ASSERT_TRUE(editor);
+    auto *editor = need<WorkspaceEditor>(frame, QStringLiteral("workspaceEditor"));
     EXPECT_EQ(frame->editorSpaceID(), store->world().activeSpaceID);
     auto *title = need<QLineEdit>(editor, QStringLiteral("editorTitle"));
     title->selectAll();
@@ -513,8 +511,7 @@ TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
 
     row = find(QStringLiteral("request:") + uuidText(request.id));
     drive::click(need<QPushButton>(row, QStringLiteral("requestEdit")));
-    auto *editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-    ASSERT_TRUE(editor);
+    auto *editor = need<WorkspaceEditor>(frame, QStringLiteral("workspaceEditor"));
     EXPECT_EQ(editor->model().record().id(), request.id);
     editor->reject();
 }

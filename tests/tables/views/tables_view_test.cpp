@@ -100,11 +100,10 @@ QString shown(TableEditor *e, int line, int column)
     return e->grid()->model()->index(line, column).data().toString();
 }
 
-void typeInto(TableEditor *e, int line, int column, const QString &text)
+void typeInto(TableEditor *e, int line, int column, const QString &text, Here at = {})
 {
     editCell(e, line, column);
-    auto *field = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(field) << "no field at " << line << ", " << column;
+    auto *field = need<QLineEdit>(e->grid(), QStringLiteral("cellField"), at);
     field->selectAll();
     drive::key(field, Qt::Key_Backspace);
     drive::type(field, text);
@@ -177,8 +176,7 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
 
     // Status and agent pickers store values, not labels.
     editCell(e, 0, 2);
-    auto *status = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
-    ASSERT_TRUE(status);
+    auto *status = need<QComboBox>(e->grid(), QStringLiteral("cellPicker"));
     EXPECT_EQ(drive::entries(status).value(0), QStringLiteral("—"));
     drive::choose(status, QStringLiteral("Em curso"));
     editCell(e, 0, 7);
@@ -187,8 +185,7 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     drive::choose(agent, QStringLiteral("Eu"));
     // The date is set to now, with its time of day, in UTC.
     editCell(e, 0, 5);
-    auto *setDate = e->grid()->findChild<QPushButton *>(QStringLiteral("setDateButton"));
-    ASSERT_TRUE(setDate);
+    auto *setDate = need<QPushButton>(e->grid(), QStringLiteral("setDateButton"));
     drive::click(setDate);
     e->grid()->model()->setData(e->grid()->model()->index(0, 6), Qt::Checked, Qt::CheckStateRole);
     drive::settle();
@@ -269,8 +266,7 @@ TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
     EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 2);
 
     drive::click(nth(all(QStringLiteral("deleteTableButton")), 0, QStringLiteral("deleteTableButton")));
-    auto *cancel = view->findChild<QPushButton *>(QStringLiteral("cancelRemovalButton"));
-    ASSERT_TRUE(cancel);
+    auto *cancel = need<QPushButton>(view, QStringLiteral("cancelRemovalButton"));
     drive::click(cancel);
     EXPECT_FALSE(tables()[0].archived);
 
@@ -331,8 +327,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     // A date without a time is no date: the picker shows today, the text stays.
     EXPECT_EQ(m->index(0, 4).data(Qt::CheckStateRole), QVariant());
     editCell(e, 0, 4);
-    auto *picker = e->grid()->findChild<QDateEdit *>(QStringLiteral("cellDate"));
-    ASSERT_TRUE(picker);
+    auto *picker = need<QDateEdit>(e->grid(), QStringLiteral("cellDate"));
     EXPECT_EQ(picker->date(), QDate(2026, 4, 20));
     editCell(e, 0, 1);
     EXPECT_EQ(e->draft().cell(t.rows[0].id, day), QStringLiteral("2025-12-31"));
@@ -346,8 +341,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
 
     // "—" stores the empty text.
     editCell(e, 0, 2);
-    auto *state = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
-    ASSERT_TRUE(state);
+    auto *state = need<QComboBox>(e->grid(), QStringLiteral("cellPicker"));
     EXPECT_EQ(state->currentText(), QStringLiteral("Em curso"));
     drive::choose(state, QStringLiteral("—"));
     EXPECT_TRUE(e->draft().value().rows[0].values.contains(uuidText(status)));
@@ -355,8 +349,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
 
     // Money shows its placeholder while empty; passing through stores nothing.
     editCell(e, 0, 3);
-    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(money);
+    auto *money = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
     EXPECT_EQ(money->placeholderText(), QStringLiteral("EUR"));
     editCell(e, 0, 1);
     EXPECT_FALSE(e->draft().value().rows[0].values.contains(uuidText(t.columns[2].id)));
@@ -385,8 +378,7 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
         EXPECT_EQ(e->draft().value().rows[0].values, t.rows[0].values) << "column " << column;
         EXPECT_FALSE(e->draft().canUndo());
     }
-    auto *field = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(field);
+    auto *field = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
     EXPECT_EQ(field->text(), QStringLiteral("Caneca"));
 
     // AT-SPI's SetTextContents replaces the whole text through the field's
@@ -398,8 +390,7 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
     EXPECT_EQ(e->draft().cell(row, name), QStringLiteral("Copo"));
 
     editCell(e, 0, 3);
-    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(money);
+    auto *money = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
     QAccessible::queryAccessibleInterface(money)->setText(QAccessible::Value, QStringLiteral("12,50"));
     drive::settle();
     EXPECT_EQ(e->draft().cell(row, price), QStringLiteral("12,50"));
