@@ -13,11 +13,11 @@
 
 // The caller's file and line, taken as a default argument: `Here at = {}`.
 // (std::source_location is out of reach of clang 14 with this libstdc++;
-// both compilers fill these builtins in where the call is written.)
+// both compilers fill these builtins in where the call is written. An
+// aggregate, so no text or number turns into one by mistake.)
 struct Here {
-    const char *file;
-    int line;
-    Here(const char *file = __builtin_FILE(), int line = __builtin_LINE()) : file(file), line(line) {}
+    const char *file = __builtin_FILE();
+    int line = __builtin_LINE();
 };
 
 // Thrown to end the current test once its failure is recorded; googletest
