@@ -2,8 +2,10 @@
 #include "calendar_fixtures.h"
 #include "calendar/occurrences.h"
 
+#include <QEventLoop>
 #include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <algorithm>
 
 namespace {

@@ -8,11 +8,12 @@
 
 #include "shared_fixtures.h"
 #include "testing.h"
-#include "until.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -70,6 +71,17 @@ World world(QList<CampusSpace> spaces)
     return w;
 }
 
+// Turns the event loop until `done` holds (five seconds at most).
+bool until(const std::function<bool()> &done)
+{
+    const QDeadlineTimer limit(5000);
+    while (!done() && !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
+
 class RemindersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,7 +98,7 @@ protected:
         std::optional<int> count;
         reminders.submit(w, [&](int n) { count = n; });
         EXPECT_FALSE(count) << "answered from inside the call";
-        drive::until([&] { return count.has_value(); }, 5000, "the count");
+        EXPECT_TRUE(until([&] { return count.has_value(); }));
         return count.value_or(-1);
     }
     QList<double> fireTimes() const
@@ -326,7 +338,7 @@ TEST_F(RemindersTest, ARunAskedForWhileAnotherWorksSupersedesItAndEveryCallerHea
     reminders.submit(world({s3}), [&](int n) { counts << n; });
     EXPECT_TRUE(counts.isEmpty()); // never answered from inside the call
     EXPECT_TRUE(reminders.busy());
-    drive::until([&] { return !reminders.busy(); }, 5000, "the reminders' run to end");
+    ASSERT_TRUE(until([&] { return !reminders.busy(); }));
     // The first world was being worked out; the second was superseded while
     // it waited, and the first was dropped unwritten once the third came.
     EXPECT_EQ(runs, 1);
@@ -343,7 +355,7 @@ TEST_F(RemindersTest, ARunAskedForWhileAnotherWorksSupersedesItAndEveryCallerHea
     // The switch is read when a run writes, not when it is asked for.
     reminders.submit(world({s1}));
     QSettings().setValue(TaskReminders::preference(), false);
-    drive::until([&] { return !reminders.busy(); }, 5000, "the reminders' run to end");
+    ASSERT_TRUE(until([&] { return !reminders.busy(); }));
     EXPECT_TRUE(centre.pending().isEmpty());
 }
 
@@ -356,7 +368,7 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     auto settle = [&] {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        drive::until([&] { return !reminders.busy(); }, 5000, "the reminders' run to end");
+        EXPECT_TRUE(until([&] { return !reminders.busy(); }));
     };
     Store store(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
     settle();

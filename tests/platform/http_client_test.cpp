@@ -5,6 +5,8 @@
 #include "platform/qt_http_client.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslServer>

@@ -1,5 +1,4 @@
 #include "testing.h"
-#include "until.h"
 #include "../library/pdf_maker.h"
 
 #include "platform/pdf_answer.h"
@@ -67,15 +66,22 @@ qint64 pidIn(const QTemporaryDir &dir, const char *name)
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
 
-// The process is gone, or dead and waiting only to be reaped.
-bool gone(qint64 pid)
+// The process is gone, or dead and waiting only to be reaped, within `ms`.
+bool ends(qint64 pid, int ms = 3000)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && line.mid(close + 2, 1) == "Z";
+    QElapsedTimer t;
+    t.start();
+    do {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && line.mid(close + 2, 1) == "Z")
+            return true;
+        QThread::msleep(20);
+    } while (t.elapsed() < ms);
+    return false;
 }
 
 // printf text for a frame, so a script can answer.
@@ -323,7 +329,7 @@ TEST(PdfHelper, NothingTheHelperStartsOutlivesTheReading)
         EXPECT_EQ(reading.cancelled, r.cancelled);
         const qint64 started = pidIn(dir, "started");
         ASSERT_GT(started, 0);
-        drive::until([&] { return gone(started); }, 3000, "the process the helper started to end");
+        EXPECT_TRUE(ends(started));
     }
 }
 
@@ -370,7 +376,7 @@ TEST(PdfHelperDeathTest, TheHelperEndsWithTheProgram)
     qunsetenv(shared);
     const qint64 helper = helperPid();
     ASSERT_GT(helper, 0);
-    drive::until([&] { return gone(helper); }, 3000, "the helper to end");
+    EXPECT_TRUE(ends(helper));
 }
 
 TEST(PdfHelper, TheHelperStartsConfinedWithNothingOfOurs)
