@@ -4,12 +4,12 @@
 // carry), and a way to wait for one request through the real gateway.
 #include "http_standin.h"
 #include "schema_check.h"
+#include "until.h"
 
 #include "agents/text_ai.h"
 #include "core/json_impl.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace ai {
 
@@ -65,10 +65,7 @@ inline std::optional<AIOutcome> ask(AIGateway &gateway, const AIRequest &request
     const std::function<void()> stop = gateway.generate(request, [&](const AIOutcome &o) { out = o; });
     if (whileWaiting)
         whileWaiting(stop);
-    QElapsedTimer t;
-    t.start();
-    while (!out && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::until([&] { return out.has_value(); }, 20000, "the gateway's answer");
     return out;
 }
 

@@ -3,13 +3,13 @@
 // and a cancel reaches the transfer.
 #include "ai_standin.h"
 #include "runner_fixture.h"
+#include "until.h"
 
 #include "platform/ai_key.h"
 #include "platform/memory_secret_store.h"
 #include "agents/services/openai_gateway.h"
 #include "platform/qt_http_client.h"
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -39,10 +39,7 @@ struct ProviderRun : RunnerFixture {
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(10);
-        QElapsedTimer t;
-        t.start();
-        while (runner.activeID() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        drive::until([this] { return !runner.activeID(); }, 20000, "the run to end");
         return ticks;
     }
 };

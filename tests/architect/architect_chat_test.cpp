@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "until.h"
 #include "store_fixtures.h"
 #include "../agents/ai_standin.h"
 
@@ -59,11 +60,7 @@ struct Chat : ::testing::Test {
     }
     void waitIdle()
     {
-        QElapsedTimer t;
-        t.start();
-        while (chat->busy() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(chat->busy());
+        drive::until([this] { return !chat->busy(); }, 20000, "the chat's answer");
     }
     QList<ChatLine> lines() const { return store->world().conversation.value_or(QList<ChatLine>()); }
     void replyWith(int status, const QByteArray &body)

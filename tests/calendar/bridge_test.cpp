@@ -5,7 +5,6 @@
 #include "calendar/services/bridge.h"
 #include "platform/memory_calendar_store.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QEventLoop>
@@ -173,9 +172,7 @@ TEST_F(BridgeTest, ANewerRefreshSupersedesAFetchStillRunning)
     bridge.refresh({QStringLiteral("b")}, Days::local(2026, 1, 1));
     ASSERT_TRUE(fixture::fetched(bridge));
     // Give the first fetch every chance to come back late.
-    QDeadlineTimer later(300);
-    while (!later.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::runFor(300);
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), QList<QString>{QStringLiteral("b1")});
 
@@ -184,9 +181,7 @@ TEST_F(BridgeTest, ANewerRefreshSupersedesAFetchStillRunning)
     bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
     store.setAuthorized(false);
     bridge.refresh({QStringLiteral("a")}, Days::local(2026, 1, 1));
-    QDeadlineTimer after(300);
-    while (!after.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::runFor(300);
     EXPECT_TRUE(bridge.items().isEmpty());
     EXPECT_EQ(arrivals, 1);
 

@@ -31,21 +31,6 @@ QList<CalendarEvent> only(const QList<CalendarEvent> &events, const QString &ite
     return out;
 }
 
-// Runs the event loop until `done` holds or two seconds pass.
-bool waitFor(const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    tick.start(5);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 class FolderStoreTest : public ::testing::Test {
 protected:
@@ -413,11 +398,11 @@ TEST_F(FolderStoreTest, AnnouncesChangesInTheFolders)
     QObject::connect(&store, &CalendarStore::changed, [&] { ++changes; });
     folders.write(QStringLiteral("trabalho"), QStringLiteral("outro.ics"),
                   ics(vevent(QStringLiteral("outro@teste"), {QStringLiteral("DTSTART:20260120T100000Z")})));
-    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
+    drive::until([&] { return changes > 0; }, 2000, "a change of the folder");
 
     changes = 0;
     folders.calendar(QStringLiteral("nova"));
-    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
+    drive::until([&] { return changes > 0; }, 2000, "a change of the folder");
 }
 
 TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
@@ -449,7 +434,7 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
         std::optional<CalendarAnswer> got;
         store.requestAccess([&](CalendarAnswer a) { got = a; });
         EXPECT_FALSE(got) << "answered from inside the call";
-        ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+        drive::until([&] { return got.has_value(); }, 2000, "the events");
         EXPECT_EQ(*got, c.answer);
         EXPECT_EQ(store.authorized(), c.authorized);
         EXPECT_EQ(QSettings().value(CalendarFolders::accessPreference()).toString(), c.remembered);
@@ -469,7 +454,7 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
     auto request = [&] {
         std::optional<CalendarAnswer> got;
         store.requestAccess([&](CalendarAnswer a) { got = a; });
-        EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+        drive::until([&] { return got.has_value(); }, 2000, "the events");
         return got;
     };
     EXPECT_EQ(request(), CalendarAnswer::granted);
@@ -646,7 +631,7 @@ TEST_F(FolderStoreTest, ABurstOfChangesIsAnnouncedOnceItSettles)
         QThread::msleep(10);
     }
     EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
+    drive::until([&] { return changes > 0; }, 2000, "a change of the folder");
     QThread::msleep(CalendarFolders::settleMs + 200);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 1);

@@ -198,7 +198,7 @@ TEST_F(ShopifyFlow, CancellingFreesAtOnceAndKeepsNothingOfWhatArrivesLater)
 {
     http.enqueue(page(60, 50, true)); // the second page waits for answer()
     session->test(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
-    waitFor([this] { return http.requests().size() == 2; });
+    waitFor([this] { return http.requests().size() == 2; }, "the second request");
     ASSERT_EQ(http.waiting(), 1);
     EXPECT_EQ(session->job().progress(), QStringLiteral("Página 1 · 50 encomendas lidas"));
 
@@ -217,7 +217,7 @@ TEST_F(ShopifyFlow, CancellingFreesAtOnceAndKeepsNothingOfWhatArrivesLater)
     // A session that goes away stops its run.
     http.enqueue(page(60, 50, true));
     session->test(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
-    waitFor([this] { return http.waiting() == 1; });
+    waitFor([this] { return http.waiting() == 1; }, "a request left waiting");
     session.reset();
     settle();
     EXPECT_EQ(http.waiting(), 0);

@@ -2,6 +2,7 @@
 #include "schema_check.h"
 #include "shopify_standin.h"
 #include "testing.h"
+#include "until.h"
 
 #include "connections/services/shopify_api.h"
 #include "connections/shopify_order.h"
@@ -14,7 +15,6 @@
 #include "platform/qt_http_client.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -57,11 +57,7 @@ struct Fetch {
                               outcome = o;
                           });
         EXPECT_FALSE(outcome) << "answered from inside fetch";
-        QElapsedTimer t;
-        t.start();
-        while (!outcome && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(outcome);
+        drive::until([this] { return outcome.has_value(); }, 20000, "the shop's answer");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "until.h"
 #include "moloni_standin.h"
 
 #include "core/json_impl.h"
@@ -6,7 +7,6 @@
 #include "platform/qt_http_client.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <memory>
 
@@ -30,10 +30,7 @@ MoloniResult<T> wait(const std::function<void(MoloniAPI::Done<T>)> &call)
         ++a->answers;
     });
     // Only a hang runs this long; a slow (sanitizer) build takes its time.
-    QElapsedTimer t;
-    t.start();
-    while (!a->out && t.elapsed() < 180000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drive::until([&] { return a->out.has_value(); }, 180000, "the answer");
     QCoreApplication::processEvents();
     EXPECT_EQ(a->answers, 1);
     return a->out.value_or(MoloniResult<T>::failure(QStringLiteral("no answer")));
@@ -286,11 +283,7 @@ TEST_F(MoloniClient, CancellingStopsBetweenPagesAndDuringARequest)
     const qsizetype before = moloni.http.requests.size();
     MoloniAPI::documents(http, c, 5, 2026, cancel, [&](const MoloniAPI::Progress &) { cancel.cancel(); },
                          [&](const MoloniResult<MoloniImport> &r) { out = r; });
-    QElapsedTimer t;
-    t.start();
-    while (!out && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(out);
+    drive::until([&] { return out.has_value(); }, 10000, "the stopped import");
     EXPECT_TRUE(out->stopped);
     EXPECT_TRUE(out->error.isEmpty());
     EXPECT_EQ(moloni.http.requests.size() - before, 1);

@@ -70,7 +70,7 @@ TEST_F(MoloniFlow, ThePasswordServesTheGrantAndIsHeldNowhereAfterIt)
     EXPECT_TRUE(session->canConnect(moloni.developerID, moloni.secret, moloni.user, QStringLiteral(" ")));
     session->connectAccount(moloni.developerID, moloni.secret, moloni.user, password);
     EXPECT_FALSE(password.isDetached()) << "held while the grant is under way";
-    waitFor([this] { return asked("/v1/companies"); });
+    waitFor([this] { return asked("/v1/companies"); }, "the ask for the companies");
 
     EXPECT_TRUE(session->job().busy());
     EXPECT_TRUE(password.isDetached()) << "nothing holds it once the grant answered";
@@ -203,11 +203,11 @@ TEST_F(MoloniFlow, PreparesWithARenewedTokenApprovesOnceTheCompanyIsKnownAndCanc
     session->setYear(2026);
     moloni.http.requests.clear();
     session->fetch();
-    waitFor([this] { return asked("/v1/supplierInvoices"); });
+    waitFor([this] { return asked("/v1/supplierInvoices"); }, "the ask for the supplier invoices");
     EXPECT_TRUE(session->job().busy());
     session->cancel();
     EXPECT_FALSE(session->job().busy());
-    waitFor([this] { return moloni.http.open() == 0; });
+    waitFor([this] { return moloni.http.open() == 0; }, "every connection to close");
     EXPECT_EQ(moloni.http.open(), 0);
     EXPECT_EQ(session->job().error(), QString());
     EXPECT_FALSE(session->loaded());

@@ -1,6 +1,7 @@
 #include "http_standin.h"
 #include "process.h"
 #include "testing.h"
+#include "until.h"
 
 #include "platform/qt_http_client.h"
 
@@ -42,12 +43,9 @@ struct Exchange {
         });
         EXPECT_FALSE(result) << "answered from inside send";
     }
-    void wait(int ms = 20000)
+    void wait(int ms = 20000, Here at = {})
     {
-        QElapsedTimer t;
-        t.start();
-        while (!result && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::until([this] { return result.has_value(); }, ms, "the reply", at);
     }
 };
 
@@ -241,10 +239,7 @@ TEST(HttpClient, TellsTransportFailureTimeOutsCancellationAndSizeApart)
         EXPECT_EQ(int(x.result->outcome), int(c.expected));
         EXPECT_TRUE(x.result->body.isEmpty());
         // Nothing more arrives later, and the connection is let go.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::runFor(200);
         EXPECT_EQ(x.answers, 1);
     }
 }

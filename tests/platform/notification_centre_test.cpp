@@ -6,16 +6,15 @@
 
 #include "faulty_folder.h"
 #include "testing.h"
+#include "until.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QTimer>
 #include <QVariantMap>
 
 // Answers org.freedesktop.Notifications on its own connection to the bus,
@@ -51,20 +50,6 @@ NotificationRequest request(const QString &id, Instant fireAt)
                                {{QStringLiteral("space"), QStringLiteral("A")}}};
 }
 
-bool waitFor(const std::function<bool()> &done, int ms = 3000)
-{
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    tick.start(5);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 class NotificationCentreTest : public ::testing::Test {
 protected:
@@ -159,7 +144,7 @@ TEST_F(NotificationCentreTest, AReplacementIsOneWriteMadeAwayFromTheCallerAndKee
     // Pending at once; the file follows.
     EXPECT_EQ(centre.pending().size(), 51);
     EXPECT_EQ(centre.pending().first().identifier, QStringLiteral("other:1"));
-    ASSERT_TRUE(waitFor([&] { return kept.has_value(); }));
+    drive::until([&] { return kept.has_value(); }, 3000, "the file to be written");
     EXPECT_TRUE(*kept);
     EXPECT_EQ(centre.saves() - before, 1);
     EXPECT_EQ(DesktopNotificationCentre(options()).pending(), centre.pending());
@@ -174,7 +159,7 @@ TEST_F(NotificationCentreTest, AReplacementIsOneWriteMadeAwayFromTheCallerAndKee
     const int saves = centre.saves();
     kept.reset();
     centre.replace({QStringLiteral("task:")}, {request(QStringLiteral("task:later"), at(11, 0))}, [&](bool k) { kept = k; });
-    ASSERT_TRUE(waitFor([&] { return kept.has_value(); }));
+    drive::until([&] { return kept.has_value(); }, 3000, "the file to be written");
     EXPECT_EQ(centre.saves(), saves);
 }
 
@@ -185,7 +170,7 @@ TEST_F(NotificationCentreTest, AReplacementThatCannotBeWrittenKeepsNoneOfItsRequ
     DesktopNotificationCentre centre({blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
     std::optional<bool> kept;
     centre.replace({QStringLiteral("task:")}, {request(QStringLiteral("task:1"), at(9, 0))}, [&](bool k) { kept = k; });
-    ASSERT_TRUE(waitFor([&] { return kept.has_value(); }));
+    drive::until([&] { return kept.has_value(); }, 3000, "the file to be written");
     EXPECT_FALSE(*kept);
     EXPECT_TRUE(centre.pending().isEmpty());
 }
@@ -202,7 +187,7 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
         std::optional<NotificationAnswer> got;
         centre.requestPermission([&](NotificationAnswer a) { got = a; });
         EXPECT_FALSE(got); // never from inside the call
-        waitFor([&] { return bool(got); });
+        drive::until([&] { return bool(got); }, 3000, "the answer");
         return got.value_or(NotificationAnswer::failed);
     };
     EXPECT_EQ(centre.permission(), NotificationPermission::notDetermined);
@@ -221,7 +206,7 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
     EXPECT_EQ(later.permission(), NotificationPermission::authorized);
     std::optional<NotificationAnswer> got;
     later.requestPermission([&](NotificationAnswer a) { got = a; });
-    waitFor([&] { return bool(got); });
+    drive::until([&] { return bool(got); }, 3000, "the answer");
     EXPECT_EQ(got, NotificationAnswer::granted);
     EXPECT_EQ(asked, 2);
 
@@ -230,7 +215,7 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
     DesktopNotificationCentre mute(options());
     got.reset();
     mute.requestPermission([&](NotificationAnswer a) { got = a; });
-    waitFor([&] { return bool(got); });
+    drive::until([&] { return bool(got); }, 3000, "the answer");
     EXPECT_EQ(got, NotificationAnswer::failed);
     EXPECT_EQ(mute.permission(), NotificationPermission::notDetermined);
 }
@@ -262,14 +247,14 @@ TEST_F(NotificationCentreTest, TheDesktopIsToldInTheRequestsMinute)
     ASSERT_TRUE(centre.add(request(QStringLiteral("task:ten"), at(10, 0, 0))));
 
     // The timer looks at the clock every 20 ms here; before the minute, nothing.
-    waitFor([] { return false; }, 150);
+    drive::runFor(150);
     EXPECT_TRUE(standIn.calls.isEmpty());
     clock.set(at(8, 59, 59));
-    waitFor([] { return false; }, 100);
+    drive::runFor(100);
     EXPECT_TRUE(standIn.calls.isEmpty());
 
     clock.set(at(9, 0, 0));
-    ASSERT_TRUE(waitFor([&] { return !standIn.calls.isEmpty(); }));
+    drive::until([&] { return !standIn.calls.isEmpty(); }, 3000, "the notification to be shown");
     ASSERT_EQ(standIn.calls.size(), 1);
     EXPECT_EQ(standIn.calls[0].app, Product::name());
     EXPECT_EQ(standIn.calls[0].summary, QStringLiteral("Título"));
@@ -282,8 +267,8 @@ TEST_F(NotificationCentreTest, TheDesktopIsToldInTheRequestsMinute)
     // Once the leave is withdrawn, a due request is dropped unseen.
     QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("refused"));
     clock.set(at(10, 0, 30));
-    ASSERT_TRUE(waitFor([&] { return centre.pending().isEmpty(); }));
-    waitFor([] { return false; }, 100);
+    drive::until([&] { return centre.pending().isEmpty(); }, 3000, "the due request to be dropped");
+    drive::runFor(100);
     EXPECT_EQ(standIn.calls.size(), 1);
 }
 

@@ -11,6 +11,7 @@
 
 #include "calendar/services/bridge.h"
 #include "calendar/services/folder_calendar_store.h"
+#include "until.h"
 
 namespace fixture {
 
@@ -165,15 +166,11 @@ inline CalendarEvent occurrence(const QString &calendarID, const QString &itemID
     return e;
 }
 
-// Turns the event loop until the bridge's fetch has arrived; false when it
-// has not within `ms`.
-inline bool fetched(const CalendarBridge &bridge, int ms = 5000)
+// Turns the event loop until the bridge's fetch has arrived; when it has
+// not within `ms`, the test fails saying so and stops.
+inline bool fetched(const CalendarBridge &bridge, int ms = 5000, Here at = {})
 {
-    const QDeadlineTimer limit(ms);
-    while (bridge.loading() && !limit.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    drive::until([&] { return !bridge.loading(); }, ms, "the calendars' fetch", at);
     QCoreApplication::processEvents();
     return !bridge.loading();
 }

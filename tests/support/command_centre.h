@@ -19,9 +19,8 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <memory>
-#include <source_location>
 
-struct CommandCentreFixture : ::testing::Test {
+struct CommandCentreFixture : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     std::unique_ptr<Store> store;
@@ -63,11 +62,7 @@ struct CommandCentreFixture : ::testing::Test {
         drive::settle();
         return frame.get();
     }
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(frame, name, at);
-    }
+    const QObject *lookIn() const override { return frame.get(); }
     // The text of the label `name`, or "(missing)".
     QString text(const QString &name) const
     {

@@ -11,8 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "need.h"
+#include "until.h"
 
 namespace drive {
+
+// The widget a driver was handed, or the end of the test when there is
+// none (a lookup that found nothing names what it looked for first).
+template <class W>
+W *given(W *w, const char *driver, Here at)
+{
+    if (!w)
+        stopTest(std::string("drive::") + driver + " was given no widget", at);
+    return w;
+}
 
 // Runs what is queued, deferred deletions included.
 inline void settle()
@@ -25,8 +36,9 @@ inline void settle()
 
 // A click at `at` whose effects are not yet followed by the event loop:
 // what a background job sends back has not arrived, however fast the job.
-inline void pressAt(QWidget *w, QPointF at)
+inline void pressAt(QWidget *w, QPointF at, Here caller = {})
 {
+    given(w, "pressAt", caller);
     const QPointF global = w->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -35,19 +47,24 @@ inline void pressAt(QWidget *w, QPointF at)
 }
 
 // The same in the middle of the widget.
-inline void press(QWidget *w) { pressAt(w, QRectF(w->rect()).center()); }
-
-inline void click(QWidget *w)
+inline void press(QWidget *w, Here caller = {})
 {
-    press(w);
+    given(w, "press", caller);
+    pressAt(w, QRectF(w->rect()).center(), caller);
+}
+
+inline void click(QWidget *w, Here caller = {})
+{
+    given(w, "click", caller);
+    press(w, caller);
     settle();
 }
 
 // Makes `w`'s window the active one, so that the keyboard focus can go to
 // its widgets: at once offscreen, after the display server's answer on X.
-inline void activate(QWidget *w)
+inline void activate(QWidget *w, Here caller = {})
 {
-    QWidget *window = w->window();
+    QWidget *window = given(w, "activate", caller)->window();
     window->activateWindow();
     for (int i = 0; i < 200 && !window->isActiveWindow(); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -55,8 +72,9 @@ inline void activate(QWidget *w)
     }
 }
 
-inline void key(QWidget *w, int key)
+inline void key(QWidget *w, int key, Here caller = {})
 {
+    given(w, "key", caller);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -65,8 +83,9 @@ inline void key(QWidget *w, int key)
 }
 
 // Types `text` into the widget one character at a time.
-inline void type(QWidget *w, const QString &text)
+inline void type(QWidget *w, const QString &text, Here caller = {})
 {
+    given(w, "type", caller);
     for (const QChar c : text) {
         const int code = c == QLatin1Char('\n') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
@@ -78,8 +97,9 @@ inline void type(QWidget *w, const QString &text)
 }
 
 // The texts a combo box offers, in order.
-inline QStringList entries(const QComboBox *combo)
+inline QStringList entries(const QComboBox *combo, Here caller = {})
 {
+    given(combo, "entries", caller);
     QStringList out;
     for (int i = 0; i < combo->count(); ++i)
         out << combo->itemText(i);
@@ -87,10 +107,11 @@ inline QStringList entries(const QComboBox *combo)
 }
 
 // A pick as the user makes it: the entry becomes current and is activated.
-inline void choose(QComboBox *combo, const QString &label)
+inline void choose(QComboBox *combo, const QString &label, Here caller = {})
 {
-    const int i = combo->findText(label);
-    ASSERT_GE(i, 0) << label.toStdString() << " is not offered";
+    const int i = given(combo, "choose", caller)->findText(label);
+    if (i < 0)
+        stopTest('"' + label.toStdString() + "\" is not offered by \"" + combo->objectName().toStdString() + '"', caller);
     combo->setCurrentIndex(i);
     Q_EMIT combo->activated(i);
     settle();

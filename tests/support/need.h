@@ -3,30 +3,40 @@
 // it, at the line that asked, naming what was looked for, and ends that
 // test alone: the program goes on with the next test, where a null pointer
 // would have ended them all.
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
+// The caller's file and line, taken as a default argument: `Here at = {}`.
+// (std::source_location is out of reach of clang 14 with this libstdc++;
+// both compilers fill these builtins in where the call is written. An
+// aggregate, so no text or number turns into one by mistake.)
+struct Here {
+    const char *file = __builtin_FILE();
+    int line = __builtin_LINE();
+};
+
 // Thrown to end the current test once its failure is recorded; googletest
-// reports it and runs the next test.
+// reports it and runs the next test. Thrown from a fixture's constructor
+// or SetUp it fails that test the same way, and its body does not run.
 class TestStopped : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void stopTest(const std::string &why, const std::source_location &at)
+[[noreturn]] inline void stopTest(const std::string &why, Here at)
 {
-    ADD_FAILURE_AT(at.file_name(), int(at.line())) << why;
+    ADD_FAILURE_AT(at.file, at.line) << why;
     throw TestStopped("test stopped: " + why);
 }
 
 // `found`, or the end of the test when it is null; `what` names it.
 template <class T>
-T *required(T *found, const QString &what, const std::source_location &at = std::source_location::current())
+T *required(T *found, const QString &what, Here at = {})
 {
     if (!found)
         stopTest("missing: " + what.toStdString(), at);
@@ -35,7 +45,7 @@ T *required(T *found, const QString &what, const std::source_location &at = std:
 
 // The W named `name` inside `root`, however deep, or the end of the test.
 template <class W = QWidget>
-W *need(const QObject *root, const QString &name, const std::source_location &at = std::source_location::current())
+W *need(const QObject *root, const QString &name, Here at = {})
 {
     const std::string what = std::string(W::staticMetaObject.className()) + " \"" + name.toStdString() + '"';
     if (!root)
@@ -49,8 +59,40 @@ W *need(const QObject *root, const QString &name, const std::source_location &at
 }
 
 template <class W = QWidget, class P>
-W *need(const std::unique_ptr<P> &root, const QString &name,
-        const std::source_location &at = std::source_location::current())
+W *need(const std::unique_ptr<P> &root, const QString &name, Here at = {})
 {
     return need<W>(root.get(), name, at);
 }
+
+// The `i`-th of `found`, the widgets a test found by `what`, or the end of
+// the test, saying how many there were.
+template <class W>
+W *nth(const QList<W *> &found, qsizetype i, const QString &what, Here at = {})
+{
+    if (i < 0 || i >= found.size())
+        stopTest("no " + std::string(W::staticMetaObject.className()) + " number " + std::to_string(i) + " of \""
+                     + what.toStdString() + "\" (" + std::to_string(found.size()) + " found)",
+                 at);
+    return found.at(i);
+}
+
+// The lookups of a fixture that tests one screen: find<W>(name) is the W
+// named `name` in what `lookIn()` gives (the screen, or the sheet in
+// front), find<W>(in, name) the one inside `in`; W is `Default` unless the
+// call names it. A missing widget ends the test, as need<W> does.
+template <class Default = QWidget>
+struct Lookups {
+    virtual ~Lookups() = default;
+    virtual const QObject *lookIn() const = 0;
+
+    template <class W = Default>
+    W *find(const QString &name, Here at = {}) const
+    {
+        return need<W>(lookIn(), name, at);
+    }
+    template <class W = Default>
+    static W *find(const QObject *in, const QString &name, Here at = {})
+    {
+        return need<W>(in, name, at);
+    }
+};

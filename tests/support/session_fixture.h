@@ -6,10 +6,12 @@
 #include "world/store.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+
+#include "until.h"
 
 template <class Session>
 struct SessionTest : ::testing::Test {
@@ -42,19 +44,17 @@ struct SessionTest : ::testing::Test {
         s->open();
         return s;
     }
-    // Runs the event loop until `done` holds, or for 20 seconds.
+    // Runs the event loop until `done` holds; after 20 seconds the test
+    // fails, saying what it waited for.
     template <class Done>
-    static void waitFor(Done done)
+    static void waitFor(Done done, const std::string &what, Here at = {})
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        drive::until(done, 20000, what, at);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    void waitIdle()
+    void waitIdle(Here at = {})
     {
-        waitFor([this] { return !session->job().busy(); });
+        waitFor([this] { return !session->job().busy(); }, "the session's job to end", at);
     }
 };

@@ -13,7 +13,6 @@
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,7 +23,7 @@
 
 namespace {
 
-struct AgentsViewTest : RunnerFixture {
+struct AgentsViewTest : RunnerFixture, Lookups<QPushButton> {
     HttpStandIn server;
     QtHttpClient http;
     MemorySecretStore secrets;
@@ -54,30 +53,20 @@ struct AgentsViewTest : RunnerFixture {
         view->show();
         drive::settle();
     }
-    void wait(const std::function<bool()> &done)
+    const QObject *lookIn() const override { return view.get(); }
+    void wait(const std::function<bool()> &done, const std::string &what, Here at = {})
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        drive::until(done, 20000, what, at);
         drive::settle();
     }
-    template <class W = QPushButton>
-    W *find(QWidget *in, const QString &name, const std::source_location &at = std::source_location::current())
-    {
-        return need<W>(in, name, at);
-    }
-    QPushButton *prepareButton()
-    {
-        return view->findChild<QPushButton *>(QStringLiteral("agentsPrepare_") + post.id.toString(QUuid::WithoutBraces));
-    }
-    QWidget *runCard(const AgentRun &run)
-    {
-        return view->findChild<QWidget *>(QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces));
-    }
+    QString prepareName() const { return QStringLiteral("agentsPrepare_") + post.id.toString(QUuid::WithoutBraces); }
+    QPushButton *prepareButton(Here at = {}) { return find(prepareName(), at); }
+    bool offersPrepare() const { return view->findChild<QPushButton *>(prepareName()); }
+    static QString cardName(const AgentRun &run) { return QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces); }
+    QWidget *runCard(const AgentRun &run, Here at = {}) { return find<QWidget>(cardName(run), at); }
     QString stateOf(const AgentRun &run)
     {
-        QWidget *card = runCard(run);
+        QWidget *card = view->findChild<QWidget *>(cardName(run));
         return card ? need<QLabel>(card, QStringLiteral("runState"))->text() : QString();
     }
     void shot(const QString &file)
@@ -92,12 +81,12 @@ struct AgentsViewTest : RunnerFixture {
         server.handler = [reply](const HttpStandIn::Request &) { return HttpStandIn::Reply{200, reply}; };
     }
     // Prepare → start through the sheet; the sheet has closed when it returns.
-    void prepareAndStart()
+    void prepareAndStart(Here at = {})
     {
-        ASSERT_TRUE(prepareButton());
-        drive::click(prepareButton());
-        ASSERT_TRUE(view->sheet());
-        drive::click(find(view->sheet(), QStringLiteral("contextReviewStart")));
+        drive::click(prepareButton(at), at);
+        drive::click(find(required(view->sheet(), QStringLiteral("the context review sheet"), at),
+                          QStringLiteral("contextReviewStart"), at),
+                     at);
         EXPECT_FALSE(view->sheet());
     }
 };
@@ -130,7 +119,8 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     drive::click(find(sheet, QStringLiteral("contextReviewStart")));
     ASSERT_TRUE(runner.activeID());
     ASSERT_FALSE(store->error());
-    wait([&] { return runCard(runs().last()) != nullptr; });
+    wait([&] { return view->findChild<QWidget *>(cardName(runs().last())) != nullptr; },
+         "the run's card " + cardName(runs().last()).toStdString());
     EXPECT_EQ(stateOf(runs().last()), QStringLiteral("A executar"));
     EXPECT_FALSE(prepareButton()->isEnabled());
     QPushButton *cancel = find(view.get(), QStringLiteral("agentsCancelRun"));
@@ -138,7 +128,8 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     shot(QStringLiteral("agents-running.png"));
 
     drive::click(cancel);
-    wait([&] { return !runner.activeID() && !find(view.get(), QStringLiteral("agentsCancelRun"))->isVisible(); });
+    wait([&] { return !runner.activeID() && !find(view.get(), QStringLiteral("agentsCancelRun"))->isVisible(); },
+         "the run to end and its cancel button to go");
     EXPECT_EQ(stateOf(runs().last()), QStringLiteral("Cancelado"));
     EXPECT_TRUE(prepareButton()->isEnabled());
 
@@ -149,7 +140,8 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     // The group opens as the user left it.
     EXPECT_TRUE(find<QToolButton>(view->sheet(), QStringLiteral("contextReviewShowContext"))->isChecked());
     drive::click(find(view->sheet(), QStringLiteral("contextReviewStart")));
-    wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); });
+    wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
+         "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
     const AgentRun run = runs().last();
     ASSERT_EQ(run.state, RunState::review);
     EXPECT_EQ(stateOf(run), QStringLiteral("Para aprovação"));
@@ -157,7 +149,7 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     const QList<QWidget *> cards = view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^runCard_")));
     ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards.first(), runCard(run));
-    QLabel *output = runCard(run)->findChild<QLabel *>(QStringLiteral("runOutput"));
+    QLabel *output = find<QLabel>(runCard(run), QStringLiteral("runOutput"));
     EXPECT_FALSE(output->isVisible());
     drive::click(need<QToolButton>(runCard(run), QStringLiteral("runShowResult")));
     EXPECT_TRUE(output->isVisible());
@@ -174,7 +166,7 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
         delivered |= n.title == QStringLiteral("Entrega · Post") && n.text == *run.output;
     EXPECT_TRUE(delivered);
     // Done, the task leaves Marta's card.
-    EXPECT_FALSE(prepareButton());
+    EXPECT_FALSE(offersPrepare());
     EXPECT_FALSE(store->error());
 }
 
@@ -182,13 +174,14 @@ TEST_F(AgentsViewTest, SendingBackCancelsTheProposalAndKeepsTheTaskPending)
 {
     answerWith(QStringLiteral("Rascunho"));
     prepareAndStart();
-    wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); });
+    wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
+         "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
     const AgentRun run = runs().last();
     drive::click(need<QPushButton>(runCard(run), QStringLiteral("runSendBack")));
     drive::settle();
     EXPECT_EQ(stateOf(run), QStringLiteral("Cancelado"));
     EXPECT_EQ(storedPost().status, WorkStatus::progress);
-    EXPECT_TRUE(prepareButton());
+    EXPECT_TRUE(offersPrepare());
     EXPECT_TRUE(studioData().notes.isEmpty());
 }
 
@@ -197,7 +190,7 @@ TEST_F(AgentsViewTest, ARefusedContextHidesTheGroupAndTheRunnerSaysWhy)
     editAgent([](Bot &b) { b.suspended = true; });
     drive::settle();
     // A suspended agent has no card and her tasks are listed nowhere.
-    EXPECT_FALSE(prepareButton());
+    EXPECT_FALSE(offersPrepare());
     editAgent([](Bot &b) { b.suspended = false; });
     drive::settle();
     drive::click(prepareButton());
@@ -298,7 +291,7 @@ TEST_F(AgentsViewTest, ConfigureOpensTheChatAndTheBriefingButtonIsOnlyInTheOffic
     drive::settle();
     QPushButton *briefing = find(view.get(), QStringLiteral("agentsSaveBriefing"));
     ASSERT_TRUE(briefing->isVisible());
-    EXPECT_FALSE(prepareButton()); // Marta works in the studio
+    EXPECT_FALSE(offersPrepare()); // Marta works in the studio
     const qsizetype before = data(office).notes.size();
     drive::click(briefing);
     drive::click(briefing);

@@ -27,15 +27,15 @@ struct LocalRoutinesTest : RunnerFixture {
         view.reset();
         RunnerFixture::TearDown();
     }
-    QWidget *card(const std::source_location &at = std::source_location::current())
+    QWidget *card(Here at = {})
     {
         return need(view, QStringLiteral("localCard_") + marta.id.toString(QUuid::WithoutBraces), at);
     }
-    QPushButton *runNow(const std::source_location &at = std::source_location::current())
+    QPushButton *runNow(Here at = {})
     {
         return need<QPushButton>(card(at), QStringLiteral("localRunNow"), at);
     }
-    QString badge(const std::source_location &at = std::source_location::current())
+    QString badge(Here at = {})
     {
         return need<QLabel>(card(at), QStringLiteral("localBadge"), at)->text();
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-struct PeopleViewTest : RunnerFixture {
+struct PeopleViewTest : RunnerFixture, Lookups<> {
     std::unique_ptr<PeopleView> sheet;
     void open()
     {
@@ -34,11 +34,7 @@ struct PeopleViewTest : RunnerFixture {
         sheet.reset();
         RunnerFixture::TearDown();
     }
-    template <class W>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current())
-    {
-        return need<W>(sheet, name, at);
-    }
+    const QObject *lookIn() const override { return sheet.get(); }
     QString text(const QString &name)
     {
         auto *label = sheet->findChild<QLabel *>(name);
@@ -53,7 +49,7 @@ struct PeopleViewTest : RunnerFixture {
         drive::type(edit, text);
     }
     // Presses a button of the alert that is showing.
-    void answer(const QString &alert, const QString &button)
+    void answer(const QString &alert, const QString &button, Here at = {})
     {
         QMessageBox *box = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -61,10 +57,7 @@ struct PeopleViewTest : RunnerFixture {
                 box = qobject_cast<QMessageBox *>(w);
         if (!box)
             box = sheet->findChild<QMessageBox *>(alert);
-        ASSERT_TRUE(box) << alert.toStdString();
-        auto *b = box->findChild<QPushButton *>(button);
-        ASSERT_TRUE(b) << button.toStdString();
-        drive::click(b);
+        drive::click(find<QPushButton>(required(box, QStringLiteral("the alert ") + alert, at), button, at), at);
         drive::settle();
     }
     void saveThroughConfirmation()
@@ -193,8 +186,7 @@ TEST_F(PeopleViewTest, TheTeamOverviewRunsRemovesAndRestores)
     EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("teamReport:") + key));
 
     drive::click(need<QPushButton>(&view, QStringLiteral("teamRemove:") + key));
-    QMessageBox *box = view.findChild<QMessageBox *>(QStringLiteral("teamRemoveAlert"));
-    ASSERT_TRUE(box);
+    QMessageBox *box = need<QMessageBox>(&view, QStringLiteral("teamRemoveAlert"));
     drive::click(need<QPushButton>(box, QStringLiteral("teamRemoveConfirm")));
     drive::settle();
     EXPECT_TRUE(store->world().bots.isEmpty());

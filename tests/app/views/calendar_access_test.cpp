@@ -39,8 +39,7 @@ TEST(CalendarAccess, TheUserAnswersOnceAndEveryOtherWayOfClosingRefuses)
         if (c.allow) {
             if (!qgetenv("OMBREL_SHOTS").isEmpty())
                 box->grab().save(QString::fromLocal8Bit(qgetenv("OMBREL_SHOTS")) + QStringLiteral("/calendar-access.png"));
-            auto *allow = box->findChild<QPushButton *>(QStringLiteral("calendarAccessAllow"));
-            ASSERT_NE(allow, nullptr);
+            auto *allow = need<QPushButton>(box, QStringLiteral("calendarAccessAllow"));
             EXPECT_EQ(allow->text(), QStringLiteral("Permitir"));
             drive::click(allow);
         } else {

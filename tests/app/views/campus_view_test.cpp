@@ -22,7 +22,7 @@
 
 namespace {
 
-class CampusViewTest : public ::testing::Test {
+class CampusViewTest : public ::testing::Test, public Lookups<> {
 protected:
     void SetUp() override
     {
@@ -67,14 +67,11 @@ protected:
         return shop.id;
     }
 
-    static QWidget *card(QWidget *view, const QUuid &id)
+    // In the host, where the sheet opens.
+    const QObject *lookIn() const override { return &host; }
+    static QWidget *card(QWidget *view, const QUuid &id, Here at = {})
     {
-        return view->findChild<QWidget *>(QStringLiteral("spaceCard:") + uuidText(id));
-    }
-    template <class W = QWidget>
-    static W *in(QWidget *parent, const QString &name, const std::source_location &at = std::source_location::current())
-    {
-        return need<W>(parent, name, at);
+        return find(view, QStringLiteral("spaceCard:") + uuidText(id), at);
     }
     static void act(QAccessibleInterface *on, const QString &action)
     {
@@ -94,12 +91,11 @@ protected:
         drive::type(field, typed);
     }
     // Presses a button of the alert the view shows.
-    static void answer(QWidget *view, const QString &button)
+    static void answer(QWidget *view, const QString &button, Here at = {})
     {
-        auto *box = view->findChild<QMessageBox *>();
-        ASSERT_NE(box, nullptr);
+        auto *box = find<QMessageBox>(view, QString(), at);
         ASSERT_TRUE(box->isVisible());
-        drive::click(in<QPushButton>(box, button));
+        drive::click(find<QPushButton>(box, button, at));
     }
     QList<QUuid> spaceIDs() const { return pluck(store->world().spaces, &CampusSpace::id); }
 
@@ -117,15 +113,15 @@ protected:
 TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
 {
     QPointer<CampusView> view = open();
-    auto *name = in<QLineEdit>(view, QStringLiteral("spaceNameField"));
-    auto *create = in<QPushButton>(view, QStringLiteral("createSpace"));
+    auto *name = find<QLineEdit>(view, QStringLiteral("spaceNameField"));
+    auto *create = find<QPushButton>(view, QStringLiteral("createSpace"));
     EXPECT_FALSE(create->isEnabled());
     type(name, QStringLiteral("   "));
     EXPECT_FALSE(create->isEnabled());
     type(name, QStringLiteral("Loja  "));
     EXPECT_TRUE(create->isEnabled());
-    type(in<QLineEdit>(view, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas"));
-    drive::click(in(view, QStringLiteral("symbol:camera")));
+    type(find<QLineEdit>(view, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas"));
+    drive::click(find(view, QStringLiteral("symbol:camera")));
     int published = 0;
     QObject::connect(store.get(), &Store::worldChanged, [&] { ++published; });
     drive::click(create);
@@ -148,7 +144,7 @@ TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
     EXPECT_EQ(text(shopCard, QStringLiteral("spaceName")), QStringLiteral("Loja"));
     EXPECT_EQ(text(shopCard, QStringLiteral("planSummary")), QStringLiteral("10 × 8 · 6 objetos"));
     EXPECT_EQ(text(shopCard, QStringLiteral("activeMark")), QStringLiteral("Estás aqui"));
-    EXPECT_TRUE(in(shopCard, QStringLiteral("removeSpace"))->isEnabled());
+    EXPECT_TRUE(find(shopCard, QStringLiteral("removeSpace"))->isEnabled());
     // The personal office is never offered for removal.
     QWidget *office = card(view, personal);
     ASSERT_NE(office, nullptr);
@@ -161,9 +157,9 @@ TEST_F(CampusViewTest, ACreationTheWorldRefusesKeepsTheFormOpen)
 {
     ASSERT_TRUE(store->commit([](World &w) { w.spaces.reset(); }));
     QPointer<CampusView> view = open();
-    auto *name = in<QLineEdit>(view, QStringLiteral("spaceNameField"));
+    auto *name = find<QLineEdit>(view, QStringLiteral("spaceNameField"));
     type(name, QStringLiteral("Loja"));
-    drive::click(in(view, QStringLiteral("createSpace")));
+    drive::click(find(view, QStringLiteral("createSpace")));
 
     ASSERT_FALSE(view.isNull());
     EXPECT_EQ(name->text(), QStringLiteral("Loja"));
@@ -176,13 +172,13 @@ TEST_F(CampusViewTest, PressingACardOpensThatSpaceEvenTheActiveOne)
 {
     addShop();
     QPointer<CampusView> view = open();
-    drive::click(in(card(view, personal), QStringLiteral("openSpace")));
+    drive::click(find(card(view, personal), QStringLiteral("openSpace")));
     EXPECT_TRUE(view.isNull());
     EXPECT_EQ(store->world().activeSpaceID, personal);
 
     store->setMessage(QStringLiteral("Guardado."));
     view = open();
-    drive::click(in(card(view, personal), QStringLiteral("openSpace")));
+    drive::click(find(card(view, personal), QStringLiteral("openSpace")));
     EXPECT_TRUE(view.isNull());
     EXPECT_FALSE(store->message());
     EXPECT_EQ(store->world().activeSpaceID, personal);
@@ -192,16 +188,16 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
 {
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
-    auto *menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    auto *menu = find<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
     EXPECT_EQ(pluck(menu->actions(), &QAction::text), SpaceIconPicker::symbols());
 
-    in<QAction>(menu, QStringLiteral("symbol:heart"))->trigger();
+    find<QAction>(menu, QStringLiteral("symbol:heart"))->trigger();
     drive::settle();
     EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("heart"));
     ASSERT_FALSE(view.isNull());
 
     // The personal office stays the personal office under another symbol.
-    in<QAction>(in<QMenu>(card(view, personal), QString()), QStringLiteral("symbol:leaf"))->trigger();
+    find<QAction>(find<QMenu>(card(view, personal), QString()), QStringLiteral("symbol:leaf"))->trigger();
     drive::settle();
     EXPECT_EQ(store->world().space(personal)->symbol, QStringLiteral("leaf"));
     EXPECT_EQ(required(card(view, personal), QStringLiteral("the office's card"))->findChild<QWidget *>(QStringLiteral("removeSpace")),
@@ -214,7 +210,7 @@ TEST_F(CampusViewTest, TheSymbolMenuIsOnTheAccessibilityBus)
 {
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
-    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(in(card(view, shop), QStringLiteral("changeSymbol")));
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(find(card(view, shop), QStringLiteral("changeSymbol")));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->role(), QAccessible::ButtonMenu);
     EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Alterar ícone"));
@@ -222,7 +218,7 @@ TEST_F(CampusViewTest, TheSymbolMenuIsOnTheAccessibilityBus)
     EXPECT_EQ(button->childCount(), 0);
 
     act(button, QAccessibleActionInterface::showMenuAction());
-    auto *menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    auto *menu = find<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
     ASSERT_TRUE(menu->isVisible());
     EXPECT_TRUE(button->state().expanded);
     ASSERT_EQ(button->childCount(), 1);
@@ -246,7 +242,7 @@ TEST_F(CampusViewTest, AScreenReaderChoosesASymbolThroughTheEntrysAction)
 {
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
-    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(in(card(view, shop), QStringLiteral("changeSymbol")));
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(find(card(view, shop), QStringLiteral("changeSymbol")));
     ASSERT_TRUE(button);
     act(button, QAccessibleActionInterface::pressAction());
     ASSERT_EQ(button->childCount(), 1);
@@ -256,7 +252,7 @@ TEST_F(CampusViewTest, AScreenReaderChoosesASymbolThroughTheEntrysAction)
         if (list->child(i)->text(QAccessible::Name) == QStringLiteral("heart"))
             heart = list->child(i);
     ASSERT_TRUE(heart);
-    QPointer<QMenu> menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    QPointer<QMenu> menu = find<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
     act(heart, QAccessibleActionInterface::pressAction());
     EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("heart"));
     EXPECT_FALSE(menu && menu->isVisible()); // chosen, so gone
@@ -270,14 +266,14 @@ TEST_F(CampusViewTest, ReturnOpensTheSymbolMenuOnTheSpacesSymbol)
     const QUuid shop = addShop(); // "leaf"
     QPointer<CampusView> view = open();
     drive::activate(view);
-    auto *button = in<QPushButton>(card(view, shop), QStringLiteral("changeSymbol"));
-    QPointer<QMenu> menu = in<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
+    auto *button = find<QPushButton>(card(view, shop), QStringLiteral("changeSymbol"));
+    QPointer<QMenu> menu = find<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
     button->setFocus(Qt::TabFocusReason);
     drive::key(button, Qt::Key_Return);
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->activeAction(), in<QAction>(menu, QStringLiteral("symbol:leaf")));
+    EXPECT_EQ(menu->activeAction(), find<QAction>(menu, QStringLiteral("symbol:leaf")));
     drive::key(menu, Qt::Key_Down);
-    EXPECT_EQ(menu->activeAction(), in<QAction>(menu, QStringLiteral("symbol:music.note")));
+    EXPECT_EQ(menu->activeAction(), find<QAction>(menu, QStringLiteral("symbol:music.note")));
     drive::key(menu, Qt::Key_Return);
     EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("music.note"));
     EXPECT_FALSE(menu && menu->isVisible());
@@ -288,11 +284,11 @@ TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
 
-    drive::click(in(card(view, shop), QStringLiteral("removeSpace")));
+    drive::click(find(card(view, shop), QStringLiteral("removeSpace")));
     answer(view, QStringLiteral("cancelRemoval"));
     EXPECT_EQ(spaceIDs(), (QList<QUuid>{personal, shop}));
 
-    drive::click(in(card(view, shop), QStringLiteral("removeSpace")));
+    drive::click(find(card(view, shop), QStringLiteral("removeSpace")));
     answer(view, QStringLiteral("confirmRemoval"));
     ASSERT_FALSE(view.isNull());
     EXPECT_EQ(spaceIDs(), QList<QUuid>{personal});
@@ -301,16 +297,16 @@ TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)
     // The removed space was active: the personal office is now.
     EXPECT_EQ(store->world().activeSpaceID, personal);
     EXPECT_EQ(text(card(view, personal), QStringLiteral("activeMark")), QStringLiteral("Estás aqui"));
-    EXPECT_EQ(card(view, shop), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("spaceCard:") + uuidText(shop)), nullptr);
 
     // The removed spaces start folded away.
-    QWidget *rows = in(view, QStringLiteral("archivedSpaces"));
+    QWidget *rows = find(view, QStringLiteral("archivedSpaces"));
     EXPECT_FALSE(rows->isVisible());
-    drive::click(in(view, QStringLiteral("archivedToggle")));
+    drive::click(find(view, QStringLiteral("archivedToggle")));
     EXPECT_TRUE(rows->isVisible());
-    QWidget *row = in(view, QStringLiteral("archivedRow:") + uuidText(shop));
+    QWidget *row = find(view, QStringLiteral("archivedRow:") + uuidText(shop));
     EXPECT_EQ(text(row, QStringLiteral("spaceName")), QStringLiteral("Loja"));
-    drive::click(in(row, QStringLiteral("recover")));
+    drive::click(find(row, QStringLiteral("recover")));
 
     ASSERT_FALSE(view.isNull());
     EXPECT_EQ(spaceIDs(), (QList<QUuid>{personal, shop}));
@@ -327,11 +323,11 @@ TEST_F(CampusViewTest, RemovalWaitsForARunningAgent)
     AgentRun run(newId(), newId(), QStringLiteral("modelo"), Instant{0});
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.runs = QList<AgentRun>{run}; }));
     drive::settle();
-    EXPECT_FALSE(in(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
+    EXPECT_FALSE(find(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
 
     ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.runs->first().state = RunState::review; }));
     drive::settle();
-    EXPECT_TRUE(in(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
+    EXPECT_TRUE(find(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
 }
 
 TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
@@ -340,7 +336,7 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
     const QList<QUuid> exported = spaceIDs();
     chosenFile = dir.path() + QStringLiteral("/copia.json");
     QPointer<CampusView> view = open();
-    drive::click(in(view, QStringLiteral("exportCopy")));
+    drive::click(find(view, QStringLiteral("exportCopy")));
     EXPECT_EQ(proposedName, QStringLiteral("Teravin-campus.json"));
     ASSERT_TRUE(QFile::exists(chosenFile));
     ASSERT_FALSE(view.isNull());
@@ -350,13 +346,13 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
         Campus::addSpace(w, Campus::newSpace(QStringLiteral("Extra"), QString(), QStringLiteral("heart")));
     }));
     const QByteArray changed = WorldCodec::encode(store->world());
-    drive::click(in(view, QStringLiteral("restoreCopy")));
+    drive::click(find(view, QStringLiteral("restoreCopy")));
     answer(view, QStringLiteral("cancelRestore"));
     EXPECT_EQ(WorldCodec::encode(store->world()), changed);
     EXPECT_TRUE(backups(folder()).isEmpty());
     ASSERT_FALSE(view.isNull());
 
-    drive::click(in(view, QStringLiteral("restoreCopy")));
+    drive::click(find(view, QStringLiteral("restoreCopy")));
     answer(view, QStringLiteral("confirmRestore"));
     EXPECT_TRUE(view.isNull());
     EXPECT_FALSE(store->error());
@@ -376,7 +372,7 @@ TEST_F(CampusViewTest, ACopyWithAnUndrawablePlanIsRefusedAndChangesNothing)
     const QByteArray before = WorldCodec::encode(store->world());
 
     QPointer<CampusView> view = open();
-    drive::click(in(view, QStringLiteral("restoreCopy")));
+    drive::click(find(view, QStringLiteral("restoreCopy")));
     answer(view, QStringLiteral("confirmRestore"));
 
     EXPECT_TRUE(view.isNull());

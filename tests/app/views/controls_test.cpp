@@ -148,7 +148,7 @@ void expectReadAs(QAbstractButton *b, bool on)
     EXPECT_EQ(access->text(QAccessible::Name), b->accessibleName());
 }
 
-struct EveryControl : ::testing::Test {
+struct EveryControl : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 10, 10)};
     std::unique_ptr<Store> store;
@@ -270,21 +270,15 @@ struct EveryControl : ::testing::Test {
         return show(new DashboardView(services(), screens, [] {}, section));
     }
     DashboardView *frame() const { return qobject_cast<DashboardView *>(screen.get()); }
-    template <class W>
-    W *part(const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(screen, QString(), at);
-    }
+    const QObject *lookIn() const override { return screen.get(); }
     bool shows(const QString &name) const
     {
         QWidget *w = screen->findChild<QWidget *>(name);
         return w && w->isVisibleTo(screen.get());
     }
-    void press(const QString &name)
+    void press(const QString &name, Here at = {})
     {
-        auto *b = screen->findChild<QAbstractButton *>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->click();
+        find<QAbstractButton>(name, at)->click();
         drive::settle();
     }
 };
@@ -442,7 +436,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
         {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(QStringLiteral("Projetos")); },
          [this] { return shows(QStringLiteral("projectAppointment:0")); }},
         {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(QStringLiteral("Projetos")); },
-         [this] { return part<TemplateView>()->expanded(); }},
+         [this] { return find<TemplateView>(QString())->expanded(); }},
         {"Equipa", QStringLiteral("teamRemovedToggle"), [this] { show(new TeamOverviewView(*store)); },
          [this] { return shows(QStringLiteral("teamRestore:") + removed.toString(QUuid::WithoutBraces)); }},
         // Finance.
@@ -636,8 +630,7 @@ TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
             change(segment, way);
             EXPECT_EQ(row.stored(), target) << "the " << said(way) << " on " << name.toStdString();
             for (const QString &each : {row.first, row.second}) {
-                auto *shown = screen->findChild<QAbstractButton *>(each);
-                ASSERT_TRUE(shown);
+                auto *shown = find<QAbstractButton>(each);
                 EXPECT_EQ(shown->isChecked(), each == name) << each.toStdString() << " after the " << said(way);
                 expectReadAs(shown, each == name);
             }
@@ -809,8 +802,7 @@ TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
             EXPECT_EQ(shownText(field), expected) << "after the " << said(way);
             EXPECT_EQ(row.stored(), expected) << "the " << said(way) << " stored something else";
             if (!row.button.isEmpty()) {
-                auto *button = screen->findChild<QAbstractButton *>(row.button);
-                ASSERT_TRUE(button);
+                auto *button = find<QAbstractButton>(row.button);
                 EXPECT_EQ(button->isEnabled(), !expected.trimmed().isEmpty())
                     << row.button.toStdString() << " after the " << said(way);
             }
@@ -837,8 +829,7 @@ TEST_F(EveryControl, ADateOrNumberSetByAnAssistiveToolIsStored)
     {
         SCOPED_TRACE("Movimento › financeEditorDate");
         show(new FinanceEditor(*store, FinanceBook::financial(data()).entries.first(), store->world().activeSpaceID, &host));
-        auto *date = screen->findChild<QWidget *>(QStringLiteral("financeEditorDate"));
-        ASSERT_TRUE(date);
+        auto *date = need<QWidget>(screen, QStringLiteral("financeEditorDate"));
         setContents(date, QStringLiteral("02/03/2026"));
         EXPECT_EQ(qobject_cast<FinanceEditor *>(screen.get())->model().value.date.toDateTime().date(), QDate(2026, 3, 2));
     }

@@ -85,7 +85,7 @@ TEST(DateStyle, EveryScreenWritesOneMomentAlike)
         PeopleView editor(*office.store);
         editor.show();
         seeded::Office::settle();
-        drive::click(editor.findChild<QPushButton *>(QStringLiteral("peopleAgent:") + key));
+        drive::click(need<QPushButton>(&editor, QStringLiteral("peopleAgent:") + key));
         seeded::Office::settle();
         shown << Shown{"team editor", labelText(&editor, QStringLiteral("peopleLastRun")),
                        QStringLiteral("Última execução · ") + dateTime};

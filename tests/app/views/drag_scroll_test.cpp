@@ -7,7 +7,6 @@
 #include "ui/drag_scroll.h"
 
 #include <QDragMoveEvent>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,10 +20,7 @@ void hold(QScrollArea &area, const QMimeData &mime, int y, int ms)
     QDragMoveEvent move(QPoint(50, y), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(area.viewport(), &move);
     EXPECT_FALSE(move.isAccepted()) << "nothing is dropped on the area itself";
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drive::runFor(ms);
 }
 
 } // namespace
@@ -59,9 +55,6 @@ TEST(DragScroll, ADragNearAnEdgeScrollsTowardsItAndStopsElsewhere)
     QDragLeaveEvent leave;
     QApplication::sendEvent(area.viewport(), &leave);
     const int left = bar->value();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drive::runFor(200);
     EXPECT_EQ(bar->value(), left) << "a drag that left scrolls no more";
 }

@@ -53,7 +53,7 @@ struct KeepInView : ::testing::Test {
             hidden << why;
     }
     static bool inSidebar(const QWidget *w) { return w && w->objectName().startsWith(QStringLiteral("section:")); }
-    QWidget *row(const QString &section, const std::source_location &at = std::source_location::current()) const
+    QWidget *row(const QString &section, Here at = {}) const
     {
         return office.find(QStringLiteral("section:") + section, at);
     }

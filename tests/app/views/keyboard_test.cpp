@@ -26,7 +26,7 @@
 
 namespace {
 
-struct KeyboardOnly : ::testing::Test {
+struct KeyboardOnly : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 10, 10)};
     std::unique_ptr<Store> store;
@@ -81,15 +81,8 @@ struct KeyboardOnly : ::testing::Test {
     {
         show(WorkspaceEditor::present(*store, std::move(r), store->world().activeSpaceID, &host, [] {}));
     }
-    template <class W = QWidget>
-    W *find(const QString &name) const
-    {
-        if (!sheet)
-            return nullptr;
-        if (sheet->objectName() == name)
-            return qobject_cast<W *>(sheet.data());
-        return sheet->findChild<W *>(name);
-    }
+    // In the sheet open in the test.
+    const QObject *lookIn() const override { return sheet.data(); }
     static QString focused()
     {
         QWidget *w = QApplication::focusWidget();
@@ -117,7 +110,6 @@ struct Editor {
 void pressSave(KeyboardOnly &t, const QString &name)
 {
     auto *save = t.find<QPushButton>(name);
-    ASSERT_TRUE(save) << name.toStdString();
     ASSERT_TRUE(save->isEnabled());
     // By the keyboard too: the button takes Tab and Space presses it.
     save->setFocus(Qt::TabFocusReason);
@@ -164,8 +156,8 @@ TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
          QStringLiteral("peopleAIOptions"), QStringLiteral("peopleRoutine"),
          [](KeyboardOnly &t) {
              pressSave(t, QStringLiteral("peopleSave"));
-             QMessageBox *box = KeyboardOnly::alert(QStringLiteral("peopleSaveConfirmation"));
-             ASSERT_TRUE(box);
+             QMessageBox *box = required(KeyboardOnly::alert(QStringLiteral("peopleSaveConfirmation")),
+                                         QStringLiteral("the alert peopleSaveConfirmation"));
              drive::click(need<QPushButton>(box, QStringLiteral("peopleConfirmSave")));
          },
          [](const KeyboardOnly &t) { return t.store->world().bots.first().routine; }},

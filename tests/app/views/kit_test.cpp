@@ -221,7 +221,7 @@ struct AlertCase {
 };
 
 QPushButton *buttonNamed(QMessageBox *box, const char *name,
-                         const std::source_location &at = std::source_location::current())
+                         Here at = {})
 {
     return need<QPushButton>(box, QString::fromLatin1(name), at);
 }
@@ -262,8 +262,7 @@ TEST_F(KitTest, AnAlertWithoutButtonsOffersOkAndShowsItsTextAsTyped)
     QList<int> results;
     QMessageBox *box = Kit::alert(&owner, QStringLiteral("Não foi possível concluir"),
                                   QStringLiteral("<b>Nome</b> já existe"), {}, [&results](int i) { results << i; });
-    auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-    ASSERT_NE(info, nullptr);
+    auto *info = need<QLabel>(box, QStringLiteral("qt_msgbox_informativelabel"));
     EXPECT_EQ(info->textFormat(), Qt::PlainText);
     EXPECT_EQ(info->text(), QStringLiteral("<b>Nome</b> já existe"));
     QPushButton *ok = buttonNamed(box, "alertButton0");
@@ -293,8 +292,7 @@ TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)
         Kit::setAlertText(box, markup);
         drive::settle();
         EXPECT_EQ(box->informativeText(), markup);
-        auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-        ASSERT_NE(info, nullptr);
+        auto *info = need<QLabel>(box, QStringLiteral("qt_msgbox_informativelabel"));
         EXPECT_EQ(info->textFormat(), Qt::PlainText) << "starting from \"" << first.toStdString() << '"';
         EXPECT_EQ(info->text(), markup);
         EXPECT_EQ(info->minimumWidth(), 320);

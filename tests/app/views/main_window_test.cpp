@@ -35,7 +35,7 @@ const QString noDatabase =
     QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.");
 
 // The program as main() builds it, over a store in a temporary folder.
-struct Shell : ::testing::Test {
+struct Shell : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     std::unique_ptr<Store> store;
@@ -68,21 +68,22 @@ struct Shell : ::testing::Test {
     }
 
     ContentView *content() const { return window->content(); }
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(window, name, at);
-    }
+    const QObject *lookIn() const override { return window.get(); }
     QDialog *sheet(const QString &name) const
     {
         auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
-    QPushButton *button(const QString &name, const std::source_location &at = std::source_location::current()) const
+    // The sheet `name`, open, or the end of the test.
+    QDialog *openSheet(const QString &name, Here at = {}) const
+    {
+        return required(sheet(name), QStringLiteral("the open sheet ") + name, at);
+    }
+    QPushButton *button(const QString &name, Here at = {}) const
     {
         return find<QPushButton>(name, at);
     }
-    QString status() const { return find<QLabel>(QStringLiteral("statusText"))->text(); }
+    QString status(Here at = {}) const { return find<QLabel>(QStringLiteral("statusText"), at)->text(); }
 };
 
 } // namespace
@@ -105,8 +106,7 @@ TEST_F(Shell, TheWindowIsTitledAndNeverSmallerThanItsContent)
 TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
 {
     start(dir.path());
-    QPointer<QDialog> welcome = sheet(QStringLiteral("welcomeSheet"));
-    ASSERT_TRUE(welcome);
+    QPointer<QDialog> welcome = openSheet(QStringLiteral("welcomeSheet"));
 
     drive::key(welcome, Qt::Key_Escape);
     welcome->close();
@@ -270,8 +270,7 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
                          Case{"chatButton", "chatSheet", ArchitectViews::chatSheet},
                          Case{"spaceButton", "campusSheet", ScreenTable::campus, "close"}}) {
         drive::click(button(QString::fromLatin1(c.button)));
-        QDialog *open = sheet(QString::fromLatin1(c.sheet));
-        ASSERT_TRUE(open) << c.sheet;
+        QDialog *open = openSheet(QString::fromLatin1(c.sheet));
         EXPECT_TRUE(open->isModal()) << c.sheet;
         EXPECT_TRUE(content()->presents(c.kind)) << c.sheet;
         content()->present(c.kind); // asked again while open: still one
@@ -290,8 +289,7 @@ TEST_F(Shell, ClosingTheCampusReturnsToTheCommandCentreAtToday)
     drive::click(button(QStringLiteral("modeToggle")));
     ASSERT_FALSE(content()->management());
     drive::click(button(QStringLiteral("spaceButton")));
-    QDialog *campus = sheet(QStringLiteral("campusSheet"));
-    ASSERT_TRUE(campus);
+    QDialog *campus = openSheet(QStringLiteral("campusSheet"));
     drive::key(campus, Qt::Key_Escape);
     EXPECT_FALSE(sheet(QStringLiteral("campusSheet")));
     EXPECT_TRUE(content()->management());
@@ -322,8 +320,7 @@ TEST_F(Shell, AClickedCharacterOpensItsPersonPanelUntilClosed)
     startOnboarded();
     content()->interact(QStringLiteral("Recursos Humanos"));
     drive::settle();
-    QDialog *panel = sheet(QStringLiteral("personSheet"));
-    ASSERT_TRUE(panel);
+    QDialog *panel = openSheet(QStringLiteral("personSheet"));
     EXPECT_EQ(content()->selected(), std::optional<QString>(QStringLiteral("Recursos Humanos")));
     panel->close();
     drive::settle();
@@ -342,16 +339,15 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
 
     capture->trigger();
     drive::settle();
-    QDialog *sheetOpen = sheet(QStringLiteral("quickCaptureSheet"));
-    ASSERT_TRUE(sheetOpen);
+    QDialog *sheetOpen = openSheet(QStringLiteral("quickCaptureSheet"));
     capture->trigger(); // while open: nothing more
     drive::settle();
     EXPECT_EQ(window->findChildren<QDialog *>(QStringLiteral("quickCaptureSheet")).size(), 1);
 
     EXPECT_EQ(need<QLabel>(sheetOpen, QStringLiteral("captureCaption"))->text(),
               QStringLiteral("Vai para a Caixa de entrada de Gabinete pessoal"));
-    auto *title = sheetOpen->findChild<QLineEdit *>(QStringLiteral("titleField"));
-    auto *save = sheetOpen->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    auto *title = need<QLineEdit>(sheetOpen, QStringLiteral("titleField"));
+    auto *save = need<QPushButton>(sheetOpen, QStringLiteral("saveButton"));
     EXPECT_FALSE(save->isEnabled());
     drive::type(title, QStringLiteral("   "));
     EXPECT_FALSE(save->isEnabled());
@@ -370,8 +366,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     // Cancelling drops what was typed; the next opening starts empty.
     capture->trigger();
     drive::settle();
-    sheetOpen = sheet(QStringLiteral("quickCaptureSheet"));
-    ASSERT_TRUE(sheetOpen);
+    sheetOpen = openSheet(QStringLiteral("quickCaptureSheet"));
     EXPECT_TRUE(need<QLineEdit>(sheetOpen, QStringLiteral("titleField"))->text().isEmpty());
     drive::type(need<QLineEdit>(sheetOpen, QStringLiteral("titleField")), QStringLiteral("Outra"));
     drive::click(need<QPushButton>(sheetOpen, QStringLiteral("cancelButton")));
@@ -382,8 +377,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
 TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfirm)
 {
     start(dir.path());
-    QDialog *welcome = sheet(QStringLiteral("welcomeSheet"));
-    ASSERT_TRUE(welcome);
+    QDialog *welcome = openSheet(QStringLiteral("welcomeSheet"));
     drive::type(need<QLineEdit>(welcome, QStringLiteral("nameField")), QStringLiteral("Ana\n"));
     EXPECT_TRUE(sheet(QStringLiteral("welcomeSheet")));
     EXPECT_NE(store->world().onboardingComplete, std::optional<bool>(true));
@@ -393,8 +387,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
 
     window->quickCaptureAction()->trigger();
     drive::settle();
-    QDialog *capture = sheet(QStringLiteral("quickCaptureSheet"));
-    ASSERT_TRUE(capture);
+    QDialog *capture = openSheet(QStringLiteral("quickCaptureSheet"));
     const qsizetype requests = store->world().workspace().inbox.size();
     drive::type(need<QLineEdit>(capture, QStringLiteral("titleField")), QStringLiteral("Ideia\n"));
     EXPECT_TRUE(sheet(QStringLiteral("quickCaptureSheet")));
@@ -403,8 +396,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::settle();
 
     drive::click(button(QStringLiteral("spaceButton")));
-    QDialog *campus = sheet(QStringLiteral("campusSheet"));
-    ASSERT_TRUE(campus);
+    QDialog *campus = openSheet(QStringLiteral("campusSheet"));
     drive::type(need<QLineEdit>(campus, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas\n"));
     EXPECT_TRUE(sheet(QStringLiteral("campusSheet")));
     EXPECT_EQ(store->world().spaces->size(), 1);
@@ -412,8 +404,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::settle();
 
     drive::click(button(QStringLiteral("chatButton")));
-    QDialog *chat = sheet(QStringLiteral("chatSheet"));
-    ASSERT_TRUE(chat);
+    QDialog *chat = openSheet(QStringLiteral("chatSheet"));
     drive::key(chat, Qt::Key_Return);
     EXPECT_FALSE(sheet(QStringLiteral("chatSheet")));
 }
@@ -429,8 +420,7 @@ TEST_F(Shell, AnOpenAlertShowsTheNextErrorAsTyped)
     store->setError(QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
     drive::settle();
     ASSERT_EQ(find<QMessageBox>(QStringLiteral("errorAlert")), alert);
-    auto *info = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-    ASSERT_NE(info, nullptr);
+    auto *info = need<QLabel>(alert, QStringLiteral("qt_msgbox_informativelabel"));
     EXPECT_EQ(info->textFormat(), Qt::PlainText);
     EXPECT_EQ(info->text(), QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
 }

@@ -33,8 +33,7 @@ TEST(NotificationAccess, TheUserAnswersAndEveryOtherWayOfClosingRefuses)
         if (allow) {
             if (!qgetenv("OMBREL_SHOTS").isEmpty())
                 box->grab().save(QString::fromLocal8Bit(qgetenv("OMBREL_SHOTS")) + QStringLiteral("/notification-access.png"));
-            auto *button = box->findChild<QPushButton *>(QStringLiteral("notificationAccessAllow"));
-            ASSERT_NE(button, nullptr);
+            auto *button = need<QPushButton>(box, QStringLiteral("notificationAccessAllow"));
             drive::click(button);
         } else {
             drive::key(box, Qt::Key_Escape);

@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,7 +55,7 @@ struct Office : ::testing::Test {
 
     ContentView *content() const { return window->content(); }
     QPushButton *button(const QString &name, QWidget *in = nullptr,
-                        const std::source_location &at = std::source_location::current()) const
+                        Here at = {}) const
     {
         return need<QPushButton>(in ? in : window.get(), name, at);
     }
@@ -65,18 +64,14 @@ struct Office : ::testing::Test {
         auto *d = window->findChild<QDialog *>(name);
         return d && d->isVisible() ? d : nullptr;
     }
-    QString text(QWidget *in, const QString &name, const std::source_location &at = std::source_location::current()) const
+    // The sheet `name`, open, or the end of the test.
+    QDialog *openSheet(const QString &name, Here at = {}) const
+    {
+        return required(sheet(name), QStringLiteral("the open sheet ") + name, at);
+    }
+    QString text(QWidget *in, const QString &name, Here at = {}) const
     {
         return need<QLabel>(in, name, at)->text();
-    }
-    // Waits on the event loop, at most `ms`, until `done` holds.
-    static bool waitFor(const std::function<bool()> &done, int ms = 3000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
     QDialog *openPanel(const QString &name)
     {
@@ -87,7 +82,7 @@ struct Office : ::testing::Test {
         if (!figure)
             return nullptr;
         drive::click(figure);
-        return sheet(QStringLiteral("personSheet"));
+        return openSheet(QStringLiteral("personSheet"));
     }
     QStringList buttons(QWidget *in) const
     {
@@ -184,7 +179,7 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
         EXPECT_FALSE(content()->presents(c.opens)) << c.tool.toStdString();
         drive::settle();
         EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
-        ASSERT_TRUE(waitFor([&] { return content()->presents(c.opens); })) << c.opens.toStdString();
+        drive::until([&] { return content()->presents(c.opens); }, 3000, "the sheet " + c.opens.toStdString());
         for (QDialog *open : window->findChildren<QDialog *>())
             if (open->isVisible())
                 open->reject();
@@ -198,7 +193,7 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
 TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
 {
     drive::click(button(QStringLiteral("teamButton")));
-    auto *team = qobject_cast<StationPanel *>(sheet(QStringLiteral("teamSheet")));
+    auto *team = qobject_cast<StationPanel *>(openSheet(QStringLiteral("teamSheet")));
     ASSERT_TRUE(team);
     QComboBox *architect = team->picker(QStringLiteral("Arquiteto"));
     QComboBox *hr = team->picker(QStringLiteral("Recursos Humanos"));
@@ -231,11 +226,11 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
 
     // "Gerir equipa, funções e aparência" hands over to the people editor.
     drive::click(button(QStringLiteral("teamButton")));
-    team = qobject_cast<StationPanel *>(sheet(QStringLiteral("teamSheet")));
+    team = qobject_cast<StationPanel *>(openSheet(QStringLiteral("teamSheet")));
     ASSERT_TRUE(team);
     drive::click(button(QStringLiteral("manageTeamButton"), team));
     EXPECT_FALSE(sheet(QStringLiteral("teamSheet")));
-    EXPECT_TRUE(waitFor([&] { return content()->presents(AgentsViews::peopleSheet); }));
+    drive::until([&] { return content()->presents(AgentsViews::peopleSheet); }, 3000, "the people editor");
 }
 
 TEST_F(Office, AddingAWorkstationToAFullPlanSaysWhyAndChangesNothing)
@@ -248,8 +243,7 @@ TEST_F(Office, AddingAWorkstationToAFullPlanSaysWhyAndChangesNothing)
         w.studio = tiny;
     });
     drive::click(button(QStringLiteral("teamButton")));
-    QDialog *team = sheet(QStringLiteral("teamSheet"));
-    ASSERT_TRUE(team);
+    QDialog *team = openSheet(QStringLiteral("teamSheet"));
     drive::click(button(QStringLiteral("addStationButton"), team));
     EXPECT_EQ(store->error(), std::optional<QString>(QStringLiteral(
                                   "Não há espaço acessível para mesa e cadeira. Aumenta a planta ou reorganiza o "

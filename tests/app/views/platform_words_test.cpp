@@ -192,8 +192,7 @@ TEST_F(PlatformWords, ScreensNameThisComputerItsKeyringAndItsCalendarFolders)
         screen->show();
         drive::settle();
         if (c.press) {
-            auto *button = screen->findChild<QAbstractButton *>(QLatin1String(c.press));
-            ASSERT_TRUE(button) << c.screen;
+            auto *button = need<QAbstractButton>(screen, QLatin1String(c.press));
             button->click();
             drive::settle();
         }

@@ -11,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -186,14 +185,11 @@ protected:
     QFileDialog *dialog() const { return over->findChild<QFileDialog *>(); }
 
     // The file chooser's model once it has read the home folder.
-    QFileSystemModel *filled(QFileDialog *dialog) const
+    QFileSystemModel *filled(QFileDialog *dialog, Here at = {}) const
     {
-        auto *model = dialog->findChild<QFileSystemModel *>();
-        QElapsedTimer t;
-        t.start();
-        while (model && model->data(model->index(home + QStringLiteral("/Documentos"), 2)).toString().isEmpty() &&
-               t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto *model = need<QFileSystemModel>(dialog, QString(), at);
+        drive::until([&] { return !model->data(model->index(home + QStringLiteral("/Documentos"), 2)).toString().isEmpty(); },
+                     5000, "the file dialog to read the home folder", at);
         return model;
     }
 
@@ -276,23 +272,19 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
         const QModelIndex folder = model->index(home + QStringLiteral("/Documentos"));
         EXPECT_EQ(model->data(folder.siblingAtColumn(2)).toString(), QStringLiteral("Pasta"));
         // The date a file was last changed, as the detailed view shows it.
-        auto *details = shown->findChild<QTreeView *>(QStringLiteral("treeView"));
-        ASSERT_NE(details, nullptr);
+        auto *details = need<QTreeView>(shown, QStringLiteral("treeView"));
         const QString listed = panel.types.contains(QStringLiteral("*.png")) ? QStringLiteral("/foto.png")
                                                                               : QStringLiteral("/notas.txt");
         const QModelIndex note = model->index(home + listed, 3);
         const auto *shownModel = qobject_cast<const QAbstractProxyModel *>(details->model());
         ASSERT_NE(shownModel, nullptr);
         // The file's details arrive from the model's own thread.
-        QElapsedTimer fetched;
-        fetched.start();
-        while (shownModel->mapFromSource(note).data().toString().isEmpty() && fetched.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::until([&] { return !shownModel->mapFromSource(note).data().toString().isEmpty(); }, 5000,
+                     "the date of the file in the detailed view");
         EXPECT_EQ(shownModel->mapFromSource(note).data().toString(), QStringLiteral("14 de dez. de 2026, 10:05"));
 
         // The context menu of the files.
-        auto *list = shown->findChild<QAbstractItemView *>(QStringLiteral("listView"));
-        ASSERT_NE(list, nullptr);
+        auto *list = need<QAbstractItemView>(shown, QStringLiteral("listView"));
         list->setCurrentIndex(folder);
         EXPECT_EQ(contextMenuOf(list->viewport()),
                   QStringList({QStringLiteral("&Mudar o nome"), QStringLiteral("&Eliminar"),
@@ -324,8 +316,7 @@ TEST_F(QtDialogs, TheFileDialogsAskAndWarnInPortuguese)
     drive::settle();
     QFileDialog *open = dialog();
     ASSERT_NE(open, nullptr);
-    auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
+    auto *name = need<QLineEdit>(open, QStringLiteral("fileNameEdit"));
     name->setText(QStringLiteral("falta.json"));
     const Question missing =
         questionDuring(QStringLiteral("file-dialog-missing"), [open] { static_cast<QDialog *>(open)->accept(); });

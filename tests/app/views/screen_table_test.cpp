@@ -60,7 +60,7 @@ struct Table : ::testing::Test {
         centre->show();
         drive::settle();
     }
-    QPushButton *button(const QString &name, const std::source_location &at = std::source_location::current()) const
+    QPushButton *button(const QString &name, Here at = {}) const
     {
         return need<QPushButton>(centre, name, at);
     }
@@ -90,8 +90,7 @@ TEST_F(Table, EverySectionHasItsScreenAndEverySheetTheShellOpensExists)
 TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
 {
     open(QStringLiteral("Ligações"));
-    auto *hub = centre->findChild<ConnectionsView *>();
-    ASSERT_TRUE(hub);
+    auto *hub = need<ConnectionsView>(centre, QString());
 
     const struct {
         const char *card;
@@ -123,8 +122,7 @@ TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
 TEST_F(Table, TheAgentsSectionAsksItsCommandCentreForTheChat)
 {
     open(QStringLiteral("Agentes"));
-    auto *configure = centre->findChild<QPushButton *>(QStringLiteral("agentsConfigureAI"));
-    ASSERT_TRUE(configure);
+    auto *configure = need<QPushButton>(centre, QStringLiteral("agentsConfigureAI"));
     drive::click(configure);
     EXPECT_EQ(chats, 1);
 }

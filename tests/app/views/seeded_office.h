@@ -202,7 +202,7 @@ inline void furnish(World &w, Instant now)
 }
 
 // The program's window over a store in a temporary folder, seeded.
-struct Office {
+struct Office : Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     MemorySecretStore secrets; // no AI key: the team's local routines show
@@ -250,11 +250,7 @@ struct Office {
         for (int i = 0; i < 4; ++i)
             drive::settle();
     }
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(window, name, at);
-    }
+    const QObject *lookIn() const override { return window.get(); }
     // The sheet in front of the window, if any.
     static QDialog *sheet() { return qobject_cast<QDialog *>(QApplication::activeModalWidget()); }
     static void closeSheet()
@@ -366,7 +362,7 @@ inline void visitSheets(Office &office, const Visit &at)
     for (QPushButton *b : office.window->findChildren<QPushButton *>())
         if (!prepare && b->objectName().startsWith(QStringLiteral("agentsPrepare_")))
             prepare = b;
-    EXPECT_TRUE(prepare);
+    EXPECT_TRUE(prepare) << "no agentsPrepare_ button";
     if (!prepare)
         return;
     drive::click(prepare);

@@ -53,12 +53,10 @@ TEST_F(Widgets, TheWordmarkReadsAsTheProductName)
 {
     TeravinWordmark wordmark;
     EXPECT_EQ(wordmark.accessibleName(), QStringLiteral("Teravin"));
-    auto *text = wordmark.findChild<QLabel *>();
-    ASSERT_NE(text, nullptr);
+    auto *text = need<QLabel>(&wordmark, QString());
     EXPECT_EQ(text->text(), QStringLiteral("teravin."));
     EXPECT_TRUE(text->font().bold());
-    auto *mark = wordmark.findChild<TeravinMark *>();
-    ASSERT_NE(mark, nullptr);
+    auto *mark = need<TeravinMark>(&wordmark, QString());
     EXPECT_EQ(mark->size(), QSize(30, 30));
 }
 
@@ -137,7 +135,7 @@ struct PickerFixture {
         host.show();
         drive::settle();
     }
-    SymbolChoice *choice(const QString &symbol, const std::source_location &at = std::source_location::current())
+    SymbolChoice *choice(const QString &symbol, Here at = {})
     {
         return need<SymbolChoice>(picker, QStringLiteral("symbol:") + symbol, at);
     }

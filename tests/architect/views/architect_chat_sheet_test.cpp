@@ -11,7 +11,6 @@
 #include "ui/kit.h"
 #include "world/store.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +26,7 @@ QByteArray answer(const QString &text)
         + json::encode(text) + R"(,"annotations":[]}]}]})";
 }
 
-struct ChatSheet : ::testing::Test {
+struct ChatSheet : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     std::unique_ptr<Store> store;
@@ -61,17 +60,10 @@ struct ChatSheet : ::testing::Test {
         qunsetenv("OPENAI_BASE_URL");
         QSettings().remove(Product::modelPreference());
     }
-    template <class W = QPushButton>
-    W *child(const char *name, const std::source_location &at = std::source_location::current())
+    const QObject *lookIn() const override { return sheet.data(); }
+    void waitIdle(Here at = {})
     {
-        return need<W>(sheet, QString::fromLatin1(name), at);
-    }
-    void waitIdle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (sheet->model().busy() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::until([this] { return !sheet->model().busy(); }, 20000, "the chat's answer", at);
     }
     bool showsText(const QString &text)
     {
@@ -92,16 +84,16 @@ struct ChatSheet : ::testing::Test {
 
 TEST_F(ChatSheet, AskApproveAndSeeThePlanChange)
 {
-    EXPECT_FALSE(child<QLineEdit>("keyField")->isVisible()); // a model is set: the panel starts closed
+    EXPECT_FALSE(find<QLineEdit>("keyField")->isVisible()); // a model is set: the panel starts closed
     EXPECT_TRUE(showsText(QStringLiteral("Tu")));
     EXPECT_TRUE(showsText(QStringLiteral("<b>sem negrito</b>")));
     EXPECT_TRUE(showsText(QStringLiteral("Arquiteto")));
     for (QLabel *l : sheet->findChildren<QLabel *>())
         EXPECT_EQ(l->textFormat(), Qt::PlainText);
 
-    EXPECT_FALSE(child("sendButton")->isEnabled());
-    drive::type(child<QLineEdit>("messageField"), QStringLiteral("   "));
-    EXPECT_FALSE(child("sendButton")->isEnabled());
+    EXPECT_FALSE(find("sendButton")->isEnabled());
+    drive::type(find<QLineEdit>("messageField"), QStringLiteral("   "));
+    EXPECT_FALSE(find("sendButton")->isEnabled());
 
     server.handler = [](const HttpStandIn::Request &) {
         HttpStandIn::Reply r(200, answer(QStringLiteral(
@@ -109,34 +101,34 @@ TEST_F(ChatSheet, AskApproveAndSeeThePlanChange)
         r.delayMs = 150;
         return r;
     };
-    child<QLineEdit>("messageField")->clear();
-    drive::type(child<QLineEdit>("messageField"), QStringLiteral("Põe uma planta"));
-    drive::key(child<QLineEdit>("messageField"), Qt::Key_Return);
+    find<QLineEdit>("messageField")->clear();
+    drive::type(find<QLineEdit>("messageField"), QStringLiteral("Põe uma planta"));
+    drive::key(find<QLineEdit>("messageField"), Qt::Key_Return);
     EXPECT_TRUE(sheet->isVisible()); // Return in the field sends, it does not close
-    EXPECT_TRUE(child("cancelButton")->isVisible());
-    EXPECT_FALSE(child("sendButton")->isVisible());
+    EXPECT_TRUE(find("cancelButton")->isVisible());
+    EXPECT_FALSE(find("sendButton")->isVisible());
     waitIdle();
     drive::settle();
-    EXPECT_TRUE(child("sendButton")->isVisible());
+    EXPECT_TRUE(find("sendButton")->isVisible());
     EXPECT_TRUE(showsText(QStringLiteral("Uma planta junto à janela.")));
     EXPECT_TRUE(showsText(QStringLiteral("Dimensões: 9 × 7 · chão: Areia · paredes: Sálvia")));
     EXPECT_TRUE(showsText(QStringLiteral("Adicionar Planta em 1, 1")));
     shoot(QStringLiteral("chat-proposal"));
 
-    drive::click(child("approveButton"));
-    EXPECT_FALSE(child<QWidget>("proposalCard")->isVisible());
+    drive::click(find("approveButton"));
+    EXPECT_FALSE(find<QWidget>("proposalCard")->isVisible());
     EXPECT_EQ(store->world().environment().objects.size(), 2);
     EXPECT_EQ(store->world().decisions.last(), QStringLiteral("IA · proposta aprovada: Uma planta junto à janela."));
 }
 
 TEST_F(ChatSheet, KeyPanelAndClosingCancelsTheRequest)
 {
-    drive::click(child<QWidget>("connectionToggle"));
-    ASSERT_TRUE(child<QLineEdit>("keyField")->isVisible());
-    EXPECT_TRUE(child<QLineEdit>("keyField")->text().isEmpty());
-    drive::type(child<QLineEdit>("keyField"), QStringLiteral("  sk-novo  "));
-    drive::click(child("saveKeyButton"));
-    EXPECT_TRUE(child<QLineEdit>("keyField")->text().isEmpty());
+    drive::click(find<QWidget>("connectionToggle"));
+    ASSERT_TRUE(find<QLineEdit>("keyField")->isVisible());
+    EXPECT_TRUE(find<QLineEdit>("keyField")->text().isEmpty());
+    drive::type(find<QLineEdit>("keyField"), QStringLiteral("  sk-novo  "));
+    drive::click(find("saveKeyButton"));
+    EXPECT_TRUE(find<QLineEdit>("keyField")->text().isEmpty());
     EXPECT_TRUE(showsText(QStringLiteral("Chave guardada.")));
     EXPECT_EQ(AIKey::read(secrets), QStringLiteral("sk-novo"));
     shoot(QStringLiteral("chat-connection"));
@@ -146,14 +138,11 @@ TEST_F(ChatSheet, KeyPanelAndClosingCancelsTheRequest)
         r.mode = HttpStandIn::Reply::Mode::hold;
         return r;
     };
-    drive::type(child<QLineEdit>("messageField"), QStringLiteral("olá"));
-    drive::click(child("sendButton"));
+    drive::type(find<QLineEdit>("messageField"), QStringLiteral("olá"));
+    drive::click(find("sendButton"));
     ASSERT_TRUE(sheet->model().busy());
-    QElapsedTimer t;
-    t.start();
-    while (server.requests.isEmpty() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    drive::click(child("closeButton"));
+    drive::until([&] { return !server.requests.isEmpty(); }, 5000, "the request to reach the stand-in");
+    drive::click(find("closeButton"));
     EXPECT_FALSE(sheet->isVisible());
     waitIdle();
     EXPECT_EQ(sheet->model().error(), QStringLiteral("Pedido cancelado."));
@@ -179,21 +168,21 @@ TEST_F(ChatSheet, ACellAloneShowsNoCardAndDiscardingTouchesNothing)
 {
     const auto ask = [&](const QString &reply) {
         server.handler = [reply](const HttpStandIn::Request &) { return HttpStandIn::Reply(200, answer(reply)); };
-        drive::type(child<QLineEdit>("messageField"), QStringLiteral("pedido"));
-        drive::click(child("sendButton"));
+        drive::type(find<QLineEdit>("messageField"), QStringLiteral("pedido"));
+        drive::click(find("sendButton"));
         waitIdle();
         drive::settle();
     };
     ask(QStringLiteral(R"({"message":"Só a célula","x":3,"y":3})"));
     EXPECT_TRUE(showsText(QStringLiteral("Só a célula")));
-    EXPECT_FALSE(child<QWidget>("proposalCard")->isVisible());
+    EXPECT_FALSE(find<QWidget>("proposalCard")->isVisible());
 
     ask(QStringLiteral(R"({"message":"Mais largo","width":12,"wall":"Azul"})"));
-    ASSERT_TRUE(child<QWidget>("proposalCard")->isVisible());
+    ASSERT_TRUE(find<QWidget>("proposalCard")->isVisible());
     EXPECT_TRUE(showsText(QStringLiteral("Dimensões: 12 × 7 · chão: Areia · paredes: Azul")));
     const World before = store->world();
-    drive::click(child("discardButton"));
-    EXPECT_FALSE(child<QWidget>("proposalCard")->isVisible());
+    drive::click(find("discardButton"));
+    EXPECT_FALSE(find<QWidget>("proposalCard")->isVisible());
     EXPECT_EQ(store->world().environment(), before.environment());
     EXPECT_EQ(store->world().conversation->size(), before.conversation->size());
 }

@@ -33,7 +33,7 @@ void clickAt(QWidget *w, QPointF at)
     drive::settle();
 }
 
-struct Sheet : ::testing::Test {
+struct Sheet : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     std::unique_ptr<Store> store;
@@ -59,18 +59,14 @@ struct Sheet : ::testing::Test {
         drive::settle();
     }
 
-    template <class W = QPushButton>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(sheet, name, at);
-    }
-    void press(const QString &name, const std::source_location &at = std::source_location::current())
+    const QObject *lookIn() const override { return sheet.data(); }
+    void press(const QString &name, Here at = {})
     {
         drive::click(find(name, at));
     }
-    QString note() const { return find<QLabel>(QStringLiteral("statusNote"))->text(); }
-    FloorPlanView *plan() const { return find<FloorPlanView>(QStringLiteral("floorPlan")); }
-    void cell(qint64 x, qint64 y) { clickAt(plan(), plan()->cellRect(x, y).center()); }
+    QString note(Here at = {}) const { return find<QLabel>(QStringLiteral("statusNote"), at)->text(); }
+    FloorPlanView *plan(Here at = {}) const { return find<FloorPlanView>(QStringLiteral("floorPlan"), at); }
+    void cell(qint64 x, qint64 y, Here at = {}) { clickAt(plan(at), plan(at)->cellRect(x, y).center()); }
     const Studio &draft() { return sheet->model().draft; }
 
     // Saves a picture when ARCHITECT_SHOTS names a folder.
@@ -238,8 +234,7 @@ TEST_F(Sheet, AFailedApprovalKeepsTheEditorOpenAndShowsTheError)
     drive::settle();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->approval());
-    QMessageBox *alert = sheet->findChild<QMessageBox *>();
-    ASSERT_TRUE(alert);
+    QMessageBox *alert = need<QMessageBox>(sheet, QString());
     EXPECT_EQ(alert->text(), QStringLiteral("Não foi possível guardar"));
     EXPECT_TRUE(broken.error());
     shot(QStringLiteral("failed"));

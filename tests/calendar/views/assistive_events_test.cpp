@@ -62,11 +62,9 @@ struct BusyAgenda {
         window.reset();
         drive::settle();
     }
-    void click(const QString &name)
+    void click(const QString &name, Here at = {})
     {
-        auto *button = window->findChild<QAbstractButton *>(name);
-        ASSERT_TRUE(button) << name.toStdString();
-        button->click();
+        need<QAbstractButton>(window, name, at)->click();
         drive::settle();
         EXPECT_TRUE(fixture::fetched(calendar));
         drive::settle();

@@ -22,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -81,9 +80,7 @@ struct OpeningSize : ::testing::Test {
         drive::settle();
         window->content()->openSection(QStringLiteral("Agenda"));
         drive::settle();
-        auto *view = window->findChild<CalendarView *>();
-        EXPECT_TRUE(view);
-        return view;
+        return need<CalendarView>(window, QString());
     }
     void choose(const QString &mode)
     {
@@ -125,7 +122,7 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
             SCOPED_TRACE(where.toStdString());
             choose(mode);
             const QList<QWidget *> all = cells();
-            ASSERT_EQ(all.size(), mode == QStringLiteral("Mês") ? 42 : 7);
+            ASSERT_EQ(all.size(), mode == QStringLiteral("Mês") ? 42 : 7) << "dayCell";
             for (int row = 0; row < all.size() / 7; ++row) {
                 int narrowest = INT_MAX, widest = 0;
                 for (int col = 0; col < 7; ++col) {
@@ -144,8 +141,8 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
                 EXPECT_LE(widest - narrowest, 1) << "row " << row;
             }
             expectReachable(all.at(6), "Sunday");
-            expectReachable(window->findChild<QWidget *>(QStringLiteral("modePicker")), "Dia / Semana / Mês");
-            expectReachable(window->findChild<QWidget *>(QStringLiteral("linkedCalendars")), "Calendários ligados");
+            expectReachable(need(window, QStringLiteral("modePicker")), "Dia / Semana / Mês");
+            expectReachable(need(window, QStringLiteral("linkedCalendars")), "Calendários ligados");
             for (QWidget *open : window->findChildren<QWidget *>(QStringLiteral("openItem")))
                 expectReachable(open, "Abrir");
             // The long titles are cut, not wrapped on and on: one line in a
@@ -167,10 +164,10 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
         choose(QStringLiteral("Dia"));
         EXPECT_TRUE(cells().isEmpty());
         const QList<QWidget *> opens = window->findChildren<QWidget *>(QStringLiteral("openItem"));
-        EXPECT_EQ(opens.size(), 2);
+        EXPECT_EQ(opens.size(), 2) << "openItem";
         for (QWidget *open : opens)
             expectReachable(open, "Abrir of the day");
-        expectReachable(window->findChild<QWidget *>(QStringLiteral("deadlineRow")), "the deadline");
+        expectReachable(need(window, QStringLiteral("deadlineRow")), "the deadline");
         // The whole title is there for whoever reads it.
         QStringList titles;
         for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("detailTitle")))
@@ -193,7 +190,7 @@ TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
         return nullptr;
     };
     QAbstractButton *cell = cellOf(today);
-    ASSERT_TRUE(cell) << "a day cell is a button";
+    ASSERT_TRUE(cell) << "a dayCell is a button";
     EXPECT_TRUE(cell->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(cell->accessibleName(), QStringLiteral("quarta-feira, 7 de janeiro de 2026"));
     EXPECT_TRUE(cell->accessibleDescription().contains(wordyTitle.left(20))) << cell->accessibleDescription().toStdString();
@@ -232,9 +229,5 @@ TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
     ASSERT_TRUE(a11y && a11y->actionInterface());
     EXPECT_EQ(a11y->role(), QAccessible::Button);
     a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    for (int i = 0; i < 40 && selected() != QDate(2026, 1, 20); ++i) {
-        QThread::msleep(10);
-        drive::settle();
-    }
-    EXPECT_EQ(selected(), QDate(2026, 1, 20));
+    drive::until([&] { return selected() == QDate(2026, 1, 20); }, 5000, "the pressed day to be chosen");
 }

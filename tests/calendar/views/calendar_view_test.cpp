@@ -27,7 +27,7 @@
 namespace {
 
 // The agenda section opened as the command centre opens it.
-struct Agenda : ::testing::Test {
+struct Agenda : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 1, 7, 10)};
     Store store{Store::Options{dir.path(), &clock}};
@@ -48,8 +48,7 @@ struct Agenda : ::testing::Test {
         ASSERT_TRUE(section && section->make);
         window = std::make_unique<QWidget>();
         window->resize(1200, 900);
-        view = qobject_cast<CalendarView *>(section->make(services, window.get()));
-        ASSERT_TRUE(view);
+        view = required(qobject_cast<CalendarView *>(section->make(services, window.get())), QStringLiteral("the agenda"));
         view->resize(window->size());
         window->show();
         drive::settle();
@@ -63,11 +62,7 @@ struct Agenda : ::testing::Test {
         window.reset();
         drive::settle();
     }
-    template <class W = QPushButton>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(view, name, at);
-    }
+    const QObject *lookIn() const override { return view; }
     template <class W = QWidget>
     QList<W *> all(const QString &name) const { return view->findChildren<W *>(name); }
     // Every line a day cell draws.
@@ -79,12 +74,12 @@ struct Agenda : ::testing::Test {
                 out << text;
         return out;
     }
-    QWidget *cell(QDate day, const std::source_location &at = std::source_location::current()) const
+    QWidget *cell(QDate day, Here at = {}) const
     {
         for (QWidget *c : all(QStringLiteral("dayCell")))
             if (c->property("day").toDate() == day)
                 return c;
-        return required<QWidget>(nullptr, QStringLiteral("the cell of ") + day.toString(Qt::ISODate), at);
+        return required<QWidget>(nullptr, QStringLiteral("the dayCell of ") + day.toString(Qt::ISODate), at);
     }
     void addTask(const WorkTask &t)
     {
@@ -106,7 +101,7 @@ TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
     open(desktop);
     EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
     EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("janeiro de 2026"));
-    EXPECT_EQ(all(QStringLiteral("dayCell")).first()->property("day").toDate(), QDate(2025, 12, 29));
+    EXPECT_EQ(nth(all(QStringLiteral("dayCell")), 0, QStringLiteral("dayCell"))->property("day").toDate(), QDate(2025, 12, 29));
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("calendarPanel")));
     drive::click(find(QStringLiteral("linkedCalendars")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("calendarPanel")));
@@ -285,7 +280,7 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
     open(desktop);
     EXPECT_EQ(all(QStringLiteral("overlapWarning")).size(), 2);
     EXPECT_TRUE(drawn(cell(QDate(2026, 1, 7))).contains(QStringLiteral("+1")));
-    drive::click(all<QPushButton>(QStringLiteral("openItem")).first());
+    drive::click(nth(all<QPushButton>(QStringLiteral("openItem")), 0, QStringLiteral("openItem")));
     ASSERT_TRUE(view->editor());
     EXPECT_EQ(view->editor()->model().record().id(), a.id);
 }

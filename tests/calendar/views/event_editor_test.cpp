@@ -31,7 +31,7 @@ QByteArray read(const QString &path)
     return f.readAll();
 }
 
-struct EventSheet : ::testing::Test {
+struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 1, 7, 8)};
     Store store{Store::Options{dir.path(), &clock}};
@@ -99,11 +99,7 @@ struct EventSheet : ::testing::Test {
             out << l->text();
         return out;
     }
-    template <class W = QPushButton>
-    static W *in(QWidget *w, const QString &name, const std::source_location &at = std::source_location::current())
-    {
-        return need<W>(w, name, at);
-    }
+    const QObject *lookIn() const override { return view; }
     static void shoot(QWidget *w, const QString &name)
     {
         const QByteArray folder = qgetenv("OMBREL_SHOTS");
@@ -118,13 +114,13 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
 {
     EventEditor *sheet = open(Days::local(2026, 1, 7), QStringLiteral("Reunião diária"));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(in<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Trabalho"));
-    auto *title = in<QLineEdit>(sheet, QStringLiteral("eventTitle"));
+    EXPECT_EQ(find<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Trabalho"));
+    auto *title = find<QLineEdit>(sheet, QStringLiteral("eventTitle"));
     EXPECT_EQ(title->text(), QStringLiteral("Reunião diária"));
-    EXPECT_EQ(in<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 9).toDateTime());
-    EXPECT_TRUE(in<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
-    EXPECT_TRUE(in<QLabel>(sheet, QStringLiteral("eventNote"))->text().startsWith(QStringLiteral("As associações são guardadas")));
-    QPushButton *toCalendar = in(sheet, QStringLiteral("eventSaveCalendar"));
+    EXPECT_EQ(find<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 9).toDateTime());
+    EXPECT_TRUE(find<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
+    EXPECT_TRUE(find<QLabel>(sheet, QStringLiteral("eventNote"))->text().startsWith(QStringLiteral("As associações são guardadas")));
+    QPushButton *toCalendar = find(sheet, QStringLiteral("eventSaveCalendar"));
     EXPECT_TRUE(toCalendar->isEnabled());
 
     title->selectAll();
@@ -132,10 +128,10 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     EXPECT_FALSE(toCalendar->isEnabled());
     title->selectAll();
     drive::type(title, QStringLiteral("Revisão"));
-    in<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 9).toDateTime());
+    find<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 9).toDateTime());
     EXPECT_FALSE(toCalendar->isEnabled());
-    in<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->setDateTime(Days::local(2026, 1, 7, 10).toDateTime());
-    in<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 11).toDateTime());
+    find<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->setDateTime(Days::local(2026, 1, 7, 10).toDateTime());
+    find<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 11).toDateTime());
     EXPECT_TRUE(toCalendar->isEnabled());
     shoot(sheet, QStringLiteral("event-editor.png"));
 
@@ -144,13 +140,13 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     drive::click(toCalendar);
     ASSERT_TRUE(sheet->confirmation());
     EXPECT_EQ(sheet->confirmation()->text(), QStringLiteral("Guardar a alteração no calendário original?"));
-    drive::click(in(sheet->confirmation(), QStringLiteral("confirmCancel")));
+    drive::click(find(sheet->confirmation(), QStringLiteral("confirmCancel")));
     EXPECT_FALSE(sheet->confirmation());
     EXPECT_EQ(read(folders.root + QStringLiteral("/trabalho/standup.ics")), before);
     EXPECT_EQ(title->text(), QStringLiteral("Revisão"));
 
     drive::click(toCalendar);
-    drive::click(in(sheet->confirmation(), QStringLiteral("confirmSaveOccurrence")));
+    drive::click(find(sheet->confirmation(), QStringLiteral("confirmSaveOccurrence")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_EQ(store.message(), QStringLiteral("Compromisso atualizado no calendário original."));
     const QByteArray after = read(folders.root + QStringLiteral("/trabalho/standup.ics"));
@@ -168,10 +164,10 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     // brings its project and client, and the agenda names all three.
     sheet = open(Days::local(2026, 1, 7), QStringLiteral("Revisão"));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(in<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 10).toDateTime());
-    drive::choose(in<QComboBox>(sheet, QStringLiteral("relationTask")), QStringLiteral("Rever textos"));
-    EXPECT_EQ(in<QComboBox>(sheet, QStringLiteral("relationClient"))->currentText(), QStringLiteral("Ana"));
-    drive::click(in(sheet, QStringLiteral("eventSaveLinks")));
+    EXPECT_EQ(find<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 10).toDateTime());
+    drive::choose(find<QComboBox>(sheet, QStringLiteral("relationTask")), QStringLiteral("Rever textos"));
+    EXPECT_EQ(find<QComboBox>(sheet, QStringLiteral("relationClient"))->currentText(), QStringLiteral("Ana"));
+    drive::click(find(sheet, QStringLiteral("eventSaveLinks")));
     EXPECT_FALSE(view->externalEditor());
     const QList<CalendarLink> links = store.world().workspace().calendarLinks.value_or(QList<CalendarLink>());
     ASSERT_EQ(links.size(), 1);
@@ -187,18 +183,18 @@ TEST_F(EventSheet, AReadOnlyCalendarOffersTheLinksOnly)
 {
     EventEditor *sheet = open(Days::local(2026, 1, 1), QStringLiteral("Ano Novo"));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(in<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Feriados"));
-    QLabel *notice = in<QLabel>(sheet, QStringLiteral("eventReadOnly"));
+    EXPECT_EQ(find<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Feriados"));
+    QLabel *notice = find<QLabel>(sheet, QStringLiteral("eventReadOnly"));
     EXPECT_FALSE(notice->isHidden());
     EXPECT_EQ(notice->text(), QStringLiteral("Este calendário é de leitura. Podes guardar associações locais e consultar os detalhes."));
-    EXPECT_FALSE(in(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled());
-    EXPECT_TRUE(in(sheet, QStringLiteral("eventSaveLinks"))->isEnabled());
+    EXPECT_FALSE(find(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled());
+    EXPECT_TRUE(find(sheet, QStringLiteral("eventSaveLinks"))->isEnabled());
     // The form stays editable.
-    EXPECT_TRUE(in<QLineEdit>(sheet, QStringLiteral("eventTitle"))->isEnabled());
+    EXPECT_TRUE(find<QLineEdit>(sheet, QStringLiteral("eventTitle"))->isEnabled());
     shoot(sheet, QStringLiteral("event-read-only.png"));
 
-    drive::choose(in<QComboBox>(sheet, QStringLiteral("relationClient")), QStringLiteral("Ana"));
-    drive::click(in(sheet, QStringLiteral("eventSaveLinks")));
+    drive::choose(find<QComboBox>(sheet, QStringLiteral("relationClient")), QStringLiteral("Ana"));
+    drive::click(find(sheet, QStringLiteral("eventSaveLinks")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_EQ(store.message(), QStringLiteral("Associações do compromisso guardadas."));
     const QList<CalendarLink> links = store.world().workspace().calendarLinks.value_or(QList<CalendarLink>());
@@ -211,19 +207,19 @@ TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
 {
     EventEditor *sheet = open(Days::local(2026, 1, 12), QStringLiteral("Sem título"));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(in<QLineEdit>(sheet, QStringLiteral("eventTitle"))->text(), QString());
-    EXPECT_FALSE(in(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled()); // no title yet
+    EXPECT_EQ(find<QLineEdit>(sheet, QStringLiteral("eventTitle"))->text(), QString());
+    EXPECT_FALSE(find(sheet, QStringLiteral("eventSaveCalendar"))->isEnabled()); // no title yet
     QFile::remove(folders.root + QStringLiteral("/trabalho/sem-titulo.ics"));
     calendar->refresh({QStringLiteral("trabalho")}, clock.now());
     ASSERT_TRUE(fixture::fetched(*calendar));
     drive::settle();
-    EXPECT_FALSE(in<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
-    drive::click(in(sheet, QStringLiteral("eventSaveLinks")));
+    EXPECT_FALSE(find<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
+    drive::click(find(sheet, QStringLiteral("eventSaveLinks")));
     ASSERT_EQ(view->externalEditor(), sheet);
-    QLabel *error = in<QLabel>(sheet, QStringLiteral("eventError"));
+    QLabel *error = find<QLabel>(sheet, QStringLiteral("eventError"));
     EXPECT_FALSE(error->isHidden());
     EXPECT_EQ(error->text(), QStringLiteral("O evento já não está disponível. Atualiza a agenda."));
-    drive::click(in(sheet, QStringLiteral("eventClose")));
+    drive::click(find(sheet, QStringLiteral("eventClose")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_FALSE(store.world().workspace().calendarLinks);
 }

@@ -48,13 +48,13 @@ struct Panel : ::testing::Test {
         view->show();
         drive::settle();
     }
-    QComboBox *picker(const char *name, const std::source_location &at = std::source_location::current()) const
+    QComboBox *picker(const char *name, Here at = {}) const
     {
         return need<QComboBox>(view, QLatin1String(name), at);
     }
-    QStringList entries(const char *name) const { return drive::entries(picker(name)); }
-    void choose(const char *name, const QString &label) { drive::choose(picker(name), label); }
-    bool clientEnabled() const { return picker("relationClient")->isEnabled(); }
+    QStringList entries(const char *name, Here at = {}) const { return drive::entries(picker(name, at)); }
+    void choose(const char *name, const QString &label, Here at = {}) { drive::choose(picker(name, at), label, at); }
+    bool clientEnabled(Here at = {}) const { return picker("relationClient", at)->isEnabled(); }
 };
 
 } // namespace

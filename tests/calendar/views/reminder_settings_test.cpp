@@ -12,11 +12,9 @@
 #include "platform/memory_preferences.h"
 #include "world/store.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -71,19 +69,16 @@ struct ReminderPanel : ::testing::Test {
         return label && label->isVisible() ? label->text() : QString();
     }
     // Clicks and waits for the action to write its status.
-    void press(const char *name, const std::source_location &at = std::source_location::current())
+    void press(const char *name, Here at = {})
     {
         QPushButton *pressed = need<QPushButton>(panel, QString::fromLatin1(name), at);
         bool ended = false;
-        auto c = QObject::connect(panel.get(), &ReminderSettings::statusChanged, [&] { ended = true; });
-        drive::click(pressed);
+        QObject scope; // ends the connection however the wait ends
+        QObject::connect(panel.get(), &ReminderSettings::statusChanged, &scope, [&] { ended = true; });
+        drive::click(pressed, at);
         // The run works on a thread of its own: waited for, within reason.
-        for (QDeadlineTimer limit(5000); !ended && !limit.hasExpired();) {
-            QThread::msleep(1);
-            drive::settle();
-        }
-        QObject::disconnect(c);
-        EXPECT_TRUE(ended) << name;
+        drive::until([&] { return ended; }, 5000, std::string("the status after ") + name, at);
+        drive::settle();
     }
     QStringList pending() const { return pluck(centre.pending(), &NotificationRequest::identifier); }
     void shoot(const QString &file) const
@@ -134,11 +129,8 @@ TEST_F(ReminderPanel, GrantRefreshAndDisable)
     second.due = Days::local(2026, 4, 23);
     store->updateWorkspace([&](WorkspaceData &d) { d.tasks << second; });
     drive::settle();
-    for (QDeadlineTimer limit(5000); reminders.busy() && !limit.hasExpired();) {
-        QThread::msleep(1);
-        drive::settle();
-    }
-    EXPECT_FALSE(reminders.busy());
+    drive::until([&] { return !reminders.busy(); }, 5000, "the reminders to be rescheduled");
+    drive::settle();
     EXPECT_EQ(pending().size(), 3);
 
     press("remindersRefresh");

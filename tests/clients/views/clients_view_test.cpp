@@ -70,8 +70,7 @@ struct ClientsScreenTest : CampusFixture {
         ScreenTable::registerAll(screens);
         const SectionEntry *section = screens.section(QStringLiteral("Clientes"));
         ASSERT_TRUE(section && section->make);
-        view = qobject_cast<ClientsView *>(section->make(services, window.get()));
-        ASSERT_TRUE(view);
+        view = required(qobject_cast<ClientsView *>(section->make(services, window.get())), QStringLiteral("the clients screen"));
         layout->addWidget(view);
         window->resize(1050, 1200);
         window->show();
@@ -87,7 +86,7 @@ struct ClientsScreenTest : CampusFixture {
         return found;
     }
     template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
+    W *find(const QString &name, Here at = {}) const
     {
         return required(visible<W>(name), name, at);
     }
@@ -110,7 +109,7 @@ struct ClientsScreenTest : CampusFixture {
                 out << static_cast<QLabel *>(w)->text();
         return out;
     }
-    QWidget *press(const QString &prefix, const QUuid &id, const std::source_location &at = std::source_location::current())
+    QWidget *press(const QString &prefix, const QUuid &id, Here at = {})
     {
         QWidget *w = find(prefix + uuidText(id), at);
         click(w);
@@ -118,7 +117,7 @@ struct ClientsScreenTest : CampusFixture {
     }
     ClientEditor *editor() const { return view->clientEditor(); }
     template <class W = QWidget>
-    W *inEditor(const QString &name, const std::source_location &at = std::source_location::current()) const
+    W *inEditor(const QString &name, Here at = {}) const
     {
         return need<W>(editor(), name, at);
     }

@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +31,7 @@
 
 namespace {
 
-struct Screen : ::testing::Test {
+struct Screen : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 14, 9, 30)};
     std::unique_ptr<Store> store;
@@ -58,11 +57,7 @@ struct Screen : ::testing::Test {
     {
         return in->findChildren<W *>(QLatin1String(name));
     }
-    template <class W = QWidget>
-    static W *one(QWidget *in, const char *name, const std::source_location &at = std::source_location::current())
-    {
-        return need<W>(in, QLatin1String(name), at);
-    }
+    const QObject *lookIn() const override { return &window; }
     static QStringList texts(const QList<QLabel *> &labels)
     {
         QStringList out;
@@ -106,7 +101,7 @@ struct Hub : Screen {
     QStringList catalogue() { return texts(all<QLabel>(hub, "plannedName")); }
     void search(const QString &text)
     {
-        auto *field = one<QLineEdit>(hub, "connectionsSearch");
+        auto *field = find<QLineEdit>(hub, "connectionsSearch");
         field->clear();
         drive::type(field, text);
     }
@@ -118,17 +113,17 @@ TEST_F(Hub, ShowsTheSevenCardsAndTheAICardThatHandOverOrOpenASheet)
     const char *cards[] = {"cardCalendar", "cardMail", "cardMoloni", "cardShopify", "cardOrders", "cardFiles", "cardReminders"};
     QStringList titles;
     for (const char *c : cards)
-        titles << one<QLabel>(one(hub, c), "cardTitle")->text();
+        titles << find<QLabel>(find(hub, c), "cardTitle")->text();
     EXPECT_EQ(titles, (QStringList{"Calendários do computador", "E-mail", "Moloni", "Shopify", "Encomendas", "Ficheiros", "Notificações"}));
     // Two columns, read left to right.
-    EXPECT_EQ(one(hub, "cardCalendar")->y(), one(hub, "cardMail")->y());
-    EXPECT_LT(one(hub, "cardCalendar")->x(), one(hub, "cardMail")->x());
-    EXPECT_EQ(one<QPushButton>(hub, "cardRemindersButton")->text(), QStringLiteral("Configurar"));
-    EXPECT_EQ(one<QPushButton>(hub, "cardOrdersButton")->text(), QStringLiteral("Abrir"));
+    EXPECT_EQ(find(hub, "cardCalendar")->y(), find(hub, "cardMail")->y());
+    EXPECT_LT(find(hub, "cardCalendar")->x(), find(hub, "cardMail")->x());
+    EXPECT_EQ(find<QPushButton>(hub, "cardRemindersButton")->text(), QStringLiteral("Configurar"));
+    EXPECT_EQ(find<QPushButton>(hub, "cardOrdersButton")->text(), QStringLiteral("Abrir"));
     snapshot(hub, QStringLiteral("connections-hub"));
 
-    drive::click(one<QPushButton>(hub, "cardCalendarButton"));
-    drive::click(one<QPushButton>(hub, "cardOpenAIButton"));
+    drive::click(find<QPushButton>(hub, "cardCalendarButton"));
+    drive::click(find<QPushButton>(hub, "cardOpenAIButton"));
     EXPECT_EQ(calendars, 1);
     EXPECT_EQ(chats, 1);
     EXPECT_FALSE(hub->sheet());
@@ -138,21 +133,21 @@ TEST_F(Hub, ShowsTheSevenCardsAndTheAICardThatHandOverOrOpenASheet)
                                                            {"cardShopify", "shopify"}, {"cardOrders", "orders"},
                                                            {"cardFiles", "files"},     {"cardReminders", "reminders"}};
     for (const auto &[card, setup] : sheets) {
-        drive::click(one<QPushButton>(hub, QByteArray(QByteArray(card) + "Button").constData()));
+        drive::click(find<QPushButton>(hub, QByteArray(QByteArray(card) + "Button").constData()));
         ASSERT_TRUE(hub->sheet()) << card;
         EXPECT_EQ(hub->setup(), QString::fromLatin1(setup));
         EXPECT_EQ(made.last(), std::make_pair(QString::fromLatin1(setup), space));
-        EXPECT_EQ(one<QLabel>(hub->sheet(), "made")->text(), QString::fromLatin1(setup));
+        EXPECT_EQ(find<QLabel>(hub->sheet(), "made")->text(), QString::fromLatin1(setup));
         EXPECT_TRUE(hub->sheet()->isVisible());
         EXPECT_EQ(hub->sheet()->size(), QSize(760, 680));
-        drive::click(one<QPushButton>(hub->sheet(), "connectionSheetClose"));
+        drive::click(find<QPushButton>(hub->sheet(), "connectionSheetClose"));
         EXPECT_FALSE(hub->sheet()) << card;
         EXPECT_EQ(hub->setup(), QString());
     }
     // Reopening builds the screen afresh.
-    drive::click(one<QPushButton>(hub, "cardOrdersButton"));
+    drive::click(find<QPushButton>(hub, "cardOrdersButton"));
     EXPECT_EQ(made.size(), 7);
-    drive::click(one<QPushButton>(hub->sheet(), "connectionSheetClose"));
+    drive::click(find<QPushButton>(hub->sheet(), "connectionSheetClose"));
     EXPECT_EQ(calendars, 1);
     EXPECT_EQ(chats, 1);
 }
@@ -176,7 +171,7 @@ TEST_F(Hub, CatalogueSearchMatchesNameAndCategoryWithAccents)
     }
     search(QStringLiteral(" "));
     EXPECT_EQ(catalogue().size(), 22);
-    EXPECT_TRUE(one<QLineEdit>(hub, "connectionsSearch")->isVisible());
+    EXPECT_TRUE(find<QLineEdit>(hub, "connectionsSearch")->isVisible());
 }
 
 // ---- The orders screen ---------------------------------------------------
@@ -192,12 +187,12 @@ struct Orders : Screen {
     }
     void add(const QString &title, const QString &reference)
     {
-        drive::type(one<QLineEdit>(view, "ordersTitle"), title);
-        drive::type(one<QLineEdit>(view, "ordersReference"), reference);
-        drive::click(one<QPushButton>(view, "ordersAdd"));
+        drive::type(find<QLineEdit>(view, "ordersTitle"), title);
+        drive::type(find<QLineEdit>(view, "ordersReference"), reference);
+        drive::click(find<QPushButton>(view, "ordersAdd"));
         drive::settle();
     }
-    QWidget *card(int i) { return view->findChild<QWidget *>(QStringLiteral("orderCard%1").arg(i)); }
+    QWidget *card(int i, Here at = {}) { return find(view, QStringLiteral("orderCard%1").arg(i), at); }
     void importOne(QList<OrderLine> items)
     {
         LocalOrder o(QStringLiteral("#1001"), QStringLiteral("#1001"), clock.now());
@@ -216,10 +211,10 @@ struct Orders : Screen {
 TEST_F(Orders, AddsManualOrdersFirstAndShowsImportedOnesReadOnly)
 {
     open();
-    auto *addButton = one<QPushButton>(view, "ordersAdd");
-    drive::type(one<QLineEdit>(view, "ordersTitle"), QStringLiteral("   "));
+    auto *addButton = find<QPushButton>(view, "ordersAdd");
+    drive::type(find<QLineEdit>(view, "ordersTitle"), QStringLiteral("   "));
     EXPECT_FALSE(addButton->isEnabled());
-    one<QLineEdit>(view, "ordersTitle")->clear();
+    find<QLineEdit>(view, "ordersTitle")->clear();
 
     importOne({});
     add(QStringLiteral("  Ana · bolos "), QStringLiteral(" R-7 "));
@@ -228,24 +223,24 @@ TEST_F(Orders, AddsManualOrdersFirstAndShowsImportedOnesReadOnly)
     EXPECT_EQ(orders[0].title, QStringLiteral("Ana · bolos"));
     EXPECT_EQ(orders[0].reference, QStringLiteral(" R-7 "));
     EXPECT_EQ(orders[0].status, QStringLiteral("Por tratar"));
-    EXPECT_TRUE(one<QLineEdit>(view, "ordersTitle")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(view, "ordersTitle")->text().isEmpty());
 
     // The manual order: first, with a picker; the imported one: status as text.
-    EXPECT_EQ(one<QLabel>(card(0), "orderOrigin")->text(), QStringLiteral(" R-7  · Manual"));
-    auto *picker = one<QComboBox>(card(0), "orderStatus");
+    EXPECT_EQ(find<QLabel>(card(0), "orderOrigin")->text(), QStringLiteral(" R-7  · Manual"));
+    auto *picker = find<QComboBox>(card(0), "orderStatus");
     EXPECT_EQ(drive::entries(picker),
               (QStringList{"Por tratar", "Em preparação", "Enviada", "Entregue", "Cancelada"}));
     EXPECT_FALSE(card(1)->findChild<QComboBox *>());
-    EXPECT_EQ(one<QLabel>(card(1), "orderStatusText")->text(), QStringLiteral("Em preparação"));
-    EXPECT_EQ(one<QLabel>(card(1), "orderTotal")->text(), QStringLiteral("12.50 EUR"));
-    EXPECT_EQ(one<QLabel>(card(1), "orderPayment")->text(), QStringLiteral("Pagamento Shopify: PAID"));
-    EXPECT_EQ(one<QToolButton>(card(1), "orderItems")->text(), QStringLiteral("Artigos · 0"));
+    EXPECT_EQ(find<QLabel>(card(1), "orderStatusText")->text(), QStringLiteral("Em preparação"));
+    EXPECT_EQ(find<QLabel>(card(1), "orderTotal")->text(), QStringLiteral("12.50 EUR"));
+    EXPECT_EQ(find<QLabel>(card(1), "orderPayment")->text(), QStringLiteral("Pagamento Shopify: PAID"));
+    EXPECT_EQ(find<QToolButton>(card(1), "orderItems")->text(), QStringLiteral("Artigos · 0"));
     EXPECT_FALSE(card(0)->findChild<QToolButton *>());
 
     drive::choose(picker, QStringLiteral("Enviada"));
     drive::settle();
     EXPECT_EQ(data().orders->at(0).status, QStringLiteral("Enviada"));
-    EXPECT_EQ(one<QComboBox>(card(0), "orderStatus")->currentText(), QStringLiteral("Enviada"));
+    EXPECT_EQ(find<QComboBox>(card(0), "orderStatus")->currentText(), QStringLiteral("Enviada"));
     snapshot(view, QStringLiteral("orders"));
 }
 
@@ -253,7 +248,7 @@ TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
 {
     open();
     add(QStringLiteral("Ana"), QStringLiteral("R-1"));
-    drive::click(one<QPushButton>(card(0), "orderTask"));
+    drive::click(find<QPushButton>(card(0), "orderTask"));
     drive::settle();
     ASSERT_TRUE(view->editor());
     const std::optional<QUuid> linked = data().orders->at(0).taskID;
@@ -264,13 +259,13 @@ TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
     EXPECT_EQ(task->detail, QStringLiteral("Ana\nOrigem: Registo manual"));
     view->editor()->reject();
     drive::settle();
-    EXPECT_EQ(one<QPushButton>(card(0), "orderTask")->text(), QStringLiteral("Abrir tarefa"));
+    EXPECT_EQ(find<QPushButton>(card(0), "orderTask")->text(), QStringLiteral("Abrir tarefa"));
 
     // Archived: reopened, not recreated.
     store->updateWorkspace([&](WorkspaceData &w) { w.tasks.last().archived = true; });
     drive::settle();
     const qsizetype tasks = data().tasks.size();
-    drive::click(one<QPushButton>(card(0), "orderTask"));
+    drive::click(find<QPushButton>(card(0), "orderTask"));
     drive::settle();
     ASSERT_TRUE(view->editor());
     EXPECT_EQ(data().tasks.size(), tasks);
@@ -280,7 +275,7 @@ TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
     // Deleted: a new task, relinked.
     store->updateWorkspace([&](WorkspaceData &w) { w.tasks.removeLast(); });
     drive::settle();
-    drive::click(one<QPushButton>(card(0), "orderTask"));
+    drive::click(find<QPushButton>(card(0), "orderTask"));
     drive::settle();
     ASSERT_TRUE(view->editor());
     EXPECT_NE(data().orders->at(0).taskID, linked);
@@ -306,25 +301,22 @@ struct Shopify : Screen {
         Kit::openSheet(sheet);
         drive::settle();
     }
-    QLabel *label(const char *name) { return one<QLabel>(view, name); }
-    QString shown(const char *name)
+    QLabel *label(const char *name, Here at = {}) { return find<QLabel>(view, name, at); }
+    QString shown(const char *name, Here at = {})
     {
-        QLabel *l = label(name);
+        QLabel *l = label(name, at);
         return l && l->isVisibleTo(view) ? l->text() : QString();
     }
     void fill(const QString &shopText, const QString &token)
     {
-        one<QLineEdit>(view, "shopifyShop")->clear();
-        drive::type(one<QLineEdit>(view, "shopifyShop"), shopText);
-        drive::type(one<QLineEdit>(view, "shopifyToken"), token);
+        find<QLineEdit>(view, "shopifyShop")->clear();
+        drive::type(find<QLineEdit>(view, "shopifyShop"), shopText);
+        drive::type(find<QLineEdit>(view, "shopifyToken"), token);
     }
-    void run(const char *button)
+    void run(const char *button, Here at = {})
     {
-        drive::click(one<QPushButton>(view, button));
-        QElapsedTimer t;
-        t.start();
-        while (view && view->busy() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::click(find<QPushButton>(view, button, at), at);
+        drive::until([this] { return !view || !view->busy(); }, 20000, std::string("the run of ") + button, at);
         drive::settle();
     }
 };
@@ -342,7 +334,7 @@ TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
     // The keyring holds the shop as typed and the trimmed token; the form none.
     EXPECT_EQ(ShopifyVault::load(&secrets, space),
               (ShopifyCredentials{QStringLiteral(" Loja-Exemplo.MyShopify.com"), QStringLiteral("shpat_certo")}));
-    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyReviewTitle"), QStringLiteral("Rever importação · 200 encomendas"));
     EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("shopifyRow9")));
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("shopifyRow10")));
@@ -355,7 +347,7 @@ TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
     EXPECT_EQ(data().orders->size(), 200);
     EXPECT_TRUE(data().shopifyUpdated);
     EXPECT_TRUE(shown("shopifyLastImport").startsWith(QStringLiteral("Última importação · ")));
-    EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+    EXPECT_FALSE(find(view, "shopifyImport")->isVisibleTo(view));
     // The token is in the keyring only: not in the stored world.
     const QStringList stored = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_TRUE(stored.contains(QStringLiteral("world.sqlite")));
@@ -377,10 +369,10 @@ TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
     delete sheet;
     open();
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
-    EXPECT_EQ(one<QLineEdit>(view, "shopifyShop")->text(), QStringLiteral(" Loja-Exemplo.MyShopify.com"));
-    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_EQ(find<QLineEdit>(view, "shopifyShop")->text(), QStringLiteral(" Loja-Exemplo.MyShopify.com"));
+    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
 
-    drive::click(one<QPushButton>(view, "shopifyDisconnect"));
+    drive::click(find<QPushButton>(view, "shopifyDisconnect"));
     EXPECT_EQ(shown("shopifyMessage"), QStringLiteral("Ligação removida. As encomendas importadas mantêm-se guardadas."));
     EXPECT_FALSE(ShopifyVault::load(&secrets, space));
     EXPECT_EQ(data().orders->size(), 200);
@@ -397,12 +389,12 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     run("shopifyTest");
     EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
     EXPECT_FALSE(ShopifyVault::load(&secrets, space));
-    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
 
     // A blank shop still enables the test; the client refuses it.
     fill(QStringLiteral("  "), QStringLiteral("x"));
-    EXPECT_TRUE(one<QPushButton>(view, "shopifyTest")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(view, "shopifyTest")->isEnabled());
     run("shopifyTest");
     EXPECT_TRUE(shown("shopifyError").startsWith(QStringLiteral("Indica apenas o subdomínio da loja")));
 
@@ -416,25 +408,20 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     };
     shop.cursors.clear();
     fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
-    drive::click(one<QPushButton>(view, "shopifyTest"));
-    QElapsedTimer t;
-    t.start();
-    while ((shown("shopifyProgress").isEmpty() || shop.cursors.size() < 2) && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::click(find<QPushButton>(view, "shopifyTest"));
+    drive::until([&] { return !shown("shopifyProgress").isEmpty() && shop.cursors.size() >= 2; }, 10000,
+                 "the first page and the ask for the second");
     EXPECT_EQ(shown("shopifyProgress"), QStringLiteral("Página 1 · 50 encomendas lidas"));
-    EXPECT_FALSE(one<QPushButton>(view, "shopifyTest")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(view, "shopifyTest")->isEnabled());
     snapshot(sheet, QStringLiteral("shopify-progress"));
-    drive::click(one<QPushButton>(view, "shopifyCancel"));
-    t.restart();
-    while (view->busy() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::click(find<QPushButton>(view, "shopifyCancel"));
+    drive::until([this] { return !view->busy(); }, 10000, "the cancelled run to end");
     drive::settle();
-    EXPECT_FALSE(view->busy());
     EXPECT_EQ(shown("shopifyError"), QString());
     EXPECT_EQ(shown("shopifyMessage"), QString());
-    EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+    EXPECT_FALSE(find(view, "shopifyImport")->isVisibleTo(view));
     EXPECT_FALSE(ShopifyVault::load(&secrets, space));
-    EXPECT_TRUE(one<QLineEdit>(view, "shopifyToken")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shop.cursors.size(), 2);
 }
 
@@ -452,7 +439,7 @@ TEST_F(Shopify, AnEmptyShopConnectsWithAMessageAndAKeyringFailureIsShown)
     EXPECT_EQ(shown("shopifyError"), QString());
     EXPECT_EQ(shown("shopifyMessage"), QStringLiteral("Ligação testada. Não há encomendas acessíveis para importar."));
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
-    EXPECT_FALSE(one(view, "shopifyImport")->isVisibleTo(view));
+    EXPECT_FALSE(find(view, "shopifyImport")->isVisibleTo(view));
 }
 
 } // namespace

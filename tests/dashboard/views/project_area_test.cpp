@@ -27,12 +27,8 @@ struct Projects : CommandCentreFixture {
                             [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});
     }
     void open(const QString &section = QStringLiteral("Projetos")) { CommandCentreFixture::open(section); }
-    QWidget *card(int i) const { return frame->findChild<QWidget *>(QStringLiteral("projectCard:%1").arg(i)); }
-    template <class W = QWidget>
-    W *in(QWidget *parent, const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(parent, name, at);
-    }
+    QWidget *card(int i, Here at = {}) const { return find(QStringLiteral("projectCard:%1").arg(i), at); }
+    bool hasCard(int i) const { return frame->findChild<QWidget *>(QStringLiteral("projectCard:%1").arg(i)); }
     QString text(QWidget *parent, const QString &name) const
     {
         auto *l = parent ? parent->findChild<QLabel *>(name) : nullptr;
@@ -65,7 +61,7 @@ TEST_F(Projects, EmptyStateOnlyWithoutAnyProject)
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.projects = {old}; }));
     drive::settle();
     EXPECT_FALSE(frame->findChild<QWidget *>(QStringLiteral("emptyState")));
-    EXPECT_FALSE(card(0));
+    EXPECT_FALSE(hasCard(0));
 }
 
 // One card gathers the project: client, space, detail, progress over the
@@ -103,34 +99,34 @@ TEST_F(Projects, CardGathersTheProjectAndOpensItsRecords)
     EXPECT_EQ(text(c, "projectSpaceText"), QStringLiteral("Campus · ") + store->world().spaceName);
     EXPECT_EQ(text(c, "projectDetail"), QStringLiteral("Stand no mercado"));
     EXPECT_EQ(text(c, "projectProgress"), QStringLiteral("1 de 3 tarefas concluídas"));
-    auto *bar = in<QProgressBar>(c, "projectProgressBar");
+    auto *bar = find<QProgressBar>(c, "projectProgressBar");
     EXPECT_EQ(bar->maximum(), 3);
     EXPECT_EQ(bar->value(), 1);
     EXPECT_EQ(text(c, "projectAttachments"), QStringLiteral("1 ficheiros associados na Biblioteca"));
     EXPECT_EQ(text(c, "projectEntries"), QStringLiteral("1 movimentos financeiros associados"));
-    auto *appointments = in<QToolButton>(c, "projectAppointments");
+    auto *appointments = find<QToolButton>(c, "projectAppointments");
     EXPECT_EQ(appointments->text(), QStringLiteral("Compromissos · próximos 30 dias · 30"));
     EXPECT_FALSE(c->findChild<QPushButton *>(QStringLiteral("projectTask:0")));
 
-    drive::click(in<QToolButton>(c, "projectTasks"));
+    drive::click(find<QToolButton>(c, "projectTasks"));
     c = card(0);
     EXPECT_FALSE(c->findChild<QPushButton *>(QStringLiteral("projectTask:3")));
-    drive::click(in<QPushButton>(c, "projectTask:1"));
+    drive::click(find<QPushButton>(c, "projectTask:1"));
     ASSERT_TRUE(editorSheet());
     EXPECT_EQ(editorSheet()->model().record().id(), review.id);
     cancelEditor();
 
-    drive::click(in<QToolButton>(card(0), "projectAppointments"));
+    drive::click(find<QToolButton>(card(0), "projectAppointments"));
     c = card(0);
     EXPECT_TRUE(c->findChild<QPushButton *>(QStringLiteral("projectAppointment:29")));
     shoot(QStringLiteral("projects-card.png"));
     // An occurrence opens the whole appointment.
-    drive::click(in<QPushButton>(c, "projectAppointment:4"));
+    drive::click(find<QPushButton>(c, "projectAppointment:4"));
     ASSERT_TRUE(editorSheet());
     EXPECT_EQ(editorSheet()->model().record().id(), daily.id);
     cancelEditor();
 
-    drive::click(in<QPushButton>(card(0), "addProjectTask"));
+    drive::click(find<QPushButton>(card(0), "addProjectTask"));
     ASSERT_TRUE(editorSheet());
     const WorkTask *fresh = editorSheet()->model().record().task();
     ASSERT_TRUE(fresh);
@@ -150,21 +146,21 @@ TEST_F(Projects, ArchiveMovesTheCardAndRestoreBringsItBack)
         d.tasks = {task(QStringLiteral("Fotos"), project.id)};
     }));
     open();
-    drive::click(in<QPushButton>(card(0), "archiveProject"));
+    drive::click(find<QPushButton>(card(0), "archiveProject"));
     drive::settle();
     EXPECT_TRUE(store->world().workspace().projects.first().archived);
     EXPECT_FALSE(store->world().workspace().tasks.first().archived);
-    EXPECT_FALSE(card(0));
+    EXPECT_FALSE(hasCard(0));
 
     drive::click(need<QCheckBox>(frame, QStringLiteral("projectArchiveSwitch")));
     EXPECT_TRUE(frame->archived);
     ASSERT_TRUE(card(0));
-    auto *restore = in<QPushButton>(card(0), "archiveProject");
+    auto *restore = find<QPushButton>(card(0), "archiveProject");
     EXPECT_EQ(restore->text(), QStringLiteral("Repor"));
     drive::click(restore);
     drive::settle();
     EXPECT_FALSE(store->world().workspace().projects.first().archived);
-    EXPECT_FALSE(card(0));
+    EXPECT_FALSE(hasCard(0));
 }
 
 // "Guardar como modelo" makes a template the panel offers at once; the
@@ -188,26 +184,25 @@ TEST_F(Projects, SavedTemplateMakesANewProjectFromThePanel)
     }));
     open();
 
-    drive::click(in<QPushButton>(card(1), "saveAsTemplate"));
+    drive::click(find<QPushButton>(card(1), "saveAsTemplate"));
     ASSERT_TRUE(store->error());
     EXPECT_EQ(*store->error(), QStringLiteral("Adiciona tarefas antes de guardar um modelo."));
     store->clearError();
     EXPECT_FALSE(store->world().workspace().templates);
 
-    drive::click(in<QPushButton>(card(0), "saveAsTemplate"));
+    drive::click(find<QPushButton>(card(0), "saveAsTemplate"));
     drive::settle();
     ASSERT_EQ(store->world().workspace().templates->size(), 1);
 
-    TemplateView *panel = frame->findChild<TemplateView *>();
-    ASSERT_TRUE(panel);
-    drive::click(in<QToolButton>(panel, "templatePanelHeader"));
+    TemplateView *panel = need<TemplateView>(frame, QString());
+    drive::click(find<QToolButton>(panel, "templatePanelHeader"));
     EXPECT_TRUE(panel->expanded());
-    auto *picker = in<QComboBox>(panel, "templatePicker");
+    auto *picker = find<QComboBox>(panel, "templatePicker");
     EXPECT_EQ(drive::entries(picker), (QStringList{QStringLiteral("Escolhe um modelo"), QStringLiteral("Lançamento")}));
-    auto *clients = in<QComboBox>(panel, "templateClient");
+    auto *clients = find<QComboBox>(panel, "templateClient");
     EXPECT_EQ(drive::entries(clients), (QStringList{QStringLiteral("Sem associação"), QStringLiteral("Atual")}));
-    auto *create = in<QPushButton>(panel, "createFromTemplate");
-    auto *name = in<QLineEdit>(panel, "templateProjectName");
+    auto *create = find<QPushButton>(panel, "createFromTemplate");
+    auto *name = find<QLineEdit>(panel, "templateProjectName");
     EXPECT_FALSE(create->isEnabled());
     drive::choose(picker, QStringLiteral("Lançamento"));
     EXPECT_FALSE(create->isEnabled());

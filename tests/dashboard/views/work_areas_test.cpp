@@ -58,7 +58,7 @@ struct WorkAreas : CommandCentreFixture {
         EXPECT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(t); }));
         return t;
     }
-    TaskCards *board() const { return frame->findChild<TaskCards *>(QStringLiteral("taskBoard")); }
+    TaskCards *board(Here at = {}) const { return find<TaskCards>(QStringLiteral("taskBoard"), at); }
     // A click on a part of a task's card, where a user would point.
     void press(TaskCards *cards, const QUuid &id, TaskCards::Part part)
     {
@@ -76,14 +76,13 @@ struct WorkAreas : CommandCentreFixture {
         press(cards, id, TaskCards::Part::status);
         QMenu *menu = cards->statusMenu();
         ASSERT_TRUE(menu);
-        QAction *action = menu->findChild<QAction *>(QStringLiteral("taskStatus:") + label);
-        ASSERT_TRUE(action);
+        QAction *action = need<QAction>(menu, QStringLiteral("taskStatus:") + label);
         action->trigger();
         menu->close();
         drive::settle();
     }
     // The grid's table and what its column shows, row by row.
-    QTableView *grid() const { return frame->findChild<QTableView *>(QStringLiteral("taskGridTable")); }
+    QTableView *grid(Here at = {}) const { return find<QTableView>(QStringLiteral("taskGridTable"), at); }
     QStringList gridColumn(int column) const
     {
         QStringList out;
@@ -149,7 +148,7 @@ TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
     drive::settle();
 
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
-    EXPECT_TRUE(board() == nullptr); // "Vista" still says list
+    EXPECT_FALSE(frame->findChild<TaskCards *>(QStringLiteral("taskBoard"))); // "Vista" still says list
     EXPECT_EQ(need<TaskCards>(frame, QStringLiteral("taskList"))->shown().size(), 1);
 }
 
@@ -314,7 +313,7 @@ TEST_F(WorkAreas, LongGridTextsWrapInTheirColumnsAndTheirRowsGrow)
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(wordy); }));
     open(QStringLiteral("Tarefas"));
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
-    auto *view = frame->findChild<TaskGridView *>(QStringLiteral("taskGrid"));
+    auto *view = find<TaskGridView>(QStringLiteral("taskGrid"));
     ASSERT_TRUE(view);
     const QFontMetricsF metrics(view->font());
     const auto check = [&](int column, const QString &text, const QString &joint) {
@@ -370,10 +369,9 @@ TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
     open(QStringLiteral("Tarefas"));
     TaskCards *cards = board();
     press(cards, t.id, TaskCards::Part::title);
-    auto *editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-    ASSERT_TRUE(editor);
+    auto *editor = need<WorkspaceEditor>(frame, QStringLiteral("workspaceEditor"));
     EXPECT_EQ(frame->editorSpaceID(), store->world().activeSpaceID);
-    auto *title = editor->findChild<QLineEdit *>(QStringLiteral("editorTitle"));
+    auto *title = need<QLineEdit>(editor, QStringLiteral("editorTitle"));
     title->selectAll();
     drive::type(title, QStringLiteral("Catálogo de inverno"));
     drive::click(need<QPushButton>(editor, QStringLiteral("editorSave")));
@@ -509,8 +507,8 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     EXPECT_EQ(find<QLabel>(QStringLiteral("decision9"))->text(), QStringLiteral("linha 3"));
     EXPECT_FALSE(frame->findChild<QLabel *>(QStringLiteral("decision10")));
 
-    drive::click(find(QStringLiteral("approval:") + uuidText(agent.id))
-                     ->findChild<QPushButton *>(QStringLiteral("approvalReviewAgent")));
+    drive::click(need<QPushButton>(find(QStringLiteral("approval:") + uuidText(agent.id)),
+                                   QStringLiteral("approvalReviewAgent")));
     EXPECT_EQ(frame->section(), QStringLiteral("Agentes"));
 }
 
@@ -535,7 +533,7 @@ TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
     row = find(QStringLiteral("request:") + uuidText(request.id));
     EXPECT_EQ(need<QLabel>(row, QStringLiteral("requestState"))->text(), QStringLiteral("Tratado"));
     EXPECT_FALSE(need<QPushButton>(row, QStringLiteral("requestConvert"))->isEnabled());
-    auto *reopen = row->findChild<QPushButton *>(QStringLiteral("requestToggle"));
+    auto *reopen = need<QPushButton>(row, QStringLiteral("requestToggle"));
     EXPECT_EQ(reopen->text(), QStringLiteral("Reabrir"));
     drive::click(reopen);
     row = find(QStringLiteral("request:") + uuidText(request.id));
@@ -545,8 +543,7 @@ TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
 
     row = find(QStringLiteral("request:") + uuidText(request.id));
     drive::click(need<QPushButton>(row, QStringLiteral("requestEdit")));
-    auto *editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-    ASSERT_TRUE(editor);
+    auto *editor = need<WorkspaceEditor>(frame, QStringLiteral("workspaceEditor"));
     EXPECT_EQ(editor->model().record().id(), request.id);
     editor->reject();
 }
@@ -570,19 +567,18 @@ struct BoardAccess : WorkAreas {
         open(QStringLiteral("Tarefas"));
     }
     // The board, or the list once "Lista" is chosen.
-    QAccessibleInterface *access() const
+    QAccessibleInterface *access(Here at = {}) const
     {
-        return QAccessible::queryAccessibleInterface(frame->findChild<TaskCards *>());
+        return QAccessible::queryAccessibleInterface(find<TaskCards>(QString(), at));
     }
     // The card a screen reader names `title`.
-    QAccessibleInterface *card(const QString &title) const
+    QAccessibleInterface *card(const QString &title, Here at = {}) const
     {
-        QAccessibleInterface *list = access();
+        QAccessibleInterface *list = access(at);
         for (int i = 0; list && i < list->childCount(); ++i)
             if (QAccessibleInterface *c = list->child(i); c && c->text(QAccessible::Name) == title)
                 return c;
-        ADD_FAILURE() << "no card " << title.toStdString();
-        return nullptr;
+        stopTest("no card \"" + title.toStdString() + '"', at);
     }
     static void act(QAccessibleInterface *on, const QString &action)
     {

@@ -22,7 +22,7 @@ using drive::choose;
 using drive::entries;
 using drive::type;
 
-struct EditorSheet : CampusFixture {
+struct EditorSheet : CampusFixture, Lookups<> {
     QWidget window;
     QPointer<WorkspaceEditor> sheet;
     bool closed = false;
@@ -47,11 +47,7 @@ struct EditorSheet : CampusFixture {
     }
     WorkspaceEditor *open(WorkspaceRecord record) { return open(std::move(record), studio); }
 
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(sheet, name, at);
-    }
+    const QObject *lookIn() const override { return sheet.data(); }
     bool shown(const QString &name) const
     {
         QWidget *w = sheet ? sheet->findChild<QWidget *>(name) : nullptr;

@@ -30,7 +30,7 @@ using drive::type;
 
 // The finance screen opened as the shell opens it: the factory, given the
 // services bundle and a parent, inside a window of the program's size.
-struct FinanceScreenTest : CampusFixture {
+struct FinanceScreenTest : CampusFixture, Lookups<> {
     std::unique_ptr<AgentRunner> runner;
     std::unique_ptr<CalendarBridge> calendar;
     std::unique_ptr<QWidget> window;
@@ -68,11 +68,7 @@ struct FinanceScreenTest : CampusFixture {
         drive::settle();
     }
 
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(window, name, at);
-    }
+    const QObject *lookIn() const override { return window.get(); }
     bool shown(const QString &name) const
     {
         QWidget *w = window->findChild<QWidget *>(name);
@@ -89,7 +85,7 @@ struct FinanceScreenTest : CampusFixture {
         return e && e->isVisible() ? e : nullptr;
     }
     template <class W = QWidget>
-    W *inSheet(const QString &name, const std::source_location &at = std::source_location::current()) const
+    W *inSheet(const QString &name, Here at = {}) const
     {
         return need<W>(sheet(), name, at);
     }
@@ -117,7 +113,7 @@ struct FinanceScreenTest : CampusFixture {
     void enter(const QString &title, const QString &amount, const QString &kind = {}, const QString &state = {},
                const QString &entity = {})
     {
-        ASSERT_TRUE(sheet());
+        ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
         type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), title);
         type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), amount);
         if (!entity.isEmpty())
@@ -144,15 +140,10 @@ struct FinanceScreenTest : CampusFixture {
 QString euros(qint64 cents) { return Money::format(cents); }
 
 // A click on a check box's box, where a user aims.
-void tick(QCheckBox *box)
+void tick(QCheckBox *box, Here at = {})
 {
-    ASSERT_TRUE(box);
-    const QPointF at(8, box->height() / 2.0);
-    const QPointF global = box->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &release);
+    drive::given(box, "pressAt", at);
+    drive::pressAt(box, QPointF(8, box->height() / 2.0), at);
     drive::settle();
 }
 
@@ -170,7 +161,7 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
 
     // An income, left pending.
     click(find<QPushButton>(QStringLiteral("financeNew")));
-    ASSERT_TRUE(sheet());
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
     EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
     enter(QStringLiteral("Site institucional"), QStringLiteral("1.234,50"), {}, {}, QStringLiteral("Bela"));
     EXPECT_FALSE(sheet());
@@ -195,7 +186,7 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
 
     // The income is received: edit it and mark it settled.
     click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(site)));
-    ASSERT_TRUE(sheet());
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount"))->text(), QStringLiteral("1234.5"));
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorPaidDate"))->isVisibleTo(sheet()));
     choose(inSheet<QComboBox>(QStringLiteral("financeEditorState")), QStringLiteral("Liquidado"));
@@ -269,7 +260,7 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     EXPECT_EQ(text(QStringLiteral("financeGridCell6-") + uuidText(rent)), QStringLiteral("\u2014"));
     shoot(QStringLiteral("finance-grid.png"));
     click(find<QPushButton>(QStringLiteral("financeGridTitle-") + uuidText(rent)));
-    ASSERT_TRUE(sheet());
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle"))->text(), QStringLiteral("Renda"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorCancel")));
     EXPECT_FALSE(sheet());
@@ -280,7 +271,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
 {
     open();
     click(find<QPushButton>(QStringLiteral("financeNew")));
-    ASSERT_TRUE(sheet());
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
     EXPECT_EQ(sheet()->width(), 540);
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount"))->text(), QString());
     EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorKind"))->currentText(), QStringLiteral("Entrada"));
@@ -300,7 +291,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("   "));
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("12,345"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
-    ASSERT_TRUE(sheet());
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
     EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorError"))->text(),
               QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais."));
@@ -329,7 +320,7 @@ TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
     EXPECT_EQ(text(QStringLiteral("financeUnknown")), euros(9900));
 
     click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(imported.id)));
-    ASSERT_TRUE(sheet());
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorKind"))->isEnabled());
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorImportNote"))->isVisibleTo(sheet()));
     EXPECT_TRUE(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue"))->isChecked());
@@ -390,9 +381,9 @@ TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
     EXPECT_EQ(need<QLabel>(&grid, QStringLiteral("financeGridCell2-") + key)->width(), 150);
     EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
     for (int c = 2; c <= 6; ++c)
-        click(grid.findChild<QLabel *>(QStringLiteral("financeGridCell%1-").arg(c) + key));
+        click(need<QLabel>(&grid, QStringLiteral("financeGridCell%1-").arg(c) + key));
     EXPECT_TRUE(edited.isEmpty());
-    click(grid.findChild<QPushButton *>(QStringLiteral("financeGridTitle-") + key));
+    click(need<QPushButton>(&grid, QStringLiteral("financeGridTitle-") + key));
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.first().id, e.id);
 }

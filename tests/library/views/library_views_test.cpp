@@ -36,7 +36,7 @@ namespace {
 
 // A section of the command centre opened as the command centre opens it:
 // through the screen table, with the services bundle and a parent.
-struct Library : ::testing::Test {
+struct Library : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 4, 9, 15)};
     Store store{Store::Options{dir.path() + QStringLiteral("/data"), &clock}};
@@ -65,11 +65,7 @@ struct Library : ::testing::Test {
         drive::settle();
     }
 
-    template <class W = QPushButton>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(view, name, at);
-    }
+    const QObject *lookIn() const override { return view; }
     template <class W = QPushButton>
     QList<W *> visible(const QString &name) const
     {
@@ -78,6 +74,12 @@ struct Library : ::testing::Test {
             if (w->isVisible())
                 out.append(w);
         return out;
+    }
+    // The `i`-th of them, or the end of the test.
+    template <class W = QPushButton>
+    W *visible(const QString &name, qsizetype i, Here at = {}) const
+    {
+        return nth(visible<W>(name), i, name, at);
     }
     template <class Sheet>
     Sheet *sheet(int waitMs = 0) const
@@ -164,19 +166,19 @@ TEST_F(Library, FilesAreImportedExportedArchivedAndRestored)
     EXPECT_EQ(attachments().size(), 1);
     EXPECT_FALSE(store.error());
 
-    drive::click(visible(QStringLiteral("exportButton")).at(0));
+    drive::click(visible(QStringLiteral("exportButton"), 0));
     EXPECT_EQ(proposed, QStringList{"dados.bin"});
     QFile copy(savedTo);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), bytes);
 
-    drive::click(visible(QStringLiteral("archiveFileButton")).at(0));
+    drive::click(visible(QStringLiteral("archiveFileButton"), 0));
     drive::settle();
     EXPECT_TRUE(visible(QStringLiteral("attachmentName")).isEmpty());
     EXPECT_TRUE(attachments().at(0).archived);
     drive::click(find<QCheckBox>(QStringLiteral("documentsArchiveToggle")));
     ASSERT_EQ(visible(QStringLiteral("restoreFileButton")).size(), 1);
-    drive::click(visible(QStringLiteral("restoreFileButton")).at(0));
+    drive::click(visible(QStringLiteral("restoreFileButton"), 0));
     drive::settle();
     EXPECT_FALSE(attachments().at(0).archived);
     EXPECT_TRUE(visible(QStringLiteral("attachmentName")).isEmpty());
@@ -210,7 +212,7 @@ TEST_F(Library, AFortyPagePdfBecomesAnUnconfirmedPageOfItsFirstThirtyPages)
 {
     ASSERT_TRUE(documents());
     importFile(path(QStringLiteral("Manual.pdf"), makePdf(numberedPages(40))));
-    drive::click(visible(QStringLiteral("extractButton")).at(0));
+    drive::click(visible(QStringLiteral("extractButton"), 0));
     KnowledgeEditor *editor = sheet<KnowledgeEditor>(10000);
     ASSERT_TRUE(editor);
     EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
@@ -236,22 +238,20 @@ TEST_F(Library, ACancelledExtractionOpensNothingAndAFailedOneSaysWhy)
     importFile(path(QStringLiteral("foto.png"), "\x89PNG\r\n\x1a\n"));
     // Pressed only: the extraction's end comes back through the event loop,
     // so it is still under way here however fast the machine reads.
-    drive::press(visible(QStringLiteral("extractButton")).at(0));
+    drive::press(visible(QStringLiteral("extractButton"), 0));
     EXPECT_TRUE(d->extracting());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
     // While one extraction runs no other can start.
-    EXPECT_FALSE(visible(QStringLiteral("extractButton")).at(1)->isEnabled());
+    EXPECT_FALSE(visible(QStringLiteral("extractButton"), 1)->isEnabled());
     drive::press(find(QStringLiteral("cancelExtractionButton")));
     EXPECT_FALSE(d->extracting());
     EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible());
     EXPECT_FALSE(sheet<KnowledgeEditor>(300));
     EXPECT_FALSE(store.error());
 
-    drive::click(visible(QStringLiteral("extractButton")).at(1));
-    for (int i = 0; i < 400 && d->extracting(); ++i) {
-        QThread::msleep(5);
-        drive::settle();
-    }
+    drive::click(visible(QStringLiteral("extractButton"), 1));
+    drive::until([&] { return !d->extracting(); }, 10000, "the extraction to end");
+    drive::settle();
     EXPECT_EQ(store.error(), Extraction::unsupported());
     EXPECT_FALSE(sheet<KnowledgeEditor>());
 }
@@ -279,19 +279,14 @@ TEST_F(Library, AProtectedCutOrRunawayPdfSaysWhyOpensNothingAndChangesNothing)
 
     for (int i = 0; i < 3; ++i) {
         store.clearError();
-        drive::click(visible(QStringLiteral("extractButton")).at(i));
-        QElapsedTimer clock;
-        clock.start();
-        while (d->extracting() && clock.elapsed() < 30'000) {
-            QThread::msleep(5);
-            drive::settle();
-        }
-        EXPECT_FALSE(d->extracting()) << rows[i].name;
+        drive::click(visible(QStringLiteral("extractButton"), i));
+        drive::until([&] { return !d->extracting(); }, 30'000, std::string("the extraction of ") + rows[i].name);
+        drive::settle();
         EXPECT_EQ(store.error(), rows[i].says) << rows[i].name;
         EXPECT_FALSE(sheet<KnowledgeEditor>()) << rows[i].name;
         EXPECT_FALSE(find<QWidget>(QStringLiteral("extractionProgress"))->isVisible()) << rows[i].name;
         // Every row can be tried again.
-        EXPECT_TRUE(visible(QStringLiteral("extractButton")).at(i)->isEnabled()) << rows[i].name;
+        EXPECT_TRUE(visible(QStringLiteral("extractButton"), i)->isEnabled()) << rows[i].name;
     }
     EXPECT_EQ(WorldCodec::encode(store.world()), before);
 }
@@ -306,11 +301,11 @@ TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
     drive::click(find(QStringLiteral("newPageButton")));
     KnowledgeEditor *editor = sheet<KnowledgeEditor>();
     ASSERT_TRUE(editor);
-    auto *save = editor->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    auto *save = need<QPushButton>(editor, QStringLiteral("saveButton"));
     EXPECT_FALSE(save->isEnabled());
     drive::type(need<QLineEdit>(editor, QStringLiteral("pageTitleField")), QStringLiteral("**Tom** <b>"));
     EXPECT_FALSE(save->isEnabled());
-    editor->findChild<QPlainTextEdit *>(QStringLiteral("pageTextEditor"))
+    need<QPlainTextEdit>(editor, QStringLiteral("pageTextEditor"))
         ->setPlainText(QStringLiteral("Escrever **direto**. <img src=x> [site](https://exemplo.pt) [mau](file:///etc/passwd)"));
     EXPECT_TRUE(save->isEnabled());
     drive::click(save);
@@ -329,17 +324,17 @@ TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
     EXPECT_FALSE(find<QLabel>(QStringLiteral("knowledgeHint"))->isVisible());
 
     // Edit: the editor starts from the stored page; cancelling keeps it.
-    drive::click(visible(QStringLiteral("editPageButton")).at(0));
+    drive::click(visible(QStringLiteral("editPageButton"), 0));
     editor = sheet<KnowledgeEditor>();
     ASSERT_TRUE(editor);
-    auto *title = editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"));
+    auto *title = need<QLineEdit>(editor, QStringLiteral("pageTitleField"));
     title->selectAll();
     drive::type(title, QStringLiteral("Tom de voz"));
     drive::click(need<QPushButton>(editor, QStringLiteral("cancelButton")));
     EXPECT_EQ(pages().at(0).title, QStringLiteral("**Tom** <b>"));
-    drive::click(visible(QStringLiteral("editPageButton")).at(0));
+    drive::click(visible(QStringLiteral("editPageButton"), 0));
     editor = sheet<KnowledgeEditor>();
-    title = editor->findChild<QLineEdit *>(QStringLiteral("pageTitleField"));
+    title = need<QLineEdit>(editor, QStringLiteral("pageTitleField"));
     title->selectAll();
     drive::type(title, QStringLiteral("Tom de voz"));
     drive::click(need<QPushButton>(editor, QStringLiteral("saveButton")));
@@ -353,13 +348,13 @@ TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
     EXPECT_EQ(visible(QStringLiteral("editPageButton")).size(), 0);
     find<QLineEdit>(QStringLiteral("knowledgeSearch"))->clear();
     drive::settle();
-    drive::click(visible(QStringLiteral("archivePageButton")).at(0));
+    drive::click(visible(QStringLiteral("archivePageButton"), 0));
     drive::settle();
     EXPECT_TRUE(pages().at(0).archived);
     EXPECT_TRUE(visible(QStringLiteral("editPageButton")).isEmpty());
     EXPECT_FALSE(find<QLabel>(QStringLiteral("knowledgeHint"))->isVisible());
     drive::click(find<QCheckBox>(QStringLiteral("knowledgeArchiveToggle")));
-    drive::click(visible(QStringLiteral("restorePageButton")).at(0));
+    drive::click(visible(QStringLiteral("restorePageButton"), 0));
     drive::settle();
     EXPECT_FALSE(pages().at(0).archived);
 }
@@ -433,7 +428,7 @@ TEST_F(SearchPanel, FindsRecordsAcrossAuthorisedSpacesAndOpensThem)
     EXPECT_EQ(texts(QStringLiteral("searchText")), QStringList{"Conhecimento · Cores · **Azul** e branco"});
 
     // A record of the active space opens in the editor.
-    drive::click(visible(QStringLiteral("searchHit")).at(0));
+    drive::click(visible(QStringLiteral("searchHit"), 0));
     WorkspaceEditor *editor = sheet<WorkspaceEditor>();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->model().record().id(), local.id);
@@ -441,13 +436,13 @@ TEST_F(SearchPanel, FindsRecordsAcrossAuthorisedSpacesAndOpensThem)
     drive::settle();
 
     // One of another space opens that space first, and says so.
-    drive::click(visible(QStringLiteral("searchHit")).at(1));
+    drive::click(visible(QStringLiteral("searchHit"), 1));
     EXPECT_FALSE(sheet<WorkspaceEditor>());
     EXPECT_EQ(store.world().activeSpaceID, b);
     EXPECT_EQ(store.message(), QStringLiteral("Abre o registo encontrado em Espaço B"));
     drive::settle();
     EXPECT_EQ(texts(QStringLiteral("searchSpace")), QStringList{"Espaço B"});
-    drive::click(visible(QStringLiteral("searchHit")).at(0));
+    drive::click(visible(QStringLiteral("searchHit"), 0));
     ASSERT_TRUE(sheet<WorkspaceEditor>());
     EXPECT_EQ(sheet<WorkspaceEditor>()->model().record().id(), remote.id);
 }
@@ -458,7 +453,7 @@ TEST_F(SearchPanel, AFailedSwitchLeavesTheMessageUnset)
     store.setMessage(QStringLiteral("antes"));
     DatabaseLock lock(dir.path() + QStringLiteral("/data"));
     ASSERT_TRUE(lock.held());
-    drive::click(visible(QStringLiteral("searchHit")).at(1));
+    drive::click(visible(QStringLiteral("searchHit"), 1));
     EXPECT_EQ(store.world().activeSpaceID, office);
     EXPECT_TRUE(store.error());
     EXPECT_FALSE(store.message());

@@ -15,7 +15,6 @@
 #include "world/store.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,7 +27,7 @@ namespace {
 const QString hostMessage = QStringLiteral("Indica apenas o nome do servidor IMAP, sem https:// nem porta.");
 const QString loginMessage = QStringLiteral("A conta recusou o acesso IMAP. Pode exigir uma palavra-passe de aplicação; contas apenas OAuth não são suportadas nesta ligação.");
 
-struct MailScreen : ::testing::Test {
+struct MailScreen : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 7, 9, 30)};
     std::unique_ptr<Store> store;
@@ -73,12 +72,8 @@ struct MailScreen : ::testing::Test {
         Kit::openSheet(sheet);
         drive::settle();
     }
-    template <class W = QWidget>
-    W *find(const char *name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(view, QLatin1String(name), at);
-    }
-    QPushButton *button(const char *name, const std::source_location &at = std::source_location::current()) const
+    const QObject *lookIn() const override { return view.data(); }
+    QPushButton *button(const char *name, Here at = {}) const
     {
         return find<QPushButton>(name, at);
     }
@@ -97,13 +92,10 @@ struct MailScreen : ::testing::Test {
         }
     }
     // Clicks and waits for the check it starts to end.
-    void check(const char *buttonName)
+    void check(const char *buttonName, Here at = {})
     {
-        drive::click(button(buttonName));
-        QElapsedTimer t;
-        t.start();
-        while (view && view->busy() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::click(button(buttonName, at), at);
+        drive::until([this] { return !view || !view->busy(); }, 10000, std::string("the check of ") + buttonName, at);
         drive::settle();
     }
     QList<WorkInbox> inbox() const { return store->world().data(space).inbox; }

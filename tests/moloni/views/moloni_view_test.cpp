@@ -28,7 +28,7 @@
 
 namespace {
 
-struct MoloniScreen : ::testing::Test {
+struct MoloniScreen : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 10, 9, 30)};
     std::unique_ptr<Store> store;
@@ -79,12 +79,8 @@ struct MoloniScreen : ::testing::Test {
         Kit::openSheet(sheet);
         drive::settle();
     }
-    template <class W = QWidget>
-    W *find(const char *name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(view, QLatin1String(name), at);
-    }
-    QPushButton *button(const char *name, const std::source_location &at = std::source_location::current()) const
+    const QObject *lookIn() const override { return view.data(); }
+    QPushButton *button(const char *name, Here at = {}) const
     {
         return find<QPushButton>(name, at);
     }
@@ -103,19 +99,16 @@ struct MoloniScreen : ::testing::Test {
             drive::type(find<QLineEdit>(name), value);
         }
     }
-    void waitIdle()
+    void waitIdle(Here at = {})
     {
-        QElapsedTimer t;
-        t.start();
-        while (view && view->busy() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        drive::until([this] { return !view || !view->busy(); }, 20000, "the job to end", at);
         drive::settle();
     }
-    void run(const char *buttonName)
+    void run(const char *buttonName, Here at = {})
     {
-        ASSERT_TRUE(button(buttonName)->isEnabled()) << buttonName;
-        drive::click(button(buttonName));
-        waitIdle();
+        ASSERT_TRUE(button(buttonName, at)->isEnabled()) << buttonName;
+        drive::click(button(buttonName, at), at);
+        waitIdle(at);
     }
     void connectAccount()
     {
@@ -338,8 +331,8 @@ TEST_F(MoloniScreen, CancelEndsSilentlyButKeepsARenewalThatWasUnderWay)
     EXPECT_FALSE(view->busy());
     QElapsedTimer t;
     t.start();
-    while (moloni.refreshGrants == 0 || t.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drive::until([&] { return moloni.refreshGrants > 0 && t.elapsed() >= 600; }, 10000,
+                 "the spent token's refresh, and 600 ms");
     drive::settle();
     EXPECT_EQ(text("moloniError"), QString());
     EXPECT_EQ(text("moloniNotice"), QString());
@@ -362,10 +355,8 @@ TEST_F(MoloniScreen, CancelEndsSilentlyButKeepsARenewalThatWasUnderWay)
         return std::nullopt;
     };
     drive::click(button("moloniFetch"));
-    t.restart();
-    while (text("moloniProgress") != QStringLiteral("Faturas de venda: 100 documentos lidos") && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(text("moloniProgress"), QStringLiteral("Faturas de venda: 100 documentos lidos"));
+    drive::until([&] { return text("moloniProgress") == QStringLiteral("Faturas de venda: 100 documentos lidos"); },
+                 10000, "the progress of the first 100 documents");
     snapshot(QStringLiteral("moloni-paging"));
     drive::click(button("moloniCancel"));
     drive::settle();
@@ -376,15 +367,10 @@ TEST_F(MoloniScreen, CancelEndsSilentlyButKeepsARenewalThatWasUnderWay)
 
     // Closing the sheet during a job drops the exchange under way.
     drive::click(button("moloniFetch"));
-    t.restart();
-    while (moloni.http.open() == 0 && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drive::until([&] { return moloni.http.open() > 0; }, 10000, "an exchange under way");
     delete sheet;
     drive::settle();
-    t.restart();
-    while (moloni.http.open() > 0 && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(moloni.http.open(), 0);
+    drive::until([&] { return moloni.http.open() == 0; }, 10000, "the exchange to be dropped");
     EXPECT_TRUE(book().entries.isEmpty());
 }
 

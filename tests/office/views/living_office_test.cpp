@@ -10,7 +10,6 @@
 #include "ui/kit.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QScreen>
 
@@ -122,10 +121,7 @@ TEST_F(Scene, TheBeatRunsOnlyWhileTheSceneIsShown)
     EXPECT_TRUE(scene->beating());
     // A walk started, then left to the timer.
     life.move(QStringLiteral("Tu"), GridCell(2, 6), QStringLiteral("A observar"), world);
-    QElapsedTimer waited;
-    waited.start();
-    while (!life.resident(QStringLiteral("Tu"))->route.isEmpty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::until([&] { return life.resident(QStringLiteral("Tu"))->route.isEmpty(); }, 5000, "the walk to end");
     EXPECT_EQ(life.resident(QStringLiteral("Tu"))->cell, GridCell(2, 6));
 
     scene->hide();
@@ -172,10 +168,7 @@ TEST_F(Scene, NameTagsOfFiguresStandingCloseDoNotCoverEachOther)
     life.move(QStringLiteral("Marketing"), GridCell(9, 6), QStringLiteral("Aqui"), world);
     for (int beat = 0; beat < 30; ++beat)
         scene->beat();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3 * LivingScene::stepMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::runFor(3 * LivingScene::stepMs);
     const auto tag = [](const ResidentFigure *f) { return f->tagRect().translated(f->pos()); };
     const QList<ResidentFigure *> figures = scene->figures();
     for (qsizetype i = 0; i < figures.size(); ++i)
@@ -271,10 +264,7 @@ TEST_F(Scene, WhatTheScreenShowsIsTheWholePicture)
         Q_EMIT clock->tick();
         drive::settle();
     }
-    QElapsedTimer slide;
-    slide.start();
-    while (slide.elapsed() < 400) // the last step's slide
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    drive::runFor(400); // the last step's slide
     for (int tick = 0; tick < 5; ++tick) {
         seconds += 0.13;
         Q_EMIT clock->tick();
@@ -343,10 +333,7 @@ TEST_F(Scene, Gallery)
         for (int beat = 0; beat < 40; ++beat)
             scene->beat();
         drive::settle();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 400) // the last step's slide
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        drive::runFor(400); // the last step's slide
     };
     save(QStringLiteral("desks"));
 

@@ -17,7 +17,7 @@ namespace {
 // The panel on its own over a fresh store whose active space holds one
 // template with a task for an agent that is now suspended and one for an
 // agent still at work.
-struct TemplatePanel : ::testing::Test {
+struct TemplatePanel : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     std::unique_ptr<Store> store;
@@ -47,22 +47,18 @@ struct TemplatePanel : ::testing::Test {
         panel->show();
         drive::settle();
     }
-    template <class W>
-    W *child(const char *name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(panel.get(), QString::fromUtf8(name), at);
-    }
+    const QObject *lookIn() const override { return panel.get(); }
     void fill(const QString &name)
     {
-        drive::choose(child<QComboBox>("templatePicker"), QStringLiteral("Montra"));
-        drive::type(child<QLineEdit>("templateProjectName"), name);
+        drive::choose(find<QComboBox>("templatePicker"), QStringLiteral("Montra"));
+        drive::type(find<QLineEdit>("templateProjectName"), name);
     }
 };
 
 TEST_F(TemplatePanel, SuspendedAgentsHandTheirTasksToTheUser)
 {
     fill(QStringLiteral("Montra de janeiro"));
-    drive::click(child<QPushButton>("createFromTemplate"));
+    drive::click(find<QPushButton>("createFromTemplate"));
     const WorkspaceData d = store->world().workspace();
     ASSERT_EQ(d.tasks.size(), 2);
     EXPECT_FALSE(d.tasks[0].agentID);
@@ -81,17 +77,17 @@ TEST_F(TemplatePanel, AGoneTemplateDoesNothingAndARefusalEmptiesTheName)
     drive::settle();
     panel->create();
     EXPECT_TRUE(store->world().workspace().projects.isEmpty());
-    EXPECT_EQ(child<QLineEdit>("templateProjectName")->text(), QStringLiteral("Montra"));
+    EXPECT_EQ(find<QLineEdit>("templateProjectName")->text(), QStringLiteral("Montra"));
 
     // The space disappears from the campus under the panel.
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates = QList<ProjectTemplate>{templ}; }));
     drive::settle();
-    drive::choose(child<QComboBox>("templatePicker"), QStringLiteral("Montra"));
+    drive::choose(find<QComboBox>("templatePicker"), QStringLiteral("Montra"));
     ASSERT_TRUE(store->commit([](World &w) { w.space(*w.activeSpaceID)->id = newId(); }));
-    drive::click(child<QPushButton>("createFromTemplate"));
+    drive::click(find<QPushButton>("createFromTemplate"));
     ASSERT_TRUE(store->error());
     EXPECT_EQ(*store->error(), QStringLiteral("O espaço de destino já não existe."));
-    EXPECT_TRUE(child<QLineEdit>("templateProjectName")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>("templateProjectName")->text().isEmpty());
 }
 
 // The first deadline is written and typed day/month/year, as every other
@@ -100,7 +96,7 @@ TEST_F(TemplatePanel, TheFirstDeadlineReadsAndTakesDayMonthYear)
 {
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates->first().tasks.first().due = clock.now(); }));
     drive::settle();
-    auto *first = child<QDateEdit>("templateFirstDeadline");
+    auto *first = find<QDateEdit>("templateFirstDeadline");
     EXPECT_EQ(first->text(), QStringLiteral("13/12/2026"));
     first->setFocus();
     first->setSelectedSection(QDateTimeEdit::DaySection);
@@ -109,7 +105,7 @@ TEST_F(TemplatePanel, TheFirstDeadlineReadsAndTakesDayMonthYear)
     EXPECT_EQ(first->date(), QDate(2027, 1, 5));
 
     fill(QStringLiteral("Montra de janeiro"));
-    drive::click(child<QPushButton>("createFromTemplate"));
+    drive::click(find<QPushButton>("createFromTemplate"));
     const WorkspaceData d = store->world().workspace();
     ASSERT_EQ(d.tasks.size(), 2);
     EXPECT_EQ(d.tasks.first().due, Days::local(2027, 1, 5, 10));

@@ -29,7 +29,7 @@ namespace {
 
 // The tables section opened as the command centre opens it: through the
 // screen table, with the services bundle and a parent.
-struct Tables : ::testing::Test {
+struct Tables : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9, 15)};
     Store store{Store::Options{dir.path(), &clock}};
@@ -58,11 +58,7 @@ struct Tables : ::testing::Test {
         drive::settle();
     }
 
-    template <class W = QWidget>
-    W *find(const QString &name, const std::source_location &at = std::source_location::current()) const
-    {
-        return need<W>(view, name, at);
-    }
+    const QObject *lookIn() const override { return view; }
     template <class W = QPushButton>
     QList<W *> all(const QString &name) const
     {
@@ -104,11 +100,10 @@ QString shown(TableEditor *e, int line, int column)
     return e->grid()->model()->index(line, column).data().toString();
 }
 
-void typeInto(TableEditor *e, int line, int column, const QString &text)
+void typeInto(TableEditor *e, int line, int column, const QString &text, Here at = {})
 {
     editCell(e, line, column);
-    auto *field = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(field) << "no field at " << line << ", " << column;
+    auto *field = need<QLineEdit>(e->grid(), QStringLiteral("cellField"), at);
     field->selectAll();
     drive::key(field, Qt::Key_Backspace);
     drive::type(field, text);
@@ -148,7 +143,8 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
         ASSERT_EQ(pickers.size(), 8);
         drive::choose(pickers[column], kind);
     }
-    QLineEdit *qty = e->findChildren<QLineEdit *>(QStringLiteral("columnTitleField"))[3];
+    QLineEdit *qty =
+        nth(e->findChildren<QLineEdit *>(QStringLiteral("columnTitleField")), 3, QStringLiteral("columnTitleField"));
     qty->selectAll();
     drive::key(qty, Qt::Key_Backspace);
     drive::type(qty, QStringLiteral("Quantidade"));
@@ -180,17 +176,16 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
 
     // Status and agent pickers store values, not labels.
     editCell(e, 0, 2);
-    auto *status = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
-    ASSERT_TRUE(status);
-    EXPECT_EQ(drive::entries(status).first(), QStringLiteral("—"));
+    auto *status = need<QComboBox>(e->grid(), QStringLiteral("cellPicker"));
+    EXPECT_EQ(drive::entries(status).value(0), QStringLiteral("—"));
     drive::choose(status, QStringLiteral("Em curso"));
     editCell(e, 0, 7);
-    auto *agent = e->grid()->findChildren<QComboBox *>(QStringLiteral("cellPicker")).last();
+    const QList<QComboBox *> cellPickers = e->grid()->findChildren<QComboBox *>(QStringLiteral("cellPicker"));
+    auto *agent = nth(cellPickers, cellPickers.size() - 1, QStringLiteral("cellPicker"));
     drive::choose(agent, QStringLiteral("Eu"));
     // The date is set to now, with its time of day, in UTC.
     editCell(e, 0, 5);
-    auto *setDate = e->grid()->findChild<QPushButton *>(QStringLiteral("setDateButton"));
-    ASSERT_TRUE(setDate);
+    auto *setDate = need<QPushButton>(e->grid(), QStringLiteral("setDateButton"));
     drive::click(setDate);
     e->grid()->model()->setData(e->grid()->model()->index(0, 6), Qt::Checked, Qt::CheckStateRole);
     drive::settle();
@@ -245,7 +240,7 @@ TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
     ASSERT_TRUE(e);
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
     ASSERT_TRUE(editor());
-    auto *error = e->findChild<QLabel *>(QStringLiteral("errorText"));
+    auto *error = need<QLabel>(e, QStringLiteral("errorText"));
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
     EXPECT_TRUE(tables().isEmpty());
@@ -270,13 +265,12 @@ TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
     drive::settle();
     EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 2);
 
-    drive::click(all(QStringLiteral("deleteTableButton"))[0]);
-    auto *cancel = view->findChild<QPushButton *>(QStringLiteral("cancelRemovalButton"));
-    ASSERT_TRUE(cancel);
+    drive::click(nth(all(QStringLiteral("deleteTableButton")), 0, QStringLiteral("deleteTableButton")));
+    auto *cancel = need<QPushButton>(view, QStringLiteral("cancelRemovalButton"));
     drive::click(cancel);
     EXPECT_FALSE(tables()[0].archived);
 
-    drive::click(all(QStringLiteral("deleteTableButton"))[0]);
+    drive::click(nth(all(QStringLiteral("deleteTableButton")), 0, QStringLiteral("deleteTableButton")));
     drive::click(need<QPushButton>(view, QStringLiteral("confirmRemovalButton")));
     EXPECT_TRUE(tables()[0].archived);
     EXPECT_EQ(tables().size(), 2);
@@ -285,7 +279,7 @@ TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
     drive::click(find<QCheckBox>(QStringLiteral("archiveToggle")));
     EXPECT_EQ(all(QStringLiteral("openTableButton")).size(), 1);
     EXPECT_TRUE(all(QStringLiteral("deleteTableButton")).isEmpty());
-    drive::click(all(QStringLiteral("restoreTableButton"))[0]);
+    drive::click(nth(all(QStringLiteral("restoreTableButton")), 0, QStringLiteral("restoreTableButton")));
     EXPECT_FALSE(tables()[0].archived);
     EXPECT_TRUE(all(QStringLiteral("openTableButton")).isEmpty());
     EXPECT_FALSE(find<QLabel>(QStringLiteral("firstTableHint"))->isVisible());
@@ -333,8 +327,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     // A date without a time is no date: the picker shows today, the text stays.
     EXPECT_EQ(m->index(0, 4).data(Qt::CheckStateRole), QVariant());
     editCell(e, 0, 4);
-    auto *picker = e->grid()->findChild<QDateEdit *>(QStringLiteral("cellDate"));
-    ASSERT_TRUE(picker);
+    auto *picker = need<QDateEdit>(e->grid(), QStringLiteral("cellDate"));
     EXPECT_EQ(picker->date(), QDate(2026, 4, 20));
     editCell(e, 0, 1);
     EXPECT_EQ(e->draft().cell(t.rows[0].id, day), QStringLiteral("2025-12-31"));
@@ -348,8 +341,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
 
     // "—" stores the empty text.
     editCell(e, 0, 2);
-    auto *state = e->grid()->findChild<QComboBox *>(QStringLiteral("cellPicker"));
-    ASSERT_TRUE(state);
+    auto *state = need<QComboBox>(e->grid(), QStringLiteral("cellPicker"));
     EXPECT_EQ(state->currentText(), QStringLiteral("Em curso"));
     drive::choose(state, QStringLiteral("—"));
     EXPECT_TRUE(e->draft().value().rows[0].values.contains(uuidText(status)));
@@ -357,8 +349,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
 
     // Money shows its placeholder while empty; passing through stores nothing.
     editCell(e, 0, 3);
-    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(money);
+    auto *money = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
     EXPECT_EQ(money->placeholderText(), QStringLiteral("EUR"));
     editCell(e, 0, 1);
     EXPECT_FALSE(e->draft().value().rows[0].values.contains(uuidText(t.columns[2].id)));
@@ -387,8 +378,7 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
         EXPECT_EQ(e->draft().value().rows[0].values, t.rows[0].values) << "column " << column;
         EXPECT_FALSE(e->draft().canUndo());
     }
-    auto *field = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(field);
+    auto *field = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
     EXPECT_EQ(field->text(), QStringLiteral("Caneca"));
 
     // AT-SPI's SetTextContents replaces the whole text through the field's
@@ -400,8 +390,7 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
     EXPECT_EQ(e->draft().cell(row, name), QStringLiteral("Copo"));
 
     editCell(e, 0, 3);
-    auto *money = e->grid()->findChild<QLineEdit *>(QStringLiteral("cellField"));
-    ASSERT_TRUE(money);
+    auto *money = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
     QAccessible::queryAccessibleInterface(money)->setText(QAccessible::Value, QStringLiteral("12,50"));
     drive::settle();
     EXPECT_EQ(e->draft().cell(row, price), QStringLiteral("12,50"));
@@ -419,7 +408,7 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
     ASSERT_TRUE(e);
-    auto *undo = e->findChild<QPushButton *>(QStringLiteral("undoButton"));
+    auto *undo = need<QPushButton>(e, QStringLiteral("undoButton"));
     EXPECT_FALSE(undo->isEnabled());
     drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     typeInto(e, 1, 1, QStringLiteral("segunda"));
