@@ -1,13 +1,7 @@
 #include "architect/architect_chat.h"
 
 #include "core/json_impl.h"
-#include "core/product.h"
 #include "office/palette.h"
-
-#include <QSettings>
-
-QString ArchitectChat::model() { return QSettings().value(Product::modelPreference()).toString(); }
-void ArchitectChat::setModel(const QString &name) { QSettings().setValue(Product::modelPreference(), name); }
 
 QString ArchitectChat::noKeyMessage() { return QStringLiteral("Configura a chave de API no painel Ligação à OpenAI."); }
 QString ArchitectChat::cancelledMessage() { return QStringLiteral("Pedido cancelado."); }

@@ -1,6 +1,5 @@
 #pragma once
-// The Architect chat's rules: its texts, the model name it shares with the
-// agents' runs, and the wire form of one request to the AI provider and of
+// The Architect chat's rules: its texts and the wire form of one request to the AI provider and of
 // its reply. The chat itself (sending, storing the answer, holding and
 // approving the proposal) is ArchitectChat::Session, in
 // architect/services/architect_chat.h.
@@ -15,10 +14,6 @@ namespace ArchitectChat {
 
 inline constexpr int historyLines = 12;
 inline constexpr int maxOutputTokens = 1800;
-
-// The model name, a setting shared with the agents' runs; read when used.
-QString model();
-void setModel(const QString &name);
 
 // The request, exposed for the tests of its wire form.
 QString instructions(const QString &spaceName, const Studio &plan);

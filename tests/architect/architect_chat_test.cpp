@@ -5,6 +5,7 @@
 
 #include "architect/services/architect_chat.h"
 #include "platform/ai_key.h"
+#include "platform/memory_preferences.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
 #include "world/store.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,13 +28,14 @@ struct Chat : ::testing::Test {
     MemorySecretStore secrets;
     QtHttpClient http;
     HttpStandIn server;
+    MemoryPreferences preferences;
     std::unique_ptr<ArchitectChat::Session> chat;
     Studio plan{9, 8};
 
     void SetUp() override
     {
         qputenv("OPENAI_BASE_URL", server.url(QStringLiteral("/v1")).toEncoded());
-        ArchitectChat::setModel(QStringLiteral("gpt-test"));
+        preferences.values = {{Product::modelPreference(), QStringLiteral("gpt-test")}};
         AIKey::save(secrets, QStringLiteral("sk-test"));
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
         ASSERT_FALSE(store->error());
@@ -43,13 +44,12 @@ struct Chat : ::testing::Test {
             w.studio = plan;
             w.spaceName = QStringLiteral("Estúdio");
         }));
-        chat = std::make_unique<ArchitectChat::Session>(*store, http, secrets);
+        chat = std::make_unique<ArchitectChat::Session>(*store, http, secrets, &preferences);
         server.handler = [](const HttpStandIn::Request &) { return HttpStandIn::Reply(200, answer(QStringLiteral("Olá."))); };
     }
     void TearDown() override
     {
         qunsetenv("OPENAI_BASE_URL");
-        QSettings().remove(Product::modelPreference());
     }
 
     void say(const QString &text)
@@ -114,11 +114,11 @@ TEST_F(Chat, RequestCarriesTheLastTwelveLinesThePlanAndTheKeyOnlyInItsHeader)
 TEST_F(Chat, NothingIsSentWithoutMessageModelOrKey)
 {
     say(QStringLiteral(" \n\t "));
-    ArchitectChat::setModel(QString());
+    chat->setModel(QString());
     say(QStringLiteral("olá"));
     EXPECT_FALSE(chat->canSend());
     EXPECT_EQ(chat->error(), QString());
-    ArchitectChat::setModel(QStringLiteral(" "));
+    chat->setModel(QStringLiteral(" "));
     EXPECT_TRUE(chat->canSend());
     secrets.items.clear();
     chat->setConnection(false);

@@ -3,21 +3,35 @@
 #include "agents/services/openai_gateway.h"
 #include "agents/text_ai.h"
 #include "core/error.h"
+#include "core/product.h"
 #include "core/json_error.h"
 #include "platform/ai_key.h"
+#include "platform/preferences.h"
 #include "world/store.h"
 
 #include <QPointer>
 #include <QTimer>
 
-ArchitectChat::Session::Session(Store &store, HttpClient &http, SecretStore &secrets, QObject *parent)
-    : QObject(parent), m_store(store), m_http(http), m_secrets(secrets)
+ArchitectChat::Session::Session(Store &store, HttpClient &http, SecretStore &secrets, Preferences *preferences,
+                                QObject *parent)
+    : QObject(parent), m_store(store), m_http(http), m_secrets(secrets), m_preferences(preferences)
 {
     // The panel opens by itself only while there is no model to ask.
     m_connection = model().isEmpty();
 }
 
 ArchitectChat::Session::~Session() { cancel(); }
+
+QString ArchitectChat::Session::model() const
+{
+    return m_preferences ? m_preferences->value(Product::modelPreference()).toString() : QString();
+}
+
+void ArchitectChat::Session::setModel(const QString &name)
+{
+    if (m_preferences)
+        m_preferences->setValue(Product::modelPreference(), name);
+}
 
 void ArchitectChat::Session::setConnection(bool open)
 {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+class Preferences;
 class SecretStore;
 class Store;
 
@@ -17,11 +18,16 @@ namespace ArchitectChat {
 class Session final : public QObject {
     Q_OBJECT
 public:
-    Session(Store &store, HttpClient &http, SecretStore &secrets, QObject *parent = nullptr);
+    // The model name is the setting the agents' runs share, read from
+    // `preferences` when used; without them there is no model to ask.
+    Session(Store &store, HttpClient &http, SecretStore &secrets, Preferences *preferences,
+            QObject *parent = nullptr);
     ~Session() override; // cancels the running request
 
     static constexpr int timeoutMs = 90000;
 
+    QString model() const;
+    void setModel(const QString &name);
     bool connection() const { return m_connection; }
     void setConnection(bool open);
     const QString &input() const { return m_input; }
@@ -53,6 +59,7 @@ private:
     Store &m_store;
     HttpClient &m_http;
     SecretStore &m_secrets;
+    Preferences *m_preferences;
     bool m_connection = false;
     QString m_input;
     bool m_busy = false;

@@ -26,8 +26,9 @@ QLabel *wrapped(QLabel *label)
 }
 } // namespace
 
-ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, QWidget *parent)
-    : QDialog(parent), m_store(store), m_chat(new ArchitectChat::Session(store, http, secrets, this))
+ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, Preferences *preferences,
+                                       QWidget *parent)
+    : QDialog(parent), m_store(store), m_chat(new ArchitectChat::Session(store, http, secrets, preferences, this))
 {
     setObjectName(QStringLiteral("chatSheet"));
     setWindowTitle(QStringLiteral("Conversar com o Arquiteto"));
@@ -106,10 +107,10 @@ void ArchitectChatSheet::buildConnection(QVBoxLayout *stack)
     panel->addWidget(m_key);
     m_model = new Kit::TextField(QStringLiteral("Modelo"), QStringLiteral("modelField"), m_connectionPanel);
     m_model->setPlaceholderText(QStringLiteral("Modelo da tua conta (ex.: gpt-6.1-lux)"));
-    m_model->setValue(ArchitectChat::model());
+    m_model->setValue(m_chat->model());
     m_model->installEventFilter(this);
     connect(m_model, &Kit::TextField::changed, this, [this](const QString &t) {
-        ArchitectChat::setModel(t);
+        m_chat->setModel(t);
         refresh();
     });
     panel->addWidget(m_model);

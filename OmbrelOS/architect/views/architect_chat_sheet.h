@@ -22,7 +22,8 @@ class QWidget;
 class ArchitectChatSheet final : public QDialog {
     Q_OBJECT
 public:
-    ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, QWidget *parent = nullptr);
+    ArchitectChatSheet(Store &store, HttpClient &http, SecretStore &secrets, Preferences *preferences,
+                       QWidget *parent = nullptr);
 
     ArchitectChat::Session &model() { return *m_chat; }
     void refresh();

@@ -17,6 +17,6 @@ void ArchitectViews::registerScreens(ScreenRegistry &registry)
                            // Without the network and the keyring there is nobody to talk to.
                            if (!s.http || !s.secrets)
                                return placeholderSheet(c.parent, QStringLiteral("chatSheet"), QStringLiteral("Conversar"));
-                           return new ArchitectChatSheet(s.store, *s.http, *s.secrets, c.parent);
+                           return new ArchitectChatSheet(s.store, *s.http, *s.secrets, s.preferences, c.parent);
                        }});
 }

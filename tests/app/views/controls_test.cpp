@@ -42,6 +42,7 @@
 #include "office/office_life.h"
 #include "office/views/living_office.h"
 #include "platform/memory_calendar_store.h"
+#include "platform/memory_preferences.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
 #include "records/views/template_view.h"
@@ -58,7 +59,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QButtonGroup>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -156,6 +156,7 @@ struct EveryControl : ::testing::Test, Lookups<> {
     MemoryCalendarStore desktop;
     std::unique_ptr<CalendarBridge> calendar;
     MemorySecretStore secrets;
+    MemoryPreferences preferences; // the chat's model, set by a text field
     QtHttpClient http;
     ScreenRegistry screens;
     std::unique_ptr<OfficeLife> life;
@@ -183,7 +184,6 @@ struct EveryControl : ::testing::Test, Lookups<> {
     {
         screen.reset();
         drive::settle();
-        QSettings().remove(Product::modelPreference()); // the chat's model, set by a text field
     }
 
     // A world in which every control shows: the personal office with a shop
@@ -554,7 +554,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
          },
          [this] { return qobject_cast<LivingOffice *>(screen.get())->lowWalls(); }},
         {"Conversar com o Arquiteto", QStringLiteral("connectionToggle"),
-         [this] { show(new ArchitectChatSheet(*store, http, secrets, &host)); },
+         [this] { show(new ArchitectChatSheet(*store, http, secrets, &preferences, &host)); },
          [this] { return shows(QStringLiteral("keyField")); }},
         {"Oficina", QStringLiteral("glassesToggle"),
          [this] {
@@ -776,11 +776,12 @@ TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
          },
          [workshop] { return workshop().search; }},
         {"Conversar com o Arquiteto", QStringLiteral("modelField"),
-         [this] { show(new ArchitectChatSheet(*store, http, secrets, &host)); }, [] { return ArchitectChat::model(); }},
+         [this] { show(new ArchitectChatSheet(*store, http, secrets, &preferences, &host)); },
+         [this] { return preferences.value(Product::modelPreference()).toString(); }},
         {"Conversar com o Arquiteto", QStringLiteral("messageField"),
          [this] {
-             ArchitectChat::setModel(QStringLiteral("gpt-test"));
-             show(new ArchitectChatSheet(*store, http, secrets, &host));
+             preferences.setValue(Product::modelPreference(), QStringLiteral("gpt-test"));
+             show(new ArchitectChatSheet(*store, http, secrets, &preferences, &host));
          },
          [this] { return qobject_cast<ArchitectChatSheet *>(screen.get())->model().input(); },
          QStringLiteral("sendButton")},

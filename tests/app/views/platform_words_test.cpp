@@ -177,7 +177,7 @@ TEST_F(PlatformWords, ScreensNameThisComputerItsKeyringAndItsCalendarFolders)
          {QStringLiteral("Usa um token de uma aplicação autorizada na tua loja, com read_orders. Uma chave API ou "
                          "palavra-passe de utilizador não substitui este token. O token é guardado no porta-chaves do "
                          "sistema após testar a ligação.")}},
-        {"Architect chat", [&] { return new ArchitectChatSheet(store, http, secrets); },
+        {"Architect chat", [&] { return new ArchitectChatSheet(store, http, secrets, nullptr); },
          {QStringLiteral("Guardar chave no porta-chaves do sistema")}},
         {"local routines", [&] { return new LocalRoutinesView(store, clock); },
          {QStringLiteral("Rotinas diárias, executadas com a app aberta e quando pedires uma atualização. Usam os dados "

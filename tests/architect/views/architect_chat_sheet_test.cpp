@@ -6,6 +6,7 @@
 #include "core/json_impl.h"
 #include "core/product.h"
 #include "platform/ai_key.h"
+#include "platform/memory_preferences.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
 #include "ui/kit.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -33,12 +33,13 @@ struct ChatSheet : ::testing::Test, Lookups<QPushButton> {
     MemorySecretStore secrets;
     QtHttpClient http;
     HttpStandIn server;
+    MemoryPreferences preferences;
     QPointer<ArchitectChatSheet> sheet;
 
     void SetUp() override
     {
         qputenv("OPENAI_BASE_URL", server.url(QStringLiteral("/v1")).toEncoded());
-        QSettings().setValue(Product::modelPreference(), QStringLiteral("gpt-test"));
+        preferences.values = {{Product::modelPreference(), QStringLiteral("gpt-test")}};
         AIKey::save(secrets, QStringLiteral("sk-test"));
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
         ASSERT_FALSE(store->error());
@@ -50,7 +51,7 @@ struct ChatSheet : ::testing::Test, Lookups<QPushButton> {
             w.conversation = QList<ChatLine>{ChatLine(QStringLiteral("user"), QStringLiteral("Cabe mais uma planta?")),
                                              ChatLine(QStringLiteral("nota"), QStringLiteral("<b>sem negrito</b>"))};
         }));
-        sheet = new ArchitectChatSheet(*store, http, secrets);
+        sheet = new ArchitectChatSheet(*store, http, secrets, &preferences);
         sheet->show();
         drive::settle();
     }
@@ -58,7 +59,6 @@ struct ChatSheet : ::testing::Test, Lookups<QPushButton> {
     {
         delete sheet;
         qunsetenv("OPENAI_BASE_URL");
-        QSettings().remove(Product::modelPreference());
     }
     const QObject *lookIn() const override { return sheet.data(); }
     void waitIdle(Here at = {})
@@ -151,13 +151,13 @@ TEST_F(ChatSheet, KeyPanelAndClosingCancelsTheRequest)
 
 TEST(ChatSheetOpening, WithoutAModelThePanelStartsOpen)
 {
-    QSettings().remove(Product::modelPreference());
+    MemoryPreferences preferences;
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     Store store(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
     MemorySecretStore secrets;
     QtHttpClient http;
-    ArchitectChatSheet sheet(store, http, secrets);
+    ArchitectChatSheet sheet(store, http, secrets, &preferences);
     sheet.show();
     drive::settle();
     EXPECT_TRUE(need<QLineEdit>(&sheet, QStringLiteral("modelField"))->isVisible());
