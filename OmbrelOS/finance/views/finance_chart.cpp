@@ -1,5 +1,6 @@
 #include "finance/views/finance_chart.h"
 
+#include "ui/focus.h"
 #include "ui/kit.h"
 
 #include <QBarCategoryAxis>
@@ -68,6 +69,9 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setStyleSheet(QStringLiteral("background: transparent;"));
     m_view->setFrameShape(QFrame::NoFrame);
+    // A stop of the keyboard, so that a reader reaches the chart: it shows
+    // where the focus is like every other control.
+    Kit::ringWhileFocused(m_view, 6);
     layout->addWidget(m_view);
     setFixedHeight(190);
 

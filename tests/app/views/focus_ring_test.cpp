@@ -9,6 +9,7 @@
 #include "architect/views/floor_plan_view.h"
 #include "calendar/views/day_cells.h"
 #include "dashboard/views/task_card.h"
+#include "finance/views/finance_chart.h"
 #include "office/office_layout.h"
 #include "office/office_life.h"
 #include "office/views/living_office.h"
@@ -159,6 +160,12 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
              auto *d = new DayCellButton(cell, box);
              d->setFixedSize(120, 90);
              return d;
+         }},
+        {"gráfico",
+         [](QWidget *box) {
+             auto *chart = new FinanceChart({}, 2026, box);
+             chart->setFixedWidth(320);
+             return need<QWidget>(chart, QStringLiteral("financeChartView"));
          }},
         {"célula da planta",
          [](QWidget *box) {
