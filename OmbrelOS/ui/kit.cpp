@@ -1,5 +1,6 @@
 #include "ui/kit.h"
 
+#include "ui/date_typing.h"
 #include "ui/focus.h"
 #include "ui/symbol_drawings.h"
 
@@ -132,6 +133,7 @@ void applyTheme(QApplication &app)
 {
     QApplication::setStyle(focusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     keepFocusInView();
+    typeDatesAsWritten();
     QApplication::setPalette(darkPalette());
     QFont base = QApplication::font();
     base.setPixelSize(styleTable[int(TextStyle::body)].pixelSize);

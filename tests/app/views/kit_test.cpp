@@ -10,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QAccessible>
 #include <QLabel>
@@ -342,4 +343,35 @@ TEST_F(KitTest, ATextFieldReportsEveryChangeButTheViewsOwn)
     field.end(false);
     field.setValue(longText + QStringLiteral(" e mais"));
     EXPECT_EQ(field.cursorPosition(), field.text().size());
+}
+
+// A date typed as it is written lands whole, whether its parts fill
+// themselves (and move on) or the separator moves on, in a date field and
+// in a date-and-time field alike.
+TEST_F(KitTest, ADateTypedAsWrittenLandsWholeInEveryDateField)
+{
+    const struct {
+        const char *format;
+        const char *typed;
+        const char *expected;
+    } rows[] = {
+        {"dd/MM/yyyy", "05/01/2027", "2027-01-05T00:00:00"},
+        {"dd/MM/yyyy", "5/1/2027", "2027-01-05T00:00:00"},
+        {"dd/MM/yyyy", "05012027", "2027-01-05T00:00:00"},
+        {"dd/MM/yyyy", "31/12/2026", "2026-12-31T00:00:00"},
+        {"dd/MM/yyyy", "1/2/2027", "2027-02-01T00:00:00"},
+        {"dd/MM/yyyy HH:mm", "05/01/2027 09:30", "2027-01-05T09:30:00"},
+        {"dd/MM/yyyy HH:mm", "5/1/2027 9:05", "2027-01-05T09:05:00"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        QDateTimeEdit edit(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+        edit.setDisplayFormat(QString::fromLatin1(row.format));
+        edit.show();
+        drive::activate(&edit);
+        edit.setFocus();
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+        drive::type(&edit, QString::fromLatin1(row.typed));
+        EXPECT_EQ(edit.dateTime().toString(Qt::ISODate).toStdString(), row.expected) << edit.text().toStdString();
+    }
 }
