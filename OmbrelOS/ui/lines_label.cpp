@@ -122,12 +122,7 @@ int LinesLabel::heightForWidth(int width) const
     return linesHeight(font(), n) + m.top() + m.bottom();
 }
 
-QStringList LinesLabel::lines(int width) const { return lines(text(), font(), m_maxLines, width); }
-
-QStringList LinesLabel::lines(const QString &text, const QFont &font, int maxLines, int width)
-{
-    return wrapLines(text, font, width, maxLines);
-}
+QStringList LinesLabel::lines(int width) const { return wrapLines(text(), font(), width, m_maxLines); }
 
 void LinesLabel::paintEvent(QPaintEvent *)
 {

@@ -41,8 +41,6 @@ public:
     int maxLines() const { return m_maxLines; }
     // The lines drawn at `width` (the text's own width, inside the margins).
     QStringList lines(int width) const;
-    // The same for any text in `font`, for widgets that draw their texts.
-    static QStringList lines(const QString &text, const QFont &font, int maxLines, int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -118,25 +118,26 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     setAccessibleDescription(said.join(QStringLiteral(", ")));
 }
 
-QList<QStringList> DayCellButton::lay(int width) const
+const QList<QStringList> &DayCellButton::lay(int width) const
 {
-    QList<QStringList> out;
-    const int inner = std::max(1, width - 2 * padding);
-    for (const Piece &piece : m_pieces)
-        out.append(Kit::LinesLabel::lines(piece.text, piece.font, piece.lines, inner));
-    return out;
+    if (width != m_laidWidth) {
+        const int inner = std::max(1, width - 2 * padding);
+        m_laid.clear();
+        for (const Piece &piece : m_pieces)
+            m_laid.append(Kit::wrapLines(piece.text, piece.font, inner, piece.lines));
+        m_laidWidth = width;
+    }
+    return m_laid;
 }
 
 QList<QStringList> DayCellButton::drawnTexts() const { return lay(width()); }
 
 int DayCellButton::heightForWidth(int width) const
 {
-    const QList<QStringList> lines = lay(width);
+    const QList<QStringList> &lines = lay(width);
     int height = 2 * padding;
-    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
-        const QFontMetrics fm(m_pieces[i].font);
-        height += m_pieces[i].gap + int(std::max<qsizetype>(1, lines[i].size()) - 1) * fm.lineSpacing() + fm.height();
-    }
+    for (qsizetype i = 0; i < m_pieces.size(); ++i)
+        height += m_pieces[i].gap + Kit::linesHeight(m_pieces[i].font, std::max<qsizetype>(1, lines[i].size()));
     return std::max(height, minimumHeight());
 }
 
@@ -159,26 +160,22 @@ void DayCellButton::paintFace(QPainter &p, const QPainterPath &shape)
         p.strokePath(shape, QPen(faded(Kit::color(Kit::Color::accent), 0.5), 1));
 
     // The texts from the top leading corner down, as far as the cell goes.
-    const QList<QStringList> lines = lay(width());
+    const QList<QStringList> &lines = lay(width());
     const int inner = std::max(1, width() - 2 * padding);
     p.save();
     p.setClipRect(rect().adjusted(padding, padding, -padding, -padding));
     int y = padding;
     for (qsizetype i = 0; i < m_pieces.size(); ++i) {
         const Piece &piece = m_pieces[i];
-        const QFontMetrics fm(piece.font);
         p.setFont(piece.font);
         p.setPen(piece.colour);
         y += piece.gap;
-        for (const QString &line : lines[i]) {
-            p.drawText(QRect(padding, y, inner, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-            y += fm.lineSpacing();
-        }
-        if (!lines[i].isEmpty())
-            y += fm.height() - fm.lineSpacing();
+        Kit::drawLines(p, QPoint(padding, y), inner, lines[i]);
+        y += Kit::linesHeight(piece.font, lines[i].size());
     }
     p.restore();
 }
+
 void DayCellButton::keyPressEvent(QKeyEvent *event)
 {
     static const QHash<int, int> steps{{Qt::Key_Left, -1}, {Qt::Key_Right, 1}, {Qt::Key_Up, -7}, {Qt::Key_Down, 7}};

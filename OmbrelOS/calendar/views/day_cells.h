@@ -51,10 +51,14 @@ private:
         int lines;
         int gap;
     };
-    QList<QStringList> lay(int width) const;
+    // Each piece's lines at `width`, kept for the last width asked: the
+    // layout asks for the height and every repaint for the lines.
+    const QList<QStringList> &lay(int width) const;
 
     CalendarScreen::DayCell m_cell;
     QList<Piece> m_pieces;
+    mutable int m_laidWidth = -1;
+    mutable QList<QStringList> m_laid;
 };
 
 // A task of the list, its title wrapped in full: dragging it carries the
