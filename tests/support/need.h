@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,91 @@ W *need(const std::unique_ptr<P> &root, const QString &name, Here at = {})
     return need<W>(root.get(), name, at);
 }
 
+// The W named `name` inside `root`, shown on screen (a sheet open, a
+// message up), or the end of the test.
+template <class W = QWidget>
+W *needShown(const QObject *root, const QString &name, Here at = {})
+{
+    W *found = need<W>(root, name, at);
+    if (!found->isVisible())
+        stopTest("the " + std::string(W::staticMetaObject.className()) + " \"" + name.toStdString()
+                     + "\" is not shown",
+                 at);
+    return found;
+}
+
+// Whether a W named `name` inside `root` is shown: a state the screen is
+// in, as a sheet that has closed.
+template <class W = QWidget>
+bool isShown(const QObject *root, const QString &name)
+{
+    if (!root)
+        return false;
+    const QList<W *> found = root->findChildren<W *>(name);
+    return std::any_of(found.cbegin(), found.cend(), [](const W *w) { return w->isVisible(); });
+}
+
+// Every W named `name` inside `root` (every W at all for an empty name),
+// or the end of the test when there is none.
+template <class W = QWidget>
+QList<W *> needAll(const QObject *root, const QString &name, Here at = {})
+{
+    const std::string what = std::string(W::staticMetaObject.className()) + " \"" + name.toStdString() + '"';
+    if (!root)
+        stopTest("nothing to look in for " + what, at);
+    QList<W *> found = root->findChildren<W *>(name);
+    if (found.isEmpty())
+        stopTest("no " + what + " in " + root->metaObject()->className() + " \"" + root->objectName().toStdString()
+                     + '"',
+                 at);
+    return found;
+}
+
+// Every W inside `root` whose name starts with `prefix` (cards named by
+// their record's id), in the order findChildren gives, or the end of the
+// test when there is none.
+template <class W = QWidget>
+QList<W *> needPrefixed(const QObject *root, const QString &prefix, Here at = {})
+{
+    QList<W *> found;
+    for (W *w : needAll<W>(root, {}, at))
+        if (w->objectName().startsWith(prefix))
+            found.append(w);
+    if (found.isEmpty())
+        stopTest("no " + std::string(W::staticMetaObject.className()) + " named \"" + prefix.toStdString() + "…\" in "
+                     + root->metaObject()->className() + " \"" + root->objectName().toStdString() + '"',
+                 at);
+    return found;
+}
+
+// Every W named `name` inside `root`, none at all included: for a test that
+// counts them, knowing that none may be the right count.
+template <class W = QWidget>
+QList<W *> every(const QObject *root, const QString &name = {}, Here at = {})
+{
+    if (!root)
+        stopTest("nothing to look in for " + std::string(W::staticMetaObject.className()) + " \""
+                     + name.toStdString() + '"',
+                 at);
+    return root->findChildren<W *>(name);
+}
+
+// Whether `root` holds no W named `name`: for EXPECT_TRUE, which names
+// what was found where when it fails. It proves nothing alone (a widget
+// renamed is absent too): a test of absence also shows, in the state where
+// it belongs, that the same name is found.
+template <class W = QWidget>
+::testing::AssertionResult absent(const QObject *root, const QString &name)
+{
+    const std::string what = std::string(W::staticMetaObject.className()) + " \"" + name.toStdString() + '"';
+    if (!root)
+        return ::testing::AssertionFailure() << "nothing to look in for " << what;
+    if (root->findChild<W *>(name))
+        return ::testing::AssertionFailure() << "a " << what << " is in " << root->metaObject()->className()
+                                             << " \"" << root->objectName().toStdString() << '"';
+    return ::testing::AssertionSuccess() << "no " << what << " in " << root->metaObject()->className();
+}
+
 // The `i`-th of `found`, the widgets a test found by `what`, or the end of
 // the test, saying how many there were.
 template <class W>
@@ -94,5 +180,30 @@ struct Lookups {
     static W *find(const QObject *in, const QString &name, Here at = {})
     {
         return need<W>(in, name, at);
+    }
+    template <class W = Default>
+    QList<W *> findAll(const QString &name, Here at = {}) const
+    {
+        return needAll<W>(lookIn(), name, at);
+    }
+    template <class W = Default>
+    static QList<W *> findAll(const QObject *in, const QString &name, Here at = {})
+    {
+        return needAll<W>(in, name, at);
+    }
+    template <class W = Default>
+    W *findShown(const QString &name, Here at = {}) const
+    {
+        return needShown<W>(lookIn(), name, at);
+    }
+    template <class W = Default>
+    bool shownNow(const QString &name) const
+    {
+        return isShown<W>(lookIn(), name);
+    }
+    template <class W = Default>
+    ::testing::AssertionResult lacks(const QString &name) const
+    {
+        return absent<W>(lookIn(), name);
     }
 };

@@ -75,6 +75,10 @@ TEST(Need, DriversWaitsAndPicksEndTheTestAtTheCallersLine)
 {
     QComboBox combo;
     combo.setObjectName(QStringLiteral("statusPicker"));
+    QWidget hidden; // never shown, and so neither is what it holds
+    hidden.setObjectName(QStringLiteral("sheet"));
+    (new QComboBox(&hidden))->setObjectName(QStringLiteral("hiddenPicker"));
+    (new QPushButton(&hidden))->setObjectName(QStringLiteral("saveButton"));
     combo.addItem(QStringLiteral("Aberto"));
     QWidget *none = nullptr;
     const QList<QPushButton *> found;
@@ -92,6 +96,13 @@ TEST(Need, DriversWaitsAndPicksEndTheTestAtTheCallersLine)
         {[&] { drive::choose(&combo, QStringLiteral("Fechado")); }, __LINE__, "\"Fechado\" is not offered by \"statusPicker\""},
         {[&] { drive::until([] { return false; }, 20, "the answer"); }, __LINE__, "waited 20 ms for the answer"},
         {[&] { nth(found, 0, QStringLiteral("rowButton")); }, __LINE__, "no QPushButton number 0 of \"rowButton\" (0 found)"},
+        {[&] { needAll<QPushButton>(&combo, QStringLiteral("rowButton")); }, __LINE__,
+         "no QPushButton \"rowButton\" in QComboBox \"statusPicker\""},
+        {[&] { needPrefixed<QPushButton>(&hidden, QStringLiteral("row:")); }, __LINE__,
+         "no QPushButton named \"row:…\" in QWidget \"sheet\""},
+        {[&] { needShown<QComboBox>(&hidden, QStringLiteral("hiddenPicker")); }, __LINE__,
+         "the QComboBox \"hiddenPicker\" is not shown"},
+        {[&] { every(none, QStringLiteral("rowButton")); }, __LINE__, "nothing to look in for QWidget \"rowButton\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);
@@ -102,4 +113,31 @@ TEST(Need, DriversWaitsAndPicksEndTheTestAtTheCallersLine)
         EXPECT_EQ(e.file, __FILE__);
         EXPECT_EQ(e.line, c.line);
     }
+}
+
+// A test of absence says what it found where; the lists a test counts may
+// be empty, and a name's prefix finds the cards named by their records.
+TEST(Need, AbsenceListsAndPrefixes)
+{
+    QWidget root;
+    root.setObjectName(QStringLiteral("panel"));
+    auto *first = new QPushButton(&root);
+    first->setObjectName(QStringLiteral("row:1"));
+    auto *second = new QPushButton(&root);
+    second->setObjectName(QStringLiteral("row:2"));
+    (new QPushButton(&root))->setObjectName(QStringLiteral("saveButton"));
+
+    EXPECT_TRUE(absent<QPushButton>(&root, QStringLiteral("sendButton")));
+    const ::testing::AssertionResult found = absent<QPushButton>(&root, QStringLiteral("saveButton"));
+    EXPECT_FALSE(found);
+    EXPECT_STREQ(found.message(), "a QPushButton \"saveButton\" is in QWidget \"panel\"");
+    EXPECT_FALSE(absent<QComboBox>(nullptr, QStringLiteral("saveButton")));
+
+    EXPECT_EQ(needPrefixed<QPushButton>(&root, QStringLiteral("row:")), (QList<QPushButton *>{first, second}));
+    EXPECT_EQ(needAll<QPushButton>(&root, QStringLiteral("row:2")), QList<QPushButton *>{second});
+    EXPECT_TRUE(every<QComboBox>(&root).isEmpty());
+    EXPECT_FALSE(isShown(&root, QStringLiteral("saveButton")));
+    root.show();
+    EXPECT_TRUE(isShown(&root, QStringLiteral("saveButton")));
+    EXPECT_EQ(needShown<QPushButton>(&root, QStringLiteral("row:1")), first);
 }
