@@ -62,13 +62,11 @@ struct Tables : ::testing::Test, Lookups<> {
     template <class W = QPushButton>
     QList<W *> all(const QString &name) const
     {
-        return view->findChildren<W *>(name);
+        return every<W>(view, name);
     }
-    TableEditor *editor() const
-    {
-        auto *e = view->findChild<TableEditor *>();
-        return e && e->isVisible() ? e : nullptr;
-    }
+    // The table editor in front, or the end of the test.
+    TableEditor *editor(Here at = {}) const { return needShown<TableEditor>(view, QStringLiteral("tableEditorSheet"), at); }
+    bool editorShown() const { return isShown<TableEditor>(view, QStringLiteral("tableEditorSheet")); }
     QList<WorkTable> tables() const { return store.world().workspace().tables.value_or(QList<WorkTable>()); }
 
     // Writes the PNG when a folder for screenshots is given.
@@ -89,7 +87,7 @@ QWidget *editCell(TableEditor *e, int line, int column)
     const QModelIndex index = grid->model()->index(line, column);
     grid->setCurrentIndex(index);
     drive::settle();
-    if (!grid->indexWidget(index) && !grid->viewport()->findChild<QWidget *>())
+    if (!grid->indexWidget(index) && every<QWidget>(grid->viewport()).isEmpty())
         grid->edit(index);
     drive::settle();
     return grid->viewport()->focusWidget() ? grid->viewport()->focusWidget() : nullptr;
@@ -123,14 +121,12 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     // Cancelling a new table leaves no trace.
     drive::click(need<QPushButton>(e, QStringLiteral("cancelButton")));
     EXPECT_TRUE(tables().isEmpty());
 
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     e = editor();
-    ASSERT_TRUE(e);
     drive::type(need<QLineEdit>(e, QStringLiteral("tableTitleField")), QStringLiteral("Encomendas"));
     // Nome (text), Estado, Valor (money), then number, date, flag, agent and a formula.
     for (int i = 0; i < 5; ++i)
@@ -139,21 +135,20 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
         {3, QStringLiteral("Número")}, {4, QStringLiteral("Data")}, {5, QStringLiteral("Caixa")},
         {6, QStringLiteral("Funcionário")}, {7, QStringLiteral("Cálculo")}};
     for (const auto &[column, kind] : kinds) {
-        QList<QComboBox *> pickers = e->findChildren<QComboBox *>(QStringLiteral("columnKindPicker"));
+        QList<QComboBox *> pickers = needAll<QComboBox>(e, QStringLiteral("columnKindPicker"));
         ASSERT_EQ(pickers.size(), 8);
         drive::choose(pickers[column], kind);
     }
     QLineEdit *qty =
-        nth(e->findChildren<QLineEdit *>(QStringLiteral("columnTitleField")), 3, QStringLiteral("columnTitleField"));
+        nth(needAll<QLineEdit>(e, QStringLiteral("columnTitleField")), 3, QStringLiteral("columnTitleField"));
     qty->selectAll();
     drive::key(qty, Qt::Key_Backspace);
     drive::type(qty, QStringLiteral("Quantidade"));
 
     // A new calculated column: "Somar", no operands yet.
-    auto *operation = e->findChild<QComboBox *>(QStringLiteral("operationPicker"));
-    auto *left = e->findChild<QComboBox *>(QStringLiteral("leftOperandPicker"));
-    auto *right = e->findChild<QComboBox *>(QStringLiteral("rightOperandPicker"));
-    ASSERT_TRUE(operation && left && right);
+    auto *operation = need<QComboBox>(e, QStringLiteral("operationPicker"));
+    auto *left = need<QComboBox>(e, QStringLiteral("leftOperandPicker"));
+    auto *right = need<QComboBox>(e, QStringLiteral("rightOperandPicker"));
     EXPECT_EQ(operation->currentText(), QStringLiteral("Somar"));
     EXPECT_EQ(left->currentText(), QStringLiteral("Escolher coluna"));
     EXPECT_EQ(drive::entries(left), (QStringList{QStringLiteral("Escolher coluna"), QStringLiteral("Valor"),
@@ -180,7 +175,7 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     EXPECT_EQ(drive::entries(status).value(0), QStringLiteral("—"));
     drive::choose(status, QStringLiteral("Em curso"));
     editCell(e, 0, 7);
-    const QList<QComboBox *> cellPickers = e->grid()->findChildren<QComboBox *>(QStringLiteral("cellPicker"));
+    const QList<QComboBox *> cellPickers = needAll<QComboBox>(e->grid(), QStringLiteral("cellPicker"));
     auto *agent = nth(cellPickers, cellPickers.size() - 1, QStringLiteral("cellPicker"));
     drive::choose(agent, QStringLiteral("Eu"));
     // The date is set to now, with its time of day, in UTC.
@@ -197,7 +192,7 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     shoot(e, QStringLiteral("table-editor"));
 
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    EXPECT_FALSE(editor());
+    EXPECT_FALSE(editorShown());
     ASSERT_EQ(tables().size(), 1);
     EXPECT_EQ(store.message(), QStringLiteral("Tabela guardada."));
     const WorkTable saved = tables()[0];
@@ -219,7 +214,6 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     // Reopened, the table shows what was stored.
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     e = editor();
-    ASSERT_TRUE(e);
     EXPECT_EQ(need<QLineEdit>(e, QStringLiteral("tableTitleField"))->text(), QStringLiteral("Encomendas"));
     EXPECT_EQ(shown(e, 0, 1), QStringLiteral("Ana Silva"));
     EXPECT_EQ(shown(e, 0, 2), QStringLiteral("Em curso"));
@@ -237,9 +231,8 @@ TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor(), e); // still in front
     auto *error = need<QLabel>(e, QStringLiteral("errorText"));
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
@@ -253,7 +246,7 @@ TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
     shoot(e, QStringLiteral("table-invalid"));
     typeInto(e, 0, 3, QStringLiteral("1234,5"));
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    EXPECT_FALSE(editor());
+    EXPECT_FALSE(editorShown());
     EXPECT_EQ(tables().size(), 1);
 }
 
@@ -299,10 +292,9 @@ TEST_F(Tables, AFullTableIsOneGridNotThousandsOfWidgets)
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     EXPECT_EQ(e->grid()->model()->rowCount(), 201);
     EXPECT_EQ(shown(e, 200, 4), QStringLiteral("200"));
-    EXPECT_LT(e->findChildren<QWidget *>().size(), 300);
+    EXPECT_LT(every<QWidget>(e).size(), 300);
     EXPECT_FALSE(need<QPushButton>(e, QStringLiteral("addRowButton"))->isEnabled());
     EXPECT_FALSE(need<QPushButton>(e, QStringLiteral("addColumnButton"))->isEnabled());
     shoot(e, QStringLiteral("table-full"));
@@ -321,7 +313,6 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     QAbstractItemModel *m = e->grid()->model();
 
     // A date without a time is no date: the picker shows today, the text stays.
@@ -370,7 +361,6 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
 
     // Opening the written cell and the never written one: nothing changes.
     for (int column : {1, 3, 1}) {
@@ -407,7 +397,6 @@ TEST_F(Tables, OnlyTheMinusButtonRemovesARowAndUndoBringsItBack)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     auto *undo = need<QPushButton>(e, QStringLiteral("undoButton"));
     EXPECT_FALSE(undo->isEnabled());
     drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
@@ -468,7 +457,6 @@ TEST_F(Tables, DeleteOnALinesNumberCellRemovesItAndNowhereElse)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
     typeInto(e, 1, 1, QStringLiteral("segunda"));
