@@ -68,11 +68,11 @@ TEST_F(LocalRoutinesTest, TheBadgeAndTheRunButtonFollowTheAgent)
         EXPECT_EQ(badge(), QString::fromUtf8(c.badge));
         EXPECT_EQ(runNow()->isEnabled(), c.runnable);
         bool titled = false;
-        for (QLabel *l : card()->findChildren<QLabel *>())
+        for (QLabel *l : needAll<QLabel>(card(), {}))
             titled |= l->text() == LocalFunctions::title(c.function.value_or(LocalFunction::none));
         EXPECT_TRUE(titled);
     }
-    EXPECT_FALSE(card()->findChild<QLabel *>(QStringLiteral("localReport")));
+    EXPECT_TRUE(absent<QLabel>(card(), QStringLiteral("localReport")));
 }
 
 TEST_F(LocalRoutinesTest, RunNowRunsAgainAndTheCardShowsTheNewestReport)
@@ -89,11 +89,10 @@ TEST_F(LocalRoutinesTest, RunNowRunsAgainAndTheCardShowsTheNewestReport)
     ASSERT_EQ(reports().size(), 1);
     EXPECT_NE(reports().first().id, first);
     EXPECT_EQ(reports().first().date, clock.now());
-    QLabel *shown = card()->findChild<QLabel *>(QStringLiteral("localReport"));
-    ASSERT_TRUE(shown);
+    QLabel *shown = need<QLabel>(card(), QStringLiteral("localReport"));
     EXPECT_EQ(shown->text(), reports().first().text);
     EXPECT_EQ(shown->textFormat(), Qt::PlainText);
-    EXPECT_EQ(card()->findChildren<QLabel *>(QStringLiteral("localReport")).size(), 1);
+    EXPECT_EQ(needAll<QLabel>(card(), QStringLiteral("localReport")).size(), 1);
     if (const QByteArray dir = qgetenv("OMBREL_SHOTS"); !dir.isEmpty())
         view->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/agents-local.png"));
 }
