@@ -69,16 +69,9 @@ struct Shell : ::testing::Test, Lookups<> {
 
     ContentView *content() const { return window->content(); }
     const QObject *lookIn() const override { return window.get(); }
-    QDialog *sheet(const QString &name) const
-    {
-        auto *d = window->findChild<QDialog *>(name);
-        return d && d->isVisible() ? d : nullptr;
-    }
+    bool isOpen(const QString &name) const { return shownNow<QDialog>(name); }
     // The sheet `name`, open, or the end of the test.
-    QDialog *openSheet(const QString &name, Here at = {}) const
-    {
-        return required(sheet(name), QStringLiteral("the open sheet ") + name, at);
-    }
+    QDialog *openSheet(const QString &name, Here at = {}) const { return findShown<QDialog>(name, at); }
     QPushButton *button(const QString &name, Here at = {}) const
     {
         return find<QPushButton>(name, at);
@@ -124,8 +117,8 @@ TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
     drive::click(need<QPushButton>(welcome, QStringLiteral("createOfficeButton")));
     lock.release();
     ASSERT_TRUE(welcome && welcome->isVisible());
-    auto *alert = welcome->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
-    ASSERT_TRUE(alert && alert->isVisible());
+    auto *alert = need<QMessageBox>(welcome, QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert->isVisible());
     drive::click(need<QPushButton>(alert, QStringLiteral("errorAlertOK")));
     EXPECT_FALSE(store->error());
     ASSERT_TRUE(welcome && welcome->isVisible());
@@ -152,7 +145,7 @@ TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
     window = std::make_unique<MainWindow>(Services{*store, store->clock(), *runner, *calendar});
     window->show();
     drive::settle();
-    EXPECT_FALSE(sheet(QStringLiteral("welcomeSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("welcomeSheet")));
 }
 
 TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
@@ -160,7 +153,7 @@ TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
     start(blockedFolder(dir.path()));
 
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(sheet(QStringLiteral("welcomeSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("welcomeSheet")));
     auto *alert = find<QMessageBox>(QStringLiteral("errorAlert"));
     ASSERT_TRUE(alert && alert->isVisible());
     EXPECT_EQ(alert->text(), QStringLiteral("Não foi possível concluir"));
@@ -169,13 +162,13 @@ TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
 
     drive::click(need<QPushButton>(alert, QStringLiteral("errorAlertOK")));
     EXPECT_FALSE(store->error());
-    EXPECT_FALSE(window->findChild<QMessageBox *>(QStringLiteral("errorAlert")));
+    EXPECT_TRUE(lacks<QMessageBox>(QStringLiteral("errorAlert")));
 }
 
 TEST_F(Shell, TheAlertClearsTheErrorHoweverItClosesAndReturnsWithTheNextFailure)
 {
     startOnboarded();
-    EXPECT_FALSE(window->findChild<QMessageBox *>(QStringLiteral("errorAlert")));
+    EXPECT_TRUE(lacks<QMessageBox>(QStringLiteral("errorAlert")));
 
     store->setError(QStringLiteral("O projeto <b>X</b> falhou."));
     drive::settle();
@@ -206,7 +199,7 @@ TEST_F(Shell, TheModeToggleSwitchesTheMainAreaAndTheStatusLine)
     EXPECT_EQ(toggle->text(), QStringLiteral("Centro de comandos"));
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Centro de comandos"));
     EXPECT_TRUE(find(QStringLiteral("livingOffice")));
-    EXPECT_FALSE(window->findChild<QWidget *>(QStringLiteral("commandCentre")));
+    EXPECT_TRUE(lacks(QStringLiteral("commandCentre")));
     EXPECT_EQ(status(), QStringLiteral("Clica no chão para caminhar. Clica numa personagem para abrir as suas ferramentas."));
     store->setMessage(QStringLiteral("Tarefa guardada."));
     drive::settle();
@@ -230,12 +223,9 @@ TEST_F(Shell, TheOfficeAndTheWorkshopStandStillWhenTheDesktopAsksForLessMotion)
         EXPECT_EQ(content()->office()->room()->clock()->reduceMotion(), reduce);
 
         drive::click(button(QStringLiteral("buildButton")));
-        QDialog *workshop = sheet(QStringLiteral("architectEditorSheet"));
-        ASSERT_TRUE(workshop);
+        QDialog *workshop = openSheet(QStringLiteral("architectEditorSheet"));
         EXPECT_EQ(need<RoomView>(workshop, QStringLiteral("isometricView"))->clock()->reduceMotion(), reduce);
-        const QList<FurnitureSprite *> pieces = workshop->findChildren<FurnitureSprite *>();
-        ASSERT_FALSE(pieces.isEmpty());
-        for (FurnitureSprite *piece : pieces)
+        for (FurnitureSprite *piece : needAll<FurnitureSprite>(workshop, {}))
             EXPECT_EQ(piece->clock()->reduceMotion(), reduce);
         TearDown();
     }
@@ -245,7 +235,7 @@ TEST_F(Shell, SearchOpensAFreshCommandCentreAtSearchEveryTime)
 {
     startOnboarded();
     drive::click(button(QStringLiteral("modeToggle"))); // in the living office
-    QPointer<QWidget> before = window->findChild<QWidget *>(QStringLiteral("commandCentre"));
+    QPointer<QWidget> before = every(window.get(), QStringLiteral("commandCentre")).value(0); // none in the office
     for (int press = 0; press < 2; ++press) {
         drive::click(button(QStringLiteral("searchButton")));
         EXPECT_TRUE(content()->management());
@@ -275,9 +265,9 @@ TEST_F(Shell, HeaderButtonsOpenTheirSheetsOnce)
         EXPECT_TRUE(content()->presents(c.kind)) << c.sheet;
         content()->present(c.kind); // asked again while open: still one
         drive::settle();
-        EXPECT_EQ(window->findChildren<QDialog *>().size(), 1) << c.sheet;
+        EXPECT_EQ(every<QDialog>(window.get()).size(), 1) << c.sheet;
         drive::click(need<QPushButton>(open, QString::fromLatin1(c.close)));
-        EXPECT_FALSE(sheet(QString::fromLatin1(c.sheet))) << c.sheet;
+        EXPECT_FALSE(isOpen(QString::fromLatin1(c.sheet))) << c.sheet;
         EXPECT_FALSE(content()->presents(c.kind)) << c.sheet;
     }
 }
@@ -291,7 +281,7 @@ TEST_F(Shell, ClosingTheCampusReturnsToTheCommandCentreAtToday)
     drive::click(button(QStringLiteral("spaceButton")));
     QDialog *campus = openSheet(QStringLiteral("campusSheet"));
     drive::key(campus, Qt::Key_Escape);
-    EXPECT_FALSE(sheet(QStringLiteral("campusSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("campusSheet")));
     EXPECT_TRUE(content()->management());
     EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Hoje"));
     EXPECT_EQ(need<QLabel>(find(QStringLiteral("commandCentre")), QStringLiteral("commandCentreSection"))->text(),
@@ -325,7 +315,7 @@ TEST_F(Shell, AClickedCharacterOpensItsPersonPanelUntilClosed)
     panel->close();
     drive::settle();
     EXPECT_FALSE(content()->selected());
-    EXPECT_FALSE(sheet(QStringLiteral("personSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("personSheet")));
 }
 
 TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
@@ -342,7 +332,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     QDialog *sheetOpen = openSheet(QStringLiteral("quickCaptureSheet"));
     capture->trigger(); // while open: nothing more
     drive::settle();
-    EXPECT_EQ(window->findChildren<QDialog *>(QStringLiteral("quickCaptureSheet")).size(), 1);
+    EXPECT_EQ(needAll<QDialog>(window.get(), QStringLiteral("quickCaptureSheet")).size(), 1);
 
     EXPECT_EQ(need<QLabel>(sheetOpen, QStringLiteral("captureCaption"))->text(),
               QStringLiteral("Vai para a Caixa de entrada de Gabinete pessoal"));
@@ -356,7 +346,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     drive::type(need<QPlainTextEdit>(sheetOpen, QStringLiteral("detailField")), QStringLiteral("Com\ndetalhe"));
     drive::click(save);
 
-    EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("quickCaptureSheet")));
     const QList<WorkInbox> inbox = store->world().workspace().inbox;
     ASSERT_FALSE(inbox.isEmpty());
     EXPECT_EQ(inbox.last().title, QStringLiteral("   Ideia "));
@@ -370,7 +360,7 @@ TEST_F(Shell, QuickCaptureSavesARequestAsTypedIntoTheActiveInbox)
     EXPECT_TRUE(need<QLineEdit>(sheetOpen, QStringLiteral("titleField"))->text().isEmpty());
     drive::type(need<QLineEdit>(sheetOpen, QStringLiteral("titleField")), QStringLiteral("Outra"));
     drive::click(need<QPushButton>(sheetOpen, QStringLiteral("cancelButton")));
-    EXPECT_FALSE(sheet(QStringLiteral("quickCaptureSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("quickCaptureSheet")));
     EXPECT_EQ(store->world().workspace().inbox.size(), inbox.size());
 }
 
@@ -379,18 +369,18 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     start(dir.path());
     QDialog *welcome = openSheet(QStringLiteral("welcomeSheet"));
     drive::type(need<QLineEdit>(welcome, QStringLiteral("nameField")), QStringLiteral("Ana\n"));
-    EXPECT_TRUE(sheet(QStringLiteral("welcomeSheet")));
+    EXPECT_TRUE(openSheet(QStringLiteral("welcomeSheet")));
     EXPECT_NE(store->world().onboardingComplete, std::optional<bool>(true));
     store->commit([](World &w) { w.onboardingComplete = true; });
     drive::settle();
-    ASSERT_FALSE(sheet(QStringLiteral("welcomeSheet")));
+    ASSERT_FALSE(isOpen(QStringLiteral("welcomeSheet")));
 
     window->quickCaptureAction()->trigger();
     drive::settle();
     QDialog *capture = openSheet(QStringLiteral("quickCaptureSheet"));
     const qsizetype requests = store->world().workspace().inbox.size();
     drive::type(need<QLineEdit>(capture, QStringLiteral("titleField")), QStringLiteral("Ideia\n"));
-    EXPECT_TRUE(sheet(QStringLiteral("quickCaptureSheet")));
+    EXPECT_TRUE(openSheet(QStringLiteral("quickCaptureSheet")));
     EXPECT_EQ(store->world().workspace().inbox.size(), requests);
     capture->reject();
     drive::settle();
@@ -398,7 +388,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::click(button(QStringLiteral("spaceButton")));
     QDialog *campus = openSheet(QStringLiteral("campusSheet"));
     drive::type(need<QLineEdit>(campus, QStringLiteral("spacePurposeField")), QStringLiteral("Vendas\n"));
-    EXPECT_TRUE(sheet(QStringLiteral("campusSheet")));
+    EXPECT_TRUE(openSheet(QStringLiteral("campusSheet")));
     EXPECT_EQ(store->world().spaces->size(), 1);
     campus->reject();
     drive::settle();
@@ -406,7 +396,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::click(button(QStringLiteral("chatButton")));
     QDialog *chat = openSheet(QStringLiteral("chatSheet"));
     drive::key(chat, Qt::Key_Return);
-    EXPECT_FALSE(sheet(QStringLiteral("chatSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("chatSheet")));
 }
 
 TEST_F(Shell, AnOpenAlertShowsTheNextErrorAsTyped)
