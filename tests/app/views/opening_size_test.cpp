@@ -38,7 +38,7 @@ const QStringList laidOutElsewhere{QStringLiteral("cellItem")};
 QStringList cutTexts(QWidget *root)
 {
     QStringList out;
-    for (QLabel *l : root->findChildren<QLabel *>()) {
+    for (QLabel *l : every<QLabel>(root)) {
         if (!l->isVisibleTo(root) || l->text().isEmpty() || !l->pixmap().isNull() ||
             laidOutElsewhere.contains(l->objectName()))
             continue;
@@ -66,14 +66,14 @@ bool isControl(const QWidget *w)
 QStringList shorterScrolls(QWidget *window)
 {
     QStringList out;
-    auto *content = window->findChild<QScrollArea *>(QStringLiteral("sectionContent"));
-    if (!content || !content->isVisible() || !content->widget())
+    auto *content = need<QScrollArea>(window, QStringLiteral("sectionContent"));
+    if (!content->widget())
         return out;
     // One that takes the rest of the content area down to its bottom margin
     // (a grid under its controls) is the section's own list, not a box.
     QWidget *viewport = content->viewport();
     const int margin = content->widget()->layout() ? content->widget()->layout()->contentsMargins().bottom() : 0;
-    for (QAbstractScrollArea *inner : content->widget()->findChildren<QAbstractScrollArea *>()) {
+    for (QAbstractScrollArea *inner : every<QAbstractScrollArea>(content->widget())) {
         if (!inner->isVisibleTo(window) || inner->verticalScrollBar()->maximum() == 0)
             continue;
         const int gap = viewport->height() - inner->mapTo(viewport, QPoint(0, inner->height())).y();
@@ -90,7 +90,7 @@ QStringList shorterScrolls(QWidget *window)
 QStringList outOfReach(QWidget *root)
 {
     QStringList out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : every(root)) {
         if (!isControl(w) || !w->isVisibleTo(root))
             continue;
         QRect r = w->rect();
@@ -120,7 +120,7 @@ QStringList outOfReach(QWidget *root)
 QStringList pastTheSide(QWidget *root)
 {
     QStringList out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : every(root)) {
         if (!w->isVisibleTo(root) || w->width() == 0)
             continue;
         QWidget *frame = root;
@@ -148,7 +148,7 @@ struct Shown {
 QList<Shown> showings(QWidget *root, const QString &text)
 {
     QList<Shown> out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : every(root)) {
         if (!w->isVisibleTo(root))
             continue;
         QString full, drawn;
@@ -196,9 +196,13 @@ TEST_F(OpeningSize, EverySectionFillsTheContentArea)
     // Every section's content lies in the one scrolling content area, and
     // is at least as tall as it.
     seeded::visitScreens(office, [](const QString &name, QWidget *shown) {
-        auto *content = shown->findChild<QScrollArea *>(QStringLiteral("sectionContent"));
-        if (!content || !content->isVisible())
+        if (name == QStringLiteral("office")) {
+            // The living office in its place.
+            EXPECT_FALSE(isShown<QScrollArea>(shown, QStringLiteral("sectionContent")));
             return;
+        }
+        auto *content = need<QScrollArea>(shown, QStringLiteral("sectionContent"));
+        ASSERT_TRUE(content->isVisible()) << name.toStdString();
         ASSERT_TRUE(content->widget()) << name.toStdString();
         EXPECT_GE(content->widget()->height(), content->viewport()->height()) << name.toStdString();
         EXPECT_EQ(shorterScrolls(shown), QStringList()) << name.toStdString();
@@ -232,19 +236,19 @@ TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
     QWidget *configure = office.find(QStringLiteral("agentsConfigureAI"));
     ASSERT_TRUE(configure && configure->isVisible());
     EXPECT_TRUE(viewport->rect().contains(QRect(configure->mapTo(viewport, QPoint(0, 0)), configure->size())));
-    for (QWidget *w : office.window->findChildren<QWidget *>(QStringLiteral("localFunctionDetail")))
+    for (QWidget *w : office.findAll(QStringLiteral("localFunctionDetail")))
         EXPECT_LE(w->mapTo(viewport, QPoint(w->width(), 0)).x(), viewport->width()) << describe(w).toStdString();
 }
 
 TEST_F(OpeningSize, EverySidebarRowShowsItsWholeName)
 {
     int rows = 0;
-    for (QPushButton *row : office.window->findChildren<QPushButton *>()) {
+    for (QPushButton *row : every<QPushButton>(office.window.get())) {
         if (!row->objectName().startsWith(QStringLiteral("section:")))
             continue;
         ++rows;
         const QString name = row->objectName().mid(8);
-        for (QLabel *label : row->findChildren<QLabel *>()) {
+        for (QLabel *label : every<QLabel>(row)) {
             if (!label->text().isEmpty()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << name.toStdString();
             }

@@ -58,9 +58,10 @@ protected:
     {
         save(picture(shown), name);
         // All of a section, as far down as it scrolls.
-        if (auto *content = office.window->findChild<QScrollArea *>(QStringLiteral("sectionContent"));
-            content && shown == office.window.get() && content->isVisible() && content->widget())
-            save(content->widget()->grab().toImage(), name + QStringLiteral("-whole"));
+        if (shown != office.window.get() || !office.shownNow<QScrollArea>(QStringLiteral("sectionContent")))
+            return; // a sheet, or the living office
+        if (QWidget *whole = office.find<QScrollArea>(QStringLiteral("sectionContent"))->widget())
+            save(whole->grab().toImage(), name + QStringLiteral("-whole"));
     }
 
     seeded::Office office;

@@ -344,11 +344,7 @@ inline void visitSheets(Office &office, const Visit &at)
 
     for (const SectionSheet &s : sectionSheets()) {
         office.openSection(s.section);
-        auto *opener = office.window->findChild<QPushButton *>(s.opener);
-        EXPECT_TRUE(opener) << s.opener.toStdString();
-        if (!opener)
-            continue;
-        drive::click(opener);
+        drive::click(office.find<QPushButton>(s.opener));
         Office::settle();
         QDialog *front = Office::sheet();
         EXPECT_TRUE(front) << s.name.toStdString();
@@ -359,21 +355,16 @@ inline void visitSheets(Office &office, const Visit &at)
 
     office.openSection(QStringLiteral("Agentes"));
     QPushButton *prepare = nullptr;
-    for (QPushButton *b : office.window->findChildren<QPushButton *>())
+    for (QPushButton *b : every<QPushButton>(office.window.get()))
         if (!prepare && b->objectName().startsWith(QStringLiteral("agentsPrepare_")))
             prepare = b;
-    EXPECT_TRUE(prepare) << "no agentsPrepare_ button";
-    if (!prepare)
-        return;
-    drive::click(prepare);
+    drive::click(required(prepare, QStringLiteral("a QPushButton \"agentsPrepare_…\"")));
     Office::settle();
     if (QDialog *front = Office::sheet()) {
         at(QStringLiteral("sheet-context-review"), front);
-        if (auto *toggle = front->findChild<QToolButton *>(QStringLiteral("contextReviewShowContext"))) {
-            drive::click(toggle);
-            Office::settle();
-            at(QStringLiteral("sheet-context-review-open"), front);
-        }
+        drive::click(need<QToolButton>(front, QStringLiteral("contextReviewShowContext")));
+        Office::settle();
+        at(QStringLiteral("sheet-context-review-open"), front);
     }
     Office::closeSheet();
 }
