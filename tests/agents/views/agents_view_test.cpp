@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -61,13 +60,14 @@ struct AgentsViewTest : RunnerFixture, Lookups<QPushButton> {
     }
     QString prepareName() const { return QStringLiteral("agentsPrepare_") + post.id.toString(QUuid::WithoutBraces); }
     QPushButton *prepareButton(Here at = {}) { return find(prepareName(), at); }
-    bool offersPrepare() const { return view->findChild<QPushButton *>(prepareName()); }
+
     static QString cardName(const AgentRun &run) { return QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces); }
     QWidget *runCard(const AgentRun &run, Here at = {}) { return find<QWidget>(cardName(run), at); }
+    // The run's state as its card shows it, or nothing while it has none.
     QString stateOf(const AgentRun &run)
     {
-        QWidget *card = view->findChild<QWidget *>(cardName(run));
-        return card ? need<QLabel>(card, QStringLiteral("runState"))->text() : QString();
+        const QList<QWidget *> card = every(view.get(), cardName(run));
+        return card.isEmpty() ? QString() : need<QLabel>(card.first(), QStringLiteral("runState"))->text();
     }
     void shot(const QString &file)
     {
@@ -119,7 +119,7 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     drive::click(find(sheet, QStringLiteral("contextReviewStart")));
     ASSERT_TRUE(runner.activeID());
     ASSERT_FALSE(store->error());
-    wait([&] { return view->findChild<QWidget *>(cardName(runs().last())) != nullptr; },
+    wait([&] { return !every(view.get(), cardName(runs().last())).isEmpty(); },
          "the run's card " + cardName(runs().last()).toStdString());
     EXPECT_EQ(stateOf(runs().last()), QStringLiteral("A executar"));
     EXPECT_FALSE(prepareButton()->isEnabled());
@@ -146,7 +146,7 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     ASSERT_EQ(run.state, RunState::review);
     EXPECT_EQ(stateOf(run), QStringLiteral("Para aprovação"));
     // Newest first.
-    const QList<QWidget *> cards = view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^runCard_")));
+    const QList<QWidget *> cards = needPrefixed(view.get(), QStringLiteral("runCard_"));
     ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards.first(), runCard(run));
     QLabel *output = find<QLabel>(runCard(run), QStringLiteral("runOutput"));
@@ -160,13 +160,13 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     drive::click(need<QPushButton>(runCard(run), QStringLiteral("runApprove")));
     drive::settle();
     EXPECT_EQ(stateOf(run), QStringLiteral("Concluído"));
-    EXPECT_FALSE(runCard(run)->findChild<QPushButton *>(QStringLiteral("runApprove")));
+    EXPECT_TRUE(absent<QPushButton>(runCard(run), QStringLiteral("runApprove")));
     bool delivered = false;
     for (const WorkNote &n : studioData().notes)
         delivered |= n.title == QStringLiteral("Entrega · Post") && n.text == *run.output;
     EXPECT_TRUE(delivered);
     // Done, the task leaves Marta's card.
-    EXPECT_FALSE(offersPrepare());
+    EXPECT_TRUE(lacks(prepareName()));
     EXPECT_FALSE(store->error());
 }
 
@@ -181,7 +181,7 @@ TEST_F(AgentsViewTest, SendingBackCancelsTheProposalAndKeepsTheTaskPending)
     drive::settle();
     EXPECT_EQ(stateOf(run), QStringLiteral("Cancelado"));
     EXPECT_EQ(storedPost().status, WorkStatus::progress);
-    EXPECT_TRUE(offersPrepare());
+    EXPECT_TRUE(prepareButton());
     EXPECT_TRUE(studioData().notes.isEmpty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(AgentsViewTest, ARefusedContextHidesTheGroupAndTheRunnerSaysWhy)
     editAgent([](Bot &b) { b.suspended = true; });
     drive::settle();
     // A suspended agent has no card and her tasks are listed nowhere.
-    EXPECT_FALSE(offersPrepare());
+    EXPECT_TRUE(lacks(prepareName()));
     editAgent([](Bot &b) { b.suspended = false; });
     drive::settle();
     drive::click(prepareButton());
@@ -209,13 +209,18 @@ TEST_F(AgentsViewTest, ARefusedContextHidesTheGroupAndTheRunnerSaysWhy)
 
 TEST_F(AgentsViewTest, NoContextGroupForASuspendedAgentsTask)
 {
-    // Reopen the sheet directly for the copy of the task, as the view would.
-    editAgent([](Bot &b) { b.suspended = true; });
+    // Reopen the sheet directly for the copy of the task, as the view would:
+    // the group is there for an active agent, and not once she is suspended.
     bool show = false;
+    {
+        ContextReviewSheet active(post, *store, runner, show, nullptr);
+        EXPECT_TRUE(find<QToolButton>(&active, QStringLiteral("contextReviewShowContext")));
+    }
+    editAgent([](Bot &b) { b.suspended = true; });
     ContextReviewSheet sheet(post, *store, runner, show, nullptr);
     sheet.show();
     drive::settle();
-    EXPECT_FALSE(sheet.findChild<QToolButton *>(QStringLiteral("contextReviewShowContext")));
+    EXPECT_TRUE(absent<QToolButton>(&sheet, QStringLiteral("contextReviewShowContext")));
     drive::click(find(&sheet, QStringLiteral("contextReviewCancel")));
     EXPECT_TRUE(runs().isEmpty());
 }
@@ -291,7 +296,7 @@ TEST_F(AgentsViewTest, ConfigureOpensTheChatAndTheBriefingButtonIsOnlyInTheOffic
     drive::settle();
     QPushButton *briefing = find(view.get(), QStringLiteral("agentsSaveBriefing"));
     ASSERT_TRUE(briefing->isVisible());
-    EXPECT_FALSE(offersPrepare()); // Marta works in the studio
+    EXPECT_TRUE(lacks(prepareName())); // Marta works in the studio
     const qsizetype before = data(office).notes.size();
     drive::click(briefing);
     drive::click(briefing);
@@ -317,8 +322,8 @@ TEST_F(AgentsViewTest, RunsOfRemovedTasksAndRecordTextStayPlain)
     EXPECT_EQ(stateOf(gone), QStringLiteral("Falhou"));
     QLabel *error = find<QLabel>(runCard(gone), QStringLiteral("runError"));
     EXPECT_EQ(error->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(runCard(gone)->findChild<QPushButton *>(QStringLiteral("runApprove")));
-    for (QLabel *l : view->findChildren<QLabel *>())
+    EXPECT_TRUE(absent<QPushButton>(runCard(gone), QStringLiteral("runApprove")));
+    for (QLabel *l : every<QLabel>(view.get()))
         EXPECT_FALSE(l->text().startsWith(QStringLiteral("Consumo")));
     QLabel *task = find<QLabel>(view.get(), QStringLiteral("agentTaskTitle"));
     EXPECT_EQ(task->text(), QStringLiteral("<b>Post</b>"));
@@ -334,11 +339,9 @@ TEST_F(AgentsViewTest, ClientQuestionsAskOneClientAtATime)
     WorkClient bea{QStringLiteral("<b>Bea</b>")};
     edit([&](WorkspaceData &d) { d.clients = QList<WorkClient>{zero, old, ana, bea}; });
     drive::settle();
-    auto question = [&] {
-        QLabel *l = view->findChild<QLabel *>(QStringLiteral("clientQuestionText"));
-        return l && l->isVisible() ? l : nullptr;
-    };
-    ASSERT_TRUE(question());
+    // The question shown, or the end of the test; whether one is shown.
+    auto question = [&](Here at = {}) { return findShown<QLabel>(QStringLiteral("clientQuestionText"), at); };
+    auto asks = [&] { return shownNow<QLabel>(QStringLiteral("clientQuestionText")); };
     EXPECT_EQ(question()->text(), QStringLiteral("Para preparar conteúdos de Ana, falta a frequência de publicação. "
                                                  "Quantas publicações por semana?"));
     drive::click(need<QPushButton>(view, QStringLiteral("clientFrequency5")));
@@ -346,7 +349,6 @@ TEST_F(AgentsViewTest, ClientQuestionsAskOneClientAtATime)
     EXPECT_EQ(stored[2].frequency, 5);
     EXPECT_EQ(stored[2].name, QStringLiteral("Ana"));
     EXPECT_FALSE(stored[3].frequency);
-    ASSERT_TRUE(question());
     EXPECT_TRUE(question()->text().contains(QStringLiteral("<b>Bea</b>")));
     EXPECT_EQ(question()->textFormat(), Qt::PlainText);
 
@@ -355,6 +357,6 @@ TEST_F(AgentsViewTest, ClientQuestionsAskOneClientAtATime)
     EXPECT_EQ(studioData().deferredQuestions, QList<QUuid>{bea.id});
     EXPECT_FALSE(studioData().clients->at(3).frequency);
     EXPECT_EQ(data(office).deferredQuestions, officeDeferred);
-    EXPECT_FALSE(question());
+    EXPECT_FALSE(asks());
     EXPECT_FALSE(store->error());
 }

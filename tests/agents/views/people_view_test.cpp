@@ -35,11 +35,7 @@ struct PeopleViewTest : RunnerFixture, Lookups<> {
         RunnerFixture::TearDown();
     }
     const QObject *lookIn() const override { return sheet.get(); }
-    QString text(const QString &name)
-    {
-        auto *label = sheet->findChild<QLabel *>(name);
-        return label ? label->text() : QString();
-    }
+    QString text(const QString &name, Here at = {}) { return find<QLabel>(name, at)->text(); }
     void retype(const QString &field, const QString &text)
     {
         auto *edit = find<QLineEdit>(field);
@@ -56,7 +52,7 @@ struct PeopleViewTest : RunnerFixture, Lookups<> {
             if (w->objectName() == alert && w->isVisible())
                 box = qobject_cast<QMessageBox *>(w);
         if (!box)
-            box = sheet->findChild<QMessageBox *>(alert);
+            box = every<QMessageBox>(sheet.get(), alert).value(0);
         drive::click(find<QPushButton>(required(box, QStringLiteral("the alert ") + alert, at), button, at), at);
         drive::settle();
     }
@@ -103,12 +99,14 @@ TEST_F(PeopleViewTest, OpensOnTheFirstAgentAndSavesTheDraftAfterTheConfirmation)
 
 TEST_F(PeopleViewTest, ANewAgentIsCheckedBeforeItIsStored)
 {
+    editAgent([](Bot &b) { b.localFunction = LocalFunction::deadlines; });
     open();
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("peopleRunNow"))); // Marta's, not the new agent's
     drive::click(find<QPushButton>(QStringLiteral("peopleNewAgent")));
     EXPECT_EQ(text(QStringLiteral("peopleTitle")), QStringLiteral("Novo funcionário"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("peopleDepartment"))->text(), QStringLiteral("Design"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("peopleSave"))->isEnabled());
-    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("peopleRunNow")));
+    EXPECT_TRUE(lacks<QPushButton>(QStringLiteral("peopleRunNow")));
 
     retype(QStringLiteral("peopleName"), QStringLiteral("   "));
     retype(QStringLiteral("peopleRole"), QStringLiteral("Textos"));
@@ -147,7 +145,7 @@ TEST_F(PeopleViewTest, RunningTheFunctionNowRunsItOncePerPress)
     // Suspended in the draft: the button goes away before any save.
     drive::click(find<QCheckBox>(QStringLiteral("peopleSuspended")));
     drive::settle();
-    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("peopleRunNow")));
+    EXPECT_TRUE(lacks<QPushButton>(QStringLiteral("peopleRunNow")));
 }
 
 TEST_F(PeopleViewTest, ADeskIsRecordedUnderTheStoredNameAndCoreLooksAreSaved)
@@ -162,10 +160,11 @@ TEST_F(PeopleViewTest, ADeskIsRecordedUnderTheStoredNameAndCoreLooksAreSaved)
     EXPECT_EQ(store->world().workstations->keys(), QList<QString>{QStringLiteral("Marta")});
     EXPECT_EQ(text(QStringLiteral("peopleStationLine")), QStringLiteral("Posto de trabalho atribuído"));
 
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("peopleSuspended"))); // an agent's, not a core person's
     drive::click(find<QPushButton>(QStringLiteral("peopleCore:Arquiteto")));
     EXPECT_EQ(text(QStringLiteral("peopleTitle")), QStringLiteral("Arquiteto"));
-    EXPECT_FALSE(sheet->findChild<QLineEdit *>(QStringLiteral("peopleName")));
-    EXPECT_FALSE(sheet->findChild<QCheckBox *>(QStringLiteral("peopleSuspended")));
+    EXPECT_TRUE(lacks<QLineEdit>(QStringLiteral("peopleName")));
+    EXPECT_TRUE(lacks<QCheckBox>(QStringLiteral("peopleSuspended")));
     const bool glasses = store->world().environment().architect.glasses;
     drive::click(find<QCheckBox>(QStringLiteral("peopleGlasses")));
     saveThroughConfirmation();
@@ -183,7 +182,7 @@ TEST_F(PeopleViewTest, TheTeamOverviewRunsRemovesAndRestores)
     drive::click(need<QPushButton>(&view, QStringLiteral("teamRun:") + key));
     drive::settle();
     EXPECT_EQ(store->message(), QStringLiteral("Função de Marta executada. Consulta o resultado abaixo."));
-    EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("teamReport:") + key));
+    EXPECT_TRUE(need<QLabel>(&view, QStringLiteral("teamReport:") + key));
 
     drive::click(need<QPushButton>(&view, QStringLiteral("teamRemove:") + key));
     QMessageBox *box = need<QMessageBox>(&view, QStringLiteral("teamRemoveAlert"));
@@ -197,5 +196,5 @@ TEST_F(PeopleViewTest, TheTeamOverviewRunsRemovesAndRestores)
     drive::settle();
     ASSERT_EQ(store->world().bots.size(), 1);
     EXPECT_EQ(need<QLabel>(&view, QStringLiteral("teamState:") + key)->text(), QStringLiteral("Sem posto"));
-    EXPECT_FALSE(view.findChild<QToolButton *>(QStringLiteral("teamRemovedToggle")));
+    EXPECT_TRUE(absent<QToolButton>(&view, QStringLiteral("teamRemovedToggle")));
 }
