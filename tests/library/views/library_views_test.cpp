@@ -70,7 +70,7 @@ struct Library : ::testing::Test, Lookups<QPushButton> {
     QList<W *> visible(const QString &name) const
     {
         QList<W *> out;
-        for (W *w : view->findChildren<W *>(name))
+        for (W *w : every<W>(view, name))
             if (w->isVisible())
                 out.append(w);
         return out;
@@ -87,7 +87,7 @@ struct Library : ::testing::Test, Lookups<QPushButton> {
         QElapsedTimer t;
         t.start();
         for (;;) {
-            for (Sheet *s : window->findChildren<Sheet *>())
+            for (Sheet *s : every<Sheet>(window.get()))
                 if (s->isVisible())
                     return s;
             if (t.elapsed() >= waitMs)
@@ -380,7 +380,7 @@ TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
 
     // The files tab has no notes.
     drive::click(find(QStringLiteral("filesTab")));
-    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("existingNotes")));
+    EXPECT_TRUE(lacks<QWidget>(QStringLiteral("existingNotes")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("documentsView")));
 }
 
