@@ -48,16 +48,14 @@ struct EditorSheet : CampusFixture, Lookups<> {
     WorkspaceEditor *open(WorkspaceRecord record) { return open(std::move(record), studio); }
 
     const QObject *lookIn() const override { return sheet.data(); }
+    // Whether the sheet holds a widget `name` and shows it: a state the
+    // sheet is in (many of its parts are made only for some records).
     bool shown(const QString &name) const
     {
-        QWidget *w = sheet ? sheet->findChild<QWidget *>(name) : nullptr;
-        return w && w->isVisibleTo(sheet);
+        const QList<QWidget *> found = every(sheet.data(), name);
+        return !found.isEmpty() && found.first()->isVisibleTo(sheet);
     }
-    QString text(const QString &name) const
-    {
-        auto *label = sheet ? sheet->findChild<QLabel *>(name) : nullptr;
-        return label ? label->text() : QStringLiteral("(missing)");
-    }
+    QString text(const QString &name, Here at = {}) const { return find<QLabel>(name, at)->text(); }
 
     // Saves a picture of the sheet when OMBREL_SHOT_DIR names a folder.
     void shoot(const QString &file) const
@@ -67,7 +65,7 @@ struct EditorSheet : CampusFixture, Lookups<> {
             return;
         sheet->grab().save(dir + QLatin1Char('/') + file);
         // and the whole form, scrolled or not
-        if (auto *form = sheet->findChild<QScrollArea *>(QStringLiteral("editorForm")))
+        for (QScrollArea *form : every<QScrollArea>(sheet, QStringLiteral("editorForm")))
             form->widget()->grab().save(dir + QStringLiteral("/form-") + file);
     }
 };
