@@ -69,25 +69,20 @@ struct FinanceScreenTest : CampusFixture, Lookups<> {
     }
 
     const QObject *lookIn() const override { return window.get(); }
+    // Whether a widget `name` is there and shown: a state the screen is in.
     bool shown(const QString &name) const
     {
-        QWidget *w = window->findChild<QWidget *>(name);
-        return w && w->isVisibleTo(window.get());
+        const QList<QWidget *> found = every(window.get(), name);
+        return !found.isEmpty() && found.first()->isVisibleTo(window.get());
     }
-    QString text(const QString &name) const
-    {
-        auto *label = window->findChild<QLabel *>(name);
-        return label ? label->text() : QStringLiteral("(missing)");
-    }
-    FinanceEditor *sheet() const
-    {
-        auto *e = window->findChild<FinanceEditor *>(QStringLiteral("financeEditor"));
-        return e && e->isVisible() ? e : nullptr;
-    }
+    QString text(const QString &name, Here at = {}) const { return find<QLabel>(name, at)->text(); }
+    // The editor sheet, open, or the end of the test.
+    FinanceEditor *sheet(Here at = {}) const { return findShown<FinanceEditor>(QStringLiteral("financeEditor"), at); }
+    bool sheetOpen() const { return shownNow<FinanceEditor>(QStringLiteral("financeEditor")); }
     template <class W = QWidget>
     W *inSheet(const QString &name, Here at = {}) const
     {
-        return need<W>(sheet(), name, at);
+        return need<W>(sheet(at), name, at);
     }
     FinanceData book() const { return FinanceBook::financial(studioData()); }
     const FinanceEntry *stored(const QString &title) const
@@ -102,7 +97,7 @@ struct FinanceScreenTest : CampusFixture, Lookups<> {
     {
         QStringList out;
         QWidget *list = find(QStringLiteral("financeList"));
-        for (QLabel *l : list->findChildren<QLabel *>())
+        for (QLabel *l : every<QLabel>(list))
             if (l->objectName().startsWith(QStringLiteral("financeEntryTitle-")) && l->isVisibleTo(window.get()))
                 out << l->text();
         return out;
@@ -113,7 +108,7 @@ struct FinanceScreenTest : CampusFixture, Lookups<> {
     void enter(const QString &title, const QString &amount, const QString &kind = {}, const QString &state = {},
                const QString &entity = {})
     {
-        ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+        ASSERT_TRUE(sheet());
         type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), title);
         type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), amount);
         if (!entity.isEmpty())
@@ -132,8 +127,8 @@ struct FinanceScreenTest : CampusFixture, Lookups<> {
         if (dir.isEmpty())
             return;
         window->grab().save(dir + QLatin1Char('/') + file);
-        if (FinanceEditor *s = sheet())
-            s->grab().save(dir + QStringLiteral("/sheet-") + file);
+        if (sheetOpen())
+            sheet()->grab().save(dir + QStringLiteral("/sheet-") + file);
     }
 };
 
@@ -161,10 +156,10 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
 
     // An income, left pending.
     click(find<QPushButton>(QStringLiteral("financeNew")));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
     enter(QStringLiteral("Site institucional"), QStringLiteral("1.234,50"), {}, {}, QStringLiteral("Bela"));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     ASSERT_TRUE(stored(QStringLiteral("Site institucional")));
     const QUuid site = stored(QStringLiteral("Site institucional"))->id;
     EXPECT_EQ(stored(QStringLiteral("Site institucional"))->cents, 123450);
@@ -175,7 +170,7 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     // An expense, paid at once.
     click(find<QPushButton>(QStringLiteral("financeNew")));
     enter(QStringLiteral("Renda"), QStringLiteral("500"), QStringLiteral("Saída"), QStringLiteral("Liquidado"));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     drive::settle();
     ASSERT_TRUE(stored(QStringLiteral("Renda")));
     const QUuid rent = stored(QStringLiteral("Renda"))->id;
@@ -186,14 +181,14 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
 
     // The income is received: edit it and mark it settled.
     click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(site)));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount"))->text(), QStringLiteral("1234.5"));
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorPaidDate"))->isVisibleTo(sheet()));
     choose(inSheet<QComboBox>(QStringLiteral("financeEditorState")), QStringLiteral("Liquidado"));
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorPaidDate"))->isVisibleTo(sheet()));
     shoot(QStringLiteral("finance-editing.png"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     drive::settle();
     EXPECT_EQ(stored(QStringLiteral("Site institucional"))->state, PaymentState::settled);
     EXPECT_EQ(text(QStringLiteral("financeReceived")), euros(123450));
@@ -260,10 +255,10 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     EXPECT_EQ(text(QStringLiteral("financeGridCell6-") + uuidText(rent)), QStringLiteral("\u2014"));
     shoot(QStringLiteral("finance-grid.png"));
     click(find<QPushButton>(QStringLiteral("financeGridTitle-") + uuidText(rent)));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle"))->text(), QStringLiteral("Renda"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorCancel")));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     EXPECT_EQ(book().entries.size(), 2);
 }
 
@@ -271,7 +266,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
 {
     open();
     click(find<QPushButton>(QStringLiteral("financeNew")));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->width(), 540);
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount"))->text(), QString());
     EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorKind"))->currentText(), QStringLiteral("Entrada"));
@@ -291,7 +286,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("   "));
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("12,345"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
     EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorError"))->text(),
               QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais."));
@@ -299,7 +294,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorDue"))->isVisibleTo(sheet()));
     shoot(QStringLiteral("finance-editor-refused.png"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorCancel")));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     EXPECT_FALSE(studioData().finance);
 }
 
@@ -320,14 +315,14 @@ TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
     EXPECT_EQ(text(QStringLiteral("financeUnknown")), euros(9900));
 
     click(find<QPushButton>(QStringLiteral("financeEdit-") + uuidText(imported.id)));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorKind"))->isEnabled());
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorImportNote"))->isVisibleTo(sheet()));
     EXPECT_TRUE(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue"))->isChecked());
     choose(inSheet<QComboBox>(QStringLiteral("financeEditorState")), QStringLiteral("Liquidado"));
     shoot(QStringLiteral("finance-imported.png"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     EXPECT_EQ(book().entries.value(0).externalID, imported.externalID);
     EXPECT_EQ(book().entries.value(0).state, PaymentState::settled);
 }
@@ -343,12 +338,16 @@ TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchSh
     EXPECT_EQ(text(QStringLiteral("financeReceived")), euros(4200));
     EXPECT_TRUE(shown(QStringLiteral("financeChart")));
     EXPECT_TRUE(shown(QStringLiteral("financeSettledNote")));
-    for (const char *absent : {"financeNew", "financeDashboard", "financeSearch", "financeGridToggle",
-                               "financeArchive", "financeList", "financeEmpty", "financeIssueNote"})
-        EXPECT_FALSE(window->findChild<QWidget *>(QString::fromLatin1(absent))) << absent;
+    // What only the full screen has.
+    const char *const full[] = {"financeNew", "financeDashboard", "financeSearch", "financeGridToggle",
+                                "financeArchive", "financeList", "financeEmpty", "financeIssueNote"};
+    for (const char *name : full)
+        EXPECT_TRUE(lacks(QString::fromLatin1(name)));
     shoot(QStringLiteral("finance-compact.png"));
 
     open(false);
+    for (const char *name : full)
+        EXPECT_TRUE(find(QString::fromLatin1(name)));
     auto *dashboard = find<QCheckBox>(QStringLiteral("financeDashboard"));
     EXPECT_FALSE(dashboard->isChecked());
     tick(dashboard);
@@ -361,9 +360,9 @@ TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchSh
 TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
 {
     FinanceGridView empty({}, {});
-    EXPECT_EQ(empty.findChildren<QPushButton *>().size(), 0);
+    EXPECT_EQ(every<QPushButton>(&empty).size(), 0);
     QStringList headers;
-    for (QLabel *l : empty.findChildren<QLabel *>())
+    for (QLabel *l : needAll<QLabel>(&empty, {}))
         headers << l->text();
     EXPECT_EQ(headers, (QStringList{"Documento", "Entidade", "Tipo", "Valor", "Pagamento", "Vencimento"}));
 
