@@ -77,12 +77,18 @@ struct MailScreen : ::testing::Test, Lookups<> {
     {
         return find<QPushButton>(name, at);
     }
+    // Whether a widget `name` is there and shown: a state the screen is in.
     bool shown(const char *name) const
     {
-        QWidget *w = view->findChild<QWidget *>(QLatin1String(name));
-        return w && w->isVisibleTo(view);
+        const QList<QWidget *> found = every(view.data(), QLatin1String(name));
+        return !found.isEmpty() && found.first()->isVisibleTo(view);
     }
-    QString text(const char *name) const { return shown(name) ? find<QLabel>(name)->text() : QString(); }
+    // The text the label `name` shows (none while hidden).
+    QString text(const char *name, Here at = {}) const
+    {
+        auto *label = find<QLabel>(QLatin1String(name), at);
+        return label->isVisibleTo(view) ? label->text() : QString();
+    }
     void fill(const QString &host, const QString &user, const QString &password)
     {
         const std::pair<const char *, QString> fields[] = {{"mailHost", host}, {"mailUser", user}, {"mailPassword", password}};
@@ -139,7 +145,7 @@ TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
     EXPECT_EQ(text("mailLastCheck"), QStringLiteral("Última consulta: 7 de dez. de 2026, 09:30"));
 
     // Highest first; the subject and sender as plain text.
-    const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
+    const QList<QLabel *> subjects = findAll<QLabel>(QStringLiteral("mailSubject"));
     ASSERT_EQ(subjects.size(), 3);
     EXPECT_EQ(subjects[0]->text(), QStringLiteral("Pedido 3"));
     EXPECT_EQ(subjects[0]->textFormat(), Qt::PlainText);
@@ -209,7 +215,7 @@ TEST_F(MailScreen, AVeryLongSubjectShowsAFewLinesAndRegistersWhole)
     open();
     fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
     check("mailTest");
-    const QList<Kit::LinesLabel *> subjects = view->findChildren<Kit::LinesLabel *>(QStringLiteral("mailSubject"));
+    const QList<Kit::LinesLabel *> subjects = findAll<Kit::LinesLabel>(QStringLiteral("mailSubject"));
     ASSERT_EQ(subjects.size(), 3);
     for (Kit::LinesLabel *label : subjects) {
         const QStringList lines = label->lines(label->contentsRect().width());
@@ -300,7 +306,7 @@ TEST_F(MailScreen, AnAccountThatIsGoneGetsTheHostRefusalAndNothingElseChanges)
     MailVault::save(&secrets, {QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa")}, space);
     open();
     check("mailCheck");
-    ASSERT_EQ(view->findChildren<QLabel *>(QStringLiteral("mailSubject")).size(), 3);
+    ASSERT_EQ(findAll<QLabel>(QStringLiteral("mailSubject")).size(), 3);
     const auto settings = store->world().data(space).mail;
     ASSERT_TRUE(settings);
     const int before = connections;
@@ -316,7 +322,7 @@ TEST_F(MailScreen, AnAccountThatIsGoneGetsTheHostRefusalAndNothingElseChanges)
         EXPECT_EQ(text("mailStatus"), QStringLiteral("Conta guardada"));
         EXPECT_TRUE(shown("mailCheck"));
         EXPECT_FALSE(shown("mailHost"));
-        EXPECT_EQ(view->findChildren<QLabel *>(QStringLiteral("mailSubject")).size(), 3);
+        EXPECT_EQ(findAll<QLabel>(QStringLiteral("mailSubject")).size(), 3);
         EXPECT_FALSE(view->busy());
         EXPECT_EQ(connections, before);
         ASSERT_TRUE(store->world().data(space).mail);
@@ -370,7 +376,7 @@ TEST_F(MailScreen, AgainstDovecot)
     fill(QString::fromLatin1(Dovecot::host), QStringLiteral("ana@ombrel.test"), QStringLiteral("certa"));
     check("mailTest");
     EXPECT_EQ(text("mailError"), QString()) << server.log().toStdString();
-    const QList<QLabel *> subjects = view->findChildren<QLabel *>(QStringLiteral("mailSubject"));
+    const QList<QLabel *> subjects = findAll<QLabel>(QStringLiteral("mailSubject"));
     ASSERT_EQ(subjects.size(), 20);
     EXPECT_EQ(subjects.first()->text(), QStringLiteral("Encomenda 22"));
     EXPECT_EQ(subjects.last()->text(), QStringLiteral("Encomenda 3"));

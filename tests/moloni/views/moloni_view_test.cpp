@@ -84,12 +84,18 @@ struct MoloniScreen : ::testing::Test, Lookups<> {
     {
         return find<QPushButton>(name, at);
     }
+    // Whether a widget `name` is there and shown: a state the screen is in.
     bool shown(const char *name) const
     {
-        QWidget *w = view->findChild<QWidget *>(QLatin1String(name));
-        return w && w->isVisibleTo(view);
+        const QList<QWidget *> found = every(view.data(), QLatin1String(name));
+        return !found.isEmpty() && found.first()->isVisibleTo(view);
     }
-    QString text(const char *name) const { return shown(name) ? find<QLabel>(name)->text() : QString(); }
+    // The text the label `name` shows (none while hidden).
+    QString text(const char *name, Here at = {}) const
+    {
+        auto *label = find<QLabel>(QLatin1String(name), at);
+        return label->isVisibleTo(view) ? label->text() : QString();
+    }
     void fill(const QString &id, const QString &secret, const QString &user, const QString &password)
     {
         const std::pair<const char *, QString> fields[] = {
