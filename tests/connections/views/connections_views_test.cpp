@@ -55,7 +55,7 @@ struct Screen : ::testing::Test, Lookups<> {
     template <class W = QWidget>
     static QList<W *> all(QWidget *in, const char *name)
     {
-        return in->findChildren<W *>(QLatin1String(name));
+        return every<W>(in, QLatin1String(name));
     }
     const QObject *lookIn() const override { return &window; }
     static QStringList texts(const QList<QLabel *> &labels)
@@ -230,12 +230,12 @@ TEST_F(Orders, AddsManualOrdersFirstAndShowsImportedOnesReadOnly)
     auto *picker = find<QComboBox>(card(0), "orderStatus");
     EXPECT_EQ(drive::entries(picker),
               (QStringList{"Por tratar", "Em preparação", "Enviada", "Entregue", "Cancelada"}));
-    EXPECT_FALSE(card(1)->findChild<QComboBox *>());
+    EXPECT_TRUE(every<QComboBox>(card(1)).isEmpty());
     EXPECT_EQ(find<QLabel>(card(1), "orderStatusText")->text(), QStringLiteral("Em preparação"));
     EXPECT_EQ(find<QLabel>(card(1), "orderTotal")->text(), QStringLiteral("12.50 EUR"));
     EXPECT_EQ(find<QLabel>(card(1), "orderPayment")->text(), QStringLiteral("Pagamento Shopify: PAID"));
     EXPECT_EQ(find<QToolButton>(card(1), "orderItems")->text(), QStringLiteral("Artigos · 0"));
-    EXPECT_FALSE(card(0)->findChild<QToolButton *>());
+    EXPECT_TRUE(every<QToolButton>(card(0)).isEmpty());
 
     drive::choose(picker, QStringLiteral("Enviada"));
     drive::settle();
@@ -336,8 +336,8 @@ TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
               (ShopifyCredentials{QStringLiteral(" Loja-Exemplo.MyShopify.com"), QStringLiteral("shpat_certo")}));
     EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyReviewTitle"), QStringLiteral("Rever importação · 200 encomendas"));
-    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("shopifyRow9")));
-    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("shopifyRow10")));
+    EXPECT_TRUE(need(view, QStringLiteral("shopifyRow9")));
+    EXPECT_TRUE(absent(view, QStringLiteral("shopifyRow10")));
     EXPECT_EQ(shop.cursors.size(), 4);
     snapshot(sheet, QStringLiteral("shopify-review"));
 
