@@ -271,10 +271,11 @@ struct EveryControl : ::testing::Test, Lookups<> {
     }
     DashboardView *frame() const { return qobject_cast<DashboardView *>(screen.get()); }
     const QObject *lookIn() const override { return screen.get(); }
+    // Whether a widget `name` is there and shown: a state the screen is in.
     bool shows(const QString &name) const
     {
-        QWidget *w = screen->findChild<QWidget *>(name);
-        return w && w->isVisibleTo(screen.get());
+        const QList<QWidget *> found = every(screen.get(), name);
+        return !found.isEmpty() && found.first()->isVisibleTo(screen.get());
     }
     void press(const QString &name, Here at = {})
     {
@@ -413,12 +414,12 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
     QList<TwoState> table = {
         // The command centre.
         {"Hoje", QStringLiteral("briefingSettings"), inBriefing(false),
-         [this] { return bool(screen->findChild<QWidget *>(QStringLiteral("financeChartsSwitch"))); }},
+         [this] { return !every(screen.get(), QStringLiteral("financeChartsSwitch")).isEmpty(); }},
         {"Hoje", QStringLiteral("financeChartsSwitch"), inBriefing(true),
          [this] { return FinanceBook::financial(data()).showOnDashboard; }},
         {"Hoje", QStringLiteral("todayReports"), inBriefing(false),
          [this] {
-             for (QLabel *l : screen->findChildren<QLabel *>())
+             for (QLabel *l : every<QLabel>(screen.get()))
                  if (l->text() == QStringLiteral("Relatório de hoje"))
                      return true;
              return false;
@@ -572,14 +573,12 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
         row.open();
         ASSERT_TRUE(screen);
         for (Way way : ways) {
-            auto *control = screen->findChild<QAbstractButton *>(row.name);
-            ASSERT_TRUE(control) << "not on screen before the " << said(way);
+            auto *control = find<QAbstractButton>(row.name);
             const bool before = row.stored();
             EXPECT_EQ(control->isChecked(), before) << "before the " << said(way);
             change(control, way);
             // A change may rebuild the screen: read it again.
-            control = screen->findChild<QAbstractButton *>(row.name);
-            ASSERT_TRUE(control) << "gone after the " << said(way);
+            control = find<QAbstractButton>(row.name);
             EXPECT_EQ(row.stored(), !before) << "the " << said(way) << " stored nothing";
             EXPECT_EQ(control->isChecked(), row.stored()) << "after the " << said(way);
             expectReadAs(control, row.stored());
@@ -625,8 +624,7 @@ TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
         int target = 1;
         for (Way way : ways) {
             const QString name = target == 0 ? row.first : row.second;
-            auto *segment = screen->findChild<QAbstractButton *>(name);
-            ASSERT_TRUE(segment) << name.toStdString();
+            auto *segment = find<QAbstractButton>(name);
             change(segment, way);
             EXPECT_EQ(row.stored(), target) << "the " << said(way) << " on " << name.toStdString();
             for (const QString &each : {row.first, row.second}) {
@@ -792,14 +790,12 @@ TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
         row.open();
         ASSERT_TRUE(screen);
         for (Typing way : typings) {
-            QWidget *field = screen->findChild<QWidget *>(row.name);
-            ASSERT_TRUE(field) << "not on screen before the " << said(way);
+            QWidget *field = find(row.name);
             ASSERT_TRUE(field->isVisibleTo(screen.get())) << "hidden before the " << said(way);
             EXPECT_EQ(shownText(field), row.stored()) << "before the " << said(way);
             const QString expected = retype(field, way);
             // A change may rebuild the screen: read it again.
-            field = screen->findChild<QWidget *>(row.name);
-            ASSERT_TRUE(field) << "gone after the " << said(way);
+            field = find(row.name);
             EXPECT_EQ(shownText(field), expected) << "after the " << said(way);
             EXPECT_EQ(row.stored(), expected) << "the " << said(way) << " stored something else";
             if (!row.button.isEmpty()) {
@@ -822,8 +818,8 @@ TEST_F(EveryControl, ADateOrNumberSetByAnAssistiveToolIsStored)
         SCOPED_TRACE("Tarefa › editorDue");
         show(WorkspaceEditor::present(*store, WorkspaceRecord(data().tasks.first()), store->world().activeSpaceID, &host));
         press(QStringLiteral("editorHasDate"));
-        auto *due = screen->findChild<QWidget *>(QStringLiteral("editorDue"));
-        ASSERT_TRUE(due && due->isVisibleTo(screen.get()));
+        auto *due = find(QStringLiteral("editorDue"));
+        ASSERT_TRUE(due->isVisibleTo(screen.get()));
         setContents(due, QStringLiteral("15/04/2026"));
         EXPECT_EQ(qobject_cast<WorkspaceEditor *>(screen.get())->model().date.toDateTime().date(), QDate(2026, 4, 15));
     }
@@ -838,7 +834,7 @@ TEST_F(EveryControl, ADateOrNumberSetByAnAssistiveToolIsStored)
         SCOPED_TRACE("Oficina › widthStepper");
         show(new ArchitectEditorSheet(*store, &host));
         QAccessibleInterface *access =
-            QAccessible::queryAccessibleInterface(screen->findChild<QWidget *>(QStringLiteral("widthStepper")));
+            QAccessible::queryAccessibleInterface(find(QStringLiteral("widthStepper")));
         ASSERT_TRUE(access && access->valueInterface());
         const qint64 wider = qobject_cast<ArchitectEditorSheet *>(screen.get())->model().draft.width + 1;
         access->valueInterface()->setCurrentValue(int(wider));
