@@ -80,11 +80,7 @@ protected:
         on->actionInterface()->doAction(action);
         drive::settle();
     }
-    static QString text(QWidget *parent, const QString &name)
-    {
-        auto *label = parent ? parent->findChild<QLabel *>(name) : nullptr;
-        return label ? label->text() : QString();
-    }
+    static QString text(QWidget *parent, const QString &name, Here at = {}) { return need<QLabel>(parent, name, at)->text(); }
     static void type(QLineEdit *field, const QString &typed)
     {
         field->setFocus();
@@ -148,9 +144,9 @@ TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
     // The personal office is never offered for removal.
     QWidget *office = card(view, personal);
     ASSERT_NE(office, nullptr);
-    EXPECT_EQ(office->findChild<QWidget *>(QStringLiteral("activeMark")), nullptr);
-    EXPECT_EQ(office->findChild<QWidget *>(QStringLiteral("removeSpace")), nullptr);
-    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("archivedToggle")), nullptr);
+    EXPECT_TRUE(absent(office, QStringLiteral("activeMark")));
+    EXPECT_TRUE(absent(office, QStringLiteral("removeSpace")));
+    EXPECT_TRUE(absent(view, QStringLiteral("archivedToggle")));
 }
 
 TEST_F(CampusViewTest, ACreationTheWorldRefusesKeepsTheFormOpen)
@@ -200,8 +196,7 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
     find<QAction>(find<QMenu>(card(view, personal), QString()), QStringLiteral("symbol:leaf"))->trigger();
     drive::settle();
     EXPECT_EQ(store->world().space(personal)->symbol, QStringLiteral("leaf"));
-    EXPECT_EQ(required(card(view, personal), QStringLiteral("the office's card"))->findChild<QWidget *>(QStringLiteral("removeSpace")),
-              nullptr);
+    EXPECT_TRUE(absent(card(view, personal), QStringLiteral("removeSpace")));
 }
 
 // What a screen reader finds under "Alterar ícone": a menu button named by
@@ -297,7 +292,7 @@ TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)
     // The removed space was active: the personal office is now.
     EXPECT_EQ(store->world().activeSpaceID, personal);
     EXPECT_EQ(text(card(view, personal), QStringLiteral("activeMark")), QStringLiteral("Estás aqui"));
-    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("spaceCard:") + uuidText(shop)), nullptr);
+    EXPECT_TRUE(absent(view, QStringLiteral("spaceCard:") + uuidText(shop)));
 
     // The removed spaces start folded away.
     QWidget *rows = find(view, QStringLiteral("archivedSpaces"));
@@ -313,7 +308,7 @@ TEST_F(CampusViewTest, RemovingAsksFirstThenArchivesAndRecoveringBringsItBack)
     EXPECT_TRUE(store->world().archivedSpaces->isEmpty());
     EXPECT_EQ(store->world().activeSpaceID, personal);
     EXPECT_NE(card(view, shop), nullptr);
-    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("archivedToggle")), nullptr);
+    EXPECT_TRUE(absent(view, QStringLiteral("archivedToggle")));
 }
 
 TEST_F(CampusViewTest, RemovalWaitsForARunningAgent)

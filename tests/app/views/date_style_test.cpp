@@ -18,10 +18,9 @@ struct Shown {
     QString expected;
 };
 
-QString labelText(QWidget *root, const QString &name)
+QString labelText(QWidget *root, const QString &name, Here at = {})
 {
-    auto *label = root ? root->findChild<QLabel *>(name) : nullptr;
-    return label ? label->text() : QStringLiteral("(no %1)").arg(name);
+    return need<QLabel>(root, name, at)->text();
 }
 
 } // namespace

@@ -59,16 +59,9 @@ struct Office : ::testing::Test {
     {
         return need<QPushButton>(in ? in : window.get(), name, at);
     }
-    QDialog *sheet(const QString &name) const
-    {
-        auto *d = window->findChild<QDialog *>(name);
-        return d && d->isVisible() ? d : nullptr;
-    }
+    bool isOpen(const QString &name) const { return isShown<QDialog>(window.get(), name); }
     // The sheet `name`, open, or the end of the test.
-    QDialog *openSheet(const QString &name, Here at = {}) const
-    {
-        return required(sheet(name), QStringLiteral("the open sheet ") + name, at);
-    }
+    QDialog *openSheet(const QString &name, Here at = {}) const { return needShown<QDialog>(window.get(), name, at); }
     QString text(QWidget *in, const QString &name, Here at = {}) const
     {
         return need<QLabel>(in, name, at)->text();
@@ -87,7 +80,7 @@ struct Office : ::testing::Test {
     QStringList buttons(QWidget *in) const
     {
         QStringList out;
-        for (QPushButton *b : in->findChildren<QPushButton *>())
+        for (QPushButton *b : every<QPushButton>(in))
             if (b->isVisibleTo(in))
                 out << b->text();
         return out;
@@ -128,7 +121,7 @@ TEST_F(Office, AnAgentsPanelLeadsToItsFunctionAndToTheAgentsWork)
                                            "Voltar à secretária", "Fechar"}));
 
     drive::click(button(QStringLiteral("openAgentsButton"), panel));
-    EXPECT_FALSE(sheet(QStringLiteral("personSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("personSheet")));
     EXPECT_FALSE(content()->selected());
     EXPECT_TRUE(content()->management());
     EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Agentes"));
@@ -156,7 +149,7 @@ TEST_F(Office, TheUsersPanelListsItsTasksAndSendsItBackToItsDesk)
     EXPECT_EQ(text(panel, QStringLiteral("personTasksHeader")), QStringLiteral("Tarefas atribuídas · 1"));
     EXPECT_EQ(buttons(panel), (QStringList{"Voltar à secretária", "Fechar"}));
     drive::click(button(QStringLiteral("backToDeskButton"), panel));
-    EXPECT_FALSE(sheet(QStringLiteral("personSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("personSheet")));
     EXPECT_EQ(life.resident(QStringLiteral("Tu"))->destinationStatus, QStringLiteral("À secretária"));
     EXPECT_EQ(life.resident(QStringLiteral("Tu"))->route.last(), desk);
 }
@@ -178,9 +171,9 @@ TEST_F(Office, TheArchitectsAndHumanResourcesToolsOpenTheirSheetsOnceThePanelHas
         drive::press(button(c.tool, panel));
         EXPECT_FALSE(content()->presents(c.opens)) << c.tool.toStdString();
         drive::settle();
-        EXPECT_FALSE(sheet(QStringLiteral("personSheet"))) << c.tool.toStdString();
+        EXPECT_FALSE(isOpen(QStringLiteral("personSheet"))) << c.tool.toStdString();
         drive::until([&] { return content()->presents(c.opens); }, 3000, "the sheet " + c.opens.toStdString());
-        for (QDialog *open : window->findChildren<QDialog *>())
+        for (QDialog *open : every<QDialog>(window.get()))
             if (open->isVisible())
                 open->reject();
         drive::settle();
@@ -220,7 +213,7 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
 
     // Closing resets the living office: "Recursos Humanos" has no desk any more.
     drive::click(button(QStringLiteral("closeButton"), team));
-    EXPECT_FALSE(sheet(QStringLiteral("teamSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("teamSheet")));
     EXPECT_FALSE(content()->life().resident(QStringLiteral("Recursos Humanos")));
     EXPECT_FALSE(content()->office()->figure(QStringLiteral("Recursos Humanos")));
 
@@ -229,7 +222,7 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
     team = qobject_cast<StationPanel *>(openSheet(QStringLiteral("teamSheet")));
     ASSERT_TRUE(team);
     drive::click(button(QStringLiteral("manageTeamButton"), team));
-    EXPECT_FALSE(sheet(QStringLiteral("teamSheet")));
+    EXPECT_FALSE(isOpen(QStringLiteral("teamSheet")));
     drive::until([&] { return content()->presents(AgentsViews::peopleSheet); }, 3000, "the people editor");
 }
 

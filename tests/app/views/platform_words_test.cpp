@@ -45,7 +45,7 @@ const QRegularExpression &platformWords()
 // included (they show in another state of the screen).
 QStringList textsOf(QWidget *root)
 {
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    QList<QWidget *> widgets = every(root);
     widgets.prepend(root);
     QStringList out;
     for (QWidget *w : std::as_const(widgets)) {

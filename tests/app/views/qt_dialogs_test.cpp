@@ -130,19 +130,19 @@ Question questionDuring(const QString &name, const std::function<void()> &act)
 QStringList textsOf(QFileDialog *dialog)
 {
     QStringList out;
-    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+    for (QWidget *w : every(dialog)) {
         if (auto *label = qobject_cast<QLabel *>(w))
             out << label->text();
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             out << button->text();
         out << w->toolTip() << w->accessibleName() << w->accessibleDescription();
     }
-    if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
-        for (int i = 0; i < types->count(); ++i)
-            out << types->itemText(i);
-    if (auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
-        for (int c = 0; c < tree->model()->columnCount(tree->rootIndex()); ++c)
-            out << tree->model()->headerData(c, Qt::Horizontal).toString();
+    auto *types = need<QComboBox>(dialog, QStringLiteral("fileTypeCombo"));
+    for (int i = 0; i < types->count(); ++i)
+        out << types->itemText(i);
+    auto *tree = need<QTreeView>(dialog, QStringLiteral("treeView"));
+    for (int c = 0; c < tree->model()->columnCount(tree->rootIndex()); ++c)
+        out << tree->model()->headerData(c, Qt::Horizontal).toString();
     out.removeAll(QString());
     return out;
 }
@@ -182,7 +182,9 @@ protected:
         qputenv("HOME", savedHome);
     }
 
-    QFileDialog *dialog() const { return over->findChild<QFileDialog *>(); }
+    // The file dialog open over the window, or the end of the test; whether one is.
+    QFileDialog *dialog(Here at = {}) const { return need<QFileDialog>(over.get(), QString(), at); }
+    bool dialogOpen() const { return !every<QFileDialog>(over.get()).isEmpty(); }
 
     // The file chooser's model once it has read the home folder.
     QFileSystemModel *filled(QFileDialog *dialog, Here at = {}) const
@@ -256,7 +258,6 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
         panel.open(over.get());
         drive::settle();
         QFileDialog *shown = dialog();
-        ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(shown->isVisible());
         QFileSystemModel *model = filled(shown);
         saveGallery(shown, QStringLiteral("file-dialog-") + QLatin1String(panel.name));
@@ -291,7 +292,7 @@ TEST_F(QtDialogs, EveryFileDialogShowsItsLabelsButtonsAndColumnsInPortuguese)
                                QStringLiteral("Mostrar ficheiros &escondidos"), QStringLiteral("&Nova pasta")}));
         shown->reject();
         drive::settle();
-        ASSERT_EQ(dialog(), nullptr);
+        ASSERT_FALSE(dialogOpen());
     }
 }
 
@@ -301,7 +302,6 @@ TEST_F(QtDialogs, TheFileDialogsAskAndWarnInPortuguese)
     DocumentsView::systemPanels().save(over.get(), QStringLiteral("notas.txt"), nothing);
     drive::settle();
     QFileDialog *save = dialog();
-    ASSERT_NE(save, nullptr);
     // (accept() is what the dialog's confirming button calls.)
     const Question replace =
         questionDuring(QStringLiteral("file-dialog-replace"), [save] { static_cast<QDialog *>(save)->accept(); });
@@ -315,7 +315,6 @@ TEST_F(QtDialogs, TheFileDialogsAskAndWarnInPortuguese)
     CampusView::systemPanels().open(over.get(), nothing);
     drive::settle();
     QFileDialog *open = dialog();
-    ASSERT_NE(open, nullptr);
     auto *name = need<QLineEdit>(open, QStringLiteral("fileNameEdit"));
     name->setText(QStringLiteral("falta.json"));
     const Question missing =

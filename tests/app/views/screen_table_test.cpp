@@ -69,7 +69,7 @@ struct Table : ::testing::Test {
 template <class Panel>
 bool holds(const QWidget *sheet)
 {
-    return sheet && sheet->findChild<Panel *>();
+    return !every<Panel>(sheet).isEmpty();
 }
 
 } // namespace
@@ -116,7 +116,7 @@ TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
     drive::settle();
     EXPECT_EQ(centre->section(), QStringLiteral("Agenda"));
     EXPECT_TRUE(centre->calendarSetup());
-    EXPECT_TRUE(centre->findChild<CalendarView *>());
+    EXPECT_TRUE(need<CalendarView>(centre, QString()));
 }
 
 TEST_F(Table, TheAgentsSectionAsksItsCommandCentreForTheChat)

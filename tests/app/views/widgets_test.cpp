@@ -158,15 +158,14 @@ TEST_F(Widgets, ThePickerOffersTheTwelveSymbolsInOrder)
                                      "briefcase",  "shippingbox",        "heart",          "sparkles"};
     EXPECT_EQ(SpaceIconPicker::symbols(), expected);
     PickerFixture f(QStringLiteral("building.2"));
-    const QList<SymbolChoice *> buttons = f.picker->findChildren<SymbolChoice *>();
+    const QList<SymbolChoice *> buttons = needAll<SymbolChoice>(f.picker, {});
     ASSERT_EQ(buttons.size(), 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(buttons[i]->symbol(), expected[i]);
         EXPECT_EQ(buttons[i]->accessibleName(), expected[i]);
         EXPECT_LT(buttons[i]->x(), i + 1 < 12 ? buttons[i + 1]->x() : INT_MAX) << "one row, list order";
     }
-    auto *caption = f.picker->findChild<QLabel *>();
-    ASSERT_NE(caption, nullptr);
+    auto *caption = need<QLabel>(f.picker, {});
     EXPECT_EQ(caption->text(), QStringLiteral("Ícone"));
     EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("building.2")});
 }
