@@ -63,24 +63,20 @@ struct CommandCentreFixture : ::testing::Test, Lookups<> {
         return frame.get();
     }
     const QObject *lookIn() const override { return frame.get(); }
-    // The text of the label `name`, or "(missing)".
-    QString text(const QString &name) const
-    {
-        auto *l = frame->findChild<QLabel *>(name);
-        return l ? l->text() : QStringLiteral("(missing)");
-    }
-    // Whether the widget `name` is there and shown.
+    // The text of the label `name`, or the end of the test.
+    QString text(const QString &name, Here at = {}) const { return find<QLabel>(name, at)->text(); }
+    // Whether the widget `name` is there and shown: a state the frame is in.
     bool has(const QString &name) const
     {
-        QWidget *w = frame->findChild<QWidget *>(name);
-        return w && w->isVisibleTo(frame.get());
+        const QList<QWidget *> found = every(frame.get(), name);
+        return !found.isEmpty() && found.first()->isVisibleTo(frame.get());
     }
-    // The record editor, while it is open.
-    WorkspaceEditor *editorSheet() const
+    // The record editor, open, or the end of the test; whether it is open.
+    WorkspaceEditor *editorSheet(Here at = {}) const
     {
-        auto *e = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-        return e && e->isVisible() ? e : nullptr;
+        return findShown<WorkspaceEditor>(QStringLiteral("workspaceEditor"), at);
     }
+    bool editorOpen() const { return shownNow<WorkspaceEditor>(QStringLiteral("workspaceEditor")); }
     // Saves a picture of the frame (or of `what`) when OMBREL_SHOT_DIR
     // names a folder.
     void shoot(const QString &file, QWidget *what = nullptr) const

@@ -124,7 +124,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
     EXPECT_EQ(find<QPushButton>("priority:0")->accessibleName(), QStringLiteral("Enviar proposta <b>"));
     EXPECT_EQ(find<QPushButton>("priority:1")->accessibleName(), QStringLiteral("Rever contrato"));
     EXPECT_EQ(find<QPushButton>("priority:2")->accessibleName(), QStringLiteral("Encomenda"));
-    EXPECT_FALSE(frame->findChild<QWidget *>("priority:3"));
+    EXPECT_TRUE(lacks("priority:3"));
     EXPECT_EQ(text("spaceCounts:0"), QStringLiteral("2 pendentes · 1 pedidos"));
     EXPECT_EQ(text("spaceCounts:1"), QStringLiteral("1 pendentes · 0 pedidos"));
     EXPECT_EQ(text("capacity:0"), QStringLiteral("1 pendentes · 1 em atraso"));
@@ -132,7 +132,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
     EXPECT_TRUE(has("briefingPermissions"));
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("includeSpace:") + uuidText(shop))->isChecked());
     // Record text is never read as markup.
-    for (QLabel *l : frame->findChildren<QLabel *>()) {
+    for (QLabel *l : every<QLabel>(frame.get())) {
         if (l->text().contains(QStringLiteral("<b>"))) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText);
         }
@@ -150,7 +150,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
               QStringLiteral("Tens 0 tarefas com prazo hoje, 0 em atraso e 0 para aprovação nos espaços incluídos."));
     EXPECT_EQ(find<QPushButton>("priority:0")->accessibleName(), QStringLiteral("Encomenda"));
     EXPECT_EQ(text("spaceCounts:0"), QStringLiteral("1 pendentes · 0 pedidos"));
-    EXPECT_FALSE(frame->findChild<QWidget *>("spaceCounts:1"));
+    EXPECT_TRUE(lacks("spaceCounts:1"));
     EXPECT_TRUE(has("dueDocument:0")); // the documents ignore the filter
 
     // Excluding a space clears the filter.
@@ -158,7 +158,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
     drive::settle();
     EXPECT_EQ(frame->briefingFilter(), QString());
     EXPECT_TRUE(store->world().workspace().briefingSpaces.isEmpty());
-    EXPECT_FALSE(frame->findChild<QWidget *>("spaceCounts:1"));
+    EXPECT_TRUE(lacks("spaceCounts:1"));
 }
 
 TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
@@ -193,11 +193,11 @@ TEST_F(CommandCentre, PriorityTapsOpenTheTaskHereOrSwitchSpace)
     EXPECT_EQ(sheet->model().record().id(), mine.id);
     EXPECT_EQ(sheet->model().spaceID(), office);
     drive::click(need<QPushButton>(sheet, QStringLiteral("editorCancel")));
-    EXPECT_FALSE(editorSheet());
+    EXPECT_FALSE(editorOpen());
     EXPECT_FALSE(frame->editor());
 
     drive::click(find<QPushButton>("priority:1"));
-    EXPECT_FALSE(editorSheet());
+    EXPECT_FALSE(editorOpen());
     EXPECT_EQ(store->world().activeSpaceID, shop);
 }
 
@@ -324,7 +324,7 @@ TEST_F(CommandCentre, TodaysResultsOpenUnderTheirDisclosure)
     ASSERT_TRUE(header);
     EXPECT_EQ(header->text(), QStringLiteral("Trabalho da equipa · 1 resultados locais hoje"));
     const auto shows = [&](const QString &text) {
-        for (QLabel *l : frame->findChildren<QLabel *>())
+        for (QLabel *l : every<QLabel>(frame.get()))
             if (l->text() == text && l->isVisibleTo(frame.get()))
                 return true;
         return false;

@@ -28,16 +28,12 @@ struct Projects : CommandCentreFixture {
     }
     void open(const QString &section = QStringLiteral("Projetos")) { CommandCentreFixture::open(section); }
     QWidget *card(int i, Here at = {}) const { return find(QStringLiteral("projectCard:%1").arg(i), at); }
-    bool hasCard(int i) const { return frame->findChild<QWidget *>(QStringLiteral("projectCard:%1").arg(i)); }
-    QString text(QWidget *parent, const QString &name) const
-    {
-        auto *l = parent ? parent->findChild<QLabel *>(name) : nullptr;
-        return l ? l->text() : QStringLiteral("(missing)");
-    }
+    ::testing::AssertionResult noCard(int i) const { return lacks(QStringLiteral("projectCard:%1").arg(i)); }
+    QString text(QWidget *parent, const QString &name, Here at = {}) const { return find<QLabel>(parent, name, at)->text(); }
     void cancelEditor()
     {
-        if (WorkspaceEditor *e = editorSheet())
-            drive::click(need<QPushButton>(e, QStringLiteral("editorCancel")));
+        if (editorOpen())
+            drive::click(need<QPushButton>(editorSheet(), QStringLiteral("editorCancel")));
     }
     WorkTask task(const QString &title, const QUuid &project, WorkStatus status = WorkStatus::todo, bool archived = false)
     {
@@ -52,16 +48,16 @@ struct Projects : CommandCentreFixture {
 TEST_F(Projects, EmptyStateOnlyWithoutAnyProject)
 {
     open();
-    EXPECT_TRUE(frame->findChild<TemplateView *>());
-    EXPECT_TRUE(frame->findChild<QCheckBox *>(QStringLiteral("projectArchiveSwitch")));
-    EXPECT_TRUE(frame->findChild<QWidget *>(QStringLiteral("emptyState")));
+    EXPECT_TRUE(find<TemplateView>(QString()));
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("projectArchiveSwitch")));
+    EXPECT_TRUE(find(QStringLiteral("emptyState")));
 
     WorkProject old(QStringLiteral("Antigo"));
     old.archived = true;
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.projects = {old}; }));
     drive::settle();
-    EXPECT_FALSE(frame->findChild<QWidget *>(QStringLiteral("emptyState")));
-    EXPECT_FALSE(hasCard(0));
+    EXPECT_TRUE(lacks(QStringLiteral("emptyState")));
+    EXPECT_TRUE(noCard(0));
 }
 
 // One card gathers the project: client, space, detail, progress over the
@@ -106,11 +102,11 @@ TEST_F(Projects, CardGathersTheProjectAndOpensItsRecords)
     EXPECT_EQ(text(c, "projectEntries"), QStringLiteral("1 movimentos financeiros associados"));
     auto *appointments = find<QToolButton>(c, "projectAppointments");
     EXPECT_EQ(appointments->text(), QStringLiteral("Compromissos · próximos 30 dias · 30"));
-    EXPECT_FALSE(c->findChild<QPushButton *>(QStringLiteral("projectTask:0")));
+    EXPECT_TRUE(absent<QPushButton>(c, QStringLiteral("projectTask:0")));
 
     drive::click(find<QToolButton>(c, "projectTasks"));
     c = card(0);
-    EXPECT_FALSE(c->findChild<QPushButton *>(QStringLiteral("projectTask:3")));
+    EXPECT_TRUE(absent<QPushButton>(c, QStringLiteral("projectTask:3")));
     drive::click(find<QPushButton>(c, "projectTask:1"));
     ASSERT_TRUE(editorSheet());
     EXPECT_EQ(editorSheet()->model().record().id(), review.id);
@@ -118,7 +114,7 @@ TEST_F(Projects, CardGathersTheProjectAndOpensItsRecords)
 
     drive::click(find<QToolButton>(card(0), "projectAppointments"));
     c = card(0);
-    EXPECT_TRUE(c->findChild<QPushButton *>(QStringLiteral("projectAppointment:29")));
+    EXPECT_TRUE(find<QPushButton>(c, QStringLiteral("projectAppointment:29")));
     shoot(QStringLiteral("projects-card.png"));
     // An occurrence opens the whole appointment.
     drive::click(find<QPushButton>(c, "projectAppointment:4"));
@@ -150,7 +146,7 @@ TEST_F(Projects, ArchiveMovesTheCardAndRestoreBringsItBack)
     drive::settle();
     EXPECT_TRUE(store->world().workspace().projects.first().archived);
     EXPECT_FALSE(store->world().workspace().tasks.first().archived);
-    EXPECT_FALSE(hasCard(0));
+    EXPECT_TRUE(noCard(0));
 
     drive::click(need<QCheckBox>(frame, QStringLiteral("projectArchiveSwitch")));
     EXPECT_TRUE(frame->archived);
@@ -160,7 +156,7 @@ TEST_F(Projects, ArchiveMovesTheCardAndRestoreBringsItBack)
     drive::click(restore);
     drive::settle();
     EXPECT_FALSE(store->world().workspace().projects.first().archived);
-    EXPECT_FALSE(hasCard(0));
+    EXPECT_TRUE(noCard(0));
 }
 
 // "Guardar como modelo" makes a template the panel offers at once; the

@@ -28,10 +28,14 @@ struct UpcomingCardTest : CommandCentreFixture {
             w.work->events = {WorkEvent(QStringLiteral("Dentista"), Days::local(2026, 12, 13, 11))};
         }));
     }
-    QWidget *cardChild(const QString &name) const
+    template <class W = QWidget>
+    W *cardChild(const QString &name, Here at = {}) const
     {
-        auto *card = frame->findChild<QWidget *>(QStringLiteral("upcomingCard"));
-        return card ? card->findChild<QWidget *>(name) : nullptr;
+        return need<W>(find(QStringLiteral("upcomingCard"), at), name, at);
+    }
+    ::testing::AssertionResult cardLacks(const QString &name, Here at = {}) const
+    {
+        return absent(find(QStringLiteral("upcomingCard"), at), name);
     }
 };
 
@@ -42,11 +46,10 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
 {
     ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
     open();
-    ASSERT_TRUE(frame->findChild<QWidget *>(QStringLiteral("upcomingCard")));
+    ASSERT_TRUE(find(QStringLiteral("upcomingCard")));
     EXPECT_TRUE(cardChild(QStringLiteral("upcomingAccess")));
-    EXPECT_FALSE(cardChild(QStringLiteral("emptyState")));
-    auto *first = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));
-    ASSERT_TRUE(first);
+    EXPECT_TRUE(cardLacks(QStringLiteral("emptyState")));
+    auto *first = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Dentista"));
     EXPECT_TRUE(cardChild(QStringLiteral("upcoming:1")));
     shoot(QStringLiteral("upcoming-access.png"));
@@ -61,9 +64,8 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
 TEST_F(UpcomingCardTest, RowsOpenTheEditorHereOrSwitchToTheirSpace)
 {
     open();
-    EXPECT_FALSE(cardChild(QStringLiteral("upcomingAccess")));
-    auto *here = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));
-    ASSERT_TRUE(here);
+    EXPECT_TRUE(cardLacks(QStringLiteral("upcomingAccess")));
+    auto *here = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
     drive::click(here);
     ASSERT_TRUE(editorSheet());
     EXPECT_EQ(editorSheet()->model().spaceID(), office);
@@ -71,7 +73,7 @@ TEST_F(UpcomingCardTest, RowsOpenTheEditorHereOrSwitchToTheirSpace)
     drive::click(need<QPushButton>(editorSheet(), QStringLiteral("editorCancel")));
 
     drive::click(need<QPushButton>(find(QStringLiteral("upcomingCard")), QStringLiteral("upcoming:1")));
-    EXPECT_FALSE(editorSheet());
+    EXPECT_FALSE(editorOpen());
     EXPECT_EQ(store->world().activeSpaceID, shop);
 }
 
@@ -107,9 +109,8 @@ TEST_F(UpcomingCardTest, CalendarEventsOpenTheEventEditorAndNothingShowsTheEmpty
     frame->refreshCalendar();
     ASSERT_TRUE(fixture::fetched(calendar));
     drive::settle();
-    EXPECT_FALSE(cardChild(QStringLiteral("emptyState")));
-    auto *row = qobject_cast<QPushButton *>(cardChild(QStringLiteral("upcoming:0")));
-    ASSERT_TRUE(row);
+    EXPECT_TRUE(cardLacks(QStringLiteral("emptyState")));
+    auto *row = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
     EXPECT_EQ(row->accessibleName(), QStringLiteral("Inventário"));
     drive::click(row);
     EXPECT_EQ(editedIn, shop);

@@ -98,7 +98,7 @@ struct WorkAreas : CommandCentreFixture {
         table->scrollTo(table->model()->index(row, column));
         clickAt(table->viewport(), QRectF(table->visualRect(table->model()->index(row, column))).center());
     }
-    WorkspaceEditor *openedEditor() const { return frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor")); }
+    WorkspaceEditor *openedEditor(Here at = {}) const { return editorSheet(at); }
 };
 
 TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
@@ -148,7 +148,7 @@ TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
     drive::settle();
 
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
-    EXPECT_FALSE(frame->findChild<TaskCards *>(QStringLiteral("taskBoard"))); // "Vista" still says list
+    EXPECT_TRUE(lacks<TaskCards>(QStringLiteral("taskBoard"))); // "Vista" still says list
     EXPECT_EQ(need<TaskCards>(frame, QStringLiteral("taskList"))->shown().size(), 1);
 }
 
@@ -229,7 +229,7 @@ TEST_F(WorkAreas, TheGridShowsEveryCellReadsThemAloudAndAnswersTheKeyboard)
 
     // Only a title opens its task from the pointer.
     clickCell(1, 2);
-    EXPECT_FALSE(openedEditor());
+    EXPECT_FALSE(editorOpen());
 
     table->setFocus();
     table->setCurrentIndex(table->model()->index(0, 0));
@@ -384,7 +384,7 @@ TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
     cards->setFocus();
     EXPECT_EQ(cards->currentTask(), t.id);
     drive::key(cards, Qt::Key_Return);
-    editor = frame->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
+    editor = editorSheet();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->model().record().id(), t.id);
     editor->reject();
@@ -484,8 +484,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     shoot(QStringLiteral("approvals.png"));
     QWidget *row = find(QStringLiteral("approval:") + uuidText(contract.id));
     ASSERT_TRUE(row);
-    EXPECT_TRUE(find(QStringLiteral("approval:") + uuidText(agent.id))->findChild<QPushButton *>(
-        QStringLiteral("approvalReviewAgent")));
+    EXPECT_TRUE(find<QPushButton>(find(QStringLiteral("approval:") + uuidText(agent.id)), QStringLiteral("approvalReviewAgent")));
 
     drive::click(need<QPushButton>(row, QStringLiteral("approvalApprove")));
     EXPECT_EQ(store->error(), QStringLiteral("Conclui primeiro as subtarefas desta tarefa."));
@@ -496,7 +495,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     drive::click(need<QPushButton>(row, QStringLiteral("approvalRequestChanges")));
     EXPECT_EQ(task(QStringLiteral("Rever contrato"))->status, WorkStatus::progress);
     EXPECT_EQ(store->world().decisions, QList<QString>{"Tarefa · Rever contrato: alterações pedidas."});
-    EXPECT_FALSE(frame->findChild<QWidget *>(QStringLiteral("approval:") + uuidText(contract.id)));
+    EXPECT_TRUE(lacks(QStringLiteral("approval:") + uuidText(contract.id)));
 
     ASSERT_TRUE(store->commit([](World &w) {
         for (int i = 2; i <= 12; ++i)
@@ -505,7 +504,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     drive::settle();
     EXPECT_EQ(find<QLabel>(QStringLiteral("decision0"))->text(), QStringLiteral("linha 12"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("decision9"))->text(), QStringLiteral("linha 3"));
-    EXPECT_FALSE(frame->findChild<QLabel *>(QStringLiteral("decision10")));
+    EXPECT_TRUE(lacks<QLabel>(QStringLiteral("decision10")));
 
     drive::click(need<QPushButton>(find(QStringLiteral("approval:") + uuidText(agent.id)),
                                    QStringLiteral("approvalReviewAgent")));
@@ -520,7 +519,7 @@ TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
     }));
     open(QStringLiteral("Caixa de entrada"));
     shoot(QStringLiteral("inbox.png"));
-    const QList<QLabel *> titles = frame->findChildren<QLabel *>(QStringLiteral("requestTitle"));
+    const QList<QLabel *> titles = findAll<QLabel>(QStringLiteral("requestTitle"));
     ASSERT_EQ(titles.size(), 2);
     EXPECT_EQ(titles[0]->text(), QStringLiteral("Fornecedor"));
     QWidget *row = find(QStringLiteral("request:") + uuidText(request.id));
@@ -594,11 +593,7 @@ struct BoardAccess : WorkAreas {
                 return t;
         return WorkTask(QString());
     }
-    WorkspaceEditor *editor() const
-    {
-        WorkspaceEditor *e = openedEditor();
-        return e && e->isVisible() ? e : nullptr;
-    }
+    WorkspaceEditor *editor(Here at = {}) const { return editorSheet(at); }
 };
 
 
