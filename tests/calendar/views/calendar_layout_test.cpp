@@ -108,7 +108,7 @@ struct OpeningSize : ::testing::Test {
         if (!folder.isEmpty())
             window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
     }
-    QList<QWidget *> cells() const { return window->findChildren<QWidget *>(QStringLiteral("dayCell")); }
+    QList<QWidget *> cells() const { return every(window.get(), QStringLiteral("dayCell")); }
 };
 
 } // namespace
@@ -143,13 +143,13 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
             expectReachable(all.at(6), "Sunday");
             expectReachable(need(window, QStringLiteral("modePicker")), "Dia / Semana / Mês");
             expectReachable(need(window, QStringLiteral("linkedCalendars")), "Calendários ligados");
-            for (QWidget *open : window->findChildren<QWidget *>(QStringLiteral("openItem")))
+            for (QWidget *open : every(window.get(), QStringLiteral("openItem")))
                 expectReachable(open, "Abrir");
             // The long titles are cut, not wrapped on and on: one line in a
             // month, two in a week, whatever the width.
             const bool week = mode == QStringLiteral("Semana");
             int titles = 0;
-            for (DayCellButton *cell : window->findChildren<DayCellButton *>()) {
+            for (DayCellButton *cell : needAll<DayCellButton>(window.get(), {})) {
                 const QList<QStringList> drawn = cell->drawnTexts();
                 // The day, then per item its time (in a week) and its title.
                 for (qsizetype i = 0; i < cell->cell().shown.size(); ++i, ++titles) {
@@ -163,14 +163,14 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
         }
         choose(QStringLiteral("Dia"));
         EXPECT_TRUE(cells().isEmpty());
-        const QList<QWidget *> opens = window->findChildren<QWidget *>(QStringLiteral("openItem"));
+        const QList<QWidget *> opens = needAll(window.get(), QStringLiteral("openItem"));
         EXPECT_EQ(opens.size(), 2) << "openItem";
         for (QWidget *open : opens)
             expectReachable(open, "Abrir of the day");
         expectReachable(need(window, QStringLiteral("deadlineRow")), "the deadline");
         // The whole title is there for whoever reads it.
         QStringList titles;
-        for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("detailTitle")))
+        for (QLabel *l : needAll<QLabel>(window.get(), QStringLiteral("detailTitle")))
             titles << l->text();
         EXPECT_EQ(titles, (QStringList{wordyTitle, unbrokenTitle}));
         shoot(QStringLiteral("calendar-day-%1.png").arg(size.width()));

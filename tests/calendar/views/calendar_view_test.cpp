@@ -64,7 +64,7 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
     }
     const QObject *lookIn() const override { return view; }
     template <class W = QWidget>
-    QList<W *> all(const QString &name) const { return view->findChildren<W *>(name); }
+    QList<W *> all(const QString &name) const { return every<W>(view, name); }
     // Every line a day cell draws.
     static QStringList drawn(QWidget *cell)
     {
@@ -102,11 +102,11 @@ TEST_F(Agenda, OpensOnTheMonthAndNavigatesByMonthWeekAndDay)
     EXPECT_EQ(all(QStringLiteral("dayCell")).size(), 42);
     EXPECT_EQ(find<QLabel>(QStringLiteral("periodTitle"))->text(), QStringLiteral("janeiro de 2026"));
     EXPECT_EQ(nth(all(QStringLiteral("dayCell")), 0, QStringLiteral("dayCell"))->property("day").toDate(), QDate(2025, 12, 29));
-    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("calendarPanel")));
+    EXPECT_TRUE(lacks(QStringLiteral("calendarPanel")));
     drive::click(find(QStringLiteral("linkedCalendars")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("calendarPanel")));
     drive::click(find(QStringLiteral("linkedCalendars")));
-    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("calendarPanel")));
+    EXPECT_TRUE(lacks(QStringLiteral("calendarPanel")));
 
     // A click on a day of the next month selects it without moving the month.
     drive::click(cell(QDate(2026, 2, 3)));
@@ -248,7 +248,7 @@ TEST_F(Agenda, CalendarTogglesRewriteTheSpaceChoiceAndSwitchingOffLeavesAnEmptyL
     drive::click(find(QStringLiteral("linkedCalendars")));
     EXPECT_FALSE(find(QStringLiteral("calendarsOff"))->isEnabled());
     auto toggle = [&](const QString &id) {
-        for (QCheckBox *c : all<QCheckBox>(QStringLiteral("calendarToggle")))
+        for (QCheckBox *c : findAll<QCheckBox>(QStringLiteral("calendarToggle")))
             if (c->property("calendarID").toString() == id) {
                 c->click();
                 drive::settle();
@@ -307,7 +307,7 @@ TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
     view->select(Days::local(2026, 1, 5));
     drive::settle();
     qsizetype items = 0;
-    for (DayCellButton *c : view->findChildren<DayCellButton *>())
+    for (DayCellButton *c : needAll<DayCellButton>(view, {}))
         items += c->cell().shown.size();
     EXPECT_GE(items, 20);
     EXPECT_EQ(all<QLabel>(QStringLiteral("overlapWarning")).size(), 0);

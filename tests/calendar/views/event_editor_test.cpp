@@ -84,7 +84,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     {
         view->select(day);
         drive::settle();
-        for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("detailRow")))
+        for (QWidget *row : needAll(view, QStringLiteral("detailRow")))
             if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title) {
                 drive::click(need<QPushButton>(row, QStringLiteral("openItem")));
                 return qobject_cast<EventEditor *>(view->externalEditor());
@@ -92,10 +92,10 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
         ADD_FAILURE() << "no row " << title.toStdString();
         return nullptr;
     }
-    QStringList details() const
+    QStringList details(Here at = {}) const
     {
         QStringList out;
-        for (QLabel *l : view->findChildren<QLabel *>(QStringLiteral("detailTitle")))
+        for (QLabel *l : needAll<QLabel>(view, QStringLiteral("detailTitle"), at))
             out << l->text();
         return out;
     }
@@ -173,7 +173,7 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].id, QStringLiteral("trabalho:standup@teste"));
     drive::settle();
-    const QList<QLabel *> relations = view->findChildren<QLabel *>(QStringLiteral("detailRelation"));
+    const QList<QLabel *> relations = findAll<QLabel>(QStringLiteral("detailRelation"));
     ASSERT_EQ(relations.size(), 1);
     EXPECT_EQ(relations[0]->text(), QStringLiteral("Ana · Site · Rever textos"));
     shoot(window.get(), QStringLiteral("event-linked.png"));

@@ -54,19 +54,20 @@ struct ReminderPanel : ::testing::Test {
         panel->show();
         drive::settle();
     }
-    QPushButton *button(const char *name) const { return panel->findChild<QPushButton *>(QString::fromLatin1(name)); }
-    QStringList shown() const
+    // The texts of the buttons shown, of the three the panel has.
+    QStringList shown(Here at = {}) const
     {
         QStringList out;
         for (const char *n : {"remindersAuthorize", "remindersDisable", "remindersRefresh"})
-            if (button(n) && button(n)->isVisible())
-                out << button(n)->text();
+            if (QPushButton *b = need<QPushButton>(panel, QString::fromLatin1(n), at); b->isVisible())
+                out << b->text();
         return out;
     }
-    QString status() const
+    // The status shown, or none while it is hidden.
+    QString status(Here at = {}) const
     {
-        auto *label = panel->findChild<QLabel *>(QStringLiteral("remindersStatus"));
-        return label && label->isVisible() ? label->text() : QString();
+        auto *label = need<QLabel>(panel, QStringLiteral("remindersStatus"), at);
+        return label->isVisible() ? label->text() : QString();
     }
     // Clicks and waits for the action to write its status.
     void press(const char *name, Here at = {})
