@@ -67,7 +67,7 @@ struct ChatSheet : ::testing::Test, Lookups<QPushButton> {
     }
     bool showsText(const QString &text)
     {
-        for (QLabel *l : sheet->findChildren<QLabel *>())
+        for (QLabel *l : every<QLabel>(sheet.get()))
             if (l->isVisible() && l->text() == text)
                 return true;
         return false;
@@ -88,7 +88,7 @@ TEST_F(ChatSheet, AskApproveAndSeeThePlanChange)
     EXPECT_TRUE(showsText(QStringLiteral("Tu")));
     EXPECT_TRUE(showsText(QStringLiteral("<b>sem negrito</b>")));
     EXPECT_TRUE(showsText(QStringLiteral("Arquiteto")));
-    for (QLabel *l : sheet->findChildren<QLabel *>())
+    for (QLabel *l : every<QLabel>(sheet.get()))
         EXPECT_EQ(l->textFormat(), Qt::PlainText);
 
     EXPECT_FALSE(find("sendButton")->isEnabled());

@@ -194,7 +194,7 @@ TEST_F(Sheet, SpaceTabControlsAndRefusedSizes)
     shot(QStringLiteral("space-tab"));
 
     press(QStringLiteral("architectTab"));
-    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("advicePlant"))) << "the plan has a plant";
+    EXPECT_TRUE(lacks<QPushButton>(QStringLiteral("advicePlant"))) << "the plan has a plant";
     press(QStringLiteral("adviceArmchair"));
     EXPECT_EQ(sheet->model().tab, ArchitectEditor::objectsTab());
     EXPECT_EQ(sheet->model().placing, Furnishing::armchair);
@@ -213,7 +213,7 @@ TEST_F(Sheet, CatalogueSearchFiltersTheCards)
     press(QStringLiteral("objectsTab"));
     drive::type(find<QLineEdit>(QStringLiteral("searchField")), QStringLiteral("MESA"));
     QStringList shown;
-    for (QPushButton *b : sheet->findChildren<QPushButton *>())
+    for (QPushButton *b : every<QPushButton>(sheet.get()))
         if (b->objectName().startsWith(QStringLiteral("card")) && b->isVisible())
             shown << b->accessibleName();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Mesa de jogos"), QStringLiteral("Mesa")}));

@@ -80,7 +80,7 @@ struct ClientsScreenTest : CampusFixture {
     W *visible(const QString &name) const
     {
         W *found = nullptr;
-        for (W *w : window->findChildren<W *>(name))
+        for (W *w : every<W>(window.get(), name))
             if (w->isVisibleTo(window.get()))
                 found = w;
         return found;
@@ -96,15 +96,11 @@ struct ClientsScreenTest : CampusFixture {
         if (const QString folder = qEnvironmentVariable("OMBREL_SHOTS"); !folder.isEmpty())
             window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
     }
-    QString text(const QString &name) const
-    {
-        auto *l = visible<QLabel>(name);
-        return l ? l->text() : QStringLiteral("(missing)");
-    }
+    QString text(const QString &name, Here at = {}) const { return find<QLabel>(name, at)->text(); }
     QStringList cards() const
     {
         QStringList out;
-        for (QWidget *w : window->findChildren<QWidget *>())
+        for (QWidget *w : every(window.get()))
             if (w->objectName().startsWith(QStringLiteral("clientName-")) && w->isVisibleTo(window.get()))
                 out << static_cast<QLabel *>(w)->text();
         return out;
@@ -364,8 +360,7 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     QFile original(logoPath);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(bela.image->data(), original.readAll()); // kept exactly as read
-    auto *badge = find(QStringLiteral("clientCard-") + uuidText(bela.id))->findChild<ClientBadge *>();
-    ASSERT_TRUE(badge);
+    auto *badge = need<ClientBadge>(find(QStringLiteral("clientCard-") + uuidText(bela.id)), QString());
     EXPECT_TRUE(badge->showsLogo());
 
     // Editing: back to the symbol, a colour; "Cancelar" first stores nothing.

@@ -192,7 +192,7 @@ struct PaintLog : QObject {
     PaintLog(QWidget *scene, QWidget *room) : scene(scene), room(room)
     {
         scene->installEventFilter(this);
-        for (QWidget *w : scene->findChildren<QWidget *>())
+        for (QWidget *w : every(scene))
             w->installEventFilter(this);
     }
     bool eventFilter(QObject *object, QEvent *event) override
