@@ -72,7 +72,12 @@ TEST_F(LocalRoutinesTest, TheBadgeAndTheRunButtonFollowTheAgent)
             titled |= l->text() == LocalFunctions::title(c.function.value_or(LocalFunction::none));
         EXPECT_TRUE(titled);
     }
+    // No report yet, no report line; the first run brings one.
     EXPECT_TRUE(absent<QLabel>(card(), QStringLiteral("localReport")));
+    editAgent([](Bot &b) { b.localFunction = LocalFunction::deadlines; });
+    drive::settle();
+    drive::click(runNow());
+    EXPECT_TRUE(need<QLabel>(card(), QStringLiteral("localReport")));
 }
 
 TEST_F(LocalRoutinesTest, RunNowRunsAgainAndTheCardShowsTheNewestReport)
