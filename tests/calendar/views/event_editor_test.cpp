@@ -134,6 +134,14 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     find<QTimeEdit>(sheet, QStringLiteral("eventStartTime"))->setTime(QTime(10, 0));
     find<QTimeEdit>(sheet, QStringLiteral("eventEndTime"))->setTime(QTime(11, 0));
     EXPECT_TRUE(toCalendar->isEnabled());
+    // A day that does not exist keeps the save back, its field saying why.
+    auto *startDate = find<QLineEdit>(sheet, QStringLiteral("eventStartDate"));
+    drive::retype(startDate, QStringLiteral("31/06/2026"));
+    drive::click(toCalendar);
+    EXPECT_FALSE(sheet->confirmation());
+    EXPECT_TRUE(find<QLabel>(sheet, QStringLiteral("eventStartDateRefusal"))->isVisible());
+    EXPECT_TRUE(startDate->hasFocus());
+    drive::retype(startDate, QStringLiteral("7/1/26"));
     shoot(sheet, QStringLiteral("event-editor.png"));
 
     // "Cancelar" writes nothing and leaves the form.
