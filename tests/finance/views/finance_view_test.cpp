@@ -394,7 +394,7 @@ TEST_F(FinanceScreenTest, TheEntryDatesAreStoredAsTypedOrRefusedAtTheirField)
 {
     open();
     click(find<QPushButton>(QStringLiteral("financeNew")));
-    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    ASSERT_TRUE(sheet());
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("Design"));
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("120"));
     drive::retype(inSheet<QLineEdit>(QStringLiteral("financeEditorDate")), QStringLiteral("5/1/27"));
@@ -412,7 +412,7 @@ TEST_F(FinanceScreenTest, TheEntryDatesAreStoredAsTypedOrRefusedAtTheirField)
     drive::retype(inSheet<QLineEdit>(QStringLiteral("financeEditorDue")), QStringLiteral("28 fev 2027"));
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorDueRefusal"))->isVisibleTo(sheet()));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
-    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(sheetOpen());
     ASSERT_TRUE(stored(QStringLiteral("Design")));
     EXPECT_EQ(stored(QStringLiteral("Design"))->date, Days::local(2027, 1, 5, 10));
     EXPECT_EQ(stored(QStringLiteral("Design"))->due, Days::local(2027, 2, 28, 10));

@@ -518,7 +518,6 @@ TEST_F(Tables, ADateCellTakesTheDayTypedOrKeepsItsEditorSayingWhy)
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
-    ASSERT_TRUE(e);
     EXPECT_EQ(shown(e, 0, column), QStringLiteral("20/04/2026"));
 
     const struct {
@@ -557,14 +556,14 @@ TEST_F(Tables, ADateCellTakesTheDayTypedOrKeepsItsEditorSayingWhy)
     EXPECT_TRUE(field->isVisible());
     EXPECT_EQ(field->text(), QStringLiteral("31/02/2027"));
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor(), e); // still in front
     EXPECT_EQ(tables()[0].rows[0].cell(day), t.rows[0].cell(day));
     EXPECT_EQ(e->draft().cell(row, day), kept);
 
     drive::key(field, Qt::Key_Escape);
-    EXPECT_FALSE(e->grid()->viewport()->findChild<Kit::DateField *>(QStringLiteral("cellDate")));
+    EXPECT_TRUE(absent<Kit::DateField>(e->grid()->viewport(), QStringLiteral("cellDate")));
     EXPECT_EQ(e->draft().cell(row, day), kept);
     drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    EXPECT_FALSE(editor());
+    EXPECT_FALSE(editorShown());
     EXPECT_EQ(tables()[0].rows[0].cell(day), kept);
 }
