@@ -16,9 +16,9 @@
 
 #include "office/office_layout.h"
 #include "office/office_life.h"
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 #include "office/views/living_office.h"
-#include "office/views/room_view.h"
+#include "shared/views/room_view.h"
 #include "office/workstations.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 // and so does a new floor colour, which also repaints the room shell.
 #include "bench_support.h"
 
-#include "office/views/animation_clock.h"
-#include "office/views/room_view.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/room_view.h"
 
 #include <QApplication>
 #include <QImage>

@@ -12,6 +12,8 @@ void ScreenRegistry::addSection(SectionEntry entry) { m_sections.append(std::mov
 
 void ScreenRegistry::addSetup(SetupEntry entry) { m_setups.append(std::move(entry)); }
 
+void ScreenRegistry::addPanel(PanelEntry entry) { m_panels.append(std::move(entry)); }
+
 void ScreenRegistry::setSection(SectionEntry entry)
 {
     for (SectionEntry &s : m_sections)
@@ -22,13 +24,19 @@ void ScreenRegistry::setSection(SectionEntry entry)
     addSection(std::move(entry));
 }
 
-const SheetEntry *ScreenRegistry::sheet(const QString &id) const
+namespace {
+// The entry of `entries` whose id is `id`, or null.
+template <class Entry>
+const Entry *entryWithId(const QList<Entry> &entries, const QString &id)
 {
-    for (const SheetEntry &s : m_sheets)
-        if (s.id == id)
-            return &s;
+    for (const Entry &e : entries)
+        if (e.id == id)
+            return &e;
     return nullptr;
 }
+} // namespace
+
+const SheetEntry *ScreenRegistry::sheet(const QString &id) const { return entryWithId(m_sheets, id); }
 
 const SectionEntry *ScreenRegistry::section(const QString &title) const
 {
@@ -38,13 +46,9 @@ const SectionEntry *ScreenRegistry::section(const QString &title) const
     return nullptr;
 }
 
-const SetupEntry *ScreenRegistry::setup(const QString &id) const
-{
-    for (const SetupEntry &s : m_setups)
-        if (s.id == id)
-            return &s;
-    return nullptr;
-}
+const SetupEntry *ScreenRegistry::setup(const QString &id) const { return entryWithId(m_setups, id); }
+
+const PanelEntry *ScreenRegistry::panel(const QString &id) const { return entryWithId(m_panels, id); }
 
 SectionHost *SectionHost::enclosing(QWidget *widget)
 {

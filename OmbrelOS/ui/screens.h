@@ -1,6 +1,7 @@
 #pragma once
 // The table of screens the shell can show: the window-level sheets, the
-// sections of the command centre and the connectors' setup panels. Each
+// sections of the command centre, the connectors' setup panels and the
+// panels one subsystem's screen shows of another's. Each
 // subsystem enters its own screens (<subsystem>/views/*_screens.h), called
 // once from app/views/screen_table.cpp; the shell looks them up by id, so a
 // new screen is a new entry, never a new branch in the shell.
@@ -49,6 +50,18 @@ struct SetupEntry {
     std::function<QWidget *(const Services &, const QUuid &spaceID, QWidget *parent)> make;
 };
 
+// A screen of one subsystem that a screen of another shows inside itself,
+// looked up by id so that neither includes the other.
+struct PanelEntry {
+    QString id;
+    std::function<QWidget *(const Services &, QWidget *parent)> make;
+};
+
+namespace Panels {
+// The year's finance in its compact form, on today's briefing.
+inline const QString financeSummary = QStringLiteral("financeSummary");
+} // namespace Panels
+
 class ScreenRegistry {
 public:
     ScreenRegistry() = default;
@@ -61,16 +74,19 @@ public:
     // Replaces the factory of a section already listed (by title), or adds it.
     void setSection(SectionEntry entry);
     void addSetup(SetupEntry entry);
+    void addPanel(PanelEntry entry);
 
     const SheetEntry *sheet(const QString &id) const;
     const SectionEntry *section(const QString &title) const;
     const QList<SectionEntry> &sections() const { return m_sections; }
     const SetupEntry *setup(const QString &id) const;
+    const PanelEntry *panel(const QString &id) const;
 
 private:
     QList<SheetEntry> m_sheets;
     QList<SectionEntry> m_sections;
     QList<SetupEntry> m_setups;
+    QList<PanelEntry> m_panels;
 };
 
 // What a section may ask of the command centre that shows it. A section

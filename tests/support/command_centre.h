@@ -11,7 +11,8 @@
 #include "core/instant.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
-#include "editor/views/workspace_editor.h"
+#include "finance/views/finance_screens.h"
+#include "shared/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"
 
@@ -40,6 +41,7 @@ struct CommandCentreFixture : ::testing::Test, Lookups<> {
             return;
         office = *store->world().activeSpaceID;
         DashboardSections::registerAll(screens);
+        FinanceViews::registerScreens(screens); // the briefing's finance summary
     }
     void TearDown() override
     {

@@ -1,7 +1,7 @@
 #include "agents/views/agents_screens.h"
 
 #include "agents/views/agents_view.h"
-#include "agents/views/people_view.h"
+#include "shared/views/people_view.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "agents/views/agents_view.h"
-#include "agents/views/people_view.h"
+#include "shared/views/people_view.h"
 
 #include "agents/review.h"
 #include "agents/services/runner.h"

@@ -10,11 +10,11 @@
 #include "ui/lines_label.h"
 #include "ui/panel.h"
 #include "app/views/welcome_view.h"
-#include "calendar/views/event_editor.h"
+#include "shared/views/event_editor.h"
 #include "core/identity.h"
 #include "dashboard/views/dashboard_view.h"
 #include "office/office_layout.h"
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 #include "office/views/living_office.h"
 #include "world/store.h"
 

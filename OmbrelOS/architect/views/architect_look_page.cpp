@@ -3,7 +3,7 @@
 #include "architect/services/architect_editor.h"
 #include "office/figure_shape.h"
 #include "office/palette.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/sketch_painter.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 

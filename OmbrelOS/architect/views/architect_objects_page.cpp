@@ -2,7 +2,7 @@
 
 #include "architect/services/architect_editor.h"
 #include "office/palette.h"
-#include "office/views/furniture_sprite.h"
+#include "shared/views/furniture_sprite.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"

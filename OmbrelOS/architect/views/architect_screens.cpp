@@ -2,7 +2,7 @@
 
 #include "architect/views/architect_chat_sheet.h"
 #include "architect/views/architect_editor_sheet.h"
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 
 void ArchitectViews::registerScreens(ScreenRegistry &registry)
 {

@@ -2,7 +2,7 @@
 
 #include "architect/services/architect_editor.h"
 #include "architect/views/floor_plan_view.h"
-#include "office/views/room_view.h"
+#include "shared/views/room_view.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "world/world.h"

@@ -2,8 +2,8 @@
 
 #include "calendar/services/bridge.h"
 #include "calendar/views/day_cells.h"
-#include "calendar/views/event_editor.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/event_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "records/task.h"
 #include "ui/controls.h"
 #include "ui/kit.h"

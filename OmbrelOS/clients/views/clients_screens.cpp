@@ -1,6 +1,6 @@
 #include "clients/views/clients_screens.h"
 
-#include "calendar/views/event_editor.h"
+#include "shared/views/event_editor.h"
 #include "clients/views/clients_view.h"
 
 void ClientsViews::registerScreens(ScreenRegistry &registry)

@@ -8,7 +8,7 @@
 #include "core/date_text.h"
 #include "core/identity.h"
 #include "core/text.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "finance/money.h"
 #include "records/clients.h"
 #include "records/saving.h"

@@ -1,6 +1,6 @@
 #include "connections/views/orders_view.h"
 #include "connections/order_register.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "records/reference.h"
 #include "ui/controls.h"
 #include "ui/kit.h"

@@ -10,7 +10,6 @@
 #include "dashboard/views/upcoming_card.h"
 #include "finance/book.h"
 #include "finance/money.h"
-#include "finance/views/finance_view.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
@@ -81,8 +80,9 @@ void BriefingView::rebuild()
     stack->addWidget(operationalSummary(m_body));
     if (Dashboard::visible(own, QStringLiteral("Capacidade")))
         stack->addWidget(capacityCard(m_body));
-    if (FinanceBook::financial(own).showOnDashboard)
-        stack->addWidget(FinanceViews::compact(m_services, m_body));
+    if (FinanceBook::financial(own).showOnDashboard && m_frame)
+        if (const PanelEntry *finance = m_frame->screens().panel(Panels::financeSummary))
+            stack->addWidget(finance->make(m_services, m_body));
     if (world.isPersonal())
         stack->addWidget(permissionsCard(m_body));
     stack->addWidget(perSpaceCard(m_body));

@@ -17,7 +17,8 @@ class BriefingView : public QWidget {
     Q_OBJECT
 public:
     // Inside a command centre (found among `parent`'s ancestors); outside
-    // one, the filter is empty and taps that need the frame do nothing.
+    // one, the filter is empty, taps that need the frame do nothing and the
+    // finance summary (a panel of the shell's table) is not shown.
     BriefingView(const Services &services, QWidget *parent = nullptr);
 
 private:

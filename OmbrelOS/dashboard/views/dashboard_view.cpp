@@ -3,7 +3,7 @@
 #include "calendar/services/bridge.h"
 #include "dashboard/briefing.h"
 #include "dashboard/views/dashboard_card.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/drag_scroll.h"

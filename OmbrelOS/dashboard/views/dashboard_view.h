@@ -39,6 +39,8 @@ public:
     static DashboardView *enclosing(QWidget *widget);
 
     const Services &services() const { return m_services; }
+    // The shell's table of screens, for a panel of another subsystem's.
+    const ScreenRegistry &screens() const { return m_screens; }
     const std::function<void()> &openChat() const { return m_openChat; }
     void openChatSheet() override;
 

@@ -8,7 +8,7 @@
 #include "dashboard/views/dashboard_view.h"
 #include "office/palette.h"
 #include "records/templates.h"
-#include "records/views/template_view.h"
+#include "dashboard/views/template_view.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"

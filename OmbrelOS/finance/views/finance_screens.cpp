@@ -5,4 +5,5 @@
 void FinanceViews::registerScreens(ScreenRegistry &registry)
 {
     registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
+    registry.addPanel({Panels::financeSummary, FinanceViews::compact});
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The finance screen in the screen table: the command centre's "Financeiro".
+// The finance screen in the screen table: the command centre's "Financeiro",
+// and its compact form, which today's briefing shows.
 #include "ui/screens.h"
 
 namespace FinanceViews {

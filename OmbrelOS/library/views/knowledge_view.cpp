@@ -4,7 +4,7 @@
 #include "library/knowledge_pages.h"
 #include "library/views/knowledge_editor.h"
 #include "office/palette.h"
-#include "tables/views/table_editor.h"
+#include "shared/views/table_editor.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/panel.h"

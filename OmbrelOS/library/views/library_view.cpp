@@ -1,6 +1,6 @@
 #include "library/views/library_view.h"
 
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "library/views/documents_view.h"
 #include "library/views/knowledge_view.h"
 #include "ui/buttons.h"

@@ -1,6 +1,6 @@
 #include "library/views/search_view.h"
 
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "library/search.h"
 #include "ui/kit.h"
 #include "world/store.h"

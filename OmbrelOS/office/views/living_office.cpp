@@ -1,9 +1,9 @@
 #include "office/views/living_office.h"
 
 #include "office/figure_shape.h"
-#include "office/views/animation_clock.h"
-#include "office/views/room_view.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/room_view.h"
+#include "shared/views/sketch_painter.h"
 #include "office/workstations.h"
 #include "ui/controls.h"
 #include "ui/kit.h"

@@ -1,7 +1,7 @@
 #include "tables/views/tables_view.h"
 
 #include "tables/table_list.h"
-#include "tables/views/table_editor.h"
+#include "shared/views/table_editor.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"

@@ -6,7 +6,7 @@
 #include "drive.h"
 
 #include "agents/local_function.h"
-#include "agents/views/people_view.h"
+#include "shared/views/people_view.h"
 #include "dashboard/views/team_overview_view.h"
 #include "records/client.h"
 

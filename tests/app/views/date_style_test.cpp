@@ -3,7 +3,7 @@
 #include "testing.h"
 #include "seeded_office.h"
 
-#include "agents/views/people_view.h"
+#include "shared/views/people_view.h"
 #include "calendar/calendar_screen.h"
 #include "dashboard/work_area.h"
 #include "mail/mail_settings.h"

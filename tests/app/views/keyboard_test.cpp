@@ -7,9 +7,9 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "agents/views/people_view.h"
+#include "shared/views/people_view.h"
 #include "clients/views/client_editor.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "library/views/knowledge_editor.h"
 #include "ui/kit.h"
 #include "world/campus.h"

@@ -4,7 +4,7 @@
 
 #include "architect/views/architect_editor_sheet.h"
 #include "architect/views/floor_plan_view.h"
-#include "office/views/room_view.h"
+#include "shared/views/room_view.h"
 #include "world/store.h"
 
 #include <QCheckBox>

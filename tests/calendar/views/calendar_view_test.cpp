@@ -8,7 +8,7 @@
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/day_cells.h"
 #include "core/identity.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "ui/screens.h"
 #include "world/store.h"

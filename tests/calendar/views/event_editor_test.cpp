@@ -8,7 +8,7 @@
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
-#include "calendar/views/event_editor.h"
+#include "shared/views/event_editor.h"
 #include "ui/date_field.h"
 #include "ui/screens.h"
 #include "world/store.h"

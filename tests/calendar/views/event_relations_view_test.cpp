@@ -2,7 +2,7 @@
 #include "drive.h"
 
 #include "ui/kit.h"
-#include "calendar/views/event_relations_view.h"
+#include "shared/views/event_relations_view.h"
 
 #include <QComboBox>
 

@@ -10,7 +10,7 @@
 #include "clients/views/client_badge.h"
 #include "clients/views/client_editor.h"
 #include "clients/views/clients_view.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "records/clients.h"
 #include "ui/services.h"

@@ -3,7 +3,7 @@
 
 #include "core/identity.h"
 #include "dashboard/views/project_area.h"
-#include "records/views/template_view.h"
+#include "dashboard/views/template_view.h"
 #include "world/campus.h"
 
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "ui/date_field.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
-#include "calendar/views/event_relations_view.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/event_relations_view.h"
+#include "shared/views/workspace_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
 #include "core/identity.h"
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 #include "library/services/extraction.h"
 #include "library/views/documents_view.h"
 #include "library/views/knowledge_editor.h"

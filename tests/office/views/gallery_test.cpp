@@ -5,9 +5,9 @@
 
 #include "office/figure_shape.h"
 #include "office/furniture_shape.h"
-#include "office/views/animation_clock.h"
-#include "office/views/room_view.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/room_view.h"
+#include "shared/views/sketch_painter.h"
 #include "world/world.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 
 #include "office/living_scene.h"
 #include "office/office_layout.h"
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 #include "office/views/living_office.h"
-#include "office/views/room_view.h"
+#include "shared/views/room_view.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 

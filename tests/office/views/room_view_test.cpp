@@ -1,10 +1,10 @@
 #include "testing.h"
 #include "drive.h"
 
-#include "office/views/animation_clock.h"
-#include "office/views/avatar_view.h"
-#include "office/views/furniture_sprite.h"
-#include "office/views/room_view.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/avatar_view.h"
+#include "shared/views/furniture_sprite.h"
+#include "shared/views/room_view.h"
 #include "platform/memory_preferences.h"
 #include "world/world.h"
 

@@ -1,11 +1,11 @@
-#include "editor/views/workspace_editor.h"
+#include "shared/views/workspace_editor.h"
 
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
-#include "calendar/views/event_relations_view.h"
+#include "shared/views/event_relations_view.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "drive.h"
 
 #include "core/identity.h"
-#include "records/views/template_view.h"
+#include "dashboard/views/template_view.h"
 #include "ui/date_field.h"
 #include "world/store.h"
 

@@ -1,4 +1,4 @@
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 
 #include "platform/preferences.h"
 

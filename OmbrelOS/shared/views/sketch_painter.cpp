@@ -1,4 +1,4 @@
-#include "office/views/sketch_painter.h"
+#include "shared/views/sketch_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "calendar/views/event_editor.h"
+#include "shared/views/event_editor.h"
 
 #include "calendar/services/bridge.h"
-#include "calendar/views/event_relations_view.h"
+#include "shared/views/event_relations_view.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"

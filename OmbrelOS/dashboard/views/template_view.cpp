@@ -1,4 +1,4 @@
-#include "records/views/template_view.h"
+#include "dashboard/views/template_view.h"
 
 #include "core/identity.h"
 #include "records/clients.h"

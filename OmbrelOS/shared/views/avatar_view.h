@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 
 class AvatarView : public QWidget {
     Q_OBJECT

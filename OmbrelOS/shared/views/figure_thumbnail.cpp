@@ -1,7 +1,7 @@
-#include "office/views/figure_thumbnail.h"
+#include "shared/views/figure_thumbnail.h"
 
 #include "office/figure_shape.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/sketch_painter.h"
 
 #include <QPainter>
 

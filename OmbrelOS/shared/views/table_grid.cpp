@@ -1,4 +1,4 @@
-#include "tables/views/table_grid.h"
+#include "shared/views/table_grid.h"
 
 #include "agents/bot.h"
 #include "core/identity.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 
 class FurnitureSprite : public QWidget {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "office/views/furniture_sprite.h"
+#include "shared/views/furniture_sprite.h"
 #include "office/furniture_shape.h"
-#include "office/views/animation_clock.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/sketch_painter.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "tables/views/table_editor.h"
+#include "shared/views/table_editor.h"
 
 #include "core/identity.h"
 #include "tables/cells.h"
 #include "tables/table_math.h"
 #include "tables/services/table_draft.h"
-#include "tables/views/table_grid.h"
+#include "shared/views/table_grid.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/kit.h"

@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "office/views/animation_clock.h"
+#include "shared/views/animation_clock.h"
 
 class RoomView : public QWidget {
     Q_OBJECT

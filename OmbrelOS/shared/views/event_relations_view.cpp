@@ -1,4 +1,4 @@
-#include "calendar/views/event_relations_view.h"
+#include "shared/views/event_relations_view.h"
 #include "records/clients.h"
 
 #include "ui/kit.h"

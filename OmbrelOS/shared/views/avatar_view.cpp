@@ -1,7 +1,7 @@
-#include "office/views/avatar_view.h"
+#include "shared/views/avatar_view.h"
 #include "office/figure_shape.h"
-#include "office/views/animation_clock.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/sketch_painter.h"
 
 #include <QPainter>
 

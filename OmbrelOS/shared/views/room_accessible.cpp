@@ -1,6 +1,6 @@
-#include "office/views/room_accessible.h"
+#include "shared/views/room_accessible.h"
 #include "ui/accessible_parent.h"
-#include "office/views/room_view.h"
+#include "shared/views/room_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

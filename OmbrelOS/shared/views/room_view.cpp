@@ -1,8 +1,8 @@
-#include "office/views/room_view.h"
+#include "shared/views/room_view.h"
 #include "office/furniture_shape.h"
-#include "office/views/animation_clock.h"
-#include "office/views/room_accessible.h"
-#include "office/views/sketch_painter.h"
+#include "shared/views/animation_clock.h"
+#include "shared/views/room_accessible.h"
+#include "shared/views/sketch_painter.h"
 #include "world/world.h"
 
 #include <QEvent>
