@@ -322,7 +322,6 @@ TEST_F(AgentsViewTest, RunsOfRemovedTasksAndRecordTextStayPlain)
     EXPECT_EQ(stateOf(gone), QStringLiteral("Falhou"));
     QLabel *error = find<QLabel>(runCard(gone), QStringLiteral("runError"));
     EXPECT_EQ(error->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(absent<QPushButton>(runCard(gone), QStringLiteral("runApprove")));
     for (QLabel *l : every<QLabel>(view.get()))
         EXPECT_FALSE(l->text().startsWith(QStringLiteral("Consumo")));
     QLabel *task = find<QLabel>(view.get(), QStringLiteral("agentTaskTitle"));

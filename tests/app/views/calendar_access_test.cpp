@@ -33,8 +33,7 @@ TEST(CalendarAccess, TheUserAnswersOnceAndEveryOtherWayOfClosingRefuses)
         std::optional<CalendarAnswer> answer;
         store.requestAccess([&](CalendarAnswer a) { answer = a; });
         drive::settle();
-        QMessageBox *box = openAlert();
-        ASSERT_NE(box, nullptr);
+        QMessageBox *box = required(openAlert(), QStringLiteral("the shown alert \"calendarAccessAlert\""));
         EXPECT_TRUE(box->informativeText().contains(root.path()));
         if (c.allow) {
             if (!qgetenv("OMBREL_SHOTS").isEmpty())

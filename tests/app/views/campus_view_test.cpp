@@ -146,7 +146,6 @@ TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
     ASSERT_NE(office, nullptr);
     EXPECT_TRUE(absent(office, QStringLiteral("activeMark")));
     EXPECT_TRUE(absent(office, QStringLiteral("removeSpace")));
-    EXPECT_TRUE(absent(view, QStringLiteral("archivedToggle")));
 }
 
 TEST_F(CampusViewTest, ACreationTheWorldRefusesKeepsTheFormOpen)

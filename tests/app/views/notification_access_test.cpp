@@ -28,8 +28,7 @@ TEST(NotificationAccess, TheUserAnswersAndEveryOtherWayOfClosingRefuses)
         std::optional<NotificationAnswer> answer;
         centre.requestPermission([&](NotificationAnswer a) { answer = a; });
         drive::settle();
-        QMessageBox *box = openNotificationAlert();
-        ASSERT_NE(box, nullptr);
+        QMessageBox *box = required(openNotificationAlert(), QStringLiteral("the shown alert \"notificationAccessAlert\""));
         if (allow) {
             if (!qgetenv("OMBREL_SHOTS").isEmpty())
                 box->grab().save(QString::fromLocal8Bit(qgetenv("OMBREL_SHOTS")) + QStringLiteral("/notification-access.png"));

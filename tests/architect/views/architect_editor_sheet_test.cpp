@@ -195,6 +195,9 @@ TEST_F(Sheet, SpaceTabControlsAndRefusedSizes)
 
     press(QStringLiteral("architectTab"));
     EXPECT_TRUE(lacks<QPushButton>(QStringLiteral("advicePlant"))) << "the plan has a plant";
+    sheet->model().change([](Studio &s) { s.objects.removeLast(); });
+    sheet->refresh();
+    find<QPushButton>(QStringLiteral("advicePlant"));
     press(QStringLiteral("adviceArmchair"));
     EXPECT_EQ(sheet->model().tab, ArchitectEditor::objectsTab());
     EXPECT_EQ(sheet->model().placing, Furnishing::armchair);
@@ -219,7 +222,7 @@ TEST_F(Sheet, CatalogueSearchFiltersTheCards)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Mesa de jogos"), QStringLiteral("Mesa")}));
     press(QStringLiteral("cardMesa"));
     EXPECT_TRUE(find(QStringLiteral("cardMesa"))->property("armed").toBool());
-    shot(QStringLiteral("catalogue"));
+    shot(QStringLiteral("catalogue-search"));
 }
 
 TEST_F(Sheet, AFailedApprovalKeepsTheEditorOpenAndShowsTheError)

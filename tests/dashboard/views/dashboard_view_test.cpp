@@ -63,6 +63,7 @@ TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
         EXPECT_EQ(frame->section(), QString::fromUtf8(name));
         EXPECT_TRUE(has("commandCentreSearch")) << name;
     }
+    EXPECT_TRUE(has("newRecordButton")); // "Tarefas" makes new tasks
     auto *search = find<QLineEdit>("commandCentreSearch");
     drive::type(search, QStringLiteral("Orç"));
     EXPECT_EQ(frame->query(), QStringLiteral("Orç"));
@@ -176,6 +177,12 @@ TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
     shoot(QStringLiteral("dashboard-empty.png"));
     drive::click(find<QPushButton>("openSpace:0"));
     EXPECT_EQ(frame->section(), QStringLiteral("Tarefas"));
+
+    // The personal office, empty too, filters its briefing and sets what it may read.
+    store->openSpace(office);
+    open();
+    EXPECT_TRUE(has("briefingFilter"));
+    EXPECT_TRUE(has("briefingPermissions"));
 }
 
 TEST_F(CommandCentre, PriorityTapsOpenTheTaskHereOrSwitchSpace)
