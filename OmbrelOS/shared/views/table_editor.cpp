@@ -44,6 +44,8 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     rebuild();
 }
 
+TableEditor::~TableEditor() { hide(); }
+
 // The table's name, cancel and save.
 void TableEditor::buildTitleLine(QVBoxLayout *stack)
 {

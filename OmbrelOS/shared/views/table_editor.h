@@ -25,6 +25,9 @@ class TableEditor final : public QDialog {
 public:
     // `spaceID` is the space the table is stored into; none stores nothing.
     TableEditor(Store &store, const WorkTable &table, std::optional<QUuid> spaceID, QWidget *parent = nullptr);
+    // Hides the sheet first: a cell still in edit hands its text to the grid
+    // as it loses the focus, which must find the draft still there.
+    ~TableEditor() override;
 
     const TableDraft &draft() const { return m_draft; }
     QTableView *grid() const { return m_grid; }

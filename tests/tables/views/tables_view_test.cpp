@@ -567,3 +567,17 @@ TEST_F(Tables, ADateCellTakesTheDayTypedOrKeepsItsEditorSayingWhy)
     EXPECT_FALSE(editorShown());
     EXPECT_EQ(tables()[0].rows[0].cell(day), kept);
 }
+
+// The screen can go while a cell is in edit (the window closing, the space
+// changing): the editor's last word reaches a draft still there.
+TEST_F(Tables, TheScreenGoesWhileACellIsInEdit)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
+    editCell(e, 0, 1);
+    drive::type(need<QLineEdit>(e->grid(), QStringLiteral("cellField")), QStringLiteral("Ana"));
+    window.reset();
+    drive::settle();
+    EXPECT_TRUE(tables().isEmpty());
+}
