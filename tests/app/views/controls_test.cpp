@@ -272,7 +272,13 @@ struct EveryControl : ::testing::Test, Lookups<> {
     DashboardView *frame() const { return qobject_cast<DashboardView *>(screen.get()); }
     const QObject *lookIn() const override { return screen.get(); }
     // Whether a widget `name` is there and shown: a state the screen is in.
-    bool shows(const QString &name) const
+    // Whether the part `name`, there shown or hidden, is shown; a part
+    // missing ends the test, naming it.
+    // Whether the part `name`, there shown or folded away, is shown; a part
+    // missing ends the test, naming it.
+    bool shows(const QString &name, Here at = {}) const { return find(name, at)->isVisibleTo(screen.get()); }
+    // Whether a part made only when it is shown (a list's first row) is.
+    bool made(const QString &name) const
     {
         const QList<QWidget *> found = every(screen.get(), name);
         return !found.isEmpty() && found.first()->isVisibleTo(screen.get());
@@ -433,9 +439,9 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
         {"Projetos", QStringLiteral("projectArchiveSwitch"), [this] { commandCentre(QStringLiteral("Projetos")); },
          [this] { return frame()->archived; }},
         {"Projetos", QStringLiteral("projectTasks"), [this] { commandCentre(QStringLiteral("Projetos")); },
-         [this] { return shows(QStringLiteral("projectTask:0")); }},
+         [this] { return made(QStringLiteral("projectTask:0")); }},
         {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(QStringLiteral("Projetos")); },
-         [this] { return shows(QStringLiteral("projectAppointment:0")); }},
+         [this] { return made(QStringLiteral("projectAppointment:0")); }},
         {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(QStringLiteral("Projetos")); },
          [this] { return find<TemplateView>(QString())->expanded(); }},
         {"Equipa", QStringLiteral("teamRemovedToggle"), [this] { show(new TeamOverviewView(*store)); },
@@ -458,7 +464,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
          },
          [this] { return data().calendarIDs.value_or(QList<QString>{}).contains(QStringLiteral("a")); }},
         {"Agenda", QStringLiteral("tasksDisclosure"), [this] { show(new CalendarView(*store, *calendar, clock)); },
-         [this] { return shows(QStringLiteral("taskRow")); }},
+         [this] { return made(QStringLiteral("taskRow")); }},
         {"Evento do calendário", QStringLiteral("eventAllDay"),
          [this] {
              CalendarItem item;

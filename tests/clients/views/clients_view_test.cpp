@@ -124,11 +124,11 @@ TEST_F(ClientsScreenTest, ListsByArchiveStateAndArchivesInPlace)
 {
     open();
     EXPECT_EQ(text(QStringLiteral("clientsTitle")), QStringLiteral("Dossiês deste espaço"));
-    EXPECT_EQ(cards(), QStringList{QStringLiteral("Ana")});
+    EXPECT_EQ(cards(), QStringList{QStringLiteral("Ana")}) << "the names shown on the cards (clientName-)";
     EXPECT_FALSE(visible(QStringLiteral("clientsHint")));
 
     click(find(QStringLiteral("clientsArchive")));
-    EXPECT_EQ(cards(), QStringList{QStringLiteral("Velha")});
+    EXPECT_EQ(cards(), QStringList{QStringLiteral("Velha")}) << "the names shown on the cards (clientName-)";
     EXPECT_EQ(find<QPushButton>(QStringLiteral("clientArchive-") + uuidText(velha.id))->text(), QStringLiteral("Repor"));
     press(QStringLiteral("clientArchive-"), velha.id);
     EXPECT_TRUE(cards().isEmpty());
@@ -136,7 +136,8 @@ TEST_F(ClientsScreenTest, ListsByArchiveStateAndArchivesInPlace)
 
     click(find(QStringLiteral("clientsArchive")));
     // The restored client is back in its stored place.
-    EXPECT_EQ(cards(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Velha")}));
+    EXPECT_EQ(cards(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Velha")}))
+        << "the names shown on the cards (clientName-)";
     EXPECT_EQ(pluck(stored(), &WorkClient::name), (QList<QString>{QStringLiteral("Ana"), QStringLiteral("Velha")}));
 
     ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.clients.reset(); }));
@@ -166,6 +167,7 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
 
     press(QStringLiteral("clientOpen-"), ana.id);
     EXPECT_EQ(view->selected(), ana.id);
+    EXPECT_TRUE(needShown(view, QStringLiteral("clientDossier")));
     brief = find<BriefText>(QStringLiteral("clientBrief-") + uuidText(ana.id));
     EXPECT_EQ(brief->maxLines(), 0); // in full
     EXPECT_EQ(brief->height(), qCeil(4 * QFontMetricsF(brief->font()).lineSpacing()));
