@@ -105,7 +105,7 @@ TEST_F(EditorSheet, EachKindHasItsSizeAndItsSlots)
         EXPECT_EQ(shown(QStringLiteral("editorMarkdownHint")), c.markdown) << what;
         EXPECT_EQ(shown(QStringLiteral("editorManualNote")), c.manual) << what;
         EXPECT_EQ(shown(QStringLiteral("editorRelations")), c.relations) << what;
-        EXPECT_FALSE(shown(QStringLiteral("editorError"))) << what;
+        EXPECT_FALSE(find(QStringLiteral("editorError"))->isVisibleTo(sheet)) << what;
         drive::click(find<QPushButton>(QStringLiteral("editorCancel")));
         EXPECT_FALSE(sheet) << what;
         EXPECT_TRUE(closed);
