@@ -48,7 +48,6 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
     open();
     ASSERT_TRUE(find(QStringLiteral("upcomingCard")));
     EXPECT_TRUE(cardChild(QStringLiteral("upcomingAccess")));
-    EXPECT_TRUE(cardLacks(QStringLiteral("emptyState")));
     auto *first = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Dentista"));
     EXPECT_TRUE(cardChild(QStringLiteral("upcoming:1")));

@@ -93,6 +93,8 @@ struct FinanceScreenTest : CampusFixture, Lookups<> {
                 return &(found = e);
         return nullptr;
     }
+    // What a failure comparing the listed titles names.
+    static constexpr const char *listed = "the titles listed (financeEntryTitle-)";
     QStringList listedTitles() const
     {
         QStringList out;
@@ -208,10 +210,10 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     click(find<QPushButton>(QStringLiteral("financeArchiveEntry-") + uuidText(rent)));
     drive::settle();
     EXPECT_TRUE(stored(QStringLiteral("Renda"))->archived);
-    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")});
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")}) << listed;
     EXPECT_EQ(text(QStringLiteral("financePaid")), euros(0));
     tick(find<QCheckBox>(QStringLiteral("financeArchive")));
-    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Renda")});
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Renda")}) << listed;
     auto *restore = find<QPushButton>(QStringLiteral("financeArchiveEntry-") + uuidText(rent));
     EXPECT_EQ(restore->property("symbol").toString(), QStringLiteral("arrow.uturn.backward"));
     EXPECT_EQ(text(QStringLiteral("financePaid")), euros(0)); // the cards never count archived entries
@@ -219,11 +221,11 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     click(restore);
     drive::settle();
     EXPECT_FALSE(stored(QStringLiteral("Renda"))->archived);
-    EXPECT_EQ(listedTitles(), QStringList());
+    EXPECT_EQ(listedTitles(), QStringList()) << listed;
     EXPECT_TRUE(shown(QStringLiteral("financeEmpty")));
     tick(find<QCheckBox>(QStringLiteral("financeArchive")));
     EXPECT_EQ(text(QStringLiteral("financePaid")), euros(50000));
-    EXPECT_EQ(listedTitles().size(), 2);
+    EXPECT_EQ(listedTitles().size(), 2) << listed;
 
     // Another year shows nothing; its choices follow the year chosen.
     auto *year = find<QComboBox>(QStringLiteral("financeYear"));
@@ -231,26 +233,26 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     choose(year, QStringLiteral("2022"));
     EXPECT_EQ(drive::entries(year),
               (QStringList{"2017", "2018", "2019", "2020", "2021", "2022", "2023"}));
-    EXPECT_EQ(listedTitles(), QStringList());
+    EXPECT_EQ(listedTitles(), QStringList()) << listed;
     EXPECT_EQ(text(QStringLiteral("financeReceived")), euros(0));
     EXPECT_EQ(chart->points().at(22).cents, 0);
     for (const char *y : {"2023", "2024", "2025", "2026"})
         choose(year, QString::fromLatin1(y));
-    EXPECT_EQ(listedTitles().size(), 2);
+    EXPECT_EQ(listedTitles().size(), 2) << listed;
 
     // Search by title and entity, any case.
     auto *search = find<QLineEdit>(QStringLiteral("financeSearch"));
     type(search, QStringLiteral("bela"));
-    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")});
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("Site institucional")}) << listed;
     EXPECT_EQ(search->text(), QStringLiteral("bela")); // the field survives the redraw
     search->clear();
     drive::settle();
-    EXPECT_EQ(listedTitles().size(), 2);
+    EXPECT_EQ(listedTitles().size(), 2) << listed;
 
     // The grid shows the same entries; a title opens the editor.
     click(find<QPushButton>(QStringLiteral("financeGridToggle")));
     ASSERT_TRUE(find<FinanceGridView>(QStringLiteral("financeGrid")));
-    EXPECT_EQ(listedTitles(), QStringList());
+    EXPECT_EQ(listedTitles(), QStringList()) << listed;
     EXPECT_EQ(text(QStringLiteral("financeGridCell4-") + uuidText(rent)), euros(50000));
     EXPECT_EQ(text(QStringLiteral("financeGridCell6-") + uuidText(rent)), QStringLiteral("\u2014"));
     shoot(QStringLiteral("finance-grid.png"));
