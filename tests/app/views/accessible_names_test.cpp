@@ -1,6 +1,8 @@
 // Every screen as a keyboard and screen reader user meets it: each stop of
 // the Tab chain is announced with a role and a name, and no two stops of one
-// screen are announced alike.
+// screen are announced alike; nothing a reader hears holds markup, a pick
+// list is heard by what it asks with its choice as its value, and a row of
+// segments or of space symbols is a named group of radio buttons.
 #include "need.h"
 #include "testing.h"
 #include "seeded_office.h"
@@ -11,10 +13,15 @@
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHash>
+#include <QKeyEvent>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -59,8 +66,21 @@ QString describe(QWidget *w, QAccessibleInterface *iface)
         .arg(iface ? announcedName(iface) : QString());
 }
 
+// Whether the focused `w` claims Return before its window's shortcuts do,
+// as Qt asks it first.
+bool claimsReturn(QWidget *w)
+{
+    w->setFocus(Qt::TabFocusReason);
+    QKeyEvent ask(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+    ask.ignore();
+    QApplication::sendEvent(w, &ask);
+    return ask.isAccepted();
+}
+
 // What is wrong with the stops of `root`: a stop without a role or a name,
-// and stops announced alike (same role, name and description).
+// stops announced alike (same role, name and description), and a button
+// that Return does not press as Space does (a check box, a radio button
+// and a menu button keep Return for their window or their menu).
 QStringList faults(QWidget *root)
 {
     QStringList out;
@@ -73,6 +93,10 @@ QStringList faults(QWidget *root)
             out << QStringLiteral("no role: ") + describe(w, iface);
             continue;
         }
+        if (auto *button = qobject_cast<QAbstractButton *>(w);
+            button && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w) &&
+            !w->inherits("Kit::MenuButton") && !claimsReturn(button))
+            out << QStringLiteral("Return does not press: ") + describe(w, iface);
         const QString name = announcedName(iface);
         if (name.trimmed().isEmpty()) {
             out << QStringLiteral("no name: ") + describe(w, iface);
@@ -129,7 +153,8 @@ QStringList spokenFaults(QWidget *root, Met &met)
         ++met.objects;
         for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
             if (const QString said = iface->text(t); holdsMarkup(said))
-                out << QStringLiteral("markup in \"%1\" of %2").arg(said, iface->object() ? iface->object()->objectName() : QStringLiteral("(a part)"));
+                out << QStringLiteral("markup in \"%1\" of %2")
+                           .arg(said, iface->object() ? iface->object()->objectName() : QStringLiteral("(a part)"));
         // A reader reaches nothing hidden (a closed list, a folded group).
         if (iface->state().invisible)
             continue;
@@ -160,9 +185,9 @@ QStringList spokenFaults(QWidget *root, Met &met)
         if (group->role() != QAccessible::Grouping || group->text(QAccessible::Name).trimmed().isEmpty())
             out << QStringLiteral("segments not in a named group: ") + row->objectName();
         for (int i = 0; i < row->count(); ++i) {
-            QAccessibleInterface *segment = QAccessible::queryAccessibleInterface(row->segment(int(i)));
+            QAccessibleInterface *segment = QAccessible::queryAccessibleInterface(row->segment(i));
             if (segment->role() != QAccessible::RadioButton || bool(segment->state().checked) != (row->current() == i))
-                out << QStringLiteral("a segment not heard as a radio button: ") + row->segment(int(i))->objectName();
+                out << QStringLiteral("a segment not heard as a radio button: ") + row->segment(i)->objectName();
         }
     }
     for (SymbolChoice *choice : root->findChildren<SymbolChoice *>()) {
@@ -192,7 +217,7 @@ struct AccessibleNames : ::testing::Test {
 
 } // namespace
 
-TEST_F(AccessibleNames, EveryTabStopOfEveryScreenAndSheetHasARoleAndAName)
+TEST_F(AccessibleNames, EveryScreenAndSheetIsHeardRightFromEveryTabStop)
 {
     int screens = 0;
     Met met;
@@ -216,7 +241,7 @@ TEST_F(AccessibleNames, EveryTabStopOfEveryScreenAndSheetHasARoleAndAName)
 
 // The sheets the tour does not open: the first-run welcome, quick capture
 // and the Architect's approval.
-TEST_F(AccessibleNames, TheWelcomeQuickCaptureAndApprovalSheetsAreNamedToo)
+TEST_F(AccessibleNames, TheWelcomeQuickCaptureAndApprovalSheetsAreHeardRightToo)
 {
     auto *welcome = new WelcomeView(*office.store, office.window.get());
     Kit::openSheet(welcome);
