@@ -14,9 +14,9 @@ bool anyWrite(QFileDevice::Permissions p)
 }
 } // namespace
 
-FolderCalendarStore::FolderCalendarStore(QString root, Prompt prompt, const Clock &clock, QObject *parent,
-                                         CalendarReader::Options reading)
-    : CalendarStore(parent), m_folders(std::move(root), std::move(prompt)), m_clock(clock),
+FolderCalendarStore::FolderCalendarStore(QString root, Preferences &preferences, Prompt prompt, const Clock &clock,
+                                         QObject *parent, CalendarReader::Options reading)
+    : CalendarStore(parent), m_folders(std::move(root), preferences, std::move(prompt)), m_clock(clock),
       m_shared(std::make_shared<FolderFiles>())
 {
     m_shared->reading = std::move(reading);
