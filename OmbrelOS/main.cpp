@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     Store store(Store::Options{{}, nullptr, &reminders});
     // Where the data folder took no lock (read-only, a full disk), this copy
     // runs as the folder allows and says why.
-    store.warnAboutFolder(SingleInstance::troubleText(instance.trouble()));
+    store.warnAboutFolder(instance.troubleText());
     QtHttpClient http;
     KeychainSecretStore secrets;
     OpenAIGateway ai(http, secrets);
