@@ -125,7 +125,9 @@ QString SingleInstance::runtimeFolder()
     }
     // Without one (after "su -", or over ssh without a login session), or
     // with another user's: a folder in the user's own cache, never a name
-    // in a shared folder. One left wider by the user is narrowed.
+    // in a shared folder. One another user owns, or may write in (and so
+    // may have left a lock or a socket in), is refused; one the user left
+    // only readable to others is narrowed.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
@@ -137,7 +139,8 @@ QString SingleInstance::runtimeFolder()
     if (fd < 0)
         return {};
     struct stat st {};
-    const bool own = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (ownedByUserAlone(fd) || ::fchmod(fd, S_IRWXU) == 0);
+    const bool own = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                     (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (ownedByUserAlone(fd) || ::fchmod(fd, S_IRWXU) == 0);
     ::close(fd);
     return own ? folder : QString();
 }

@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -475,8 +476,9 @@ TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
     const auto unopenable = [&](int mode, bool anotherAccount) {
         put(lockFile(), "4242\nTeravin Beta\n");
         ASSERT_EQ(::chmod(lockPath.constData(), mode_t(mode)), 0);
-        if (anotherAccount && ::geteuid() == 0)
+        if (anotherAccount && ::geteuid() == 0) {
             ASSERT_EQ(::chown(lockPath.constData(), 65534, 65534), 0);
+        }
         faulty_folder_set(lockPath.constData(), FAULTY_FOLDER_DENIED);
     };
     struct Case {
@@ -533,8 +535,9 @@ TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
             }
         }
         EXPECT_EQ(contentsOf(outside), beyond);
-        if (!c.replaced)
+        if (!c.replaced) {
             EXPECT_EQ(contentsOf(lockFile()), inPlace);
+        }
     }
     clear(lockFile());
 }
@@ -606,8 +609,9 @@ TEST_F(Desktop, WithoutARuntimeFolderNothingInASharedFolderStopsALaunch)
         EXPECT_EQ(again.out + again.err, QByteArray());
         EXPECT_FALSE(copy->waitForFinished(0));
         EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), planted);
-        if (answerer)
+        if (answerer) {
             EXPECT_EQ(answerer->requests, 0);
+        }
 
         ::kill(pid_t(copy->processId()), SIGTERM);
         ASSERT_TRUE(copy->waitForFinished(30000));
@@ -619,6 +623,114 @@ TEST_F(Desktop, WithoutARuntimeFolderNothingInASharedFolderStopsALaunch)
         QFile::remove(there + QStringLiteral(".lock"));
         QFile::remove(there + QStringLiteral(".socket"));
     }
+}
+
+// Where the socket and the second lock go: the session's runtime folder
+// when it is the user's alone, or else a folder in the user's own cache
+// made for them alone; a folder anybody else owns or may write in, or a
+// link in its place, is never used, nor changed.
+TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
+{
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", session);
+        if (cacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cacheHome);
+    });
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString own = cache + QStringLiteral("/Teravin-Beta");
+    const QString elsewhere = dir.filePath(QStringLiteral("outra"));
+    const uid_t me = ::geteuid();
+    const uid_t another = 65534;
+    const auto folderAt = [](const QString &path, mode_t mode, uid_t owner) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        ASSERT_EQ(::chown(name.constData(), owner, gid_t(-1)), 0);
+    };
+    const auto sessionAt = [&](const QByteArray &path) { qputenv("XDG_RUNTIME_DIR", path); };
+    const QByteArray runtimeName = QFile::encodeName(runtime());
+
+    enum class Uses { session, own, none };
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        Uses uses;
+        bool anotherAccount;
+    };
+    const Case cases[] = {
+        {"the session's folder, the user's alone", [&] { sessionAt(runtimeName); }, Uses::session, false},
+        {"no session folder", [] {}, Uses::own, false},
+        {"a session folder named relatively", [&] { sessionAt("runtime"); }, Uses::own, false},
+        {"a session folder others may write in", [&] {
+             folderAt(runtime(), 0777, me);
+             sessionAt(runtimeName);
+         }, Uses::own, false},
+        {"another user's session folder", [&] {
+             folderAt(runtime(), 0700, another);
+             sessionAt(runtimeName);
+         }, Uses::own, true},
+        {"a cache folder the user left readable to others", [&] { folderAt(own, 0755, me); }, Uses::own, false},
+        {"a cache folder the group may write in", [&] { folderAt(own, 0770, me); }, Uses::none, false},
+        {"a cache folder anyone may write in", [&] { folderAt(own, 01777, me); }, Uses::none, false},
+        {"another user's cache folder", [&] { folderAt(own, 0700, another); }, Uses::none, true},
+        {"a link to another user's folder", [&] {
+             folderAt(elsewhere, 0700, another);
+             ASSERT_TRUE(QDir().mkpath(cache));
+             ASSERT_TRUE(QFile::link(elsewhere, own));
+         }, Uses::none, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherAccount && me != 0)
+            continue; // only root can leave a folder to another account
+        clear(own);
+        clear(elsewhere);
+        folderAt(runtime(), 0700, me);
+        qunsetenv("XDG_RUNTIME_DIR");
+        c.plant();
+        struct stat planted {};
+        const bool wasThere = ::lstat(QFile::encodeName(own).constData(), &planted) == 0;
+        struct stat target {};
+        ::stat(QFile::encodeName(elsewhere).constData(), &target);
+
+        const QString chosen = SingleInstance::runtimeFolder();
+        switch (c.uses) {
+        case Uses::session:
+            EXPECT_EQ(chosen, runtime());
+            break;
+        case Uses::own: {
+            EXPECT_EQ(chosen, own);
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, me);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            break;
+        }
+        case Uses::none: {
+            EXPECT_EQ(chosen, QString());
+            EXPECT_EQ(SingleInstance::socketPath(folder()), QString());
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            EXPECT_TRUE(wasThere);
+            EXPECT_EQ(st.st_mode, planted.st_mode);
+            EXPECT_EQ(st.st_uid, planted.st_uid);
+            struct stat after {};
+            ::stat(QFile::encodeName(elsewhere).constData(), &after);
+            EXPECT_EQ(after.st_mode, target.st_mode);
+            EXPECT_EQ(after.st_uid, target.st_uid);
+            break;
+        }
+        }
+    }
+    clear(own);
+    clear(elsewhere);
+    folderAt(runtime(), 0700, me);
 }
 
 // A socket that answers while no copy holds the lock beside it (left by a
