@@ -526,8 +526,9 @@ TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
                 EXPECT_EQ(instance.troubleText(), QString());
                 EXPECT_TRUE(lock.isFile() && !lock.isSymLink());
                 EXPECT_EQ(modeOf(lockFile()), 0600);
+                // Every case is looked at, whatever one before it showed.
                 QFile held(lockFile());
-                ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(held.open(QIODevice::ReadOnly));
                 EXPECT_EQ(held.readLine(), QByteArray::number(QCoreApplication::applicationPid()) + '\n');
             } else {
                 EXPECT_EQ(instance.trouble(), SingleInstance::Trouble::blocked);
@@ -706,7 +707,7 @@ TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
         case Uses::own: {
             EXPECT_EQ(chosen, own);
             struct stat st {};
-            ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            EXPECT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_uid, me);
             EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -716,7 +717,7 @@ TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
             EXPECT_EQ(chosen, QString());
             EXPECT_EQ(SingleInstance::socketPath(folder()), QString());
             struct stat st {};
-            ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            EXPECT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
             EXPECT_TRUE(wasThere);
             EXPECT_EQ(st.st_mode, planted.st_mode);
             EXPECT_EQ(st.st_uid, planted.st_uid);
