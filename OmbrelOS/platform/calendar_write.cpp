@@ -150,8 +150,12 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     // Unbuffered: a write left in Qt's buffer fails only as the file is
     // committed, where Qt misses it and puts an empty file in its place.
     QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit())
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit()) {
+        // Qt tells a full disk apart from other failures to write.
+        if (save.error() == QFileDevice::ResourceError)
+            result.outcome = Rewrite::Outcome::full;
         return result;
+    }
     result.outcome = Rewrite::Outcome::written;
     result.after = CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);
     result.text = out;

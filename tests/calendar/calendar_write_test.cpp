@@ -229,6 +229,8 @@ TEST_F(CalendarWrite, AChangeAFullDiskCannotTakeLeavesTheFileAsItWas)
                                                       Days::local(2026, 1, 7, 11)));
     }
     EXPECT_EQ(saved.outcome, EventSave::Outcome::refused);
+    EXPECT_EQ(saved.reason,
+              QStringLiteral("O disco está cheio: não foi possível gravar o ficheiro do calendário. Liberta espaço e tenta de novo."));
     EXPECT_EQ(read(standupFile), before);
 }
 

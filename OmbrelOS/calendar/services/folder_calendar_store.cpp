@@ -7,6 +7,10 @@
 
 namespace {
 QString refusedWrite() { return QStringLiteral("Não foi possível gravar o ficheiro do calendário."); }
+QString diskFull()
+{
+    return QStringLiteral("O disco está cheio: não foi possível gravar o ficheiro do calendário. Liberta espaço e tenta de novo.");
+}
 
 bool anyWrite(QFileDevice::Permissions p)
 {
@@ -103,6 +107,7 @@ EventSave FolderCalendarStore::saveOccurrence(const CalendarEvent &occurrence, c
     switch (written.outcome) {
     case CalendarFiles::Rewrite::Outcome::declined: return result;
     case CalendarFiles::Rewrite::Outcome::failed: return refuse(refusedWrite());
+    case CalendarFiles::Rewrite::Outcome::full: return refuse(diskFull());
     case CalendarFiles::Rewrite::Outcome::written: break;
     }
     files.wrote(*source, written.text, written.after);
