@@ -103,7 +103,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return result;
-    const QByteArray file = in.read(CalendarFiles::maxBytes + 1);
+    const QByteArray file = CalendarFiles::readFrom(in);
     in.close();
     if (!CalendarFiles::readable(file))
         return result;
