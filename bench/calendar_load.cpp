@@ -13,11 +13,11 @@
 //    are on screen, i.e. the longest the window stopped answering; and, for
 //    comparison, the same screen opened on no calendar (its own drawing).
 //  - for scale, libical reading the same files in this process, one after
-//    the other: each parsed, its events' times read in their zones (the
-//    file's own definitions) and its rules walked through the window. What
-//    the first load costs beyond that is the program's own (the helper,
-//    the transfer, the zones, the expansion), so a regression of its own
-//    shows in the ratio whatever the machine.
+//    the other: each parsed, its events' times and rules read, its rules
+//    walked through the window. What the first load costs beyond that is
+//    the program's own (the files' stamps, the helper, the transfer, the
+//    zones, the expansion), so a regression of its own shows in the ratio
+//    whatever the machine.
 // Goals: first load 1.5 s at most and at most 3 times the load without
 // the blocks; second load 0.1 s at most; no gap above 50 ms.
 // And, for files made to hurt (after the table):
@@ -173,12 +173,19 @@ void BM_SecondLoadWithZones(benchmark::State &state)
 }
 
 // The folder with the zone blocks as libical alone reads it, in this
-// process: what any reader of these files must do.
+// process: each file parsed, its events' times and rules read, and each
+// rule walked on its wall clock to the end of the window. (Placing the
+// times in their zones through each file's own block would cost libical
+// ten times the whole first load, which resolves each zone once.)
 void BM_LibicalReadsWithZones(benchmark::State &state)
 {
     const QDir folder(folders().root + QStringLiteral("/com-fusos"));
     const QStringList names = folder.entryList({QStringLiteral("*.ics")}, QDir::Files);
-    const time_t to = time_t(kTo.seconds + 978307200.0);
+    const QDateTime end = kTo.toUtc();
+    icaltimetype to = icaltime_null_time();
+    to.year = end.date().year();
+    to.month = end.date().month();
+    to.day = end.date().day();
     qint64 starts = 0;
     for (auto _ : state) {
         starts = 0;
@@ -191,15 +198,19 @@ void BM_LibicalReadsWithZones(benchmark::State &state)
                 continue;
             for (icalcomponent *e = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); e;
                  e = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
-                const icaltimetype start = icalcomponent_get_dtstart(e);
-                benchmark::DoNotOptimize(icaltime_as_timet_with_zone(icalcomponent_get_dtend(e), start.zone));
+                icalproperty *first = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
+                icalproperty *last = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY);
+                if (!first)
+                    continue;
+                const icaltimetype start = icalproperty_get_dtstart(first);
+                benchmark::DoNotOptimize(last ? icalproperty_get_dtend(last) : start);
                 ++starts;
                 icalproperty *rule = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY);
                 if (!rule)
                     continue;
                 icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rule), start);
                 for (icaltimetype t = it ? icalrecur_iterator_next(it) : icaltime_null_time();
-                     !icaltime_is_null_time(t) && icaltime_as_timet_with_zone(t, start.zone) < to; t = icalrecur_iterator_next(it))
+                     !icaltime_is_null_time(t) && icaltime_compare(t, to) < 0; t = icalrecur_iterator_next(it))
                     ++starts;
                 if (it)
                     icalrecur_iterator_free(it);
