@@ -123,6 +123,54 @@ TEST(SubDailySeries, EveryStartIsTheFirstPlusWholeIntervalsWhateverWindowIsAsked
     }
 }
 
+// One day's starts read alone, in its week and from weeks before (as the
+// agenda's day view, its week view and a long list ask for them)
+// are the same, at the times a user counts from the first start.
+TEST(SubDailySeries, OneDayReadsAlikeAloneInItsWeekAndFromTheFirstStart)
+{
+    struct Case {
+        QByteArray start;
+        QByteArray rule;
+        QDate day, week;
+        QStringList expected; // local starts that day
+    };
+    const Case cases[] = {
+        // Every fifth hour from 1 December at 9:00: 10 March is 2 367 hours
+        // later, two past a start.
+        {"DTSTART;TZID=Europe/Lisbon:20251201T090000", "FREQ=HOURLY;INTERVAL=5", QDate(2026, 3, 10), QDate(2026, 3, 9),
+         {"2026-03-10 03:00:00", "2026-03-10 08:00:00", "2026-03-10 13:00:00", "2026-03-10 18:00:00",
+          "2026-03-10 23:00:00"}},
+        // Every four hours on the wall clock from 9:03 in 2005.
+        {"DTSTART:20050301T090300", "FREQ=MINUTELY;INTERVAL=240", QDate(2026, 1, 1), QDate(2025, 12, 29),
+         {"2026-01-01 01:03:00", "2026-01-01 05:03:00", "2026-01-01 09:03:00", "2026-01-01 13:03:00",
+          "2026-01-01 17:03:00", "2026-01-01 21:03:00"}},
+        // Every seventh hour in UTC: 10 March begins 18 952 hours after the
+        // first start, three past a start.
+        {"DTSTART:20240110T080000Z", "FREQ=HOURLY;INTERVAL=7", QDate(2026, 3, 10), QDate(2026, 3, 9),
+         {"2026-03-10 04:00:00", "2026-03-10 11:00:00", "2026-03-10 18:00:00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start.toStdString() + " " + c.rule.toStdString());
+        const Read read(seriesText(c.start, c.rule));
+        const Instant from = Days::local(c.day.year(), c.day.month(), c.day.day());
+        const Instant to = Days::addDays(from, 1);
+        const auto thatDay = [&](const QList<Instant> &starts) {
+            QList<Instant> out;
+            for (const Instant &s : starts)
+                if (s >= from && s < to)
+                    out.append(s);
+            return locals(out);
+        };
+        const Instant weekFrom = Days::local(c.week.year(), c.week.month(), c.week.day());
+        EXPECT_EQ(locals(read.starts(from, to)), c.expected) << "the day alone";
+        EXPECT_EQ(thatDay(read.starts(weekFrom, Days::addDays(weekFrom, 7))), c.expected) << "its week";
+        // From the first start, or from fourteen weeks before where that
+        // would list more than a window holds.
+        const Instant longFrom = std::max(*CalendarOccurrences::instant(read.first()), Days::addDays(from, -98));
+        EXPECT_EQ(thatDay(read.starts(longFrom, to)), c.expected) << "from weeks before";
+    }
+}
+
 TEST(SubDailySeries, PartsKeepOrFillWholeIntervalsAndEndsHold)
 {
     struct Case {
