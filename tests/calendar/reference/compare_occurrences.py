@@ -11,7 +11,9 @@ too, so the table stays true.
 The corpus (tests/calendar/corpus) is read in two fixed windows, the second
 years after most of its series begin, so that the program's expansion jumps
 to it; each file of the external folders (the test calendars Debian ships
-with python3-icalendar) in the year from its first start. Times are compared
+with python3-icalendar) in the year from its first start. Every file, of the
+corpus and the external folders, is also read in a window years after its
+own first start (FAR_AFTER). Times are compared
 in UTC, floating times read in Europe/Lisbon as the tests run; all-day
 occurrences by their dates.
 
@@ -64,6 +66,12 @@ KEPT = {
 }
 
 SHOWN = 6  # differing occurrences shown per side and file
+
+# The window each file is also read in: four months, seven years after its
+# first start, where the program's expansion has to jump ahead.
+FAR_AFTER = datetime.timedelta(days=7 * 365 + 2)
+FAR_WIDTH = datetime.timedelta(days=120)
+FAR_READ = []  # the files with occurrences there, as the program reads them
 
 
 def days(a, b):
@@ -290,6 +298,25 @@ def wall_clock_reference(path, window):
     return out
 
 
+def far_reading(driver, path, start=None):
+    """A file read by both sides in the window FAR_AFTER its first start, as
+    judge() takes it; a file without a start the reference can date is read
+    FAR_AFTER after the year of the corpus's first window began."""
+    if start is None:
+        try:
+            start = first_day(path)
+        except Exception:
+            start = None
+    if start is None:
+        start = datetime.date(CORPUS_WINDOWS[0][0].year, 1, 1)
+    window = (start + FAR_AFTER, start + FAR_AFTER + FAR_WIDTH)
+    mine = program(driver, [path], window).get(os.path.basename(path), [])
+    reading = differences(mine, lambda: reference(path, window), window)
+    if reading[0]:
+        FAR_READ.append(os.path.basename(path))
+    return window, reading
+
+
 def sub_daily_file(folder, name, start, rule):
     """A calendar file of one series, twenty minutes long, titled by its name."""
     frame, _, value = start.rpartition(':')
@@ -352,6 +379,7 @@ def main():
             readings[name].append((window, differences(ours.get(name, []), lambda: reference(path, window), window)))
     for path in corpus:
         name = os.path.basename(path)
+        readings[name].append(far_reading(args.driver, path))
         agreed += judge(name, readings[name], failures, kept)
 
     for folder in args.external:
@@ -366,11 +394,13 @@ def main():
                 continue
             window = (start, start + datetime.timedelta(days=366))
             mine = program(args.driver, [path], window).get(name, [])
-            agreed += judge(name, [(window, differences(mine, lambda: reference(path, window), window))], failures, kept)
+            agreed += judge(name, [(window, differences(mine, lambda: reference(path, window), window)),
+                                   far_reading(args.driver, path, start)], failures, kept)
 
     agreed += compare_sub_daily(args.driver, failures, wall_clock)
 
     print('%d files read alike' % agreed)
+    print('%d files with occurrences years after their first start: %s' % (len(FAR_READ), ', '.join(FAR_READ)))
     if skipped:
         print('without events to compare: ' + ', '.join(skipped))
     for line in kept:
