@@ -104,7 +104,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return result;
-    const QByteArray file = in.read(CalendarFiles::maxBytes + 1);
+    const QByteArray file = CalendarFiles::readFrom(in);
     in.close();
     if (!CalendarFiles::readable(file))
         return result;
@@ -152,9 +152,11 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     // committed, where Qt misses it and puts an empty file in its place.
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit()) {
-        // The system's reason, read before anything else can change it.
+        // The system's reason, read before anything else can change it; Qt
+        // also tells a full disk apart from other failures to write.
         const int why = errno;
-        result.diskFull = why == ENOSPC || why == EDQUOT;
+        if (why == ENOSPC || why == EDQUOT || save.error() == QFileDevice::ResourceError)
+            result.outcome = Rewrite::Outcome::full;
         return result;
     }
     result.outcome = Rewrite::Outcome::written;

@@ -20,10 +20,9 @@ struct Rewrite {
         written,
         declined, // the plan asked for no change, or the text is not trusted; the file is as it was
         failed,   // unreadable, or it could not be written; as it was
+        full,     // the disk has no room for it; as it was
     };
     Outcome outcome = Outcome::failed;
-    // Failed because the disk, or the user's share of it, is full.
-    bool diskFull = false;
     // Written: the file's events as they now stand, and its text.
     std::shared_ptr<const CalendarDocument> after;
     QByteArray text;

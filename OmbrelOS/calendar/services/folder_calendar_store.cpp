@@ -106,7 +106,8 @@ EventSave FolderCalendarStore::saveOccurrence(const CalendarEvent &occurrence, c
         [&files, source = *source](const QByteArray &text) { return files.trusted(source, text); });
     switch (written.outcome) {
     case CalendarFiles::Rewrite::Outcome::declined: return result;
-    case CalendarFiles::Rewrite::Outcome::failed: return refuse(written.diskFull ? diskFull() : refusedWrite());
+    case CalendarFiles::Rewrite::Outcome::failed: return refuse(refusedWrite());
+    case CalendarFiles::Rewrite::Outcome::full: return refuse(diskFull());
     case CalendarFiles::Rewrite::Outcome::written: break;
     }
     files.wrote(*source, written.text, written.after);
