@@ -239,6 +239,10 @@ void redrawAfterCommit(benchmark::State &state)
             shown.area.viewport()->render(&frame);
         });
     }
+    // OMBREL_BENCH_SHOTS names a folder for a picture of each screen as it
+    // was last drawn, halfway down its list.
+    if (const QString folder = qEnvironmentVariable("OMBREL_BENCH_SHOTS"); !folder.isEmpty())
+        frame.save(QStringLiteral("%1/case%2-%3x.png").arg(folder).arg(state.range(0)).arg(scale));
 }
 
 // The table editor opened on the table, laid out and painted.

@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Kit {
@@ -243,15 +244,24 @@ QRect LazyRows::band() const
 {
     if (!isVisible())
         return {};
-    QRect shown = rect();
-    QPoint origin; // this widget's top left in the coordinates of `w`'s parent
-    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        origin += w->pos();
-        shown &= QRect(-origin, w->parentWidget()->size());
-        if (shown.isEmpty())
-            return {};
+    // Up and down, only the window and the areas that scroll that way cut
+    // what shows; the widgets between are laid out round their content.
+    int top = std::numeric_limits<int>::min() / 4, bottom = std::numeric_limits<int>::max() / 4;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) : nullptr;
+        const bool cuts = w->isWindow() ||
+                          (area && area->viewport() == w && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+        if (cuts) {
+            const int y = -mapTo(w, QPoint(0, 0)).y();
+            top = std::max(top, y);
+            bottom = std::min(bottom, y + w->height() - 1);
+        }
+        if (w->isWindow())
+            break;
     }
-    return shown;
+    if (bottom < top)
+        return {};
+    return QRect(0, top, width(), bottom - top + 1);
 }
 
 qsizetype LazyRows::focusRow() const
@@ -286,8 +296,21 @@ void LazyRows::arrange()
     if (!view.isEmpty())
         view.translate(0, m_pendingShift);
     const int around = std::max(view.height(), kLeastAround);
-    const qsizetype anchor = view.isEmpty() || n == 0 ? -1 : rowAt(view.top());
-    const int anchorWas = anchor >= 0 ? top(anchor) : 0;
+    // What shows must stay put as rows are measured: the row at the top of
+    // the view, or, when the view lies past the list, the list's end. A view
+    // that starts above the list sees nothing move.
+    enum class Anchor { none, row, end } anchorKind = Anchor::none;
+    qsizetype anchor = -1;
+    if (!view.isEmpty() && n > 0 && view.top() >= total())
+        anchorKind = Anchor::end;
+    else if (!view.isEmpty() && n > 0 && view.top() >= 0) {
+        anchorKind = Anchor::row;
+        anchor = rowAt(view.top());
+    }
+    const auto anchorY = [&] {
+        return anchorKind == Anchor::row ? top(anchor) : anchorKind == Anchor::end ? total() : 0;
+    };
+    const int anchorWas = anchorY();
     const qsizetype focus = focusRow();
 
     qsizetype first = 0, last = -1;
@@ -304,10 +327,13 @@ void LazyRows::arrange()
     // Measuring moves rows: look again, the view following the row at its
     // top, until the rows in view stay.
     for (int pass = 0; pass < 4; ++pass) {
-        if (!view.isEmpty() && n > 0) {
-            const int moved = top(anchor) - anchorWas;
-            first = std::max<qsizetype>(rowAt(view.top() + moved - around) - 1, 0);
-            last = std::min<qsizetype>(rowAt(view.bottom() + moved + around) + 1, n - 1);
+        first = 0;
+        last = -1;
+        const int moved = anchorY() - anchorWas;
+        const int from = view.top() + moved - around, to = view.bottom() + moved + around;
+        if (!view.isEmpty() && n > 0 && to >= 0 && from < total()) {
+            first = std::max<qsizetype>(rowAt(from) - 1, 0);
+            last = std::min<qsizetype>(rowAt(to) + 1, n - 1);
         }
         bool changed = false;
         for (qsizetype i = first; i <= last; ++i)
@@ -365,8 +391,8 @@ void LazyRows::arrange()
     }
     // Rows above the view took their measured height: what shows stays put,
     // once the area around has taken in the new height.
-    if (anchor >= 0 && area) {
-        const int moved = top(anchor) - anchorWas;
+    if (anchorKind != Anchor::none && area) {
+        const int moved = anchorY() - anchorWas;
         if (moved != 0) {
             m_pendingShift += moved;
             m_shiftSoon.request();
