@@ -5,12 +5,15 @@
 // it (made from the screen table inside a scrolling area of the window's
 // size, shown, laid out and painted), and then takes in one commit that
 // changes one of its records (the queued redraw, the layout and the paint).
-// The table's rows are opened in the table editor.
+// A letter is typed into the search fields of the pages and of the entries,
+// and the table's rows are opened in the table editor.
 //
 // The figures are the main thread's time; the goals are 50 ms at 1x and
 // 100 ms at 10x for an opening, at most 12 times as long for ten times the
 // data, and as many widgets as the screen shows rather than one per record.
-// The widgets each section holds once open are counted after the table.
+// The widgets each section holds once open are counted after the table, with
+// the longest turn of the event loop after the first frame ("then": the
+// rows around the view being made).
 #include "bench_support.h"
 
 #include "agents/services/runner.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,17 +158,23 @@ struct Opened {
     int widgets() const { return int(area.findChildren<QWidget *>().size()); }
 };
 
-// The time of `work`, on the wall clock or, with `cpu`, on the thread's
-// processor clock (the machine may be busy with other work).
+// The time of `work` in seconds, on the wall clock or, with `cpu`, on the
+// thread's processor clock (the machine may be busy with other work).
 template <class Work>
-void timeManually(benchmark::State &state, bool cpu, Work &&work)
+double secondsOf(bool cpu, Work &&work)
 {
     const auto now = [cpu] {
         return cpu ? threadSeconds() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     const double start = now();
     work();
-    state.SetIterationTime(now() - start);
+    return now() - start;
+}
+
+template <class Work>
+void timeManually(benchmark::State &state, bool cpu, Work &&work)
+{
+    state.SetIterationTime(secondsOf(cpu, std::forward<Work>(work)));
 }
 
 struct Case {
@@ -197,24 +207,35 @@ const Case &caseOf(int which)
 }
 
 std::map<std::pair<int, int>, int> widgetCounts; // by case and scale
+std::map<std::pair<int, int>, double> thenMs;
 
 void openSection(benchmark::State &state)
 {
     const Case &c = caseOf(int(state.range(0)));
     const int scale = int(state.range(1));
     int widgets = 0;
+    double then = 0; // the longest of what follows the first frame
     for (auto _ : state) {
         std::unique_ptr<Opened> shown;
         timeManually(state, state.range(2), [&] {
             shown = std::make_unique<Opened>(office(scale), QString::fromUtf8(c.section), c.before);
         });
+        // The turns of the event loop that follow, each on its own: the rows
+        // around the view are made, the screen drawn again.
+        for (int turn = 0; turn < 8; ++turn)
+            then = std::max(then, secondsOf(state.range(2), [&] {
+                QCoreApplication::processEvents();
+                shown->area.viewport()->render(&frame);
+            }));
         widgets = shown->widgets();
         shown.reset();
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["widgets"] = widgets;
+    state.counters["then_ms"] = then * 1000;
     widgetCounts[{int(state.range(0)), scale}] = widgets;
+    thenMs[{int(state.range(0)), scale}] = then * 1000;
 }
 
 void redrawAfterCommit(benchmark::State &state)
@@ -243,6 +264,31 @@ void redrawAfterCommit(benchmark::State &state)
     // was last drawn, halfway down its list.
     if (const QString folder = qEnvironmentVariable("OMBREL_BENCH_SHOTS"); !folder.isEmpty())
         frame.save(QStringLiteral("%1/case%2-%3x.png").arg(folder).arg(state.range(0)).arg(scale));
+}
+
+// A letter typed into the search field of a list (Biblioteca, Financeiro),
+// the list filtered, laid out and painted.
+void searchKeystroke(benchmark::State &state)
+{
+    const bool finance = state.range(0) == 1;
+    const int scale = int(state.range(1));
+    Opened shown(office(scale), finance ? QStringLiteral("Financeiro") : QStringLiteral("Biblioteca"));
+    settle();
+    auto *field = shown.screen->findChild<QLineEdit *>(finance ? QStringLiteral("financeSearch")
+                                                               : QStringLiteral("knowledgeSearch"));
+    int i = 0;
+    for (auto _ : state) {
+        // Narrower, then wider again: every other letter takes one back.
+        const QString text = ++i % 2 ? QStringLiteral("fatura 1") : QStringLiteral("fatura");
+        const QString pages = i % 2 ? QStringLiteral("procedimento 1") : QStringLiteral("procedimento");
+        timeManually(state, state.range(2), [&] {
+            field->setText(finance ? text : pages);
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            shown.area.viewport()->render(&frame);
+        });
+    }
 }
 
 // The table editor opened on the table, laid out and painted.
@@ -301,6 +347,10 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repeats);
     benchmark::RegisterBenchmark("redrawAfterCommit", redrawAfterCommit)->Apply(cases)->UseManualTime()
         ->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repeats);
+    benchmark::RegisterBenchmark("searchKeystroke", searchKeystroke)
+        ->ArgNames({"list", "scale", "cpu"})
+        ->ArgsProduct({{0, 1}, {1, 10}, {0, 1}})
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repeats);
     benchmark::RegisterBenchmark("openTable", openTable)
         ->ArgNames({"scale", "cpu"})->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repeats);
@@ -315,8 +365,8 @@ int main(int argc, char **argv)
 
     // Ten times the data against once, on the processor clock.
     const char *names[] = {"Biblioteca", "Financeiro", "Financeiro (grelha)", "Clientes", "Tabelas"};
-    std::printf("\n%-36s %10s %10s %8s %9s %9s\n", "section (processor time)", "1x ms", "10x ms", "10x/1x",
-                "widgets1x", "widgets10x");
+    std::printf("\n%-36s %10s %10s %8s %9s %9s %9s %9s\n", "section (processor time)", "1x ms", "10x ms", "10x/1x",
+                "widgets1x", "widgets10x", "then1x", "then10x");
     for (const char *kind : {"openSection", "redrawAfterCommit"}) {
         for (int c = 0; c < 5; ++c) {
             const auto name = [&](int scale) {
@@ -328,9 +378,20 @@ int main(int argc, char **argv)
             const double one = reporter.figures.at(name(1)).nanos / 1e6, ten = reporter.figures.at(name(10)).nanos / 1e6;
             std::printf("%-18s %-17s %10.1f %10.1f %8.1f", kind, names[c], one, ten, reporter.ratio(name(10), name(1)));
             if (std::string(kind) == "openSection")
-                std::printf(" %9d %9d", widgetCounts[{c, 1}], widgetCounts[{c, 10}]);
+                std::printf(" %9d %9d %9.1f %9.1f", widgetCounts[{c, 1}], widgetCounts[{c, 10}], thenMs[{c, 1}],
+                            thenMs[{c, 10}]);
             std::printf("\n");
         }
+    }
+    for (int list = 0; list < 2; ++list) {
+        const auto name = [&](int scale) {
+            return "searchKeystroke/list:" + std::to_string(list) + "/scale:" + std::to_string(scale) +
+                   "/cpu:1/iterations:" + std::to_string(iterations);
+        };
+        if (reporter.has(name(1)) && reporter.has(name(10)))
+            std::printf("%-18s %-17s %10.1f %10.1f %8.1f\n", "searchKeystroke", list ? "Financeiro" : "Biblioteca",
+                        reporter.figures.at(name(1)).nanos / 1e6, reporter.figures.at(name(10)).nanos / 1e6,
+                        reporter.ratio(name(10), name(1)));
     }
     const auto table = [iterations](int scale) {
         return "openTable/scale:" + std::to_string(scale) + "/cpu:1/iterations:" + std::to_string(iterations);

@@ -4,10 +4,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
+#include <tuple>
 #include <limits>
 #include <utility>
 
@@ -26,6 +28,9 @@ QList<QWidget *> named(QWidget *row, const QString &name)
 
 // How much is made beyond what shows, at least, on either side.
 constexpr int kLeastAround = 300;
+// How long one turn of the event loop makes rows around the view, at most
+// (a row may take a few milliseconds: a page's text is laid out whole).
+constexpr qint64 kFillMSecs = 10;
 // Room kept around a row that is brought into view.
 constexpr int kRevealMargin = 8;
 } // namespace
@@ -198,8 +203,11 @@ bool LazyRows::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::ParentChange:
+        // Shown, the list is laid out a moment later: rows made now would be
+        // measured at a width it never has.
         watchAncestors();
-        arrange();
+        m_settling = true;
+        m_firstSoon.request();
         break;
     case QEvent::Resize:
     case QEvent::Move:
@@ -280,9 +288,9 @@ qsizetype LazyRows::focusRow() const
 
 // ---- Making and placing ------------------------------------------------------
 
-void LazyRows::arrange()
+void LazyRows::arrange(bool fill)
 {
-    if (m_arranging || !isVisible() || width() <= 0)
+    if (m_arranging || m_settling || !isVisible() || width() <= 0)
         return;
     const QScopedValueRollback guard(m_arranging, true);
     const int width = this->width();
@@ -313,33 +321,58 @@ void LazyRows::arrange()
     const int anchorWas = anchorY();
     const qsizetype focus = focusRow();
 
-    qsizetype first = 0, last = -1;
-    bool madeAny = false;
-    const auto visit = [&](qsizetype i, bool &changed) {
+    // The rows overlapping [from, to] of the list, as the rows lie now.
+    const auto rowsIn = [&](int from, int to) -> std::pair<qsizetype, qsizetype> {
+        if (view.isEmpty() || n == 0 || to < 0 || from >= total())
+            return {0, -1};
+        return {rowAt(from), rowAt(to)};
+    };
+    qsizetype first = 0, last = -1; // kept: in view, a screen around it
+    bool madeAny = false, missing = false;
+    // Filling stops after a share of a frame and goes on at the next turn.
+    QElapsedTimer spent;
+    spent.start();
+    const auto visit = [&](qsizetype i, bool make, bool &changed) {
         if (i < 0 || i >= n)
             return;
+        if (!m_rows[i].widget && (!make || (fill && spent.elapsed() >= kFillMSecs))) {
+            missing = true;
+            return;
+        }
         if (!m_rows[i].widget) {
-            make(i);
+            this->make(i);
             madeAny = true;
         }
         changed = measure(m_rows[i], width) || changed;
     };
     // Measuring moves rows: look again, the view following the row at its
-    // top, until the rows in view stay.
+    // top, until the rows in view stay. The rows in view (and those beside
+    // the keyboard) are made now; those around, and the first and last, on
+    // the next turn of the event loop (`fill`), unless they are already.
     for (int pass = 0; pass < 4; ++pass) {
-        first = 0;
-        last = -1;
         const int moved = anchorY() - anchorWas;
-        const int from = view.top() + moved - around, to = view.bottom() + moved + around;
-        if (!view.isEmpty() && n > 0 && to >= 0 && from < total()) {
-            first = std::max<qsizetype>(rowAt(from) - 1, 0);
-            last = std::min<qsizetype>(rowAt(to) + 1, n - 1);
+        const auto [shownFirst, shownLast] = rowsIn(view.top() + moved, view.bottom() + moved);
+        std::tie(first, last) = rowsIn(view.top() + moved - around, view.bottom() + moved + around);
+        if (first <= last) {
+            first = std::max<qsizetype>(first - 1, 0);
+            last = std::min<qsizetype>(last + 1, n - 1);
         }
+        missing = false;
         bool changed = false;
-        for (qsizetype i = first; i <= last; ++i)
-            visit(i, changed);
-        for (qsizetype i : {qsizetype(0), n - 1, focus - 1, focus, focus + 1, m_forced})
-            visit(i, changed);
+        for (qsizetype i = shownFirst; i <= shownLast; ++i)
+            visit(i, true, changed);
+        for (qsizetype i : {focus - 1, focus, focus + 1, m_forced})
+            visit(i, true, changed);
+        // Nearest the view first: below and above it in turn.
+        for (qsizetype below = std::max(shownLast + 1, first), above = std::min(shownFirst - 1, last);
+             below <= last || above >= first; ++below, --above) {
+            if (below <= last)
+                visit(below, fill, changed);
+            if (above >= first)
+                visit(above, fill, changed);
+        }
+        for (qsizetype i : {qsizetype(0), n - 1})
+            visit(i, fill, changed);
         // The rows not made yet take the mean height of those made, as first
         // measured at this width: kept while the width stays, so that rows
         // made later move only the rows after them.
@@ -385,6 +418,8 @@ void LazyRows::arrange()
     if (madeAny || m_newStops)
         orderTabStops();
 
+    if (missing)
+        m_fillSoon.request();
     if (total() != m_reported) {
         m_reported = total();
         updateGeometry();
@@ -476,12 +511,17 @@ bool LazyRows::measure(Slot &slot, int width)
     // As a layout would size it, were it shown (a row is measured before it
     // is first shown).
     const int wanted = w->hasHeightForWidth() ? w->heightForWidth(rowWidth(w, width)) : w->sizeHint().height();
-    const int height = std::clamp(std::max(wanted, w->minimumSizeHint().height()), w->minimumHeight(), w->maximumHeight());
+    const int height = std::clamp(wanted, w->minimumHeight(), w->maximumHeight());
     slot.measuredAt = width;
-    const int widest = w->minimumSizeHint().width();
-    if (widest > m_widest) {
-        m_widest = widest;
-        updateGeometry();
+    // How narrow the rows may get, from the first few made: a row's minimum
+    // lays out every wrapping text at its narrowest, which costs more than
+    // the row itself.
+    if (m_widthSamples < 3) {
+        ++m_widthSamples;
+        if (const int widest = w->minimumSizeHint().width(); widest > m_widest) {
+            m_widest = widest;
+            updateGeometry();
+        }
     }
     if (height == slot.height)
         return false;

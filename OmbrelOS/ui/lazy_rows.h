@@ -5,21 +5,25 @@
 // they were measured at (or the rows' mean height, until they are made), so
 // the scrolling area around the list scrolls as if every row were there, and
 // a row is made as it scrolls into view and deleted once it is far out of it.
-// Opening a list of 20 000 records makes the few rows a screen shows.
+// Opening a list of 20 000 records makes the few rows a screen shows; the
+// rows around them follow on the next turns of the event loop, a share of a
+// frame at a time, so no turn waits on many rows.
 //
 // The view keeps its records and hands the list their keys (record ids);
 // the list asks it for a row's widget when that row comes into view. After a
 // commit the view hands the keys again: a row whose face (what its widget
 // shows) is unchanged keeps its widget, a changed one is made again, and the
-// row at the top of the view stays where it is on the screen, so a redraw
-// costs what changed on screen, not what the list holds.
+// scroll position stays, so a redraw costs what changed on screen, not what
+// the list holds. As rows are measured, the row at the top of the view stays
+// where it is on the screen.
 //
 // A made row is an ordinary widget: its controls keep their object names,
 // accessible names and Tab stops, and the list keeps them in Tab order, row
 // after row, right after the control that comes before the list. The first
 // and the last rows and the rows beside the one that has the keyboard are
-// always made, so Tab and Shift+Tab walk into the list at its ends and on
-// from row to row, the area around following the keyboard.
+// kept made, so Tab and Shift+Tab walk into the list at its ends and on from
+// row to row, the area around following the keyboard; a row remade while it
+// has the keyboard keeps it, and a row that goes hands it to the next.
 #include "core/identity.h"
 #include "ui/coalesced.h"
 
@@ -94,7 +98,9 @@ private:
     // The part of the list that shows through every widget around it.
     QRect band() const;
     void watchAncestors();
-    void arrange();
+    // Places the rows for what shows, making those in view; with `fill` also
+    // those around it and the first and last.
+    void arrange(bool fill = false);
     void make(qsizetype index);
     bool measure(Slot &slot, int width);
     void drop(Slot &slot);
@@ -113,7 +119,8 @@ private:
     QList<Slot> m_rows;
     QHash<QString, qsizetype> m_index;
     mutable QList<int> m_tops; // y of each row, then the end; empty when stale
-    int m_widest = 0;  // the widest minimum of a made row
+    int m_widest = 0;  // the widest minimum of the rows sampled
+    int m_widthSamples = 0;
     int m_estimateWidth = -1; // the width m_estimate was measured at
     bool m_fill = true;
     bool m_arranging = false;
@@ -123,6 +130,12 @@ private:
     int m_pendingShift = 0;
     QMetaObject::Connection m_rangeWatch;
     Coalesced m_shiftSoon{this, [this] { shift(); }};
+    Coalesced m_fillSoon{this, [this] { arrange(true); }};
+    bool m_settling = false; // shown, not laid out yet
+    Coalesced m_firstSoon{this, [this] {
+        m_settling = false;
+        arrange();
+    }};
     QList<QPointer<QWidget>> m_ancestors;
 };
 

@@ -48,7 +48,17 @@ struct SectionArea {
         bar()->setValue(value);
         drive::settle();
     }
-    void scrollToEnd() const { scrollTo(bar()->maximum()); }
+    // To the end, as a user presses End until it stays: the rows made on
+    // the way take their measured height, and the end moves with them.
+    void scrollToEnd() const
+    {
+        for (int i = 0; i < 10; ++i) {
+            scrollTo(bar()->maximum());
+            drive::settle();
+            if (bar()->value() == bar()->maximum())
+                return;
+        }
+    }
     // Whether `w` shows whole in the area.
     bool inView(const QWidget *w) const
     {
