@@ -373,15 +373,23 @@ void ClientsView::dossierProjects(QVBoxLayout *column, QWidget *box, const Clien
 // Its open tasks, folded away unless asked for.
 void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d)
 {
-    QList<QWidget *> taskRows;
-    for (const WorkTask &t : d.tasks) {
-        QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, nullptr);
-        fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
-        connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
-        taskRows.append(b);
-    }
+    // A client may have hundreds of open tasks: folded away, none is made;
+    // open, those in view. The card is made again at each rebuild, so the
+    // rows' copies of the tasks are never older than the world shown.
+    const QList<WorkTask> tasks = d.tasks;
+    auto *rows = new Kit::LazyRows(
+        QStringLiteral("dossierTaskList"), 0, 30,
+        [this, tasks](qsizetype i, QWidget *parent) {
+            const WorkTask &t = tasks.at(i);
+            QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, parent);
+            fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
+            connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+            return b;
+        },
+        [tasks](qsizetype i) { return QVariantList{tasks.at(i).title, int(tasks.at(i).priority)}; });
+    rows->setRows(Kit::idKeys(tasks));
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
-                                 m_tasksOpen, client.id, taskRows, box));
+                                 m_tasksOpen, client.id, {rows}, box));
 }
 
 // Its appointments of the coming 30 days, folded away unless asked for.
