@@ -214,9 +214,13 @@ bool LazyRows::event(QEvent *event)
         arrange();
         break;
     case QEvent::LayoutRequest:
-        // A row's content changed its size: measure the rows again.
+        // A row laid out again or changed its bounds. A row whose content
+        // changed is measured again (see the filter), as is one whose height
+        // lies outside its new bounds; one sized by its hint alone is cheap
+        // to measure, so it always is.
         for (Slot &slot : m_rows)
-            if (slot.widget)
+            if (QWidget *w = slot.widget; w && (!w->hasHeightForWidth() || slot.height < w->minimumHeight() ||
+                                                slot.height > w->maximumHeight()))
                 slot.measuredAt = -1;
         arrange();
         return true;
@@ -226,8 +230,18 @@ bool LazyRows::event(QEvent *event)
     return QWidget::event(event);
 }
 
-bool LazyRows::eventFilter(QObject *, QEvent *event)
+bool LazyRows::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched->parent() == this) {
+        // A row's content changed (a group opened, a text grew): it is
+        // measured again when the list next lays out, which its layout asks
+        // for right after. Rows shown for the first time ask for nothing.
+        if (event->type() == QEvent::LayoutRequest)
+            for (Slot &slot : m_rows)
+                if (slot.widget == watched)
+                    slot.measuredAt = -1;
+        return false;
+    }
     // An area around scrolled (its content moved) or changed its size.
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         arrange();
@@ -481,6 +495,7 @@ void LazyRows::make(qsizetype index)
     if (w->parentWidget() != this)
         w->setParent(this);
     slot.widget = w;
+    w->installEventFilter(this);
     slot.face = m_face(index);
     slot.measuredAt = -1;
     w->ensurePolished();

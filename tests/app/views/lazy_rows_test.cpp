@@ -279,4 +279,44 @@ TEST_F(Rows, RowsOfManyHeightsTakeTheirOwnAndWhatShowsStaysPutAsTheyAreMeasured)
     }
 }
 
+TEST(LazyRowsSizes, ARowWhoseContentGrowsTakesItsNewHeightAndPushesTheRestDown)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    QList<QString> texts{QStringLiteral("Curto"), QStringLiteral("Curto"), QStringLiteral("Curto")};
+    auto *list = new Kit::LazyRows(
+        QStringLiteral("rows"), 6, 20,
+        [&](qsizetype i, QWidget *parent) {
+            auto *row = new QWidget(parent);
+            auto *line = new QVBoxLayout(row);
+            auto *label = Kit::plainLabel(texts.at(i), Kit::TextStyle::body, row);
+            label->setObjectName(QStringLiteral("rowText"));
+            label->setWordWrap(true);
+            line->addWidget(label);
+            return row;
+        },
+        [&](qsizetype i) { return QVariantList{i}; }, &window);
+    list->setRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    column->addWidget(list);
+    column->addStretch();
+    window.resize(300, 600);
+    window.show();
+    drive::settle();
+    QWidget *first = list->rowWidget(0), *second = list->rowWidget(1), *third = list->rowWidget(2);
+    ASSERT_TRUE(first && second && third);
+    const int was = first->height();
+
+    // Its text wraps over several lines: the row grows, the others follow.
+    need<QLabel>(first, QStringLiteral("rowText"))->setText(QString(QStringLiteral("palavra ")).repeated(40));
+    drive::settle();
+    EXPECT_GT(first->height(), 3 * was);
+    EXPECT_EQ(second->y(), first->geometry().bottom() + 1 + 6);
+    // A row given a height of its own keeps it.
+    second->setFixedHeight(90);
+    drive::settle();
+    EXPECT_EQ(second->height(), 90);
+    EXPECT_EQ(third->y(), second->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(list->height(), third->geometry().bottom() + 1);
+}
+
 } // namespace
