@@ -11,6 +11,7 @@
 #include "editor/views/workspace_editor.h"
 #include "finance/money.h"
 #include "records/clients.h"
+#include "records/reference.h"
 #include "records/saving.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
@@ -274,9 +275,9 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
                                              QStringLiteral("clientArchive-") + id, box);
     archiveButton->setAccessibleDescription(client.name);
     // A closed card outlives commits that leave its face alone: it acts on
-    // the client as the store holds it now, never on the copy it was made of.
+    // the client as the list holds it now, never on the copy it was made of.
     connect(archiveButton, &QPushButton::clicked, this, [this, clientID] {
-        if (const WorkClient *c = Clients::firstClient(m_store.world().workspace(), clientID))
+        if (const WorkClient *c = firstWithId(m_clients, clientID))
             archive(*c);
     });
     row->addWidget(archiveButton);
