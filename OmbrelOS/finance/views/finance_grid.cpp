@@ -2,8 +2,8 @@
 
 #include "finance/money.h"
 #include "finance/screen.h"
-#include "ui/buttons.h"
 #include "records/reference.h"
+#include "ui/buttons.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"

@@ -1,11 +1,11 @@
 #include "tables/views/tables_view.h"
 
 #include "core/identity.h"
+#include "records/reference.h"
 #include "tables/table_list.h"
 #include "tables/views/table_editor.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
-#include "records/reference.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
