@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 #include <tuple>
 #include <limits>
@@ -557,6 +558,35 @@ void LazyRows::drop(Slot &slot)
     slot.stops.clear();
 }
 
+void LazyRows::orderChildren()
+{
+    // Rows are made in the order they come into view, and a screen reader
+    // walks a widget's children in the order they were added: put the made
+    // rows back in the list's order (they never overlap, so stacking them
+    // shows nothing new), only when they are out of it.
+    QList<QWidget *> made;
+    QSet<const QObject *> rows;
+    for (const Slot &slot : std::as_const(m_rows))
+        if (slot.widget) {
+            made.append(slot.widget);
+            rows.insert(slot.widget);
+        }
+    qsizetype next = 0;
+    bool inOrder = true;
+    for (QObject *child : children()) {
+        if (next < made.size() && child == made.at(next))
+            ++next;
+        else if (rows.contains(child)) {
+            inOrder = false;
+            break;
+        }
+    }
+    if (inOrder)
+        return;
+    for (QWidget *row : std::as_const(made))
+        row->raise();
+}
+
 void LazyRows::orderTabStops()
 {
     m_newStops = false;
@@ -570,6 +600,7 @@ void LazyRows::orderTabStops()
             break;
         }
     }
+    orderChildren();
     for (const Slot &slot : std::as_const(m_rows)) {
         if (!slot.widget)
             continue;

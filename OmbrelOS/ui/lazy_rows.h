@@ -105,6 +105,7 @@ private:
     bool measure(Slot &slot, int width);
     void drop(Slot &slot);
     void orderTabStops();
+    void orderChildren();
     qsizetype focusRow() const;
     // The innermost area around that scrolls the list up and down, or null.
     QAbstractScrollArea *scrollingArea() const;

@@ -8,6 +8,7 @@
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +53,7 @@ struct Rows : ::testing::Test {
                 ++made;
                 auto *row = new QWidget(parent);
                 row->setObjectName(QStringLiteral("row"));
+                row->setAccessibleName(texts.at(i));
                 row->setFixedHeight(heights.at(i));
                 auto *line = new QHBoxLayout(row);
                 line->setContentsMargins(0, 0, 0, 0);
@@ -113,10 +115,11 @@ struct Rows : ::testing::Test {
             if (!r)
                 continue;
             EXPECT_EQ(r->height(), heights.at(i)) << "row " << i;
-            if (previous && previousIndex == i - 1)
+            if (previous && previousIndex == i - 1) {
                 EXPECT_EQ(r->y(), previous->geometry().bottom() + 1 + spacing) << "row " << i;
-            else if (previous)
+            } else if (previous) {
                 EXPECT_GT(r->y(), previous->geometry().bottom()) << "row " << i;
+            }
             previous = r;
             previousIndex = i;
         }
@@ -220,6 +223,37 @@ TEST_F(Rows, TabWalksFromRowToRowInOrderAndShiftTabComesInAtTheEnd)
     drive::settle();
     EXPECT_EQ(focusedKey(), QStringLiteral("k2999"));
     EXPECT_TRUE(inView(QApplication::focusWidget()));
+}
+
+TEST_F(Rows, AScreenReaderMeetsTheMadeRowsInOrderUnderTheirOwnNames)
+{
+    fill(3000);
+    open();
+    // Made out of order: the rows around the middle first, then those above
+    // it as the list scrolls back up, then one remade by a commit.
+    scrollTo(bar()->maximum() / 2);
+    scrollTo(bar()->value() - area->viewport()->height() * 2);
+    texts[1490] = QStringLiteral("Linha revista");
+    list->setRows(keys);
+    drive::settle();
+    ASSERT_TRUE(row(1490));
+
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(access);
+    QStringList names;
+    for (int i = 0; i < access->childCount(); ++i)
+        names << access->child(i)->text(QAccessible::Name);
+    QStringList expected;
+    for (qsizetype i = 0; i < list->count(); ++i)
+        if (row(i))
+            expected << texts.at(i);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(names.contains(QStringLiteral("Linha revista")));
+
+    // A row's controls keep their names too.
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(need<QPushButton>(row(1490), QStringLiteral("rowButton")));
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Abrir k1490"));
 }
 
 TEST_F(Rows, TheKeyboardStaysOnARowThatIsRemadeOrMovesToTheOneTakingItsPlace)
