@@ -42,7 +42,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -144,7 +143,7 @@ void firstLoad(benchmark::State &state, const QString &calendar)
 {
     qsizetype events = 0;
     for (auto _ : state) {
-        FolderCalendarStore store(folders().root);
+        FolderCalendarStore store(folders().root, bench::calendarsGranted());
         events = store.events({calendar}, kFrom, kTo).size();
         benchmark::DoNotOptimize(events);
     }
@@ -156,7 +155,7 @@ void BM_FirstLoadWithoutZones(benchmark::State &state) { firstLoad(state, QStrin
 
 void BM_SecondLoadWithZones(benchmark::State &state)
 {
-    FolderCalendarStore store(folders().root);
+    FolderCalendarStore store(folders().root, bench::calendarsGranted());
     store.events({QStringLiteral("com-fusos")}, kFrom, kTo);
     const int parsed = store.parseCount();
     for (auto _ : state)
@@ -187,7 +186,7 @@ Gap openTheAgenda(bool calendarsChosen)
     Store store(Store::Options{data.path(), &clock});
     if (calendarsChosen)
         store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("com-fusos")}; });
-    FolderCalendarStore calendars(folders().root);
+    FolderCalendarStore calendars(folders().root, bench::calendarsGranted());
     CalendarBridge bridge(calendars, clock);
     AgentRunner runner;
     const Services services{store, store.clock(), runner, bridge};
@@ -276,7 +275,7 @@ double firstLoadOf(const QString &root, const QString &calendar)
 {
     QElapsedTimer t;
     t.start();
-    FolderCalendarStore store(root);
+    FolderCalendarStore store(root, bench::calendarsGranted());
     store.events({calendar}, kFrom, kTo);
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -286,7 +285,7 @@ double firstLoadOf(const QString &root, const QString &calendar)
 std::pair<double, double> saveDuringLoad(const QString &root)
 {
     FixedClock clock(kAround);
-    FolderCalendarStore store(root, {}, clock);
+    FolderCalendarStore store(root, bench::calendarsGranted(), {}, clock);
     CalendarBridge bridge(store, clock);
     const QList<QString> ids{QStringLiteral("com-lento")};
     bridge.refresh(ids, kAround);
@@ -333,7 +332,7 @@ struct AgendaScreen {
     ScreenRegistry registry;
     QWidget window;
 
-    AgendaScreen(const QString &root, const QString &calendar) : calendars(root)
+    AgendaScreen(const QString &root, const QString &calendar) : calendars(root, bench::calendarsGranted())
     {
         store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = QList<QString>{calendar}; });
         ScreenTable::registerAll(registry);
@@ -443,7 +442,7 @@ int main(int argc, char **argv)
     bench::PrivateFolders own;
     QApplication app(argc, argv);
     bench::nameApplication();
-    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
+    bench::calendarsGranted();
     folders();
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 using Ical::Lock;
@@ -150,8 +151,12 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     // Unbuffered: a write left in Qt's buffer fails only as the file is
     // committed, where Qt misses it and puts an empty file in its place.
     QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit())
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit()) {
+        // The system's reason, read before anything else can change it.
+        const int why = errno;
+        result.diskFull = why == ENOSPC || why == EDQUOT;
         return result;
+    }
     result.outcome = Rewrite::Outcome::written;
     result.after = CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);
     result.text = out;

@@ -22,6 +22,8 @@ struct Rewrite {
         failed,   // unreadable, or it could not be written; as it was
     };
     Outcome outcome = Outcome::failed;
+    // Failed because the disk, or the user's share of it, is full.
+    bool diskFull = false;
     // Written: the file's events as they now stand, and its text.
     std::shared_ptr<const CalendarDocument> after;
     QByteArray text;
