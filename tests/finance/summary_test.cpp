@@ -162,3 +162,61 @@ TEST(FinanceChart, MonthBoundariesFollowTheTimeZone)
     EXPECT_EQ(pointCents(FinanceChartData::points({nye}, 2026, plusOne), 1, FinanceKind::expense), 9);
     EXPECT_EQ(pointCents(FinanceChartData::points({nye}, 2025, plusOne), 12, FinanceKind::expense), 0);
 }
+
+// The months of a year place every instant as its date in the zone does:
+// around each month's first midnight, across the change of clocks (in São
+// Paulo in 2018 the clock went from midnight back to 23:00 in February and
+// from midnight on to 01:00 in November), a millisecond either side.
+TEST(FinanceMonths, PlaceEveryInstantAsItsDateInTheZone)
+{
+    for (const QByteArray zoneName : {QByteArray("Europe/Lisbon"), QByteArray("America/Sao_Paulo")}) {
+        const QTimeZone zone(zoneName);
+        ASSERT_TRUE(zone.isValid()) << zoneName.constData();
+        const FinanceYear::Months months(2018, zone);
+        const auto expectSame = [&](Instant at) {
+            const QDate day = FinanceYear::dateIn(at, zone);
+            EXPECT_EQ(months.of(at), day.year() == 2018 ? day.month() : 0)
+                << zoneName.constData() << " " << at.toUtc().toString(Qt::ISODateWithMs).toStdString();
+        };
+        // Every 20 minutes from before the year to after it.
+        const Instant from = Instant::fromDateTime(QDate(2017, 12, 20).startOfDay(zone));
+        const Instant to = Instant::fromDateTime(QDate(2019, 1, 10).startOfDay(zone));
+        for (Instant at = from; at < to; at = at.addSeconds(1200))
+            expectSame(at);
+        // Each first midnight and the clock changes, to the millisecond.
+        QList<Instant> edges;
+        for (int m = 1; m <= 13; ++m)
+            edges << Instant::fromDateTime(QDate(2018 + m / 13, m == 13 ? 1 : m, 1).startOfDay(zone));
+        edges << Instant::fromDateTime(QDateTime(QDate(2018, 2, 18), QTime(2, 0), QTimeZone::utc()))
+              << Instant::fromDateTime(QDateTime(QDate(2018, 11, 4), QTime(3, 0), QTimeZone::utc()));
+        for (const Instant edge : edges)
+            for (double by : {-3600.0, -0.0015, -0.001, -0.0004, 0.0, 0.0004, 0.001, 3600.0})
+                expectSame(edge.addSeconds(by));
+    }
+    // Tens of thousands of years away: no month.
+    EXPECT_EQ(FinanceYear::Months(2018, QTimeZone::utc()).of(Instant{-1e12}), 0);
+}
+
+// What a reader hears of the chart: the months that have settled money,
+// each with what came in and went out, and nothing said of empty months.
+TEST(FinanceChart, FiguresInWordsNameEachMonthWithMoney)
+{
+    using K = FinanceKind;
+    using S = PaymentState;
+    const QString nbsp(QChar(0x00a0));
+    const struct {
+        const char *what;
+        QList<FinanceEntry> entries;
+        QString said;
+    } cases[] = {
+        {"nothing settled", {entry(K::income, S::pending, 500, utcAt(2025, 3, 1))}, QStringLiteral("Sem movimentos liquidados.")},
+        {"one month, both kinds",
+         {entry(K::income, S::settled, 185000, utcAt(2025, 4, 2)), entry(K::expense, S::settled, 65000, utcAt(2025, 4, 1))},
+         QStringLiteral("Abril: Entrada 1850,00") + nbsp + QStringLiteral("€ · Saída 650,00") + nbsp + QStringLiteral("€")},
+        {"months in order, only the kinds they have",
+         {entry(K::expense, S::settled, 1250, utcAt(2025, 12, 5)), entry(K::income, S::settled, 99, utcAt(2025, 3, 9))},
+         QStringLiteral("Março: Entrada 0,99") + nbsp + QStringLiteral("€; Dezembro: Saída 12,50") + nbsp + QStringLiteral("€")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FinanceChartData::figures(FinanceChartData::points(c.entries, 2025, utc)), c.said) << c.what;
+}
