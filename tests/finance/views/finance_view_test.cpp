@@ -10,9 +10,12 @@
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
 #include "finance/views/finance_view.h"
+#include "ui/kit.h"
 #include "ui/services.h"
 
+#include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -386,4 +389,28 @@ TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
     click(need<QPushButton>(&grid, QStringLiteral("financeGridTitle-") + key));
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.first().id, e.id);
+}
+
+TEST(FinanceChartRing, NoLabelLiesUnderTheFocusRing)
+{
+    // The ring is drawn inside the chart's edge while it has the keyboard:
+    // the axes' and the legend's texts keep clear of it.
+    FinanceEntry sale(QStringLiteral("Fatura"), 1234500, FinanceKind::income, Days::local(2026, 3, 4));
+    FinanceChart chart({sale}, 2026);
+    chart.resize(700, chart.height());
+    chart.show();
+    drive::settle();
+    auto *view = need<QChartView>(&chart, QStringLiteral("financeChartView"));
+    const QRectF clear = QRectF(view->rect()).adjusted(Kit::focusRingWidth, Kit::focusRingWidth, -Kit::focusRingWidth,
+                                                       -Kit::focusRingWidth);
+    int texts = 0;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        ++texts;
+        const QRectF at = view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(clear.contains(at)) << text->toPlainText().toStdString() << " at " << at.top() << ".." << at.bottom();
+    }
+    EXPECT_GT(texts, 12); // the months, the amounts and the legend
 }
