@@ -2,6 +2,7 @@
 
 #include "dashboard/work_area.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
@@ -234,7 +235,9 @@ public:
         } else {
             painter->setFont(m_grid->font());
             painter->setPen(Kit::color(column == TaskGridModel::title ? Kit::Color::accent : Kit::Color::text));
-            const QStringList lines = wraps(column) ? m_grid->lines(index.row(), column) : QStringList{index.data().toString()};
+            // A cell of one line ends in "…" where its column is too narrow.
+            const QStringList lines = wraps(column) ? m_grid->lines(index.row(), column)
+                                                    : Kit::wrapLines(index.data().toString(), m_grid->font(), content.width(), 1);
             const int step = QFontMetrics(m_grid->font()).lineSpacing();
             const int block = int(lines.size()) * step;
             QRect line(content.left(), content.top() + std::max(0, (content.height() - block) / 2), content.width(), step);
@@ -364,7 +367,7 @@ void TaskGridTable::leaveEvent(QEvent *event)
 QList<std::pair<QString, int>> TaskGridView::columns()
 {
     return {{QStringLiteral("Tarefa"), 240},     {QStringLiteral("Projeto"), 180},   {QStringLiteral("Responsável"), 150},
-            {QStringLiteral("Estado"), 140},     {QStringLiteral("Prioridade"), 100}, {QStringLiteral("Prazo"), 110}};
+            {QStringLiteral("Estado"), 140},     {QStringLiteral("Prioridade"), 100}, {QStringLiteral("Prazo"), 140}};
 }
 
 TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::function<void(const WorkTask &)> edit,

@@ -215,4 +215,13 @@ TEST_F(OpeningSize, TheTaskGridShowsEveryColumnWithoutScrollingSideways)
                   table->horizontalHeader()->fontMetrics().horizontalAdvance(name))
             << name.toStdString();
     }
+    // A deadline shows whole in its column.
+    auto *grid = office.find<TaskGridView>(QStringLiteral("taskGrid"));
+    ASSERT_TRUE(grid);
+    const QFontMetrics metrics(grid->font());
+    ASSERT_GT(table->model()->rowCount(), 0);
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        const QString due = table->model()->index(r, TaskGridModel::due).data().toString();
+        EXPECT_LE(metrics.horizontalAdvance(due), grid->columnWidth(TaskGridModel::due)) << due.toStdString();
+    }
 }
