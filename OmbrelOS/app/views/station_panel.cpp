@@ -107,8 +107,9 @@ void StationPanel::refresh()
                 delete label;
         for (const QString &name : names) {
             auto *row = new QHBoxLayout;
-            auto *combo = Kit::name(new QComboBox(list), QStringLiteral("deskPicker"),
-                                    QStringLiteral("Secretária · ") + name);
+            // Named by the person it seats, as its row shows: the lists of
+            // the sheet differ by whose desk each one sets.
+            auto *combo = Kit::name(new QComboBox(list), QStringLiteral("deskPicker"), name);
             combo->setToolTip(QStringLiteral("Secretária"));
             combo->setAccessibleDescription(QStringLiteral("Secretária"));
             // A long name wraps to two lines and ends in "…"; the picker is

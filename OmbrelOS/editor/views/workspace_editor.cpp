@@ -1,6 +1,7 @@
 #include "editor/views/workspace_editor.h"
 
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/date_time_row.h"
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
@@ -10,8 +11,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -235,14 +234,11 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
     m_dueRow = new QWidget;
     auto *dueRow = new QHBoxLayout(m_dueRow);
     dueRow->setContentsMargins(0, 0, 0, 0);
-    dueRow->addWidget(Kit::plainLabel(QStringLiteral("Prazo")));
-    m_due = Kit::name(new QDateEdit, QStringLiteral("editorDue"), QStringLiteral("Prazo"));
-    m_due->setCalendarPopup(true);
-    m_due->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dueRow->addWidget(m_due);
-    dueRow->addStretch();
+    m_due = new Kit::DateField(QStringLiteral("Prazo"), QStringLiteral("editorDue"));
+    dueRow->addWidget(m_due->rowLabel(QStringLiteral("Prazo")), 0, Qt::AlignTop);
+    dueRow->addWidget(m_due->withLine(), 1);
     // Only the day is picked; the time of day the deadline had stays.
-    connect(m_due, &QDateEdit::dateChanged, this, [this](QDate day) {
+    connect(m_due, &Kit::DateField::dateChanged, this, [this](QDate day) {
         m_model.date = Instant::fromDateTime(QDateTime(day, shown(m_model.date).time()));
     });
     block->addWidget(m_dueRow);
@@ -279,8 +275,9 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, Kit::Disclosure 
     return group;
 }
 
-QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
-                                         const QString &buttonName, Kit::TextField *&input, QPushButton *&add,
+QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &added,
+                                         const QString &fieldName, const QString &buttonName,
+                                         Kit::TextField *&input, QPushButton *&add,
                                          QString WorkspaceEditorModel::*typed,
                                          bool (WorkspaceEditorModel::*canAdd)() const,
                                          void (WorkspaceEditorModel::*doAdd)())
@@ -300,9 +297,15 @@ QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &titl
         m_model.*typed = text;
         button->setEnabled((m_model.*canAdd)());
     });
-    connect(add, &QPushButton::clicked, this, [this, doAdd] {
+    Kit::TextField *typing = input;
+    connect(add, &QPushButton::clicked, this, [this, typing, added, typed, doAdd] {
+        const QString entry = m_model.*typed;
+        // The keyboard goes back to the field for the next entry before the
+        // button, with nothing left to add, gives it up to the next control.
+        typing->setFocus(Qt::OtherFocusReason);
         (m_model.*doAdd)();
         refresh();
+        Kit::announce(typing, added + QStringLiteral(": ") + entry);
     });
     return rows;
 }
@@ -320,7 +323,8 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     // Checklist: one toggle per step, then the row that adds one.
     QVBoxLayout *checks = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorChecklist"), m_checklistHeader, checks));
-    m_checkList = addingRows(checks, QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"),
+    m_checkList = addingRows(checks, QStringLiteral("Nova etapa"), QStringLiteral("Etapa adicionada"),
+                             QStringLiteral("editorNewCheck"),
                              QStringLiteral("editorAddCheck"), m_newCheck, m_addCheck, &WorkspaceEditorModel::newCheck,
                              &WorkspaceEditorModel::canAddCheck, &WorkspaceEditorModel::addCheck);
 
@@ -332,7 +336,8 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 
     QVBoxLayout *comments = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorComments"), m_commentsHeader, comments));
-    m_commentList = addingRows(comments, QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"),
+    m_commentList = addingRows(comments, QStringLiteral("Novo comentário"), QStringLiteral("Comentário adicionado"),
+                               QStringLiteral("editorNewComment"),
                                QStringLiteral("editorAddComment"), m_newComment, m_addComment,
                                &WorkspaceEditorModel::newComment, &WorkspaceEditorModel::canAddComment,
                                &WorkspaceEditorModel::addComment);
@@ -356,9 +361,9 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     // Both times stay shown on an all-day appointment; saving ignores them.
     m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("editorStart"));
     m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("editorEnd"));
-    connect(m_start, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_start, &Kit::DateTimeField::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.date = Instant::fromDateTime(at); });
-    connect(m_end, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_end, &Kit::DateTimeField::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.endDate = Instant::fromDateTime(at); });
 
     m_recurrence = boundPicker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"),
@@ -503,6 +508,9 @@ void WorkspaceEditor::refreshStructure()
 
 void WorkspaceEditor::save()
 {
+    // A date typed that is no day keeps the sheet open, saying why.
+    if (!Kit::DateField::checkAll(this))
+        return;
     if (m_model.save()) {
         accept();
         return;

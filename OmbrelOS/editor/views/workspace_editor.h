@@ -13,14 +13,14 @@
 class EventRelationsView;
 class PriorityBadge;
 class QComboBox;
-class QDateEdit;
-class QDateTimeEdit;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QBoxLayout;
 class QVBoxLayout;
 namespace Kit {
+class DateField;
+class DateTimeField;
 class Disclosure;
 class Switch;
 class TextField;
@@ -53,7 +53,9 @@ private:
     void buildStructureFields(QVBoxLayout *form);
     void buildEventFields(QVBoxLayout *form);
     // The rows of a group and, under them, a field and its "Adicionar".
-    QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
+    // `added` heads what a reader hears once an entry is added ("Etapa
+    // adicionada"), followed by the entry.
+    QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &added, const QString &fieldName,
                             const QString &buttonName, Kit::TextField *&input, QPushButton *&add,
                             QString WorkspaceEditorModel::*typed, bool (WorkspaceEditorModel::*canAdd)() const,
                             void (WorkspaceEditorModel::*doAdd)());
@@ -94,7 +96,7 @@ private:
     QLabel *m_assignmentNote = nullptr, *m_noAgents = nullptr;
     Kit::Switch *m_hasDate = nullptr;
     QWidget *m_dueRow = nullptr;
-    QDateEdit *m_due = nullptr;
+    Kit::DateField *m_due = nullptr;
     QComboBox *m_parent = nullptr;
     Kit::TextField *m_blocked = nullptr, *m_newCheck = nullptr, *m_newComment = nullptr;
     Kit::Disclosure *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
@@ -104,6 +106,6 @@ private:
     // appointment
     EventRelationsView *m_relations = nullptr;
     Kit::Switch *m_allDay = nullptr;
-    QDateTimeEdit *m_start = nullptr, *m_end = nullptr;
+    Kit::DateTimeField *m_start = nullptr, *m_end = nullptr;
     QComboBox *m_recurrence = nullptr;
 };

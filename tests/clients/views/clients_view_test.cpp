@@ -277,6 +277,13 @@ TEST_F(ClientsScreenTest, RoutinePanelCreatesTheMonthOnceAndTogglesTheRoutine)
     drive::choose(agents, QStringLiteral("Marta"));
     EXPECT_EQ(view->agent(), uuidText(marta.id));
 
+    // A month typed that is no day makes nothing, its field saying why.
+    drive::retype(find<QLineEdit>(QStringLiteral("routineMonth")), QStringLiteral("31/02/2027"));
+    click(find(QStringLiteral("routineActivate")));
+    EXPECT_FALSE(studioData().routines);
+    EXPECT_EQ(text(QStringLiteral("routineMonthRefusal")),
+              QStringLiteral("O dia 31 não existe em fevereiro de 2027, que tem 28 dias."));
+    drive::retype(find<QLineEdit>(QStringLiteral("routineMonth")), QStringLiteral("1/12/26"));
     click(find(QStringLiteral("routineActivate")));
     EXPECT_EQ(text(QStringLiteral("dossierProjects")), QStringLiteral("Projetos · 2"));
     ASSERT_TRUE(studioData().routines);
@@ -332,7 +339,9 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     ASSERT_TRUE(editor());
     EXPECT_TRUE(view->editing());
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientEditorTitle"))->text(), QStringLiteral("Dossiê · Estúdio"));
-    EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientSymbol"))->currentText(), QStringLiteral("person.crop.square"));
+    // The symbol in words; its stored name stays behind the choice.
+    EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientSymbol"))->currentText(), QStringLiteral("Pessoa"));
+    EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientSymbol"))->currentData().toString(), QStringLiteral("person.crop.square"));
     EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientColor"))->currentText(), QStringLiteral("Lima"));
     EXPECT_FALSE(inEditor(QStringLiteral("useSymbol"))->isVisibleTo(editor()));
 
