@@ -15,7 +15,10 @@
 //     the longest time the window did not answer meanwhile.
 // Prints one row per figure with its growth per 10x of data, and the goal.
 // `bench_growth 1 10 100` chooses the scales (1 and 10 unless given);
-// `--rounds N` the processes per scale (3 unless given).
+// `--rounds N` the processes per scale (3 unless given); `--plant N FOLDER`
+// leaves a world's data folder for a profiler, and `--child start FOLDER`
+// starts the program's window on it and ends (OMBREL_GROWTH_SECTION=name:
+// then opens that section five times).
 #include "bench_support.h"
 
 #include "agents/services/runner.h"
@@ -46,6 +49,7 @@
 #include <QTimer>
 #include <chrono>
 #include <ctime>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -230,14 +234,18 @@ int loadChild(const QString &folder)
     Database db(folder + QStringLiteral("/world.sqlite"));
     World world = db.load();
     say("load", msSince(start));
+    say("memory after load", residentKilobytes() / 1024.0);
     benchmark::DoNotOptimize(&world);
     return 0;
 }
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// `visitOnly`: ends after the sections' first visit and the memory.
-int sessionChild(const QString &folder, bool visitOnly, int argc, char **argv)
+// How far a session goes: `start` ends once the window is shown, `memory`
+// after every section's first visit.
+enum class Reach { start, memory, all };
+
+int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
@@ -260,12 +268,41 @@ int sessionChild(const QString &folder, bool visitOnly, int argc, char **argv)
     window.show();
     settle(window);
     say("start", msSince(started));
+    say("memory at start", residentKilobytes() / 1024.0);
+    if (reach == Reach::start) {
+        if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE")) {
+            const auto trimming = Steady::now();
+            Database::returnFreedMemory();
+            std::fprintf(stderr, "trim %.1f ms, %.1f MB\n", msSince(trimming), residentKilobytes() / 1024.0);
+        }
+        return 0;
+    }
+
+    // For a profiler: OMBREL_GROWTH_SECTION names one section, opened five
+    // times (from OMBREL_GROWTH_FROM, "Caixa de entrada" unless set) and
+    // nothing else.
+    if (const QString only = qEnvironmentVariable("OMBREL_GROWTH_SECTION"); !only.isEmpty()) {
+        const int times = qEnvironmentVariableIntValue("OMBREL_GROWTH_TIMES");
+        for (int i = 0; i < (times > 0 ? times : 5); ++i)
+            for (const QString &name : {qEnvironmentVariable("OMBREL_GROWTH_FROM", QStringLiteral("Caixa de entrada")), only})
+                if (auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name)) {
+                    const double cpu = threadMs();
+                    row->click();
+                    settle(window);
+                    say("open " + name, threadMs() - cpu);
+                }
+        return 0;
+    }
 
     // Every section from the sidebar, twice over; "Hoje" shows first.
     const QList<Dashboard::Section> sections = Dashboard::sections();
     for (int pass = 0; pass < 2; ++pass) {
         for (qsizetype i = 1; i <= sections.size(); ++i) {
             const QString name = sections.at(i % sections.size()).name;
+            // For a look at the others alone: OMBREL_GROWTH_SKIP names
+            // sections (comma-separated) left out.
+            if (qEnvironmentVariable("OMBREL_GROWTH_SKIP").split(QLatin1Char(',')).contains(name))
+                continue;
             auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name);
             if (!row)
                 return 3;
@@ -274,9 +311,13 @@ int sessionChild(const QString &folder, bool visitOnly, int argc, char **argv)
             settle(window);
             say((pass ? QStringLiteral("again ") : QStringLiteral("open ")) + name, threadMs() - cpu);
         }
-        if (pass == 0)
+        if (pass == 0) {
             say("memory", residentKilobytes() / 1024.0);
-        if (visitOnly)
+            // What the heap holds in blocks in use, against what it keeps.
+            const struct mallinfo2 heap = mallinfo2();
+            say("memory in use", double(heap.uordblks + heap.hblkhd) / (1 << 20));
+        }
+        if (reach == Reach::memory)
             return 0;
     }
 
@@ -349,10 +390,18 @@ int sessionChild(const QString &folder, bool visitOnly, int argc, char **argv)
     Stalls stalls;
     stalls.start();
     const auto restoring = Steady::now();
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+        QObject::connect(&store, &Store::progressChanged, [&] {
+            std::fprintf(stderr, "%8.1f ms %s\n", msSince(restoring), qPrintable(store.progress().value_or(QStringLiteral("-"))));
+        });
     store.restoreWorld(copy);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+        std::fprintf(stderr, "%8.1f ms published\n", msSince(restoring));
     settle(window);
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+        std::fprintf(stderr, "%8.1f ms settled\n", msSince(restoring));
     say("restore", msSince(restoring));
     say("restore stall", stalls.stop());
     return store.error() ? 9 : 0;
@@ -407,6 +456,13 @@ struct Scale {
 int main(int argc, char **argv)
 {
     bench::PrivateFolders folders;
+    // --plant N FOLDER: leaves the N-times world's data folder there, for a
+    // profiler (`bench_growth --child start FOLDER` then starts on it).
+    if (argc == 4 && QByteArray(argv[1]) == "--plant") {
+        QCoreApplication app(argc, argv);
+        plant(QString::fromLocal8Bit(argv[3]), WorldCodec::encode(growthWorld(QByteArray(argv[2]).toInt(), Clock::system().now())));
+        return 0;
+    }
     if (argc == 4 && QByteArray(argv[1]) == "--child") {
         const QString mode = QString::fromLocal8Bit(argv[2]);
         const QString folder = QString::fromLocal8Bit(argv[3]);
@@ -414,7 +470,11 @@ int main(int argc, char **argv)
             QCoreApplication app(argc, argv);
             return loadChild(folder);
         }
-        return sessionChild(folder, mode == QLatin1String("memory"), argc, argv);
+        return sessionChild(folder,
+                            mode == QLatin1String("memory") ? Reach::memory
+                            : mode == QLatin1String("start") ? Reach::start
+                                                             : Reach::all,
+                            argc, argv);
     }
     QCoreApplication app(argc, argv);
     QList<int> times;
@@ -479,7 +539,10 @@ int main(int argc, char **argv)
                              {"status screens", "ms cpu", "50"},
                              {"restore", "ms", ""},
                              {"restore stall", "ms", "no freeze"},
+                             {"memory after load", "MB", ""},
+                             {"memory at start", "MB", ""},
                              {"memory", "MB", ""},
+                             {"memory in use", "MB", ""},
                              {"memory beyond empty / document", "x", "3"}});
 
     std::printf("\nworld:");

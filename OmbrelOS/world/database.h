@@ -30,8 +30,10 @@ public:
 
     // The stored world, or World() when no row is stored. Throws
     // WorkspaceError for SQLite failures and for an empty row, and
-    // json::DecodeError when the row is not a world document.
-    World load();
+    // json::DecodeError when the row is not a world document. When a save
+    // follows at once (`saveFollows`), that save writes into the memory the
+    // row was read into instead of memory of its own.
+    World load(bool saveFollows = false);
     // True once load() has found the stored row.
     bool hasSavedWorld() const { return m_hasSavedWorld; }
 
@@ -40,6 +42,9 @@ public:
     void save(const World &world);
     // The same write of an already encoded document.
     void saveBytes(const QByteArray &json);
+    // The same, of a document encoded elsewhere that replaces the world
+    // whole: the next save starts afresh and writes into its memory.
+    void saveReplacement(QByteArray json);
 
     const QString &path() const { return m_path; }
     // Where the world and its backups are, as told with every failure.

@@ -28,9 +28,16 @@ class Encoder {
 public:
     // Valid until the next call.
     const QByteArray &encode(const World &world);
+    // Forgets the last text and what it remembered of it, and writes the
+    // next text into `buffer`'s storage when nothing else shares it: the
+    // text a whole document was read from is memory already in use, where
+    // a fresh buffer of that size costs the system as much again, and more
+    // each time it is grown.
+    void restart(QByteArray buffer);
 
 private:
     json::TextCache m_cache;
     QByteArray m_text;
+    QByteArray m_spare;
 };
 } // namespace WorldCodec
