@@ -1,15 +1,26 @@
 #include "library/views/search_view.h"
 
+#include "core/identity.h"
 #include "editor/views/workspace_editor.h"
 #include "library/search.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+
+namespace {
+// One row of the results: a space's name, or a hit in it.
+struct Row {
+    QUuid spaceID;
+    QString text;
+    const Search::Hit *hit = nullptr; // null: the space's name
+};
+} // namespace
 
 SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -32,10 +43,11 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     scope->setWordWrap(true);
     stack->addWidget(scope);
 
-    m_results = new QVBoxLayout;
-    m_results->setContentsMargins(0, 0, 0, 0);
-    m_results->setSpacing(14);
-    stack->addLayout(m_results);
+    // Each space's name and each row are items of the one column, 14 apart.
+    m_rows = new Kit::LazyRows(QStringLiteral("searchResults"), 14, this);
+    m_rows->setFocusAfter(m_field);
+    m_rows->hide();
+    stack->addWidget(m_rows);
     stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &SearchView::scheduleRebuild);
@@ -48,44 +60,69 @@ void SearchView::scheduleRebuild()
 
 void SearchView::rebuild()
 {
-    // The rows are built into a fresh hidden column that then replaces the
-    // old one whole: no row is shown, laid out or deleted one at a time.
-    auto *column = new QWidget(this);
-    column->setObjectName(QStringLiteral("searchResults"));
-    column->hide();
-    auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(14);
-    for (const Search::Group &group : Search::results(m_store.world(), m_query)) {
-        QLabel *name = Kit::plainLabel(group.name, Kit::TextStyle::headline, column);
-        name->setObjectName(QStringLiteral("searchSpace"));
-        rows->addWidget(name);
-        for (const Search::Hit &hit : group.hits) {
-            if (hit.record) {
-                // Sized to its text and placed at the leading edge.
-                QPushButton *button = Kit::button(hit.text, QStringLiteral("searchHit"), column);
-                button->setFlat(true);
-                button->setCursor(Qt::PointingHandCursor);
-                const QUuid spaceID = group.spaceID;
-                const WorkspaceRecord record = *hit.record;
-                connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
-                rows->addWidget(button, 0, Qt::AlignLeft);
-            } else {
-                QLabel *text = Kit::plainLabel(hit.text, Kit::TextStyle::body, column);
-                text->setObjectName(QStringLiteral("searchText"));
-                text->setWordWrap(true);
-                text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                rows->addWidget(text);
-            }
+    auto groups = std::make_shared<QList<Search::Group>>(Search::results(m_store.world(), m_query));
+    auto rows = std::make_shared<QList<Row>>();
+    for (const Search::Group &group : std::as_const(*groups)) {
+        rows->append({group.spaceID, group.name, nullptr});
+        for (const Search::Hit &hit : group.hits)
+            rows->append({group.spaceID, hit.text, &hit});
+    }
+    QList<QString> keys;
+    keys.reserve(rows->size());
+    // A row is known by its place; what it shows (and opens) is its stamp.
+    for (qsizetype i = 0; i < rows->size(); ++i)
+        keys.append(QString::number(i));
+    const auto stamp = [rows](qsizetype i) {
+        const Row &r = rows->at(i);
+        QByteArray out = uuidText(r.spaceID).toUtf8() + '\x1f' + r.text.toUtf8();
+        if (r.hit) {
+            out += '\x1f' + QByteArray::number(int(r.hit->kind));
+            if (r.hit->record)
+                out += '\x1f' + uuidText(r.hit->record->id()).toUtf8();
+        }
+        return out;
+    };
+    m_rows->setVisible(!rows->isEmpty());
+    m_rows->setRows(std::move(keys), stamp, [this, groups, rows](qsizetype index, QWidget *parent) -> QWidget * {
+        const Row &r = rows->at(index);
+        if (!r.hit) {
+            QLabel *name = Kit::plainLabel(r.text, Kit::TextStyle::headline, parent);
+            name->setObjectName(QStringLiteral("searchSpace"));
+            return name;
+        }
+        if (r.hit->record) {
+            QPushButton *button = Kit::button(r.text, QStringLiteral("searchHit"), parent);
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            // Sized to its text and placed at the leading edge.
+            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+            button->installEventFilter(this);
+            const QUuid spaceID = r.spaceID;
+            const WorkspaceRecord record = *r.hit->record;
+            connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
+            return button;
+        }
+        QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, parent);
+        text->setObjectName(QStringLiteral("searchText"));
+        text->setWordWrap(true);
+        // A stop of the keyboard too, whose text the arrows select.
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setFocusPolicy(Qt::StrongFocus);
+        return text;
+    });
+}
+
+// Return and Enter open a result as Space does.
+bool SearchView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (auto *button = qobject_cast<QPushButton *>(watched); button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
         }
     }
-    if (m_column) {
-        m_column->hide();
-        m_column->deleteLater();
-    }
-    m_results->addWidget(column);
-    column->setVisible(rows->count() > 0);
-    m_column = column;
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchView::open(const QUuid &spaceID, const WorkspaceRecord &record)
