@@ -199,7 +199,7 @@ void Database::save(const World &world) { saveBytes(m_encoder.encode(world)); }
 void Database::saveReplacement(QByteArray json)
 {
     saveBytes(json);
-    m_encoder.restart(std::move(json));
+    m_encoder.restart(json);
 }
 
 void Database::saveBytes(const QByteArray &json)
@@ -218,4 +218,5 @@ void Database::saveBytes(const QByteArray &json)
         fail();
     if (sqlite3_step(st.handle) != SQLITE_DONE)
         fail();
+    m_lastSaved = json;
 }

@@ -45,6 +45,9 @@ public:
     // The same, of a document encoded elsewhere that replaces the world
     // whole: the next save starts afresh and writes into its memory.
     void saveReplacement(QByteArray json);
+    // The document last written by this connection, as it was written (the
+    // compact encoding of the world saved then), or empty before the first.
+    const QByteArray &lastSaved() const { return m_lastSaved; }
 
     const QString &path() const { return m_path; }
     // Where the world and its backups are, as told with every failure.
@@ -61,6 +64,7 @@ private:
 
     QString m_path;
     WorldCodec::Encoder m_encoder;
+    QByteArray m_lastSaved;
     sqlite3 *m_db = nullptr;
     bool m_hasSavedWorld = false;
 };

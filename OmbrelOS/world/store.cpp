@@ -36,15 +36,18 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
 }
 
-// A backup of `world` in the data folder's backups, under a new name.
-// Touches nothing of a store: a restore's worker makes one too.
-void archiveTo(const QString &folder, const World &world)
+// A backup of a world, as its compact `text`, in the data folder's backups
+// under a new name. Touches nothing of a store: a restore's worker makes one
+// too.
+void archiveTextTo(const QString &folder, const QByteArray &text)
 {
     const QString dir = folder + QStringLiteral("/Backups");
     if (!Product::makeOwnerFolder(dir))
         throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de cópias de segurança."));
-    writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), WorldCodec::encode(world));
+    writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), text);
 }
+
+void archiveTo(const QString &folder, const World &world) { archiveTextTo(folder, WorldCodec::encode(world)); }
 } // namespace
 
 // What a restore's worker hands back; `cancelled` is set by the store when
@@ -313,8 +316,11 @@ void Store::restoreWorld(const QString &path)
         return;
     }
     auto job = std::make_shared<Restore>();
-    // What the worker needs, taken here: it never touches the store.
+    // What the worker needs, taken here: it never touches the store. The
+    // backup is the row as last saved, which is the current world's compact
+    // text: no need to encode it again.
     const World current = m_world;
+    const QByteArray saved = m_database ? m_database->lastSaved() : QByteArray();
     const std::optional<QString> noDatabase =
         m_database ? std::nullopt
                    : std::optional<QString>(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
@@ -331,9 +337,10 @@ void Store::restoreWorld(const QString &path)
                 self->setProgress(text);
         }, Qt::QueuedConnection);
     };
-    m_restorer = std::thread([job, path, current, noDatabase, folder, now, tell, self]() mutable {
+    m_restorer = std::thread([job, path, current, saved, noDatabase, folder, now, tell, self]() mutable {
         try {
             QByteArray bytes = readCopy(path);
+            const qsizetype size = bytes.size();
             if (job->cancelled)
                 return;
             tell(checkingText());
@@ -347,7 +354,10 @@ void Store::restoreWorld(const QString &path)
             if (job->cancelled)
                 return;
             tell(backingUpText());
-            archiveTo(folder, current);
+            if (saved.isEmpty())
+                archiveTo(folder, current);
+            else
+                archiveTextTo(folder, saved);
             if (job->cancelled)
                 return;
             tell(preparingText());
@@ -356,7 +366,8 @@ void Store::restoreWorld(const QString &path)
             Campus::scope(restored);
             Workflows::refreshWorkflows(restored, now, true);
             Campus::capture(restored);
-            job->text = WorldCodec::encode(restored);
+            // About as long as the copy (which may be indented, so longer).
+            job->text = WorldCodec::encode(restored, false, size);
             job->restored = std::move(restored);
         } catch (const std::exception &e) {
             job->failure = failureText(e);

@@ -15,6 +15,14 @@ QByteArray encode(const World &world, bool pretty)
     return out;
 }
 
+QByteArray encode(const World &world, bool pretty, qsizetype expected)
+{
+    json::Writer w(pretty);
+    w.reserve(expected + expected / 8 + (1 << 16));
+    json::write(w, world);
+    return w.take();
+}
+
 World decode(QByteArrayView bytes) { return json::decode<World>(bytes); }
 
 World decodeInPlace(QByteArray &text) { return json::decodeInPlace<World>(text); }

@@ -14,6 +14,10 @@ namespace WorldCodec {
 inline constexpr qsizetype maxBytes = 1'000'000'000;
 
 QByteArray encode(const World &world, bool pretty = false);
+// The same, written into a buffer of `expected` bytes from the start (a
+// size known beforehand, such as that of the text the world was read from),
+// so that it is not regrown on the way.
+QByteArray encode(const World &world, bool pretty, qsizetype expected);
 World decode(QByteArrayView bytes); // throws json::DecodeError
 // The same from text no longer needed, read where it lies (its storage
 // grown first when it lacks json::readPadding bytes after the text).

@@ -376,7 +376,11 @@ TEST_F(StoreTest, ARestoreRunsOffTheMainThreadAndRefusesChangesMeanwhile)
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(store.world().userName);
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
-    EXPECT_EQ(backups(folder()).size(), 1);
+    ASSERT_EQ(backups(folder()).size(), 1);
+    // The backup is the world replaced, as its row held it.
+    QFile backup(folder() + QStringLiteral("/Backups/") + backups(folder()).first());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), row);
     EXPECT_EQ(progress, QStringList({QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"),
                                      QStringLiteral("A repor a cópia do campus: a verificar a cópia…"),
                                      QStringLiteral("A repor a cópia do campus: a guardar uma cópia de segurança do mundo atual…"),
