@@ -112,7 +112,7 @@ void TaskCards::setMode(Mode mode)
     setTasks([this] {
         QList<WorkTask> all;
         for (const Card &c : std::as_const(m_cards))
-            all.append(c.task);
+            all.append(*c.task);
         return all;
     }());
 }
@@ -127,28 +127,32 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     // What a card says is worked out when it is first laid out or read.
     m_context.reset();
     m_context.emplace(context);
+    // The cards point into the list they were given, which is kept (shared
+    // with the world it came from, not copied).
+    m_tasks = tasks;
     QList<Card> cards;
-    cards.reserve(tasks.size());
+    cards.reserve(m_tasks.size());
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
     m_index.clear();
-    m_index.reserve(tasks.size());
+    m_index.reserve(m_tasks.size());
     // On a board the cards go column by column, each in the given order.
     if (m_mode == Mode::board) {
         QList<qsizetype> byColumn[4];
-        for (qsizetype i = 0; i < tasks.size(); ++i)
-            byColumn[statusIndex(tasks.at(i).status)].append(i);
+        for (qsizetype i = 0; i < m_tasks.size(); ++i)
+            byColumn[statusIndex(m_tasks.at(i).status)].append(i);
         for (int col = 0; col < 4; ++col)
             for (qsizetype i : byColumn[col])
-                cards.append(Card{tasks.at(i), std::nullopt, col, QRect()});
+                cards.append(Card{&m_tasks.at(i), col, QRect()});
     } else {
-        for (const WorkTask &t : tasks)
-            cards.append(Card{t, std::nullopt, 0, QRect()});
+        for (const WorkTask &t : std::as_const(m_tasks))
+            cards.append(Card{&t, 0, QRect()});
     }
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        ++m_counts[statusIndex(cards.at(i).task.status)];
-        m_index.insert(cards.at(i).task.id, i);
+        ++m_counts[statusIndex(cards.at(i).task->status)];
+        m_index.insert(cards.at(i).task->id, i);
     }
     m_cards = std::move(cards);
+    m_lines.clear();
     // The cards laid out before are laid out again at once (their texts'
     // lines are known, so that costs little), so a rebuild keeps what is
     // on screen where it was; the others wait until they are needed.
@@ -172,17 +176,19 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
 
 const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
 {
-    if (!card.lines)
-        card.lines = m_context->lines(card.task);
-    return *card.lines;
+    const qsizetype place = &card - m_cards.constData();
+    auto at = m_lines.find(place);
+    if (at == m_lines.end())
+        at = m_lines.emplace(place, m_context->lines(*card.task)).first;
+    return at->second;
 }
 
 QList<QUuid> TaskCards::shown(std::optional<WorkStatus> column) const
 {
     QList<QUuid> out;
     for (const Card &c : m_cards)
-        if (!column || c.task.status == *column)
-            out.append(c.task.id);
+        if (!column || c.task->status == *column)
+            out.append(c.task->id);
     return out;
 }
 
@@ -201,7 +207,7 @@ std::optional<QUuid> TaskCards::statusMenuTask() const
 
 const WorkTask *TaskCards::cardTask(int index) const
 {
-    return index >= 0 && index < m_cards.size() ? &m_cards.at(index).task : nullptr;
+    return index >= 0 && index < m_cards.size() ? m_cards.at(index).task : nullptr;
 }
 
 const WorkArea::CardLines *TaskCards::cardLines(int index) const
@@ -578,7 +584,7 @@ void TaskCards::paintBackground(QPainter &p, const Card &card) const
     // On a board the cards lie on the columns' known colour; in a list,
     // on whatever holds them.
     p.fillPath(shape, m_mode == Mode::board ? whiteOver(columnColor(), 0.055f) : QColor::fromRgbF(1, 1, 1, 0.055f));
-    if (hasFocus() && m_current && *m_current == card.task.id)
+    if (hasFocus() && m_current && *m_current == card.task->id)
         Kit::paintFocusRing(p, QRectF(card.rect), cardRadius);
 }
 
@@ -663,7 +669,7 @@ int TaskCards::paintAssignment(QPainter &p, const QRect &inner, int y, const QSt
 void TaskCards::paintActions(QPainter &p, const Card &card) const
 {
     const Metrics &m = Metrics::get();
-    const bool hovered = m_hovered && *m_hovered == card.task.id;
+    const bool hovered = m_hovered && *m_hovered == card.task->id;
     const QRect status = partIn(card, Part::status);
     QPainterPath pill;
     pill.addRoundedRect(QRectF(status), 6, 6);
@@ -692,7 +698,7 @@ void TaskCards::mouseMoveEvent(QMouseEvent *event)
 {
     Part part = Part::card;
     const Card *card = cardAt(event->position().toPoint(), &part);
-    const std::optional<QUuid> hovered = card ? std::optional<QUuid>(card->task.id) : std::nullopt;
+    const std::optional<QUuid> hovered = card ? std::optional<QUuid>(card->task->id) : std::nullopt;
     setCursor(card && part != Part::card ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (hovered != m_hovered) {
         if (m_hovered)
@@ -727,7 +733,7 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
 
 void TaskCards::activate(const Card &card, Part part)
 {
-    const WorkTask task = card.task;
+    const WorkTask task = *card.task;
     setCurrent(task.id);
     update();
     switch (part) {
@@ -779,7 +785,7 @@ void TaskCards::openStatusMenu(const Card &card)
     menu->setObjectName(QStringLiteral("taskStatusMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFont(Metrics::get().caption);
-    const QUuid id = card.task.id;
+    const QUuid id = card.task->id;
     m_menuTask = id;
     for (WorkStatus s : WorkStatuses::all()) {
         QAction *action = menu->addAction(WorkStatuses::label(s));
@@ -803,7 +809,7 @@ void TaskCards::openStatusMenu(const Card &card)
 void TaskCards::focusInEvent(QFocusEvent *event)
 {
     if (!m_current && !m_cards.isEmpty())
-        m_current = m_cards.first().task.id;
+        m_current = m_cards.first().task->id;
     update();
     QWidget::focusInEvent(event);
     tellFocus();
@@ -828,7 +834,7 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (onOpen)
-            onOpen(card.task);
+            onOpen(*card.task);
         return;
     case Qt::Key_Space:
     case Qt::Key_Menu:
@@ -862,7 +868,7 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
     if (next != *at) {
         update(card.rect);
         layThrough(next);
-        setCurrent(m_cards.at(next).task.id);
+        setCurrent(m_cards.at(next).task->id);
         const QRect shown = m_cards.at(next).rect;
         update(shown);
         // Bring the card into the section's view when the cards scroll.
@@ -884,7 +890,7 @@ bool TaskCards::event(QEvent *event)
         const Card *card = cardAt(help->pos(), &part);
         if (card && part == Part::archive) {
             QToolTip::showText(help->globalPos(),
-                               card->task.archived ? QStringLiteral("Repor tarefa") : QStringLiteral("Arquivar tarefa"),
+                               card->task->archived ? QStringLiteral("Repor tarefa") : QStringLiteral("Arquivar tarefa"),
                                this, partIn(*card, Part::archive));
         } else {
             QToolTip::hideText();

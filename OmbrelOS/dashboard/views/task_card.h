@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <unordered_map>
 #include <functional>
 
 class Store;
@@ -85,8 +86,7 @@ protected:
 
 private:
     struct Card {
-        WorkTask task;
-        mutable std::optional<WorkArea::CardLines> lines; // made when first needed
+        const WorkTask *task; // in m_tasks
         int column = 0; // 0 in a list; the status's place on a board
         QRect rect;     // laid out for m_laidWidth
     };
@@ -152,8 +152,13 @@ private:
     Store &m_store;
     const Clock &m_clock;
     Mode m_mode;
+    QList<WorkTask> m_tasks; // as given; never changed, so the cards' pointers hold
     QList<Card> m_cards;
     std::optional<WorkArea::CardContext> m_context; // of the cards shown
+    // What each card says, by its place, made when first needed: a card
+    // out of sight costs no texts. (Node-based: a reference handed out
+    // stays good while others are added.)
+    mutable std::unordered_map<qsizetype, WorkArea::CardLines> m_lines;
     QHash<QUuid, qsizetype> m_index;
     int m_counts[4] = {0, 0, 0, 0};
     // Layout, kept for one width; title heights survive rebuilds. Each
