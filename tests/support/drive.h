@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QThread>
@@ -94,6 +95,22 @@ inline void type(QWidget *w, const QString &text, Here caller = {})
         QApplication::sendEvent(w, &release);
     }
     settle();
+}
+
+// Replaces what `field` holds by typing `text` into it with the keyboard
+// (everything selected, then typed over), and leaves it with Tab.
+inline void retype(QLineEdit *field, const QString &text, Here caller = {})
+{
+    given(field, "retype", caller);
+    activate(field, caller);
+    field->setFocus(Qt::OtherFocusReason);
+    if (!field->hasFocus())
+        stopTest("\"" + field->objectName().toStdString() + "\" does not take the keyboard", caller);
+    field->selectAll();
+    if (field->hasSelectedText())
+        key(field, Qt::Key_Backspace, caller);
+    type(field, text, caller);
+    key(field, Qt::Key_Tab, caller);
 }
 
 // The texts a combo box offers, in order.

@@ -3,12 +3,12 @@
 #include "calendar/services/bridge.h"
 #include "calendar/views/event_relations_view.h"
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/date_time_row.h"
 #include "ui/kit.h"
 #include "ui/services.h"
 #include "world/store.h"
 
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -94,11 +94,11 @@ void EventEditor::buildTimes(QVBoxLayout *form)
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
     m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("eventStart"));
     m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("eventEnd"));
-    connect(m_start, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
+    connect(m_start, &Kit::DateTimeField::dateTimeChanged, this, [this](const QDateTime &at) {
         m_model.start = Instant::fromDateTime(at);
         refresh();
     });
-    connect(m_end, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
+    connect(m_end, &Kit::DateTimeField::dateTimeChanged, this, [this](const QDateTime &at) {
         m_model.end = Instant::fromDateTime(at);
         refresh();
     });
@@ -144,7 +144,12 @@ void EventEditor::buildFooter(QVBoxLayout *stack)
     buttons->addStretch();
     buttons->addWidget(m_saveEvent);
     stack->addLayout(buttons);
-    connect(m_saveLinks, &QPushButton::clicked, this, [this] { finish(m_model.saveLinks()); });
+    // A date typed that is no day keeps the sheet open, saying why: either
+    // save would close it and lose what was typed.
+    connect(m_saveLinks, &QPushButton::clicked, this, [this] {
+        if (Kit::DateField::checkAll(this))
+            finish(m_model.saveLinks());
+    });
     connect(m_saveEvent, &QPushButton::clicked, this, &EventEditor::confirm);
 }
 
@@ -201,7 +206,7 @@ void EventEditor::refresh()
 
 void EventEditor::confirm()
 {
-    if (m_confirm)
+    if (m_confirm || !Kit::DateField::checkAll(this))
         return;
     m_confirm = Kit::alert(this, confirmTitle(), QString(),
                            {{QStringLiteral("Guardar esta ocorrência"), Kit::AlertRole::normal,

@@ -13,10 +13,10 @@
 
 class EventRelationsView;
 namespace Kit {
+class DateTimeField;
 class Switch;
 class TextField;
-}
-class QDateTimeEdit;
+} // namespace Kit
 class QLabel;
 class QVBoxLayout;
 class QPlainTextEdit;
@@ -62,8 +62,8 @@ private:
     Kit::TextField *m_location;
     QPlainTextEdit *m_notes;
     Kit::Switch *m_allDay;
-    QDateTimeEdit *m_start;
-    QDateTimeEdit *m_end;
+    Kit::DateTimeField *m_start;
+    Kit::DateTimeField *m_end;
     EventRelationsView *m_relations;
     QLabel *m_readOnly;
     QLabel *m_error;

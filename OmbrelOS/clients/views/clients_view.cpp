@@ -14,6 +14,7 @@
 #include "records/saving.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/kit.h"
 #include "ui/panel.h"
 #include "ui/priority_badge.h"
@@ -21,7 +22,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -415,16 +415,11 @@ void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkCl
 
     auto *pickers = new QHBoxLayout;
     pickers->setSpacing(10);
-    pickers->addWidget(Kit::plainLabel(QStringLiteral("Mês"), Kit::TextStyle::body, box));
-    auto *month = Kit::name(new QDateEdit(Days::localDate(m_month), box), QStringLiteral("routineMonth"), QStringLiteral("Mês"));
-    month->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    month->setCalendarPopup(true);
-    month->setLocale(Text::locale());
-    connect(month, &QDateEdit::dateChanged, this, [this](QDate day) {
-        if (day.isValid())
-            m_month = Days::startOfDay(day);
-    });
-    pickers->addWidget(month);
+    auto *month = new Kit::DateField(QStringLiteral("Mês"), QStringLiteral("routineMonth"), box);
+    month->setDate(Days::localDate(m_month));
+    pickers->addWidget(month->rowLabel(QStringLiteral("Mês")), 0, Qt::AlignTop);
+    connect(month, &Kit::DateField::dateChanged, this, [this](QDate day) { m_month = Days::startOfDay(day); });
+    pickers->addWidget(month->withLine(), 0, Qt::AlignTop);
     pickers->addSpacing(12);
     auto *agent = Kit::name(new QComboBox(box), QStringLiteral("routineAgent"), QStringLiteral("Atribuir a"));
     pickers->addWidget(Kit::fieldLabel(QStringLiteral("Atribuir a"), agent, Kit::TextStyle::body, box));
@@ -439,8 +434,15 @@ void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkCl
     QPushButton *activate = Kit::button(QStringLiteral("Ativar rotina mensal"), QStringLiteral("routineActivate"), box);
     create->setEnabled(!client.archived);
     activate->setEnabled(!client.archived);
-    connect(create, &QPushButton::clicked, this, [this, client] { generate(client, false); });
-    connect(activate, &QPushButton::clicked, this, [this, client] { generate(client, true); });
+    // A month typed that is no day keeps both back, its field saying why.
+    connect(create, &QPushButton::clicked, this, [this, client, box] {
+        if (Kit::DateField::checkAll(box))
+            generate(client, false);
+    });
+    connect(activate, &QPushButton::clicked, this, [this, client, box] {
+        if (Kit::DateField::checkAll(box))
+            generate(client, true);
+    });
     buttons->addWidget(create);
     buttons->addWidget(activate);
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "editor/views/workspace_editor.h"
 
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/date_time_row.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
@@ -8,8 +9,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -264,14 +263,11 @@ void WorkspaceEditor::buildTaskFields(QVBoxLayout *form)
     m_dueRow = new QWidget;
     auto *dueRow = new QHBoxLayout(m_dueRow);
     dueRow->setContentsMargins(0, 0, 0, 0);
-    dueRow->addWidget(Kit::plainLabel(QStringLiteral("Prazo")));
-    m_due = Kit::name(new QDateEdit, QStringLiteral("editorDue"), QStringLiteral("Prazo"));
-    m_due->setCalendarPopup(true);
-    m_due->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dueRow->addWidget(m_due);
-    dueRow->addStretch();
+    m_due = new Kit::DateField(QStringLiteral("Prazo"), QStringLiteral("editorDue"));
+    dueRow->addWidget(m_due->rowLabel(QStringLiteral("Prazo")), 0, Qt::AlignTop);
+    dueRow->addWidget(m_due->withLine(), 1);
     // Only the day is picked; the time of day the deadline had stays.
-    connect(m_due, &QDateEdit::dateChanged, this, [this](QDate day) {
+    connect(m_due, &Kit::DateField::dateChanged, this, [this](QDate day) {
         m_model.date = Instant::fromDateTime(QDateTime(day, shown(m_model.date).time()));
     });
     block->addWidget(m_dueRow);
@@ -385,9 +381,9 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     // Both times stay shown on an all-day appointment; saving ignores them.
     m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("editorStart"));
     m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("editorEnd"));
-    connect(m_start, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_start, &Kit::DateTimeField::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.date = Instant::fromDateTime(at); });
-    connect(m_end, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_end, &Kit::DateTimeField::dateTimeChanged, this,
             [this](const QDateTime &at) { m_model.endDate = Instant::fromDateTime(at); });
 
     m_recurrence = boundPicker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"),
@@ -532,6 +528,9 @@ void WorkspaceEditor::refreshStructure()
 
 void WorkspaceEditor::save()
 {
+    // A date typed that is no day keeps the sheet open, saying why.
+    if (!Kit::DateField::checkAll(this))
+        return;
     if (m_model.save()) {
         accept();
         return;

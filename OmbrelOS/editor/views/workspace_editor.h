@@ -13,14 +13,14 @@
 class EventRelationsView;
 class PriorityBadge;
 class QComboBox;
-class QDateEdit;
-class QDateTimeEdit;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QBoxLayout;
 class QVBoxLayout;
 namespace Kit {
+class DateField;
+class DateTimeField;
 class Disclosure;
 class Switch;
 class TextField;
@@ -94,7 +94,7 @@ private:
     QLabel *m_assignmentNote = nullptr, *m_noAgents = nullptr;
     Kit::Switch *m_hasDate = nullptr;
     QWidget *m_dueRow = nullptr;
-    QDateEdit *m_due = nullptr;
+    Kit::DateField *m_due = nullptr;
     QComboBox *m_parent = nullptr;
     Kit::TextField *m_blocked = nullptr, *m_newCheck = nullptr, *m_newComment = nullptr;
     Kit::Disclosure *m_checklistHeader = nullptr, *m_commentsHeader = nullptr;
@@ -104,6 +104,6 @@ private:
     // appointment
     EventRelationsView *m_relations = nullptr;
     Kit::Switch *m_allDay = nullptr;
-    QDateTimeEdit *m_start = nullptr, *m_end = nullptr;
+    Kit::DateTimeField *m_start = nullptr, *m_end = nullptr;
     QComboBox *m_recurrence = nullptr;
 };

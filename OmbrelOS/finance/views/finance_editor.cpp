@@ -1,13 +1,13 @@
 #include "finance/views/finance_editor.h"
 
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QSignalBlocker>
 
@@ -26,14 +26,6 @@ QComboBox *picker(const QString &title, const QString &objectName)
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(200);
     return combo;
-}
-
-QDateEdit *datePicker(const QString &title, const QString &objectName)
-{
-    auto *edit = Kit::name(new QDateEdit, objectName, title);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return edit;
 }
 
 // A picked day keeps the time of day the date had.
@@ -126,10 +118,10 @@ void FinanceEditor::buildLinks()
 // When it was issued, whether and when it was paid, and when it falls due.
 void FinanceEditor::buildDates()
 {
-    m_date = datePicker(QStringLiteral("Data de emissão"), QStringLiteral("financeEditorDate"));
-    connect(m_date, &QDateEdit::dateChanged, this,
+    m_date = new Kit::DateField(QStringLiteral("Data de emissão"), QStringLiteral("financeEditorDate"));
+    connect(m_date, &Kit::DateField::dateChanged, this,
             [this](QDate day) { m_model.value.date = onDay(m_model.value.date, day); });
-    m_form->addRow(QStringLiteral("Data de emissão"), m_date);
+    m_form->addRow(QStringLiteral("Data de emissão"), m_date->withLine());
 
     m_state = picker(QStringLiteral("Pagamento"), QStringLiteral("financeEditorState"));
     for (PaymentState s : PaymentStates::all())
@@ -140,9 +132,9 @@ void FinanceEditor::buildDates()
     });
     m_form->addRow(QStringLiteral("Pagamento"), m_state);
 
-    m_paid = datePicker(QStringLiteral("Data de pagamento"), QStringLiteral("financeEditorPaidDate"));
-    connect(m_paid, &QDateEdit::dateChanged, this, [this](QDate day) { m_model.paid = onDay(m_model.paid, day); });
-    m_form->addRow(QStringLiteral("Data de pagamento"), m_paid);
+    m_paid = new Kit::DateField(QStringLiteral("Data de pagamento"), QStringLiteral("financeEditorPaidDate"));
+    connect(m_paid, &Kit::DateField::dateChanged, this, [this](QDate day) { m_model.paid = onDay(m_model.paid, day); });
+    m_form->addRow(QStringLiteral("Data de pagamento"), m_paid->withLine());
 
     m_hasDue = new Kit::Switch(QStringLiteral("Tem vencimento"), QStringLiteral("financeEditorHasDue"));
     connect(m_hasDue, &Kit::Switch::changed, this, [this](bool on) {
@@ -152,9 +144,9 @@ void FinanceEditor::buildDates()
     m_hasDue->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // clicks land on its text only
     m_form->addRow(QString(), m_hasDue);
 
-    m_due = datePicker(QStringLiteral("Vencimento"), QStringLiteral("financeEditorDue"));
-    connect(m_due, &QDateEdit::dateChanged, this, [this](QDate day) { m_model.due = onDay(m_model.due, day); });
-    m_form->addRow(QStringLiteral("Vencimento"), m_due);
+    m_due = new Kit::DateField(QStringLiteral("Vencimento"), QStringLiteral("financeEditorDue"));
+    connect(m_due, &Kit::DateField::dateChanged, this, [this](QDate day) { m_model.due = onDay(m_model.due, day); });
+    m_form->addRow(QStringLiteral("Vencimento"), m_due->withLine());
 }
 
 // Where an imported document comes from, what went wrong, cancel and save.
@@ -209,8 +201,8 @@ void FinanceEditor::refresh()
         m_due->setDate(m.due.toDateTime().date());
     }
     m_kind->setEnabled(!m.imported());
-    m_form->setRowVisible(m_paid, m.showsPaidDate());
-    m_form->setRowVisible(m_due, m.hasDue);
+    m_form->setRowVisible(m_paid->parentWidget(), m.showsPaidDate());
+    m_form->setRowVisible(m_due->parentWidget(), m.hasDue);
     m_importNote->setVisible(m.imported());
     m_error->setText(m.error);
     m_error->setVisible(!m.error.isEmpty());
@@ -219,6 +211,9 @@ void FinanceEditor::refresh()
 
 void FinanceEditor::save()
 {
+    // A date typed that is no day keeps the sheet open, saying why.
+    if (!Kit::DateField::checkAll(this))
+        return;
     if (m_model.save()) {
         accept();
         return;

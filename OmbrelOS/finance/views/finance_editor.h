@@ -11,10 +11,10 @@
 
 class QVBoxLayout;
 namespace Kit {
+class DateField;
 class Switch;
-}
+} // namespace Kit
 class QComboBox;
-class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -44,7 +44,7 @@ private:
     QLabel *m_space = nullptr;
     QFormLayout *m_form = nullptr;
     QComboBox *m_kind = nullptr, *m_project = nullptr, *m_client = nullptr, *m_state = nullptr;
-    QDateEdit *m_date = nullptr, *m_paid = nullptr, *m_due = nullptr;
+    Kit::DateField *m_date = nullptr, *m_paid = nullptr, *m_due = nullptr;
     Kit::Switch *m_hasDue = nullptr;
     QLabel *m_importNote = nullptr;
     QLabel *m_error = nullptr;

@@ -1,16 +1,15 @@
 #include "records/views/template_view.h"
 
 #include "core/identity.h"
-#include "core/text.h"
 #include "records/clients.h"
 #include "records/templates.h"
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSet>
@@ -50,13 +49,9 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
     m_clients = Kit::name(new QComboBox(m_content), QStringLiteral("templateClient"), QStringLiteral("Cliente / entidade"));
     m_clients->setMinimumWidth(280);
     form->addRow(QStringLiteral("Cliente / entidade"), m_clients);
-    m_dateEdit = Kit::name(new QDateEdit(m_date.date(), m_content), QStringLiteral("templateFirstDeadline"),
-                           QStringLiteral("Primeiro prazo"));
-    m_dateEdit->setCalendarPopup(true);
-    m_dateEdit->setLocale(Text::locale());
-    // Typed and shown as every other date field of the program: 14/12/2026.
-    m_dateEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    form->addRow(QStringLiteral("Primeiro prazo"), m_dateEdit);
+    m_dateEdit = new Kit::DateField(QStringLiteral("Primeiro prazo"), QStringLiteral("templateFirstDeadline"), m_content);
+    m_dateEdit->setDate(m_date.date());
+    form->addRow(QStringLiteral("Primeiro prazo"), m_dateEdit->withLine());
 
     m_create = Kit::button(QStringLiteral("Criar projeto e tarefas"), QStringLiteral("createFromTemplate"), m_content);
     rows->addWidget(m_create, 0, Qt::AlignLeft);
@@ -77,7 +72,7 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
             [this](int i) { m_client = m_clients->itemData(i).toString(); });
     connect(m_title, &QLineEdit::textChanged, this, &TemplateView::refreshButton);
     // Only the day is picked; the time of day stays the panel's own.
-    connect(m_dateEdit, &QDateEdit::dateChanged, this,
+    connect(m_dateEdit, &Kit::DateField::dateChanged, this,
             [this](const QDate &day) { m_date = QDateTime(day, m_date.time()); });
     connect(m_create, &QPushButton::clicked, this, &TemplateView::create);
     connect(&m_store, &Store::worldChanged, this, &TemplateView::refill);
@@ -110,7 +105,7 @@ void TemplateView::refreshButton()
 
 void TemplateView::create()
 {
-    if (m_selected.isEmpty() || m_title->text().trimmed().isEmpty())
+    if (m_selected.isEmpty() || m_title->text().trimmed().isEmpty() || !Kit::DateField::checkAll(m_content))
         return;
     const World &world = m_store.world();
     const QList<ProjectTemplate> templates = world.workspace().templates.value_or(QList<ProjectTemplate>());

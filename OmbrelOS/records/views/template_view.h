@@ -7,12 +7,12 @@
 #include <QWidget>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 namespace Kit {
+class DateField;
 class Disclosure;
-}
+} // namespace Kit
 class Store;
 
 class TemplateView final : public QWidget {
@@ -28,7 +28,8 @@ public:
     const QString &client() const { return m_client; }
     const QDateTime &date() const { return m_date; }
 
-    // "Criar projeto e tarefas".
+    // "Criar projeto e tarefas": nothing while the first deadline typed is
+    // no day, which its field then says.
     void create();
 
 private:
@@ -44,6 +45,6 @@ private:
     QComboBox *m_templates;
     QLineEdit *m_title;
     QComboBox *m_clients;
-    QDateEdit *m_dateEdit;
+    Kit::DateField *m_dateEdit;
     QPushButton *m_create;
 };

@@ -6,6 +6,7 @@
 #include "tables/services/table_draft.h"
 #include "tables/views/table_grid.h"
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -168,6 +169,9 @@ void TableEditor::removeLine(int line)
 
 void TableEditor::save()
 {
+    // A date cell whose text is no day keeps its editor open, saying why.
+    if (!Kit::DateField::checkAll(m_grid))
+        return;
     if (TableDrafts::save(m_draft, m_store)) {
         accept();
         return;

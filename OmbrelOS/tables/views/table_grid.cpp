@@ -2,19 +2,21 @@
 
 #include "agents/bot.h"
 #include "core/identity.h"
-#include "core/text.h"
+#include "core/typed_date.h"
 #include "tables/cells.h"
 #include "tables/table_draft.h"
 #include "ui/controls.h"
+#include "ui/date_field.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -50,7 +52,7 @@ QString dateShown(const QString &text)
     if (text.isEmpty())
         return QStringLiteral("Definir data");
     if (const std::optional<Instant> at = TableCells::parseDate(text))
-        return Text::locale().toString(at->toDateTime().date(), QLocale::ShortFormat);
+        return Text::fieldDate(at->toDateTime().date());
     return text;
 }
 
@@ -308,16 +310,22 @@ QWidget *TableCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
             });
             return set;
         }
-        auto *picker = Kit::name(new QDateEdit(parent), QStringLiteral("cellDate"), QStringLiteral("Data"));
-        picker->setCalendarPopup(true);
-        picker->setLocale(Text::locale());
-        // Only a date the user picks is written: passing through a cell whose
-        // text is not a date leaves that text alone.
-        connect(picker, &QDateEdit::dateChanged, self, [self, picker] {
-            picker->setProperty("picked", true);
-            Q_EMIT self->commitData(picker);
-        });
-        return picker;
+        // Written when the editor closes (Tab, Return, leaving the cell), and
+        // only a day the user typed or picked: passing through a cell whose
+        // text is not a date leaves that text alone, and Escape leaves the
+        // cell as it was.
+        auto *field = new Kit::DateField(QStringLiteral("Data"), QStringLiteral("cellDate"), parent);
+        // Its line lies over the cells under it, on the grid.
+        QLabel *line = field->refusalLine();
+        line->setParent(parent);
+        line->setAutoFillBackground(true);
+        line->setContentsMargins(6, 4, 6, 4);
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(Kit::color(Kit::Color::surface).name()));
+        line->installEventFilter(self);
+        parent->installEventFilter(self); // a click on the grid while the text is refused
+        self->m_grid = parent;
+        self->m_date = field;
+        return field;
     }
     case ColumnKind::status:
     case ColumnKind::agent:
@@ -344,11 +352,10 @@ void TableCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     const QString text = index.data(TableGridModel::rawRole).toString();
     if (auto *field = qobject_cast<Kit::TextField *>(editor)) {
         field->setValue(text);
-    } else if (auto *picker = qobject_cast<QDateEdit *>(editor)) {
-        // Text that is not a date shows today and stays until a date is picked.
+    } else if (auto *field = qobject_cast<Kit::DateField *>(editor)) {
+        // Text that is not a date shows today and stays until a date is typed.
         const std::optional<Instant> at = TableCells::parseDate(text);
-        const QSignalBlocker quiet(picker);
-        picker->setDate((at ? *at : m_store.now()).toDateTime().date());
+        field->setDate((at ? *at : m_store.now()).toDateTime().date());
     } else if (auto *picker = qobject_cast<QComboBox *>(editor)) {
         Kit::fillPicker(picker, entries(c->kind, m_draft, &m_store), text);
     }
@@ -360,14 +367,14 @@ void TableCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         // A cell never written keeps having no key until text is typed.
         if (field->text() != index.data(TableGridModel::rawRole).toString())
             model->setData(index, field->text(), Qt::EditRole);
-    } else if (auto *picker = qobject_cast<QDateEdit *>(editor)) {
-        if (!picker->property("picked").toBool())
+    } else if (auto *field = qobject_cast<Kit::DateField *>(editor)) {
+        if (!field->isModified() || !field->holds())
             return;
-        // The picked day keeps the time of day the cell had (or now's).
+        // The day typed keeps the time of day the cell had (or now's).
         const QString text = index.data(TableGridModel::rawRole).toString();
         const Instant base = TableCells::parseDate(text).value_or(m_store.now());
         const QDateTime was = base.toDateTime();
-        const QDateTime at(picker->date(), was.time());
+        const QDateTime at(field->date(), was.time());
         model->setData(index, TableCells::dateText(Instant::fromDateTime(at)), Qt::EditRole);
     } else if (auto *picker = qobject_cast<QComboBox *>(editor)) {
         if (picker->currentIndex() >= 0)
@@ -382,4 +389,59 @@ void TableCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 void TableCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     editor->setGeometry(option.rect.adjusted(4, 6, -4, -6));
+    if (auto *field = qobject_cast<Kit::DateField *>(editor))
+        placeLine(field);
+}
+
+// Under the cell's editor, or over it where the grid ends below.
+void TableCellDelegate::placeLine(Kit::DateField *field)
+{
+    QLabel *line = field->refusalLine();
+    const QWidget *grid = line ? line->parentWidget() : nullptr;
+    if (!grid)
+        return;
+    const QRect cell = field->geometry();
+    const int width = std::max(cell.width(), 260);
+    const int height = line->heightForWidth(width);
+    QRect at(cell.left(), cell.bottom() + 3, width, height > 0 ? height : line->sizeHint().height());
+    if (at.bottom() > grid->height() && cell.top() - at.height() - 3 >= 0)
+        at.moveBottom(cell.top() - 3);
+    if (at.right() > grid->width())
+        at.moveRight(std::max(grid->width(), width));
+    line->setGeometry(at);
+    line->raise();
+}
+
+bool TableCellDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    Kit::DateField *field = m_date;
+    if (field && watched == field->refusalLine()) {
+        if (event->type() == QEvent::Show)
+            placeLine(field);
+        return false;
+    }
+    const bool refused = field && field->isVisible() && !field->holds();
+    if (watched == m_grid) {
+        // A click on the grid would close the editor and drop what was typed.
+        const QEvent::Type type = event->type();
+        if (refused && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+            field->check();
+            field->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return false;
+    }
+    if (watched != field || !refused)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            field->check();
+            return true;
+        }
+    }
+    // Leaving for another control: the field says why, the editor stays.
+    if (event->type() == QEvent::FocusOut)
+        return false;
+    return QStyledItemDelegate::eventFilter(watched, event);
 }

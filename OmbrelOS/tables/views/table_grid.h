@@ -4,10 +4,14 @@
 // kind only while that cell is edited, so a full table of 12 × 200 cells
 // costs one view, not thousands of widgets.
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class Store;
 class TableDraft;
+namespace Kit {
+class DateField;
+}
 
 class TableGridModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -85,7 +89,19 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+protected:
+    // A date cell whose text is no day keeps its editor, and the keyboard,
+    // until the text is mended or abandoned with Escape: Tab, Return, a
+    // click on another cell and leaving the grid leave it open, its line
+    // saying why.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    static void placeLine(Kit::DateField *field);
+
     TableDraft &m_draft;
     Store &m_store;
+    // The date cell's editor while one is open, and the grid it lies on.
+    QPointer<Kit::DateField> m_date;
+    QPointer<QWidget> m_grid;
 };

@@ -9,11 +9,12 @@
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/event_editor.h"
+#include "ui/date_field.h"
 #include "ui/screens.h"
 #include "world/store.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +118,7 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     EXPECT_EQ(find<QLabel>(sheet, QStringLiteral("eventHeading"))->text(), QStringLiteral("Compromisso · Trabalho"));
     auto *title = find<QLineEdit>(sheet, QStringLiteral("eventTitle"));
     EXPECT_EQ(title->text(), QStringLiteral("Reunião diária"));
-    EXPECT_EQ(find<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 9).toDateTime());
+    EXPECT_EQ(find<Kit::DateTimeField>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 9).toDateTime());
     EXPECT_TRUE(find<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
     EXPECT_TRUE(find<QLabel>(sheet, QStringLiteral("eventNote"))->text().startsWith(QStringLiteral("As associações são guardadas")));
     QPushButton *toCalendar = find(sheet, QStringLiteral("eventSaveCalendar"));
@@ -128,11 +129,19 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     EXPECT_FALSE(toCalendar->isEnabled());
     title->selectAll();
     drive::type(title, QStringLiteral("Revisão"));
-    find<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 9).toDateTime());
+    find<QTimeEdit>(sheet, QStringLiteral("eventEndTime"))->setTime(QTime(9, 0));
     EXPECT_FALSE(toCalendar->isEnabled());
-    find<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->setDateTime(Days::local(2026, 1, 7, 10).toDateTime());
-    find<QDateTimeEdit>(sheet, QStringLiteral("eventEnd"))->setDateTime(Days::local(2026, 1, 7, 11).toDateTime());
+    find<QTimeEdit>(sheet, QStringLiteral("eventStartTime"))->setTime(QTime(10, 0));
+    find<QTimeEdit>(sheet, QStringLiteral("eventEndTime"))->setTime(QTime(11, 0));
     EXPECT_TRUE(toCalendar->isEnabled());
+    // A day that does not exist keeps the save back, its field saying why.
+    auto *startDate = find<QLineEdit>(sheet, QStringLiteral("eventStartDate"));
+    drive::retype(startDate, QStringLiteral("31/06/2026"));
+    drive::click(toCalendar);
+    EXPECT_FALSE(sheet->confirmation());
+    EXPECT_TRUE(find<QLabel>(sheet, QStringLiteral("eventStartDateRefusal"))->isVisible());
+    EXPECT_TRUE(startDate->hasFocus());
+    drive::retype(startDate, QStringLiteral("7/1/26"));
     shoot(sheet, QStringLiteral("event-editor.png"));
 
     // "Cancelar" writes nothing and leaves the form.
@@ -164,7 +173,7 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     // brings its project and client, and the agenda names all three.
     sheet = open(Days::local(2026, 1, 7), QStringLiteral("Revisão"));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(find<QDateTimeEdit>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 10).toDateTime());
+    EXPECT_EQ(find<Kit::DateTimeField>(sheet, QStringLiteral("eventStart"))->dateTime(), Days::local(2026, 1, 7, 10).toDateTime());
     drive::choose(find<QComboBox>(sheet, QStringLiteral("relationTask")), QStringLiteral("Rever textos"));
     EXPECT_EQ(find<QComboBox>(sheet, QStringLiteral("relationClient"))->currentText(), QStringLiteral("Ana"));
     drive::click(find(sheet, QStringLiteral("eventSaveLinks")));

@@ -277,6 +277,13 @@ TEST_F(ClientsScreenTest, RoutinePanelCreatesTheMonthOnceAndTogglesTheRoutine)
     drive::choose(agents, QStringLiteral("Marta"));
     EXPECT_EQ(view->agent(), uuidText(marta.id));
 
+    // A month typed that is no day makes nothing, its field saying why.
+    drive::retype(find<QLineEdit>(QStringLiteral("routineMonth")), QStringLiteral("31/02/2027"));
+    click(find(QStringLiteral("routineActivate")));
+    EXPECT_FALSE(studioData().routines);
+    EXPECT_EQ(text(QStringLiteral("routineMonthRefusal")),
+              QStringLiteral("O dia 31 não existe em fevereiro de 2027, que tem 28 dias."));
+    drive::retype(find<QLineEdit>(QStringLiteral("routineMonth")), QStringLiteral("1/12/26"));
     click(find(QStringLiteral("routineActivate")));
     EXPECT_EQ(text(QStringLiteral("dossierProjects")), QStringLiteral("Projetos · 2"));
     ASSERT_TRUE(studioData().routines);

@@ -1,6 +1,7 @@
 #include "../campus_fixture.h"
 #include "drive.h"
 
+#include "ui/date_field.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "calendar/views/event_relations_view.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -197,7 +197,7 @@ TEST_F(EditorSheet, TheReceiverPickerShowsEntriesAndNeverItsMarkers)
     EXPECT_FALSE(shown(QStringLiteral("editorDue")));
     drive::click(find<QCheckBox>(QStringLiteral("editorHasDate")));
     EXPECT_TRUE(shown(QStringLiteral("editorDue")));
-    EXPECT_EQ(find<QDateEdit>(QStringLiteral("editorDue"))->date(), QDate(2026, 12, 13));
+    EXPECT_EQ(find<Kit::DateField>(QStringLiteral("editorDue"))->date(), QDate(2026, 12, 13));
 }
 
 TEST_F(EditorSheet, ChecklistAndCommentCountsFollowEachChange)
@@ -296,7 +296,7 @@ TEST_F(EditorSheet, AnAppointmentLinksItsWorkAndSaves)
 {
     WorkEvent e(QStringLiteral("Sessão"), Days::local(2026, 12, 15, 14));
     open(e);
-    EXPECT_EQ(find<QDateTimeEdit>(QStringLiteral("editorEnd"))->dateTime(),
+    EXPECT_EQ(find<Kit::DateTimeField>(QStringLiteral("editorEnd"))->dateTime(),
               QDateTime(QDate(2026, 12, 15), QTime(15, 0)));
     EXPECT_EQ(find<QComboBox>(QStringLiteral("editorRecurrence"))->currentText(), QStringLiteral("Não repetir"));
     choose(find<QComboBox>(QStringLiteral("relationTask")), QStringLiteral("A"));
@@ -367,3 +367,77 @@ TEST_F(EditorSheet, ALongAgentRoleKeepsTheReceiverPickerInsideTheSheet)
 }
 
 } // namespace
+
+// A deadline is stored as typed, keeping the time of day it had; a text
+// that is no day keeps the sheet open, its field saying why, until it is
+// mended or the deadline is switched off.
+TEST_F(EditorSheet, ADeadlineIsStoredAsTypedOrRefusedAtItsField)
+{
+    const struct {
+        const char *typed;
+        QDate day;
+        const char *refusal;
+    } rows[] = {
+        {"05/01/2027", QDate(2027, 1, 5), ""},
+        {"5/1/27", QDate(2027, 1, 5), ""},
+        {"5.1.2027", QDate(2027, 1, 5), ""},
+        {"30 out. 2027", QDate(2027, 10, 30), ""},
+        {"31/02/2027", {}, "O dia 31 não existe em fevereiro de 2027, que tem 28 dias."},
+        {"00/00/0000", {}, "O ano 0000 não serve: escreve-o com 4 algarismos (2027) ou com 2 (27)."},
+        {"5 jan", {}, "Falta o ano. Escreve dia/mês/ano, por exemplo 05/01/2027."},
+        {"", {}, "Escreve uma data, por exemplo 05/01/2027."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        WorkTask t(QStringLiteral("Entrega"));
+        t.due = Days::local(2026, 12, 20, 17, 30);
+        open(t);
+        drive::retype(find<QLineEdit>(QStringLiteral("editorDue")), QString::fromUtf8(row.typed));
+        drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+        if (row.day.isValid()) {
+            EXPECT_FALSE(sheet);
+            ASSERT_TRUE(storedTask(t.id, studio));
+            EXPECT_EQ(storedTask(t.id, studio)->due,
+                      Days::local(row.day.year(), row.day.month(), row.day.day(), 17, 30));
+            continue;
+        }
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(storedTask(t.id, studio));
+        EXPECT_TRUE(shown(QStringLiteral("editorDueRefusal")));
+        EXPECT_EQ(text(QStringLiteral("editorDueRefusal")), QString::fromUtf8(row.refusal));
+        EXPECT_TRUE(find<QLineEdit>(QStringLiteral("editorDue"))->hasFocus());
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("editorDue"))->text(), QString::fromUtf8(row.typed));
+        shoot(QStringLiteral("deadline-refused.png"));
+        delete sheet.data();
+    }
+
+    // Switching the deadline off still clears it, whatever its field holds.
+    WorkTask t(QStringLiteral("Sem prazo"));
+    t.due = Days::local(2026, 12, 20, 17, 30);
+    open(t);
+    drive::retype(find<QLineEdit>(QStringLiteral("editorDue")), QStringLiteral("31/02/2027"));
+    drive::click(find<QCheckBox>(QStringLiteral("editorHasDate")));
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_FALSE(sheet);
+    ASSERT_TRUE(storedTask(t.id, studio));
+    EXPECT_FALSE(storedTask(t.id, studio)->due);
+}
+
+// An appointment's start and end take the same rules for their dates.
+TEST_F(EditorSheet, AnAppointmentTakesItsDatesAsTyped)
+{
+    open(WorkEvent(QStringLiteral("Sessão"), Days::local(2026, 12, 15, 14)));
+    drive::retype(find<QLineEdit>(QStringLiteral("editorStartDate")), QStringLiteral("5/1/27"));
+    drive::retype(find<QLineEdit>(QStringLiteral("editorEndDate")), QStringLiteral("31/11/2027"));
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(text(QStringLiteral("editorEndDateRefusal")),
+              QStringLiteral("O dia 31 não existe em novembro de 2027, que tem 30 dias."));
+    shoot(QStringLiteral("appointment-date-refused.png"));
+    drive::retype(find<QLineEdit>(QStringLiteral("editorEndDate")), QStringLiteral("05-01-2027"));
+    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    EXPECT_FALSE(sheet);
+    const WorkEvent saved = studioData().events.last();
+    EXPECT_EQ(saved.date, Days::local(2027, 1, 5, 14));
+    EXPECT_EQ(saved.endDate, Days::local(2027, 1, 5, 15));
+}

@@ -10,11 +10,11 @@
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
 #include "finance/views/finance_view.h"
+#include "ui/date_field.h"
 #include "ui/services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -277,7 +277,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorKind"))->currentText(), QStringLiteral("Entrada"));
     EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorState"))->currentText(), QStringLiteral("Pendente"));
     EXPECT_EQ(inSheet<QLineEdit>(QStringLiteral("financeEditorCategory"))->text(), QStringLiteral("Geral"));
-    EXPECT_EQ(inSheet<QDateEdit>(QStringLiteral("financeEditorDate"))->date(), QDate(2026, 12, 13));
+    EXPECT_EQ(inSheet<Kit::DateField>(QStringLiteral("financeEditorDate"))->date(), QDate(2026, 12, 13));
     EXPECT_EQ(inSheet<QComboBox>(QStringLiteral("financeEditorProject"))->currentText(), QStringLiteral("Sem associação"));
     EXPECT_EQ(drive::entries(inSheet<QComboBox>(QStringLiteral("financeEditorClient"))),
               (QStringList{"Sem associação", "Ana", "Velha"}));
@@ -386,4 +386,35 @@ TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
     click(need<QPushButton>(&grid, QStringLiteral("financeGridTitle-") + key));
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.first().id, e.id);
+}
+
+// The entry's dates are stored as typed, each keeping its time of day; a
+// date that does not exist keeps the sheet open, its field saying why,
+// and nothing is stored until it is mended.
+TEST_F(FinanceScreenTest, TheEntryDatesAreStoredAsTypedOrRefusedAtTheirField)
+{
+    open();
+    click(find<QPushButton>(QStringLiteral("financeNew")));
+    ASSERT_TRUE(sheet()) << "the financeEditor sheet is not open";
+    type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("Design"));
+    type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("120"));
+    drive::retype(inSheet<QLineEdit>(QStringLiteral("financeEditorDate")), QStringLiteral("5/1/27"));
+    tick(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue")));
+    drive::retype(inSheet<QLineEdit>(QStringLiteral("financeEditorDue")), QStringLiteral("29/02/2027"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    ASSERT_TRUE(sheet()) << "a refused due date closed the sheet";
+    EXPECT_FALSE(stored(QStringLiteral("Design")));
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorDueRefusal"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorDueRefusal"))->text(),
+              QStringLiteral("O dia 29 não existe em fevereiro de 2027, que tem 28 dias."));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorDateRefusal"))->isVisibleTo(sheet()));
+    shoot(QStringLiteral("finance-editor-date-refused.png"));
+
+    drive::retype(inSheet<QLineEdit>(QStringLiteral("financeEditorDue")), QStringLiteral("28 fev 2027"));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorDueRefusal"))->isVisibleTo(sheet()));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    EXPECT_FALSE(sheet());
+    ASSERT_TRUE(stored(QStringLiteral("Design")));
+    EXPECT_EQ(stored(QStringLiteral("Design"))->date, Days::local(2027, 1, 5, 10));
+    EXPECT_EQ(stored(QStringLiteral("Design"))->due, Days::local(2027, 2, 28, 10));
 }

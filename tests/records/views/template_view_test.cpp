@@ -3,10 +3,11 @@
 
 #include "core/identity.h"
 #include "records/views/template_view.h"
+#include "ui/date_field.h"
 #include "world/store.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,24 +92,46 @@ TEST_F(TemplatePanel, AGoneTemplateDoesNothingAndARefusalEmptiesTheName)
 }
 
 // The first deadline is written and typed day/month/year, as every other
-// date field of the program; the day typed is the day the tasks move to.
-TEST_F(TemplatePanel, TheFirstDeadlineReadsAndTakesDayMonthYear)
+// date field of the program; the day typed is the day the tasks move to,
+// and a text that is no day makes nothing, its field saying why.
+TEST_F(TemplatePanel, TheFirstDeadlineTakesTheDayTypedOrSaysWhyNot)
 {
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates->first().tasks.first().due = clock.now(); }));
     drive::settle();
-    auto *first = find<QDateEdit>("templateFirstDeadline");
+    auto *first = find<Kit::DateField>("templateFirstDeadline");
     EXPECT_EQ(first->text(), QStringLiteral("13/12/2026"));
-    first->setFocus();
-    first->setSelectedSection(QDateTimeEdit::DaySection);
-    drive::type(first, QStringLiteral("05012027")); // each part moves on to the next when full
-    EXPECT_EQ(first->text(), QStringLiteral("05/01/2027"));
-    EXPECT_EQ(first->date(), QDate(2027, 1, 5));
 
-    fill(QStringLiteral("Montra de janeiro"));
-    drive::click(find<QPushButton>("createFromTemplate"));
-    const WorkspaceData d = store->world().workspace();
-    ASSERT_EQ(d.tasks.size(), 2);
-    EXPECT_EQ(d.tasks.first().due, Days::local(2027, 1, 5, 10));
+    const struct {
+        const char *typed;
+        QDate day;
+        const char *refusal;
+    } rows[] = {
+        {"05012027", QDate(2027, 1, 5), ""},
+        {"5/1/27", QDate(2027, 1, 5), ""},
+        {"30 out. 2027", QDate(2027, 10, 30), ""},
+        {"31/02/2027", {}, "O dia 31 não existe em fevereiro de 2027, que tem 28 dias."},
+        {"30 oct 2027", {}, "Não é uma data. Escreve dia/mês/ano, por exemplo 05/01/2027."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        const qsizetype before = store->world().workspace().tasks.size();
+        drive::retype(first, QString::fromUtf8(row.typed));
+        fill(QStringLiteral("Montra"));
+        drive::click(find<QPushButton>("createFromTemplate"));
+        const WorkspaceData d = store->world().workspace();
+        auto *line = find<QLabel>("templateFirstDeadlineRefusal");
+        if (row.day.isValid()) {
+            ASSERT_EQ(d.tasks.size(), before + 2);
+            EXPECT_EQ(d.tasks.at(before).due, Days::local(row.day.year(), row.day.month(), row.day.day(), 10));
+            EXPECT_FALSE(line->isVisible());
+            continue;
+        }
+        EXPECT_EQ(d.tasks.size(), before);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), QString::fromUtf8(row.refusal));
+        EXPECT_EQ(first->text(), QString::fromUtf8(row.typed));
+        find<QLineEdit>("templateProjectName")->clear();
+    }
 }
 
 } // namespace

@@ -4,17 +4,18 @@
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
+#include "core/typed_date.h"
 #include "core/identity.h"
 #include "tables/cells.h"
 #include "tables/views/table_editor.h"
 #include "tables/views/table_grid.h"
+#include "ui/date_field.h"
 #include "ui/screens.h"
 #include "world/store.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,7 +328,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     // A date without a time is no date: the picker shows today, the text stays.
     EXPECT_EQ(m->index(0, 4).data(Qt::CheckStateRole), QVariant());
     editCell(e, 0, 4);
-    auto *picker = need<QDateEdit>(e->grid(), QStringLiteral("cellDate"));
+    auto *picker = need<Kit::DateField>(e->grid(), QStringLiteral("cellDate"));
     EXPECT_EQ(picker->date(), QDate(2026, 4, 20));
     editCell(e, 0, 1);
     EXPECT_EQ(e->draft().cell(t.rows[0].id, day), QStringLiteral("2025-12-31"));
@@ -511,4 +512,71 @@ TEST_F(Tables, DeleteOnALinesNumberCellRemovesItAndNowhereElse)
     grid->setCurrentIndex(model->index(model->rowCount() - 1, TableGridModel::numberColumn));
     drive::key(grid, Qt::Key_Delete);
     EXPECT_EQ(e->draft().value().rows.size(), 2);
+}
+
+// A date cell takes the day typed, keeping its time of day, and shows it
+// dd/MM/yyyy like every other date; a text that is no day keeps the cell's
+// editor, and the keyboard, with a line saying why: a click on another
+// cell and "Guardar" change nothing until it is mended, and Escape leaves
+// the cell as it was.
+TEST_F(Tables, ADateCellTakesTheDayTypedOrKeepsItsEditorSayingWhy)
+{
+    WorkTable t(QStringLiteral("Prazos"));
+    t.columns.append(WorkColumn(QStringLiteral("Dia"), ColumnKind::date));
+    const QUuid day = t.columns.last().id, row = t.rows[0].id;
+    const int column = int(t.columns.size()); // the grid's first column holds the line numbers
+    t.rows[0].setCell(day, TableCells::dateText(Days::local(2026, 4, 20, 9, 15)));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    drive::settle();
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    TableEditor *e = editor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(shown(e, 0, column), QStringLiteral("20/04/2026"));
+
+    const struct {
+        const char *typed;
+        QDate day;
+    } rows[] = {
+        {"05/01/2027", QDate(2027, 1, 5)},
+        {"31/12/2026", QDate(2026, 12, 31)},
+        {"5/1/27", QDate(2027, 1, 5)},
+        {"30 out. 2027", QDate(2027, 10, 30)},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.typed);
+        editCell(e, 0, column);
+        drive::retype(need<Kit::DateField>(e->grid(), QStringLiteral("cellDate")), QString::fromUtf8(r.typed));
+        EXPECT_EQ(e->draft().cell(row, day),
+                  TableCells::dateText(Days::local(r.day.year(), r.day.month(), r.day.day(), 9, 15)));
+        EXPECT_EQ(shown(e, 0, column), Text::fieldDate(r.day));
+    }
+    const QString kept = e->draft().cell(row, day);
+
+    // 31/02/2027 is refused, not moved to 28/02 or 03/03.
+    editCell(e, 0, column);
+    auto *field = need<Kit::DateField>(e->grid(), QStringLiteral("cellDate"));
+    drive::retype(field, QStringLiteral("31/02/2027"));
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    auto *line = need<QLabel>(e->grid(), QStringLiteral("cellDateRefusal"));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("O dia 31 não existe em fevereiro de 2027, que tem 28 dias."));
+    EXPECT_EQ(field->accessibleDescription(), line->text());
+    shoot(e, QStringLiteral("table-date-refused"));
+    const QRect other = e->grid()->visualRect(e->grid()->model()->index(0, 1));
+    drive::pressAt(e->grid()->viewport(), other.center());
+    drive::settle();
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("31/02/2027"));
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(tables()[0].rows[0].cell(day), t.rows[0].cell(day));
+    EXPECT_EQ(e->draft().cell(row, day), kept);
+
+    drive::key(field, Qt::Key_Escape);
+    EXPECT_FALSE(e->grid()->viewport()->findChild<Kit::DateField *>(QStringLiteral("cellDate")));
+    EXPECT_EQ(e->draft().cell(row, day), kept);
+    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(tables()[0].rows[0].cell(day), kept);
 }
