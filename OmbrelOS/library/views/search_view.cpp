@@ -129,7 +129,9 @@ void SearchView::open(const QUuid &spaceID, const WorkspaceRecord &record)
 {
     const World &world = m_store.world();
     if (world.isActive(spaceID)) {
-        WorkspaceEditor::present(m_store, record, world.activeSpaceID, this);
+        // A result row outlives changes that leave its text alone.
+        if (const std::optional<WorkspaceRecord> now = Search::stored(world.workspace(), record))
+            WorkspaceEditor::present(m_store, *now, world.activeSpaceID, this);
         return;
     }
     // The message names the space just opened, so it is set only when the

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -477,6 +478,22 @@ TEST_F(SearchPanel, EachResultIsAStopAfterTheFieldAndReturnOrSpaceOpensIt)
         editor->reject();
         drive::settle();
     }
+}
+
+// A change that leaves a result's text alone keeps its row; the row then
+// opens the record as it is stored, not as it was found.
+TEST_F(SearchPanel, AResultKeptAcrossAChangeOpensTheRecordAsStoredNow)
+{
+    drive::type(find<QLineEdit>(QStringLiteral("searchField")), QStringLiteral("azul"));
+    const QPointer<QPushButton> hit = visible(QStringLiteral("searchHit"), 0);
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks.first().detail = QStringLiteral("Novo detalhe"); }));
+    drive::settle();
+    ASSERT_EQ(visible(QStringLiteral("searchHit"), 0), hit.data());
+    drive::click(hit);
+    WorkspaceEditor *editor = sheet<WorkspaceEditor>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->model().record().task());
+    EXPECT_EQ(editor->model().record().task()->detail, QStringLiteral("Novo detalhe"));
 }
 
 TEST_F(SearchPanel, AFailedSwitchLeavesTheMessageUnset)
