@@ -1,5 +1,8 @@
 #include "finance/summary.h"
 
+#include "finance/money.h"
+
+#include <QStringList>
 #include <limits>
 
 namespace FinanceYear {
@@ -94,6 +97,22 @@ QString monthLabel(int month)
     if (month < 1 || month > 12)
         return {};
     return QString::fromLatin1(names[month - 1]);
+}
+
+QString figures(const QList<FinanceChartPoint> &points)
+{
+    static const char *const months[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                         "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    QStringList said;
+    for (int month = 1; month <= 12; ++month) {
+        QStringList amounts;
+        for (const FinanceChartPoint &p : points)
+            if (p.month == month && p.cents != 0)
+                amounts << FinanceKinds::label(p.kind) + QLatin1Char(' ') + Money::format(p.cents);
+        if (!amounts.isEmpty())
+            said << QString::fromUtf8(months[month - 1]) + QStringLiteral(": ") + amounts.join(QStringLiteral(" · "));
+    }
+    return said.isEmpty() ? QStringLiteral("Sem movimentos liquidados.") : said.join(QStringLiteral("; "));
 }
 
 } // namespace FinanceChartData

@@ -59,4 +59,9 @@ QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year,
                                 const QTimeZone &zone = QTimeZone::systemTimeZone());
 // The axis label of month 1 to 12 ("Jan" … "Dez"); empty for any other.
 QString monthLabel(int month);
+// The chart's figures in words, for a reader who cannot see the bars: each
+// month that has settled money, in order, with what came in and what went
+// out ("Abril: Entrada 1850,00 € · Saída 650,00 €"), months apart by "; ".
+// "Sem movimentos liquidados." when no month has any.
+QString figures(const QList<FinanceChartPoint> &points);
 } // namespace FinanceChartData

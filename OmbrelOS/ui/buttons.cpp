@@ -3,7 +3,7 @@
 #include "ui/focus.h"
 #include "ui/kit.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -57,14 +57,6 @@ void FaceButton::paintFace(QPainter &p, const QPainterPath &shape)
 {
     if (isDown() || underMouse())
         p.fillPath(shape, QColor(255, 255, 255, isDown() ? 28 : 14));
-}
-
-void FaceButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        click();
-    else
-        QAbstractButton::keyPressEvent(event);
 }
 
 // ---- RowButton ---------------------------------------------------------------
@@ -145,7 +137,7 @@ void ElidingButton::setLine(const QString &text)
     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     m_line = line;
     setAccessibleName(text);
-    setToolTip(plainToolTip(text));
+    setPlainToolTip(this, text);
     fit();
     updateGeometry();
 }

@@ -14,8 +14,9 @@ namespace Kit {
 // A button whose face is what its layout holds (a card, a day of a grid, a
 // line with a symbol): no frame of its own, a pointing hand, a light wash
 // while under the mouse or pressed, and the focus ring while it has the
-// keyboard. Return presses it like Space. The widgets of the face are for
-// show: every mouse event goes to the button.
+// keyboard. Return presses it like Space, as it does every button
+// (pressButtonsByReturn). The widgets of the face are for show: every
+// mouse event goes to the button.
 class FaceButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -26,7 +27,6 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
-    void keyPressEvent(QKeyEvent *event) override;
     // Paints the background inside `shape`, the button's rounded outline.
     virtual void paintFace(QPainter &p, const QPainterPath &shape);
 };

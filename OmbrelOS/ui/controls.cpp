@@ -60,6 +60,9 @@ public:
         name(this, objectName, text);
         setAutoDefault(false);
         setCheckable(true);
+        // One of many: assistive tools know it as a radio button of the
+        // row's group, so a reader says the arrows choose another.
+        setAutoExclusive(true);
         setMinimumWidth(10);
     }
 
@@ -202,7 +205,8 @@ Segmented::Segmented(const QString &label, const QString &objectName, const QLis
                      QWidget *parent)
     : QWidget(parent), m_group(new QButtonGroup(this))
 {
-    name(this, objectName, label);
+    setObjectName(objectName);
+    nameGroup(this, label);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

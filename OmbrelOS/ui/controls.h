@@ -109,7 +109,8 @@ private:
 // One choice among a few, shown side by side; the chosen one stays pressed.
 // The row is one Tab stop, at the chosen segment (the first while none is),
 // whichever way the keyboard comes in; the arrows move to the segment
-// beside and choose it.
+// beside and choose it. Assistive tools know the row as a group named by
+// its label and each segment as one of its radio buttons.
 class Segmented : public QWidget {
     Q_OBJECT
 public:

@@ -4,11 +4,14 @@
 #include "ui/kit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFocusFrame>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -254,6 +257,62 @@ void revealInScrollAreas(QWidget *widget, int margin)
             area->ensureWidgetVisible(widget, margin, margin);
 }
 
+namespace {
+
+// Shows the control that has the keyboard as it arrives there, and again
+// whenever a scrolling content around it changes size while it keeps the
+// keyboard (a row added above it, a group opened, a section built around
+// it), once that content has been laid out.
+class FocusFollower final : public QObject {
+public:
+    FocusFollower(QObject *parent, int margin) : QObject(parent), m_margin(margin)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_soon.request();
+        return false;
+    }
+
+private:
+    void follow(QWidget *now)
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_watched))
+            if (w)
+                w->removeEventFilter(this);
+        m_watched.clear();
+        m_focus = now;
+        if (!now)
+            return;
+        revealInScrollAreas(now, m_margin);
+        for (QWidget *w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(now)) {
+                area->widget()->installEventFilter(this);
+                m_watched << area->widget();
+            }
+        // A control that takes the keyboard as its section is built is
+        // placed only when its layout runs: once more after that.
+        m_soon.request();
+    }
+
+    void reveal()
+    {
+        if (m_focus && m_focus->hasFocus())
+            revealInScrollAreas(m_focus, m_margin);
+    }
+
+    int m_margin;
+    QPointer<QWidget> m_focus;
+    QList<QPointer<QWidget>> m_watched;
+    Coalesced m_soon{this, [this] { reveal(); }};
+};
+
+} // namespace
+
 void keepFocusInView()
 {
     static bool watching = false;
@@ -261,18 +320,62 @@ void keepFocusInView()
         return;
     watching = true;
     // The ring lies just outside the control.
-    const int margin = int(focusRingWidth) + 4;
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [margin](QWidget *, QWidget *now) {
-        if (!now)
-            return;
-        revealInScrollAreas(now, margin);
-        // A control that takes the keyboard as its section is built is
-        // placed only when its layout runs: once more after that.
-        QTimer::singleShot(0, now, [now, margin] {
-            if (now->hasFocus())
-                revealInScrollAreas(now, margin);
-        });
-    });
+    new FocusFollower(qApp, int(focusRingWidth) + 4);
+}
+
+namespace {
+
+// Return and Enter on a focused button press it, as Space does: push
+// buttons, tool buttons and the kit's drawn buttons alike. A menu button
+// opens its menu its own way; a check box or radio button leaves Return to
+// its window.
+class ReturnPresses final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+            return false;
+        // The button the key is for, not one it passes through on its way
+        // up from a child.
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || button->window()->focusWidget() != button || !button->isEnabled() || !presses(button))
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // The button takes the key before any shortcut of its window.
+            event->accept();
+            return true;
+        }
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+
+private:
+    static bool presses(const QAbstractButton *button)
+    {
+        // A menu button opens its menu on Return itself.
+        return !qobject_cast<const QCheckBox *>(button) && !qobject_cast<const QRadioButton *>(button) &&
+               !button->inherits("Kit::MenuButton");
+    }
+};
+
+} // namespace
+
+void pressButtonsByReturn()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(new ReturnPresses(qApp));
 }
 
 void paintButton(QWidget *button, const QStyleOptionButton &option, qreal radius)

@@ -36,12 +36,26 @@ void tabThrough(QScrollArea *area);
 
 // However the keyboard arrives at a control (Tab from outside its scroll
 // area, Shift+Tab round the window, a click, a call), every scroll area
-// around it scrolls to show it whole with room for its ring. Watches the
-// whole application from the first call on; later calls do nothing.
+// around it scrolls to show it whole with room for its ring, and shows it
+// again while it keeps the keyboard and the content around it grows or
+// shrinks (a row added above it, a group opened). A control
+// that holds a current item (a board of cards, a list) and may be larger
+// than the view shows that item instead: it reports the item's frame as
+// its micro focus (Qt::ImCursorRectangle, as item views and text fields
+// do), and calls revealInScrollAreas() when the keyboard moves it to
+// another item. Watches the whole application from the first call on;
+// later calls do nothing.
 void keepFocusInView();
 
+// Return and Enter press the button that has the keyboard, as Space does,
+// wherever it is (a kit button is never a default button, so Qt alone
+// would leave Return to the window). Check boxes and radio buttons keep
+// Return for their window. Installed for the whole application from the
+// first call on; later calls do nothing.
+void pressButtonsByReturn();
+
 // Scrolls each scroll area around `widget`, innermost first, to show it
-// with `margin` pixels around it where there is room.
+// (or its current item) with `margin` pixels around it where there is room.
 void revealInScrollAreas(QWidget *widget, int margin);
 
 } // namespace Kit

@@ -1,5 +1,6 @@
 #include "ui/kit.h"
 
+#include "ui/accessible_pick_list.h"
 #include "ui/date_typing.h"
 #include "ui/focus.h"
 #include "ui/symbol_drawings.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -133,6 +135,8 @@ void applyTheme(QApplication &app)
 {
     QApplication::setStyle(focusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     keepFocusInView();
+    pressButtonsByReturn();
+    namePickListsByLabel();
     typeDatesAsWritten();
     QApplication::setPalette(darkPalette());
     QFont base = QApplication::font();
@@ -242,6 +246,56 @@ void hiddenLabel(QWidget *field, const QString &text)
 
 namespace {
 
+// Takes an announcement back from its widget once the user types into it
+// or leaves it: the description the view gave it, if any, comes back.
+class Announcement final : public QObject {
+public:
+    static constexpr char name[] = "kitAnnouncement";
+
+    Announcement(QWidget *where, const QString &before) : QObject(where), owner(where), before(before)
+    {
+        setObjectName(QLatin1String(name));
+        where->installEventFilter(this);
+    }
+
+    QWidget *const owner; // the parent
+    const QString before;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const auto type = event->type();
+        const bool typing = type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty();
+        if (typing || type == QEvent::FocusOut || type == QEvent::Hide) {
+            owner->setAccessibleDescription(before);
+            deleteLater();
+            owner->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void announce(QWidget *where, const QString &text)
+{
+    if (!where)
+        return;
+    QString before = where->accessibleDescription();
+    // One announcement after another: the view's own description is the
+    // one the first kept.
+    if (auto *pending = where->findChild<QObject *>(QLatin1String(Announcement::name), Qt::FindDirectChildrenOnly)) {
+        before = static_cast<Announcement *>(pending)->before;
+        delete pending;
+    }
+    // Said again even when it is the text said last.
+    where->setAccessibleDescription(QString());
+    where->setAccessibleDescription(text);
+    new Announcement(where, before);
+}
+
+namespace {
+
 // The role a named region has, kept on the widget for the factory below.
 constexpr char regionRoleProperty[] = "kitAccessibleRole";
 
@@ -255,17 +309,29 @@ QAccessibleInterface *regionInterface(const QString &, QObject *object)
     return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
 }
 
-} // namespace
-
-void nameRegion(QAbstractScrollArea *area, const QString &name, Region kind)
+void installRegionInterface()
 {
     static const bool installed = [] {
         QAccessible::installFactory(regionInterface);
         return true;
     }();
     (void)installed;
+}
+
+} // namespace
+
+void nameRegion(QAbstractScrollArea *area, const QString &name, Region kind)
+{
+    installRegionInterface();
     area->setProperty(regionRoleProperty, int(kind == Region::chart ? QAccessible::Chart : QAccessible::Pane));
     area->setAccessibleName(name);
+}
+
+void nameGroup(QWidget *row, const QString &name)
+{
+    installRegionInterface();
+    row->setProperty(regionRoleProperty, int(QAccessible::Grouping));
+    row->setAccessibleName(name);
 }
 
 QString buttonText(const QString &text)
@@ -290,6 +356,22 @@ QPushButton *button(const QString &text, const QString &objectName, QWidget *par
 QString plainToolTip(const QString &text)
 {
     return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+namespace {
+// The description setPlainToolTip gave a widget, told apart from one the
+// view gave it.
+constexpr char toolTipDescriptionProperty[] = "kitToolTipDescription";
+} // namespace
+
+void setPlainToolTip(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text.isEmpty() ? QString() : plainToolTip(text));
+    const QString own = widget->accessibleDescription();
+    if (!own.isEmpty() && own != widget->property(toolTipDescriptionProperty).toString())
+        return;
+    widget->setAccessibleDescription(text);
+    widget->setProperty(toolTipDescriptionProperty, text);
 }
 
 void setProminent(QPushButton *button)
@@ -492,6 +574,30 @@ QList<QString> knownSymbols()
     return out;
 }
 
+QString symbolWords(const QString &symbol)
+{
+    // The symbols offered for a space and a client, as a person would say
+    // what the picture shows.
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("building.2"), QStringLiteral("Edifícios")},
+        {QStringLiteral("paintbrush.pointed"), QStringLiteral("Pincel")},
+        {QStringLiteral("paintbrush"), QStringLiteral("Pincel")},
+        {QStringLiteral("books.vertical"), QStringLiteral("Livros")},
+        {QStringLiteral("graduationcap"), QStringLiteral("Chapéu de formatura")},
+        {QStringLiteral("printer"), QStringLiteral("Impressora")},
+        {QStringLiteral("leaf"), QStringLiteral("Folha")},
+        {QStringLiteral("music.note"), QStringLiteral("Nota musical")},
+        {QStringLiteral("camera"), QStringLiteral("Máquina fotográfica")},
+        {QStringLiteral("briefcase"), QStringLiteral("Pasta executiva")},
+        {QStringLiteral("shippingbox"), QStringLiteral("Caixa de encomenda")},
+        {QStringLiteral("heart"), QStringLiteral("Coração")},
+        {QStringLiteral("sparkles"), QStringLiteral("Brilhos")},
+        {QStringLiteral("sun.max"), QStringLiteral("Sol")},
+        {QStringLiteral("person.crop.square"), QStringLiteral("Pessoa")},
+    };
+    return words.value(symbol, QStringLiteral("Ícone"));
+}
+
 QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
 {
     useIconTheme();
@@ -522,6 +628,12 @@ namespace {
 // The keyboard focus inside a body being replaced goes, once the new body
 // shows, to the widget of the same name in it (the same one of several of
 // that name): a key that rebuilds the view leaves the user where they were.
+// When that one no longer takes the keyboard (its row is gone, or the
+// action that rebuilt the view disabled it), the next of that name that
+// does takes it, else the one before (the next row, else the row that now
+// ends the list), else the body's first control, else the nearest control
+// around the body that takes Tab (the list itself): never the window's
+// first control, far from where the user was.
 class FocusKeeper : public QObject {
 public:
     FocusKeeper(QWidget *body, const QString &name, qsizetype nth) : QObject(body), m_name(name), m_nth(nth)
@@ -533,15 +645,40 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            const QList<QWidget *> same = watched->findChildren<QWidget *>(m_name);
-            if (m_nth < same.size() && same.at(m_nth)->isVisible())
-                same.at(m_nth)->setFocus(Qt::OtherFocusReason);
+            if (QWidget *next = successor(static_cast<QWidget *>(watched)))
+                next->setFocus(Qt::OtherFocusReason);
             deleteLater();
         }
         return false;
     }
 
 private:
+    static bool takesKeyboard(const QWidget *w, const QWidget *body)
+    {
+        return w->isEnabled() && w->isVisibleTo(body) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+    }
+
+    QWidget *successor(QWidget *body) const
+    {
+        const QList<QWidget *> same = body->findChildren<QWidget *>(m_name);
+        for (qsizetype i = m_nth; i < same.size(); ++i)
+            if (takesKeyboard(same.at(i), body))
+                return same.at(i);
+        for (qsizetype i = std::min(m_nth, same.size()) - 1; i >= 0; --i)
+            if (takesKeyboard(same.at(i), body))
+                return same.at(i);
+        for (QWidget *w = body->nextInFocusChain(); w && w != body; w = w->nextInFocusChain()) {
+            if (!body->isAncestorOf(w))
+                continue;
+            if (takesKeyboard(w, body))
+                return w;
+        }
+        for (QWidget *w = body->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        return nullptr;
+    }
+
     QString m_name;
     qsizetype m_nth;
 };
@@ -552,8 +689,13 @@ void keepFocus(QWidget *old, QWidget *body)
     if (!focus || !old->isAncestorOf(focus) || focus->objectName().isEmpty())
         return;
     const qsizetype nth = old->findChildren<QWidget *>(focus->objectName()).indexOf(focus);
-    if (nth >= 0)
-        new FocusKeeper(body, focus->objectName(), nth);
+    if (nth < 0)
+        return;
+    new FocusKeeper(body, focus->objectName(), nth);
+    // Hiding the old body would hand the keyboard to the window's next
+    // control, which a screen reader would announce before the new body
+    // takes it back: it has none in between.
+    focus->clearFocus();
 }
 
 } // namespace

@@ -27,7 +27,8 @@ namespace Kit {
 
 // ---- Look --------------------------------------------------------------
 
-// Fusion, the dark palette, the base font and the icon theme, for the
+// Fusion, the dark palette, the base font and the icon theme, and what
+// the kit does for the keyboard and assistive tools everywhere, for the
 // whole application. Call once, right after the QApplication exists.
 void applyTheme(QApplication &app);
 
@@ -89,6 +90,11 @@ QString buttonText(const QString &text);
 // A tooltip that shows `text` literally: Qt guesses rich text for tooltips,
 // so a stored name holding markup would otherwise be rendered.
 QString plainToolTip(const QString &text);
+// Gives `widget` that tooltip (none for an empty text). Assistive tools
+// read a widget's tooltip as its description: they are given `text`
+// itself, never the markup that keeps it literal. A description the view
+// set itself stays.
+void setPlainToolTip(QWidget *widget, const QString &text);
 // Gives an interactive widget its object name and, as accessible name, the
 // text it shows (or, for a widget that shows only an icon, what it means).
 template <class W>
@@ -100,14 +106,24 @@ W *name(W *widget, const QString &objectName, const QString &visibleText)
 }
 // A plain label that names `field` for assistive tools: the field is
 // announced by this text (the label relation, through the label's buddy).
-// A pick list needs it: on this desktop a combo box is announced by the
-// value it shows, whatever its accessible name. The label must end up in
-// the same parent widget as the field, as it does in the same layout.
+// The label must end up in the same parent widget as the field, as it does
+// in the same layout.
+//
+// Every pick list (QComboBox) of the application is announced by its
+// accessible name, else by the labels that name it, and its current choice
+// is its value: Qt's own interface would announce the choice as its name,
+// so that six lists of a form sound like six answers and no question.
+// Its description is its own, never the tooltip of a shortened choice.
 QLabel *fieldLabel(const QString &text, QWidget *field, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
 // The same for a field whose label the design leaves out (a pick list that
 // shows only its choice): the label is there for assistive tools but not
 // shown. `field` must already have its parent.
 void hiddenLabel(QWidget *field, const QString &text);
+// Tells assistive tools what an action just did where the user is: the
+// text becomes the description of `where` (the control that has the
+// keyboard), which a screen reader says as it changes, until the user
+// types into it or leaves it.
+void announce(QWidget *where, const QString &text);
 // What a scrolling area or a chart is to assistive tools.
 enum class Region {
     pane,  // a scrolling section or list: a panel
@@ -117,6 +133,11 @@ enum class Region {
 // stands under, and gives it the role of `kind`; without it, it is an
 // unnamed filler. Call it before anything asks for the widget's interface.
 void nameRegion(QAbstractScrollArea *area, const QString &name, Region kind = Region::pane);
+// Makes `row` the named group of the one-of-many choices it holds (the
+// segments of a view switch, the symbols of a space), so a reader says what
+// the choices are for as it enters them. Call it before anything asks for
+// the widget's interface.
+void nameGroup(QWidget *row, const QString &name);
 // A push button showing `text` verbatim, named as above; `symbol` adds an
 // icon. It is never auto-default: Return in a sheet's field presses no
 // button unless the sheet makes one answer it.
@@ -146,6 +167,10 @@ QString themeIconName(const QString &symbol);
 bool drawnSymbol(const QString &symbol);
 // Every symbol name the table knows, in table order.
 QList<QString> knownSymbols();
+// What a symbol shows, in words, for the symbols a user chooses among
+// ("building.2": "Edifícios"); "Ícone" for any other. A stored symbol name
+// is never what a user hears.
+QString symbolWords(const QString &symbol);
 
 // ---- Rebuilt views -----------------------------------------------------
 

@@ -74,6 +74,8 @@ MenuButton::MenuButton(const QString &text, const QString &objectName, const QSt
     setAutoDefault(false);
     m_menu = new QMenu(this);
     m_menu->setObjectName(menuObjectName);
+    // A reader names the open menu by the button that opened it.
+    m_menu->setAccessibleName(text);
     // A click or a key closes a menu by itself; an entry chosen by an
     // assistive tool does not.
     connect(m_menu, &QMenu::triggered, m_menu, [menu = m_menu] {

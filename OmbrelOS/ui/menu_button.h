@@ -22,8 +22,9 @@ namespace Kit {
 class MenuButton : public QPushButton {
     Q_OBJECT
 public:
-    // `text` is shown verbatim and is the accessible name; the menu is
-    // named `menuObjectName` and filled by the caller.
+    // `text` is shown verbatim and is the accessible name, of the button
+    // and of its menu; the menu's object name is `menuObjectName`, and the
+    // caller fills it.
     MenuButton(const QString &text, const QString &objectName, const QString &menuObjectName,
                QWidget *parent = nullptr);
 

@@ -1,6 +1,9 @@
 #include "ui/space_icon_picker.h"
+#include "ui/accessible_parent.h"
 #include "ui/kit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QFocusEvent>
 #include <QPainter>
@@ -20,6 +23,7 @@ const QList<QString> &SpaceIconPicker::symbols()
 SpaceIconPicker::SpaceIconPicker(const QString &symbol, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("spaceIconPicker"));
+    Kit::nameGroup(this, QStringLiteral("Ícone"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(Kit::secondaryLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this), 0, Qt::AlignVCenter);
@@ -44,9 +48,37 @@ void SpaceIconPicker::setSymbol(const QString &symbol)
         choice->setHighlighted(choice->symbol() == symbol);
 }
 
+namespace {
+
+// A choice of the row as a radio button: named by what its symbol shows,
+// checked while it is the value, pressed as a click would.
+class SymbolChoiceAccessible final : public QAccessibleWidget {
+public:
+    explicit SymbolChoiceAccessible(SymbolChoice *choice) : QAccessibleWidget(choice, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = static_cast<SymbolChoice *>(widget())->highlighted();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<SymbolChoice *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+} // namespace
+
 SymbolChoice::SymbolChoice(const QString &symbol, QWidget *parent) : QAbstractButton(parent), name(symbol)
 {
-    Kit::name(this, QStringLiteral("symbol:") + symbol, symbol);
+    installAccessible<SymbolChoice, SymbolChoiceAccessible>();
+    Kit::name(this, QStringLiteral("symbol:") + symbol, Kit::symbolWords(symbol));
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -58,6 +90,10 @@ void SymbolChoice::setHighlighted(bool on)
         return;
     lit = on;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 // The ring shows where the keyboard is, not which button was last clicked.

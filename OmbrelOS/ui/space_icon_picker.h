@@ -9,7 +9,7 @@
 class SymbolChoice;
 
 // The row with which the user picks the symbol of a space: the caption
-// "Ícone" and one button per symbol of `symbols()`. A pressed button becomes
+// "Ícone" and one button per symbol of `symbols()`, a group named "Ícone". A pressed button becomes
 // the value (symbol()) and is reported by symbolChosen(); setSymbol() sets
 // it from outside. Only the button whose name equals the value is lit.
 class SpaceIconPicker : public QWidget {
@@ -33,7 +33,8 @@ private:
 };
 
 // One button of the picker: the symbol in a 28 × 28 square, on the accent
-// at 25 % when chosen.
+// at 25 % when chosen. Assistive tools know it as a radio button named by
+// what the symbol shows, checked while chosen.
 class SymbolChoice : public QAbstractButton {
     Q_OBJECT
 public:

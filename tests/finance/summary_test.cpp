@@ -162,3 +162,27 @@ TEST(FinanceChart, MonthBoundariesFollowTheTimeZone)
     EXPECT_EQ(pointCents(FinanceChartData::points({nye}, 2026, plusOne), 1, FinanceKind::expense), 9);
     EXPECT_EQ(pointCents(FinanceChartData::points({nye}, 2025, plusOne), 12, FinanceKind::expense), 0);
 }
+
+// What a reader hears of the chart: the months that have settled money,
+// each with what came in and went out, and nothing said of empty months.
+TEST(FinanceChart, FiguresInWordsNameEachMonthWithMoney)
+{
+    using K = FinanceKind;
+    using S = PaymentState;
+    const QString nbsp(QChar(0x00a0));
+    const struct {
+        const char *what;
+        QList<FinanceEntry> entries;
+        QString said;
+    } cases[] = {
+        {"nothing settled", {entry(K::income, S::pending, 500, utcAt(2025, 3, 1))}, QStringLiteral("Sem movimentos liquidados.")},
+        {"one month, both kinds",
+         {entry(K::income, S::settled, 185000, utcAt(2025, 4, 2)), entry(K::expense, S::settled, 65000, utcAt(2025, 4, 1))},
+         QStringLiteral("Abril: Entrada 1850,00") + nbsp + QStringLiteral("€ · Saída 650,00") + nbsp + QStringLiteral("€")},
+        {"months in order, only the kinds they have",
+         {entry(K::expense, S::settled, 1250, utcAt(2025, 12, 5)), entry(K::income, S::settled, 99, utcAt(2025, 3, 9))},
+         QStringLiteral("Março: Entrada 0,99") + nbsp + QStringLiteral("€; Dezembro: Saída 12,50") + nbsp + QStringLiteral("€")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FinanceChartData::figures(FinanceChartData::points(c.entries, 2025, utc)), c.said) << c.what;
+}

@@ -11,6 +11,7 @@
 #include "world/campus.h"
 #include "world/store.h"
 
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -224,11 +225,18 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
                                         QStringLiteral("symbolMenu"), card);
     symbols->setAccessibleDescription(space.name);
     QMenu *menu = symbols->entries();
+    // One of many: the space's own symbol is the checked entry.
+    auto *choices = new QActionGroup(menu);
+    choices->setExclusive(true);
     for (const QString &name : SpaceIconPicker::symbols()) {
-        QAction *entry = menu->addAction(Kit::symbolIcon(name, 16), name);
+        QAction *entry = menu->addAction(Kit::symbolIcon(name, 16), Kit::buttonText(Kit::symbolWords(name)));
         entry->setObjectName(QStringLiteral("symbol:") + name);
-        if (name == space.symbol)
+        entry->setCheckable(true);
+        choices->addAction(entry);
+        if (name == space.symbol) {
+            entry->setChecked(true);
             symbols->setCurrentEntry(entry);
+        }
         connect(entry, &QAction::triggered, this, [this, id, name] {
             store.commit([&](World &w) { Campus::setSymbol(w, id, name); });
         });

@@ -70,6 +70,8 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     // cut where it lacks it, so the buttons after it always stay in the window.
     m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), this);
     m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 16));
+    // Its name is the space's; what it is for is said apart.
+    m_spaceButton->setAccessibleDescription(QStringLiteral("Espaço ativo · abre o campus"));
     header->addWidget(m_spaceButton);
     header->addStretch();
     m_modeToggle = Kit::button(QString(), QStringLiteral("modeToggle"), this);

@@ -102,8 +102,9 @@ void StationPanel::refresh()
         QWidget *list = m_rows->parentWidget();
         for (const QString &name : names) {
             auto *row = new QHBoxLayout;
-            auto *combo = Kit::name(new QComboBox(list), QStringLiteral("deskPicker"),
-                                    QStringLiteral("Secretária · ") + name);
+            // Named by the person it seats, as its row shows: the lists of
+            // the sheet differ by whose desk each one sets.
+            auto *combo = Kit::name(new QComboBox(list), QStringLiteral("deskPicker"), name);
             combo->setToolTip(QStringLiteral("Secretária"));
             combo->setAccessibleDescription(QStringLiteral("Secretária"));
             QLabel *label = Kit::fieldLabel(name, combo, Kit::TextStyle::body, list);

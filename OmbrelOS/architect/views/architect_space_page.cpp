@@ -122,7 +122,7 @@ QWidget *ArchitectSpacePage::swatches(const QString &title, const QString &prefi
         auto *b = Kit::name(new QPushButton(box), prefix + v, title + QLatin1Char(' ') + v);
         b->setFixedHeight(30);
         b->setFlat(true);
-        b->setToolTip(Kit::plainToolTip(v));
+        Kit::setPlainToolTip(b, v);
         b->setProperty("swatch", v);
         connect(b, &QPushButton::clicked, this, [=, this] { m_act([=, this] { m_model.setText(field, v); }); });
         grid->addWidget(b, i / 4, i % 4);

@@ -100,7 +100,7 @@ void ClientEditor::buildBadge(QVBoxLayout *form)
     };
     m_symbol = picker(QStringLiteral("Ícone"), QStringLiteral("clientSymbol"));
     for (const QString &s : symbolOptions())
-        m_symbol->addItem(Kit::symbolIcon(s, 16), s, s);
+        m_symbol->addItem(Kit::symbolIcon(s, 16), Kit::symbolWords(s), s);
     m_symbol->setCurrentIndex(m_symbol->findData(m_model.value.symbol.value_or(ClientBadge::defaultSymbol())));
     connect(m_symbol, &QComboBox::activated, this, [this](int i) {
         m_model.value.symbol = m_symbol->itemData(i).toString();

@@ -1,6 +1,7 @@
 #include "dashboard/views/task_card.h"
 
 #include "dashboard/views/task_board_accessible.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "world/store.h"
@@ -9,7 +10,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPen>
-#include <QScrollArea>
 #include <QMenu>
 #include <QPointer>
 #include <QMouseEvent>
@@ -869,17 +869,20 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
         update(card.rect);
         layThrough(next);
         setCurrent(m_cards.at(next).task->id);
-        const QRect shown = m_cards.at(next).rect;
-        update(shown);
+        update(m_cards.at(next).rect);
         // Bring the card into the section's view when the cards scroll.
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
-                area && area->widget() == w) {
-                const QPoint centre = mapTo(w, shown.center());
-                area->ensureVisible(centre.x(), centre.y(), shown.width() / 2, shown.height() / 2 + 12);
-                break;
-            }
+        Kit::revealInScrollAreas(this, 12);
     }
+}
+
+QVariant TaskCards::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle && m_current) {
+        const QRect card = partRect(*m_current, Part::card);
+        if (!card.isEmpty())
+            return card;
+    }
+    return QWidget::inputMethodQuery(query);
 }
 
 bool TaskCards::event(QEvent *event)

@@ -72,6 +72,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The current card's frame as the micro focus: the scroll areas around
+    // a board taller than its view keep that card in sight, not the board's
+    // top edge.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -304,8 +304,9 @@ QWidget *WorkspaceEditor::disclosure(const QString &objectName, Kit::Disclosure 
     return group;
 }
 
-QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
-                                         const QString &buttonName, Kit::TextField *&input, QPushButton *&add,
+QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &title, const QString &added,
+                                         const QString &fieldName, const QString &buttonName,
+                                         Kit::TextField *&input, QPushButton *&add,
                                          QString WorkspaceEditorModel::*typed,
                                          bool (WorkspaceEditorModel::*canAdd)() const,
                                          void (WorkspaceEditorModel::*doAdd)())
@@ -325,9 +326,15 @@ QVBoxLayout *WorkspaceEditor::addingRows(QVBoxLayout *group, const QString &titl
         m_model.*typed = text;
         button->setEnabled((m_model.*canAdd)());
     });
-    connect(add, &QPushButton::clicked, this, [this, doAdd] {
+    Kit::TextField *typing = input;
+    connect(add, &QPushButton::clicked, this, [this, typing, added, typed, doAdd] {
+        const QString entry = m_model.*typed;
+        // The keyboard goes back to the field for the next entry before the
+        // button, with nothing left to add, gives it up to the next control.
+        typing->setFocus(Qt::OtherFocusReason);
         (m_model.*doAdd)();
         refresh();
+        Kit::announce(typing, added + QStringLiteral(": ") + entry);
     });
     return rows;
 }
@@ -345,7 +352,8 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
     // Checklist: one toggle per step, then the row that adds one.
     QVBoxLayout *checks = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorChecklist"), m_checklistHeader, checks));
-    m_checkList = addingRows(checks, QStringLiteral("Nova etapa"), QStringLiteral("editorNewCheck"),
+    m_checkList = addingRows(checks, QStringLiteral("Nova etapa"), QStringLiteral("Etapa adicionada"),
+                             QStringLiteral("editorNewCheck"),
                              QStringLiteral("editorAddCheck"), m_newCheck, m_addCheck, &WorkspaceEditorModel::newCheck,
                              &WorkspaceEditorModel::canAddCheck, &WorkspaceEditorModel::addCheck);
 
@@ -357,7 +365,8 @@ void WorkspaceEditor::buildStructureFields(QVBoxLayout *form)
 
     QVBoxLayout *comments = nullptr;
     block->addWidget(disclosure(QStringLiteral("editorComments"), m_commentsHeader, comments));
-    m_commentList = addingRows(comments, QStringLiteral("Novo comentário"), QStringLiteral("editorNewComment"),
+    m_commentList = addingRows(comments, QStringLiteral("Novo comentário"), QStringLiteral("Comentário adicionado"),
+                               QStringLiteral("editorNewComment"),
                                QStringLiteral("editorAddComment"), m_newComment, m_addComment,
                                &WorkspaceEditorModel::newComment, &WorkspaceEditorModel::canAddComment,
                                &WorkspaceEditorModel::addComment);

@@ -53,7 +53,9 @@ private:
     void buildStructureFields(QVBoxLayout *form);
     void buildEventFields(QVBoxLayout *form);
     // The rows of a group and, under them, a field and its "Adicionar".
-    QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &fieldName,
+    // `added` heads what a reader hears once an entry is added ("Etapa
+    // adicionada"), followed by the entry.
+    QVBoxLayout *addingRows(QVBoxLayout *group, const QString &title, const QString &added, const QString &fieldName,
                             const QString &buttonName, Kit::TextField *&input, QPushButton *&add,
                             QString WorkspaceEditorModel::*typed, bool (WorkspaceEditorModel::*canAdd)() const,
                             void (WorkspaceEditorModel::*doAdd)());

@@ -82,6 +82,8 @@ void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
 {
     m_points = FinanceChartData::points(entries, year);
     m_view->setAccessibleName(QStringLiteral("Movimentos liquidados por mês · ") + QString::number(year));
+    // What the bars show, for a reader who cannot see them.
+    m_view->setAccessibleDescription(FinanceChartData::figures(m_points));
     QList<qreal> income, expense;
     qreal top = 0;
     for (const FinanceChartPoint &p : std::as_const(m_points)) {

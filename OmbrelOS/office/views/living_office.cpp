@@ -135,7 +135,7 @@ void ResidentFigure::display(const Resident &resident, const Appearance &look, b
     m_seated = LivingScene::seated(resident.status);
     if (changed)
         forget();
-    setToolTip(Kit::plainToolTip(m_name + QStringLiteral(" · ") + m_status));
+    Kit::setPlainToolTip(this, m_name + QStringLiteral(" · ") + m_status);
     follow();
     if (moved) {
         m_step.stop();

@@ -108,6 +108,15 @@ protected:
     QString proposedName;
 };
 
+// The twelve space symbols as a user reads and hears them.
+QStringList spokenSymbols()
+{
+    QStringList out;
+    for (const QString &s : SpaceIconPicker::symbols())
+        out << Kit::symbolWords(s);
+    return out;
+}
+
 } // namespace
 
 TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
@@ -189,7 +198,7 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
     auto *menu = find<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));
-    EXPECT_EQ(pluck(menu->actions(), &QAction::text), SpaceIconPicker::symbols());
+    EXPECT_EQ(pluck(menu->actions(), &QAction::text), spokenSymbols());
 
     find<QAction>(menu, QStringLiteral("symbol:heart"))->trigger();
     drive::settle();
@@ -225,14 +234,20 @@ TEST_F(CampusViewTest, TheSymbolMenuIsOnTheAccessibilityBus)
     QAccessibleInterface *list = button->child(0);
     ASSERT_EQ(list, QAccessible::queryAccessibleInterface(menu));
     EXPECT_EQ(list->role(), QAccessible::PopupMenu);
-    QStringList entries;
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Alterar ícone"));
+    QStringList entries, checked;
     for (int i = 0; i < list->childCount(); ++i) {
         QAccessibleInterface *entry = list->child(i);
         EXPECT_EQ(entry->role(), QAccessible::MenuItem);
         EXPECT_EQ(entry->parent(), list);
+        EXPECT_TRUE(entry->state().checkable);
         entries << entry->text(QAccessible::Name);
+        if (entry->state().checked)
+            checked << entry->text(QAccessible::Name);
     }
-    EXPECT_EQ(entries, SpaceIconPicker::symbols());
+    // In words, the space's own symbol ("leaf") the one checked.
+    EXPECT_EQ(entries, spokenSymbols());
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Folha")});
     menu->close();
     drive::settle();
     EXPECT_EQ(button->childCount(), 0);
@@ -249,7 +264,7 @@ TEST_F(CampusViewTest, AScreenReaderChoosesASymbolThroughTheEntrysAction)
     QAccessibleInterface *list = button->child(0);
     QAccessibleInterface *heart = nullptr;
     for (int i = 0; i < list->childCount(); ++i)
-        if (list->child(i)->text(QAccessible::Name) == QStringLiteral("heart"))
+        if (list->child(i)->text(QAccessible::Name) == QStringLiteral("Coração"))
             heart = list->child(i);
     ASSERT_TRUE(heart);
     QPointer<QMenu> menu = find<QMenu>(card(view, shop), QStringLiteral("symbolMenu"));

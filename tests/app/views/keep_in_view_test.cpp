@@ -6,25 +6,33 @@
 #include "seeded_office.h"
 
 #include "dashboard/views/dashboard_view.h"
+#include "dashboard/views/task_card.h"
 #include "ui/screens.h"
 
 #include <QAbstractScrollArea>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
 // Where a scroll area around `w` hides it, or nothing when every one shows
 // it: whole, or, along a side longer than the area, over the whole area.
+// A control that holds a current item (its micro focus) shows that item.
 QString outOfSight(const QWidget *w)
 {
     if (!w)
         return QStringLiteral("nothing has the keyboard");
+    const QRect item = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const bool holdsItem = item != w->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect() &&
+                           !qobject_cast<const QAbstractScrollArea *>(w) && !w->inherits("QLineEdit");
+    const QRect target = holdsItem ? item : w->rect();
     for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
         const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
         if (!area || !area->viewport()->isAncestorOf(w))
             continue;
         const QRect shown = area->viewport()->rect();
-        const QRect at(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        const QRect at(w->mapTo(area->viewport(), target.topLeft()), target.size());
         const auto fits = [](int lo, int hi, int from, int to) { return (lo >= from && hi <= to) || (lo <= from && hi >= to); };
         if (!fits(at.left(), at.right(), shown.left(), shown.right()) ||
             !fits(at.top(), at.bottom(), shown.top(), shown.bottom()))
@@ -115,4 +123,69 @@ TEST_F(KeepInView, TheChosenSectionsRowShowsInTheSidebarHoweverItIsChosen)
             seeded::Office::settle();
             EXPECT_EQ(outOfSight(row(s)), QString()) << "moved to " << s.toStdString();
         }
+}
+
+// A board taller than its view: Tab into it, from the end of the page,
+// shows the card the keyboard is on, and so do the arrows that move it.
+TEST_F(KeepInView, ABoardTallerThanTheViewKeepsItsCurrentCardInSight)
+{
+    ASSERT_TRUE(office.store->updateWorkspace([](WorkspaceData &d) {
+        for (int i = 0; i < 16; ++i)
+            d.tasks.append(WorkTask(QStringLiteral("Tarefa de preparação número %1 da campanha").arg(i + 1)));
+    }));
+    office.openSection(QStringLiteral("Tarefas"));
+    auto *board = office.find<TaskCards>(QStringLiteral("taskBoard"));
+    auto *page = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+    ASSERT_GT(board->height(), page->viewport()->height()) << "the board fits: nothing to keep in sight";
+    // The card's frame where the page shows it, or why it does not.
+    const auto cardInSight = [&]() -> QString {
+        if (!board->currentTask())
+            return QStringLiteral("no current card");
+        const QRect card = board->partRect(*board->currentTask(), TaskCards::Part::card);
+        const QRect shown(board->mapTo(page->viewport(), card.topLeft()), card.size());
+        return page->viewport()->rect().contains(shown)
+                   ? QString()
+                   : QStringLiteral("the card at y = %1 in a view %2 high").arg(shown.top()).arg(page->viewport()->height());
+    };
+
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    seeded::Office::settle();
+    board->setFocus(Qt::TabFocusReason);
+    seeded::Office::settle();
+    EXPECT_EQ(cardInSight(), QString()) << "after Tab";
+    for (int n = 0; n < 12; ++n)
+        drive::key(board, Qt::Key_Down);
+    seeded::Office::settle();
+    EXPECT_EQ(cardInSight(), QString()) << "after the arrows";
+}
+
+// An action that takes the focused control away (a request made a task
+// disables its "Criar tarefa") leaves the keyboard on the next request,
+// without passing by the rest of the window.
+TEST_F(KeepInView, AfterCreatingATaskFromARequestTheKeyboardIsOnTheNextRequest)
+{
+    office.openSection(QStringLiteral("Caixa de entrada"));
+    QWidget *area = office.find(QStringLiteral("inboxArea"));
+    const auto converts = [&] { return area->findChildren<QPushButton *>(QStringLiteral("requestConvert")); };
+    ASSERT_GE(converts().size(), 2);
+    QPushButton *first = converts().at(0);
+    ASSERT_TRUE(first->isEnabled() && converts().at(1)->isEnabled());
+    const QString second = converts().at(1)->accessibleDescription();
+
+    first->setFocus(Qt::TabFocusReason);
+    QStringList passedBy;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget *, QWidget *now) {
+            if (now && !area->isAncestorOf(now))
+                passedBy << now->objectName();
+        });
+    drive::key(first, Qt::Key_Return);
+    seeded::Office::settle();
+    QObject::disconnect(watch);
+
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("requestConvert"));
+    EXPECT_EQ(focused()->accessibleDescription(), second);
+    EXPECT_EQ(passedBy, QStringList());
+    EXPECT_EQ(office.store->world().workspace().inbox.first().processed, true);
 }

@@ -15,11 +15,15 @@
 #include "world/campus.h"
 #include "world/store.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -212,4 +216,54 @@ TEST_F(KeyboardOnly, AQuestionThatDestroysOpensOnItsSafeAnswer)
     drive::key(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(removed);
     EXPECT_TRUE(!box || !box->isVisible());
+}
+
+// "Adicionar" leaves the keyboard in the field for the next step, never on
+// a control further down, and tells a reader what it added.
+TEST_F(KeyboardOnly, AddingAStepKeepsTheKeyboardInTheFieldAndSaysWhatWasAdded)
+{
+    record(WorkspaceRecord(task));
+    auto *header = find<QAbstractButton>(QStringLiteral("editorChecklist"));
+    header->setFocus(Qt::TabFocusReason);
+    drive::key(header, Qt::Key_Space); // open the checklist
+    auto *step = find<QLineEdit>(QStringLiteral("editorNewCheck"));
+    step->setFocus(Qt::TabFocusReason);
+    drive::type(step, QStringLiteral("Rever a proposta"));
+    drive::key(step, Qt::Key_Tab);
+    ASSERT_EQ(focused(), QStringLiteral("editorAddCheck"));
+    const QString described = QAccessible::queryAccessibleInterface(step)->text(QAccessible::Description);
+
+    QStringList passedBy;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged,
+                         [&](QWidget *, QWidget *now) { passedBy << (now ? now->objectName() : QString()); });
+    drive::key(QApplication::focusWidget(), Qt::Key_Return);
+    drive::settle();
+    QObject::disconnect(watch);
+
+    EXPECT_EQ(focused(), QStringLiteral("editorNewCheck"));
+    EXPECT_EQ(passedBy, QStringList{QStringLiteral("editorNewCheck")});
+    EXPECT_TRUE(step->text().isEmpty());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("editorAddCheck"))->isEnabled());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(step)->text(QAccessible::Description),
+              QStringLiteral("Etapa adicionada: Rever a proposta"));
+    EXPECT_EQ(find<QAbstractButton>(QStringLiteral("editorCheck0"))->text(), QStringLiteral("Rever a proposta"));
+    // Said once: typing the next step gives the field back its own.
+    drive::type(step, QStringLiteral("E"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(step)->text(QAccessible::Description), described);
+
+    // Each step added pushes the field down the form: it stays in sight.
+    auto *form = find<QScrollArea>(QStringLiteral("editorForm"));
+    for (int i = 0; i < 4; ++i) {
+        drive::type(step, QStringLiteral("Etapa %1").arg(i));
+        auto *add = find<QPushButton>(QStringLiteral("editorAddCheck"));
+        add->setFocus(Qt::TabFocusReason);
+        drive::key(add, Qt::Key_Return);
+        for (int turn = 0; turn < 4; ++turn)
+            drive::settle();
+        ASSERT_EQ(focused(), QStringLiteral("editorNewCheck"));
+        const QRect shown(step->mapTo(form->viewport(), QPoint(0, 0)), step->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(shown))
+            << "the field at y = " << shown.top() << " in a form " << form->viewport()->height() << " high";
+    }
 }

@@ -9,6 +9,7 @@
 #include "records/task.h"
 
 #include <QBoxLayout>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -125,33 +126,50 @@ TEST_F(KitTest, LabelsShowTextAsTypedAndButtonsKeepTheirAmpersands)
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Guardar & fechar"));
 }
 
-// A pick list is announced by its value on this desktop: the label that
-// names it does so through the label relation, shown or not, and a name
-// holding '&' reads as typed.
-TEST_F(KitTest, AFieldLabelNamesItsPickListWhetherShownOrNot)
+// A pick list is announced by what it asks and its choice is its value:
+// its name is its own, else its label's (shown or not, a name holding '&'
+// as typed); its description is never the tooltip of a shortened choice.
+TEST_F(KitTest, APickListIsNamedByItsLabelAndItsValueIsItsChoice)
 {
     QWidget form;
     auto *row = new QHBoxLayout(&form);
-    auto *owner = Kit::name(new QComboBox(&form), QStringLiteral("owner"), QStringLiteral("Responsável"));
+    auto *owner = new QComboBox(&form);
     owner->addItem(QStringLiteral("Todos"));
+    owner->setToolTip(Kit::plainToolTip(QStringLiteral("Todos")));
     QLabel *label = Kit::fieldLabel(QStringLiteral("Ana & Filhos"), owner);
     row->addWidget(label);
     row->addWidget(owner);
-    auto *year = new QComboBox(&form);
+    auto *year = Kit::name(new QComboBox(&form), QStringLiteral("year"), QStringLiteral("Ano de emissão"));
     year->addItem(QStringLiteral("2026"));
+    year->addItem(QStringLiteral("2027"));
     row->addWidget(year);
     Kit::hiddenLabel(year, QStringLiteral("Ano"));
     form.show();
     drive::settle();
 
-    const auto labels = [](QWidget *w) {
-        QStringList out;
-        for (const auto &[by, relation] : QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label))
-            out << by->text(QAccessible::Name);
-        return out;
-    };
-    EXPECT_EQ(labels(owner), QStringList{QStringLiteral("Ana & Filhos")});
-    EXPECT_EQ(labels(year), QStringList{QStringLiteral("Ano")});
+    const auto heard = [](QWidget *w, QAccessible::Text t) { return QAccessible::queryAccessibleInterface(w)->text(t); };
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(owner)->role(), QAccessible::ComboBox);
+    EXPECT_EQ(heard(owner, QAccessible::Name), QStringLiteral("Ana & Filhos"));
+    EXPECT_EQ(heard(owner, QAccessible::Value), QStringLiteral("Todos"));
+    EXPECT_EQ(heard(owner, QAccessible::Description), QString());
+    EXPECT_EQ(heard(year, QAccessible::Name), QStringLiteral("Ano de emissão"));
+    year->setCurrentIndex(1);
+    EXPECT_EQ(heard(year, QAccessible::Value), QStringLiteral("2027"));
+    // and its read-only text, where a reader on this desktop reads it.
+    QAccessibleTextInterface *shown = QAccessible::queryAccessibleInterface(year)->textInterface();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(0, -1), QStringLiteral("2027"));
+    EXPECT_EQ(shown->characterCount(), 4);
+    // The list it opens is its child, and its press opens it.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(year);
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->object(), static_cast<QObject *>(year->view()));
+    EXPECT_EQ(list->indexOfChild(list->child(0)), 0);
+    ASSERT_TRUE(list->actionInterface());
+    list->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(list->state().expanded);
+    year->hidePopup();
+
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     // Shown as typed: the same width as the name written out.
@@ -281,6 +299,28 @@ TEST(KitText, ToolTipsShowStoredTextLiterally)
         rendered.setHtml(Kit::plainToolTip(text));
         EXPECT_EQ(rendered.toPlainText(), text);
     }
+}
+
+// A reader gets the tooltip's text as the description, never the markup
+// that keeps it literal; a description the view gave is its own.
+TEST(KitText, APlainToolTipDescribesItsWidgetWithoutMarkup)
+{
+    QPushButton button;
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(&button);
+    Kit::setPlainToolTip(&button, QStringLiteral("Padaria <Estrela> & Filhos"));
+    EXPECT_EQ(heard->text(QAccessible::Description), QStringLiteral("Padaria <Estrela> & Filhos"));
+    QTextDocument rendered;
+    rendered.setHtml(button.toolTip());
+    EXPECT_EQ(rendered.toPlainText(), QStringLiteral("Padaria <Estrela> & Filhos"));
+    Kit::setPlainToolTip(&button, QStringLiteral("Gabinete pessoal"));
+    EXPECT_EQ(heard->text(QAccessible::Description), QStringLiteral("Gabinete pessoal"));
+    Kit::setPlainToolTip(&button, QString());
+    EXPECT_EQ(button.toolTip(), QString());
+    EXPECT_EQ(heard->text(QAccessible::Description), QString());
+
+    button.setAccessibleDescription(QStringLiteral("Espaço ativo"));
+    Kit::setPlainToolTip(&button, QStringLiteral("Atelier"));
+    EXPECT_EQ(heard->text(QAccessible::Description), QStringLiteral("Espaço ativo"));
 }
 
 TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)

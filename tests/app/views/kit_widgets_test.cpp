@@ -5,6 +5,7 @@
 #include "drive.h"
 
 #include "ui/buttons.h"
+#include "ui/controls.h"
 #include "ui/file_panels.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
@@ -12,6 +13,9 @@
 
 #include <QAccessible>
 #include <QBoxLayout>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -335,4 +339,53 @@ TEST(KitWidgets, AFilePanelOpensWindowModalAndAnswersOnlyAConfirmedChoice)
         EXPECT_EQ(chosen, c.confirm ? QStringList{target} : QStringList()) << c.what;
         EXPECT_TRUE(panel.isNull()) << c.what << ": a closed panel goes away";
     }
+}
+
+// Return and Enter press whatever button has the keyboard, as Space does,
+// in a window or a sheet, before any shortcut of the window takes the key;
+// a switch leaves Return to its window, and a held key presses once.
+TEST(KitWidgets, ReturnPressesTheFocusedButtonAsSpaceDoes)
+{
+    QDialog sheet;
+    auto *column = new QVBoxLayout(&sheet);
+    const QList<QAbstractButton *> buttons = {
+        Kit::button(QStringLiteral("Criar o meu escritório"), QStringLiteral("push")),
+        new Kit::ToggleButton(QStringLiteral("Grelha"), QStringLiteral("toggle")),
+        new Kit::Disclosure(QStringLiteral("Etapas"), QStringLiteral("disclosure")),
+        new Kit::RowButton(QStringLiteral("Atelier"), QStringLiteral("row")),
+        new Kit::FaceButton(QStringLiteral("face"), QStringLiteral("Atelier")),
+    };
+    auto *flip = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("switch"));
+    for (QAbstractButton *b : buttons)
+        column->addWidget(b);
+    column->addWidget(flip);
+    sheet.show();
+    drive::activate(&sheet);
+    drive::settle();
+    // Whether the focused widget claims Return before the window's
+    // shortcuts, as Qt asks it first.
+    const auto claimsReturn = [](QWidget *w) {
+        QKeyEvent ask(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        ask.ignore();
+        QApplication::sendEvent(w, &ask);
+        return ask.isAccepted();
+    };
+
+    for (QAbstractButton *b : buttons) {
+        int pressed = 0;
+        const QMetaObject::Connection count = QObject::connect(b, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+        b->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(claimsReturn(b)) << b->objectName().toStdString();
+        drive::key(b, Qt::Key_Return);
+        drive::key(b, Qt::Key_Enter);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(b, &held);
+        EXPECT_EQ(pressed, 2) << b->objectName().toStdString();
+        QObject::disconnect(count);
+    }
+
+    flip->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(claimsReturn(flip));
+    drive::key(flip, Qt::Key_Return);
+    EXPECT_FALSE(flip->value());
 }

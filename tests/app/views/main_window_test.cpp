@@ -134,7 +134,10 @@ TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
     ASSERT_TRUE(welcome && welcome->isVisible());
     EXPECT_EQ(need<QLineEdit>(welcome, QStringLiteral("nameField"))->text(), QStringLiteral("  Ana "));
 
-    drive::click(need<QPushButton>(welcome, QStringLiteral("createOfficeButton")));
+    // From the keyboard: Return presses the button, as Space does.
+    auto *create = need<QPushButton>(welcome, QStringLiteral("createOfficeButton"));
+    create->setFocus(Qt::TabFocusReason);
+    drive::key(create, Qt::Key_Return);
     drive::settle();
     EXPECT_FALSE(welcome);
     const World &w = store->world();

@@ -6,8 +6,10 @@
 #include "ui/priority_badge.h"
 #include "ui/space_icon_picker.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QSet>
 
 namespace {
 
@@ -162,7 +164,6 @@ TEST_F(Widgets, ThePickerOffersTheTwelveSymbolsInOrder)
     ASSERT_EQ(buttons.size(), 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(buttons[i]->symbol(), expected[i]);
-        EXPECT_EQ(buttons[i]->accessibleName(), expected[i]);
         EXPECT_LT(buttons[i]->x(), i + 1 < 12 ? buttons[i + 1]->x() : INT_MAX) << "one row, list order";
     }
     auto *caption = f.picker->findChild<QLabel *>();
@@ -183,6 +184,44 @@ TEST_F(Widgets, ClickingASymbolChoosesIt)
     drive::click(f.choice(QStringLiteral("printer")));
     EXPECT_EQ(f.reports, 2);
     EXPECT_EQ(f.lit(), QList<QString>{QStringLiteral("printer")});
+}
+
+// A reader hears the row as the group "Ícone" of radio buttons, each named
+// in words by what its symbol shows, the chosen one checked; choosing
+// through the reader's press moves the check.
+TEST_F(Widgets, AReaderHearsEachSymbolByWhatItShowsAndWhichIsChosen)
+{
+    PickerFixture f(QStringLiteral("sun.max"));
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(f.picker);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Ícone"));
+    const auto heard = [&f](const QString &symbol) { return QAccessible::queryAccessibleInterface(f.choice(symbol)); };
+    const auto checked = [&] {
+        QList<QString> out;
+        for (const QString &s : SpaceIconPicker::symbols())
+            if (heard(s)->state().checked)
+                out << s;
+        return out;
+    };
+    QSet<QString> names;
+    for (const QString &s : SpaceIconPicker::symbols()) {
+        QAccessibleInterface *choice = heard(s);
+        EXPECT_EQ(choice->role(), QAccessible::RadioButton) << s.toStdString();
+        EXPECT_TRUE(choice->state().checkable) << s.toStdString();
+        const QString name = choice->text(QAccessible::Name);
+        EXPECT_FALSE(name.contains(u'.') || name == QStringLiteral("Ícone")) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 12) << "two symbols sound alike";
+    EXPECT_EQ(heard(QStringLiteral("building.2"))->text(QAccessible::Name), QStringLiteral("Edifícios"));
+    EXPECT_EQ(checked(), QList<QString>()); // a value outside the list
+    QAccessibleActionInterface *press = heard(QStringLiteral("heart"))->actionInterface();
+    ASSERT_TRUE(press);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.owned, QStringLiteral("heart"));
+    EXPECT_EQ(checked(), QList<QString>{QStringLiteral("heart")});
+    f.picker->setSymbol(QStringLiteral("leaf"));
+    EXPECT_EQ(checked(), QList<QString>{QStringLiteral("leaf")});
 }
 
 TEST_F(Widgets, AValueOutsideTheListLightsNothingUntilASymbolIsChosen)

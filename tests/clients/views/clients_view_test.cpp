@@ -339,7 +339,9 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     ASSERT_TRUE(editor());
     EXPECT_TRUE(view->editing());
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientEditorTitle"))->text(), QStringLiteral("Dossiê · Estúdio"));
-    EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientSymbol"))->currentText(), QStringLiteral("person.crop.square"));
+    // The symbol in words; its stored name stays behind the choice.
+    EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientSymbol"))->currentText(), QStringLiteral("Pessoa"));
+    EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientSymbol"))->currentData().toString(), QStringLiteral("person.crop.square"));
     EXPECT_EQ(inEditor<QComboBox>(QStringLiteral("clientColor"))->currentText(), QStringLiteral("Lima"));
     EXPECT_FALSE(inEditor(QStringLiteral("useSymbol"))->isVisibleTo(editor()));
 

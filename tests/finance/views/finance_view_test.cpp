@@ -13,6 +13,7 @@
 #include "ui/date_field.h"
 #include "ui/services.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -207,6 +208,12 @@ TEST_F(FinanceScreenTest, AUserRecordsMarksPaidArchivesRestoresAndBrowsesTheYear
     EXPECT_EQ(chart->height(), 190);
     EXPECT_EQ(chart->points().at(22).cents, 123450); // (12, Entrada)
     EXPECT_EQ(chart->points().at(23).cents, 50000);  // (12, Saída)
+    // and says them to a reader, who cannot see the bars.
+    QAccessibleInterface *bars = QAccessible::queryAccessibleInterface(find(QStringLiteral("financeChartView")));
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars->role(), QAccessible::Chart);
+    EXPECT_EQ(bars->text(QAccessible::Description),
+              QStringLiteral("Dezembro: Entrada ") + euros(123450) + QStringLiteral(" · Saída ") + euros(50000));
     shoot(QStringLiteral("finance-cards.png"));
 
     // Archive the rent: it leaves the list and the totals; restore it.
