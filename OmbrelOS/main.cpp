@@ -142,18 +142,18 @@ int main(int argc, char *argv[])
     // Made once, in this order; creating the store loads the saved world
     // and hands it to the reminders, which must therefore exist first.
     DesktopPreferences preferences;
-    DesktopNotificationCentre notifications({{}, nullptr, notificationAccessPrompt()});
+    DesktopNotificationCentre notifications(preferences, {{}, nullptr, notificationAccessPrompt()});
     TaskReminders reminders(notifications, preferences, Clock::system());
     Store store(Store::Options{{}, nullptr, &reminders});
     // Where the data folder took no lock (read-only, a full disk), this copy
     // runs as the folder allows and says why.
-    store.warnAboutFolder(SingleInstance::troubleText(instance.trouble()));
+    store.warnAboutFolder(instance.troubleText());
     QtHttpClient http;
     KeychainSecretStore secrets;
     OpenAIGateway ai(http, secrets);
     AgentRunner runner(&ai, &preferences);
     // The calendars are read from the folder the settings name.
-    FolderCalendarStore calendars(CalendarFolders::configuredRoot(), calendarAccessPrompt());
+    FolderCalendarStore calendars(CalendarFolders::configuredRoot(preferences), preferences, calendarAccessPrompt());
     CalendarBridge calendar(calendars);
     const ImapSocketFactory imap([] { return std::make_unique<QtImapSocket>(); });
     const Services services{store, store.clock(), runner, calendar, &http, &secrets, &notifications, &reminders, &imap,

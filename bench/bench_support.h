@@ -2,6 +2,7 @@
 // Worlds of a chosen size for the benchmarks, and the reporter that keeps
 // every run's figures for the ratios against a baseline measured in the
 // same run.
+#include "platform/desktop_preferences.h"
 #include "world/world.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,15 @@ inline void nameApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Teravin"));
     QCoreApplication::setApplicationName(QStringLiteral("Teravin Beta bench"));
+}
+
+// The settings as the program keeps them (in the private folders, after
+// nameApplication), with the user's leave to read the calendar folders.
+inline Preferences &calendarsGranted()
+{
+    static DesktopPreferences settings;
+    [[maybe_unused]] static const bool granted = (settings.set(Setting::calendarAccess, Consent::granted), true);
+    return settings;
 }
 
 // About `bytes` of encoded world: tasks, clients, notes and finance in a

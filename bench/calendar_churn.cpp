@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -109,7 +108,7 @@ struct Load {
 Load timeToEvents(const QString &root, bool churn, int limitMs)
 {
     FixedClock clock(kAround);
-    FolderCalendarStore store(root, {}, clock);
+    FolderCalendarStore store(root, bench::calendarsGranted(), {}, clock);
     CalendarBridge bridge(store, clock);
     Load out;
     QObject::connect(&bridge, &CalendarBridge::storeChanged, &bridge, [&] {
@@ -153,7 +152,7 @@ Load timeToEvents(const QString &root, bool churn, int limitMs)
 double saveDuringLoad(Folder &folder, int limitMs)
 {
     FixedClock clock(kAround);
-    FolderCalendarStore store(folder.root, {}, clock);
+    FolderCalendarStore store(folder.root, bench::calendarsGranted(), {}, clock);
     CalendarBridge bridge(store, clock);
     QEventLoop first;
     QObject::connect(&bridge, &CalendarBridge::fetched, &first, &QEventLoop::quit);
@@ -204,7 +203,7 @@ int main(int argc, char **argv)
     bench::PrivateFolders own;
     QCoreApplication app(argc, argv);
     bench::nameApplication();
-    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
+    bench::calendarsGranted();
     constexpr int kLimitMs = 30000;
 
     Folder folder;

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -64,14 +63,14 @@ Folders &folders()
 void BM_FreshStore(benchmark::State &state)
 {
     for (auto _ : state) {
-        FolderCalendarStore store(folders().root);
+        FolderCalendarStore store(folders().root, bench::calendarsGranted());
         benchmark::DoNotOptimize(store.events({QStringLiteral("muitos")}, kFrom, kTo));
     }
 }
 
 void BM_StoreThatHasRead(benchmark::State &state)
 {
-    FolderCalendarStore store(folders().root);
+    FolderCalendarStore store(folders().root, bench::calendarsGranted());
     store.events({QStringLiteral("muitos")}, kFrom, kTo);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.events({QStringLiteral("muitos")}, kFrom, kTo));
@@ -79,7 +78,7 @@ void BM_StoreThatHasRead(benchmark::State &state)
 
 void series(benchmark::State &state, const QString &calendar)
 {
-    FolderCalendarStore store(folders().root);
+    FolderCalendarStore store(folders().root, bench::calendarsGranted());
     for (auto _ : state)
         benchmark::DoNotOptimize(store.events({calendar}, kFrom, kTo));
 }
@@ -99,7 +98,7 @@ int main(int argc, char **argv)
     bench::PrivateFolders folders;
     QCoreApplication app(argc, argv);
     bench::nameApplication();
-    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
+    bench::calendarsGranted();
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

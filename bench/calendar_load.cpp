@@ -12,6 +12,12 @@
 //    beats of a 10 ms timer from the moment it is shown until its events
 //    are on screen, i.e. the longest the window stopped answering; and, for
 //    comparison, the same screen opened on no calendar (its own drawing).
+//  - for scale, libical reading the same files in this process, one after
+//    the other: each parsed, its events' times and rules read, its rules
+//    walked through the window. What the first load costs beyond that is
+//    the program's own (the files' stamps, the helper, the transfer, the
+//    zones, the expansion), so a regression of its own shows in the ratio
+//    whatever the machine.
 // Goals: first load 1.5 s at most and at most 3 times the load without
 // the blocks; second load 0.1 s at most; no gap above 50 ms.
 // And, for files made to hurt (after the table):
@@ -42,11 +48,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <libical/ical.h>
 #include <thread>
 
 namespace {
@@ -144,7 +150,7 @@ void firstLoad(benchmark::State &state, const QString &calendar)
 {
     qsizetype events = 0;
     for (auto _ : state) {
-        FolderCalendarStore store(folders().root);
+        FolderCalendarStore store(folders().root, bench::calendarsGranted());
         events = store.events({calendar}, kFrom, kTo).size();
         benchmark::DoNotOptimize(events);
     }
@@ -156,7 +162,7 @@ void BM_FirstLoadWithoutZones(benchmark::State &state) { firstLoad(state, QStrin
 
 void BM_SecondLoadWithZones(benchmark::State &state)
 {
-    FolderCalendarStore store(folders().root);
+    FolderCalendarStore store(folders().root, bench::calendarsGranted());
     store.events({QStringLiteral("com-fusos")}, kFrom, kTo);
     const int parsed = store.parseCount();
     for (auto _ : state)
@@ -165,13 +171,65 @@ void BM_SecondLoadWithZones(benchmark::State &state)
         state.SkipWithError("unchanged files were parsed again");
 }
 
+// The folder with the zone blocks as libical alone reads it, in this
+// process: each file parsed, its events' times and rules read, and each
+// rule walked on its wall clock to the end of the window. (Placing the
+// times in their zones through each file's own block would cost libical
+// ten times the whole first load, which resolves each zone once.)
+void BM_LibicalReadsWithZones(benchmark::State &state)
+{
+    const QDir folder(folders().root + QStringLiteral("/com-fusos"));
+    const QStringList names = folder.entryList({QStringLiteral("*.ics")}, QDir::Files);
+    const QDateTime end = kTo.toUtc();
+    icaltimetype to = icaltime_null_time();
+    to.year = end.date().year();
+    to.month = end.date().month();
+    to.day = end.date().day();
+    qint64 starts = 0;
+    for (auto _ : state) {
+        starts = 0;
+        for (const QString &name : names) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            icalcomponent *root = icalparser_parse_string(file.readAll().constData());
+            if (!root)
+                continue;
+            for (icalcomponent *e = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); e;
+                 e = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+                icalproperty *first = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
+                icalproperty *last = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY);
+                if (!first)
+                    continue;
+                const icaltimetype start = icalproperty_get_dtstart(first);
+                benchmark::DoNotOptimize(last ? icalproperty_get_dtend(last) : start);
+                ++starts;
+                icalproperty *rule = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY);
+                if (!rule)
+                    continue;
+                icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rule), start);
+                for (icaltimetype t = it ? icalrecur_iterator_next(it) : icaltime_null_time();
+                     !icaltime_is_null_time(t) && icaltime_compare(t, to) < 0; t = icalrecur_iterator_next(it))
+                    ++starts;
+                if (it)
+                    icalrecur_iterator_free(it);
+            }
+            icalcomponent_free(root);
+        }
+        benchmark::DoNotOptimize(starts);
+    }
+    state.counters["starts"] = double(starts);
+}
+
 // Each first load is a fresh store, zones and all; a few are enough.
 BENCHMARK(BM_FirstLoadWithZones)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LibicalReadsWithZones)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstLoadWithoutZones)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SecondLoadWithZones)->Unit(benchmark::kMillisecond)->Iterations(10);
 const char *const kWithZones = "BM_FirstLoadWithZones/iterations:3";
 const char *const kWithoutZones = "BM_FirstLoadWithoutZones/iterations:3";
 const char *const kSecond = "BM_SecondLoadWithZones/iterations:10";
+const char *const kLibical = "BM_LibicalReadsWithZones/iterations:3";
 
 struct Gap {
     double longest = 0; // ms
@@ -187,7 +245,7 @@ Gap openTheAgenda(bool calendarsChosen)
     Store store(Store::Options{data.path(), &clock});
     if (calendarsChosen)
         store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("com-fusos")}; });
-    FolderCalendarStore calendars(folders().root);
+    FolderCalendarStore calendars(folders().root, bench::calendarsGranted());
     CalendarBridge bridge(calendars, clock);
     AgentRunner runner;
     const Services services{store, store.clock(), runner, bridge};
@@ -276,7 +334,7 @@ double firstLoadOf(const QString &root, const QString &calendar)
 {
     QElapsedTimer t;
     t.start();
-    FolderCalendarStore store(root);
+    FolderCalendarStore store(root, bench::calendarsGranted());
     store.events({calendar}, kFrom, kTo);
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -286,7 +344,7 @@ double firstLoadOf(const QString &root, const QString &calendar)
 std::pair<double, double> saveDuringLoad(const QString &root)
 {
     FixedClock clock(kAround);
-    FolderCalendarStore store(root, {}, clock);
+    FolderCalendarStore store(root, bench::calendarsGranted(), {}, clock);
     CalendarBridge bridge(store, clock);
     const QList<QString> ids{QStringLiteral("com-lento")};
     bridge.refresh(ids, kAround);
@@ -333,7 +391,7 @@ struct AgendaScreen {
     ScreenRegistry registry;
     QWidget window;
 
-    AgendaScreen(const QString &root, const QString &calendar) : calendars(root)
+    AgendaScreen(const QString &root, const QString &calendar) : calendars(root, bench::calendarsGranted())
     {
         store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = QList<QString>{calendar}; });
         ScreenTable::registerAll(registry);
@@ -443,7 +501,7 @@ int main(int argc, char **argv)
     bench::PrivateFolders own;
     QApplication app(argc, argv);
     bench::nameApplication();
-    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
+    bench::calendarsGranted();
     folders();
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
@@ -461,6 +519,8 @@ int main(int argc, char **argv)
     std::printf("  the agenda screen on no calendar: longest gap %.1f ms (its own drawing)\n", alone.longest);
     std::printf("first load with VTIMEZONE / without: %.2f (3 at most)\n",
                 reporter.ratio(kWithZones, kWithoutZones));
+    std::printf("first load / libical reading the same files in one process (%.1f ms): %.2f\n", ms(kLibical),
+                reporter.ratio(kWithZones, kLibical));
 
     Hurt hurt;
     const double slow = firstLoadOf(hurt.root, QStringLiteral("com-lento"));

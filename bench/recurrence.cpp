@@ -4,11 +4,17 @@
 //    week, over the same one-week window: near 1 when only the periods
 //    around the window are visited;
 //  - the deadline watch over 10 000 tasks against 1 000: near 10 when it
-//    stays linear.
+//    stays linear;
+//  - a calendar file's series that repeats every 7 minutes since 2005
+//    against one that began the day before, over the same day: near 1 when
+//    the walk jumps to the window by division; and the same with parts that
+//    keep only the working hours of working days.
 #include "bench_support.h"
 #include "agents/local_execution.h"
 
+#include "calendar/occurrences.h"
 #include "calendar/recurrence.h"
+#include "platform/calendar_read.h"
 #include "world/workspace.h"
 
 namespace {
@@ -47,8 +53,34 @@ void BM_Deadlines(benchmark::State &state)
     }
 }
 
+// A calendar file's series, expanded over one day.
+void expandFile(benchmark::State &state, const QByteArray &start, const QByteArray &rule)
+{
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\nDTSTART;TZID=Europe/Lisbon:" + start
+            + "\r\nDURATION:PT5M\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        zones);
+    const CalendarOccurrences::Series series = CalendarOccurrences::series(*document, QStringLiteral("s")).first();
+    qsizetype n = 0;
+    for (auto _ : state)
+        n = CalendarOccurrences::expand(series, kFrom, Days::addDays(kFrom, 1)).size();
+    state.counters["occurrences"] = double(n);
+}
+
+const QByteArray kEverySeven = "FREQ=MINUTELY;INTERVAL=7";
+const QByteArray kWorkingHours = "FREQ=MINUTELY;INTERVAL=7;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10,11,12,13,14,15,16,17";
+void BM_MinutelySinceYesterday(benchmark::State &state) { expandFile(state, "20260322T090100", kEverySeven); }
+void BM_MinutelySince2005(benchmark::State &state) { expandFile(state, "20050301T090100", kEverySeven); }
+void BM_WorkingMinutesSinceYesterday(benchmark::State &state) { expandFile(state, "20260322T090100", kWorkingHours); }
+void BM_WorkingMinutesSince2005(benchmark::State &state) { expandFile(state, "20050301T090100", kWorkingHours); }
+
 BENCHMARK(BM_WeeklySinceLastWeek);
 BENCHMARK(BM_WeeklySince1700);
+BENCHMARK(BM_MinutelySinceYesterday);
+BENCHMARK(BM_MinutelySince2005);
+BENCHMARK(BM_WorkingMinutesSinceYesterday);
+BENCHMARK(BM_WorkingMinutesSince2005);
 BENCHMARK(BM_Deadlines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
 
@@ -61,6 +93,10 @@ int main(int argc, char **argv)
                 reporter.ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"));
     std::printf("deadlines 10000 / 1000 tasks: %.2f (near 10 expected)\n",
                 reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"));
+    std::printf("every 7 minutes since 2005 / since yesterday, one day: %.2f (near 1 expected)\n",
+                reporter.ratio("BM_MinutelySince2005", "BM_MinutelySinceYesterday"));
+    std::printf("working minutes since 2005 / since yesterday, one day: %.2f (near 1 expected)\n",
+                reporter.ratio("BM_WorkingMinutesSince2005", "BM_WorkingMinutesSinceYesterday"));
     benchmark::Shutdown();
     return reporter.exitCode();
 }

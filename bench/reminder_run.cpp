@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -73,8 +72,8 @@ struct Figures {
 Figures measure(const QString &folder, int rounds)
 {
     FixedClock clock(Clock::system().now());
-    DesktopNotificationCentre centre({folder + QStringLiteral("/centre"), &clock, {}});
-    DesktopPreferences preferences; // the switch as the program keeps it, set in main()
+    DesktopPreferences preferences; // the switch and the leave as the program keeps them, set in main()
+    DesktopNotificationCentre centre(preferences, {folder + QStringLiteral("/centre"), &clock, {}});
     TaskReminders reminders(centre, preferences, clock);
     Store store(Store::Options{folder + QStringLiteral("/data"), &clock, &reminders});
     int runs = 0;
@@ -116,8 +115,9 @@ int main(int argc, char **argv)
     bench::PrivateFolders own;
     QCoreApplication app(argc, argv);
     bench::nameApplication();
-    QSettings().setValue(TaskReminders::preference(), true);
-    QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("granted"));
+    DesktopPreferences settings;
+    settings.set(Setting::reminders, true);
+    settings.set(Setting::notifications, Consent::granted);
 
     QTemporaryDir dir;
     const Figures f = measure(dir.path(), 9);

@@ -45,9 +45,14 @@ std::optional<Instant> instant(const CalendarTime &t)
     if (t.zone)
         return t.zone->instant(t.date, t.time);
     const QDateTime local(t.date, t.time);
-    if (!local.isValid())
+    if (local.isValid())
+        return Instant::fromDateTime(local);
+    // A reading the local clock skips (the hour lost to summer time) is read
+    // with the offset in force before the gap, as in a named zone.
+    const QDateTime asUtc(t.date, t.time, Qt::UTC);
+    if (!asUtc.isValid())
         return std::nullopt;
-    return Instant::fromDateTime(local);
+    return Instant::fromDateTime(asUtc.addSecs(-asUtc.addSecs(-86400).toLocalTime().offsetFromUtc()));
 }
 
 CalendarTime inFrameOf(Instant at, const CalendarTime &like)
@@ -177,15 +182,21 @@ private:
     };
 
     // A changed or cancelled occurrence takes the place of the one the
-    // series gives at its RECURRENCE-ID.
+    // series gives at its RECURRENCE-ID. One named by a date in a series of
+    // times takes the place of that day's, as an EXDATE given as a date
+    // takes out the whole day.
     void readChanges()
     {
+        const bool timed = m_series.main && m_series.main->start && !m_series.main->start->isDate;
         for (const CalendarComponent *change : m_series.changes) {
             const std::optional<Instant> original = instant(*change->recurrenceId);
             if (!original)
                 continue;
             m_changes.append(Change{change, *original});
-            m_replaced.insert(original->seconds);
+            if (timed && change->recurrenceId->isDate)
+                m_replacedDays.insert(change->recurrenceId->date);
+            else
+                m_replaced.insert(original->seconds);
         }
     }
 
@@ -213,12 +224,13 @@ private:
             // Jump close to the window: an old series is not walked from its
             // first occurrence. Any occurrence that starts before `near` ends
             // before the window; the hour (a day for dates) is a margin,
-            // small enough for a rule that repeats every second. A rule with
-            // a count cannot jump; the step limit bounds it.
+            // small enough for a rule that repeats every second. A rule that
+            // counts its starts jumps only where it can count those it
+            // passes; else the step limit bounds its walk.
             const Instant near = start.isDate ? Days::addDays(m_from, -length.days - 1)
                                               : m_from.addSeconds(-length.seconds - 3600);
             std::optional<CalendarTime> jump;
-            if (!main.rule->counted() && near > *first)
+            if (near > *first)
                 jump = inFrameOf(near, start);
             if (std::unique_ptr<RecurrenceWalk> walk = main.rule->walk(start, jump)) {
                 for (int step = 0; step < maxSteps && !full() && !stopped(); ++step) {
@@ -262,7 +274,7 @@ private:
     bool excluded(Instant at, QDate day) const
     {
         return m_excluded.contains(at.seconds) || m_replaced.contains(at.seconds) || m_emitted.contains(at.seconds)
-            || m_excludedDays.contains(day);
+            || m_excludedDays.contains(day) || m_replacedDays.contains(day);
     }
 
     void emitOccurrence(const CalendarComponent &event, Instant start, const Length &length,
@@ -303,7 +315,7 @@ private:
     const std::atomic_bool *m_stop;
     QList<Change> m_changes;
     QSet<double> m_replaced, m_excluded, m_emitted;
-    QSet<QDate> m_excludedDays;
+    QSet<QDate> m_excludedDays, m_replacedDays;
     QList<CalendarEvent> m_out;
 };
 } // namespace

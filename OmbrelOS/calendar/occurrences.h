@@ -34,7 +34,9 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
 
 // The moment a file's time names: a date at the user's local midnight, a
 // UTC time as such, a zoned time in its zone, a floating time (or one whose
-// zone is unknown) in the user's local time. None when unreadable.
+// zone is unknown) in the user's local time, a reading that clock skips
+// with the offset before the gap and one it shows twice as the first. None
+// when unreadable.
 std::optional<Instant> instant(const CalendarTime &t);
 // `at` as a time of the frame of `like`: a date, UTC, the same zone (its
 // name kept as spelled), or the user's local wall clock.

@@ -2,6 +2,22 @@
 #include <QByteArray>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+// Standard base64 (RFC 4648 alphabet, no white space, the last group
+// completed with its one or two equals signs), read strictly: the one
+// reader of base64 in the program, for stored files and for mail alike.
+namespace Base64 {
+enum class Padding {
+    exact,  // the last group ends with exactly the equals signs it needs
+    excess, // equals signs beyond those are dropped first, as lenient mail
+            // readers do; missing ones still make the text no base64
+};
+// Whether `text` is strict standard base64.
+bool isStrict(QByteArrayView text);
+// The bytes `text` denotes, or none when it is not base64 as `padding` takes it.
+std::optional<QByteArray> decode(QByteArrayView text, Padding padding = Padding::exact);
+} // namespace Base64
 
 // File contents kept inside the world (attachments, client logos). The
 // base64 text is kept with the bytes and shared by every copy, so saving the
@@ -12,8 +28,8 @@ class Bytes {
 public:
     Bytes() = default;
     explicit Bytes(const QByteArray &data);
-    // Strict standard base64 (RFC 4648 alphabet, padding required);
-    // returns false and leaves `out` untouched on any other text.
+    // Strict standard base64 (Base64::isStrict); returns false and leaves
+    // `out` untouched on any other text.
     static bool fromBase64(QByteArrayView text, Bytes &out);
 
     const QByteArray &data() const;

@@ -70,12 +70,10 @@ public:
 class RecurrenceRule {
 public:
     virtual ~RecurrenceRule() = default;
-    // Whether the rule counts its occurrences (COUNT): such a rule can only
-    // be walked from its first start.
-    virtual bool counted() const = 0;
-    // The starts the rule gives a series that begins at `first`, from the
-    // first at or after `near` when given (a rule that counts ignores it).
-    // None when the rule cannot be walked at all.
+    // The starts the rule gives a series that begins at `first`, from near
+    // `near` on when given and the rule allows it (one that counts its
+    // starts may have to be walked from the first). None when the rule
+    // cannot be walked at all.
     virtual std::unique_ptr<RecurrenceWalk> walk(const CalendarTime &first,
                                                  const std::optional<CalendarTime> &near) const = 0;
 };

@@ -8,8 +8,6 @@ namespace Product {
 QString name() { return QStringLiteral("Teravin Beta"); }
 QString storage() { return QStringLiteral("Teravin-Beta"); }
 QString keySuffix() { return QStringLiteral(".teravin.beta"); }
-QString runLimitPreference() { return QStringLiteral("ombrel.ai.dailyLimit") + keySuffix(); }
-QString modelPreference() { return QStringLiteral("ombrel.ai.model") + keySuffix(); }
 
 QString baseDir()
 {

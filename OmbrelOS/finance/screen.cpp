@@ -22,8 +22,9 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
                             const QTimeZone &zone)
 {
     QList<FinanceEntry> out;
+    const FinanceYear::Months months(year, zone);
     for (const FinanceEntry &e : entries) {
-        if (e.archived != archived || !FinanceYear::inYear(e, year, zone))
+        if (e.archived != archived || months.of(e) == 0)
             continue;
         if (!query.isEmpty() && !Text::containsFolded(e.title + e.entity, query))
             continue;

@@ -3,6 +3,8 @@
 #include "finance/money.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace FinanceYear {
@@ -32,13 +34,50 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
+namespace {
+// A day and a half: farther than that from a month's first midnight, no
+// shift of a zone's clock moves an instant's date across it.
+constexpr qint64 kEdgeMSecs = 36LL * 3600 * 1000;
+} // namespace
+
+Months::Months(int year, const QTimeZone &zone) : m_year(year), m_zone(zone)
+{
+    for (int m = 0; m < 12; ++m)
+        m_starts[m] = QDate(year, m + 1, 1).startOfDay(zone).toMSecsSinceEpoch();
+    m_starts[12] = QDate(year + 1, 1, 1).startOfDay(zone).toMSecsSinceEpoch();
+}
+
+int Months::of(Instant at) const
+{
+    // The instant's milliseconds as Instant::toDateTime rounds them; one too
+    // far out for them is placed as dateIn places it.
+    const double whole = std::floor(at.seconds * 1000.0 + 0.5);
+    if (!(std::abs(whole) < 1e15)) {
+        const QDate day = dateIn(at, m_zone);
+        return day.year() == m_year ? day.month() : 0;
+    }
+    const qint64 ms = qint64(whole) + Instant::referenceMSecs;
+    if (ms < m_starts[0] - kEdgeMSecs || ms >= m_starts[12] + kEdgeMSecs)
+        return 0;
+    const qint64 *after = std::upper_bound(m_starts, m_starts + 13, ms);
+    const qsizetype month = after - m_starts; // 0 before the year, 13 after it
+    const bool nearEdge = (month > 0 && ms - m_starts[month - 1] < kEdgeMSecs) ||
+                          (month < 13 && m_starts[month] - ms <= kEdgeMSecs);
+    if (nearEdge) {
+        const QDate day = dateIn(at, m_zone);
+        return day.year() == m_year ? day.month() : 0;
+    }
+    return month >= 1 && month <= 12 ? int(month) : 0;
+}
+
 } // namespace FinanceYear
 
 FinanceSummary::FinanceSummary(const QList<FinanceEntry> &entries, int year, const QTimeZone &zone)
 {
     using FinanceYear::saturatingAdd;
+    const FinanceYear::Months months(year, zone);
     for (const FinanceEntry &e : entries) {
-        if (e.archived || !FinanceYear::inYear(e, year, zone))
+        if (e.archived || months.of(e) == 0)
             continue;
         const bool income = e.kind == FinanceKind::income;
         qint64 *total = nullptr;
@@ -78,13 +117,14 @@ QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year, co
         for (FinanceKind k : kinds)
             out.append({m, k, 0});
     // One pass: each counted entry goes to the point of its month and kind.
+    const FinanceYear::Months months(year, zone);
     for (const FinanceEntry &e : entries) {
         if (e.archived || e.state != PaymentState::settled)
             continue;
-        const QDate day = FinanceYear::dateIn(FinanceYear::referenceDate(e), zone);
-        if (day.year() != year)
+        const int month = months.of(e);
+        if (month == 0)
             continue;
-        const qsizetype at = (day.month() - 1) * kinds.size() + kinds.indexOf(e.kind);
+        const qsizetype at = (month - 1) * kinds.size() + kinds.indexOf(e.kind);
         out[at].cents = FinanceYear::saturatingAdd(out[at].cents, e.cents);
     }
     return out;

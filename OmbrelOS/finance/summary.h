@@ -19,6 +19,24 @@ bool inYear(const FinanceEntry &entry, int year, const QTimeZone &zone = QTimeZo
 // Adds without leaving the 64-bit range: a sum that would pass it stays at
 // the limit.
 qint64 saturatingAdd(qint64 a, qint64 b);
+
+// The months of one calendar year of a zone, for placing many entries: an
+// instant is placed by comparing it with the instants the months begin at,
+// and only an instant within a day and a half of a month's edge is turned
+// into a date of the zone (where a clock turned back at midnight may make a
+// date come twice). It places every instant as dateIn does.
+class Months {
+public:
+    Months(int year, const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // The month (1 to 12) of the year the instant falls in, 0 outside it.
+    int of(Instant at) const;
+    int of(const FinanceEntry &entry) const { return of(referenceDate(entry)); }
+
+private:
+    int m_year;
+    QTimeZone m_zone;
+    qint64 m_starts[13]; // milliseconds since 1970 of each month's first midnight, then the next year's
+};
 } // namespace FinanceYear
 
 // The five totals of a year over some entries. Archived entries count

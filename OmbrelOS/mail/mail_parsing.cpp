@@ -1,4 +1,5 @@
 #include "mail/mail_parsing.h"
+#include "core/bytes.h"
 #include "core/error.h"
 
 #include <QHash>
@@ -38,26 +39,6 @@ int hexValue(char c)
     return -1;
 }
 
-std::optional<QByteArray> base64(const QString &text)
-{
-    // Strict: only the standard alphabet, whole groups, padding at the end.
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool alphabet = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || c == u'+' || c == u'/';
-        const bool padding = c == u'=' && i >= text.size() - 2
-            && (i == text.size() - 1 || text.at(text.size() - 1) == u'=');
-        if (!alphabet && !padding)
-            return std::nullopt;
-    }
-    auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!r)
-        return std::nullopt;
-    return *r;
-}
-
 QByteArray quotedPrintable(const QString &text)
 {
     const QByteArray in = text.toUtf8();
@@ -79,10 +60,15 @@ QByteArray quotedPrintable(const QString &text)
 }
 
 // The bytes an encoded word carries, before its charset is read: none
-// when its Base64 is not strict.
+// when it is no Base64. Equals signs beyond those its last group needs are
+// taken as mail readers take them (some senders add one); missing ones, or
+// any character outside the alphabet, leave the word as it came.
 std::optional<QByteArray> wordBytes(const QString &encoding, const QString &text)
 {
-    return encoding == u"b" ? base64(text) : std::optional(quotedPrintable(text));
+    if (encoding != u"b")
+        return quotedPrintable(text);
+    // A character outside Latin-1 becomes '?', which no Base64 holds.
+    return Base64::decode(text.toLatin1(), Base64::Padding::excess);
 }
 
 // A charset's name without the language that may follow it after "*"

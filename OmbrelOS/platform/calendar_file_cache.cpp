@@ -42,7 +42,7 @@ CalendarFileCache::Look CalendarFileCache::look(const QString &path)
         return out;
     const qint64 readAt = QDateTime::currentMSecsSinceEpoch();
     out.present = true;
-    out.text = file.read(CalendarFiles::maxBytes + 1);
+    out.text = CalendarFiles::readFrom(file);
     out.stamp = *stamp;
     out.digest = QCryptographicHash::hash(out.text, QCryptographicHash::Sha256);
     // A file changed within the file system's time resolution of the last

@@ -1,15 +1,14 @@
 #include "platform/calendar_folders.h"
-#include "core/product.h"
+#include "platform/preferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSettings>
 #include <QTimer>
 
-CalendarFolders::CalendarFolders(QString root, Prompt prompt, QObject *parent)
-    : QObject(parent), m_root(std::move(root)), m_prompt(std::move(prompt))
+CalendarFolders::CalendarFolders(QString root, Preferences &preferences, Prompt prompt, QObject *parent)
+    : QObject(parent), m_root(std::move(root)), m_preferences(preferences), m_prompt(std::move(prompt))
 {
     // Each change of a burst starts the wait again: one announcement, and
     // so one load, when the burst is over.
@@ -21,18 +20,15 @@ CalendarFolders::CalendarFolders(QString root, Prompt prompt, QObject *parent)
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, settle);
 }
 
-QString CalendarFolders::rootPreference() { return QStringLiteral("ombrel.calendars.root") + Product::keySuffix(); }
-QString CalendarFolders::accessPreference() { return QStringLiteral("ombrel.calendars.access") + Product::keySuffix(); }
-
-QString CalendarFolders::configuredRoot()
+QString CalendarFolders::configuredRoot(const Preferences &preferences)
 {
-    const QString root = QSettings().value(rootPreference()).toString();
+    const QString root = preferences.get(Setting::calendarRoot);
     return root.isEmpty() ? QDir::homePath() + QStringLiteral("/.calendars") : root;
 }
 
 bool CalendarFolders::authorized() const
 {
-    return QSettings().value(accessPreference()).toString() == QStringLiteral("granted");
+    return m_preferences.get(Setting::calendarAccess) == Consent::granted;
 }
 
 void CalendarFolders::requestAccess(std::function<void(CalendarAnswer)> done)
@@ -42,8 +38,8 @@ void CalendarFolders::requestAccess(std::function<void(CalendarAnswer)> done)
         if (!self)
             return;
         if (answer != CalendarAnswer::failed)
-            QSettings().setValue(accessPreference(),
-                                 answer == CalendarAnswer::granted ? QStringLiteral("granted") : QStringLiteral("refused"));
+            self->m_preferences.set(Setting::calendarAccess,
+                                    answer == CalendarAnswer::granted ? Consent::granted : Consent::refused);
         if (done)
             done(answer);
     };

@@ -3,7 +3,8 @@
 // calendar under a root folder, one .ics file per event (the layout that
 // vdirsyncer and khal share). This is where the folders are found, watched
 // and looked into, and where the user's leave to read them is asked for
-// and remembered; what the files hold is read by CalendarFiles.
+// and remembered (in Setting::calendarAccess); what the files hold is read
+// by CalendarFiles.
 #include "platform/calendar_store.h"
 
 #include <QFileSystemWatcher>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 
+class Preferences;
+
 class CalendarFolders final : public QObject {
     Q_OBJECT
 public:
@@ -19,14 +22,11 @@ public:
     // `root`, and calls `answer` with the choice, later, on the main thread.
     using Prompt = std::function<void(const QString &root, std::function<void(bool granted)> answer)>;
 
-    explicit CalendarFolders(QString root, Prompt prompt = {}, QObject *parent = nullptr);
+    // The user's answer to the access request is kept in `preferences`.
+    CalendarFolders(QString root, Preferences &preferences, Prompt prompt = {}, QObject *parent = nullptr);
 
-    // Settings keys: the root folder of the calendars, and the user's answer
-    // to the access request ("granted" or "refused"; absent before any).
-    static QString rootPreference();
-    static QString accessPreference();
     // The root folder the settings name, or ~/.calendars when they name none.
-    static QString configuredRoot();
+    static QString configuredRoot(const Preferences &preferences);
 
     const QString &root() const { return m_root; }
     // Whether the user has granted the program access to the calendars.
@@ -56,6 +56,7 @@ Q_SIGNALS:
 
 private:
     QString m_root;
+    Preferences &m_preferences;
     Prompt m_prompt;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;

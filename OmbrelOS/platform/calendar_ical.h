@@ -63,7 +63,6 @@ public:
     // when the text is out of form.
     static std::shared_ptr<const Rule> fromText(const QByteArray &text);
 
-    bool counted() const override { return m_rule.count != 0; }
     std::unique_ptr<RecurrenceWalk> walk(const CalendarTime &first, const std::optional<CalendarTime> &near) const override;
     // The rule as a file would write it.
     QByteArray text() const;

@@ -1,6 +1,8 @@
 #include "platform/calendar_read.h"
 #include "platform/calendar_ical.h"
 
+#include <algorithm>
+
 namespace {
 using Ical::Lock;
 
@@ -230,6 +232,25 @@ std::shared_ptr<CalendarDocument> documentOf(const QList<icalcomponent *> &event
 }
 
 } // namespace CalendarParse
+
+QByteArray CalendarFiles::readFrom(QFile &file)
+{
+    // A byte more than the file says it holds shows whether it has grown
+    // since; then the rest is read, up to the limit.
+    qint64 want = std::clamp<qint64>(file.size(), 0, maxBytes) + 1;
+    QByteArray out(want, Qt::Uninitialized); // exactly, where a growing array would double
+    qint64 have = 0;
+    for (;;) {
+        out.resize(want);
+        const qint64 got = file.read(out.data() + have, want - have);
+        have += std::max<qint64>(got, 0);
+        if (got <= 0 || have < want || want > maxBytes)
+            break;
+        want = maxBytes + 1;
+    }
+    out.resize(have);
+    return out;
+}
 
 bool CalendarFiles::readable(const QByteArray &text) { return text.size() <= maxBytes && !text.contains('\0'); }
 

@@ -9,6 +9,7 @@
 #include "platform/calendar_zones.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <memory>
@@ -22,6 +23,12 @@ inline constexpr qint64 maxBytes = 1 << 20;
 // Whether a text may be a calendar file at all: no larger than `maxBytes`,
 // no NUL byte.
 bool readable(const QByteArray &text);
+
+// The text of an open file, up to one byte past `maxBytes` (so that a file
+// too large shows as such), in a buffer the size the file says it has: a
+// buffer of the largest size for each of thousands of small files costs a
+// load more than reading them.
+QByteArray readFrom(QFile &file);
 
 // The events of one file's text; an empty document for text that is no
 // calendar (malformed, binary, another kind of component).

@@ -211,7 +211,7 @@ void exercise(const CalendarDocument &document, Instant near)
             walk->next();
             walk->next();
         }
-        if (c.rule->counted() || !nearDay.isValid())
+        if (!nearDay.isValid())
             continue;
         for (int years : {-1, 0, 1})
             if (std::unique_ptr<RecurrenceWalk> walk =

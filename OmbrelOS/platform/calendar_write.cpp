@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 using Ical::Lock;
@@ -103,7 +104,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return result;
-    const QByteArray file = in.read(CalendarFiles::maxBytes + 1);
+    const QByteArray file = CalendarFiles::readFrom(in);
     in.close();
     if (!CalendarFiles::readable(file))
         return result;
@@ -150,8 +151,14 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     // Unbuffered: a write left in Qt's buffer fails only as the file is
     // committed, where Qt misses it and puts an empty file in its place.
     QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit())
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit()) {
+        // The system's reason, read before anything else can change it; Qt
+        // also tells a full disk apart from other failures to write.
+        const int why = errno;
+        if (why == ENOSPC || why == EDQUOT || save.error() == QFileDevice::ResourceError)
+            result.outcome = Rewrite::Outcome::full;
         return result;
+    }
     result.outcome = Rewrite::Outcome::written;
     result.after = CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);
     result.text = out;

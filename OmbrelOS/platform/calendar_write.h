@@ -20,6 +20,7 @@ struct Rewrite {
         written,
         declined, // the plan asked for no change, or the text is not trusted; the file is as it was
         failed,   // unreadable, or it could not be written; as it was
+        full,     // the disk has no room for it; as it was
     };
     Outcome outcome = Outcome::failed;
     // Written: the file's events as they now stand, and its text.

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/json_impl.h"
 #include "core/product.h"
+#include "platform/preferences.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSettings>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -36,8 +36,8 @@ namespace {
 double minuteStart(Instant at) { return std::floor(at.seconds / 60.0) * 60.0; }
 } // namespace
 
-DesktopNotificationCentre::DesktopNotificationCentre(Options options, QObject *parent)
-    : NotificationCentre(parent), m_options(std::move(options)),
+DesktopNotificationCentre::DesktopNotificationCentre(Preferences &preferences, Options options, QObject *parent)
+    : NotificationCentre(parent), m_preferences(preferences), m_options(std::move(options)),
       m_folder(m_options.folder.isEmpty() ? Product::baseDir() : m_options.folder),
       m_path(m_folder + QStringLiteral("/notifications.json")),
       m_clock(m_options.clock ? m_options.clock : &Clock::system())
@@ -51,11 +51,6 @@ DesktopNotificationCentre::DesktopNotificationCentre(Options options, QObject *p
 
 // What is still being written reaches the disk before the centre goes.
 DesktopNotificationCentre::~DesktopNotificationCentre() { m_writer.waitForDone(); }
-
-QString DesktopNotificationCentre::permissionPreference()
-{
-    return QStringLiteral("ombrel.notifications.permission") + Product::keySuffix();
-}
 
 void DesktopNotificationCentre::load()
 {
@@ -165,11 +160,14 @@ void DesktopNotificationCentre::replace(const QStringList &prefixes, const QList
 
 NotificationPermission DesktopNotificationCentre::permission() const
 {
-    const QString answer = QSettings().value(permissionPreference()).toString();
-    if (answer == QStringLiteral("granted"))
+    switch (m_preferences.get(Setting::notifications)) {
+    case Consent::granted:
         return NotificationPermission::authorized;
-    if (answer == QStringLiteral("refused"))
+    case Consent::refused:
         return NotificationPermission::denied;
+    case Consent::unasked:
+        break;
+    }
     return NotificationPermission::notDetermined;
 }
 
@@ -180,8 +178,8 @@ void DesktopNotificationCentre::requestPermission(std::function<void(Notificatio
         if (!self)
             return;
         if (answer != NotificationAnswer::failed)
-            QSettings().setValue(permissionPreference(), answer == NotificationAnswer::granted ? QStringLiteral("granted")
-                                                                                               : QStringLiteral("refused"));
+            self->m_preferences.set(Setting::notifications,
+                                    answer == NotificationAnswer::granted ? Consent::granted : Consent::refused);
         if (done)
             done(answer);
     };

@@ -3,7 +3,8 @@
 // file of the data folder (so they survive a restart), shown in their
 // minute while the program runs through the session bus's notification
 // service (org.freedesktop.Notifications), and only once the user has
-// allowed it. The answer to the permission question is kept in settings.
+// allowed it. The answer to the permission question is kept in the
+// settings (Setting::notifications).
 // A replacement of many requests is written by a thread of the centre's
 // own, so the window never waits for the disk; every write, of either
 // kind, reaches the file in the order it was made.
@@ -14,6 +15,7 @@
 #include <atomic>
 
 class Clock;
+class Preferences;
 
 class DesktopNotificationCentre final : public NotificationCentre {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
         int longestWait = 30000;         // ms between looks at the clock, at most
     };
 
-    explicit DesktopNotificationCentre(Options options, QObject *parent = nullptr);
+    DesktopNotificationCentre(Preferences &preferences, Options options, QObject *parent = nullptr);
     ~DesktopNotificationCentre() override;
 
     QList<NotificationRequest> pending() const override { return m_pending; }
@@ -44,7 +46,6 @@ public:
     void deliverDue();
 
     QString path() const { return m_path; }
-    static QString permissionPreference();
     // How many times the file has been written.
     int saves() const { return m_saves; }
 
@@ -59,6 +60,7 @@ private:
     void load();
     void arm();
 
+    Preferences &m_preferences;
     Options m_options;
     QString m_folder;
     QString m_path;

@@ -1,8 +1,14 @@
 #include "platform/desktop_preferences.h"
 
+#include "core/product.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 std::optional<bool> flag(QString text)
@@ -14,11 +20,33 @@ std::optional<bool> flag(QString text)
         return false;
     return std::nullopt;
 }
+// The settings file for its owner alone before anything is written into
+// it: made so when it is new, narrowed when an earlier version left it open
+// to others. Settings rewrite the file in place of the old one and keep its
+// rights.
+void ownerOnly(const QString &path)
+{
+    Product::makeOwnerFolder(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+    else
+        Product::narrowToOwner(path);
+}
 } // namespace
 
 QVariant DesktopPreferences::stored(const QString &key) const { return QSettings().value(key); }
 
-void DesktopPreferences::setValue(const QString &key, const QVariant &value) { QSettings().setValue(key, value); }
+void DesktopPreferences::store(const QString &key, const QVariant &value)
+{
+    QSettings settings;
+    ownerOnly(settings.fileName());
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
+}
 
 bool DesktopPreferences::reducesMotion() const
 {

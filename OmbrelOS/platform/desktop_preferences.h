@@ -2,6 +2,7 @@
 // The settings as the user keeps them: QSettings under the application's
 // organisation and name (so XDG_CONFIG_HOME moves them), read afresh on
 // every call, so a value written elsewhere in the program is seen at once.
+// The file, like the data folder's, is for its owner alone (0600).
 //
 // Reduced motion on Linux: there is no flag Qt reads for it, so it follows,
 // in this order,
@@ -15,9 +16,9 @@
 
 class DesktopPreferences final : public Preferences {
 public:
-    void setValue(const QString &key, const QVariant &value) override;
     bool reducesMotion() const override;
 
 protected:
     QVariant stored(const QString &key) const override;
+    void store(const QString &key, const QVariant &value) override;
 };

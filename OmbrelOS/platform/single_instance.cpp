@@ -36,17 +36,25 @@ constexpr int takeTries = 8;
 
 // Where the running copy of `dataFolder` listens, without the ending:
 // named after the folder, so copies on other data folders run side by side,
-// in the user's own runtime folder, which no one else can enter.
+// in the user's own runtime folder, which no one else can enter. Empty
+// without one.
 QString runtimeBase(const QString &dataFolder)
 {
+    const QString runtime = SingleInstance::runtimeFolder();
+    if (runtime.isEmpty())
+        return {};
     const QFileInfo folder(dataFolder);
     const QString canonical = folder.canonicalFilePath().isEmpty() ? QDir::cleanPath(folder.absoluteFilePath())
                                                                    : folder.canonicalFilePath();
     const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
     return runtime + QStringLiteral("/teravin-") + QString::fromLatin1(digest);
+}
+
+// The folder open as `fd` is this user's, and no one else may enter it.
+bool ownedByUserAlone(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
 QByteArray machine()
@@ -88,7 +96,10 @@ bool sameFile(int fd, const QByteArray &name)
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent) : QObject(parent), m_folder(dataFolder) {}
+SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
+    : QObject(parent), m_folder(dataFolder), m_runtimeBase(runtimeBase(dataFolder))
+{
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -100,11 +111,52 @@ SingleInstance::~SingleInstance()
     releaseAll(m_first);
 }
 
-QString SingleInstance::socketPath(const QString &dataFolder) { return runtimeBase(dataFolder) + QStringLiteral(".socket"); }
+QString SingleInstance::runtimeFolder()
+{
+    // The session's, as the desktop made it for this user.
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    if (session.startsWith('/')) {
+        const int fd = ::open(session.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool own = fd >= 0 && ownedByUserAlone(fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (own)
+            return QFile::decodeName(session);
+    }
+    // Without one (after "su -", or over ssh without a login session), or
+    // with another user's: a folder in the user's own cache, never a name
+    // in a shared folder. One another user owns, or may write in (and so
+    // may have left a lock or a socket in), is refused; one the user left
+    // only readable to others is narrowed.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString folder = cache + QLatin1Char('/') + Product::storage();
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    const bool own = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                     (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (ownedByUserAlone(fd) || ::fchmod(fd, S_IRWXU) == 0);
+    ::close(fd);
+    return own ? folder : QString();
+}
+
+QString SingleInstance::socketPath(const QString &dataFolder)
+{
+    const QString base = runtimeBase(dataFolder);
+    return base.isEmpty() ? QString() : base + QStringLiteral(".socket");
+}
 
 QString SingleInstance::folderLockPath() const { return m_folder + QLatin1Char('/') + lockFileName(); }
 
-QString SingleInstance::runtimeLockPath() const { return runtimeBase(m_folder) + QStringLiteral(".lock"); }
+QString SingleInstance::runtimeLockPath() const
+{
+    return m_runtimeBase.isEmpty() ? QString() : m_runtimeBase + QStringLiteral(".lock");
+}
 
 QString SingleInstance::unreachableText()
 {
@@ -113,9 +165,9 @@ QString SingleInstance::unreachableText()
         .arg(Product::name());
 }
 
-QString SingleInstance::troubleText(Trouble trouble)
+QString SingleInstance::troubleText() const
 {
-    switch (trouble) {
+    switch (m_trouble) {
     case Trouble::none:
         break;
     case Trouble::readOnly:
@@ -124,6 +176,11 @@ QString SingleInstance::troubleText(Trouble trouble)
     case Trouble::full:
         return QStringLiteral("O disco está cheio: as alterações podem não ficar gravadas enquanto não houver espaço. "
                               "Liberta espaço antes de continuar.");
+    case Trouble::blocked:
+        return QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o %2 não pode "
+                              "substituir. Apaga-o ou muda-lhe o nome: até lá, se estes dados forem abertos ao mesmo "
+                              "tempo noutro computador, um pode gravar por cima do outro.")
+            .arg(folderLockPath(), Product::name());
     case Trouble::other:
         return QStringLiteral("Não foi possível criar o ficheiro de bloqueio na pasta de dados: se estes dados forem "
                               "abertos ao mesmo tempo noutro computador, um pode gravar por cima do outro.");
@@ -134,22 +191,52 @@ QString SingleInstance::troubleText(Trouble trouble)
 SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
 {
     file = HeldFile{};
+    if (path.isEmpty()) {
+        file.error = ENOENT;
+        return Take::impossible;
+    }
     const QByteArray name = QFile::encodeName(path);
+    // Never through a link put in its place, and never waiting on a pipe.
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0; attempt < takeTries; ++attempt) {
-        // Owner-only from the start; never through a link put in its place.
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        // Owner-only from the start.
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | flags, S_IRUSR | S_IWUSR);
         const bool created = fd >= 0;
-        if (fd < 0 && errno == EEXIST)
-            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const bool existed = !created && errno == EEXIST;
+        int error = created ? 0 : errno;
+        if (existed) {
+            fd = ::open(name.constData(), O_RDWR | flags);
+            error = fd >= 0 ? 0 : errno;
+        }
         const bool writable = fd >= 0;
-        const int error = writable ? 0 : errno;
         // A folder that takes no writing may still hold a lock file, which
         // locks as well when opened only to be read.
-        if (fd < 0 && error != ENOENT)
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (existed && fd < 0 && error != ENOENT) {
+            fd = ::open(name.constData(), O_RDONLY | flags);
+            const int why = fd >= 0 ? 0 : errno;
+            // Its rights shut this user out, it is a link, or a socket.
+            if (why == EACCES || why == EPERM || why == ELOOP || why == ENXIO) {
+                file.error = error;
+                return Take::unopened;
+            }
+            if (fd < 0 && why != ENOENT) {
+                file.error = why;
+                return Take::impossible;
+            }
+        }
         if (fd < 0) {
+            // Gone since it was seen (its holder quit): looked at again.
+            if (existed)
+                continue;
             file.error = error;
             return Take::impossible;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            // A folder, or the like: no lock file of ours.
+            ::close(fd);
+            file.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return Take::unopened;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
@@ -180,6 +267,24 @@ SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
         return Take::held;
     }
     return Take::busy;
+}
+
+bool SingleInstance::removeLeftover(const QString &path, int &error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    // A folder may hold the user's own files: it stays, whatever it holds.
+    if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+        return false;
+    }
+    // A link goes, and what it names stays as it was.
+    if (::unlink(name.constData()) == 0 || errno == ENOENT)
+        return true;
+    error = errno;
+    return false;
 }
 
 void SingleInstance::stamp(HeldFile &file)
@@ -221,16 +326,33 @@ void SingleInstance::releaseAll(bool claimed)
 SingleInstance::Claim SingleInstance::claim(int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
+    int replaced = 0;
     for (;;) {
         const Take folder = take(folderLockPath(), m_folderLock);
+        // A copy of this user on this computer holds the lock beside its
+        // socket: the one sign of a copy that runs.
         const Take runtime = folder == Take::busy ? Take::busy : take(runtimeLockPath(), m_runtimeLock);
-        if (folder != Take::busy && runtime != Take::busy) {
-            // No copy holds a lock; one whose lock file someone deleted
-            // still answers here.
-            if (askRunningCopy(0)) {
-                releaseAll(false);
-                return Claim::handedOver;
+        bool blocked = false;
+        if (folder == Take::unopened && runtime != Take::busy) {
+            // What stands where the lock goes and cannot be opened (a file
+            // whose rights shut its owner out, another account's, a link)
+            // is a leftover, replaced like any stale lock where the folder
+            // allows it.
+            int why = m_folderLock.error;
+            if (replaced < takeTries && removeLeftover(folderLockPath(), why)) {
+                ++replaced;
+                release(runtimeLockPath(), m_runtimeLock, m_runtimeLock.created);
+                continue;
             }
+            m_folderLock.error = why;
+            // Not for want of writing in the folder: something the user
+            // must remove.
+            blocked = why == EISDIR || why == EINVAL ||
+                      ((why == EACCES || why == EPERM) && ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0);
+        }
+        if (folder != Take::busy && runtime != Take::busy) {
+            // No copy holds a lock: whatever may still answer on the socket
+            // is a leftover, and this copy takes its place.
             stamp(m_folderLock);
             stamp(m_runtimeLock);
             switch (m_folderLock.error) {
@@ -249,6 +371,8 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
             default:
                 m_trouble = Trouble::other;
             }
+            if (blocked)
+                m_trouble = Trouble::blocked;
             m_first = true;
             return Claim::first;
         }
@@ -264,8 +388,10 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
 
 bool SingleInstance::askRunningCopy(int waitMs)
 {
+    if (m_runtimeBase.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(socketPath(m_folder));
+    socket.connectToServer(m_runtimeBase + QStringLiteral(".socket"));
     // A copy that listens takes the connection at once, even while busy.
     if (!socket.waitForConnected(std::max(waitMs, 50)))
         return false;
@@ -285,9 +411,9 @@ void SingleInstance::listen()
 {
     // A copy that could lock nothing in the data folder listens all the
     // same: a later launch must find it rather than start a second writer.
-    if (!m_first || m_server)
+    if (!m_first || m_server || m_runtimeBase.isEmpty())
         return;
-    const QString path = socketPath(m_folder);
+    const QString path = m_runtimeBase + QStringLiteral(".socket");
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left by a copy that died: this copy holds the folder now.

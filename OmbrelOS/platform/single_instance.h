@@ -8,10 +8,21 @@
 // A lock is held with the system's own lock on the file (which goes with
 // the process that took it, however it ends), so a file left by a copy that
 // died, an empty or damaged one, or one copied from another computer, locks
-// no one out. A second lock of the same kind beside the socket, in the
-// user's runtime folder, keeps two copies apart on this computer even where
-// the data folder takes no file at all (read-only, or a full disk): such a
-// copy runs, says why, and still answers later launches.
+// no one out; nor does one the user cannot open (its rights shut its owner
+// out, or another account left it) or a link, which are replaced where the
+// folder allows. A folder in the lock's place is never entered or removed:
+// the user is told which to remove. A second lock of the same kind beside
+// the socket keeps two copies apart on this computer even where the data
+// folder takes no file at all (read-only, or a full disk): such a copy
+// runs, says why, and still answers later launches. Only a copy that holds
+// that second lock counts as running: a socket that answers while no one
+// holds it is a leftover, and the new copy takes its place.
+//
+// The socket and the second lock live in the session's runtime folder
+// ($XDG_RUNTIME_DIR) when it is the user's alone, and otherwise in a folder
+// of the user's own cache made for them (0700, its owner checked): never
+// under a name in a shared folder such as /tmp, where another user could
+// put a lock or a socket first.
 #include <QObject>
 #include <QString>
 
@@ -26,8 +37,10 @@ public:
         unreachable, // a running copy holds the folder but did not answer
     };
     // Why this copy, though first, could not make or write its lock in the
-    // data folder; it runs all the same, as the folder allows.
-    enum class Trouble { none, readOnly, full, other };
+    // data folder; it runs all the same, as the folder allows. `blocked`:
+    // something the program may not remove (a folder) stands where the lock
+    // goes.
+    enum class Trouble { none, readOnly, full, blocked, other };
 
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
     // Stops listening and removes the lock files this copy holds.
@@ -35,23 +48,27 @@ public:
 
     // Takes the folder, or hands over to the copy that holds it, waiting at
     // most `waitMs` for its answer. A lock no running copy holds is stale
-    // and taken over, once nothing answers on the socket.
+    // and taken over.
     Claim claim(int waitMs = 5000);
     // After a first claim: what kept the lock out of the data folder.
     Trouble trouble() const { return m_trouble; }
+    // After a first claim: what the user is told about it, without where
+    // the data is (the store adds that); empty when the lock was taken.
+    QString troubleText() const;
     // After a first claim: answers later launches from now on. Called once
     // the window exists, so that a launch during start-up waits for it.
     void listen();
 
     // The lock file, in the data folder.
     static QString lockFileName() { return QStringLiteral(".teravin.lock"); }
-    // Where the running copy of `dataFolder` listens.
+    // The folder of the user's own where copies listen and keep their
+    // second lock, made when missing; empty when there can be none.
+    static QString runtimeFolder();
+    // Where the running copy of `dataFolder` listens; empty without a
+    // runtime folder.
     static QString socketPath(const QString &dataFolder);
     // What a second launch says when the running copy does not answer.
     static QString unreachableText();
-    // What the user is told when the data folder took no lock, without
-    // where the data is (the store adds that).
-    static QString troubleText(Trouble trouble);
 
 Q_SIGNALS:
     // A later launch asked for the window; the answer goes back once every
@@ -66,8 +83,11 @@ private:
         bool writable = false; // opened for writing
         int error = 0;         // why it could not be opened or written
     };
-    enum class Take { held, busy, impossible };
+    // `unopened`: something this user cannot open as a lock file (its
+    // rights, a link, a folder) stands at the path.
+    enum class Take { held, busy, impossible, unopened };
     static Take take(const QString &path, HeldFile &file);
+    static bool removeLeftover(const QString &path, int &error);
     static void stamp(HeldFile &file);
     static void release(const QString &path, HeldFile &file, bool remove);
     QString folderLockPath() const;
@@ -77,6 +97,7 @@ private:
     void answer();
 
     QString m_folder;
+    QString m_runtimeBase; // empty: no runtime folder, so no socket and no second lock
     HeldFile m_folderLock;
     HeldFile m_runtimeLock;
     QLocalServer *m_server = nullptr;

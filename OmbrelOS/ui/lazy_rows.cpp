@@ -1,264 +1,230 @@
 #include "ui/lazy_rows.h"
 
+#include "ui/focus.h"
+
+#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QBoxLayout>
+#include <QElapsedTimer>
 #include <QEvent>
-#include <QHash>
-#include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QSpacerItem>
+#include <QSet>
+#include <algorithm>
+#include <tuple>
+#include <limits>
+#include <utility>
 
 namespace Kit {
 
 namespace {
-// Rows made at a time: enough to fill a view, few enough to make in a frame.
-constexpr qsizetype batch = 12;
-
-bool takesTab(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden(); }
-
-// The controls inside `row` that Tab stops at, in the order they were made.
-QList<QWidget *> stopsIn(QWidget *row)
+// The widgets of a row named `name`, the row itself first when it is one.
+QList<QWidget *> named(QWidget *row, const QString &name)
 {
     QList<QWidget *> out;
-    if (takesTab(row))
+    if (row->objectName() == name)
         out.append(row);
-    for (QWidget *w = row->nextInFocusChain(); w && w != row && row->isAncestorOf(w); w = w->nextInFocusChain())
-        if (takesTab(w))
-            out.append(w);
+    out.append(row->findChildren<QWidget *>(name));
     return out;
 }
 
-int rowHeight(QWidget *row, int width)
-{
-    return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
-}
+// How much is made beyond what shows, at least, on either side.
+constexpr int kLeastAround = 300;
+// How long one turn of the event loop makes rows around the view, at most
+// (a row may take a few milliseconds: a page's text is laid out whole).
+constexpr qint64 kFillMSecs = 10;
+// Room kept around a row that is brought into view.
+constexpr int kRevealMargin = 8;
 } // namespace
 
-LazyRows::LazyRows(const QString &objectName, int spacing, QWidget *parent)
-    : QWidget(parent), m_spacing(spacing), m_column(new QVBoxLayout(this)), m_rest(new QSpacerItem(0, 0))
+LazyRows::LazyRows(const QString &objectName, int spacing, int estimate, Make make, Face face, QWidget *parent)
+    : QWidget(parent), m_make(std::move(make)), m_face(std::move(face)), m_spacing(spacing),
+      m_estimate(std::max(1, estimate))
 {
     setObjectName(objectName);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(spacing);
-    m_column->addItem(m_rest);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    // The keyboard moving into a row brings the rows beside it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            arrange();
+    });
 }
 
-void LazyRows::setRows(QList<QString> keys, Stamp stamp, Make make)
+// ---- Rows --------------------------------------------------------------------
+
+void LazyRows::setRows(const QList<QString> &keys)
 {
-    // What keeps its place: the focused row, by index, when it goes.
-    QWidget *focus = QApplication::focusWidget();
-    qsizetype focusedRow = -1;
-    for (qsizetype i = 0; focus && i < m_rows.size(); ++i)
-        if (m_rows.at(i) == focus || m_rows.at(i)->isAncestorOf(focus))
-            focusedRow = i;
+    // The row that has the keyboard keeps it in its new widget, or hands it to
+    // the row that takes its place.
+    const qsizetype focused = focusRow();
+    QString focusName;
+    qsizetype focusNth = 0;
+    QPointer<QWidget> focusedWidget;
+    if (focused >= 0) {
+        QWidget *focus = QApplication::focusWidget();
+        focusName = focus->objectName();
+        focusNth = named(m_rows[focused].widget, focusName).indexOf(focus);
+    }
+    const QString focusKey = focused >= 0 ? m_rows[focused].key : QString();
 
-    QHash<QString, std::pair<QWidget *, QByteArray>> old;
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        old.insert(m_keys.at(i), {m_rows.at(i), m_stamps.at(i)});
-    const qsizetype wanted = std::min<qsizetype>(std::max(m_rows.size(), batch), keys.size());
-    m_keys = std::move(keys);
-    m_stamp = std::move(stamp);
-    m_make = std::move(make);
-
-    while (m_column->count() > 0)
-        m_column->takeAt(0);
-    QList<QWidget *> rows;
-    QList<QByteArray> stamps;
-    rows.reserve(wanted);
-    stamps.reserve(wanted);
-    qsizetype firstNew = wanted;
-    for (qsizetype i = 0; i < wanted; ++i) {
-        const auto kept = old.find(m_keys.at(i));
-        QByteArray now = m_stamp(i);
-        QWidget *row = nullptr;
-        if (kept != old.end() && kept->second == now) {
-            row = kept->first;
-            old.erase(kept);
+    QList<Slot> old = std::move(m_rows);
+    QHash<QString, qsizetype> oldIndex = std::move(m_index);
+    m_rows = QList<Slot>(keys.size());
+    m_index.clear();
+    m_index.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        Slot &slot = m_rows[i];
+        slot.key = keys[i];
+        m_index.insert(keys[i], i);
+        const auto at = oldIndex.constFind(keys[i]);
+        if (at == oldIndex.cend())
+            continue;
+        Slot &was = old[*at];
+        slot.height = was.height;
+        slot.measuredAt = was.measuredAt;
+        if (!was.widget)
+            continue;
+        // A key met twice takes the widget once.
+        if (m_face(i) == was.face) {
+            slot.widget = was.widget;
+            slot.face = std::move(was.face);
+            slot.stops = std::move(was.stops);
+        } else if (was.key == focusKey) {
+            focusedWidget = was.widget; // goes once its successor has the keyboard
         } else {
-            row = m_make(i, this);
-            firstNew = std::min(firstNew, i);
+            drop(was);
         }
-        rows.append(row);
-        stamps.append(std::move(now));
-        m_column->addWidget(row);
+        was.widget = nullptr;
     }
-    m_column->addItem(m_rest);
-    for (auto it = old.cbegin(); it != old.cend(); ++it) {
-        QWidget *gone = it->first;
-        gone->hide();
-        gone->setParent(nullptr);
-        gone->deleteLater();
+    for (Slot &was : old) {
+        if (was.widget && was.key == focusKey && !focusedWidget)
+            focusedWidget = was.widget;
+        else if (was.widget)
+            drop(was);
     }
-    const bool reordered = [&] {
-        for (qsizetype i = 0; i < std::min(rows.size(), m_rows.size()); ++i)
-            if (rows.at(i) != m_rows.at(i))
-                return true;
-        return false;
-    }();
-    m_rows = std::move(rows);
-    m_stamps = std::move(stamps);
-    for (QWidget *row : std::as_const(m_rows))
-        row->show();
-    m_madeWidth = -1;
-    chainFocus(reordered ? 0 : firstNew);
-    if (focus && focusedRow >= 0 && !QApplication::focusWidget() && !m_rows.isEmpty()) {
-        // The focused row changed or went: the row now in its place takes
-        // the keyboard, so it is not thrown back to the window's first control.
-        const QList<QWidget *> stops = stopsIn(m_rows.at(std::min(focusedRow, m_rows.size() - 1)));
-        if (!stops.isEmpty())
-            stops.first()->setFocus(Qt::OtherFocusReason);
+    m_tops.clear();
+    m_newStops = true;
+
+    // The keyboard's row, or the one now in its place.
+    qsizetype heir = -1;
+    if (focused >= 0 && !m_rows.isEmpty())
+        heir = std::min(m_index.value(focusKey, focused), m_rows.size() - 1);
+    m_forced = heir;
+    arrange();
+    if (focusedWidget) {
+        QWidget *successor = heir >= 0 ? m_rows[heir].widget.data() : nullptr;
+        if (successor && successor != focusedWidget) {
+            const QList<QWidget *> same = named(successor, focusName);
+            if (QWidget *w = same.value(std::max<qsizetype>(focusNth, 0), same.value(0)))
+                w->setFocus(Qt::OtherFocusReason);
+        }
+        if (!successor || successor != focusedWidget) {
+            focusedWidget->hide();
+            focusedWidget->deleteLater();
+        }
     }
-    updateRest();
-    m_fill.request();
+    updateGeometry();
 }
 
-QWidget *LazyRows::row(qsizetype index)
+QWidget *LazyRows::rowWidget(qsizetype index) const
 {
-    if (index < 0 || index >= m_keys.size())
+    return index >= 0 && index < m_rows.size() ? m_rows[index].widget.data() : nullptr;
+}
+
+QWidget *LazyRows::reveal(qsizetype index)
+{
+    if (index < 0 || index >= m_rows.size())
         return nullptr;
-    makeUpTo(index + 1);
-    return m_rows.at(index);
+    m_forced = index;
+    arrange();
+    QWidget *row = m_rows[index].widget;
+    if (row) {
+        revealInScrollAreas(row, kRevealMargin);
+        arrange();
+    }
+    return m_rows[index].widget;
 }
 
-void LazyRows::makeUpTo(qsizetype count)
+QList<QWidget *> LazyRows::madeRows() const
 {
-    count = std::min(count, m_keys.size());
-    const qsizetype from = m_rows.size();
-    if (count <= from)
-        return;
-    m_column->removeItem(m_rest);
-    for (qsizetype i = from; i < count; ++i) {
-        QWidget *row = m_make(i, this);
-        m_rows.append(row);
-        m_stamps.append(m_stamp(i));
-        m_column->addWidget(row);
-        row->show();
-        if (m_madeWidth > 0)
-            m_madeHeight += m_spacing + rowHeight(row, m_madeWidth);
-    }
-    m_column->addItem(m_rest);
-    chainFocus(from);
-    updateRest();
+    QList<QWidget *> out;
+    for (const Slot &slot : m_rows)
+        if (slot.widget)
+            out.append(slot.widget);
+    return out;
 }
 
-// The room of the rows not made yet: as much per row as the made ones take.
-void LazyRows::updateRest()
+// ---- Size --------------------------------------------------------------------
+
+void LazyRows::computeTops() const
 {
-    const qsizetype left = m_keys.size() - m_rows.size();
-    int rest = 0;
-    if (left > 0 && !m_rows.isEmpty()) {
-        const int width = this->width() > 0 ? this->width() : sizeHint().width();
-        const double each = double(madeHeight(width)) / double(m_rows.size()) + m_spacing;
-        rest = int(each * double(left));
+    if (!m_tops.isEmpty())
+        return;
+    m_tops.resize(m_rows.size() + 1);
+    int y = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_tops[i] = y;
+        y += heightOf(m_rows[i]) + m_spacing;
     }
-    if (m_rest->sizeHint().height() != rest) {
-        m_rest->changeSize(0, rest, QSizePolicy::Minimum, QSizePolicy::Fixed);
-        m_column->invalidate();
-        updateGeometry();
-    }
+    m_tops[m_rows.size()] = m_rows.isEmpty() ? 0 : y - m_spacing;
 }
 
-int LazyRows::madeHeight(int width) const
+int LazyRows::top(qsizetype index) const
 {
-    if (width != m_madeWidth) {
-        m_madeWidth = width;
-        m_madeHeight = 0;
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_madeHeight += (i ? m_spacing : 0) + rowHeight(m_rows.at(i), width);
-    }
-    return m_madeHeight;
+    computeTops();
+    return m_tops[index];
 }
 
-void LazyRows::chainFocus(qsizetype from)
+int LazyRows::total() const
 {
-    if (from >= m_rows.size())
-        return;
-    // The control before the first row changed: the one given, or the last
-    // stop before this list in the window's order.
-    QWidget *previous = nullptr;
-    for (qsizetype i = from - 1; i >= 0 && !previous; --i)
-        if (const QList<QWidget *> stops = stopsIn(m_rows.at(i)); !stops.isEmpty())
-            previous = stops.last();
-    if (!previous) {
-        previous = m_after;
-        for (QWidget *w = previousInFocusChain(); !previous && w && w != this; w = w->previousInFocusChain())
-            if (takesTab(w) && !isAncestorOf(w) && w->window() == window())
-                previous = w;
-    }
-    for (qsizetype i = from; i < m_rows.size(); ++i)
-        for (QWidget *stop : stopsIn(m_rows.at(i))) {
-            if (previous)
-                QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
+    computeTops();
+    return m_tops.last();
 }
 
-void LazyRows::watchScrollArea()
+qsizetype LazyRows::rowAt(int y) const
 {
-    QScrollArea *area = nullptr;
-    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QScrollArea *>(w);
-    if (area == m_area)
-        return;
-    if (m_area) {
-        m_area->viewport()->removeEventFilter(this);
-        m_area->verticalScrollBar()->disconnect(this);
-    }
-    m_area = area;
-    if (area) {
-        area->viewport()->installEventFilter(this);
-        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_fill.request(); });
-    }
+    computeTops();
+    // The last row starting at or above y.
+    const auto end = m_tops.cbegin() + m_rows.size();
+    const auto after = std::upper_bound(m_tops.cbegin(), end, y);
+    return std::clamp<qsizetype>((after - m_tops.cbegin()) - 1, 0, std::max<qsizetype>(m_rows.size() - 1, 0));
 }
 
-// Makes rows until the made ones reach half a view past the bottom of the
-// scrolling area's view. Outside a scrolling area every row is made.
-void LazyRows::fill()
-{
-    watchScrollArea();
-    if (m_rows.size() >= m_keys.size())
-        return;
-    if (!m_area) {
-        makeUpTo(m_keys.size());
-        return;
-    }
-    const int width = this->width();
-    if (width <= 0 || !isVisible())
-        return;
-    QWidget *view = m_area->viewport();
-    const int reach = view->height() + view->height() / 2;
-    while (m_rows.size() < m_keys.size()) {
-        const int top = mapTo(view, QPoint(0, 0)).y();
-        if (top + madeHeight(width) >= reach)
-            break;
-        makeUpTo(m_rows.size() + batch);
-    }
-    updateRest();
-}
+int LazyRows::heightForWidth(int) const { return total(); }
 
-void LazyRows::focusMoved(QWidget *now)
-{
-    if (!now || m_rows.size() >= m_keys.size() || m_rows.isEmpty())
-        return;
-    // The keyboard at the last row made: the next ones are made at once,
-    // so that Tab goes on to them.
-    QWidget *last = m_rows.last();
-    if (last == now || last->isAncestorOf(now))
-        makeUpTo(m_rows.size() + batch);
-}
+QSize LazyRows::sizeHint() const { return QSize(m_widest, total()); }
+
+QSize LazyRows::minimumSizeHint() const { return QSize(m_widest, total()); }
+
+// ---- Events ------------------------------------------------------------------
 
 bool LazyRows::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-    case QEvent::Resize:
     case QEvent::ParentChange:
-        m_fill.request();
+        // Shown, the list is laid out a moment later: rows made now would be
+        // measured at a width it never has.
+        watchAncestors();
+        m_settling = true;
+        m_firstSoon.request();
         break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        arrange();
+        break;
+    case QEvent::LayoutRequest:
+        // A row laid out again or changed its bounds. A row whose content
+        // changed is measured again (see the filter), as is one whose height
+        // lies outside its new bounds; one sized by its hint alone is cheap
+        // to measure, so it always is.
+        for (Slot &slot : m_rows)
+            if (QWidget *w = slot.widget; w && (!w->hasHeightForWidth() || slot.height < w->minimumHeight() ||
+                                                slot.height > w->maximumHeight()))
+                slot.measuredAt = -1;
+        arrange();
+        return true;
     default:
         break;
     }
@@ -267,9 +233,385 @@ bool LazyRows::event(QEvent *event)
 
 bool LazyRows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
-        m_fill.request();
-    return QWidget::eventFilter(watched, event);
+    if (watched->parent() == this) {
+        // A row's content changed (a group opened, a text grew): it is
+        // measured again when the list next lays out, which its layout asks
+        // for right after. Rows shown for the first time ask for nothing.
+        if (event->type() == QEvent::LayoutRequest)
+            for (Slot &slot : m_rows)
+                if (slot.widget == watched)
+                    slot.measuredAt = -1;
+        return false;
+    }
+    // An area around scrolled (its content moved) or changed its size.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        arrange();
+    return false;
+}
+
+void LazyRows::watchAncestors()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_ancestors))
+        if (w)
+            w->removeEventFilter(this);
+    m_ancestors.clear();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_ancestors.append(w);
+        if (w->isWindow())
+            break;
+    }
+}
+
+QRect LazyRows::band() const
+{
+    if (!isVisible())
+        return {};
+    // Up and down, only the window and the areas that scroll that way cut
+    // what shows; the widgets between are laid out round their content.
+    int top = std::numeric_limits<int>::min() / 4, bottom = std::numeric_limits<int>::max() / 4;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) : nullptr;
+        const bool cuts = w->isWindow() ||
+                          (area && area->viewport() == w && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+        if (cuts) {
+            const int y = -mapTo(w, QPoint(0, 0)).y();
+            top = std::max(top, y);
+            bottom = std::min(bottom, y + w->height() - 1);
+        }
+        if (w->isWindow())
+            break;
+    }
+    if (bottom < top)
+        return {};
+    return QRect(0, top, width(), bottom - top + 1);
+}
+
+qsizetype LazyRows::focusRow() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return -1;
+    QWidget *row = focus;
+    while (row->parentWidget() != this)
+        row = row->parentWidget();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].widget == row)
+            return i;
+    return -1;
+}
+
+// ---- Making and placing ------------------------------------------------------
+
+void LazyRows::arrange(bool fill)
+{
+    if (m_arranging || m_settling || !isVisible() || width() <= 0)
+        return;
+    const QScopedValueRollback guard(m_arranging, true);
+    const int width = this->width();
+    const qsizetype n = m_rows.size();
+
+    // What shows (as it will once a pending scroll is done), and a screen more.
+    QRect view = band();
+    QAbstractScrollArea *area = scrollingArea();
+    if (!area)
+        m_pendingShift = 0;
+    if (!view.isEmpty())
+        view.translate(0, m_pendingShift);
+    const int around = std::max(view.height(), kLeastAround);
+    // What shows must stay put as rows are measured: the row at the top of
+    // the view, or, when the view lies past the list, the list's end. A view
+    // that starts above the list sees nothing move.
+    enum class Anchor { none, row, end } anchorKind = Anchor::none;
+    qsizetype anchor = -1;
+    if (!view.isEmpty() && n > 0 && view.top() >= total())
+        anchorKind = Anchor::end;
+    else if (!view.isEmpty() && n > 0 && view.top() >= 0) {
+        anchorKind = Anchor::row;
+        anchor = rowAt(view.top());
+    }
+    const auto anchorY = [&] {
+        return anchorKind == Anchor::row ? top(anchor) : anchorKind == Anchor::end ? total() : 0;
+    };
+    const int anchorWas = anchorY();
+    const qsizetype focus = focusRow();
+
+    // The rows overlapping [from, to] of the list, as the rows lie now.
+    const auto rowsIn = [&](int from, int to) -> std::pair<qsizetype, qsizetype> {
+        if (view.isEmpty() || n == 0 || to < 0 || from >= total())
+            return {0, -1};
+        return {rowAt(from), rowAt(to)};
+    };
+    qsizetype first = 0, last = -1; // kept: in view, a screen around it
+    bool madeAny = false, missing = false;
+    // Filling stops after a share of a frame and goes on at the next turn.
+    QElapsedTimer spent;
+    spent.start();
+    const auto visit = [&](qsizetype i, bool make, bool &changed) {
+        if (i < 0 || i >= n)
+            return;
+        if (!m_rows[i].widget && (!make || (fill && spent.elapsed() >= kFillMSecs))) {
+            missing = true;
+            return;
+        }
+        if (!m_rows[i].widget) {
+            this->make(i);
+            madeAny = true;
+        }
+        changed = measure(m_rows[i], width) || changed;
+    };
+    // Measuring moves rows: look again, the view following the row at its
+    // top, until the rows in view stay. The rows in view (and those beside
+    // the keyboard) are made now; those around, and the first and last, on
+    // the next turn of the event loop (`fill`), unless they are already.
+    for (int pass = 0; pass < 4; ++pass) {
+        const int moved = anchorY() - anchorWas;
+        const auto [shownFirst, shownLast] = rowsIn(view.top() + moved, view.bottom() + moved);
+        std::tie(first, last) = rowsIn(view.top() + moved - around, view.bottom() + moved + around);
+        if (first <= last) {
+            first = std::max<qsizetype>(first - 1, 0);
+            last = std::min<qsizetype>(last + 1, n - 1);
+        }
+        missing = false;
+        bool changed = false;
+        for (qsizetype i = shownFirst; i <= shownLast; ++i)
+            visit(i, true, changed);
+        for (qsizetype i : {focus - 1, focus, focus + 1, m_forced})
+            visit(i, true, changed);
+        // Nearest the view first: below and above it in turn.
+        for (qsizetype below = std::max(shownLast + 1, first), above = std::min(shownFirst - 1, last);
+             below <= last || above >= first; ++below, --above) {
+            if (below <= last)
+                visit(below, fill, changed);
+            if (above >= first)
+                visit(above, fill, changed);
+        }
+        for (qsizetype i : {qsizetype(0), n - 1})
+            visit(i, fill, changed);
+        // The rows not made yet take the mean height of those made, as first
+        // measured at this width: kept while the width stays, so that rows
+        // made later move only the rows after them.
+        if (m_estimateWidth != width) {
+            qint64 sum = 0;
+            int count = 0;
+            for (const Slot &slot : std::as_const(m_rows))
+                if (slot.widget && slot.measuredAt == width) {
+                    sum += slot.height;
+                    ++count;
+                }
+            if (count > 0) {
+                m_estimate = std::max(1, int(sum / count));
+                m_estimateWidth = width;
+                m_tops.clear();
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+        m_tops.clear();
+    }
+
+    const auto wanted = [&](qsizetype i) {
+        return (i >= first && i <= last) || i == 0 || i == n - 1 || (focus >= 0 && std::abs(i - focus) <= 1) ||
+               i == m_forced;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        Slot &slot = m_rows[i];
+        if (!slot.widget)
+            continue;
+        if (!wanted(i)) {
+            drop(slot);
+            continue;
+        }
+        QWidget *w = slot.widget;
+        const QRect place(0, top(i), rowWidth(w, width), heightOf(slot));
+        if (w->geometry() != place)
+            w->setGeometry(place);
+        if (w->isHidden())
+            w->show();
+    }
+    if (madeAny || m_newStops)
+        orderTabStops();
+
+    if (missing)
+        m_fillSoon.request();
+    if (total() != m_reported) {
+        m_reported = total();
+        updateGeometry();
+    }
+    // Rows above the view took their measured height: what shows stays put,
+    // once the area around has taken in the new height.
+    if (anchorKind != Anchor::none && area) {
+        const int moved = anchorY() - anchorWas;
+        if (moved != 0) {
+            m_pendingShift += moved;
+            m_shiftSoon.request();
+        }
+    }
+}
+
+QAbstractScrollArea *LazyRows::scrollingArea() const
+{
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w);
+            area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && area->viewport()->isAncestorOf(this))
+            return area;
+    return nullptr;
+}
+
+void LazyRows::shift()
+{
+    QAbstractScrollArea *area = scrollingArea();
+    if (!area || m_pendingShift == 0) {
+        m_pendingShift = 0;
+        return;
+    }
+    QScrollBar *bar = area->verticalScrollBar();
+    const int target = bar->value() + m_pendingShift;
+    // The area takes in the list's new height a turn or two later: past the
+    // end of its range, the scroll waits for the range to change once, then
+    // goes as far as it can (at the end of the list what shows may move).
+    if (target > bar->maximum() && height() != total() && !m_rangeWatch) {
+        m_rangeWatch = connect(bar, &QScrollBar::rangeChanged, this, [this] {
+            disconnect(std::exchange(m_rangeWatch, {}));
+            applyShift();
+        });
+        return;
+    }
+    applyShift();
+}
+
+void LazyRows::applyShift()
+{
+    disconnect(std::exchange(m_rangeWatch, {}));
+    const int by = std::exchange(m_pendingShift, 0);
+    if (QAbstractScrollArea *area = scrollingArea(); area && by != 0)
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + by);
+}
+
+void LazyRows::make(qsizetype index)
+{
+    Slot &slot = m_rows[index];
+    QWidget *w = m_make(index, this);
+    if (w->parentWidget() != this)
+        w->setParent(this);
+    slot.widget = w;
+    w->installEventFilter(this);
+    slot.face = m_face(index);
+    slot.measuredAt = -1;
+    w->ensurePolished();
+    // Its Tab stops in their order, while its widgets still follow each other
+    // in the window's chain (each new widget joins the chain at its end).
+    slot.stops.clear();
+    for (QWidget *c = w;;) {
+        if (c->focusPolicy() & Qt::TabFocus)
+            slot.stops.append(c);
+        c = c->nextInFocusChain();
+        if (c == w || !w->isAncestorOf(c))
+            break;
+    }
+    m_newStops = true;
+}
+
+int LazyRows::rowWidth(const QWidget *row, int width) const
+{
+    const int wanted = m_fill ? width : std::min(width, row->sizeHint().width());
+    return std::clamp(wanted, row->minimumWidth(), row->maximumWidth());
+}
+
+bool LazyRows::measure(Slot &slot, int width)
+{
+    QWidget *w = slot.widget;
+    if (!w || slot.measuredAt == width)
+        return false;
+    // As a layout would size it, were it shown (a row is measured before it
+    // is first shown).
+    const int wanted = w->hasHeightForWidth() ? w->heightForWidth(rowWidth(w, width)) : w->sizeHint().height();
+    const int height = std::clamp(wanted, w->minimumHeight(), w->maximumHeight());
+    slot.measuredAt = width;
+    // How narrow the rows may get, from the first few made: a row's minimum
+    // lays out every wrapping text at its narrowest, which costs more than
+    // the row itself.
+    if (m_widthSamples < 3) {
+        ++m_widthSamples;
+        if (const int widest = w->minimumSizeHint().width(); widest > m_widest) {
+            m_widest = widest;
+            updateGeometry();
+        }
+    }
+    if (height == slot.height)
+        return false;
+    slot.height = height;
+    m_tops.clear();
+    return true;
+}
+
+void LazyRows::drop(Slot &slot)
+{
+    if (QWidget *w = slot.widget) {
+        // It may be the sender of the click that led here: it goes later.
+        w->hide();
+        w->deleteLater();
+    }
+    slot.widget = nullptr;
+    slot.face.clear();
+    slot.stops.clear();
+}
+
+void LazyRows::orderChildren()
+{
+    // Rows are made in the order they come into view, and a screen reader
+    // walks a widget's children in the order they were added: put the made
+    // rows back in the list's order (they never overlap, so stacking them
+    // shows nothing new), only when they are out of it.
+    QList<QWidget *> made;
+    QSet<const QObject *> rows;
+    for (const Slot &slot : std::as_const(m_rows))
+        if (slot.widget) {
+            made.append(slot.widget);
+            rows.insert(slot.widget);
+        }
+    qsizetype next = 0;
+    bool inOrder = true;
+    for (QObject *child : children()) {
+        if (next < made.size() && child == made.at(next))
+            ++next;
+        else if (rows.contains(child)) {
+            inOrder = false;
+            break;
+        }
+    }
+    if (inOrder)
+        return;
+    for (QWidget *row : std::as_const(made))
+        row->raise();
+}
+
+void LazyRows::orderTabStops()
+{
+    m_newStops = false;
+    // The control before the list in Tab order, outside it.
+    QWidget *previous = nullptr;
+    for (QWidget *w = previousInFocusChain(); w && w != this && !w->isWindow(); w = w->previousInFocusChain()) {
+        if (isAncestorOf(w))
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus) {
+            previous = w;
+            break;
+        }
+    }
+    orderChildren();
+    for (const Slot &slot : std::as_const(m_rows)) {
+        if (!slot.widget)
+            continue;
+        for (const QPointer<QWidget> &stop : slot.stops) {
+            if (!stop)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 } // namespace Kit

@@ -71,7 +71,8 @@ struct RunnerFixture : ::testing::Test {
 
     void SetUp() override
     {
-        preferences.values = {{Product::modelPreference(), QStringLiteral("gpt-4.1-mini")}};
+        preferences.values.clear();
+        preferences.set(Setting::aiModel, QStringLiteral("gpt-4.1-mini"));
         ai.key = QStringLiteral("sk-test");
         // A fresh folder each time: some tests start over within one test.
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data%1").arg(++m_folders), &clock});

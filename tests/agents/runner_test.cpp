@@ -108,11 +108,11 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
              f.edit(runsToday(9, today));
          }, QString()},
         {"limit that is no integer counts as ten", [=](RunnerFixture &f, WorkTask &) {
-             f.preferences.setValue(Product::runLimitPreference(), QStringLiteral("muitos"));
+             f.preferences.values.insert(Setting::dailyRunLimit.key(), QStringLiteral("muitos"));
              f.edit(runsToday(9, today));
          }, QString()},
         {"fractional limit counts as ten", [=](RunnerFixture &f, WorkTask &) {
-             f.preferences.setValue(Product::runLimitPreference(), 2.5);
+             f.preferences.values.insert(Setting::dailyRunLimit.key(), 2.5);
              f.edit(runsToday(9, today));
          }, QString()},
         {"earlier run failed or was cancelled", [](RunnerFixture &f, WorkTask &t) {

@@ -15,21 +15,36 @@
 #include "world/store.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <poll.h>
+#include <pwd.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 using Snapshot = QMap<QString, QByteArray>;
@@ -122,17 +137,18 @@ protected:
     }
     Output launch() { return launch(environment()); }
 
-    // True once a copy listens for later launches, which it does once its
-    // world is loaded and its window made.
-    bool answering() const
+    // True once a copy listens for later launches (in `where`), which it
+    // does once its world is loaded and its window made.
+    bool answering(const QString &where) const
     {
-        const QStringList sockets = QDir(runtime()).entryList({QStringLiteral("teravin-*.socket")}, QDir::System | QDir::Hidden);
+        const QStringList sockets = QDir(where).entryList({QStringLiteral("teravin-*.socket")}, QDir::System | QDir::Hidden);
         if (sockets.size() != 1)
             return false;
         QLocalSocket socket;
-        socket.connectToServer(QDir(runtime()).filePath(sockets.first()));
+        socket.connectToServer(QDir(where).filePath(sockets.first()));
         return socket.waitForConnected(500);
     }
+    bool answering() const { return answering(runtime()); }
 
     // Every file of the data folder with its bytes.
     Snapshot snapshot() const
@@ -147,14 +163,16 @@ protected:
         return files;
     }
 
-    void waitUntilAnswering()
+    void waitUntilAnswering(const QString &where)
     {
         QDeadlineTimer deadline(30000);
-        while (!answering()) {
+        while (!answering(where)) {
             ASSERT_FALSE(deadline.hasExpired()) << "the copy never started answering";
             QThread::msleep(100);
         }
     }
+
+    void waitUntilAnswering() { waitUntilAnswering(runtime()); }
 
     // Waits until a copy answers and its start-up writes are done.
     void waitUntilSettled()
@@ -206,6 +224,79 @@ void put(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
+
+// What the runtime files of `dataFolder` are called, without their ending:
+// named after the folder, so anyone who knows where it is can tell.
+QString namedAfter(const QString &dataFolder)
+{
+    return QStringLiteral("teravin-") +
+           QString::fromLatin1(QCryptographicHash::hash(QFileInfo(dataFolder).canonicalFilePath().toUtf8(),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(24));
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Answers on a local socket as a running copy does, from a thread of its
+// own, and counts the requests: a socket someone left, or put, there.
+class Answerer {
+public:
+    explicit Answerer(const QString &path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), std::min<size_t>(size_t(name.size()), sizeof address.sun_path - 1));
+        listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                    ::listen(m_fd, 8) == 0;
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~Answerer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+
+    bool listening = false;
+    std::atomic_int requests = 0;
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int peer = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            std::string line;
+            pollfd reading{peer, POLLIN, 0};
+            char bytes[64];
+            while (line.find('\n') == std::string::npos && line.size() < sizeof bytes && ::poll(&reading, 1, 2000) > 0) {
+                const ssize_t n = ::read(peer, bytes, sizeof bytes);
+                if (n <= 0)
+                    break;
+                line.append(bytes, size_t(n));
+            }
+            if (line == "activate\n") {
+                ++requests;
+                [[maybe_unused]] const ssize_t n = ::write(peer, "ok\n", 3);
+            }
+            ::close(peer);
+        }
+    }
+
+    int m_fd;
+    std::atomic_bool m_stop = false;
+    std::thread m_thread;
+};
 
 const QByteArray unreachable =
     "O Teravin Beta já está aberto com estes dados, mas não respondeu. Fecha a outra janela do Teravin Beta "
@@ -336,6 +427,338 @@ TEST_F(Desktop, NoLeftoverLockFileLocksTheUserOutNorLetsASecondCopyIn)
     }
 }
 
+namespace {
+// Everything at `path` (a file's bytes, a folder's files, a link's target),
+// to tell that it was left as it was.
+Snapshot contentsOf(const QString &path)
+{
+    const QFileInfo at(path);
+    if (at.isSymLink())
+        return {{QStringLiteral("->"), QFile::encodeName(at.symLinkTarget())}};
+    if (!at.exists())
+        return {};
+    if (!at.isDir()) {
+        QFile f(path);
+        return {{QString(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?")}};
+    }
+    Snapshot files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        files.insert(QDir(path).relativeFilePath(file), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return files;
+}
+
+// Removes whatever is at `path`; a link, never what it names.
+void clear(const QString &path)
+{
+    const QFileInfo at(path);
+    if (at.isDir() && !at.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+} // namespace
+
+// Whatever stands where the lock goes and cannot be opened as a lock file,
+// while no copy runs, is a leftover. A file the user cannot open (its
+// rights shut its owner out, or another account left it: faulty-folder
+// shows it so to root too) or a link is replaced where the folder allows,
+// with no word of a read-only folder, and what a link names stays as it
+// was; a folder stays, and the user is told which to remove.
+TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString outside = dir.filePath(QStringLiteral("fora"));
+    const QByteArray lockPath = QFile::encodeName(lockFile());
+    const auto unopenable = [&](int mode, bool anotherAccount) {
+        put(lockFile(), "4242\nTeravin Beta\n");
+        ASSERT_EQ(::chmod(lockPath.constData(), mode_t(mode)), 0);
+        if (anotherAccount && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(lockPath.constData(), 65534, 65534), 0);
+        }
+        faulty_folder_set(lockPath.constData(), FAULTY_FOLDER_DENIED);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> leave;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a lock whose rights shut its owner out", [&] { unopenable(0000, false); }, true},
+        {"another account's lock", [&] { unopenable(0600, true); }, true},
+        {"a link to a file", [&] {
+             put(outside, "fora");
+             ASSERT_TRUE(QFile::link(outside, lockFile()));
+         }, true},
+        {"a link to a folder", [&] {
+             ASSERT_TRUE(QDir().mkpath(outside));
+             put(outside + QStringLiteral("/nota"), "fora");
+             ASSERT_TRUE(QFile::link(outside, lockFile()));
+         }, true},
+        {"a link to nothing", [&] { ASSERT_TRUE(QFile::link(outside, lockFile())); }, true},
+        {"a folder", [&] {
+             ASSERT_TRUE(QDir().mkpath(lockFile()));
+             put(lockFile() + QStringLiteral("/nota"), "minha");
+         }, false},
+    };
+    const QString named = QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o "
+                                         "Teravin Beta não pode substituir. Apaga-o ou muda-lhe o nome: até lá, se estes "
+                                         "dados forem abertos ao mesmo tempo noutro computador, um pode gravar por cima do "
+                                         "outro.")
+                              .arg(lockFile());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(lockFile());
+        clear(outside);
+        c.leave();
+        const Snapshot beyond = contentsOf(outside);
+        const Snapshot inPlace = contentsOf(lockFile());
+        {
+            SingleInstance instance(folder());
+            ASSERT_EQ(instance.claim(1000), SingleInstance::Claim::first);
+            faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
+            const QFileInfo lock(lockFile());
+            if (c.replaced) {
+                EXPECT_EQ(instance.trouble(), SingleInstance::Trouble::none);
+                EXPECT_EQ(instance.troubleText(), QString());
+                EXPECT_TRUE(lock.isFile() && !lock.isSymLink());
+                EXPECT_EQ(modeOf(lockFile()), 0600);
+                // Every case is looked at, whatever one before it showed.
+                QFile held(lockFile());
+                EXPECT_TRUE(held.open(QIODevice::ReadOnly));
+                EXPECT_EQ(held.readLine(), QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+            } else {
+                EXPECT_EQ(instance.trouble(), SingleInstance::Trouble::blocked);
+                EXPECT_EQ(instance.troubleText(), named);
+            }
+        }
+        EXPECT_EQ(contentsOf(outside), beyond);
+        if (!c.replaced) {
+            EXPECT_EQ(contentsOf(lockFile()), inPlace);
+        }
+    }
+    clear(lockFile());
+}
+
+// The same at start, in the program itself: a lock file its user cannot
+// open is no reason to stay out.
+TEST_F(Desktop, ALockFileTheUserCannotOpenIsReplacedAtStart)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    put(lockFile(), "4242\nTeravin Beta\n");
+    ASSERT_TRUE(QFile::setPermissions(lockFile(), {}));
+    QProcessEnvironment env = faulty("denied");
+    env.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), lockFile());
+    const auto copy = start(env);
+    waitUntilSettled();
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readLine(), QByteArray::number(copy->processId()) + '\n');
+    EXPECT_EQ(modeOf(lockFile()), 0600);
+    const Output again = launch();
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out + again.err, QByteArray());
+    endsCleanly(*copy, SIGTERM);
+}
+
+// Without the session's runtime folder (after "su -", or over ssh without
+// a login session) the socket and the second lock go to a folder of the
+// user's own, for the user alone: what another user puts in the shared
+// temporary folder, under the names they would have had there, neither
+// keeps a launch out nor ends it.
+TEST_F(Desktop, WithoutARuntimeFolderNothingInASharedFolderStopsALaunch)
+{
+    const QString shared = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString there = shared + QLatin1Char('/') + namedAfter(folder());
+    // The per-user folder a library would fall back to, taken first.
+    if (const passwd *user = ::getpwuid(::geteuid()))
+        put(shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name), "");
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), shared);
+    const QString own = dir.filePath(QStringLiteral("home/.cache/Teravin-Beta"));
+
+    for (const bool lockHeld : {true, false}) {
+        SCOPED_TRACE(lockHeld ? "a lock held there" : "a socket that answers there");
+        int held = -1;
+        std::unique_ptr<Answerer> answerer;
+        if (lockHeld) {
+            held = ::open(QFile::encodeName(there + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        } else {
+            answerer = std::make_unique<Answerer>(there + QStringLiteral(".socket"));
+            ASSERT_TRUE(answerer->listening);
+        }
+        const QStringList planted = QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const auto copy = start(env);
+        waitUntilAnswering(own);
+        EXPECT_FALSE(copy->waitForFinished(0));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        const Output again = launch(env);
+        EXPECT_EQ(again.code, 0);
+        EXPECT_EQ(again.out + again.err, QByteArray());
+        EXPECT_FALSE(copy->waitForFinished(0));
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), planted);
+        if (answerer) {
+            EXPECT_EQ(answerer->requests, 0);
+        }
+
+        ::kill(pid_t(copy->processId()), SIGTERM);
+        ASSERT_TRUE(copy->waitForFinished(30000));
+        EXPECT_EQ(copy->exitCode(), 0);
+        EXPECT_EQ(QDir(own).entryList({QStringLiteral("teravin-*")}, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+        if (held >= 0)
+            ::close(held);
+        answerer.reset();
+        QFile::remove(there + QStringLiteral(".lock"));
+        QFile::remove(there + QStringLiteral(".socket"));
+    }
+}
+
+// Where the socket and the second lock go: the session's runtime folder
+// when it is the user's alone, or else a folder in the user's own cache
+// made for them alone; a folder anybody else owns or may write in, or a
+// link in its place, is never used, nor changed.
+TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
+{
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", session);
+        if (cacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cacheHome);
+    });
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString own = cache + QStringLiteral("/Teravin-Beta");
+    const QString elsewhere = dir.filePath(QStringLiteral("outra"));
+    const uid_t me = ::geteuid();
+    const uid_t another = 65534;
+    const auto folderAt = [](const QString &path, mode_t mode, uid_t owner) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        ASSERT_EQ(::chown(name.constData(), owner, gid_t(-1)), 0);
+    };
+    const auto sessionAt = [&](const QByteArray &path) { qputenv("XDG_RUNTIME_DIR", path); };
+    const QByteArray runtimeName = QFile::encodeName(runtime());
+
+    enum class Uses { session, own, none };
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        Uses uses;
+        bool anotherAccount;
+    };
+    const Case cases[] = {
+        {"the session's folder, the user's alone", [&] { sessionAt(runtimeName); }, Uses::session, false},
+        {"no session folder", [] {}, Uses::own, false},
+        {"a session folder named relatively", [&] { sessionAt("runtime"); }, Uses::own, false},
+        {"a session folder others may write in", [&] {
+             folderAt(runtime(), 0777, me);
+             sessionAt(runtimeName);
+         }, Uses::own, false},
+        {"another user's session folder", [&] {
+             folderAt(runtime(), 0700, another);
+             sessionAt(runtimeName);
+         }, Uses::own, true},
+        {"a cache folder the user left readable to others", [&] { folderAt(own, 0755, me); }, Uses::own, false},
+        {"a cache folder the group may write in", [&] { folderAt(own, 0770, me); }, Uses::none, false},
+        {"a cache folder anyone may write in", [&] { folderAt(own, 01777, me); }, Uses::none, false},
+        {"another user's cache folder", [&] { folderAt(own, 0700, another); }, Uses::none, true},
+        {"a link to another user's folder", [&] {
+             folderAt(elsewhere, 0700, another);
+             ASSERT_TRUE(QDir().mkpath(cache));
+             ASSERT_TRUE(QFile::link(elsewhere, own));
+         }, Uses::none, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherAccount && me != 0)
+            continue; // only root can leave a folder to another account
+        clear(own);
+        clear(elsewhere);
+        folderAt(runtime(), 0700, me);
+        qunsetenv("XDG_RUNTIME_DIR");
+        c.plant();
+        struct stat planted {};
+        const bool wasThere = ::lstat(QFile::encodeName(own).constData(), &planted) == 0;
+        struct stat target {};
+        ::stat(QFile::encodeName(elsewhere).constData(), &target);
+
+        const QString chosen = SingleInstance::runtimeFolder();
+        switch (c.uses) {
+        case Uses::session:
+            EXPECT_EQ(chosen, runtime());
+            break;
+        case Uses::own: {
+            EXPECT_EQ(chosen, own);
+            struct stat st {};
+            EXPECT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, me);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            break;
+        }
+        case Uses::none: {
+            EXPECT_EQ(chosen, QString());
+            EXPECT_EQ(SingleInstance::socketPath(folder()), QString());
+            struct stat st {};
+            EXPECT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            EXPECT_TRUE(wasThere);
+            EXPECT_EQ(st.st_mode, planted.st_mode);
+            EXPECT_EQ(st.st_uid, planted.st_uid);
+            struct stat after {};
+            ::stat(QFile::encodeName(elsewhere).constData(), &after);
+            EXPECT_EQ(after.st_mode, target.st_mode);
+            EXPECT_EQ(after.st_uid, target.st_uid);
+            break;
+        }
+        }
+    }
+    clear(own);
+    clear(elsewhere);
+    folderAt(runtime(), 0700, me);
+}
+
+// A socket that answers while no copy holds the lock beside it (left by a
+// copy of an older version, or put there) is no running copy: the launch
+// takes its place and runs, and later launches hand over to it.
+TEST_F(Desktop, ASocketThatAnswersForNoRunningCopyIsTakenOver)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString socket = runtime() + QLatin1Char('/') + namedAfter(folder()) + QStringLiteral(".socket");
+    Answerer leftover(socket);
+    ASSERT_TRUE(leftover.listening);
+    const ino_t planted = inodeOf(socket);
+
+    const auto copy = start();
+    QDeadlineTimer deadline(30000);
+    bool ended = false;
+    while (!ended && inodeOf(socket) == planted && !deadline.hasExpired())
+        ended = copy->waitForFinished(50);
+    ASSERT_FALSE(ended) << "the launch handed over to a socket no copy holds";
+    waitUntilSettled();
+    const Output again = launch();
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out + again.err, QByteArray());
+    EXPECT_EQ(leftover.requests, 0);
+    endsCleanly(*copy, SIGTERM);
+}
+
 // A data folder whose disk is read-only or full, shown by faulty-folder
 // (root, as CI may run, is not stopped by a folder's rights).
 struct Disk {
@@ -460,7 +883,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
             EXPECT_EQ(instance.trouble(), c.trouble);
             EXPECT_TRUE(QFile::exists(runtimeLock));
             Store store(Store::Options{folder(), &clock, nullptr});
-            store.warnAboutFolder(SingleInstance::troubleText(instance.trouble()));
+            store.warnAboutFolder(instance.troubleText());
             EXPECT_EQ(store.error(), c.told);
             EXPECT_EQ(store.world().userName, QStringLiteral("Ana"));
             EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }));

@@ -35,7 +35,7 @@ struct Chat : ::testing::Test {
     void SetUp() override
     {
         qputenv("OPENAI_BASE_URL", server.url(QStringLiteral("/v1")).toEncoded());
-        preferences.values = {{Product::modelPreference(), QStringLiteral("gpt-test")}};
+        preferences.set(Setting::aiModel, QStringLiteral("gpt-test"));
         AIKey::save(secrets, QStringLiteral("sk-test"));
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
         ASSERT_FALSE(store->error());

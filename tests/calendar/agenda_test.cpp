@@ -31,10 +31,10 @@ CalendarEvent fetched(const QString &calendar, const QString &item, Instant star
 // agenda of a space that chose two of the three calendars.
 TEST(Agenda, MergesLocalAppointmentsWithTheChosenCalendarsInStartOrder)
 {
-    fixture::grantCalendars();
     fixture::CalendarFolders folders;
+    folders.grant();
     folders.acceptance();
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     FixedClock clock(Days::local(2026, 1, 1, 8));
     CalendarBridge bridge(store, clock);
 

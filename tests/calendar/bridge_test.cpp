@@ -6,7 +6,6 @@
 #include "platform/memory_calendar_store.h"
 
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimeZone>
@@ -229,14 +228,13 @@ class SlowFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture::grantCalendars();
+        folders.grant();
         folders.calendar(QStringLiteral("c"));
         folders.write(QStringLiteral("c"), QStringLiteral("normal.ics"),
                       fixture::ics(fixture::vevent(QStringLiteral("normal@teste"),
                                                    {QStringLiteral("SUMMARY:Normal"), QStringLiteral("DTSTART:20260105T100000Z"),
                                                     QStringLiteral("DTEND:20260105T110000Z")})));
     }
-    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     CalendarReader::Options reading(int budgetMs)
     {
@@ -253,7 +251,7 @@ protected:
 
 TEST_F(SlowFileTest, ASaveDuringALoadDoesNotWaitForItAndTheOtherEventsArrive)
 {
-    FolderCalendarStore calendars(folders.root, {}, clock, nullptr, reading(1500));
+    FolderCalendarStore calendars(folders.root, folders.preferences, {}, clock, nullptr, reading(1500));
     CalendarBridge bridge(calendars, clock);
     bridge.refresh(ids, clock.now());
     ASSERT_TRUE(fixture::fetched(bridge));
@@ -302,7 +300,7 @@ TEST_F(SlowFileTest, ARefreshOfTheSameCalendarsTakesOverALoadInsteadOfStartingAg
                      + QFile::encodeName(ConfinedProcess::locate(QString::fromLatin1(CalendarReader::helperName))) + "' \"$@\"\n");
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
-    FolderCalendarStore calendars(folders.root, {}, clock, nullptr, counted);
+    FolderCalendarStore calendars(folders.root, folders.preferences, {}, clock, nullptr, counted);
     CalendarBridge bridge(calendars, clock);
     bridge.refresh(ids, clock.now());
     // On the second slow file (the first given up on, which ends its
@@ -322,7 +320,7 @@ TEST_F(SlowFileTest, ARefreshOfTheSameCalendarsTakesOverALoadInsteadOfStartingAg
 TEST_F(SlowFileTest, ClosingTheBridgeDoesNotWaitForALoad)
 {
     folders.write(QStringLiteral("c"), QStringLiteral("lento.ics"), fixture::slowToParse());
-    FolderCalendarStore calendars(folders.root, {}, clock, nullptr, reading(60000));
+    FolderCalendarStore calendars(folders.root, folders.preferences, {}, clock, nullptr, reading(60000));
     QElapsedTimer took;
     {
         CalendarBridge bridge(calendars, clock);

@@ -27,11 +27,10 @@ class CalendarWrite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture::grantCalendars();
+        folders.grant();
         folders.acceptance();
         standupFile = folders.root + QStringLiteral("/trabalho/standup.ics");
     }
-    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     // The occurrence of `itemID` in `calendar` that starts at `start`, as a query gives it.
     std::optional<CalendarEvent> at(FolderCalendarStore &store, const QString &calendar, const QString &itemID, Instant start)
@@ -61,7 +60,7 @@ protected:
 
 TEST_F(CalendarWrite, ChangingOneOccurrenceOfASeriesWritesOneOverrideAndRewritesItTheNextTime)
 {
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
                                                     Days::local(2026, 1, 7, 9));
     ASSERT_TRUE(seventh);
@@ -109,7 +108,7 @@ TEST_F(CalendarWrite, ASingleEventKeepsItsZoneTakesItsTextsAsTypedAndGoesAllDayA
 {
     const QString path = folders.root + QStringLiteral("/trabalho/nova-iorque.ics");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const Instant start = Instant::fromDateTime(QDateTime(QDate(2026, 1, 10), QTime(15, 0), Qt::UTC));
     const std::optional<CalendarEvent> call = at(store, QStringLiteral("trabalho"), QStringLiteral("ny@teste"), start);
     ASSERT_TRUE(call);
@@ -172,7 +171,7 @@ TEST_F(CalendarWrite, NothingIsWrittenWhereTheOccurrenceOrTheRightToChangeItIsGo
                                                     QStringLiteral("DTEND:20260102T220000Z")})));
     QFile::setPermissions(dinner, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
 
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const auto one = [&](const QString &calendar, const QString &item) {
         const QList<CalendarEvent> all = store.events({calendar}, Days::local(2025, 12, 1), Days::local(2026, 2, 1));
         const auto it = std::find_if(all.begin(), all.end(), [&](const CalendarEvent &e) { return e.itemID == item; });
@@ -210,14 +209,14 @@ TEST_F(CalendarWrite, NothingIsWrittenWhereTheOccurrenceOrTheRightToChangeItIsGo
     const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
                                                     Days::local(2026, 1, 7, 9));
     ASSERT_TRUE(seventh);
-    fixture::grantCalendars(false);
+    folders.grant(false);
     EXPECT_EQ(store.saveOccurrence(*seventh, v).outcome, EventSave::Outcome::unavailable);
     EXPECT_EQ(read(standupFile), before);
 }
 
 TEST_F(CalendarWrite, AChangeAFullDiskCannotTakeLeavesTheFileAsItWas)
 {
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
                                                     Days::local(2026, 1, 7, 9));
     ASSERT_TRUE(seventh);
@@ -229,6 +228,9 @@ TEST_F(CalendarWrite, AChangeAFullDiskCannotTakeLeavesTheFileAsItWas)
                                                       Days::local(2026, 1, 7, 11)));
     }
     EXPECT_EQ(saved.outcome, EventSave::Outcome::refused);
+    // Told as the world's save tells it, so the user knows what to free.
+    EXPECT_EQ(saved.reason, QStringLiteral("O disco está cheio: não foi possível gravar o ficheiro do calendário. "
+                                           "Liberta espaço e tenta de novo."));
     EXPECT_EQ(read(standupFile), before);
 }
 
@@ -243,7 +245,7 @@ TEST_F(CalendarWrite, NotesAndPlaceAreReadAndAChangedOccurrenceHasItsOwn)
                                                               QStringLiteral("DTSTART:20260113T120000Z"),
                                                               QStringLiteral("DTEND:20260113T130000Z"),
                                                               QStringLiteral("LOCATION:Auditório")})));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     QStringList seen;
     for (const CalendarEvent &e : store.events({QStringLiteral("trabalho")}, Days::local(2026, 1, 1), Days::local(2026, 2, 1)))
         if (e.itemID == QStringLiteral("aula@teste"))
@@ -264,7 +266,7 @@ TEST_F(CalendarWrite, AFileThatCarriesItsZoneKeepsItAndTheChangeIsStampedByThePr
                       QStringLiteral("DTEND;TZID=Europe/Lisbon:20260323T110000"), QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=3"),
                       QStringLiteral("SEQUENCE:4")})));
     FixedClock clock(Instant::fromDateTime(QDateTime(QDate(2026, 2, 1), QTime(10, 0, 7), Qt::UTC)));
-    FolderCalendarStore store(folders.root, {}, clock);
+    FolderCalendarStore store(folders.root, folders.preferences, {}, clock);
     // The second one falls after the change to summer time: still 10:00.
     const std::optional<CalendarEvent> second =
         at(store, QStringLiteral("trabalho"), QStringLiteral("aula-fuso@teste"), Days::local(2026, 3, 30, 10));
@@ -302,7 +304,7 @@ TEST_F(CalendarWrite, SavingWhileAFetchRunsElsewhereEndsRightOnBothSides)
                                    {QStringLiteral("DTSTART;TZID=%1:20260105T090000").arg(i % 2 ? QStringLiteral("Europe/Lisbon")
                                                                                                  : QStringLiteral("Hora da Índia")),
                                     QStringLiteral("RRULE:FREQ=DAILY;COUNT=20")})));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const std::optional<CalendarEvent> seventh = at(store, QStringLiteral("trabalho"), QStringLiteral("standup@teste"),
                                                     Days::local(2026, 1, 7, 9));
     ASSERT_TRUE(seventh);
@@ -377,9 +379,9 @@ TEST_F(CalendarWrite, EventsWithoutAUidAreEachListedAndWrittenBackAsThemselves)
         QStringLiteral("importar#3 2026-01-06 18:00 Ginásio"), QStringLiteral("juntos#2 2026-01-07 09:00 Exportado B"),
         QStringLiteral("importar#3 2026-01-07 18:00 Ginásio"), QStringLiteral("importar#4 2026-01-08 15:00 Entrega"),
         QStringLiteral("importar#3 2026-01-08 18:00 Ginásio"), QStringLiteral("sozinho 2026-01-09 09:00 Único")};
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     EXPECT_EQ(listed(store), expected);
-    FolderCalendarStore again(folders.root);
+    FolderCalendarStore again(folders.root, folders.preferences);
     EXPECT_EQ(listed(again), expected);
 
     // One occurrence of the third event changed alone: its changed

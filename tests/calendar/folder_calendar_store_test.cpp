@@ -36,10 +36,9 @@ class FolderStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture::grantCalendars();
+        folders.grant();
         folders.acceptance();
     }
-    void TearDown() override { QSettings().remove(CalendarFolders::accessPreference()); }
 
     const Instant around = Days::local(2026, 1, 1);
     const Instant from = Days::addDays(around, -45);
@@ -51,7 +50,7 @@ protected:
 TEST_F(FolderStoreTest, ListsEachFolderAsACalendarWithItsNameAndWhetherItIsWritable)
 {
     QDir().mkpath(folders.root + QStringLiteral("/.escondida"));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarInfo> calendars = store.calendars();
     EXPECT_EQ(pluck(calendars, &CalendarInfo::id),
               (QList<QString>{QStringLiteral("feriados"), QStringLiteral("pessoal"), QStringLiteral("trabalho")}));
@@ -59,14 +58,14 @@ TEST_F(FolderStoreTest, ListsEachFolderAsACalendarWithItsNameAndWhetherItIsWrita
               (QList<QString>{QStringLiteral("Feriados"), QStringLiteral("Pessoal"), QStringLiteral("Trabalho")}));
     EXPECT_EQ(pluck(calendars, &CalendarInfo::writable), (QList<bool>{false, true, true}));
 
-    fixture::grantCalendars(false);
+    folders.grant(false);
     EXPECT_TRUE(store.calendars().isEmpty());
     EXPECT_TRUE(store.events({QStringLiteral("trabalho")}, from, to).isEmpty());
 }
 
 TEST_F(FolderStoreTest, ExpandsASeriesWithItsExceptionAndMovedOccurrenceInsideTheWindow)
 {
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> all = store.events({QStringLiteral("trabalho"), QStringLiteral("feriados")}, from, to);
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; }));
 
@@ -123,7 +122,7 @@ TEST_F(FolderStoreTest, ACalendarIdIsOnlyLookedUpAmongTheListedFolders)
     outside.write(ics(vevent(QStringLiteral("fora@teste"), {QStringLiteral("DTSTART:20260101T100000Z")})));
     outside.close();
 
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     for (const QString &id : QStringList{QStringLiteral("../fora"), folders.dir.path() + QStringLiteral("/fora"),
                               QStringLiteral("trabalho/../pessoal"), QStringLiteral("trabalho/"), QStringLiteral("."),
                               QStringLiteral(""), QStringLiteral("Trabalho")})
@@ -146,7 +145,7 @@ TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
     folders.write(QStringLiteral("antigo"), QStringLiteral("contado.ics"),
                   ics(vevent(QStringLiteral("c@teste"), {QStringLiteral("DTSTART:19000101T080000Z"),
                                                          QStringLiteral("RRULE:FREQ=DAILY;COUNT=100000000")})));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const Instant dayFrom = Days::local(2026, 1, 7);
     const Instant dayTo = Days::local(2026, 1, 8);
     const QList<CalendarEvent> events = store.events({QStringLiteral("antigo")}, dayFrom, dayTo);
@@ -210,7 +209,7 @@ TEST_F(FolderStoreTest, RulesKeepTheirPatternWhenTheExpansionJumpsToTheWindow)
     int n = 0;
     for (const Case &c : cases)
         folders.write(QStringLiteral("regras"), QStringLiteral("r%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> events = store.events({QStringLiteral("regras")}, Days::local(2026, 1, 5), Days::local(2026, 1, 16));
     for (const Case &c : cases)
         EXPECT_EQ(describe(only(events, c.name)), c.expected) << c.name.toStdString();
@@ -298,7 +297,7 @@ TEST_F(FolderStoreTest, EveryRuleHoldsInFilesThatCarryTheirZones)
     folders.calendar(QStringLiteral("fusos"));
     for (const File &f : files)
         folders.write(QStringLiteral("fusos"), f.name + QStringLiteral(".ics"), f.text);
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> events = store.events({QStringLiteral("fusos")}, Days::local(2026, 3, 1), Days::local(2026, 4, 15));
 
     struct Case {
@@ -347,7 +346,7 @@ TEST_F(FolderStoreTest, EveryRuleHoldsInFilesThatCarryTheirZones)
 
 TEST_F(FolderStoreTest, ParsesEachFileOnceAndAgainOnlyWhenItChanges)
 {
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<QString> ids{QStringLiteral("trabalho"), QStringLiteral("feriados")};
     store.events(ids, from, to);
     EXPECT_EQ(store.parseCount(), 4);
@@ -384,7 +383,7 @@ TEST_F(FolderStoreTest, SkipsOversizedAndMalformedFiles)
     folders.write(QStringLiteral("pessoal"), QStringLiteral("lixo.ics"), QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:nada\r\n"));
     folders.write(QStringLiteral("pessoal"), QStringLiteral("binario.ics"), QByteArray("\0\1\2BEGIN", 8));
 
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> events = store.events({QStringLiteral("pessoal")}, from, to);
     EXPECT_EQ(describe(events), QStringList{QStringLiteral("2026-01-02 20:00 Jantar")});
     EXPECT_EQ(store.parseCount(), 3); // the oversized file is never read
@@ -392,7 +391,7 @@ TEST_F(FolderStoreTest, SkipsOversizedAndMalformedFiles)
 
 TEST_F(FolderStoreTest, AnnouncesChangesInTheFolders)
 {
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     store.calendars(); // starts watching what it lists
     int changes = 0;
     QObject::connect(&store, &CalendarStore::changed, [&] { ++changes; });
@@ -407,22 +406,21 @@ TEST_F(FolderStoreTest, AnnouncesChangesInTheFolders)
 
 TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
 {
-    QSettings().remove(CalendarFolders::accessPreference());
     struct Case {
         std::optional<bool> grant; // absent: no one to ask
         QString root;
         CalendarAnswer answer;
         bool authorized;
-        QString remembered;
+        Consent remembered;
     };
     const Case cases[] = {
-        {true, folders.root, CalendarAnswer::granted, true, QStringLiteral("granted")},
-        {false, folders.root, CalendarAnswer::refused, false, QStringLiteral("refused")},
-        {true, folders.root + QStringLiteral("/nao-existe"), CalendarAnswer::failed, false, QString()},
-        {std::nullopt, folders.root, CalendarAnswer::failed, false, QString()},
+        {true, folders.root, CalendarAnswer::granted, true, Consent::granted},
+        {false, folders.root, CalendarAnswer::refused, false, Consent::refused},
+        {true, folders.root + QStringLiteral("/nao-existe"), CalendarAnswer::failed, false, Consent::unasked},
+        {std::nullopt, folders.root, CalendarAnswer::failed, false, Consent::unasked},
     };
     for (const Case &c : cases) {
-        QSettings().remove(CalendarFolders::accessPreference());
+        folders.preferences.set(Setting::calendarAccess, Consent::unasked);
         int asked = 0;
         CalendarFolders::Prompt prompt;
         if (c.grant)
@@ -430,24 +428,24 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
                 ++asked;
                 answer(grant);
             };
-        FolderCalendarStore store(c.root, prompt);
+        FolderCalendarStore store(c.root, folders.preferences, prompt);
         std::optional<CalendarAnswer> got;
         store.requestAccess([&](CalendarAnswer a) { got = a; });
         EXPECT_FALSE(got) << "answered from inside the call";
         drive::until([&] { return got.has_value(); }, 2000, "the events");
         EXPECT_EQ(*got, c.answer);
         EXPECT_EQ(store.authorized(), c.authorized);
-        EXPECT_EQ(QSettings().value(CalendarFolders::accessPreference()).toString(), c.remembered);
+        EXPECT_EQ(folders.preferences.get(Setting::calendarAccess), c.remembered);
         EXPECT_EQ(asked, c.answer == CalendarAnswer::failed ? 0 : 1);
         // Another store of the same program sees the remembered answer.
-        EXPECT_EQ(FolderCalendarStore(c.root).authorized(), c.authorized);
+        EXPECT_EQ(FolderCalendarStore(c.root, folders.preferences).authorized(), c.authorized);
     }
 
     // Once granted, a later request answers without asking; a refusal is
     // asked again, there being no other place to change it.
     int asked = 0;
     bool grant = true;
-    FolderCalendarStore store(folders.root, [&](const QString &, std::function<void(bool)> answer) {
+    FolderCalendarStore store(folders.root, folders.preferences, [&](const QString &, std::function<void(bool)> answer) {
         ++asked;
         answer(grant);
     });
@@ -460,7 +458,7 @@ TEST_F(FolderStoreTest, AsksOnceAndRemembersTheAnswer)
     EXPECT_EQ(request(), CalendarAnswer::granted);
     EXPECT_EQ(request(), CalendarAnswer::granted);
     EXPECT_EQ(asked, 1);
-    fixture::grantCalendars(false);
+    folders.grant(false);
     grant = false;
     EXPECT_EQ(request(), CalendarAnswer::refused);
     grant = true;
@@ -506,7 +504,7 @@ TEST_F(FolderStoreTest, OccurrencesTakeTheLengthTheirFileGivesThem)
     int n = 0;
     for (const Case &c : cases)
         folders.write(QStringLiteral("durações"), QStringLiteral("d%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> events = store.events({QStringLiteral("durações")}, Days::local(2026, 1, 5), Days::local(2026, 1, 16));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -528,7 +526,7 @@ TEST_F(FolderStoreTest, AFetchGivesAtMostItsBoundOfOccurrencesTheEarliestFirst)
                          QStringLiteral("DURATION:PT1M"), QStringLiteral("RRULE:FREQ=MINUTELY")});
     folders.calendar(QStringLiteral("minutos"));
     folders.write(QStringLiteral("minutos"), QStringLiteral("m.ics"), ics(lines));
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> events = store.events({QStringLiteral("minutos")}, from, to);
     EXPECT_EQ(events.size(), FolderCalendarStore::maxEvents);
     EXPECT_TRUE(std::is_sorted(events.begin(), events.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; }));
@@ -553,7 +551,7 @@ TEST_F(FolderStoreTest, AChangeToAFileOfTwoCalendarsKeepsTheOtherCalendar)
                           + vevent(QStringLiteral("solto"), {QStringLiteral("SUMMARY:Solto"), QStringLiteral("DTSTART:20260107T100000Z")})
                                 .join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
     const QString path = folders.write(QStringLiteral("duplo"), QStringLiteral("duplo.ics"), text);
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> before = store.events({QStringLiteral("duplo")}, from, to);
     EXPECT_EQ(describe(before), (QStringList{QStringLiteral("2026-01-05 10:00 Primeiro"), QStringLiteral("2026-01-06 10:00   Segundo"),
                                              QStringLiteral("2026-01-07 10:00   Segundo"), QStringLiteral("2026-01-07 10:00 Solto"),
@@ -580,7 +578,7 @@ TEST_F(FolderStoreTest, AFileTooSlowToReadIsSkippedUntilItChanges)
     CalendarReader::Options reading;
     reading.budgetMs = 300;
     folders.write(QStringLiteral("pessoal"), QStringLiteral("lento.ics"), fixture::slowToParse());
-    FolderCalendarStore store(folders.root, {}, Clock::system(), nullptr, reading);
+    FolderCalendarStore store(folders.root, folders.preferences, {}, Clock::system(), nullptr, reading);
     EXPECT_EQ(describe(store.events({QStringLiteral("pessoal")}, from, to)), QStringList{QStringLiteral("2026-01-02 20:00 Jantar")});
     EXPECT_EQ(store.parseCount(), 2);
     // Not tried again while it stays as it is; read when it changes.
@@ -601,7 +599,7 @@ TEST_F(FolderStoreTest, ALoadToldToStopKeepsWhatItHadRead)
     reading.budgetMs = 300;
     folders.write(QStringLiteral("pessoal"), QStringLiteral("lento-1.ics"), fixture::slowToParse());
     folders.write(QStringLiteral("pessoal"), QStringLiteral("lento-2.ics"), fixture::slowToParse() + "\r\n");
-    FolderCalendarStore store(folders.root, {}, Clock::system(), nullptr, reading);
+    FolderCalendarStore store(folders.root, folders.preferences, {}, Clock::system(), nullptr, reading);
     const CalendarStore::Fetch fetch = store.fetch({QStringLiteral("pessoal")}, from, to);
     std::atomic_bool stop = false;
     std::thread load([&] { fetch(stop); });
@@ -619,7 +617,7 @@ TEST_F(FolderStoreTest, ALoadToldToStopKeepsWhatItHadRead)
 
 TEST_F(FolderStoreTest, ABurstOfChangesIsAnnouncedOnceItSettles)
 {
-    FolderCalendarStore store(folders.root);
+    FolderCalendarStore store(folders.root, folders.preferences);
     store.calendars(); // starts watching what it lists
     int changes = 0;
     QObject::connect(&store, &CalendarStore::changed, [&] { ++changes; });

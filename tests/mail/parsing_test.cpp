@@ -45,6 +45,15 @@ TEST(MailParsing, DecodesEncodedWords)
         // Undecodable words stay as they are.
         {"=?utf-8?B?T2z*oQ==?=", "=?utf-8?B?T2z*oQ==?="},
         {"=?utf-8?B?T2zDoQ?=", "=?utf-8?B?T2zDoQ?="},
+        // Equals signs beyond those the last group needs, as some mailers
+        // send them (bounces among them), are read past; one too few, or
+        // one inside the text, still leaves the word as it came.
+        {"=?ISO-2022-JP?B?GyRCR1tBd0lURz0bKEI==?=", "配送不能"},
+        {"=?ISO-2022-JP?B?GyRCMDhAaElUTEAbKEIK=?=", "宛先不明\n"},
+        {"=?utf-8?B?T2zDoQ====?=", "Olá"},
+        {"=?utf-8?B?T2zDoQ=?=", "=?utf-8?B?T2zDoQ=?="},
+        {"=?utf-8?B?T2zDo=?=", "=?utf-8?B?T2zDo=?="},
+        {"=?utf-8?B?T2zD=Q==?=", "=?utf-8?B?T2zD=Q==?="},
         {"=?utf-8?Q?a=?=", "a="},
         {"=?utf-8?Q?a=zz?=", "a=zz"},
         {"sem palavras", "sem palavras"},

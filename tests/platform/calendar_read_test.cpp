@@ -6,6 +6,7 @@
 #include "calendar_text.h"
 #include "testing.h"
 
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <unistd.h>
 
@@ -93,4 +94,33 @@ TEST(CalendarRead, LibicalWarningsStayOffStandardError)
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     EXPECT_EQ(capture.size(), 0) << capture.readAll().toStdString();
+}
+
+// A folder's first load holds the text of every file it reads at once: each
+// takes a buffer of its own size, and a file past the limit still shows as
+// too large.
+TEST(CalendarRead, AFileIsReadIntoABufferOfItsOwnSize)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        qsizetype size;
+        qsizetype read;
+    } cases[] = {
+        {"an ordinary event", 2000, 2000},
+        {"empty", 0, 0},
+        {"at the limit", qsizetype(CalendarFiles::maxBytes), qsizetype(CalendarFiles::maxBytes)},
+        {"past the limit", qsizetype(CalendarFiles::maxBytes) + 4096, qsizetype(CalendarFiles::maxBytes) + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(dir.filePath(QString::fromLatin1(c.what)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(c.size, 'x'));
+        file.seek(0);
+        const QByteArray text = CalendarFiles::readFrom(file);
+        EXPECT_EQ(text.size(), c.read);
+        EXPECT_LE(text.capacity(), c.read + 64);
+        EXPECT_EQ(CalendarFiles::readable(text), c.size <= CalendarFiles::maxBytes);
+    }
 }

@@ -23,10 +23,18 @@ QByteArray hourlyZone()
                      "TZOFFSETFROM:+0000", "TZOFFSETTO:+0100", "RRULE:FREQ=HOURLY", "END:DAYLIGHT", "END:VTIMEZONE",
                      "BEGIN:VEVENT", "UID:z", "DTSTART;TZID=Cada hora:20260105T100000", "END:VEVENT"});
 }
-// A rule no day can match: libical looks for the next step, second by second.
+// A rule no day can match, with every second of a day to try: libical
+// looks for the next step, second by second, for centuries.
 QByteArray neverMatches()
 {
-    return calendar({event("r", {"RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"})});
+    QByteArray hours, minutes;
+    for (int i = 0; i < 60; ++i) {
+        if (i < 24)
+            hours += (i ? "," : "") + QByteArray::number(i);
+        minutes += (i ? "," : "") + QByteArray::number(i);
+    }
+    return calendar({event("r", {"RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;BYHOUR=" + hours + ";BYMINUTE=" + minutes
+                                     + ";BYSECOND=" + minutes})});
 }
 } // namespace
 

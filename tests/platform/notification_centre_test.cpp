@@ -2,6 +2,7 @@
 // on the private session bus the test runner provides, the Notify call a
 // stand-in notification service receives at the request's minute.
 #include "platform/desktop_notification_centre.h"
+#include "platform/memory_preferences.h"
 #include "core/product.h"
 
 #include "faulty_folder.h"
@@ -12,7 +13,6 @@
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QVariantMap>
@@ -53,9 +53,6 @@ NotificationRequest request(const QString &id, Instant fireAt)
 
 class NotificationCentreTest : public ::testing::Test {
 protected:
-    void SetUp() override { QSettings().remove(DesktopNotificationCentre::permissionPreference()); }
-    void TearDown() override { QSettings().remove(DesktopNotificationCentre::permissionPreference()); }
-
     DesktopNotificationCentre::Options options(DesktopNotificationCentre::Prompt prompt = {})
     {
         return {folder(), &clock, std::move(prompt), 20};
@@ -64,12 +61,13 @@ protected:
 
     QTemporaryDir dir;
     FixedClock clock{at(8, 0)};
+    MemoryPreferences preferences;
 };
 
 TEST_F(NotificationCentreTest, PendingRequestsLiveInAnOwnerOnlyFile)
 {
     {
-        DesktopNotificationCentre centre(options());
+        DesktopNotificationCentre centre(preferences, options());
         EXPECT_TRUE(centre.pending().isEmpty());
         ASSERT_TRUE(centre.add(request(QStringLiteral("task:1"), at(9, 0))));
         ASSERT_TRUE(centre.add(request(QStringLiteral("finance:2"), at(9, 0))));
@@ -86,7 +84,7 @@ TEST_F(NotificationCentreTest, PendingRequestsLiveInAnOwnerOnlyFile)
         EXPECT_TRUE(QFileInfo(centre.path()).permissions() & QFileDevice::ReadOwner);
     }
     // A new run of the program finds them again, content and all.
-    DesktopNotificationCentre again(options());
+    DesktopNotificationCentre again(preferences, options());
     ASSERT_EQ(again.pending().size(), 2);
     const NotificationRequest first = again.pending().first();
     EXPECT_EQ(first.fireAt, at(10, 0));
@@ -101,7 +99,7 @@ TEST_F(NotificationCentreTest, PendingRequestsLiveInAnOwnerOnlyFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("{\"pending\": [");
     file.close();
-    DesktopNotificationCentre damaged(options());
+    DesktopNotificationCentre damaged(preferences, options());
     EXPECT_TRUE(damaged.pending().isEmpty());
     EXPECT_TRUE(damaged.add(request(QStringLiteral("task:4"), at(9, 0))));
 }
@@ -110,12 +108,12 @@ TEST_F(NotificationCentreTest, AnAddThatCannotBeKeptIsNotPending)
 {
     QFile blocker(dir.path() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    DesktopNotificationCentre centre({blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
+    DesktopNotificationCentre centre(preferences, {blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
     EXPECT_FALSE(centre.add(request(QStringLiteral("task:1"), at(9, 0))));
     EXPECT_TRUE(centre.pending().isEmpty());
 
     // On a full disk: the file keeps what it held, whole.
-    DesktopNotificationCentre kept(options());
+    DesktopNotificationCentre kept(preferences, options());
     ASSERT_TRUE(kept.add(request(QStringLiteral("task:1"), at(9, 0))));
     QFile file(kept.path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -132,7 +130,7 @@ TEST_F(NotificationCentreTest, AnAddThatCannotBeKeptIsNotPending)
 
 TEST_F(NotificationCentreTest, AReplacementIsOneWriteMadeAwayFromTheCallerAndKeepsItsPlaceAmongTheWrites)
 {
-    DesktopNotificationCentre centre(options());
+    DesktopNotificationCentre centre(preferences, options());
     ASSERT_TRUE(centre.add(request(QStringLiteral("other:1"), at(9, 0))));
     ASSERT_TRUE(centre.add(request(QStringLiteral("task:old"), at(9, 0))));
     const int before = centre.saves();
@@ -147,12 +145,12 @@ TEST_F(NotificationCentreTest, AReplacementIsOneWriteMadeAwayFromTheCallerAndKee
     drive::until([&] { return kept.has_value(); }, 3000, "the file to be written");
     EXPECT_TRUE(*kept);
     EXPECT_EQ(centre.saves() - before, 1);
-    EXPECT_EQ(DesktopNotificationCentre(options()).pending(), centre.pending());
+    EXPECT_EQ(DesktopNotificationCentre(preferences, options()).pending(), centre.pending());
 
     // A write made right behind a replacement lands after it.
     centre.replace({QStringLiteral("task:")}, {}, {});
     ASSERT_TRUE(centre.add(request(QStringLiteral("task:later"), at(11, 0))));
-    EXPECT_EQ(pluck(DesktopNotificationCentre(options()).pending(), &NotificationRequest::identifier),
+    EXPECT_EQ(pluck(DesktopNotificationCentre(preferences, options()).pending(), &NotificationRequest::identifier),
               (QStringList{QStringLiteral("other:1"), QStringLiteral("task:later")}));
 
     // The same set again writes nothing.
@@ -167,7 +165,7 @@ TEST_F(NotificationCentreTest, AReplacementThatCannotBeWrittenKeepsNoneOfItsRequ
 {
     QFile blocker(dir.path() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    DesktopNotificationCentre centre({blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
+    DesktopNotificationCentre centre(preferences, {blocker.fileName() + QStringLiteral("/Teravin-Beta"), &clock, {}, 20});
     std::optional<bool> kept;
     centre.replace({QStringLiteral("task:")}, {request(QStringLiteral("task:1"), at(9, 0))}, [&](bool k) { kept = k; });
     drive::until([&] { return kept.has_value(); }, 3000, "the file to be written");
@@ -179,7 +177,7 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
 {
     int asked = 0;
     bool grant = false;
-    DesktopNotificationCentre centre(options([&](std::function<void(bool)> answer) {
+    DesktopNotificationCentre centre(preferences, options([&](std::function<void(bool)> answer) {
         ++asked;
         answer(grant);
     }));
@@ -199,7 +197,7 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
     EXPECT_EQ(centre.permission(), NotificationPermission::authorized);
     EXPECT_EQ(asked, 2);
     // Granted is remembered, across centres too: not asked again.
-    DesktopNotificationCentre later(options([&](std::function<void(bool)> answer) {
+    DesktopNotificationCentre later(preferences, options([&](std::function<void(bool)> answer) {
         ++asked;
         answer(false);
     }));
@@ -211,8 +209,8 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndRemembered)
     EXPECT_EQ(asked, 2);
 
     // Without a way to ask, the question fails and nothing is remembered.
-    QSettings().remove(DesktopNotificationCentre::permissionPreference());
-    DesktopNotificationCentre mute(options());
+    preferences.set(Setting::notifications, Consent::unasked);
+    DesktopNotificationCentre mute(preferences, options());
     got.reset();
     mute.requestPermission([&](NotificationAnswer a) { got = a; });
     drive::until([&] { return bool(got); }, 3000, "the answer");
@@ -238,9 +236,9 @@ TEST_F(NotificationCentreTest, TheDesktopIsToldInTheRequestsMinute)
         }
     } cleanup{bus};
 
-    QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("granted"));
+    preferences.set(Setting::notifications, Consent::granted);
     clock.set(at(8, 59, 0));
-    DesktopNotificationCentre centre(options());
+    DesktopNotificationCentre centre(preferences, options());
     QStringList delivered;
     QObject::connect(&centre, &DesktopNotificationCentre::delivered, [&](const QString &id) { delivered << id; });
     ASSERT_TRUE(centre.add(request(QStringLiteral("task:nine"), at(9, 0, 0))));
@@ -262,10 +260,10 @@ TEST_F(NotificationCentreTest, TheDesktopIsToldInTheRequestsMinute)
     EXPECT_EQ(delivered, QStringList{QStringLiteral("task:nine")});
     // Shown once: gone from the pending list and from the file.
     EXPECT_EQ(pluck(centre.pending(), &NotificationRequest::identifier), QStringList{QStringLiteral("task:ten")});
-    EXPECT_EQ(DesktopNotificationCentre(options()).pending().size(), 1);
+    EXPECT_EQ(DesktopNotificationCentre(preferences, options()).pending().size(), 1);
 
     // Once the leave is withdrawn, a due request is dropped unseen.
-    QSettings().setValue(DesktopNotificationCentre::permissionPreference(), QStringLiteral("refused"));
+    preferences.set(Setting::notifications, Consent::refused);
     clock.set(at(10, 0, 30));
     drive::until([&] { return centre.pending().isEmpty(); }, 3000, "the due request to be dropped");
     drive::runFor(100);

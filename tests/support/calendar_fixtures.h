@@ -5,12 +5,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "calendar/services/bridge.h"
 #include "calendar/services/folder_calendar_store.h"
+#include "platform/memory_preferences.h"
 #include "until.h"
 
 namespace fixture {
@@ -140,16 +140,15 @@ public:
                                                           QStringLiteral("DTEND:20260102T220000Z")})));
     }
 
+    // Remembers the user's grant, as an earlier access request would have.
+    void grant(bool on = true) { preferences.set(Setting::calendarAccess, on ? Consent::granted : Consent::refused); }
+
     QTemporaryDir dir;
     QString root;
     QStringList readOnly;
+    // The settings the stores made on these folders keep their answer in.
+    MemoryPreferences preferences;
 };
-
-// Remembers the user's grant, as an earlier access request would have.
-inline void grantCalendars(bool on = true)
-{
-    QSettings().setValue(::CalendarFolders::accessPreference(), on ? QStringLiteral("granted") : QStringLiteral("refused"));
-}
 
 // One occurrence as a calendar store gives it; the calendar's title is its
 // id with a capital.

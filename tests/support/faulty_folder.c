@@ -7,7 +7,11 @@
  *   root, whom permission bits do not stop;
  * - "full": a full disk (ENOSPC): new empty files and folders can still be
  *   made and writes within a file's present size still land, but nothing
- *   grows.
+ *   grows;
+ * - "denied": the "folder" is one file, and that file, as it is when this
+ *   is set, refuses every open (EACCES), as one whose rights shut its owner
+ *   out (mode 000) or another account's does, even for root; it can still
+ *   be removed, and a file made in its place opens as usual.
  * Everything else passes through unchanged. */
 #define _GNU_SOURCE
 #include "faulty_folder.h"
@@ -28,6 +32,8 @@
 
 static char g_folder[PATH_MAX];
 static char g_real[PATH_MAX];
+/* The file a "denied" folder stands for, as it was when set. */
+static struct stat g_denied;
 /* Read on any thread; the folder is written before the mode that uses it. */
 static _Atomic int g_mode = FAULTY_FOLDER_OFF;
 
@@ -39,6 +45,8 @@ void faulty_folder_set(const char *folder, int mode)
     snprintf(g_folder, sizeof g_folder, "%s", folder);
     if (!realpath(folder, g_real))
         snprintf(g_real, sizeof g_real, "%s", folder);
+    if (mode == FAULTY_FOLDER_DENIED && lstat(folder, &g_denied) != 0)
+        return;
     g_mode = mode;
 }
 
@@ -53,6 +61,7 @@ __attribute__((constructor)) static void from_environment(void)
         return;
     faulty_folder_set(folder, strcmp(mode, "readonly") == 0 ? FAULTY_FOLDER_READ_ONLY
                               : strcmp(mode, "full") == 0   ? FAULTY_FOLDER_FULL
+                              : strcmp(mode, "denied") == 0 ? FAULTY_FOLDER_DENIED
                                                             : FAULTY_FOLDER_OFF);
 }
 
@@ -159,6 +168,16 @@ static int refused_open(int dirfd, const char *path, int flags)
            ((flags & O_CREAT) && !there);
 }
 
+/* Whether an open of `path` meets the file a "denied" folder stands for
+ * (one that would make it anew finds it there first: EEXIST). */
+static int denied(int dirfd, const char *path, int flags)
+{
+    struct stat st;
+    return g_mode == FAULTY_FOLDER_DENIED && !((flags & O_CREAT) && (flags & O_EXCL)) && inside_at(dirfd, path) && fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_dev == g_denied.st_dev && st.st_ino == g_denied.st_ino &&
+           st.st_ctim.tv_sec == g_denied.st_ctim.tv_sec && st.st_ctim.tv_nsec == g_denied.st_ctim.tv_nsec;
+}
+
 static mode_t mode_of(int flags, va_list args)
 {
     return (flags & (O_CREAT | __O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
@@ -174,12 +193,16 @@ static mode_t mode_of(int flags, va_list args)
 int openat(int dirfd, const char *path, int flags, ...)
 {
     MODE_AFTER(flags);
-    return refused_open(dirfd, path, flags) ? fail(EROFS) : NEXT(openat)(dirfd, path, flags, mode);
+    return denied(dirfd, path, flags)         ? fail(EACCES)
+           : refused_open(dirfd, path, flags) ? fail(EROFS)
+                                              : NEXT(openat)(dirfd, path, flags, mode);
 }
 int openat64(int dirfd, const char *path, int flags, ...)
 {
     MODE_AFTER(flags);
-    return refused_open(dirfd, path, flags) ? fail(EROFS) : NEXT(openat64)(dirfd, path, flags, mode);
+    return denied(dirfd, path, flags)         ? fail(EACCES)
+           : refused_open(dirfd, path, flags) ? fail(EROFS)
+                                              : NEXT(openat64)(dirfd, path, flags, mode);
 }
 int open(const char *path, int flags, ...)
 {

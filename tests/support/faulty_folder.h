@@ -1,10 +1,12 @@
-/* A folder whose disk is read-only or full, for a test's own process and
- * for the program a test starts (faulty_folder.c says how). */
+/* A folder whose disk is read-only or full, or a file its user cannot
+ * open, for a test's own process and for the program a test starts
+ * (faulty_folder.c says how). */
 #pragma once
 
 #define FAULTY_FOLDER_OFF 0
 #define FAULTY_FOLDER_READ_ONLY 1
 #define FAULTY_FOLDER_FULL 2
+#define FAULTY_FOLDER_DENIED 3
 
 #ifdef __cplusplus
 extern "C" {

@@ -67,8 +67,6 @@ TEST(ProductConstants, NamesAndKeys)
 {
     EXPECT_EQ(Product::name(), QStringLiteral("Teravin Beta"));
     EXPECT_EQ(Product::storage(), QStringLiteral("Teravin-Beta"));
-    EXPECT_EQ(Product::runLimitPreference(), QStringLiteral("ombrel.ai.dailyLimit.teravin.beta"));
-    EXPECT_EQ(Product::modelPreference(), QStringLiteral("ombrel.ai.model.teravin.beta"));
 }
 
 TEST_F(DatabaseFile, ANewFileHasTheTableAndNoWorld)

@@ -3,11 +3,8 @@
 #include "agents/context.h"
 #include "agents/run_checks.h"
 #include "core/error.h"
-#include "core/product.h"
 #include "platform/preferences.h"
 #include "world/store.h"
-
-#include <cmath>
 
 struct AgentRunner::Job {
     QPointer<Store> store;
@@ -37,8 +34,6 @@ AgentRunner::~AgentRunner()
     }
 }
 
-QString AgentRunner::defaultModelKey() { return Product::modelPreference(); }
-
 QString AgentRunner::instructions(const Bot &agent)
 {
     return QStringLiteral("És um assistente especializado. Responde em português de Portugal com um documento útil e "
@@ -56,26 +51,13 @@ QString AgentRunner::instructions(const Bot &agent)
 
 int AgentRunner::dailyLimit() const
 {
-    const QVariant v = m_preferences ? m_preferences->value(Product::runLimitPreference()) : QVariant();
-    if (!v.isValid())
-        return defaultDailyLimit;
-    // A number with a fraction, or any text that is no whole number, is no
-    // limit at all.
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (d != std::floor(d) || std::fabs(d) > 2147483647.0)
-            return defaultDailyLimit;
-        return int(d);
-    }
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    return ok ? n : defaultDailyLimit;
+    return m_preferences ? m_preferences->get(Setting::dailyRunLimit) : Setting::dailyRunLimit.fallback();
 }
 
 void AgentRunner::setDailyLimit(int limit)
 {
     if (m_preferences)
-        m_preferences->setValue(Product::runLimitPreference(), limit);
+        m_preferences->set(Setting::dailyRunLimit, limit);
 }
 
 void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
@@ -92,7 +74,7 @@ void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
         const WorkspaceData data = store.world().data(space);
         const Bot agent = RunChecks::agentFor(store.world(), space, task, store.now(), dailyLimit());
         key = m_gateway ? m_gateway->readKey() : QString();
-        model = m_preferences ? m_preferences->value(Product::modelPreference()).toString() : QString();
+        model = m_preferences ? m_preferences->get(Setting::aiModel) : QString();
         if (key.isEmpty() || model.isEmpty())
             throw WorkspaceError(QStringLiteral("Configura a chave e o modelo em Conversar → Ligação à OpenAI."));
         RunChecks::checkNoOpenRun(data, task.id);

@@ -48,10 +48,8 @@ public:
     // What the agent is told besides the context.
     static QString instructions(const Bot &agent);
 
-    static QString defaultModelKey(); // settings key of the model name
-    static constexpr int defaultDailyLimit = 10;
-    // The limit of runs started per day as the settings keep it: the default
-    // when none is kept, or when what is kept is no whole number.
+    // The limit of runs started per day as the settings keep it
+    // (Setting::dailyRunLimit).
     int dailyLimit() const;
     void setDailyLimit(int limit);
 

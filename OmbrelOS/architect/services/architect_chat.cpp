@@ -3,7 +3,6 @@
 #include "agents/services/openai_gateway.h"
 #include "agents/text_ai.h"
 #include "core/error.h"
-#include "core/product.h"
 #include "core/json_error.h"
 #include "platform/ai_key.h"
 #include "platform/preferences.h"
@@ -24,13 +23,13 @@ ArchitectChat::Session::~Session() { cancel(); }
 
 QString ArchitectChat::Session::model() const
 {
-    return m_preferences ? m_preferences->value(Product::modelPreference()).toString() : QString();
+    return m_preferences ? m_preferences->get(Setting::aiModel) : QString();
 }
 
 void ArchitectChat::Session::setModel(const QString &name)
 {
     if (m_preferences)
-        m_preferences->setValue(Product::modelPreference(), name);
+        m_preferences->set(Setting::aiModel, name);
 }
 
 void ArchitectChat::Session::setConnection(bool open)

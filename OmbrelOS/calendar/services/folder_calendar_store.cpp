@@ -7,6 +7,10 @@
 
 namespace {
 QString refusedWrite() { return QStringLiteral("Não foi possível gravar o ficheiro do calendário."); }
+QString diskFull()
+{
+    return QStringLiteral("O disco está cheio: não foi possível gravar o ficheiro do calendário. Liberta espaço e tenta de novo.");
+}
 
 bool anyWrite(QFileDevice::Permissions p)
 {
@@ -14,9 +18,9 @@ bool anyWrite(QFileDevice::Permissions p)
 }
 } // namespace
 
-FolderCalendarStore::FolderCalendarStore(QString root, Prompt prompt, const Clock &clock, QObject *parent,
-                                         CalendarReader::Options reading)
-    : CalendarStore(parent), m_folders(std::move(root), std::move(prompt)), m_clock(clock),
+FolderCalendarStore::FolderCalendarStore(QString root, Preferences &preferences, Prompt prompt, const Clock &clock,
+                                         QObject *parent, CalendarReader::Options reading)
+    : CalendarStore(parent), m_folders(std::move(root), preferences, std::move(prompt)), m_clock(clock),
       m_shared(std::make_shared<FolderFiles>())
 {
     m_shared->reading = std::move(reading);
@@ -103,6 +107,7 @@ EventSave FolderCalendarStore::saveOccurrence(const CalendarEvent &occurrence, c
     switch (written.outcome) {
     case CalendarFiles::Rewrite::Outcome::declined: return result;
     case CalendarFiles::Rewrite::Outcome::failed: return refuse(refusedWrite());
+    case CalendarFiles::Rewrite::Outcome::full: return refuse(diskFull());
     case CalendarFiles::Rewrite::Outcome::written: break;
     }
     files.wrote(*source, written.text, written.after);

@@ -19,10 +19,11 @@ public:
     // The most occurrences one fetch gives, the earliest first.
     static constexpr int maxEvents = FolderFetch::maxEvents;
 
+    // The user's leave to read the folders is kept in `preferences`;
     // `clock` stamps the events the program changes; `reading` says how
     // files are read (the helper, and what one file may take).
-    explicit FolderCalendarStore(QString root, Prompt prompt = {}, const Clock &clock = Clock::system(),
-                                 QObject *parent = nullptr, CalendarReader::Options reading = {});
+    FolderCalendarStore(QString root, Preferences &preferences, Prompt prompt = {}, const Clock &clock = Clock::system(),
+                        QObject *parent = nullptr, CalendarReader::Options reading = {});
     ~FolderCalendarStore() override;
 
     const QString &root() const { return m_folders.root(); }

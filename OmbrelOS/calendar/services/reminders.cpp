@@ -30,9 +30,8 @@ TaskReminders::TaskReminders(NotificationCentre &centre, Preferences &preference
 {
 }
 
-QString TaskReminders::preference() { return QStringLiteral("ombrel.reminders") + Product::keySuffix(); }
-bool TaskReminders::switchedOn() const { return m_preferences.value(preference(), false).toBool(); }
-void TaskReminders::setSwitchedOn(bool on) { m_preferences.setValue(preference(), on); }
+bool TaskReminders::switchedOn() const { return m_preferences.get(Setting::reminders); }
+void TaskReminders::setSwitchedOn(bool on) { m_preferences.set(Setting::reminders, on); }
 QStringList TaskReminders::prefixes() { return {QStringLiteral("task:"), QStringLiteral("finance:")}; }
 
 std::optional<Instant> TaskReminders::nineOClock(QDate day, const QTimeZone &zone)

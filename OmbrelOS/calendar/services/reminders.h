@@ -40,9 +40,7 @@ public:
     TaskReminders(NotificationCentre &centre, Preferences &preferences, const Clock &clock,
                   QTimeZone zone = QTimeZone::systemTimeZone(), QObject *parent = nullptr);
 
-    // The settings key of the switch; absent reads as off.
-    static QString preference();
-    // The switch, one setting of the whole program.
+    // The switch, one setting of the whole program (Setting::reminders).
     bool switchedOn() const override;
     void setSwitchedOn(bool on);
     // The prefixes of the identifiers this program owns.

@@ -330,12 +330,8 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         none->setObjectName(QStringLiteral("noItems"));
         v->addWidget(none);
     }
-    auto *list = new Kit::LazyRows(QStringLiteral("dayDetailRows"), 12, box);
-    QList<QString> keys;
-    for (qsizetype i = 0; i < rows->size() + due->size(); ++i)
-        keys.append(QString::number(i));
-    list->setRows(
-        std::move(keys), [](qsizetype) { return QByteArray(); },
+    auto *list = new Kit::LazyRows(
+        QStringLiteral("dayDetailRows"), 12, 90,
         [this, rows, due](qsizetype i, QWidget *parent) -> QWidget * {
             if (i >= rows->size()) {
                 const WorkTask &t = due->at(i - rows->size());
@@ -344,7 +340,13 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
                 return button;
             }
             return detailRow(rows->at(i), parent);
-        });
+        },
+        [](qsizetype) { return QVariantList(); }, box);
+    // The list is made anew with each rebuild: no row outlives one.
+    QList<QString> keys;
+    for (qsizetype i = 0; i < rows->size() + due->size(); ++i)
+        keys.append(QString::number(i));
+    list->setRows(keys);
     list->setVisible(list->count() > 0);
     v->addWidget(list);
     return box;

@@ -11,11 +11,13 @@
 #include "editor/views/workspace_editor.h"
 #include "finance/money.h"
 #include "records/clients.h"
+#include "records/reference.h"
 #include "records/saving.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
@@ -52,9 +54,40 @@ ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &cl
     : QWidget(parent), m_store(store), m_calendar(calendar), m_clock(clock), m_month(clock.now())
 {
     setObjectName(QStringLiteral("clientsView"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 20, 24, 24);
-    m_column->setSpacing(0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(0);
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("clientsBody"));
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(18);
+
+    auto *header = new QHBoxLayout;
+    QLabel *title = Kit::plainLabel(QStringLiteral("Dossiês deste espaço"), Kit::TextStyle::boldTitle2, body);
+    title->setObjectName(QStringLiteral("clientsTitle"));
+    header->addWidget(title);
+    header->addStretch();
+    auto *toggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("clientsArchive"), body);
+    toggle->bind([this] { return m_archived; }, [this](bool on) { setArchived(on); });
+    header->addWidget(toggle);
+    QPushButton *add = Kit::button(QStringLiteral("Novo cliente / entidade"), QStringLiteral("newClient"), body);
+    connect(add, &QPushButton::clicked, this, &ClientsView::newClient);
+    header->addWidget(add);
+    stack->addLayout(header);
+
+    m_hint = Kit::secondaryLabel(QStringLiteral("Cria um cliente, fornecedor ou entidade e associa os projetos ao seu dossiê."),
+                                 Kit::TextStyle::body, body);
+    m_hint->setObjectName(QStringLiteral("clientsHint"));
+    m_hint->setWordWrap(true);
+    stack->addWidget(m_hint);
+
+    m_cards = new Kit::LazyRows(
+        QStringLiteral("clientCards"), 18, 120,
+        [this](qsizetype i, QWidget *parent) { return card(m_clients.at(i), parent); },
+        [this](qsizetype i) { return face(m_clients.at(i)); }, body);
+    stack->addWidget(m_cards);
+    column->addWidget(body);
     connect(&m_store, &Store::worldChanged, this, &ClientsView::scheduleRebuild);
     connect(&m_calendar, &CalendarBridge::changed, this, &ClientsView::scheduleRebuild);
     rebuild();
@@ -184,36 +217,28 @@ void ClientsView::scheduleRebuild() { m_soon.request(); }
 
 void ClientsView::rebuild()
 {
-    auto *stack = Kit::freshBody(m_column, m_body, this, 18);
-    m_body = stack->parentWidget();
-    m_body->setObjectName(QStringLiteral("clientsBody"));
-
-    auto *header = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(QStringLiteral("Dossiês deste espaço"), Kit::TextStyle::boldTitle2, m_body);
-    title->setObjectName(QStringLiteral("clientsTitle"));
-    header->addWidget(title);
-    header->addStretch();
-    auto *toggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("clientsArchive"), m_body);
-    toggle->bind([this] { return m_archived; }, [this](bool on) { setArchived(on); });
-    header->addWidget(toggle);
-    QPushButton *add = Kit::button(QStringLiteral("Novo cliente / entidade"), QStringLiteral("newClient"), m_body);
-    connect(add, &QPushButton::clicked, this, &ClientsView::newClient);
-    header->addWidget(add);
-    stack->addLayout(header);
-
+    ++m_generation;
     const QList<WorkClient> all = Clients::customerList(m_store.world().workspace());
-    if (all.isEmpty()) {
-        QLabel *hint = Kit::secondaryLabel(
-            QStringLiteral("Cria um cliente, fornecedor ou entidade e associa os projetos ao seu dossiê."),
-            Kit::TextStyle::body, m_body);
-        hint->setObjectName(QStringLiteral("clientsHint"));
-        hint->setWordWrap(true);
-        stack->addWidget(hint);
-    }
+    m_hint->setVisible(all.isEmpty());
+    m_clients.clear();
     for (const WorkClient &c : all)
         if (c.archived == m_archived)
-            stack->addWidget(card(c, m_body));
-    m_column->addWidget(m_body);
+            m_clients.append(c);
+    m_cards->setRows(Kit::idKeys(m_clients));
+}
+
+// Everything a card shows: a closed card whose face is unchanged is kept.
+QVariantList ClientsView::face(const WorkClient &client) const
+{
+    const bool expanded = m_selected == client.id;
+    return {client.name,
+            client.brief,
+            client.symbol.value_or(QString()),
+            client.color.value_or(QString()),
+            client.image ? client.image->data() : QByteArray(),
+            m_archived,
+            expanded,
+            expanded ? m_generation : 0};
 }
 
 QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
@@ -249,7 +274,12 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
     QPushButton *archiveButton = Kit::button(m_archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                              QStringLiteral("clientArchive-") + id, box);
     archiveButton->setAccessibleDescription(client.name);
-    connect(archiveButton, &QPushButton::clicked, this, [this, client] { archive(client); });
+    // A closed card outlives commits that leave its face alone: it acts on
+    // the client as the list holds it now, never on the copy it was made of.
+    connect(archiveButton, &QPushButton::clicked, this, [this, clientID] {
+        if (const WorkClient *c = firstWithId(m_clients, clientID))
+            archive(*c);
+    });
     row->addWidget(archiveButton);
     column->addLayout(row);
 
@@ -344,15 +374,23 @@ void ClientsView::dossierProjects(QVBoxLayout *column, QWidget *box, const Clien
 // Its open tasks, folded away unless asked for.
 void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClient &client, const ClientDossier::Dossier &d)
 {
-    QList<QWidget *> taskRows;
-    for (const WorkTask &t : d.tasks) {
-        QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, nullptr);
-        fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
-        connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
-        taskRows.append(b);
-    }
+    // A client may have hundreds of open tasks: folded away, none is made;
+    // open, those in view. The card is made again at each rebuild, so the
+    // rows' copies of the tasks are never older than the world shown.
+    const QList<WorkTask> tasks = d.tasks;
+    auto *rows = new Kit::LazyRows(
+        QStringLiteral("dossierTaskList"), 0, 30,
+        [this, tasks](qsizetype i, QWidget *parent) {
+            const WorkTask &t = tasks.at(i);
+            QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, parent);
+            fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
+            connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+            return b;
+        },
+        [tasks](qsizetype i) { return QVariantList{tasks.at(i).title, int(tasks.at(i).priority)}; });
+    rows->setRows(Kit::idKeys(tasks));
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
-                                 m_tasksOpen, client.id, taskRows, box));
+                                 m_tasksOpen, client.id, {rows}, box));
 }
 
 // Its appointments of the coming 30 days, folded away unless asked for.

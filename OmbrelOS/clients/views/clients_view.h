@@ -3,7 +3,9 @@
 // with "Arquivo", the archived ones. One card at a time opens into the
 // client's dossier (projects, tasks, the next 30 days, the year's figures)
 // and its monthly content routine. Everything shown is read from the store
-// and the calendar bridge at each rebuild; only view state lives here.
+// and the calendar bridge at each rebuild; only view state lives here. Only
+// the cards in view are made (Kit::LazyRows): a rebuild remakes the cards
+// whose client changed, and the open one, whose dossier reads the world.
 #include "calendar/calendar_item.h"
 #include "clients/dossier.h"
 #include "clients/views/client_badge.h"
@@ -19,9 +21,13 @@ class CalendarBridge;
 class Clock;
 class ClientEditor;
 class QDialog;
+class QLabel;
 class QVBoxLayout;
 class Store;
 class WorkspaceEditor;
+namespace Kit {
+class LazyRows;
+}
 
 class ClientsView final : public QWidget {
     Q_OBJECT
@@ -71,6 +77,7 @@ private:
     void scheduleRebuild();
     void rebuild();
     QWidget *card(const WorkClient &client, QWidget *parent);
+    QVariantList face(const WorkClient &client) const;
     QWidget *details(const WorkClient &client, QWidget *parent);
     // The blocks of an open dossier, top to bottom.
     void dossierContact(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d);
@@ -101,7 +108,11 @@ private:
     QPointer<ClientEditor> m_editorSheet;
     QPointer<WorkspaceEditor> m_recordSheet;
     QPointer<QDialog> m_eventSheet;
-    QVBoxLayout *m_column = nullptr;
-    QWidget *m_body = nullptr;
+    QList<WorkClient> m_clients; // listed, in order
+    // Counts rebuilds: the open card, whose dossier reads the whole world,
+    // is made again at each.
+    quint64 m_generation = 0;
+    QLabel *m_hint = nullptr;
+    Kit::LazyRows *m_cards = nullptr;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

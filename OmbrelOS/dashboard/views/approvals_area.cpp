@@ -21,28 +21,6 @@ struct ApprovalsArea::Shown {
     WorkArea::CardContext cards;
 };
 
-ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
-      m_column(new QVBoxLayout(this))
-{
-    setObjectName(QStringLiteral("approvalsArea"));
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(16);
-    QLabel *lead = Kit::secondaryLabel(QStringLiteral("Tarefas colocadas em Para aprovação. Aprovar marca a tarefa como "
-                                                      "concluída; pedir alterações devolve-a a Em curso."),
-                                       Kit::TextStyle::body, this);
-    lead->setWordWrap(true);
-    m_column->addWidget(lead);
-    m_rows = new Kit::LazyRows(QStringLiteral("approvalList"), 16, this);
-    m_column->addWidget(m_rows);
-    connect(&m_store, &Store::worldChanged, this, &ApprovalsArea::rebuildSoon);
-    if (m_frame)
-        connect(m_frame, &DashboardView::queryChanged, this, &ApprovalsArea::rebuildSoon);
-    rebuild();
-}
-
-void ApprovalsArea::rebuildSoon() { m_soon.request(); }
-
 namespace {
 // What an approval's row shows, so that a row is made again only when it changes.
 QByteArray stampOf(const WorkArea::CardLines &l, const QString &detail, bool awaitsAgent)
@@ -66,6 +44,36 @@ QByteArray stampOf(const WorkArea::CardLines &l, const QString &detail, bool awa
 }
 } // namespace
 
+ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
+      m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("approvalsArea"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(16);
+    QLabel *lead = Kit::secondaryLabel(QStringLiteral("Tarefas colocadas em Para aprovação. Aprovar marca a tarefa como "
+                                                      "concluída; pedir alterações devolve-a a Em curso."),
+                                       Kit::TextStyle::body, this);
+    lead->setWordWrap(true);
+    m_column->addWidget(lead);
+    // Rows made later, as the list scrolls, read the tasks of the last rebuild.
+    m_rows = new Kit::LazyRows(
+        QStringLiteral("approvalList"), 16, 180,
+        [this](qsizetype index, QWidget *parent) { return approval(*m_shown, index, parent); },
+        [this](qsizetype i) {
+            const WorkTask &task = m_shown->tasks.at(i);
+            return QVariantList{stampOf(m_shown->cards.lines(task), task.detail, m_shown->awaitsAgent.at(i))};
+        },
+        this);
+    m_column->addWidget(m_rows);
+    connect(&m_store, &Store::worldChanged, this, &ApprovalsArea::rebuildSoon);
+    if (m_frame)
+        connect(m_frame, &DashboardView::queryChanged, this, &ApprovalsArea::rebuildSoon);
+    rebuild();
+}
+
+void ApprovalsArea::rebuildSoon() { m_soon.request(); }
+
 void ApprovalsArea::rebuild()
 {
     const World &world = m_store.world();
@@ -88,13 +96,8 @@ void ApprovalsArea::rebuild()
         delete m_empty;
     }
     m_rows->setVisible(!shown->tasks.isEmpty());
-    m_rows->setRows(
-        std::move(keys),
-        [shown](qsizetype i) {
-            const WorkTask &task = shown->tasks.at(i);
-            return stampOf(shown->cards.lines(task), task.detail, shown->awaitsAgent.at(i));
-        },
-        [this, shown](qsizetype index, QWidget *parent) { return approval(*shown, index, parent); });
+    m_shown = std::move(shown);
+    m_rows->setRows(keys);
     showDecisionLog(WorkArea::recentDecisions(world));
 }
 

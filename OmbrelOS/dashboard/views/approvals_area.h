@@ -41,6 +41,7 @@ private:
     QPointer<DashboardView> m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_empty;
+    std::shared_ptr<Shown> m_shown; // of the last rebuild
     Kit::LazyRows *m_rows = nullptr;
     QPointer<QWidget> m_log;
     QList<QString> m_logged;

@@ -55,6 +55,24 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
 
 } // namespace
 
+namespace {
+// Everything a project's card shows, so that a card is made again only
+// when it changes. Its actions look their records up when pressed.
+QByteArray cardStamp(const WorkProject &project, int index, const Dashboard::ProjectSummary &s, const QString &space,
+                     bool tasksOpen, bool appointmentsOpen)
+{
+    QStringList parts{QString::number(index), project.title, project.detail, QString::number(int(project.archived)),
+                      s.client.value_or(QString()), space, QString::number(s.done), QString::number(s.attachments),
+                      QString::number(s.entries), QString::number(int(tasksOpen)), QString::number(int(appointmentsOpen))};
+    for (const WorkTask &t : s.tasks)
+        parts << uuidText(t.id) << t.title << QString::number(int(t.status)) << QString::number(int(t.priority));
+    for (const CalendarItem &item : s.appointments)
+        parts << item.id << item.title << QString::number(item.start.seconds, 'g', 17)
+              << QString::number(item.end.seconds, 'g', 17) << item.source;
+    return parts.join(QChar(0x1f)).toUtf8();
+}
+} // namespace
+
 ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_frame(DashboardView::enclosing(parent)),
       m_templates(new TemplateView(services.store, this)), m_column(new QVBoxLayout(this))
@@ -67,7 +85,20 @@ ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     auto *toggle = new Kit::Switch(QStringLiteral("Arquivo de projetos"), QStringLiteral("projectArchiveSwitch"), this);
     toggle->bind([this] { return archived(); }, [this](bool on) { setArchived(on); });
     m_column->addWidget(toggle, 0, Qt::AlignLeft);
-    m_cards = new Kit::LazyRows(QStringLiteral("projectCards"), 16, this);
+    // Cards made later, as the list scrolls, show the projects of the last
+    // rebuild. A card sums up its project's records on its own, so only the
+    // cards made (those scrolled to) are summed up.
+    m_cards = new Kit::LazyRows(
+        QStringLiteral("projectCards"), 16, 260,
+        [this](qsizetype i, QWidget *parent) { return card(m_shown.at(i), int(i), parent); },
+        [this](qsizetype i) {
+            const WorkProject &p = m_shown.at(i);
+            const Dashboard::ProjectSummary s = Dashboard::summarize(
+                m_services.store.world().workspace(), m_services.calendar.items(), p, m_services.clock.now());
+            return QVariantList{cardStamp(p, int(i), s, m_services.store.world().spaceName, m_tasksOpen.contains(p.id),
+                                          m_appointmentsOpen.contains(p.id))};
+        },
+        this);
     m_column->addWidget(m_cards);
     connect(&m_services.store, &Store::worldChanged, this, &ProjectArea::rebuildSoon);
     connect(&m_services.calendar, &CalendarBridge::changed, this, &ProjectArea::rebuildSoon);
@@ -91,24 +122,6 @@ QString ProjectArea::query() const { return m_frame ? m_frame->query() : QString
 
 void ProjectArea::rebuildSoon() { m_soon.request(); }
 
-namespace {
-// Everything a project's card shows, so that a card is made again only
-// when it changes. Its actions look their records up when pressed.
-QByteArray cardStamp(const WorkProject &project, int index, const Dashboard::ProjectSummary &s, const QString &space,
-                     bool tasksOpen, bool appointmentsOpen)
-{
-    QStringList parts{QString::number(index), project.title, project.detail, QString::number(int(project.archived)),
-                      s.client.value_or(QString()), space, QString::number(s.done), QString::number(s.attachments),
-                      QString::number(s.entries), QString::number(int(tasksOpen)), QString::number(int(appointmentsOpen))};
-    for (const WorkTask &t : s.tasks)
-        parts << uuidText(t.id) << t.title << QString::number(int(t.status)) << QString::number(int(t.priority));
-    for (const CalendarItem &item : s.appointments)
-        parts << item.id << item.title << QString::number(item.start.seconds, 'g', 17)
-              << QString::number(item.end.seconds, 'g', 17) << item.source;
-    return parts.join(QChar(0x1f)).toUtf8();
-}
-} // namespace
-
 void ProjectArea::rebuild()
 {
     const WorkspaceData space = m_services.store.world().workspace();
@@ -120,26 +133,9 @@ void ProjectArea::rebuild()
     } else if (!space.projects.isEmpty() && m_empty) {
         delete m_empty;
     }
-    auto shown = std::make_shared<QList<WorkProject>>(Dashboard::visibleProjects(space, archived(), query()));
-    // A card sums up its project's records, each card on its own: only the
-    // cards made (those scrolled to) are summed up.
-    const auto summary = [this](const WorkProject &project) {
-        return Dashboard::summarize(m_services.store.world().workspace(), m_services.calendar.items(), project,
-                                    m_services.clock.now());
-    };
-    QList<QString> keys;
-    keys.reserve(shown->size());
-    for (const WorkProject &p : std::as_const(*shown))
-        keys.append(uuidText(p.id));
-    m_cards->setVisible(!shown->isEmpty());
-    m_cards->setRows(
-        std::move(keys),
-        [this, shown, summary](qsizetype i) {
-            const WorkProject &p = shown->at(i);
-            return cardStamp(p, int(i), summary(p), m_services.store.world().spaceName, m_tasksOpen.contains(p.id),
-                             m_appointmentsOpen.contains(p.id));
-        },
-        [this, shown](qsizetype i, QWidget *parent) { return card(shown->at(i), int(i), parent); });
+    m_shown = Dashboard::visibleProjects(space, archived(), query());
+    m_cards->setVisible(!m_shown.isEmpty());
+    m_cards->setRows(Kit::idKeys(m_shown));
 }
 
 QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *parent)

@@ -53,6 +53,7 @@ private:
     TemplateView *m_templates;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_empty;
+    QList<WorkProject> m_shown; // the projects listed, in order
     Kit::LazyRows *m_cards = nullptr; // made as they come into view
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     bool m_archived = false; // outside a command centre

@@ -2,11 +2,14 @@
 
 #include "finance/money.h"
 #include "finance/screen.h"
+#include "records/reference.h"
 #include "ui/buttons.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QScrollBar>
 
@@ -46,7 +49,7 @@ QList<int> FinanceGridView::columnWidths() { return {230, 150, 80, 120, 130, 120
 
 FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::function<void(const FinanceEntry &)> edit,
                                  QWidget *parent)
-    : QScrollArea(parent), m_entries(entries), m_edit(std::move(edit))
+    : QScrollArea(parent), m_edit(std::move(edit))
 {
     setObjectName(QStringLiteral("financeGrid"));
     setFrameShape(QFrame::NoFrame);
@@ -69,28 +72,68 @@ FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::functi
     stack->addLayout(header);
     stack->addWidget(divider());
 
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const FinanceEntry &e = m_entries.at(i);
-        const QString key = uuidText(e.id);
-        auto *row = rowLayout();
-        auto *title = new Kit::RowButton(e.title, QStringLiteral("financeGridTitle-") + key);
-        connect(title, &QPushButton::clicked, this, [this, i] {
-            if (m_edit)
-                m_edit(m_entries.at(i));
-        });
-        addCell(row, title, 0);
-        const QStringList cells{e.entity, FinanceKinds::label(e.kind), Money::format(e.cents),
-                                PaymentStates::label(e.state),
-                                e.due ? FinanceScreen::dateText(*e.due) : QStringLiteral("\u2014")};
-        for (int c = 0; c < cells.size(); ++c) {
-            QLabel *cell = Kit::plainLabel(cells.at(c));
-            cell->setObjectName(QStringLiteral("financeGridCell%1-").arg(c + 2) + key);
-            addCell(row, cell, c + 1);
-        }
-        stack->addLayout(row);
-        stack->addWidget(divider());
-    }
+    m_rows = new Kit::LazyRows(
+        QStringLiteral("financeGridRows"), 0, 45, [this](qsizetype i, QWidget *parent) { return row(m_entries.at(i), parent); },
+        [this](qsizetype i) { return QVariantList{cells(m_entries.at(i))}; }, table);
+    stack->addWidget(m_rows);
+    m_table = table;
     setWidget(table);
     // Tall enough for every row: only the sideways direction scrolls.
-    setFixedHeight(table->sizeHint().height() + horizontalScrollBar()->sizeHint().height());
+    table->installEventFilter(this);
+    setEntries(entries);
+}
+
+void FinanceGridView::setEntries(const QList<FinanceEntry> &entries)
+{
+    m_entries = entries;
+    m_rows->setRows(Kit::idKeys(entries));
+    setFixedHeight(m_table->sizeHint().height() + horizontalScrollBar()->sizeHint().height());
+}
+
+bool FinanceGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The rows took their measured height: the grid follows.
+    if (watched == m_table && event->type() == QEvent::Resize)
+        setFixedHeight(m_table->height() + horizontalScrollBar()->sizeHint().height());
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// What a row shows after its title: entity, type, amount, payment, due.
+QStringList FinanceGridView::cells(const FinanceEntry &e)
+{
+    return {e.title,
+            e.entity,
+            FinanceKinds::label(e.kind),
+            Money::format(e.cents),
+            PaymentStates::label(e.state),
+            e.due ? FinanceScreen::dateText(*e.due) : QStringLiteral("\u2014")};
+}
+
+QWidget *FinanceGridView::row(const FinanceEntry &e, QWidget *parent)
+{
+    const QString key = uuidText(e.id);
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("financeGridRow"));
+    auto *stack = new QVBoxLayout(line);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto *row = rowLayout();
+    auto *title = new Kit::RowButton(e.title, QStringLiteral("financeGridTitle-") + key);
+    // A row outlives commits that leave it alone: the title opens the entry
+    // as the grid holds it now, found by id.
+    const QUuid id = e.id;
+    connect(title, &QPushButton::clicked, this, [this, id] {
+        if (const FinanceEntry *now = firstWithId(m_entries, id); now && m_edit)
+            m_edit(*now);
+    });
+    addCell(row, title, 0);
+    const QStringList texts = cells(e);
+    for (int c = 1; c < texts.size(); ++c) {
+        QLabel *cell = Kit::plainLabel(texts.at(c));
+        cell->setObjectName(QStringLiteral("financeGridCell%1-").arg(c + 1) + key);
+        addCell(row, cell, c);
+    }
+    stack->addLayout(row);
+    stack->addWidget(divider());
+    return line;
 }

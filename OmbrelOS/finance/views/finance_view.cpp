@@ -1,13 +1,16 @@
 #include "finance/views/finance_view.h"
 
+#include "core/identity.h"
 #include "finance/book.h"
 #include "finance/money.h"
 #include "finance/screen.h"
 #include "finance/views/finance_chart.h"
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
+#include "records/reference.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "ui/services.h"
 #include "world/store.h"
@@ -171,9 +174,14 @@ void FinanceView::buildList(QVBoxLayout *stack)
 
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("financeList"));
-    m_listStack = new QVBoxLayout(m_list);
-    m_listStack->setContentsMargins(0, 0, 0, 0);
-    m_listStack->setSpacing(18);
+    auto *listStack = new QVBoxLayout(m_list);
+    listStack->setContentsMargins(0, 0, 0, 0);
+    listStack->setSpacing(18);
+    m_cards = new Kit::LazyRows(
+        QStringLiteral("financeCards"), 18, 90,
+        [this](qsizetype i, QWidget *parent) { return entryCard(m_entries.at(i), parent); },
+        [this](qsizetype i) { return cardFace(m_entries.at(i)); }, m_list);
+    listStack->addWidget(m_cards);
     stack->addWidget(m_list);
 }
 
@@ -191,10 +199,23 @@ QWidget *FinanceView::metric(const QString &title, const QString &objectName, co
     return frame;
 }
 
-QWidget *FinanceView::entryCard(const FinanceEntry &entry)
+// Everything a card shows: a card whose face is unchanged is kept.
+QVariantList FinanceView::cardFace(const FinanceEntry &entry) const
+{
+    return {entry.title,
+            FinanceScreen::caption(entry),
+            FinanceScreen::overdue(entry, m_store.now()) ? FinanceScreen::overdueText(entry) : QString(),
+            Money::format(entry.cents),
+            FinanceKinds::label(entry.kind),
+            PaymentStates::label(entry.state),
+            m_archived};
+}
+
+QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
 {
     const QString key = uuidText(entry.id);
     QFrame *frame = card(QStringLiteral("financeEntry-") + key, 10);
+    frame->setParent(parent);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
@@ -233,9 +254,15 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     right->addWidget(state);
     row->addLayout(right);
 
+    // A card outlives commits that leave its face alone: its buttons act on
+    // the entry as the list holds it now, found by id.
+    const QUuid id = entry.id;
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
     edit->setAccessibleDescription(entry.title);
-    connect(edit, &QPushButton::clicked, this, [this, entry] { openEditor(entry); });
+    connect(edit, &QPushButton::clicked, this, [this, id] {
+        if (const FinanceEntry *now = firstWithId(m_entries, id))
+            openEditor(*now);
+    });
     row->addWidget(edit);
 
     const QString symbol = m_archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox");
@@ -244,7 +271,6 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry)
     archive->setToolTip(archive->accessibleName());
     archive->setAccessibleDescription(entry.title);
     archive->setProperty("symbol", symbol);
-    const QUuid id = entry.id;
     connect(archive, &QPushButton::clicked, this, [this, id] {
         m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); });
         refreshSoon();
@@ -284,20 +310,19 @@ void FinanceView::refresh()
 
 void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
 {
+    m_entries = entries;
     m_empty->setVisible(entries.isEmpty());
-    while (QLayoutItem *item = m_listStack->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // the sender of the click may be in here
-        }
-        delete item;
+    if (m_grid && !m_gridView) {
+        m_gridView = new FinanceGridView({}, [this](const FinanceEntry &e) { openEditor(e); });
+        m_list->layout()->addWidget(m_gridView);
     }
-    if (m_grid) {
-        m_listStack->addWidget(new FinanceGridView(entries, [this](const FinanceEntry &e) { openEditor(e); }));
-        return;
+    // The one not shown keeps no rows up to date.
+    m_cards->setVisible(!m_grid);
+    m_cards->setRows(m_grid ? QList<QString>() : Kit::idKeys(entries));
+    if (m_gridView) {
+        m_gridView->setVisible(m_grid);
+        m_gridView->setEntries(m_grid ? entries : QList<FinanceEntry>());
     }
-    for (const FinanceEntry &e : entries)
-        m_listStack->addWidget(entryCard(e));
 }
 
 void FinanceView::openEditor(const FinanceEntry &entry)

@@ -8,6 +8,9 @@
 //
 // The compact form (for the briefing of "Hoje") shows only the header
 // without "Novo movimento", the cards, the first note and the chart.
+//
+// The entries are many: as cards or as the grid, only the rows in view are
+// made (Kit::LazyRows), and a commit remakes only the rows it changed.
 #include "finance/finance.h"
 #include "ui/coalesced.h"
 
@@ -16,6 +19,7 @@
 
 class FinanceChart;
 class FinanceEditor;
+class FinanceGridView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +27,7 @@ class QVBoxLayout;
 class Store;
 struct Services;
 namespace Kit {
+class LazyRows;
 class Switch;
 }
 
@@ -48,7 +53,8 @@ private:
     void buildFilters(QVBoxLayout *stack);
     void buildList(QVBoxLayout *stack);
     QWidget *metric(const QString &title, const QString &objectName, const QColor &color);
-    QWidget *entryCard(const FinanceEntry &entry);
+    QWidget *entryCard(const FinanceEntry &entry, QWidget *parent);
+    QVariantList cardFace(const FinanceEntry &entry) const;
     void refresh();
     void refreshSoon();
     void rebuildList(const QList<FinanceEntry> &entries);
@@ -67,8 +73,10 @@ private:
     FinanceChart *m_chart = nullptr;
     Kit::Switch *m_dashboard = nullptr;
     QLabel *m_empty = nullptr;
+    QList<FinanceEntry> m_entries; // listed, in order
     QWidget *m_list = nullptr;
-    QVBoxLayout *m_listStack = nullptr;
+    Kit::LazyRows *m_cards = nullptr;
+    FinanceGridView *m_gridView = nullptr; // made when the grid is first shown
 };
 
 // The screen as the shell builds it, from the services bundle.

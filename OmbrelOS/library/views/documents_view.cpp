@@ -4,8 +4,10 @@
 #include "library/attachments.h"
 #include "library/views/knowledge_editor.h"
 #include "platform/background.h"
+#include "records/reference.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -116,9 +118,14 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, &DocumentsView::showProgress);
 
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(16);
-    stack->addLayout(m_list);
+    m_list = new Kit::LazyRows(
+        QStringLiteral("attachmentList"), 16, 70, [this](qsizetype i, QWidget *parent) { return row(m_listed.at(i), parent); },
+        [this](qsizetype i) {
+            const WorkAttachment &a = m_listed.at(i);
+            return QVariantList{a.name, Attachments::sizeAndDate(a), m_archive};
+        },
+        this);
+    stack->addWidget(m_list);
 
     connect(&m_store, &Store::worldChanged, this, &DocumentsView::scheduleRebuild);
     rebuild();
@@ -149,15 +156,13 @@ void DocumentsView::refreshProjects()
 void DocumentsView::rebuild()
 {
     refreshProjects();
-    Kit::clearRows(m_list);
-    const WorkspaceData space = m_store.world().workspace();
-    for (const WorkAttachment &a : Attachments::listed(space, m_archive, m_project, m_query))
-        m_list->addWidget(row(a));
+    m_listed = Attachments::listed(m_store.world().workspace(), m_archive, m_project, m_query);
+    m_list->setRows(Kit::idKeys(m_listed));
 }
 
-QWidget *DocumentsView::row(const WorkAttachment &attachment)
+QWidget *DocumentsView::row(const WorkAttachment &attachment, QWidget *parent)
 {
-    auto *box = new Kit::Panel(this, 10);
+    auto *box = new Kit::Panel(parent, 10);
     box->setObjectName(QStringLiteral("attachmentRow"));
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(14, 14, 14, 14);
@@ -176,18 +181,26 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment)
     column->addWidget(size);
     line->addLayout(column, 1);
 
+    // A row outlives commits that leave what it shows alone: its buttons act
+    // on the file as the list holds it now, found by id.
+    const QUuid id = attachment.id;
     QPushButton *extract = Kit::button(QStringLiteral("Extrair para conhecimento"), QStringLiteral("extractButton"), box);
     extract->setAccessibleDescription(attachment.name);
     extract->setEnabled(!m_job);
-    connect(extract, &QPushButton::clicked, this, [this, attachment] { this->extract(attachment); });
+    connect(extract, &QPushButton::clicked, this, [this, id] {
+        if (const WorkAttachment *now = firstWithId(m_listed, id))
+            this->extract(*now);
+    });
     line->addWidget(extract);
     QPushButton *save = Kit::button(QStringLiteral("Exportar ficheiro"), QStringLiteral("exportButton"), box);
     save->setAccessibleDescription(attachment.name);
-    connect(save, &QPushButton::clicked, this, [this, attachment] { exportFile(attachment); });
+    connect(save, &QPushButton::clicked, this, [this, id] {
+        if (const WorkAttachment *now = firstWithId(m_listed, id))
+            exportFile(*now);
+    });
     line->addWidget(save);
     QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                     m_archive ? QStringLiteral("restoreFileButton") : QStringLiteral("archiveFileButton"), box);
-    const QUuid id = attachment.id;
     connect(flip, &QPushButton::clicked, this,
             [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { Attachments::toggleArchived(d, id); }); });
     line->addWidget(flip);

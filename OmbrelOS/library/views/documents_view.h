@@ -5,7 +5,7 @@
 // page that opens in the knowledge editor. Reading the text runs off the
 // main thread with its progress shown and can be cancelled; everything
 // else runs on the main thread. No scroll area of its own: the screen that
-// embeds it scrolls it.
+// embeds it scrolls it, and only the rows in view are made.
 #include "library/attachment.h"
 #include "library/services/extraction.h"
 #include "platform/pdf_helper.h"
@@ -22,8 +22,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class QVBoxLayout;
 class Store;
+namespace Kit {
+class LazyRows;
+}
 
 class DocumentsView final : public QWidget {
     Q_OBJECT
@@ -58,7 +60,7 @@ private:
     void rebuild();
     void scheduleRebuild();
     void refreshProjects();
-    QWidget *row(const WorkAttachment &attachment);
+    QWidget *row(const WorkAttachment &attachment, QWidget *parent);
     void exportFile(const WorkAttachment &attachment);
     void showProgress();
     void finishExtraction(const std::shared_ptr<Job> &job, const WorkAttachment &attachment, const Extraction::Text &text);
@@ -71,7 +73,8 @@ private:
     bool m_archive = false;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QComboBox *m_projects = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    QList<WorkAttachment> m_listed; // in order
+    Kit::LazyRows *m_list = nullptr;
     QWidget *m_progress = nullptr;
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progressBar = nullptr;

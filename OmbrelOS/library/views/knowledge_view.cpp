@@ -1,12 +1,15 @@
 #include "library/views/knowledge_view.h"
 
+#include "core/identity.h"
 #include "library/inline_markdown.h"
 #include "library/knowledge_pages.h"
 #include "library/views/knowledge_editor.h"
 #include "office/palette.h"
+#include "records/reference.h"
 #include "tables/views/table_editor.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -57,9 +60,10 @@ KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m
     filters->addWidget(archive);
     stack->addLayout(filters);
 
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(16);
-    stack->addLayout(m_list);
+    m_list = new Kit::LazyRows(
+        QStringLiteral("knowledgeList"), 16, 220, [this](qsizetype i, QWidget *parent) { return card(m_pages.at(i), parent); },
+        [this](qsizetype i) { return face(m_pages.at(i)); }, this);
+    stack->addWidget(m_list);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Regista procedimentos, identidade, regras de trabalho e referências em texto."),
                                  Kit::TextStyle::body, this);
@@ -85,16 +89,29 @@ void KnowledgeView::scheduleRebuild()
 
 void KnowledgeView::rebuild()
 {
-    Kit::clearRows(m_list);
-    const WorkspaceData space = m_store.world().workspace();
-    for (const Knowledge &page : KnowledgePages::listed(space, m_archive, m_query))
-        m_list->addWidget(card(page, space));
-    m_hint->setVisible(KnowledgePages::memory(space).isEmpty());
+    m_space = m_store.world().workspace();
+    m_pages = KnowledgePages::listed(m_space, m_archive, m_query);
+    m_list->setRows(Kit::idKeys(m_pages));
+    m_hint->setVisible(KnowledgePages::memory(m_space).isEmpty());
 }
 
-QWidget *KnowledgeView::card(const Knowledge &page, const WorkspaceData &space)
+// Everything a card shows: a card whose face is unchanged is kept.
+QVariantList KnowledgeView::face(const Knowledge &page) const
 {
-    auto *box = new Kit::Panel(this, 12);
+    const std::optional<WorkTable> table = KnowledgePages::linkedTable(m_space, page);
+    return {page.title,
+            page.text,
+            page.confirmed,
+            m_archive,
+            KnowledgePages::clientLine(m_space, page),
+            table ? uuidText(table->id) + table->title : QString(),
+            KnowledgePages::sourceLine(page)};
+}
+
+QWidget *KnowledgeView::card(const Knowledge &page, QWidget *parent)
+{
+    const WorkspaceData &space = m_space;
+    auto *box = new Kit::Panel(parent, 12);
     box->setObjectName(QStringLiteral("knowledgeCard"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
@@ -110,13 +127,18 @@ QWidget *KnowledgeView::card(const Knowledge &page, const WorkspaceData &space)
     status->setObjectName(QStringLiteral("pageStatus"));
     Kit::setTextColor(status, page.confirmed ? Kit::Color::green : Kit::Color::orange);
     top->addWidget(status);
+    // A card outlives commits that leave its face alone: its buttons act on
+    // the page as the list holds it now, found by id.
+    const QUuid id = page.id;
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editPageButton"), box);
     edit->setAccessibleDescription(page.title);
-    connect(edit, &QPushButton::clicked, this, [this, page] { openEditor(page); });
+    connect(edit, &QPushButton::clicked, this, [this, id] {
+        if (const Knowledge *now = firstWithId(m_pages, id))
+            openEditor(*now);
+    });
     top->addWidget(edit);
     QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                     m_archive ? QStringLiteral("restorePageButton") : QStringLiteral("archivePageButton"), box);
-    const QUuid id = page.id;
     connect(flip, &QPushButton::clicked, this,
             [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { KnowledgePages::toggleArchived(d, id); }); });
     top->addWidget(flip);
@@ -146,8 +168,11 @@ QWidget *KnowledgeView::card(const Knowledge &page, const WorkspaceData &space)
     if (const std::optional<WorkTable> table = KnowledgePages::linkedTable(space, page)) {
         auto *row = new QHBoxLayout;
         QPushButton *open = Kit::button(table->title, QStringLiteral("pageTableButton"), box, QStringLiteral("tablecells"));
-        const WorkTable copy = *table;
-        connect(open, &QPushButton::clicked, this, [this, copy] { openTable(copy); });
+        connect(open, &QPushButton::clicked, this, [this, id] {
+            if (const Knowledge *now = firstWithId(m_pages, id))
+                if (const std::optional<WorkTable> linked = KnowledgePages::linkedTable(m_space, *now))
+                    openTable(*linked);
+        });
         row->addWidget(open);
         row->addStretch();
         column->addLayout(row);

@@ -2,18 +2,18 @@
 // The knowledge pages of the active space: a filtered list of cards with
 // their text shown as inline Markdown, their client, linked table and
 // source; new pages and edits open the knowledge editor, and a card is
-// archived or restored in place. Nothing is ever removed here.
+// archived or restored in place. Nothing is ever removed here. Only the
+// cards in view are made (Kit::LazyRows), however many pages the space has.
 #include "ui/coalesced.h"
+#include "world/world.h"
 
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
-class QVBoxLayout;
 class Store;
-struct Knowledge;
-struct WorkspaceData;
-struct WorkTable;
+namespace Kit {
+class LazyRows;
+}
 
 class KnowledgeView final : public QWidget {
     Q_OBJECT
@@ -29,7 +29,8 @@ public:
 private:
     void rebuild();
     void scheduleRebuild();
-    QWidget *card(const Knowledge &page, const WorkspaceData &space);
+    QWidget *card(const Knowledge &page, QWidget *parent);
+    QVariantList face(const Knowledge &page) const;
     void openEditor(const Knowledge &page);
     void openTable(const WorkTable &table);
 
@@ -37,6 +38,9 @@ private:
     QString m_query;
     bool m_archive = false;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
-    QVBoxLayout *m_list = nullptr;
+    // The space as last shown, and the pages listed, in order.
+    WorkspaceData m_space;
+    QList<Knowledge> m_pages;
+    Kit::LazyRows *m_list = nullptr;
     QLabel *m_hint = nullptr;
 };

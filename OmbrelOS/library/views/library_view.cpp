@@ -3,9 +3,11 @@
 #include "editor/views/workspace_editor.h"
 #include "library/views/documents_view.h"
 #include "library/views/knowledge_view.h"
+#include "records/reference.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -83,9 +85,26 @@ void LibraryView::showTab()
     group->addWidget(m_notesHeader);
     auto *body = new QWidget(m_notes);
     body->setObjectName(QStringLiteral("notesBody"));
-    m_noteRows = new QVBoxLayout(body);
-    m_noteRows->setContentsMargins(18, 4, 0, 0);
-    m_noteRows->setSpacing(0);
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(18, 4, 0, 0);
+    rows->setSpacing(0);
+    // Folded away, the notes make no rows at all.
+    m_noteRows = new Kit::LazyRows(
+        QStringLiteral("noteList"), 0, 24,
+        [this](qsizetype i, QWidget *parent) {
+            const QUuid id = m_noteList.at(i).id;
+            auto *row = new Kit::RowButton(m_noteList.at(i).title, QStringLiteral("noteButton"), parent);
+            row->setPadding(4, 0);
+            connect(row, &QPushButton::clicked, this, [this, id] {
+                if (const WorkNote *note = firstWithId(m_noteList, id))
+                    WorkspaceEditor::present(m_services.store, WorkspaceRecord(*note),
+                                             m_services.store.world().activeSpaceID, this);
+            });
+            return row;
+        },
+        [this](qsizetype i) { return QVariantList{m_noteList.at(i).title}; }, body);
+    m_noteRows->setFill(false);
+    rows->addWidget(m_noteRows);
     m_notesHeader->fold(body);
     group->addWidget(body);
     m_content->addWidget(m_notes);
@@ -101,19 +120,10 @@ void LibraryView::refreshNotes()
 {
     if (!m_notes)
         return;
-    Kit::clearRows(m_noteRows);
-    const World &world = m_services.store.world();
-    bool any = false;
-    for (const WorkNote &note : world.workspace().notes) {
-        if (note.archived)
-            continue;
-        any = true;
-        auto *row = new Kit::RowButton(note.title, QStringLiteral("noteButton"), m_notes);
-        row->setPadding(4, 0);
-        connect(row, &QPushButton::clicked, this, [this, note] {
-            WorkspaceEditor::present(m_services.store, WorkspaceRecord(note), m_services.store.world().activeSpaceID, this);
-        });
-        m_noteRows->addWidget(row, 0, Qt::AlignLeft);
-    }
-    m_notes->setVisible(any);
+    m_noteList.clear();
+    for (const WorkNote &note : m_services.store.world().workspace().notes)
+        if (!note.archived)
+            m_noteList.append(note);
+    m_noteRows->setRows(Kit::idKeys(m_noteList));
+    m_notes->setVisible(!m_noteList.isEmpty());
 }

@@ -4,11 +4,13 @@
 // its attached files. It stores nothing itself.
 #include "ui/services.h"
 #include "ui/coalesced.h"
+#include "world/world.h"
 
 #include <QWidget>
 
 namespace Kit {
 class Disclosure;
+class LazyRows;
 class Segmented;
 } // namespace Kit
 class QVBoxLayout;
@@ -35,5 +37,6 @@ private:
     QWidget *m_shown = nullptr;
     QWidget *m_notes = nullptr;
     Kit::Disclosure *m_notesHeader = nullptr;
-    QVBoxLayout *m_noteRows = nullptr;
+    QList<WorkNote> m_noteList; // the notes listed, in order
+    Kit::LazyRows *m_noteRows = nullptr;
 };

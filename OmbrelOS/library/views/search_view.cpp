@@ -13,14 +13,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
 // One row of the results: a space's name, or a hit in it.
-struct Row {
+struct SearchView::Row {
     QUuid spaceID;
     QString text;
     const Search::Hit *hit = nullptr; // null: the space's name
 };
-} // namespace
+
+// The results of one search, and its rows, which point into them.
+struct SearchView::Shown {
+    QList<Search::Group> groups;
+    QList<Row> rows;
+};
 
 SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -44,8 +48,11 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     stack->addWidget(scope);
 
     // Each space's name and each row are items of the one column, 14 apart.
-    m_rows = new Kit::LazyRows(QStringLiteral("searchResults"), 14, this);
-    m_rows->setFocusAfter(m_field);
+    // They come right after the field in the keyboard's order, made before them.
+    m_rows = new Kit::LazyRows(
+        QStringLiteral("searchResults"), 14, 24,
+        [this](qsizetype index, QWidget *parent) { return row(m_shown->rows.at(index), parent); },
+        [this](qsizetype i) { return face(m_shown->rows.at(i)); }, this);
     m_rows->hide();
     stack->addWidget(m_rows);
     stack->addStretch(1);
@@ -58,58 +65,67 @@ void SearchView::scheduleRebuild()
     m_soon.request();
 }
 
+// What a row shows and opens: a row is known by its place, and made again
+// when this changes.
+QVariantList SearchView::face(const Row &r)
+{
+    QVariantList out{r.spaceID, r.text};
+    if (r.hit) {
+        out << int(r.hit->kind);
+        if (r.hit->record)
+            out << r.hit->record->id();
+    }
+    return out;
+}
+
 void SearchView::rebuild()
 {
-    auto groups = std::make_shared<QList<Search::Group>>(Search::results(m_store.world(), m_query));
-    auto rows = std::make_shared<QList<Row>>();
-    for (const Search::Group &group : std::as_const(*groups)) {
-        rows->append({group.spaceID, group.name, nullptr});
+    auto shown = std::make_shared<Shown>();
+    shown->groups = Search::results(m_store.world(), m_query);
+    for (const Search::Group &group : std::as_const(shown->groups)) {
+        shown->rows.append({group.spaceID, group.name, nullptr});
         for (const Search::Hit &hit : group.hits)
-            rows->append({group.spaceID, hit.text, &hit});
+            shown->rows.append({group.spaceID, hit.text, &hit});
     }
     QList<QString> keys;
-    keys.reserve(rows->size());
-    // A row is known by its place; what it shows (and opens) is its stamp.
-    for (qsizetype i = 0; i < rows->size(); ++i)
+    keys.reserve(shown->rows.size());
+    for (qsizetype i = 0; i < shown->rows.size(); ++i)
         keys.append(QString::number(i));
-    const auto stamp = [rows](qsizetype i) {
-        const Row &r = rows->at(i);
-        QByteArray out = uuidText(r.spaceID).toUtf8() + '\x1f' + r.text.toUtf8();
-        if (r.hit) {
-            out += '\x1f' + QByteArray::number(int(r.hit->kind));
-            if (r.hit->record)
-                out += '\x1f' + uuidText(r.hit->record->id()).toUtf8();
-        }
-        return out;
-    };
-    m_rows->setVisible(!rows->isEmpty());
-    m_rows->setRows(std::move(keys), stamp, [this, groups, rows](qsizetype index, QWidget *parent) -> QWidget * {
-        const Row &r = rows->at(index);
-        if (!r.hit) {
-            QLabel *name = Kit::plainLabel(r.text, Kit::TextStyle::headline, parent);
-            name->setObjectName(QStringLiteral("searchSpace"));
-            return name;
-        }
-        if (r.hit->record) {
-            QPushButton *button = Kit::button(r.text, QStringLiteral("searchHit"), parent);
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            // Sized to its text and placed at the leading edge.
-            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-            button->installEventFilter(this);
-            const QUuid spaceID = r.spaceID;
-            const WorkspaceRecord record = *r.hit->record;
-            connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
-            return button;
-        }
-        QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, parent);
-        text->setObjectName(QStringLiteral("searchText"));
-        text->setWordWrap(true);
-        // A stop of the keyboard too, whose text the arrows select.
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        text->setFocusPolicy(Qt::StrongFocus);
-        return text;
-    });
+    m_rows->setVisible(!shown->rows.isEmpty());
+    m_shown = std::move(shown);
+    m_rows->setRows(keys);
+}
+
+QWidget *SearchView::row(const Row &r, QWidget *parent)
+{
+    if (!r.hit) {
+        QLabel *name = Kit::plainLabel(r.text, Kit::TextStyle::headline, parent);
+        name->setObjectName(QStringLiteral("searchSpace"));
+        return name;
+    }
+    if (r.hit->record) {
+        // Sized to its text at the leading edge of a row as wide as the list.
+        auto *line = new QWidget(parent);
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        QPushButton *button = Kit::button(r.text, QStringLiteral("searchHit"), line);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(this);
+        const QUuid spaceID = r.spaceID;
+        const WorkspaceRecord record = *r.hit->record;
+        connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
+        h->addWidget(button);
+        h->addStretch(1);
+        return line;
+    }
+    QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, parent);
+    text->setObjectName(QStringLiteral("searchText"));
+    text->setWordWrap(true);
+    // A stop of the keyboard too, whose text the arrows select.
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::StrongFocus);
+    return text;
 }
 
 // Return and Enter open a result as Space does.

@@ -13,7 +13,9 @@
 #include <QUuid>
 #include "ui/coalesced.h"
 
+#include <QVariantList>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class Store;
@@ -34,6 +36,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Row;
+    struct Shown;
+    static QVariantList face(const Row &row);
+    QWidget *row(const Row &row, QWidget *parent);
     void rebuild();
     void scheduleRebuild();
 
@@ -41,5 +47,6 @@ private:
     QString m_query;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QLineEdit *m_field = nullptr;
+    std::shared_ptr<const Shown> m_shown; // of the last rebuild
     Kit::LazyRows *m_rows = nullptr;
 };

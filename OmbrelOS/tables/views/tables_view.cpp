@@ -1,10 +1,13 @@
 #include "tables/views/tables_view.h"
 
+#include "core/identity.h"
+#include "records/reference.h"
 #include "tables/table_list.h"
 #include "tables/views/table_editor.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -44,9 +47,14 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     lead->setWordWrap(true);
     stack->addWidget(lead);
 
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(16);
-    stack->addLayout(m_list);
+    m_list = new Kit::LazyRows(
+        QStringLiteral("tableList"), 16, 80, [this](qsizetype i, QWidget *parent) { return row(m_tables.at(i), parent); },
+        [this](qsizetype i) {
+            const WorkTable &t = m_tables.at(i);
+            return QVariantList{t.title, TableList::counts(t), m_archive};
+        },
+        this);
+    stack->addWidget(m_list);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Cria a primeira tabela. A vista em grelha das tarefas está na área "
                                                 "Tarefas; não precisas de copiar tarefas para aqui."),
@@ -67,52 +75,63 @@ void TablesView::scheduleRebuild()
 
 void TablesView::rebuild()
 {
-    Kit::clearRows(m_list);
     const WorkspaceData data = m_store.world().workspace();
-    for (const WorkTable &table : TableList::listed(data, m_archive)) {
-        auto *row = new Kit::Panel(nullptr, 12);
-        row->setObjectName(QStringLiteral("tableRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 16, 16, 16);
-
-        auto *open = Kit::RowButton::withFace(QStringLiteral("openTableButton"), table.title, row);
-        auto *label = new QVBoxLayout(open);
-        label->setContentsMargins(0, 0, 0, 0);
-        label->setSpacing(5);
-        auto *titleLine = new QHBoxLayout;
-        titleLine->setSpacing(6);
-        titleLine->addWidget(Kit::symbolLabel(QStringLiteral("tablecells"), 16, open));
-        QLabel *title = Kit::plainLabel(table.title, Kit::TextStyle::headline, open);
-        title->setObjectName(QStringLiteral("tableTitle"));
-        titleLine->addWidget(title);
-        titleLine->addStretch();
-        label->addLayout(titleLine);
-        QLabel *counts = Kit::secondaryLabel(TableList::counts(table), Kit::TextStyle::caption, open);
-        counts->setObjectName(QStringLiteral("tableCounts"));
-        label->addWidget(counts);
-        open->setMinimumHeight(label->sizeHint().height());
-        open->setMinimumWidth(label->sizeHint().width());
-        connect(open, &QPushButton::clicked, this, [this, table] { openEditor(table); });
-        line->addWidget(open);
-        line->addStretch();
-
-        if (!m_archive) {
-            QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("deleteTableButton"), row);
-            remove->setAccessibleDescription(table.title);
-            Kit::setTextColor(remove, Kit::Color::red);
-            connect(remove, &QPushButton::clicked, this, [this, table] { confirmRemoval(table); });
-            line->addWidget(remove);
-        }
-        QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
-                                        m_archive ? QStringLiteral("restoreTableButton") : QStringLiteral("archiveTableButton"),
-                                        row);
-        const QUuid id = table.id;
-        connect(flip, &QPushButton::clicked, this,
-                [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { TableList::toggleArchived(d, id); }); });
-        line->addWidget(flip);
-        m_list->addWidget(row);
-    }
+    m_tables = TableList::listed(data, m_archive);
+    m_list->setRows(Kit::idKeys(m_tables));
     m_hint->setVisible(data.tables.value_or(QList<WorkTable>()).isEmpty());
+}
+
+QWidget *TablesView::row(const WorkTable &table, QWidget *parent)
+{
+    auto *row = new Kit::Panel(parent, 12);
+    row->setObjectName(QStringLiteral("tableRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 16, 16, 16);
+
+    // A row outlives commits that leave what it shows alone: its buttons act
+    // on the table as the list holds it now, found by id.
+    const QUuid id = table.id;
+    auto *open = Kit::RowButton::withFace(QStringLiteral("openTableButton"), table.title, row);
+    auto *label = new QVBoxLayout(open);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setSpacing(5);
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setSpacing(6);
+    titleLine->addWidget(Kit::symbolLabel(QStringLiteral("tablecells"), 16, open));
+    QLabel *title = Kit::plainLabel(table.title, Kit::TextStyle::headline, open);
+    title->setObjectName(QStringLiteral("tableTitle"));
+    titleLine->addWidget(title);
+    titleLine->addStretch();
+    label->addLayout(titleLine);
+    QLabel *counts = Kit::secondaryLabel(TableList::counts(table), Kit::TextStyle::caption, open);
+    counts->setObjectName(QStringLiteral("tableCounts"));
+    label->addWidget(counts);
+    open->setMinimumHeight(label->sizeHint().height());
+    open->setMinimumWidth(label->sizeHint().width());
+    connect(open, &QPushButton::clicked, this, [this, id] {
+        if (const WorkTable *now = firstWithId(m_tables, id))
+            openEditor(*now);
+    });
+    line->addWidget(open);
+    line->addStretch();
+
+    if (!m_archive) {
+        QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("deleteTableButton"), row);
+        remove->setAccessibleDescription(table.title);
+        Kit::setTextColor(remove, Kit::Color::red);
+        connect(remove, &QPushButton::clicked, this, [this, id] {
+            if (const WorkTable *now = firstWithId(m_tables, id))
+                confirmRemoval(*now);
+        });
+        line->addWidget(remove);
+    }
+    QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                    m_archive ? QStringLiteral("restoreTableButton") : QStringLiteral("archiveTableButton"),
+                                    row);
+    connect(flip, &QPushButton::clicked, this,
+            [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { TableList::toggleArchived(d, id); }); });
+    line->addWidget(flip);
+    return row;
 }
 
 void TablesView::openEditor(const WorkTable &table)

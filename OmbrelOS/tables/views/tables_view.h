@@ -1,18 +1,18 @@
 #pragma once
 // The user tables of the active space: listed in stored order, created and
 // opened in the table editor, archived and restored. No table is ever
-// removed from the world here.
+// removed from the world here. Only the rows in view are made.
+#include "tables/table.h"
 #include "ui/coalesced.h"
 
 #include <QWidget>
 
 namespace Kit {
+class LazyRows;
 class Switch;
 }
 class QLabel;
-class QVBoxLayout;
 class Store;
-struct WorkTable;
 
 class TablesView final : public QWidget {
     Q_OBJECT
@@ -24,6 +24,7 @@ public:
 private:
     void rebuild();
     void scheduleRebuild();
+    QWidget *row(const WorkTable &table, QWidget *parent);
     void openEditor(const WorkTable &table);
     void confirmRemoval(const WorkTable &table);
 
@@ -31,6 +32,7 @@ private:
     bool m_archive = false;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     Kit::Switch *m_archiveToggle = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    QList<WorkTable> m_tables; // listed, in order
+    Kit::LazyRows *m_list = nullptr;
     QLabel *m_hint = nullptr;
 };

@@ -248,14 +248,14 @@ TEST_F(AgentsViewTest, TheDailyLimitStepperPersistsWithinOneToHundred)
 {
     auto *limit = find<QSpinBox>(view.get(), QStringLiteral("agentsDailyLimit"));
     auto *label = find<QLabel>(view.get(), QStringLiteral("agentsDailyLimitLabel"));
-    EXPECT_EQ(limit->value(), AgentRunner::defaultDailyLimit);
+    EXPECT_EQ(limit->value(), Setting::dailyRunLimit.fallback());
     EXPECT_EQ(label->text(), QStringLiteral("Limite diário: 10 pedidos iniciados"));
     limit->setValue(0);
     EXPECT_EQ(limit->value(), 1);
     limit->setValue(500);
     EXPECT_EQ(limit->value(), 100);
     limit->stepDown();
-    EXPECT_EQ(preferences.value(Product::runLimitPreference()), 99); // kept where the runs read it
+    EXPECT_EQ(preferences.values.value(Setting::dailyRunLimit.key()), 99); // kept where the runs read it
     EXPECT_EQ(label->text(), QStringLiteral("Limite diário: 99 pedidos iniciados"));
     open();
     EXPECT_EQ(find<QSpinBox>(view.get(), QStringLiteral("agentsDailyLimit"))->value(), 99);
@@ -271,14 +271,14 @@ TEST_F(AgentsViewTest, TheStepperShowsTheKeptLimitWithinOneToHundred)
         {"as a settings file gives it back", QStringLiteral("7"), 7},
         {"zero", 0, 1},
         {"beyond a hundred", 500, 100},
-        {"no whole number", QStringLiteral("muitos"), AgentRunner::defaultDailyLimit},
+        {"no whole number", QStringLiteral("muitos"), Setting::dailyRunLimit.fallback()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        preferences.setValue(Product::runLimitPreference(), c.kept);
+        preferences.values.insert(Setting::dailyRunLimit.key(), c.kept);
         open();
         EXPECT_EQ(find<QSpinBox>(view.get(), QStringLiteral("agentsDailyLimit"))->value(), c.shown);
-        EXPECT_EQ(preferences.value(Product::runLimitPreference()), c.kept); // showing is no writing
+        EXPECT_EQ(preferences.values.value(Setting::dailyRunLimit.key()), c.kept); // showing is no writing
     }
 }
 

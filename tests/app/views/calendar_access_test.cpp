@@ -2,10 +2,10 @@
 #include "drive.h"
 
 #include "app/views/calendar_access.h"
+#include "platform/memory_preferences.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,12 +24,12 @@ TEST(CalendarAccess, TheUserAnswersOnceAndEveryOtherWayOfClosingRefuses)
     struct Case {
         bool allow;
         std::optional<CalendarAnswer> expected;
-        QString remembered;
+        Consent remembered;
     };
-    for (const Case &c : {Case{true, CalendarAnswer::granted, QStringLiteral("granted")},
-                          Case{false, CalendarAnswer::refused, QStringLiteral("refused")}}) {
-        QSettings().remove(CalendarFolders::accessPreference());
-        CalendarFolders store(root.path(), calendarAccessPrompt());
+    for (const Case &c : {Case{true, CalendarAnswer::granted, Consent::granted},
+                          Case{false, CalendarAnswer::refused, Consent::refused}}) {
+        MemoryPreferences preferences;
+        CalendarFolders store(root.path(), preferences, calendarAccessPrompt());
         std::optional<CalendarAnswer> answer;
         store.requestAccess([&](CalendarAnswer a) { answer = a; });
         drive::settle();
@@ -47,8 +47,7 @@ TEST(CalendarAccess, TheUserAnswersOnceAndEveryOtherWayOfClosingRefuses)
         }
         drive::settle();
         EXPECT_EQ(answer, c.expected);
-        EXPECT_EQ(QSettings().value(CalendarFolders::accessPreference()).toString(), c.remembered);
+        EXPECT_EQ(preferences.get(Setting::calendarAccess), c.remembered);
         EXPECT_EQ(openAlert(), nullptr);
     }
-    QSettings().remove(CalendarFolders::accessPreference());
 }

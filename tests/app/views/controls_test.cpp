@@ -777,10 +777,10 @@ TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
          [workshop] { return workshop().search; }},
         {"Conversar com o Arquiteto", QStringLiteral("modelField"),
          [this] { show(new ArchitectChatSheet(*store, http, secrets, &preferences, &host)); },
-         [this] { return preferences.value(Product::modelPreference()).toString(); }},
+         [this] { return preferences.get(Setting::aiModel); }},
         {"Conversar com o Arquiteto", QStringLiteral("messageField"),
          [this] {
-             preferences.setValue(Product::modelPreference(), QStringLiteral("gpt-test"));
+             preferences.set(Setting::aiModel, QStringLiteral("gpt-test"));
              show(new ArchitectChatSheet(*store, http, secrets, &preferences, &host));
          },
          [this] { return qobject_cast<ArchitectChatSheet *>(screen.get())->model().input(); },

@@ -1,144 +1,356 @@
-// The kit's list of rows made as they come into view: a long list makes
-// only what shows, more as it is scrolled or tabbed through, keeps the rows
-// a rebuild leaves unchanged, and Tab goes through every row in order.
+// A list of thousands of rows in a scrolling area makes the rows a screen
+// shows: it scrolls as if every row were there, takes in a change by
+// remaking only the rows that changed, and walks by the keyboard from row
+// to row in order however far the rows reach.
 #include "testing.h"
 #include "drive.h"
 
+#include "ui/kit.h"
 #include "ui/lazy_rows.h"
 
-#include <QApplication>
+#include <QAccessible>
 #include <QBoxLayout>
-#include <QLineEdit>
-#include <QPointer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <memory>
 
 namespace {
 
-// A scrolling screen: a field, the list, and a button after it.
-struct LazyList : ::testing::Test {
-    QScrollArea area;
-    QLineEdit *field = nullptr;
-    Kit::LazyRows *rows = nullptr;
-    QPushButton *after = nullptr;
-    int made = 0;
+struct Rows : ::testing::Test {
+    QList<QString> keys, texts;
+    QList<int> heights;
+    std::unique_ptr<QWidget> window;
+    QScrollArea *area = nullptr;
+    Kit::LazyRows *list = nullptr;
+    QPushButton *before = nullptr, *after = nullptr;
+    int made = 0; // rows made since the start
 
-    void SetUp() override
+    void fill(int count, const std::function<int(int)> &height = [](int) { return 30; })
     {
-        auto *inner = new QWidget;
-        auto *column = new QVBoxLayout(inner);
-        field = new QLineEdit(inner);
-        column->addWidget(field);
-        rows = new Kit::LazyRows(QStringLiteral("list"), 4, inner);
-        rows->setFocusAfter(field);
-        column->addWidget(rows);
-        after = new QPushButton(QStringLiteral("Depois"), inner);
-        column->addWidget(after);
-        area.setWidgetResizable(true);
-        area.setWidget(inner);
-        area.resize(400, 300);
+        for (int i = 0; i < count; ++i) {
+            keys << QStringLiteral("k%1").arg(i);
+            texts << QStringLiteral("Linha %1").arg(i);
+            heights << height(i);
+        }
     }
-    // `count` rows of one button each, row i stamped `stamps.value(i)`.
-    void show(const QStringList &keys, const QList<QByteArray> &stamps = {})
+
+    void open(int spacing = 4)
     {
-        rows->setRows(
-            keys, [stamps](qsizetype i) { return stamps.value(i); },
-            [this, keys](qsizetype i, QWidget *parent) -> QWidget * {
+        window = std::make_unique<QWidget>();
+        auto *outer = new QVBoxLayout(window.get());
+        area = new QScrollArea(window.get());
+        area->setWidgetResizable(true);
+        outer->addWidget(area);
+        auto *inner = new QWidget;
+        auto *stack = new QVBoxLayout(inner);
+        before = Kit::button(QStringLiteral("Antes"), QStringLiteral("before"), inner);
+        stack->addWidget(before);
+        list = new Kit::LazyRows(
+            QStringLiteral("rows"), spacing, 25,
+            [this](qsizetype i, QWidget *parent) {
                 ++made;
-                auto *b = new QPushButton(keys.at(i), parent);
-                b->setObjectName(QStringLiteral("row:") + keys.at(i));
-                b->setFixedHeight(30);
-                return b;
-            });
+                auto *row = new QWidget(parent);
+                row->setObjectName(QStringLiteral("row"));
+                row->setAccessibleName(texts.at(i));
+                row->setFixedHeight(heights.at(i));
+                auto *line = new QHBoxLayout(row);
+                line->setContentsMargins(0, 0, 0, 0);
+                auto *label = Kit::plainLabel(texts.at(i), Kit::TextStyle::body, row);
+                label->setObjectName(QStringLiteral("rowText"));
+                line->addWidget(label, 1);
+                line->addWidget(Kit::button(QStringLiteral("Abrir ") + keys.at(i), QStringLiteral("rowButton"), row));
+                return row;
+            },
+            [this](qsizetype i) { return QVariantList{texts.at(i), heights.at(i)}; }, inner);
+        list->setRows(keys);
+        stack->addWidget(list);
+        after = Kit::button(QStringLiteral("Depois"), QStringLiteral("after"), inner);
+        stack->addWidget(after);
+        stack->addStretch();
+        area->setWidget(inner);
+        window->resize(420, 320);
+        window->show();
+        drive::activate(window.get());
         drive::settle();
     }
-    static QStringList numbered(int count)
+
+    QScrollBar *bar() const { return area->verticalScrollBar(); }
+    void scrollTo(int value)
     {
-        QStringList keys;
-        for (int i = 0; i < count; ++i)
-            keys << QString::number(i);
-        return keys;
+        bar()->setValue(value);
+        drive::settle();
     }
-    QPushButton *row(int key) const { return area.findChild<QPushButton *>(QStringLiteral("row:%1").arg(key)); }
+    // The button with the keyboard, by the key it opens ("k12"), or what has it.
+    static QString focusedKey()
+    {
+        QWidget *w = QApplication::focusWidget();
+        if (!w)
+            return QStringLiteral("(nothing)");
+        if (auto *b = qobject_cast<QPushButton *>(w); b && b->text().startsWith(QStringLiteral("Abrir ")))
+            return b->text().mid(6);
+        return w->objectName();
+    }
+    // Whether `w` lies whole inside the area's viewport.
+    bool inView(const QWidget *w) const
+    {
+        const QRect at(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return area->viewport()->rect().contains(at);
+    }
+    QWidget *row(qsizetype i) const { return list->rowWidget(i); }
+    QString rowText(qsizetype i) const
+    {
+        QWidget *r = row(i);
+        return r ? need<QLabel>(r, QStringLiteral("rowText"))->text() : QStringLiteral("(not made)");
+    }
+    // The made rows lie in order, one spacing apart where they follow each
+    // other, none over another.
+    void expectInOrder(int spacing = 4) const
+    {
+        QWidget *previous = nullptr;
+        qsizetype previousIndex = -2;
+        for (qsizetype i = 0; i < list->count(); ++i) {
+            QWidget *r = row(i);
+            if (!r)
+                continue;
+            EXPECT_EQ(r->height(), heights.at(i)) << "row " << i;
+            if (previous && previousIndex == i - 1) {
+                EXPECT_EQ(r->y(), previous->geometry().bottom() + 1 + spacing) << "row " << i;
+            } else if (previous) {
+                EXPECT_GT(r->y(), previous->geometry().bottom()) << "row " << i;
+            }
+            previous = r;
+            previousIndex = i;
+        }
+    }
 };
 
-} // namespace
-
-TEST_F(LazyList, MakesWhatShowsAndMoreAsItIsScrolledTo)
+TEST_F(Rows, ThousandsOfRowsScrollAsIfAllWereThereButOnlyThoseInViewAreMade)
 {
-    area.show();
-    show(numbered(1000));
-    EXPECT_LT(made, 40);
-    EXPECT_EQ(rows->count(), 1000);
-    // The rows not made keep their room: the list scrolls its whole length.
-    EXPECT_GT(area.verticalScrollBar()->maximum(), 1000 * 30);
+    fill(5000);
+    open();
+    EXPECT_EQ(list->height(), 5000 * 30 + 4999 * 4);
+    EXPECT_LT(list->madeRows().size(), 40);
+    EXPECT_LT(list->findChildren<QWidget *>().size(), 200);
+    EXPECT_EQ(rowText(0), QStringLiteral("Linha 0"));
+    EXPECT_TRUE(inView(row(0)));
 
-    for (int i = 0; i < 200 && !row(999); ++i) {
-        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-        drive::settle();
-    }
-    ASSERT_TRUE(row(999));
-    EXPECT_EQ(rows->made(), 1000);
-    EXPECT_EQ(made, 1000); // each made once
-    EXPECT_TRUE(row(999)->isVisible());
+    // Halfway and to the end: the rows there are made and shown, those far
+    // behind are gone.
+    scrollTo(bar()->maximum() / 2);
+    const qsizetype middle = 2500;
+    ASSERT_TRUE(row(middle)) << "the middle row is not made";
+    EXPECT_TRUE(row(middle)->isVisible());
+    EXPECT_EQ(rowText(middle), QStringLiteral("Linha 2500"));
+    EXPECT_FALSE(row(100));
+    scrollTo(bar()->maximum());
+    ASSERT_TRUE(row(4999));
+    EXPECT_TRUE(inView(row(4999)));
+    EXPECT_FALSE(row(middle));
+    EXPECT_LT(list->findChildren<QWidget *>().size(), 200);
+    expectInOrder();
+
+    // A row far away is brought into view on request.
+    QWidget *far = list->reveal(1234);
+    ASSERT_TRUE(far);
+    drive::settle();
+    EXPECT_TRUE(inView(far));
+    EXPECT_EQ(rowText(1234), QStringLiteral("Linha 1234"));
 }
 
-TEST_F(LazyList, ARebuildKeepsTheRowsItLeavesAloneAndMakesTheChangedOnesAgain)
+TEST_F(Rows, ACommitRemakesTheRowsThatChangedAndKeepsTheRestAndTheScroll)
 {
-    area.show();
-    show(numbered(10), QList<QByteArray>(10, "a"));
-    const QPointer<QPushButton> third = row(3), fourth = row(4), fifth = row(5);
-    ASSERT_TRUE(third && fourth && fifth);
+    fill(2000);
+    open();
+    scrollTo(bar()->maximum() / 2);
+    const int scrolled = bar()->value();
+    const QList<QWidget *> before = list->madeRows();
+    ASSERT_TRUE(row(1000));
+    QWidget *changing = row(1000);
+    QWidget *staying = row(1001);
     made = 0;
 
-    // Row 4 shows something else; row 5 is gone.
-    QStringList keys = numbered(10);
-    keys.removeAt(5);
-    QList<QByteArray> stamps(9, "a");
-    stamps[4] = "b";
-    show(keys, stamps);
-    EXPECT_EQ(row(3), third.data());
-    EXPECT_TRUE(fourth.isNull());
-    EXPECT_TRUE(row(4));
-    EXPECT_TRUE(fifth.isNull());
-    EXPECT_EQ(made, 1);
-    // In their new order.
-    EXPECT_LT(row(4)->y(), row(6)->y());
-    EXPECT_LT(row(3)->y(), row(4)->y());
+    texts[1000] = QStringLiteral("Linha revista");
+    texts[1999] = QStringLiteral("Fim revisto"); // made too: the last row always is
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(row(1000), changing);
+    EXPECT_EQ(rowText(1000), QStringLiteral("Linha revista"));
+    EXPECT_EQ(row(1001), staying);
+    EXPECT_EQ(rowText(1999), QStringLiteral("Fim revisto"));
+    EXPECT_EQ(bar()->value(), scrolled);
+
+    // A row gone from the middle: those after it move up into its place,
+    // each keeping its widget.
+    keys.removeAt(1000);
+    texts.removeAt(1000);
+    heights.removeAt(1000);
+    made = 0;
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(row(1000), staying);
+    EXPECT_LE(made, 1);
+    expectInOrder();
+    EXPECT_NEAR(list->madeRows().size(), before.size(), 1);
 }
 
-TEST_F(LazyList, TabGoesFromTheFieldThroughEveryRowMakingTheNextOnesOnTheWay)
+TEST_F(Rows, TabWalksFromRowToRowInOrderAndShiftTabComesInAtTheEnd)
 {
-    area.show();
-    drive::activate(&area);
-    show(numbered(100));
-    const int first = made;
-    field->setFocus(Qt::TabFocusReason);
-    drive::key(field, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), row(0));
-    for (int i = 0; i < 60; ++i)
+    fill(3000);
+    open();
+    before->setFocus(Qt::TabFocusReason);
+    // Far past the rows made at first, each one in turn, each in view.
+    for (int i = 0; i < 30; ++i) {
         drive::key(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), row(60));
-    EXPECT_GT(made, first);
-    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-    QApplication::sendEvent(QApplication::focusWidget(), &back);
-    EXPECT_EQ(QApplication::focusWidget(), row(59));
+        ASSERT_EQ(focusedKey(), QStringLiteral("k%1").arg(i));
+        EXPECT_TRUE(inView(QApplication::focusWidget())) << "k" << i;
+    }
+    // Changed rows keep their Tab order: from the control before the list,
+    // Tab goes to the first row again.
+    texts[0] = QStringLiteral("Primeira revista");
+    list->setRows(keys);
+    drive::settle();
+    before->setFocus(Qt::TabFocusReason);
+    drive::key(before, Qt::Key_Tab);
+    EXPECT_EQ(focusedKey(), QStringLiteral("k0"));
+
+    // From the control after the list, Shift+Tab goes to its last row.
+    after->setFocus(Qt::TabFocusReason);
+    QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(after, &backtab);
+    drive::settle();
+    EXPECT_EQ(focusedKey(), QStringLiteral("k2999"));
+    EXPECT_TRUE(inView(QApplication::focusWidget()));
 }
 
-TEST(LazyRowsAlone, OutsideAScrollingAreaEveryRowIsMade)
+TEST_F(Rows, AScreenReaderMeetsTheMadeRowsInOrderUnderTheirOwnNames)
+{
+    fill(3000);
+    open();
+    // Made out of order: the rows around the middle first, then those above
+    // it as the list scrolls back up, then one remade by a commit.
+    scrollTo(bar()->maximum() / 2);
+    scrollTo(bar()->value() - area->viewport()->height() * 2);
+    texts[1490] = QStringLiteral("Linha revista");
+    list->setRows(keys);
+    drive::settle();
+    ASSERT_TRUE(row(1490));
+
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(access);
+    QStringList names;
+    for (int i = 0; i < access->childCount(); ++i)
+        names << access->child(i)->text(QAccessible::Name);
+    QStringList expected;
+    for (qsizetype i = 0; i < list->count(); ++i)
+        if (row(i))
+            expected << texts.at(i);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(names.contains(QStringLiteral("Linha revista")));
+
+    // A row's controls keep their names too.
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(need<QPushButton>(row(1490), QStringLiteral("rowButton")));
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Abrir k1490"));
+}
+
+TEST_F(Rows, TheKeyboardStaysOnARowThatIsRemadeOrMovesToTheOneTakingItsPlace)
+{
+    fill(500);
+    open();
+    QWidget *button = list->reveal(40)->findChild<QPushButton *>(QStringLiteral("rowButton"));
+    button->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    texts[40] = QStringLiteral("Linha revista");
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(focusedKey(), QStringLiteral("k40"));
+    EXPECT_EQ(rowText(40), QStringLiteral("Linha revista"));
+
+    keys.removeAt(40);
+    texts.removeAt(40);
+    heights.removeAt(40);
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(focusedKey(), QStringLiteral("k41"));
+
+    // The last row gone, the keyboard goes to the one before it.
+    list->reveal(keys.size() - 1)->findChild<QPushButton *>(QStringLiteral("rowButton"))->setFocus();
+    keys.removeLast();
+    texts.removeLast();
+    heights.removeLast();
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(focusedKey(), QStringLiteral("k498"));
+}
+
+TEST_F(Rows, RowsOfManyHeightsTakeTheirOwnAndWhatShowsStaysPutAsTheyAreMeasured)
+{
+    fill(3000, [](int i) { return 20 + (i % 7) * 15; });
+    open();
+    scrollTo(bar()->maximum());
+    ASSERT_TRUE(row(2999));
+    EXPECT_TRUE(inView(row(2999)));
+    // Up through rows never measured: the row at the top of the view stays
+    // where it was on the screen while those above it take their heights.
+    for (int step = 0; step < 20; ++step) {
+        // The first row reaching below the middle of the view.
+        const int y = area->viewport()->height() / 2;
+        QWidget *shown = nullptr;
+        for (QWidget *r : list->madeRows())
+            if (!shown && r->mapTo(area->viewport(), QPoint(0, r->height())).y() > y)
+                shown = r;
+        ASSERT_TRUE(shown);
+        const QString text = need<QLabel>(shown, QStringLiteral("rowText"))->text();
+        const int was = shown->mapTo(area->viewport(), QPoint(0, 0)).y();
+        const int by = area->viewport()->height() / 2;
+        scrollTo(bar()->value() - by);
+        ASSERT_TRUE(shown->isVisible()) << text.toStdString();
+        EXPECT_EQ(shown->mapTo(area->viewport(), QPoint(0, 0)).y(), was + by) << text.toStdString();
+        expectInOrder();
+    }
+}
+
+TEST(LazyRowsSizes, ARowWhoseContentGrowsTakesItsNewHeightAndPushesTheRestDown)
 {
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *rows = new Kit::LazyRows(QStringLiteral("list"), 0, &window);
-    column->addWidget(rows);
-    QStringList keys;
-    for (int i = 0; i < 200; ++i)
-        keys << QString::number(i);
-    rows->setRows(
-        keys, [](qsizetype) { return QByteArray(); },
-        [](qsizetype i, QWidget *parent) -> QWidget * { return new QPushButton(QString::number(i), parent); });
+    QList<QString> texts{QStringLiteral("Curto"), QStringLiteral("Curto"), QStringLiteral("Curto")};
+    auto *list = new Kit::LazyRows(
+        QStringLiteral("rows"), 6, 20,
+        [&](qsizetype i, QWidget *parent) {
+            auto *row = new QWidget(parent);
+            auto *line = new QVBoxLayout(row);
+            auto *label = Kit::plainLabel(texts.at(i), Kit::TextStyle::body, row);
+            label->setObjectName(QStringLiteral("rowText"));
+            label->setWordWrap(true);
+            line->addWidget(label);
+            return row;
+        },
+        [&](qsizetype i) { return QVariantList{i}; }, &window);
+    list->setRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    column->addWidget(list);
+    column->addStretch();
+    window.resize(300, 600);
     window.show();
     drive::settle();
-    EXPECT_EQ(rows->made(), 200);
+    QWidget *first = list->rowWidget(0), *second = list->rowWidget(1), *third = list->rowWidget(2);
+    ASSERT_TRUE(first && second && third);
+    const int was = first->height();
+
+    // Its text wraps over several lines: the row grows, the others follow.
+    need<QLabel>(first, QStringLiteral("rowText"))->setText(QString(QStringLiteral("palavra ")).repeated(40));
+    drive::settle();
+    EXPECT_GT(first->height(), 3 * was);
+    EXPECT_EQ(second->y(), first->geometry().bottom() + 1 + 6);
+    // A row given a height of its own keeps it.
+    second->setFixedHeight(90);
+    drive::settle();
+    EXPECT_EQ(second->height(), 90);
+    EXPECT_EQ(third->y(), second->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(list->height(), third->geometry().bottom() + 1);
 }
+
+} // namespace

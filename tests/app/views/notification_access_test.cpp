@@ -2,10 +2,10 @@
 #include "drive.h"
 
 #include "app/views/notification_access.h"
+#include "platform/memory_preferences.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -23,8 +23,8 @@ TEST(NotificationAccess, TheUserAnswersAndEveryOtherWayOfClosingRefuses)
 {
     QTemporaryDir folder;
     for (const bool allow : {true, false}) {
-        QSettings().remove(DesktopNotificationCentre::permissionPreference());
-        DesktopNotificationCentre centre({folder.path(), nullptr, notificationAccessPrompt()});
+        MemoryPreferences preferences;
+        DesktopNotificationCentre centre(preferences, {folder.path(), nullptr, notificationAccessPrompt()});
         std::optional<NotificationAnswer> answer;
         centre.requestPermission([&](NotificationAnswer a) { answer = a; });
         drive::settle();
@@ -43,5 +43,4 @@ TEST(NotificationAccess, TheUserAnswersAndEveryOtherWayOfClosingRefuses)
         EXPECT_EQ(centre.permission(), allow ? NotificationPermission::authorized : NotificationPermission::denied);
         EXPECT_EQ(openNotificationAlert(), nullptr);
     }
-    QSettings().remove(DesktopNotificationCentre::permissionPreference());
 }

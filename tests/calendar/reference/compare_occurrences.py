@@ -8,10 +8,20 @@ fails the run, naming the file, unless it is listed in KEPT with the reason
 the program reads it its own way. A listed file that no longer differs fails
 too, so the table stays true.
 
-The corpus (tests/calendar/corpus) is read in one fixed window; each file of
-the external folders (the test calendars Debian ships with python3-icalendar)
-in the year from its first start. Times are compared in UTC, floating times
-read in Europe/Lisbon as the tests run; all-day occurrences by their dates.
+The corpus (tests/calendar/corpus) is read in two fixed windows, the second
+years after most of its series begin, so that the program's expansion jumps
+to it; each file of the external folders (the test calendars Debian ships
+with python3-icalendar) in the year from its first start. Every file, of the
+corpus and the external folders, is also read in a window years after its
+own first start (FAR_AFTER). Times are compared
+in UTC, floating times read in Europe/Lisbon as the tests run; all-day
+occurrences by their dates.
+
+Series that repeat within a day (SUB_DAILY) are written here, each read in
+windows from its first start and in windows years after it (a day, a week,
+across a change of summer time). Where the reference itself is wrong for
+one (WALL_CLOCK), dateutil's rule is walked directly on the series' wall
+clock instead, each start placed in its zone.
 """
 import argparse
 import collections
@@ -21,13 +31,19 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
+
+from dateutil.rrule import rrulestr
 
 import icalendar
 import pytz
 import recurring_ical_events
 
 LOCAL = pytz.timezone('Europe/Lisbon')
-CORPUS_WINDOW = (datetime.date(2025, 11, 1), datetime.date(2026, 5, 1))
+CORPUS_WINDOWS = (
+    (datetime.date(2025, 11, 1), datetime.date(2026, 5, 1)),
+    (datetime.date(2031, 2, 15), datetime.date(2031, 4, 15)),
+)
 
 # Files the program reads otherwise than the reference does, on purpose or
 # where the reference cannot read them; each with its reason.
@@ -50,6 +66,84 @@ KEPT = {
 }
 
 SHOWN = 6  # differing occurrences shown per side and file
+
+# The window each file is also read in: four months, seven years after its
+# first start, where the program's expansion has to jump ahead.
+FAR_AFTER = datetime.timedelta(days=7 * 365 + 2)
+FAR_WIDTH = datetime.timedelta(days=120)
+FAR_READ = []  # the files with occurrences there, as the program reads them
+
+
+def days(a, b):
+    return (datetime.date.fromisoformat(a), datetime.date.fromisoformat(b))
+
+
+# Series that repeat within a day: name, DTSTART, RRULE and the windows it is
+# read in (local days, the end excluded). Every start is DTSTART plus a whole
+# number of intervals on the series' own clock, whatever window is asked.
+SUB_DAILY = [
+    ('hourly-5-lisbon', 'DTSTART;TZID=Europe/Lisbon:20251201T090000', 'FREQ=HOURLY;INTERVAL=5',
+     [days('2025-12-01', '2026-03-17'), days('2026-03-10', '2026-03-11'), days('2026-03-09', '2026-03-16'),
+      days('2026-03-28', '2026-03-31'), days('2031-10-25', '2031-10-28')]),
+    ('minutely-240-floating', 'DTSTART:20050301T090300', 'FREQ=MINUTELY;INTERVAL=240',
+     [days('2005-03-01', '2005-04-01'), days('2026-01-01', '2026-01-02'), days('2025-10-24', '2025-10-28'),
+      days('2026-03-27', '2026-03-31')]),
+    ('hourly-7-utc', 'DTSTART:20240110T080000Z', 'FREQ=HOURLY;INTERVAL=7',
+     [days('2024-01-10', '2024-02-10'), days('2026-03-10', '2026-03-11'), days('2026-01-05', '2026-01-12')]),
+    ('hourly-5-new-york', 'DTSTART;TZID=America/New_York:20210305T231500', 'FREQ=HOURLY;INTERVAL=5',
+     [days('2026-03-07', '2026-03-10'), days('2026-07-01', '2026-07-02')]),
+    ('minutely-45-new-york', 'DTSTART;TZID=America/New_York:20230615T101500', 'FREQ=MINUTELY;INTERVAL=45',
+     [days('2023-06-15', '2023-06-22'), days('2026-03-10', '2026-03-11'), days('2025-11-01', '2025-11-04')]),
+    ('minutely-90-lisbon', 'DTSTART;TZID=Europe/Lisbon:20240229T071000', 'FREQ=MINUTELY;INTERVAL=90',
+     [days('2026-03-09', '2026-03-16'), days('2026-10-24', '2026-10-27')]),
+    ('minutely-120-utc', 'DTSTART:20220101T003000Z', 'FREQ=MINUTELY;INTERVAL=120',
+     [days('2026-01-01', '2026-01-02'), days('2026-06-30', '2026-07-02')]),
+    ('minutely-243-floating', 'DTSTART:20190704T164500', 'FREQ=MINUTELY;INTERVAL=243',
+     [days('2019-07-04', '2019-07-20'), days('2026-03-27', '2026-03-31'), days('2026-10-24', '2026-10-27')]),
+    ('hourly-3-lisbon', 'DTSTART;TZID=Europe/Lisbon:20150102T020000', 'FREQ=HOURLY;INTERVAL=3',
+     [days('2026-03-28', '2026-03-31')]),
+    ('hourly-8-utc', 'DTSTART:20100101T060000Z', 'FREQ=HOURLY;INTERVAL=8', [days('2026-01-01', '2026-01-08')]),
+    ('minutely-15-lisbon', 'DTSTART;TZID=Europe/Lisbon:20250601T080500', 'FREQ=MINUTELY;INTERVAL=15',
+     [days('2026-03-10', '2026-03-11'), days('2025-10-26', '2025-10-27')]),
+    ('secondly-37-utc', 'DTSTART:20260301T120000Z', 'FREQ=SECONDLY;INTERVAL=37;BYHOUR=12;BYMINUTE=0,1,2',
+     [days('2026-03-01', '2026-03-03'), days('2026-03-20', '2026-03-21')]),
+    # Parts that keep or drop whole intervals, and parts that fill them.
+    ('hourly-5-byhour', 'DTSTART;TZID=Europe/Lisbon:20251201T090000', 'FREQ=HOURLY;INTERVAL=5;BYHOUR=9,14',
+     [days('2025-12-01', '2025-12-15'), days('2026-03-01', '2026-04-01')]),
+    ('hourly-3-byminute', 'DTSTART:20240301T100000Z', 'FREQ=HOURLY;INTERVAL=3;BYMINUTE=0,20,40',
+     [days('2024-03-01', '2024-03-03'), days('2026-03-10', '2026-03-12')]),
+    ('minutely-90-working-hours', 'DTSTART;TZID=Europe/Lisbon:20200106T083000',
+     'FREQ=MINUTELY;INTERVAL=90;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10,11,12,13,14,15,16,17',
+     [days('2020-01-06', '2020-01-13'), days('2026-03-23', '2026-04-06')]),
+    ('hourly-6-month-ends', 'DTSTART:20210101T030000', 'FREQ=HOURLY;INTERVAL=6;BYMONTHDAY=1,-1',
+     [days('2026-01-30', '2026-03-03')]),
+    ('hourly-last-quarter', 'DTSTART;TZID=Europe/Lisbon:20220301T080000', 'FREQ=HOURLY;BYMINUTE=0,15,30,45;BYSETPOS=-1',
+     [days('2026-03-10', '2026-03-11')]),
+    ('minutely-45-half-minutes', 'DTSTART:20230101T000000Z', 'FREQ=MINUTELY;INTERVAL=45;BYSECOND=0,30',
+     [days('2026-01-02', '2026-01-03')]),
+    ('hourly-11-march', 'DTSTART;TZID=Europe/Lisbon:20180310T100000', 'FREQ=HOURLY;INTERVAL=11;BYMONTH=3;BYYEARDAY=-300,75',
+     [days('2025-03-01', '2025-04-01'), days('2026-03-01', '2026-04-01')]),
+    # Ends: a count reached by arithmetic, a count with parts, an end in UTC.
+    ('hourly-7-count', 'DTSTART;TZID=Europe/Lisbon:20260101T080000', 'FREQ=HOURLY;INTERVAL=7;COUNT=500',
+     [days('2026-05-20', '2026-06-01')]),
+    ('hourly-5-weekends-count', 'DTSTART:20260101T080000Z', 'FREQ=HOURLY;INTERVAL=5;BYDAY=SA,SU;COUNT=40',
+     [days('2026-01-01', '2026-02-01')]),
+    ('minutely-50-until', 'DTSTART;TZID=Europe/Lisbon:20240101T000000', 'FREQ=MINUTELY;INTERVAL=50;UNTIL=20260315T120000Z',
+     [days('2026-03-14', '2026-03-16')]),
+]
+
+# Sub-daily series the reference itself reads wrong, each with the reason;
+# for these dateutil's rule is walked directly. A series listed here must
+# still be read otherwise by the reference, or the entry fails.
+REPEATED_HOUR = ('the reference reads a time the clock shows twice (the hour summer time ends) as its second '
+                 'time; RFC 5545 3.3.5 reads it as the first')
+WALL_CLOCK = {
+    'minutely-240-floating': REPEATED_HOUR,
+    'minutely-45-new-york': REPEATED_HOUR,
+    'minutely-90-lisbon': REPEATED_HOUR,
+    'minutely-15-lisbon': 'the reference compares the rule\'s starts with the window in the offset of the first start '
+                          '(summer time), so a window in winter time loses its first hour; and ' + REPEATED_HOUR,
+}
 
 Occurrence = collections.namedtuple('Occurrence', 'start end title all_day')
 
@@ -117,29 +211,152 @@ def first_day(path):
     return min(days) if days else None
 
 
-def compare(name, ours, theirs, window, failures, kept):
+def differences(ours, theirs, window):
+    """What the two sides read otherwise among the occurrences that start in
+    the window; None when the reference cannot read the file."""
     ours = collections.Counter(o for o in ours if inside(o, window))
     try:
         theirs = collections.Counter(o for o in theirs() if inside(o, window))
     except Exception as error:  # the reference cannot read the file
-        theirs = None
-        difference = ['the reference cannot read it: %s: %s' % (type(error).__name__, error)]
-    else:
-        difference = []
-        for side, extra in (('program only', ours - theirs), ('reference only', theirs - ours)):
-            shown = sorted(extra.elements(), key=str)
-            difference += ['  %s: %s' % (side, o) for o in shown[:SHOWN]]
-            if len(shown) > SHOWN:
-                difference.append('  %s: %d more' % (side, len(shown) - SHOWN))
+        return None, ['the reference cannot read it: %s: %s' % (type(error).__name__, error)]
+    out = []
+    for side, extra in (('program only', ours - theirs), ('reference only', theirs - ours)):
+        shown = sorted(extra.elements(), key=str)
+        out += ['  %s: %s' % (side, o) for o in shown[:SHOWN]]
+        if len(shown) > SHOWN:
+            out.append('  %s: %d more' % (side, len(shown) - SHOWN))
+    return sum(ours.values()), out
+
+
+def judge(name, readings, failures, kept):
+    """A file's verdict over the windows it was read in, each a pair of the
+    window and what differences() gave; whether both sides agreed in all."""
+    differing = [(window, counted, lines) for window, (counted, lines) in readings if lines]
     if name in KEPT:
-        if difference:
+        if differing:
             kept.append('%s: %s' % (name, KEPT[name]))
         else:
             failures.append('%s is listed as read otherwise, but both sides agree: remove it from KEPT' % name)
-    elif difference:
-        failures.append('%s differs from the reference (%d occurrences read by the program):\n%s'
-                        % (name, sum(ours.values()), '\n'.join(difference)))
-    return theirs is not None and not difference
+        return False
+    for window, counted, lines in differing:
+        failures.append('%s differs from the reference from %s to %s (%s occurrences read by the program):\n%s'
+                        % (name, window[0], window[1], counted, '\n'.join(lines)))
+    return not differing
+
+
+def placed(wall, zone):
+    """A wall-clock reading of `zone` as a moment: a reading the zone skips
+    takes the offset before the gap, one it repeats its first occurrence
+    (RFC 5545 3.3.5)."""
+    if zone is pytz.utc:
+        return pytz.utc.localize(wall)
+    try:
+        return zone.localize(wall, is_dst=None)
+    except pytz.AmbiguousTimeError:
+        return zone.localize(wall, is_dst=True)
+    except pytz.NonExistentTimeError:
+        return zone.localize(wall, is_dst=False)
+
+
+def wall_clock_reference(path, window):
+    """dateutil's rule walked on the series' own wall clock, each start then
+    placed in its zone: the starts of a file's series in the window and the
+    days around it, the first start included."""
+    with open(path, 'rb') as f:
+        calendar = icalendar.Calendar.from_ical(f.read())
+    out = []
+    for event in calendar.walk('VEVENT'):
+        start = event['DTSTART'].dt
+        if start.tzinfo is None:
+            zone = LOCAL  # floating: the user's local time, as the tests run
+        elif getattr(start.tzinfo, 'zone', 'UTC') == 'UTC':
+            zone = pytz.utc
+        else:
+            zone = pytz.timezone(start.tzinfo.zone)
+        wall = start.replace(tzinfo=None)
+        length = event['DTEND'].dt - start if 'DTEND' in event else datetime.timedelta()
+        rule = event['RRULE']
+        parts = icalendar.vRecur({k: v for k, v in rule.items() if k != 'UNTIL'})
+        walk = rrulestr(parts.to_ical().decode(), dtstart=wall)
+        if 'UNTIL' in rule:
+            until = rule['UNTIL'][0]
+            if not isinstance(until, datetime.datetime):
+                until = datetime.datetime.combine(until, datetime.time())
+            elif until.tzinfo is not None and start.tzinfo is not None:
+                until = until.astimezone(zone)  # read on the series' own clock
+            walk = walk.replace(until=until.replace(tzinfo=None))
+        low = datetime.datetime.combine(window[0], datetime.time()) - datetime.timedelta(days=2)
+        high = datetime.datetime.combine(window[1], datetime.time()) + datetime.timedelta(days=2)
+        starts = set(walk.between(low, high, inc=True))
+        if low <= wall <= high:
+            starts.add(wall)
+        title = str(event['SUMMARY']) if 'SUMMARY' in event else None
+        # Two readings on either side of a skipped hour name one moment: one
+        # occurrence.
+        for at in sorted({placed(s, zone) for s in starts}):
+            out.append(Occurrence(utc_text(at), utc_text(at + length), title, False))
+    return out
+
+
+def far_reading(driver, path, start=None):
+    """A file read by both sides in the window FAR_AFTER its first start, as
+    judge() takes it; a file without a start the reference can date is read
+    FAR_AFTER after the year of the corpus's first window began."""
+    if start is None:
+        try:
+            start = first_day(path)
+        except Exception:
+            start = None
+    if start is None:
+        start = datetime.date(CORPUS_WINDOWS[0][0].year, 1, 1)
+    window = (start + FAR_AFTER, start + FAR_AFTER + FAR_WIDTH)
+    mine = program(driver, [path], window).get(os.path.basename(path), [])
+    reading = differences(mine, lambda: reference(path, window), window)
+    if reading[0]:
+        FAR_READ.append(os.path.basename(path))
+    return window, reading
+
+
+def sub_daily_file(folder, name, start, rule):
+    """A calendar file of one series, twenty minutes long, titled by its name."""
+    frame, _, value = start.rpartition(':')
+    wall = datetime.datetime.strptime(value.rstrip('Z'), '%Y%m%dT%H%M%S')
+    end = (wall + datetime.timedelta(minutes=20)).strftime('%Y%m%dT%H%M%S') + ('Z' if value.endswith('Z') else '')
+    lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Comparação//PT', 'BEGIN:VEVENT', 'UID:' + name,
+             'DTSTAMP:20250101T000000Z', 'SUMMARY:' + name, start, frame.replace('DTSTART', 'DTEND') + ':' + end,
+             'RRULE:' + rule, 'END:VEVENT', 'END:VCALENDAR']
+    path = os.path.join(folder, name + '.ics')
+    with open(path, 'w', encoding='utf-8', newline='') as f:
+        f.write('\r\n'.join(lines) + '\r\n')
+    return path
+
+
+def compare_sub_daily(driver, failures, wall_clock):
+    """Each series of SUB_DAILY in each of its windows, against dateutil's own
+    walk and against the reference, but where WALL_CLOCK says it is wrong."""
+    agreed = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for name, start, rule, windows in SUB_DAILY:
+            path = sub_daily_file(folder, name, start, rule)
+            readings, reference_wrong = [], False
+            for window in windows:
+                mine = program(driver, [path], window).get(name + '.ics', [])
+                walked = differences(mine, lambda: wall_clock_reference(path, window), window)
+                theirs = differences(mine, lambda: reference(path, window), window)
+                reference_wrong |= bool(theirs[1]) and not walked[1]
+                # dateutil's own walk holds for every series; the reference
+                # too, but where it is listed as wrong.
+                readings.append((window, walked if name in WALL_CLOCK or walked[1] else theirs))
+            if name in WALL_CLOCK:
+                if reference_wrong:
+                    wall_clock.append('%s: %s' % (name, WALL_CLOCK[name]))
+                else:
+                    failures.append('%s is listed in WALL_CLOCK, but the reference reads it as dateutil does: '
+                                    'remove it' % name)
+            agreed += judge(name, readings, failures, [])
+            print('%s (%s, %s): %s' % (name, start, rule, ', '.join(
+                '%s to %s %s' % (w[0], w[1], 'alike' if not r[1] else 'DIFFERS') for w, r in readings)))
+    return agreed
 
 
 def main():
@@ -149,15 +366,21 @@ def main():
     parser.add_argument('--external', action='append', default=[])
     args = parser.parse_args()
 
-    failures, kept, skipped = [], [], []
+    failures, kept, skipped, wall_clock = [], [], [], []
     agreed = 0
     corpus = sorted(glob.glob(os.path.join(args.corpus, '*.ics')))
     if not corpus:
         failures.append('no calendar files in %s' % args.corpus)
-    ours = program(args.driver, corpus, CORPUS_WINDOW)
+    readings = collections.defaultdict(list)
+    for window in CORPUS_WINDOWS:
+        ours = program(args.driver, corpus, window)
+        for path in corpus:
+            name = os.path.basename(path)
+            readings[name].append((window, differences(ours.get(name, []), lambda: reference(path, window), window)))
     for path in corpus:
         name = os.path.basename(path)
-        agreed += compare(name, ours.get(name, []), lambda: reference(path, CORPUS_WINDOW), CORPUS_WINDOW, failures, kept)
+        readings[name].append(far_reading(args.driver, path))
+        agreed += judge(name, readings[name], failures, kept)
 
     for folder in args.external:
         for path in sorted(glob.glob(os.path.join(folder, '*.ics'))):
@@ -171,13 +394,19 @@ def main():
                 continue
             window = (start, start + datetime.timedelta(days=366))
             mine = program(args.driver, [path], window).get(name, [])
-            agreed += compare(name, mine, lambda: reference(path, window), window, failures, kept)
+            agreed += judge(name, [(window, differences(mine, lambda: reference(path, window), window)),
+                                   far_reading(args.driver, path, start)], failures, kept)
+
+    agreed += compare_sub_daily(args.driver, failures, wall_clock)
 
     print('%d files read alike' % agreed)
+    print('%d files with occurrences years after their first start: %s' % (len(FAR_READ), ', '.join(FAR_READ)))
     if skipped:
         print('without events to compare: ' + ', '.join(skipped))
     for line in kept:
         print('read otherwise on purpose: ' + line)
+    for line in wall_clock:
+        print('compared with dateutil\'s own walk: ' + line)
     for line in failures:
         print('FAIL: ' + line)
     return 1 if failures else 0

@@ -10,12 +10,12 @@
 // and the folders go to a temporary folder of the driver's own.
 #include "calendar/services/folder_calendar_store.h"
 #include "core/json_writer.h"
+#include "platform/memory_preferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -45,7 +45,8 @@ int main(int argc, char **argv)
     const QDate fromDay = QDate::fromString(args[1], Qt::ISODate), toDay = QDate::fromString(args[2], Qt::ISODate);
     if (!fromDay.isValid() || !toDay.isValid())
         return 2;
-    QSettings().setValue(CalendarFolders::accessPreference(), QStringLiteral("granted"));
+    MemoryPreferences preferences;
+    preferences.set(Setting::calendarAccess, Consent::granted);
 
     // Each file in a calendar folder of its own, under its own name.
     const QString root = own.path() + QStringLiteral("/calendars");
@@ -62,7 +63,7 @@ int main(int argc, char **argv)
         ids.append(id);
         names.insert(id, source.fileName());
     }
-    FolderCalendarStore store(root);
+    FolderCalendarStore store(root, preferences);
     store.calendars();
     for (const CalendarEvent &e : store.events(ids, Days::startOfDay(fromDay), Days::startOfDay(toDay))) {
         json::Writer out;

@@ -288,10 +288,10 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
 // The three views of a calendar folder, written as PNG when OMBREL_SHOTS names a folder.
 TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
 {
-    fixture::grantCalendars();
     fixture::CalendarFolders folders;
+    folders.grant();
     folders.acceptance();
-    FolderCalendarStore calendars(folders.root);
+    FolderCalendarStore calendars(folders.root, folders.preferences);
     WorkTask t(QStringLiteral("Preparar proposta"));
     t.due = Days::local(2026, 1, 5, 18);
     addTask(t);

@@ -48,7 +48,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
 
     void SetUp() override
     {
-        fixture::grantCalendars();
+        folders.grant();
         folders.acceptance();
         project.clientID = client.id;
         task.projectID = project.id;
@@ -58,7 +58,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
             d.tasks = {task};
             d.calendarIDs = QList<QString>{QStringLiteral("trabalho"), QStringLiteral("feriados")};
         });
-        calendars = std::make_unique<FolderCalendarStore>(folders.root);
+        calendars = std::make_unique<FolderCalendarStore>(folders.root, folders.preferences);
         calendar = std::make_unique<CalendarBridge>(*calendars, clock);
         Services services{store, store.clock(), runner, *calendar};
         ScreenRegistry registry;
@@ -77,7 +77,6 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     {
         window.reset();
         drive::settle();
-        QSettings().remove(CalendarFolders::accessPreference());
     }
 
     // Selects `day` and presses "Abrir" on its row titled `title`.

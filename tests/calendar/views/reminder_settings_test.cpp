@@ -150,10 +150,10 @@ TEST_F(ReminderPanel, GrantRefreshAndDisable)
     EXPECT_EQ(status(), QStringLiteral("Lembretes removidos."));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Autorizar lembretes")});
     EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")});
-    EXPECT_EQ(preferences.value(TaskReminders::preference()), false);
+    EXPECT_EQ(preferences.values.value(Setting::reminders.key()), false);
 
     // Reopened: no status line, the switch as left.
-    preferences.setValue(TaskReminders::preference(), QStringLiteral("true")); // as a settings file gives it back
+    preferences.values.insert(Setting::reminders.key(), QStringLiteral("true")); // as a settings file gives it back
     open();
     EXPECT_EQ(status(), QString());
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Desativar lembretes"), QStringLiteral("Atualizar lembretes")}));

@@ -1,5 +1,6 @@
 #include "../../editor/campus_fixture.h"
 #include "drive.h"
+#include "section_area.h"
 #include "calendar_fixtures.h"
 
 #include "agents/services/runner.h"
@@ -209,6 +210,51 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     press(QStringLiteral("clientOpen-"), ana.id);
     EXPECT_FALSE(view->selected());
     EXPECT_FALSE(visible(QStringLiteral("clientDossier")));
+}
+
+// A card that outlives a commit (its face unchanged) archives the client as
+// the store holds it now: what was edited since the card was made stays.
+TEST_F(ClientsScreenTest, AKeptCardArchivesTheClientAsStoredNow)
+{
+    open();
+    QWidget *card = find(QStringLiteral("clientCard-") + uuidText(ana.id));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        for (WorkClient &c : *d.clients)
+            if (c.id == ana.id)
+                c.email = QStringLiteral("ana@exemplo.pt");
+    }));
+    drive::settle();
+    EXPECT_EQ(find(QStringLiteral("clientCard-") + uuidText(ana.id)), card);
+    press(QStringLiteral("clientArchive-"), ana.id);
+    const WorkClient *stored = Clients::firstClient(studioData(), ana.id);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->archived);
+    EXPECT_EQ(stored->email, QStringLiteral("ana@exemplo.pt"));
+}
+
+TEST_F(ClientsScreenTest, HundredsOfClientsShowWhatFitsAndTheOpenDossierStaysOpenAtTheEnd)
+{
+    QList<WorkClient> many;
+    for (int i = 0; i < 300; ++i)
+        many << WorkClient(QStringLiteral("Cliente %1").arg(i));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.clients = many; }));
+    const Services services{*store, store->clock(), *runner, *calendar};
+    SectionArea section(services, QStringLiteral("Clientes"));
+    EXPECT_LT(section.all(QStringLiteral("clientCard-"), true).size(), 40);
+
+    section.scrollToEnd();
+    auto *last = need<QPushButton>(section.screen, QStringLiteral("clientOpen-") + uuidText(many.last().id));
+    EXPECT_TRUE(section.inView(last));
+    click(last);
+    ASSERT_TRUE(need(section.screen, QStringLiteral("clientDossier"))->isVisible());
+    // Another client's change redraws the open dossier, still open, still at the end.
+    section.scrollToEnd();
+    const int scrolled = section.bar()->value();
+    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { (*d.clients)[0].name = QStringLiteral("Primeiro"); }));
+    drive::settle();
+    EXPECT_TRUE(need(section.screen, QStringLiteral("clientDossier"))->isVisible());
+    EXPECT_EQ(section.bar()->value(), scrolled);
+    EXPECT_LT(section.all(QStringLiteral("clientCard-"), true).size(), 40);
 }
 
 TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)

@@ -806,8 +806,8 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
     const auto row = [&](int i) { return frame->findChild<QWidget *>(QStringLiteral("approval:") + uuidText(ids.at(i))); };
     auto *list = find<Kit::LazyRows>(QStringLiteral("approvalList"));
     EXPECT_EQ(list->count(), 150);
-    EXPECT_LT(list->made(), 50);
-    EXPECT_FALSE(row(149));
+    EXPECT_LT(list->madeRows().size(), 50);
+    EXPECT_FALSE(row(100));
 
     const QPointer<QWidget> second = row(1), third = row(2);
     drive::click(need<QPushButton>(row(0), QStringLiteral("approvalApprove")));
@@ -818,13 +818,13 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
     EXPECT_EQ(row(2), third.data());
 
     auto *scroll = find<QScrollArea>(QStringLiteral("sectionContent"));
-    for (int i = 0; i < 100 && !row(149); ++i) {
+    for (int i = 0; i < 100 && !row(148); ++i) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         drive::settle();
     }
-    ASSERT_TRUE(row(149));
-    drive::click(need<QPushButton>(row(149), QStringLiteral("approvalRequestChanges")));
-    EXPECT_EQ(store->world().workspace().tasks.last().status, WorkStatus::progress);
+    ASSERT_TRUE(row(148));
+    drive::click(need<QPushButton>(row(148), QStringLiteral("approvalRequestChanges")));
+    EXPECT_EQ(store->world().workspace().tasks.at(148).status, WorkStatus::progress);
 }
 
 // A board of many tasks lays out what shows first; a card far down is laid

@@ -1,11 +1,13 @@
 #include "../../editor/campus_fixture.h"
 #include "drive.h"
+#include "section_area.h"
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
 #include "finance/book.h"
 #include "finance/money.h"
+#include "finance/screen.h"
 #include "finance/views/finance_chart.h"
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
@@ -363,6 +365,46 @@ TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchSh
     EXPECT_TRUE(dashboard->isChecked());
     tick(dashboard);
     EXPECT_FALSE(book().showOnDashboard);
+}
+
+TEST_F(FinanceScreenTest, AThousandEntriesShowWhatFitsAndACommitRemakesOnlyTheEntryItChanged)
+{
+    QList<FinanceEntry> entries;
+    for (int i = 0; i < 1000; ++i)
+        entries << FinanceEntry(QStringLiteral("Fatura %1").arg(i), 100 + i, FinanceKind::income,
+                                Days::addDays(clock.now(), -(i % 300)));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
+    }));
+    const Services services{*store, store->clock(), *runner, *calendar};
+    SectionArea section(services, QStringLiteral("Financeiro"));
+    const auto cards = [&] { return section.all(QStringLiteral("financeEntry-"), true); };
+    EXPECT_LT(cards().size(), 40);
+    const QString first = uuidText(entries[0].id), second = uuidText(entries[1].id);
+    QWidget *firstCard = need(section.screen, QStringLiteral("financeEntry-") + first);
+    QWidget *secondCard = need(section.screen, QStringLiteral("financeEntry-") + second);
+
+    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [](FinanceData &b) { b.entries[1].title = QStringLiteral("Fatura revista"); });
+    }));
+    drive::settle();
+    EXPECT_EQ(need(section.screen, QStringLiteral("financeEntry-") + first), firstCard);
+    EXPECT_NE(need(section.screen, QStringLiteral("financeEntry-") + second), secondCard);
+    EXPECT_EQ(need<QLabel>(section.screen, QStringLiteral("financeEntryTitle-") + second)->text(),
+              QStringLiteral("Fatura revista"));
+
+    // The grid too shows what fits, down to the oldest entry at its end.
+    click(need<QPushButton>(section.screen, QStringLiteral("financeGridToggle")));
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_LT(section.all(QStringLiteral("financeGridTitle-"), true).size(), 60);
+    section.scrollToEnd();
+    const QList<FinanceEntry> shown = FinanceScreen::visible(book().entries, false, 2026, QString());
+    ASSERT_EQ(shown.size(), 1000);
+    auto *oldest = need<QPushButton>(section.screen, QStringLiteral("financeGridTitle-") + uuidText(shown.last().id));
+    EXPECT_TRUE(section.inView(oldest));
+    click(oldest);
+    ASSERT_TRUE(section.area->findChild<FinanceEditor *>(QStringLiteral("financeEditor")));
+    EXPECT_EQ(need<QLineEdit>(section.area.get(), QStringLiteral("financeEditorTitle"))->text(), shown.last().title);
 }
 
 TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "section_area.h"
 #include "store_fixtures.h"
 #include "../pdf_maker.h"
 
@@ -384,6 +385,68 @@ TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
     drive::click(find(QStringLiteral("filesTab")));
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("existingNotes")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("documentsView")));
+}
+
+TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd)
+{
+    QList<Knowledge> many;
+    for (int i = 0; i < 400; ++i)
+        many << Knowledge(QStringLiteral("Página %1").arg(i), QStringLiteral("Texto **%1**").arg(i), clock.now());
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.knowledge = many; }));
+    SectionArea section(services, QStringLiteral("Biblioteca"));
+    EXPECT_LT(section.all(QStringLiteral("knowledgeCard")).size(), 40);
+
+    section.scrollToEnd();
+    QWidget *last = nullptr;
+    for (QLabel *title : section.all<QLabel>(QStringLiteral("pageTitle")))
+        if (title->text() == QStringLiteral("Página 399"))
+            last = title->parentWidget();
+    ASSERT_TRUE(last) << "the last page's card is not made at the end of the list";
+    EXPECT_TRUE(section.inView(last));
+    EXPECT_LT(section.all(QStringLiteral("knowledgeCard")).size(), 40);
+
+    // A commit to another page keeps the card and the scroll.
+    const int scrolled = section.bar()->value();
+    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Primeira"); }));
+    drive::settle();
+    EXPECT_EQ(section.bar()->value(), scrolled);
+    EXPECT_TRUE(section.inView(last));
+
+    drive::click(need<QPushButton>(last, QStringLiteral("editPageButton")));
+    KnowledgeEditor *editor = nullptr;
+    for (KnowledgeEditor *e : section.area->findChildren<KnowledgeEditor *>())
+        editor = e;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(need<QLineEdit>(editor, QStringLiteral("pageTitleField"))->text(), QStringLiteral("Página 399"));
+    editor->reject();
+}
+
+TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
+{
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+        d.knowledge = QList<Knowledge>{Knowledge(QStringLiteral("Tom"), QStringLiteral("Direto"), clock.now()),
+                                       Knowledge(QStringLiteral("Cores"), QStringLiteral("Azul"), clock.now())};
+    }));
+    open(QStringLiteral("Biblioteca"));
+    drive::activate(window.get());
+    const auto tabFromArchiveSwitch = [this] {
+        auto *archive = find<QCheckBox>(QStringLiteral("knowledgeArchiveToggle"));
+        archive->setFocus(Qt::TabFocusReason);
+        drive::key(archive, Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    QWidget *first = tabFromArchiveSwitch();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), QStringLiteral("editPageButton"));
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom"));
+
+    // The first card is made again with its new title, in its place.
+    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Tom de voz"); }));
+    drive::settle();
+    first = tabFromArchiveSwitch();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), QStringLiteral("editPageButton"));
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom de voz"));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "section_area.h"
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
@@ -111,6 +112,28 @@ void typeInto(TableEditor *e, int line, int column, const QString &text, Here at
 }
 
 } // namespace
+
+TEST_F(Tables, HundredsOfTablesShowWhatFitsAndTheLastOpensAtTheEnd)
+{
+    QList<WorkTable> many;
+    for (int i = 0; i < 300; ++i)
+        many << WorkTable(QStringLiteral("Tabela %1").arg(i));
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = many; }));
+    SectionArea section(services, QStringLiteral("Tabelas"));
+    EXPECT_LT(section.all(QStringLiteral("tableRow")).size(), 40);
+    section.scrollToEnd();
+    QPushButton *last = nullptr;
+    for (QPushButton *b : section.all<QPushButton>(QStringLiteral("openTableButton")))
+        if (b->accessibleName() == QStringLiteral("Tabela 299"))
+            last = b;
+    ASSERT_TRUE(last) << "the last table's row is not made at the end of the list";
+    EXPECT_TRUE(section.inView(last));
+    drive::click(last);
+    auto *sheet = section.area->findChild<TableEditor *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(need<QLineEdit>(sheet, QStringLiteral("tableTitleField"))->text(), QStringLiteral("Tabela 299"));
+    sheet->reject();
+}
 
 TEST_F(Tables, AnEmptySpaceShowsTheHintWhicheverListIsShown)
 {
