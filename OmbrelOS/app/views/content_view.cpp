@@ -120,6 +120,8 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
 
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
     connect(&m_store, &Store::messageChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
+    // A restore under way says how far it is.
+    connect(&m_store, &Store::progressChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
     connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
     connect(&m_life, &OfficeLife::noticeChanged, this, &ContentView::refreshStatus);
 
@@ -276,7 +278,7 @@ void ContentView::refreshMainArea()
 
 void ContentView::refreshStatus()
 {
-    m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message()));
+    m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message(), m_store.progress()));
 }
 
 void ContentView::resetLife() { m_life.reset(m_store.world()); }
