@@ -17,8 +17,11 @@ bool showsWelcome(const World &world) { return world.onboardingComplete == std::
 
 bool needsOfficeLayout(const World &world) { return !world.spaces && !world.officeVersion; }
 
-QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message)
+QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message,
+                   const std::optional<QString> &progress)
 {
+    if (progress)
+        return *progress;
     if (!management)
         return officeNotice;
     return message.value_or(QStringLiteral("Dados de trabalho locais · equipa independente"));

@@ -19,9 +19,11 @@ QString firstOfficeNotice();
 bool showsWelcome(const World &world);
 // A world from before the campus that never had the standard office.
 bool needsOfficeLayout(const World &world);
-// The status line: in the command centre the store's last message, or the
+// The status line: while a restore runs, its progress, in either mode;
+// otherwise in the command centre the store's last message, or the
 // standing text; in the living office its notice.
-QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message);
+QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message,
+                   const std::optional<QString> &progress = std::nullopt);
 // The command centre is built afresh whenever this text changes.
 QString dashboardIdentity(const std::optional<QUuid> &activeSpace, const QString &start, const QUuid &navigation);
 } // namespace Shell

@@ -158,9 +158,10 @@ QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const Workspace
 QList<WorkTask> deadlines(const WorkspaceData &data, Instant day)
 {
     const QDate d = Days::localDate(day);
+    const Instant start = Days::startOfDay(d), end = Days::startOfDay(d.addDays(1));
     QList<WorkTask> out;
     for (const WorkTask &t : data.tasks)
-        if (!t.archived && dueOn(t, d))
+        if (!t.archived && t.due && *t.due >= start && *t.due < end)
             out.append(t);
     return out;
 }

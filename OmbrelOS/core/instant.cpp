@@ -1,6 +1,11 @@
 #include "core/instant.h"
 #include <QTimeZone>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 Instant Instant::fromDateTime(const QDateTime &dt)
 {
@@ -32,10 +37,102 @@ const Clock &Clock::system()
     return clock;
 }
 
-namespace Days {
-QDate localDate(Instant at) { return at.toDateTime().date(); }
+namespace {
+// Local days met recently, as the spans of time they cover: a list of
+// thousands of records asks for the day of each, and every conversion
+// through the time zone asks the system about its zone file again. A span
+// is only trusted for the zone it was found in (the TZ variable) and for a
+// minute, so a change of the system's zone is followed soon after.
+class DaySpans {
+public:
+    std::optional<QDate> find(qint64 ms)
+    {
+        refresh();
+        const Span &s = m_spans[slot(ms)];
+        if (s.date.isValid() && ms >= s.start && ms < s.end)
+            return s.date;
+        return std::nullopt;
+    }
+    // The start of `date` when its span is known.
+    std::optional<qint64> startOf(QDate date)
+    {
+        refresh();
+        const qint64 utcDay = date.toJulianDay() - 2440588; // days since the epoch
+        for (qint64 d = utcDay - 1; d <= utcDay + 1; ++d) {
+            const Span &s = m_spans[int(d & (size - 1))];
+            if (s.date == date)
+                return s.start;
+        }
+        return std::nullopt;
+    }
+    void keep(QDate date, qint64 start, qint64 end)
+    {
+        if (end <= start)
+            return;
+        const Span span{start, end, date};
+        m_spans[slot(start)] = span;
+        m_spans[slot(end - 1)] = span;
+    }
 
-Instant startOfDay(QDate day) { return Instant::fromDateTime(day.startOfDay()); }
+private:
+    struct Span {
+        qint64 start = 0, end = 0; // milliseconds since the epoch, end excluded
+        QDate date;
+    };
+    static constexpr int size = 64;
+    static int slot(qint64 ms)
+    {
+        const qint64 day = ms >= 0 ? ms / 86400000 : (ms + 1) / 86400000 - 1;
+        return int(day & (size - 1));
+    }
+    void refresh()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const char *tz = std::getenv("TZ");
+        const bool sameZone = (tz != nullptr) == m_hasZone && (!tz || m_zone == tz);
+        if (!sameZone || now - m_filled > std::chrono::minutes(1)) {
+            m_spans = {};
+            m_hasZone = tz != nullptr;
+            m_zone = tz ? tz : "";
+            m_filled = now;
+        }
+    }
+    std::array<Span, size> m_spans{};
+    bool m_hasZone = false;
+    std::string m_zone;
+    std::chrono::steady_clock::time_point m_filled{};
+};
+
+DaySpans &daySpans()
+{
+    thread_local DaySpans spans;
+    return spans;
+}
+} // namespace
+
+namespace Days {
+QDate localDate(Instant at)
+{
+    DaySpans &spans = daySpans();
+    // The same milliseconds toDateTime() takes, without making the local
+    // date-time (which asks the zone).
+    const qint64 ms = qint64(std::floor(at.seconds * 1000.0 + 0.5)) + Instant::referenceMSecs;
+    if (const std::optional<QDate> known = spans.find(ms))
+        return *known;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(ms).date();
+    spans.keep(day, day.startOfDay().toMSecsSinceEpoch(), day.addDays(1).startOfDay().toMSecsSinceEpoch());
+    return day;
+}
+
+Instant startOfDay(QDate day)
+{
+    DaySpans &spans = daySpans();
+    if (const std::optional<qint64> known = spans.startOf(day))
+        return Instant::fromMSecsSinceEpoch(*known);
+    const qint64 start = day.startOfDay().toMSecsSinceEpoch();
+    spans.keep(day, start, day.addDays(1).startOfDay().toMSecsSinceEpoch());
+    return Instant::fromMSecsSinceEpoch(start);
+}
 
 Instant startOfDay(Instant at) { return startOfDay(localDate(at)); }
 

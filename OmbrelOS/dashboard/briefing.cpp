@@ -6,6 +6,7 @@
 #include "finance/book.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Dashboard {
 
@@ -193,11 +194,6 @@ QString sentence(const TaskCounts &c)
 
 QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now)
 {
-    QList<Proposal> out;
-    for (const BriefingSource &s : sources)
-        for (const WorkTask &t : s.data.tasks)
-            if (t.isOpen())
-                out.append({s.id, s.name, t});
     const auto rank = [](WorkPriority p) {
         switch (p) {
         case WorkPriority::urgent: return 2;
@@ -206,17 +202,33 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now)
         }
         return 0;
     };
-    std::stable_sort(out.begin(), out.end(), [&](const Proposal &a, const Proposal &b) {
-        const bool lateA = a.task.overdue(now), lateB = b.task.overdue(now);
-        if (lateA != lateB)
-            return lateA;
-        const int ra = rank(a.task.priority), rb = rank(b.task.priority);
-        if (ra != rb)
-            return ra > rb;
-        if (a.task.due && b.task.due)
-            return *a.task.due < *b.task.due;
-        return a.task.due.has_value() && !b.task.due.has_value();
+    // Each task's place is worked out once, not at every comparison: the
+    // sort compares each task many times over.
+    struct Key {
+        bool late;
+        int rank;
+        std::optional<Instant> due;
+        const BriefingSource *source;
+        const WorkTask *task;
+    };
+    std::vector<Key> keys;
+    for (const BriefingSource &s : sources)
+        for (const WorkTask &t : s.data.tasks)
+            if (t.isOpen())
+                keys.push_back({t.overdue(now), rank(t.priority), t.due, &s, &t});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.late != b.late)
+            return a.late;
+        if (a.rank != b.rank)
+            return a.rank > b.rank;
+        if (a.due && b.due)
+            return *a.due < *b.due;
+        return a.due.has_value() && !b.due.has_value();
     });
+    QList<Proposal> out;
+    out.reserve(qsizetype(keys.size()));
+    for (const Key &k : keys)
+        out.append({k.source->id, k.source->name, *k.task});
     return out;
 }
 

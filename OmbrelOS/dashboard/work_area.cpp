@@ -50,15 +50,20 @@ QString searchText(const World &world, const WorkTask &task)
 
 QList<WorkTask> tasks(const World &world, const QString &filter, bool archived, const QString &query)
 {
-    QList<WorkTask> out;
     const WorkspaceData data = world.workspace();
-    for (const WorkTask &t : data.tasks) {
+    const auto passes = [&](const WorkTask &t) {
         if (!passesAssignee(t, filter) || t.archived != archived)
-            continue;
-        if (!query.isEmpty() && !Dashboard::matches(searchText(world, t), query))
-            continue;
-        out.append(t);
-    }
+            return false;
+        return query.isEmpty() || Dashboard::matches(searchText(world, t), query);
+    };
+    // Every task passing (no filter, nothing archived) is the stored list
+    // itself, shared rather than copied task by task.
+    if (std::all_of(data.tasks.cbegin(), data.tasks.cend(), passes))
+        return data.tasks;
+    QList<WorkTask> out;
+    for (const WorkTask &t : data.tasks)
+        if (passes(t))
+            out.append(t);
     return out;
 }
 

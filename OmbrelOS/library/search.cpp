@@ -96,4 +96,19 @@ QList<Group> results(const World &world, const QString &query)
 
 QString openedElsewhere(const QString &spaceName) { return QStringLiteral("Abre o registo encontrado em ") + spaceName; }
 
+std::optional<WorkspaceRecord> stored(const WorkspaceData &space, const WorkspaceRecord &found)
+{
+    const QUuid id = found.id();
+    if (found.task())
+        if (const WorkTask *t = firstWithId(space.tasks, id))
+            return WorkspaceRecord(*t);
+    if (found.project())
+        if (const WorkProject *p = firstWithId(space.projects, id))
+            return WorkspaceRecord(*p);
+    if (found.note())
+        if (const WorkNote *n = firstWithId(space.notes, id))
+            return WorkspaceRecord(*n);
+    return std::nullopt;
+}
+
 } // namespace Search

@@ -40,4 +40,9 @@ QList<Group> results(const World &world, const QString &query);
 // The status text after opening a record found in another space.
 QString openedElsewhere(const QString &spaceName); // "Abre o registo encontrado em <name>"
 
+// A task, project or note found earlier, as `space` stores it now (the
+// first of its kind with its id), or none when it is gone: a result shown
+// since an unrelated change opens what is stored, not what was found.
+std::optional<WorkspaceRecord> stored(const WorkspaceData &space, const WorkspaceRecord &found);
+
 } // namespace Search

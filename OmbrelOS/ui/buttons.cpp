@@ -161,20 +161,43 @@ void ElidingButton::resizeEvent(QResizeEvent *event)
     fit();
 }
 
-int ElidingButton::chrome() const
+int ElidingButton::chrome() const { return buttonWidth(this, QString()); }
+
+int buttonWidth(const QPushButton *button, const QString &text)
 {
-    // As QPushButton sizes itself, for a text of no width: measuring the
-    // shown text instead would count the "XXXX" an empty button asks room
-    // for, the style's least width of a short one, or a doubled "&".
+    // As QPushButton sizes itself, for `text` rather than what it shows now:
+    // measuring the shown text would count the "XXXX" an empty button asks
+    // room for, the style's least width of a short one, or a doubled "&".
     QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text = QString();
-    QSize content(0, fontMetrics().height());
-    if (!icon().isNull()) {
-        content.rwidth() += iconSize().width() + 4;
-        content.setHeight(std::max(content.height(), iconSize().height()));
+    option.initFrom(button);
+    option.features = QStyleOptionButton::None;
+    if (button->isFlat())
+        option.features |= QStyleOptionButton::Flat;
+    if (button->menu())
+        option.features |= QStyleOptionButton::HasMenu;
+    if (button->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QFontMetrics fm = button->fontMetrics();
+    QSize content(text.isEmpty() ? 0 : fm.horizontalAdvance(text), fm.height());
+    if (!button->icon().isNull()) {
+        content.rwidth() += button->iconSize().width() + 4;
+        content.setHeight(std::max(content.height(), button->iconSize().height()));
     }
-    return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this).width();
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button).width();
+}
+
+void showSymbolOnly(QPushButton *button, const QString &text, bool symbolOnly)
+{
+    const QString shown = symbolOnly ? QString() : buttonText(text);
+    if (button->text() != shown)
+        button->setText(shown);
+    button->setAccessibleName(text);
+    button->setToolTip(symbolOnly ? plainToolTip(text) : QString());
 }
 
 QString ElidingButton::shortened(int room) const

@@ -92,4 +92,12 @@ private:
     QString m_line;
 };
 
+// The width `button` asks for to show `text` beside its icon, whatever text
+// it shows now.
+int buttonWidth(const QPushButton *button, const QString &text);
+// Shows `text` on `button`, or its symbol alone where a row lacks the room
+// for its words: the text is then its tooltip. Its accessible name stays
+// `text` either way.
+void showSymbolOnly(QPushButton *button, const QString &text, bool symbolOnly);
+
 } // namespace Kit

@@ -2,6 +2,7 @@
 
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -93,13 +94,49 @@ protected:
 
 // ---- Switch ----------------------------------------------------------------
 
-Switch::Switch(const QString &text, const QString &objectName, QWidget *parent) : QCheckBox(buttonText(text), parent)
+Switch::Switch(const QString &text, const QString &objectName, QWidget *parent)
+    : QCheckBox(buttonText(text), parent), m_label(text)
 {
     name(this, objectName, text);
+    // It gives way to its row down to a few letters (a check box would not).
+    setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
     reportUserChanges(this, m_quiet, &Switch::changed);
 }
 
 void Switch::setValue(bool on) { setQuietly(this, m_quiet, on); }
+
+QSize Switch::sizeFor(const QString &text) const
+{
+    // As QCheckBox sizes itself.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = buttonText(text);
+    const QSize content = style()->itemTextRect(fontMetrics(), QRect(), Qt::TextShowMnemonic, false, option.text).size();
+    return style()->sizeFromContents(QStyle::CT_CheckBox, &option, content, this);
+}
+
+QSize Switch::sizeHint() const { return sizeFor(m_label); }
+
+QSize Switch::minimumSizeHint() const
+{
+    // The indicator and a few letters.
+    return sizeFor(m_label).boundedTo(sizeFor(QStringLiteral("MMMMM…")));
+}
+
+void Switch::resizeEvent(QResizeEvent *event)
+{
+    QCheckBox::resizeEvent(event);
+    // Whole while the row gives it the room, else cut as every name is.
+    const int chrome = sizeFor(m_label).width() - fontMetrics().horizontalAdvance(m_label);
+    const int room = width() - chrome;
+    // A label that fits stays exactly as given, its spaces included.
+    const QString shown = fontMetrics().horizontalAdvance(m_label) <= room
+        ? m_label
+        : wrapLines(m_label, font(), std::max(room, 1), 1).value(0);
+    if (buttonText(shown) != text())
+        setText(buttonText(shown));
+    setToolTip(shown == m_label ? QString() : plainToolTip(m_label));
+}
 
 void Switch::bind(std::function<bool()> read, std::function<void(bool)> write)
 {

@@ -38,11 +38,16 @@ class QButtonGroup;
 
 namespace Kit {
 
-// An on/off switch with its label.
+// An on/off switch with its label. A label that comes from a record (a
+// space's name) ends in "…" where the row lacks the room for it, the whole
+// text then its tooltip.
 class Switch : public QCheckBox {
     Q_OBJECT
 public:
     Switch(const QString &text, const QString &objectName, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     bool value() const { return isChecked(); }
     // Shows `on` without reporting it.
@@ -55,8 +60,15 @@ Q_SIGNALS:
     // The user turned it: mouse, keyboard, toggle() or an assistive action.
     void changed(bool on);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The switch as wide as the style makes it for `text`.
+    QSize sizeFor(const QString &text) const;
+
     bool m_quiet = false;
+    QString m_label; // whole, as given
 };
 
 // A push button that stays pressed while on ("Grelha").

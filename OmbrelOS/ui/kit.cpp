@@ -3,6 +3,7 @@
 #include "ui/accessible_pick_list.h"
 #include "ui/date_typing.h"
 #include "ui/focus.h"
+#include "ui/screen_fit.h"
 #include "ui/symbol_drawings.h"
 
 #include <QAccessible>
@@ -89,7 +90,9 @@ QPalette darkPalette()
     set(QPalette::AlternateBase, Color::raised);
     set(QPalette::ToolTipBase, Color::raised);
     set(QPalette::ToolTipText, Color::text);
-    set(QPalette::PlaceholderText, Color::tertiary);
+    // A placeholder is read before anything is typed: as legible as any
+    // secondary text.
+    set(QPalette::PlaceholderText, Color::secondary);
     set(QPalette::Text, Color::text);
     set(QPalette::Button, Color::raised);
     set(QPalette::ButtonText, Color::text);
@@ -788,6 +791,7 @@ void openSheet(QDialog *dialog, std::function<void()> onClose)
     QObject::connect(dialog, &QObject::destroyed, [finish] { finish(); });
     dialog->installEventFilter(new HideWatch(dialog, closeNow));
     dialog->setWindowModality(Qt::WindowModal);
+    fitToScreen(dialog);
     dialog->open();
 }
 

@@ -47,8 +47,8 @@ enum class Color {
     raised,      // fields, buttons
     separator,
     text,        // primary text
-    secondary,   // secondary text, captions
-    tertiary,    // disabled text, placeholders
+    secondary,   // secondary text, captions, placeholders
+    tertiary,    // disabled text
     accent,      // the lime of highlights and prominent buttons
     onAccent,    // text on the accent
     brand,       // the warm colour of the brand mark
@@ -190,7 +190,8 @@ void clearRows(QLayout *list);
 // exec()). `onClose` runs exactly once when the sheet closes by any means:
 // accept, reject, Escape, the window's close button, hide() or deletion.
 // When the parent goes away first, the sheet goes with it silently. The
-// dialog deletes itself after closing.
+// dialog deletes itself after closing. It fits the screen's available area
+// (Kit::fitToScreen): where it would need more, its content scrolls.
 void openSheet(QDialog *dialog, std::function<void()> onClose = {});
 // The vertical stack of a sheet: leading-aligned, fixed width (0: free),
 // spacing and inner margin in pixels.

@@ -137,7 +137,7 @@ QString Database::failureText() const
 
 void Database::fail() const { throw WorkspaceError(failureText()); }
 
-World Database::load()
+World Database::load(bool saveFollows)
 {
     {
         // Whether a row is stored, without reading it.
@@ -167,7 +167,10 @@ World Database::load()
             sqlite3_blob_close(blob);
             throw WorkspaceError(QStringLiteral("O mundo guardado na base de dados está vazio e não pode ser lido.\n") + whereText());
         }
-        text = json::textBuffer(size);
+        // The save that follows writes into this storage: room for a world
+        // grown a little since, untouched (so costing nothing) until used.
+        text = json::textBuffer(saveFollows ? size + size / 8 + (1 << 16) : size);
+        text.resize(size);
         const bool read = sqlite3_blob_read(blob, text.data(), int(size), 0) == SQLITE_OK;
         const QString message = read ? QString() : failureText();
         sqlite3_blob_close(blob);
@@ -175,6 +178,8 @@ World Database::load()
             throw WorkspaceError(message);
     }
     World world = WorldCodec::decodeInPlace(text);
+    if (saveFollows)
+        m_encoder.restart(std::move(text));
     text = QByteArray();
     // The row's pages sit in SQLite's cache and are never read again.
     sqlite3_db_release_memory(m_db);
@@ -190,6 +195,12 @@ void Database::returnFreedMemory()
 }
 
 void Database::save(const World &world) { saveBytes(m_encoder.encode(world)); }
+
+void Database::saveReplacement(QByteArray json)
+{
+    saveBytes(json);
+    m_encoder.restart(json);
+}
 
 void Database::saveBytes(const QByteArray &json)
 {
@@ -207,4 +218,5 @@ void Database::saveBytes(const QByteArray &json)
         fail();
     if (sqlite3_step(st.handle) != SQLITE_DONE)
         fail();
+    m_lastSaved = json;
 }

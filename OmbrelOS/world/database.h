@@ -30,8 +30,10 @@ public:
 
     // The stored world, or World() when no row is stored. Throws
     // WorkspaceError for SQLite failures and for an empty row, and
-    // json::DecodeError when the row is not a world document.
-    World load();
+    // json::DecodeError when the row is not a world document. When a save
+    // follows at once (`saveFollows`), that save writes into the memory the
+    // row was read into instead of memory of its own.
+    World load(bool saveFollows = false);
     // True once load() has found the stored row.
     bool hasSavedWorld() const { return m_hasSavedWorld; }
 
@@ -40,6 +42,12 @@ public:
     void save(const World &world);
     // The same write of an already encoded document.
     void saveBytes(const QByteArray &json);
+    // The same, of a document encoded elsewhere that replaces the world
+    // whole: the next save starts afresh and writes into its memory.
+    void saveReplacement(QByteArray json);
+    // The document last written by this connection, as it was written (the
+    // compact encoding of the world saved then), or empty before the first.
+    const QByteArray &lastSaved() const { return m_lastSaved; }
 
     const QString &path() const { return m_path; }
     // Where the world and its backups are, as told with every failure.
@@ -56,6 +64,7 @@ private:
 
     QString m_path;
     WorldCodec::Encoder m_encoder;
+    QByteArray m_lastSaved;
     sqlite3 *m_db = nullptr;
     bool m_hasSavedWorld = false;
 };

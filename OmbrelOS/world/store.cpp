@@ -35,7 +35,29 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
 }
+
+// A backup of a world, as its compact `text`, in the data folder's backups
+// under a new name. Touches nothing of a store: a restore's worker makes one
+// too.
+void archiveTextTo(const QString &folder, const QByteArray &text)
+{
+    const QString dir = folder + QStringLiteral("/Backups");
+    if (!Product::makeOwnerFolder(dir))
+        throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de cópias de segurança."));
+    writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), text);
+}
+
+void archiveTo(const QString &folder, const World &world) { archiveTextTo(folder, WorldCodec::encode(world)); }
 } // namespace
+
+// What a restore's worker hands back; `cancelled` is set by the store when
+// it goes before the worker is done.
+struct Store::Restore {
+    std::atomic<bool> cancelled{false};
+    World restored;
+    QByteArray text;
+    std::optional<QString> failure;
+};
 
 Store::Store(QObject *parent) : Store(Options{}, parent) {}
 
@@ -47,7 +69,16 @@ Store::Store(const Options &options, QObject *parent)
     startUp();
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    // A restore under way is given up: its worker ends at its next step and
+    // is waited for, so nothing it writes outlives the store half-done. The
+    // row is only ever written here, so it stays as it was.
+    if (m_restore)
+        m_restore->cancelled = true;
+    if (m_restorer.joinable())
+        m_restorer.join();
+}
 
 void Store::fail(const QString &text)
 {
@@ -101,7 +132,8 @@ void Store::startUp()
         return;
     }
     try {
-        loaded = db->load();
+        // Start-up always ends with a save.
+        loaded = db->load(true);
     } catch (const json::DecodeError &e) {
         // A row that cannot be read is never overwritten: no database for
         // this run, so nothing can be saved over it.
@@ -151,16 +183,16 @@ void Store::startUp()
     scheduleReminders(m_world);
 }
 
-void Store::archive(const World &world)
-{
-    const QString dir = m_folder + QStringLiteral("/Backups");
-    if (!Product::makeOwnerFolder(dir))
-        throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de cópias de segurança."));
-    writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), WorldCodec::encode(world));
-}
+void Store::archive(const World &world) { archiveTo(m_folder, world); }
 
 bool Store::commit(const std::function<void(World &)> &change)
 {
+    // A change made now would be lost when the restored world replaces
+    // this one, and it would not be in the backup made of it either.
+    if (m_restore) {
+        fail(QStringLiteral("A cópia do campus está a ser reposta: tenta de novo quando a reposição terminar."));
+        return false;
+    }
     if (!m_database) {
         fail(unavailable(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.")));
         return false;
@@ -229,57 +261,154 @@ void Store::exportWorld(const QString &path)
     }
 }
 
+namespace {
+QString readingText() { return QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"); }
+QString checkingText() { return QStringLiteral("A repor a cópia do campus: a verificar a cópia…"); }
+QString backingUpText() { return QStringLiteral("A repor a cópia do campus: a guardar uma cópia de segurança do mundo atual…"); }
+QString preparingText() { return QStringLiteral("A repor a cópia do campus: a preparar o mundo reposto…"); }
+QString savingText() { return QStringLiteral("A repor a cópia do campus: a gravar…"); }
+
+// The whole text of the copy at `path`, with the room the parser reads past
+// the end, so it is not copied again to be read.
+QByteArray readCopy(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
+    // Nothing larger was ever written by the store: not read at all. A
+    // file that reports no size (a pipe, a device) is read only that far.
+    const QString tooLarge = QStringLiteral("O ficheiro «%1» é maior do que qualquer cópia do mundo e não foi lido.").arg(path);
+    if (file.size() > WorldCodec::maxBytes)
+        throw WorkspaceError(tooLarge);
+    QByteArray bytes;
+    if (!file.isSequential()) {
+        bytes = json::textBuffer(file.size());
+        const qint64 read = file.read(bytes.data(), bytes.size());
+        if (read < 0)
+            throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
+        bytes.resize(read);
+        return bytes;
+    }
+    for (;;) {
+        const QByteArray part = file.read(1 << 20);
+        if (part.isEmpty())
+            break;
+        bytes += part;
+        if (bytes.size() > WorldCodec::maxBytes)
+            throw WorkspaceError(tooLarge);
+    }
+    return bytes;
+}
+} // namespace
+
+void Store::setProgress(const std::optional<QString> &text)
+{
+    if (m_progress == text)
+        return;
+    m_progress = text;
+    Q_EMIT progressChanged();
+}
+
 void Store::restoreWorld(const QString &path)
 {
-    try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
-        // Nothing larger was ever written by the store: not read at all. A
-        // file that reports no size (a pipe, a device) is read only that far.
-        const QString tooLarge = QStringLiteral("O ficheiro «%1» é maior do que qualquer cópia do mundo e não foi lido.").arg(path);
-        if (file.size() > WorldCodec::maxBytes)
-            throw WorkspaceError(tooLarge);
-        QByteArray bytes;
-        if (!file.isSequential()) {
-            // Read with the room the parser reads past the end, so the
-            // text is not copied again to be read.
-            bytes = json::textBuffer(file.size());
-            const qint64 read = file.read(bytes.data(), bytes.size());
-            if (read < 0)
-                throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
-            bytes.resize(read);
-        } else {
-            for (;;) {
-                const QByteArray part = file.read(1 << 20);
-                if (part.isEmpty())
-                    break;
-                bytes += part;
-                if (bytes.size() > WorldCodec::maxBytes)
-                    throw WorkspaceError(tooLarge);
-            }
-        }
-        World restored = WorldCodec::decodeInPlace(bytes);
-        bytes = QByteArray();
-        Campus::validate(restored);
-        // Checked before the backup, which would otherwise archive the empty
-        // world of a run that never loaded one.
-        if (!m_database)
-            throw WorkspaceError(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
-        archive(m_world);
-        if (!restored.spaces)
-            Campus::install(restored);
-        Campus::scope(restored);
-        Workflows::refreshWorkflows(restored, m_clock->now(), true);
-        Campus::capture(restored);
-        m_database->save(restored);
-        m_world = std::move(restored);
-        Database::returnFreedMemory();
-    } catch (const std::exception &e) {
-        fail(failureText(e));
+    if (m_restore) {
+        fail(QStringLiteral("Já está a ser reposta uma cópia do campus: aguarda que termine."));
         return;
     }
-    Q_EMIT worldChanged();
-    // Reminders of records that no longer exist must go.
-    scheduleReminders(m_world);
+    auto job = std::make_shared<Restore>();
+    // What the worker needs, taken here: it never touches the store. The
+    // backup is the row as last saved, which is the current world's compact
+    // text: no need to encode it again.
+    const World current = m_world;
+    const QByteArray saved = m_database ? m_database->lastSaved() : QByteArray();
+    const std::optional<QString> noDatabase =
+        m_database ? std::nullopt
+                   : std::optional<QString>(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
+    const QString folder = m_folder;
+    const Instant now = m_clock->now();
+    m_restore = job;
+    setProgress(readingText());
+    // The store waits for the worker before it goes, so the worker may post
+    // to it; a post that arrives after it is gone is dropped.
+    Store *self = this;
+    const auto tell = [self, job](QString text) {
+        QMetaObject::invokeMethod(self, [self, job, text] {
+            if (self->m_restore == job)
+                self->setProgress(text);
+        }, Qt::QueuedConnection);
+    };
+    m_restorer = std::thread([job, path, current, saved, noDatabase, folder, now, tell, self]() mutable {
+        try {
+            QByteArray bytes = readCopy(path);
+            const qsizetype size = bytes.size();
+            if (job->cancelled)
+                return;
+            tell(checkingText());
+            World restored = WorldCodec::decodeInPlace(bytes);
+            bytes = QByteArray();
+            Campus::validate(restored);
+            // Checked before the backup, which would otherwise archive the
+            // empty world of a run that never loaded one.
+            if (noDatabase)
+                throw WorkspaceError(*noDatabase);
+            if (job->cancelled)
+                return;
+            tell(backingUpText());
+            if (saved.isEmpty())
+                archiveTo(folder, current);
+            else
+                archiveTextTo(folder, saved);
+            if (job->cancelled)
+                return;
+            tell(preparingText());
+            if (!restored.spaces)
+                Campus::install(restored);
+            Campus::scope(restored);
+            Workflows::refreshWorkflows(restored, now, true);
+            Campus::capture(restored);
+            // About as long as the copy (which may be indented, so longer).
+            job->text = WorldCodec::encode(restored, false, size);
+            job->restored = std::move(restored);
+        } catch (const std::exception &e) {
+            job->failure = failureText(e);
+        }
+        QMetaObject::invokeMethod(self, [self] { self->finishRestore(); }, Qt::QueuedConnection);
+    });
+}
+
+void Store::finishRestore()
+{
+    if (m_restorer.joinable())
+        m_restorer.join();
+    const std::shared_ptr<Restore> job = std::move(m_restore);
+    m_restore.reset();
+    if (!job)
+        return;
+    bool restored = false;
+    if (job->failure) {
+        fail(*job->failure);
+    } else {
+        setProgress(savingText());
+        try {
+            // Checked again: the database cannot go, but a world that was
+            // never loaded must never be written over the row.
+            if (!m_database)
+                throw WorkspaceError(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
+            m_database->saveReplacement(std::move(job->text));
+            m_world = std::move(job->restored);
+            restored = true;
+        } catch (const std::exception &e) {
+            fail(failureText(e));
+        }
+    }
+    setProgress(std::nullopt);
+    // The memory of the world replaced is not handed back to the system
+    // here: after a session that has made and dropped many screens, giving
+    // back a fragmented heap takes the main thread longer than the restore.
+    if (restored) {
+        Q_EMIT worldChanged();
+        // Reminders of records that no longer exist must go.
+        scheduleReminders(m_world);
+    }
+    Q_EMIT restoreFinished();
 }

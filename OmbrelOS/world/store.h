@@ -6,8 +6,10 @@
 #include "world/world.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class Database;
 
@@ -58,12 +60,26 @@ public:
     // and the opening are saved together or not at all.
     bool openSpace(const QUuid &spaceID, const std::function<void(World &)> &first = {});
     void exportWorld(const QString &path);
+    // Replaces the whole world with the campus copy at `path`. The file is
+    // read, decoded and checked, the current world backed up and the copy
+    // made ready and encoded on a worker thread, so the window goes on
+    // answering; only the one write of the row and the publishing happen
+    // here, afterwards, as for a commit. Meanwhile restoring() holds,
+    // progress() says which step runs and every change is refused. Any
+    // failure leaves the world and the row as they were and sets the error.
     void restoreWorld(const QString &path);
+    bool restoring() const { return m_restore != nullptr; }
+    // What a restore under way is doing, for the window's status line.
+    const std::optional<QString> &progress() const { return m_progress; }
 
 Q_SIGNALS:
     void worldChanged();
     void errorChanged();
     void messageChanged();
+    void progressChanged();
+    // A restore has ended, restored (after worldChanged) or refused (after
+    // errorChanged).
+    void restoreFinished();
 
 private:
     void startUp();
@@ -73,6 +89,9 @@ private:
     void scheduleReminders(const World &world);
     void fail(const QString &text);
     QString unavailable(const QString &text) const;
+    struct Restore;
+    void setProgress(const std::optional<QString> &text);
+    void finishRestore();
 
     Options m_options;
     QString m_folder;
@@ -84,4 +103,8 @@ private:
     // Why start-up left the store without its database, told again with
     // every change that is refused for it.
     QString m_startFailure;
+    // The restore under way, shared with its worker thread.
+    std::shared_ptr<Restore> m_restore;
+    std::thread m_restorer;
+    std::optional<QString> m_progress;
 };

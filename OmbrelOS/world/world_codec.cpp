@@ -15,14 +15,29 @@ QByteArray encode(const World &world, bool pretty)
     return out;
 }
 
+QByteArray encode(const World &world, bool pretty, qsizetype expected)
+{
+    json::Writer w(pretty);
+    w.reserve(expected + expected / 8 + (1 << 16));
+    json::write(w, world);
+    return w.take();
+}
+
 World decode(QByteArrayView bytes) { return json::decode<World>(bytes); }
 
 World decodeInPlace(QByteArray &text) { return json::decodeInPlace<World>(text); }
 
 const QByteArray &Encoder::encode(const World &world)
 {
-    // A fresh buffer: the last text is read while this one is written.
-    json::Writer w(false);
+    // A buffer of its own: the last text is read while this one is
+    // written. A spare one shared with nobody is written into as it is.
+    std::optional<json::Writer> writer;
+    if (m_spare.capacity() > 0 && m_spare.isDetached())
+        writer.emplace(false, std::exchange(m_spare, QByteArray()));
+    else
+        writer.emplace(false);
+    m_spare = QByteArray();
+    json::Writer &w = *writer;
     w.reserve(m_text.isEmpty() ? (1 << 16) : m_text.size() + m_text.size() / 8);
     w.setCache(&m_cache);
     try {
@@ -34,5 +49,12 @@ const QByteArray &Encoder::encode(const World &world)
     m_text = w.take();
     m_cache.finish(m_text);
     return m_text;
+}
+
+void Encoder::restart(QByteArray buffer)
+{
+    m_cache.clear();
+    m_text = QByteArray();
+    m_spare = std::move(buffer);
 }
 } // namespace WorldCodec

@@ -14,6 +14,10 @@ namespace WorldCodec {
 inline constexpr qsizetype maxBytes = 1'000'000'000;
 
 QByteArray encode(const World &world, bool pretty = false);
+// The same, written into a buffer of `expected` bytes from the start (a
+// size known beforehand, such as that of the text the world was read from),
+// so that it is not regrown on the way.
+QByteArray encode(const World &world, bool pretty, qsizetype expected);
 World decode(QByteArrayView bytes); // throws json::DecodeError
 // The same from text no longer needed, read where it lies (its storage
 // grown first when it lacks json::readPadding bytes after the text).
@@ -28,9 +32,16 @@ class Encoder {
 public:
     // Valid until the next call.
     const QByteArray &encode(const World &world);
+    // Forgets the last text and what it remembered of it, and writes the
+    // next text into `buffer`'s storage when nothing else shares it: the
+    // text a whole document was read from is memory already in use, where
+    // a fresh buffer of that size costs the system as much again, and more
+    // each time it is grown.
+    void restart(QByteArray buffer);
 
 private:
     json::TextCache m_cache;
     QByteArray m_text;
+    QByteArray m_spare;
 };
 } // namespace WorldCodec

@@ -40,6 +40,10 @@ TEST(Shell, TheStatusLineFollowsTheMode)
     EXPECT_EQ(Shell::statusText(true, notice, QStringLiteral("Tarefa guardada.")), QStringLiteral("Tarefa guardada."));
     EXPECT_EQ(Shell::statusText(false, notice, QStringLiteral("Tarefa guardada.")),
               QStringLiteral("Clica no chão para caminhar. Clica numa personagem para abrir as suas ferramentas."));
+    // A restore's progress stands over both.
+    const QString restoring = QStringLiteral("A repor a cópia do campus: a ler o ficheiro…");
+    EXPECT_EQ(Shell::statusText(true, notice, QStringLiteral("Tarefa guardada."), restoring), restoring);
+    EXPECT_EQ(Shell::statusText(false, notice, std::nullopt, restoring), restoring);
 }
 
 TEST(Shell, TheCommandCentreIdentityChangesWithSpaceSectionAndNavigation)

@@ -8,6 +8,7 @@
 #include "world/store.h"
 
 #include "shared_fixtures.h"
+#include "store_fixtures.h"
 #include "testing.h"
 
 #include <QCoreApplication>
@@ -392,7 +393,7 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
 
     // The restored world has neither task: their reminders go.
     const int runsBefore = runs;
-    store.restoreWorld(copy);
+    restoreAndWait(store, copy);
     settle();
     EXPECT_EQ(runs, runsBefore + 1);
     EXPECT_EQ(centre.pending().size(), before);

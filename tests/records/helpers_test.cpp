@@ -1,4 +1,5 @@
 #include "testing.h"
+#include <ctime>
 
 #include "core/identity.h"
 #include "core/instant.h"
@@ -68,6 +69,34 @@ TEST(Days, CalendarArithmeticFollowsTheLocalZoneAcrossDst)
     FixedClock clock(Days::local(2026, 12, 13, 10));
     clock.advance(3600);
     EXPECT_EQ(clock.now(), Days::local(2026, 12, 13, 11));
+}
+
+// Days are remembered as the spans of time they cover; every answer is the
+// zone's own, at every hour around a change of the clocks, at the edges of
+// each day, and after the zone itself changes.
+TEST(Days, RememberedDaysAgreeWithTheZoneAndFollowAChangeOfZone)
+{
+    const auto check = [](Instant at) {
+        const QDate day = at.toDateTime().date();
+        EXPECT_EQ(Days::localDate(at), day) << at.seconds;
+        EXPECT_EQ(Days::startOfDay(day), Instant::fromDateTime(day.startOfDay())) << at.seconds;
+    };
+    for (const Instant from : {Days::local(2026, 3, 27), Days::local(2026, 10, 23)})
+        for (int hour = 0; hour < 5 * 24; ++hour) {
+            const Instant at{from.seconds + hour * 3600.0};
+            check(at);
+            check(Instant{Days::startOfDay(at).seconds - 0.001});
+            check(Days::startOfDay(at));
+        }
+    const Instant lateEvening = Days::local(2026, 6, 1, 23, 30);
+    EXPECT_EQ(Days::localDate(lateEvening), QDate(2026, 6, 1));
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    EXPECT_EQ(Days::localDate(lateEvening), QDate(2026, 6, 2));
+    check(lateEvening);
+    qputenv("TZ", "Europe/Lisbon");
+    tzset();
+    EXPECT_EQ(Days::localDate(lateEvening), QDate(2026, 6, 1));
 }
 
 TEST(Text, ComparesByCanonicalEquivalenceOnly)

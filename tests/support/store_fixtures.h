@@ -6,6 +6,13 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "until.h"
+#include "world/store.h"
 
 // The world database in `folder` held by another connection's exclusive
 // transaction, so that every save fails until release() or the end of scope.
@@ -51,3 +58,42 @@ inline QStringList backups(const QString &folder)
 {
     return QDir(folder + QStringLiteral("/Backups")).entryList(QDir::Files);
 }
+
+// A restore of the copy at `path`, waited for: the store reads and prepares
+// it on a worker and ends it on the event loop.
+inline void restoreAndWait(Store &store, const QString &path, Here at = {})
+{
+    store.restoreWorld(path);
+    drive::until([&] { return !store.restoring(); }, 30000, "the restore to end", at);
+}
+
+// A copy that arrives through a pipe only when the test sends it: a
+// restore of it is surely under way until then.
+struct PipedCopy {
+    QString path;
+    explicit PipedCopy(const QString &dir) : path(dir + QStringLiteral("/copia-em-curso.json"))
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    PipedCopy(const PipedCopy &) = delete;
+    PipedCopy &operator=(const PipedCopy &) = delete;
+    // A test that stopped before sending still lets the reader end (with
+    // nothing read), so no store waits for it for ever.
+    ~PipedCopy()
+    {
+        if (sent)
+            return;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Blocks until the restore's worker has opened the pipe to read.
+    void send(const QByteArray &bytes) const
+    {
+        sent = true;
+        QFile pipe(path);
+        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+        pipe.write(bytes);
+    }
+    mutable std::atomic<bool> sent{false};
+};

@@ -94,7 +94,7 @@ TEST_F(HostileTest, AStoredRowIsRefusedAndKept)
         ASSERT_TRUE(store.error()) << h.name;
         EXPECT_TRUE(store.error()->contains(QString::fromUtf8(h.reason))) << h.name << ": " << store.error()->toStdString();
         EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); })) << h.name;
-        store.restoreWorld(dir.filePath(QStringLiteral("nenhum.json")));
+        restoreAndWait(store, dir.filePath(QStringLiteral("nenhum.json")));
         EXPECT_EQ(storedRow(folder()), h.bytes) << h.name;
         EXPECT_TRUE(backups(folder()).isEmpty()) << h.name;
     }
@@ -119,7 +119,7 @@ TEST_F(HostileTest, ACopyGivenToRestoreIsRefusedBeforeAnyBackup)
             ASSERT_TRUE(file.resize(WorldCodec::maxBytes + 1));
         }
         store.clearError();
-        store.restoreWorld(copy);
+        restoreAndWait(store, copy);
         ASSERT_TRUE(store.error()) << h.name;
         EXPECT_TRUE(store.error()->contains(QString::fromUtf8(h.reason))) << h.name << ": " << store.error()->toStdString();
         EXPECT_EQ(WorldCodec::encode(store.world()), shown) << h.name;

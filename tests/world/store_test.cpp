@@ -15,8 +15,13 @@
 #include <sqlite3.h>
 #include <csignal>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 class RecordingReminders : public ReminderScheduler {
@@ -181,7 +186,7 @@ TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
     store.exportWorld(copy);
     store.commit([](World &w) { w.userName = QStringLiteral("C"); });
     QCoreApplication::processEvents();
-    store.restoreWorld(copy);
+    restoreAndWait(store, copy);
     QCoreApplication::processEvents();
     ASSERT_EQ(reminders.worlds.size(), 3);
     EXPECT_EQ(reminders.worlds.last().userName, QStringLiteral("B"));
@@ -210,12 +215,12 @@ TEST_F(StoreTest, ExportAndRestoreGuardTheWorld)
     out.close();
     const QByteArray before = WorldCodec::encode(store.world());
     const qsizetype backupsBefore = backups(folder()).size();
-    store.restoreWorld(badPath);
+    restoreAndWait(store, badPath);
     EXPECT_EQ(store.error(), QStringLiteral("A cópia contém uma planta ou identificação de espaço inválida."));
     EXPECT_EQ(WorldCodec::encode(store.world()), before);
     EXPECT_EQ(backups(folder()).size(), backupsBefore);
 
-    store.restoreWorld(copy);
+    restoreAndWait(store, copy);
     EXPECT_EQ(backups(folder()).size(), backupsBefore + 1);
 }
 
@@ -317,7 +322,7 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
 
     // A restore that cannot be saved fails before it backs anything up.
     store.clearError();
-    store.restoreWorld(target);
+    restoreAndWait(store, target);
     EXPECT_EQ(store.error(), QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.\n"
                                             "Motivo: ") + why);
     EXPECT_TRUE(backups(folder()).isEmpty());
@@ -325,4 +330,95 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
     QFile stored(folder() + QStringLiteral("/world.sqlite"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), junk);
+}
+
+
+TEST_F(StoreTest, ARestoreRunsOffTheMainThreadAndRefusesChangesMeanwhile)
+{
+    Store store(options());
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store.exportWorld(copy);
+    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
+    const QByteArray row = storedRow(folder());
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const PipedCopy piped(dir.path());
+    QStringList progress;
+    QObject::connect(&store, &Store::progressChanged, [&] { progress << store.progress().value_or(QStringLiteral("-")); });
+    int published = 0, finished = 0;
+    QObject::connect(&store, &Store::worldChanged, [&] { ++published; });
+    QObject::connect(&store, &Store::restoreFinished, [&] { ++finished; });
+
+    store.restoreWorld(piped.path);
+    // The call returns at once; the event loop goes on turning.
+    EXPECT_TRUE(store.restoring());
+    EXPECT_EQ(store.progress(), QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"));
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    drive::until([&] { return ticked; }, 5000, "the event loop to turn during the restore");
+    // A change now would be lost to the restore and missing from its backup.
+    EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Perdido"); }));
+    EXPECT_EQ(store.error(), QStringLiteral("A cópia do campus está a ser reposta: tenta de novo quando a reposição terminar."));
+    store.clearError();
+    store.restoreWorld(copy);
+    EXPECT_EQ(store.error(), QStringLiteral("Já está a ser reposta uma cópia do campus: aguarda que termine."));
+    store.clearError();
+    EXPECT_EQ(store.world().userName, QStringLiteral("Depois da cópia"));
+    EXPECT_EQ(storedRow(folder()), row);
+    EXPECT_EQ(published, 0);
+
+    piped.send(bytes);
+    drive::until([&] { return !store.restoring(); }, 30000, "the restore to end");
+    EXPECT_FALSE(store.error());
+    EXPECT_FALSE(store.progress());
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(store.world().userName);
+    EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+    ASSERT_EQ(backups(folder()).size(), 1);
+    // The backup is the world replaced, as its row held it.
+    QFile backup(folder() + QStringLiteral("/Backups/") + backups(folder()).first());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), row);
+    EXPECT_EQ(progress, QStringList({QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"),
+                                     QStringLiteral("A repor a cópia do campus: a verificar a cópia…"),
+                                     QStringLiteral("A repor a cópia do campus: a guardar uma cópia de segurança do mundo atual…"),
+                                     QStringLiteral("A repor a cópia do campus: a preparar o mundo reposto…"),
+                                     QStringLiteral("A repor a cópia do campus: a gravar…"), QStringLiteral("-")}));
+    // Changes are taken again, and saved on top of the restored world.
+    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Outra vez"); }));
+    EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+}
+
+TEST_F(StoreTest, AStoreThatGoesDuringARestoreLeavesTheRowAndNoHalfWrittenFile)
+{
+    auto store = std::make_unique<Store>(options());
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store->exportWorld(copy);
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray row = storedRow(folder());
+    const PipedCopy piped(dir.path());
+    store->restoreWorld(piped.path);
+    ASSERT_TRUE(store->restoring());
+
+    // The copy arrives only once the program is quitting.
+    std::atomic<bool> quitting{false};
+    std::thread sender([&] {
+        while (!quitting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        piped.send(bytes);
+    });
+    quitting = true;
+    store.reset();
+    sender.join();
+
+    EXPECT_EQ(storedRow(folder()), row);
+    EXPECT_TRUE(QDir(folder() + QStringLiteral("/Backups")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The next start finds the world as it was.
+    Store again(options());
+    EXPECT_FALSE(again.error());
 }

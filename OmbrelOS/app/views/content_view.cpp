@@ -65,7 +65,8 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(12);
-    header->addWidget(new TeravinWordmark(this));
+    m_wordmark = new TeravinWordmark(this);
+    header->addWidget(m_wordmark);
     // The space's name is shown whole where the header has the room, and
     // cut where it lacks it, so the buttons after it always stay in the window.
     m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), this);
@@ -82,8 +83,10 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
                                     QStringLiteral("bubble.left.and.bubble.right"));
     QPushButton *find = Kit::button(QStringLiteral("Pesquisa"), QStringLiteral("searchButton"), this, QStringLiteral("magnifyingglass"));
     m_spaceButton->setFocusPolicy(Qt::TabFocus);
-    for (QPushButton *b : {m_modeToggle, build, team, chat, find})
+    m_headerButtons = {m_modeToggle, build, team, chat, find};
+    for (QPushButton *b : std::as_const(m_headerButtons))
         b->setFocusPolicy(Qt::TabFocus);
+    m_header = header;
     header->addWidget(build);
     header->addWidget(team);
     header->addWidget(chat);
@@ -97,6 +100,7 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
 
     // The status bar.
     auto *statusBar = new QHBoxLayout;
+    m_statusBar = statusBar;
     statusBar->setContentsMargins(16, 16, 16, 16);
     m_status = new Kit::LinesLabel(QString(), Kit::font(Kit::TextStyle::caption), 2, this);
     m_status->setObjectName(QStringLiteral("statusText"));
@@ -116,6 +120,8 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
 
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
     connect(&m_store, &Store::messageChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
+    // A restore under way says how far it is.
+    connect(&m_store, &Store::progressChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
     connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
     connect(&m_life, &OfficeLife::noticeChanged, this, &ContentView::refreshStatus);
 
@@ -204,9 +210,42 @@ void ContentView::refreshHeader()
 
     const QString text = m_management ? QStringLiteral("Visão geral") : QStringLiteral("Centro de comandos");
     const QString symbol = m_management ? QStringLiteral("building.2") : QStringLiteral("square.grid.2x2");
-    m_modeToggle->setText(text);
     m_modeToggle->setAccessibleName(text);
     m_modeToggle->setIcon(Kit::symbolIcon(symbol, 16));
+    fitHeader();
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+QSize ContentView::minimumSizeHint() const
+{
+    // The header's buttons give up their words before the window scrolls.
+    QSize least = QWidget::minimumSizeHint();
+    int header = m_header->minimumSize().width();
+    for (QPushButton *b : m_headerButtons)
+        if (!b->text().isEmpty())
+            header -= Kit::buttonWidth(b, b->accessibleName()) - Kit::buttonWidth(b, QString());
+    least.setWidth(std::max({header, m_mainArea->minimumSize().width(), m_statusBar->minimumSize().width()}));
+    return least;
+}
+
+void ContentView::fitHeader()
+{
+    // The buttons keep their words while the header has the room for them
+    // beside the wordmark and a few letters of the space's name; on a
+    // narrower window they show their symbols alone.
+    const QMargins margins = m_header->contentsMargins();
+    int needed = margins.left() + margins.right() + m_wordmark->sizeHint().width() +
+                 m_spaceButton->minimumSizeHint().width() + int(m_headerButtons.size() + 1) * m_header->spacing();
+    for (QPushButton *b : std::as_const(m_headerButtons))
+        needed += Kit::buttonWidth(b, b->accessibleName());
+    const bool symbolsOnly = width() < needed;
+    for (QPushButton *b : std::as_const(m_headerButtons))
+        Kit::showSymbolOnly(b, b->accessibleName(), symbolsOnly);
 }
 
 void ContentView::refreshMainArea()
@@ -239,7 +278,7 @@ void ContentView::refreshMainArea()
 
 void ContentView::refreshStatus()
 {
-    m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message()));
+    m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message(), m_store.progress()));
 }
 
 void ContentView::resetLife() { m_life.reset(m_store.world()); }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QHash>
+#include <QList>
 #include <QWidget>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "ui/screens.h"
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -57,8 +59,13 @@ public:
     // The living office on screen, while it shows.
     LivingOffice *office() const { return m_office; }
 
+    // As narrow as its parts allow once the header's buttons show only
+    // their symbols.
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void appear();
@@ -67,6 +74,7 @@ private:
     void search();
     void refresh();
     void refreshHeader();
+    void fitHeader();
     void refreshMainArea();
     void refreshStatus();
     void syncWelcome();
@@ -88,8 +96,12 @@ private:
     std::optional<QUuid> m_activeSpace;
     bool m_appeared = false;
 
+    QHBoxLayout *m_header;
+    QHBoxLayout *m_statusBar;
+    QWidget *m_wordmark;
     Kit::ElidingButton *m_spaceButton;
     QPushButton *m_modeToggle;
+    QList<QPushButton *> m_headerButtons; // after the space's name, each with a symbol
     QVBoxLayout *m_mainArea;
     QPointer<QWidget> m_mainWidget;
     QString m_shownIdentity; // of the command centre on screen; empty in the office

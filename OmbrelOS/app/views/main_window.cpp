@@ -3,6 +3,7 @@
 #include "app/views/screen_table.h"
 #include "app/views/content_view.h"
 #include "ui/kit.h"
+#include "ui/screen_fit.h"
 #include "app/views/quick_capture_view.h"
 #include "core/product.h"
 #include "world/store.h"
@@ -17,9 +18,10 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     ScreenTable::registerAll(m_screens);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(Product::name());
-    m_content = new ContentView(m_services, m_screens, this);
-    m_content->setMinimumSize(1050, 720);
-    setCentralWidget(m_content);
+    m_content = new ContentView(m_services, m_screens);
+    // The content gives way down to what its parts need; on a screen with
+    // less room than that it scrolls inside the window.
+    setCentralWidget(new Kit::WholeScroll(m_content, Kit::WholeScroll::Take::area, 0, this));
 
     QMenu *work = menuBar()->addMenu(QStringLiteral("Trabalho"));
     work->setObjectName(QStringLiteral("workMenu"));
@@ -27,6 +29,12 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_captureAction->setObjectName(QStringLiteral("quickCaptureAction"));
     m_captureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     connect(m_captureAction, &QAction::triggered, this, &MainWindow::openQuickCapture);
+
+    // It opens at its minimum, its content at 1050 × 720, and never asks
+    // for more than the screen's available area.
+    const QSize least = openingContent + QSize(0, menuBar()->sizeHint().height());
+    resize(least);
+    Kit::fitToScreen(this, least);
 }
 
 void MainWindow::openQuickCapture()

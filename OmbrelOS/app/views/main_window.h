@@ -17,6 +17,9 @@ public:
     // The services are made by the caller and outlive the window.
     explicit MainWindow(const Services &services, QWidget *parent = nullptr);
 
+    // The content's size at the window's minimum, where the screen has room.
+    static constexpr QSize openingContent{1050, 720};
+
     ContentView *content() const { return m_content; }
     QAction *quickCaptureAction() const { return m_captureAction; }
     // Opens a fresh quick capture; nothing happens while one is open.

@@ -6,6 +6,7 @@
 #include "office/workstations.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -100,6 +101,10 @@ void StationPanel::refresh()
         }
         m_pickers.clear();
         QWidget *list = m_rows->parentWidget();
+        // The hidden labels that named the pickers just removed.
+        for (QLabel *label : list->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (label->isHidden() && !label->buddy())
+                delete label;
         for (const QString &name : names) {
             auto *row = new QHBoxLayout;
             // Named by the person it seats, as its row shows: the lists of
@@ -107,8 +112,11 @@ void StationPanel::refresh()
             auto *combo = Kit::name(new QComboBox(list), QStringLiteral("deskPicker"), name);
             combo->setToolTip(QStringLiteral("Secretária"));
             combo->setAccessibleDescription(QStringLiteral("Secretária"));
-            QLabel *label = Kit::fieldLabel(name, combo, Kit::TextStyle::body, list);
-            label->setFixedWidth(160);
+            // A long name wraps to two lines and ends in "…"; the picker is
+            // announced by the whole name.
+            QLabel *label = new Kit::LinesLabel(name, Kit::font(Kit::TextStyle::body), 2, list);
+            label->setFixedSize(160, label->heightForWidth(160));
+            Kit::hiddenLabel(combo, name);
             row->addWidget(label);
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(combo, &QComboBox::activated, this, [this, combo, name](int index) {

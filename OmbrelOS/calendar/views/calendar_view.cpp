@@ -7,6 +7,7 @@
 #include "records/task.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -320,56 +321,77 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
     QLabel *heading = Kit::plainLabel(detailsHeading(day), Kit::TextStyle::headline, box);
     heading->setObjectName(QStringLiteral("detailsHeading"));
     v->addWidget(heading);
-    const QList<DetailRow> rows = detailRows(eventsOn(items, day), data);
-    if (rows.isEmpty()) {
+    // The day's appointments, then its deadlines: rows made as they come
+    // into view, however many tasks fall due that day.
+    auto rows = std::make_shared<QList<DetailRow>>(detailRows(eventsOn(items, day), data));
+    auto due = std::make_shared<QList<WorkTask>>(deadlines(data, day));
+    if (rows->isEmpty()) {
         QLabel *none = Kit::secondaryLabel(QStringLiteral("Sem compromissos neste dia."), Kit::TextStyle::body, box);
         none->setObjectName(QStringLiteral("noItems"));
         v->addWidget(none);
     }
-    for (const DetailRow &r : rows) {
-        QWidget *rowBox = panel(box, 8, QStringLiteral("detailRow"));
-        auto *h = new QHBoxLayout(rowBox);
-        h->setContentsMargins(12, 12, 12, 12);
-        // The texts wrap, so that "Abrir" stays in reach whatever their length.
-        auto *text = new QVBoxLayout;
-        text->setSpacing(4);
-        auto *title = new Kit::LinesLabel(r.item.title, Kit::font(Kit::TextStyle::headline), 0, rowBox);
-        title->setObjectName(QStringLiteral("detailTitle"));
-        text->addWidget(title);
-        text->addWidget(Kit::plainLabel(r.times, Kit::TextStyle::caption, rowBox));
-        auto *source = new Kit::LinesLabel(r.item.source, Kit::font(Kit::TextStyle::caption), 0, rowBox);
-        Kit::setTextColor(source, Kit::Color::secondary);
-        text->addWidget(source);
-        if (!r.relation.isEmpty()) {
-            auto *rel = new Kit::LinesLabel(r.relation, Kit::font(Kit::TextStyle::caption), 0, rowBox);
-            rel->setObjectName(QStringLiteral("detailRelation"));
-            Kit::setTextColor(rel, Kit::Color::accent);
-            text->addWidget(rel);
-        }
-        if (r.overlap) {
-            QLabel *warn = Kit::plainLabel(QStringLiteral("Sobreposição de horários"), Kit::TextStyle::caption, rowBox);
-            warn->setObjectName(QStringLiteral("overlapWarning"));
-            Kit::setTextColor(warn, Kit::Color::orange);
-            text->addWidget(warn);
-        }
-        h->addLayout(text, 1);
-        QPushButton *open = Kit::button(QStringLiteral("Abrir"), QStringLiteral("openItem"), rowBox);
-        const CalendarItem item = r.item;
-        connect(open, &QPushButton::clicked, this, [this, item] {
-            if (item.local)
-                openRecord(WorkspaceRecord(*item.local)); // the whole series, as stored
-            else
-                openExternal(item);
-        });
-        h->addWidget(open, 0, Qt::AlignVCenter);
-        v->addWidget(rowBox);
-    }
-    for (const WorkTask &t : deadlines(data, day)) {
-        Kit::FaceButton *due = deadlineRow(t, box);
-        connect(due, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
-        v->addWidget(due);
-    }
+    auto *list = new Kit::LazyRows(
+        QStringLiteral("dayDetailRows"), 12, 90,
+        [this, rows, due](qsizetype i, QWidget *parent) -> QWidget * {
+            if (i >= rows->size()) {
+                const WorkTask &t = due->at(i - rows->size());
+                Kit::FaceButton *button = deadlineRow(t, parent);
+                connect(button, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+                return button;
+            }
+            return detailRow(rows->at(i), parent);
+        },
+        [](qsizetype) { return QVariantList(); }, box);
+    // The list is made anew with each rebuild: no row outlives one.
+    QList<QString> keys;
+    for (qsizetype i = 0; i < rows->size() + due->size(); ++i)
+        keys.append(QString::number(i));
+    list->setRows(keys);
+    list->setVisible(list->count() > 0);
+    v->addWidget(list);
     return box;
+}
+
+// One appointment of the chosen day: its title, times, source, what it
+// relates to, an overlap, and "Abrir".
+QWidget *CalendarView::detailRow(const DetailRow &r, QWidget *parent)
+{
+    QWidget *rowBox = panel(parent, 8, QStringLiteral("detailRow"));
+    auto *h = new QHBoxLayout(rowBox);
+    h->setContentsMargins(12, 12, 12, 12);
+    // The texts wrap, so that "Abrir" stays in reach whatever their length.
+    auto *text = new QVBoxLayout;
+    text->setSpacing(4);
+    auto *title = new Kit::LinesLabel(r.item.title, Kit::font(Kit::TextStyle::headline), 0, rowBox);
+    title->setObjectName(QStringLiteral("detailTitle"));
+    text->addWidget(title);
+    text->addWidget(Kit::plainLabel(r.times, Kit::TextStyle::caption, rowBox));
+    auto *source = new Kit::LinesLabel(r.item.source, Kit::font(Kit::TextStyle::caption), 0, rowBox);
+    Kit::setTextColor(source, Kit::Color::secondary);
+    text->addWidget(source);
+    if (!r.relation.isEmpty()) {
+        auto *rel = new Kit::LinesLabel(r.relation, Kit::font(Kit::TextStyle::caption), 0, rowBox);
+        rel->setObjectName(QStringLiteral("detailRelation"));
+        Kit::setTextColor(rel, Kit::Color::accent);
+        text->addWidget(rel);
+    }
+    if (r.overlap) {
+        QLabel *warn = Kit::plainLabel(QStringLiteral("Sobreposição de horários"), Kit::TextStyle::caption, rowBox);
+        warn->setObjectName(QStringLiteral("overlapWarning"));
+        Kit::setTextColor(warn, Kit::Color::orange);
+        text->addWidget(warn);
+    }
+    h->addLayout(text, 1);
+    QPushButton *open = Kit::button(QStringLiteral("Abrir"), QStringLiteral("openItem"), rowBox);
+    const CalendarItem item = r.item;
+    connect(open, &QPushButton::clicked, this, [this, item] {
+        if (item.local)
+            openRecord(WorkspaceRecord(*item.local)); // the whole series, as stored
+        else
+            openExternal(item);
+    });
+    h->addWidget(open, 0, Qt::AlignVCenter);
+    return rowBox;
 }
 
 QWidget *CalendarView::buildTasks()

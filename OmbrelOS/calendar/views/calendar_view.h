@@ -51,6 +51,7 @@ private:
     QWidget *buildConnection();
     QWidget *buildCell(const CalendarScreen::DayCell &cell, int index);
     QWidget *buildDetails(const QList<CalendarItem> &items);
+    QWidget *detailRow(const CalendarScreen::DetailRow &row, QWidget *parent);
     QWidget *buildTasks();
     void openRecord(const WorkspaceRecord &record);
     void openExternal(const CalendarItem &item);

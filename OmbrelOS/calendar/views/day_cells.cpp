@@ -80,7 +80,9 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    const double opacity = cell.outside ? 0.55 : 1.0;
+    // A day of another month is dimmed, its background the most (see
+    // paintFace): its texts stay at 4.5:1 or more against it.
+    const double opacity = cell.outside ? 0.8 : 1.0;
     const auto tint = [opacity](QColor c) { return faded(c, c.alphaF() * opacity); };
     const auto add = [this](const QString &text, const QFont &font, const QColor &colour, int lines, int gap) {
         m_pieces.append(Piece{text, font, colour, lines, gap});
@@ -131,6 +133,14 @@ const QList<QStringList> &DayCellButton::lay(int width) const
 }
 
 QList<QStringList> DayCellButton::drawnTexts() const { return lay(width()); }
+
+QList<QColor> DayCellButton::drawnColours() const
+{
+    QList<QColor> out;
+    for (const Piece &piece : m_pieces)
+        out.append(piece.colour);
+    return out;
+}
 
 int DayCellButton::heightForWidth(int width) const
 {

@@ -27,6 +27,9 @@ public:
     // lines: the day; for each item its time (in a week) and its title; the
     // overflow and the deadlines when there are any.
     QList<QStringList> drawnTexts() const;
+    // The colour each of those texts is drawn in, translucent on a day of
+    // another month.
+    QList<QColor> drawnColours() const;
     // The arrows: -1 and +1 a day, -7 and +7 a week.
     std::function<void(int)> onMove;
     std::function<void(const QString &)> onDrop;

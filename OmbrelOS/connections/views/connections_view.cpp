@@ -164,6 +164,9 @@ QWidget *ConnectionsView::card(const QString &title, const QString &symbol, cons
     texts->setSpacing(5);
     QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::headline, panel);
     heading->setObjectName(QStringLiteral("cardTitle"));
+    // Two cards stand side by side even in a narrow window: a long title
+    // takes two lines.
+    heading->setWordWrap(true);
     texts->addWidget(heading);
     QLabel *sub = Kit::secondaryLabel(subtitle, Kit::TextStyle::caption, panel);
     sub->setWordWrap(true);

@@ -6,11 +6,43 @@
 #include "dashboard/views/task_card.h"
 #include "dashboard/work_area.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+// The tasks of one rebuild, with the lookups their cards share; rows made
+// later, as the list scrolls, read the same.
+struct ApprovalsArea::Shown {
+    QList<WorkTask> tasks;
+    QList<bool> awaitsAgent;
+    WorkArea::CardContext cards;
+};
+
+namespace {
+// What an approval's row shows, so that a row is made again only when it changes.
+QByteArray stampOf(const WorkArea::CardLines &l, const QString &detail, bool awaitsAgent)
+{
+    QStringList parts{l.title,
+                      l.parent.value_or(QString()),
+                      l.blockReason.value_or(QString()),
+                      l.dependencies.value_or(QString()),
+                      l.checklist.value_or(QString()),
+                      l.project.value_or(QString()),
+                      l.owner,
+                      QString::number(int(l.priority)),
+                      l.assignment.value_or(QString()),
+                      l.due.value_or(QString()),
+                      QString::number(int(l.overdue)),
+                      l.status,
+                      QString::number(int(l.archived)),
+                      detail,
+                      QString::number(int(awaitsAgent))};
+    return parts.join(QChar(0x1f)).toUtf8();
+}
+} // namespace
 
 ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
@@ -18,6 +50,22 @@ ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
 {
     setObjectName(QStringLiteral("approvalsArea"));
     m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(16);
+    QLabel *lead = Kit::secondaryLabel(QStringLiteral("Tarefas colocadas em Para aprovação. Aprovar marca a tarefa como "
+                                                      "concluída; pedir alterações devolve-a a Em curso."),
+                                       Kit::TextStyle::body, this);
+    lead->setWordWrap(true);
+    m_column->addWidget(lead);
+    // Rows made later, as the list scrolls, read the tasks of the last rebuild.
+    m_rows = new Kit::LazyRows(
+        QStringLiteral("approvalList"), 16, 180,
+        [this](qsizetype index, QWidget *parent) { return approval(*m_shown, index, parent); },
+        [this](qsizetype i) {
+            const WorkTask &task = m_shown->tasks.at(i);
+            return QVariantList{stampOf(m_shown->cards.lines(task), task.detail, m_shown->awaitsAgent.at(i))};
+        },
+        this);
+    m_column->addWidget(m_rows);
     connect(&m_store, &Store::worldChanged, this, &ApprovalsArea::rebuildSoon);
     if (m_frame)
         connect(m_frame, &DashboardView::queryChanged, this, &ApprovalsArea::rebuildSoon);
@@ -28,49 +76,56 @@ void ApprovalsArea::rebuildSoon() { m_soon.request(); }
 
 void ApprovalsArea::rebuild()
 {
-    auto *stack = Kit::freshBody(m_column, m_body, this, 16);
-    m_body = stack->parentWidget();
-
     const World &world = m_store.world();
     const WorkspaceData data = world.workspace();
-    QLabel *lead = Kit::secondaryLabel(QStringLiteral("Tarefas colocadas em Para aprovação. Aprovar marca a tarefa como "
-                                                      "concluída; pedir alterações devolve-a a Em curso."),
-                                       Kit::TextStyle::body, m_body);
-    lead->setWordWrap(true);
-    stack->addWidget(lead);
-
-    const QList<WorkTask> pending = WorkArea::pendingApprovals(data, m_frame ? m_frame->query() : QString());
-    if (pending.isEmpty())
-        stack->addWidget(DashboardKit::empty(
+    auto shown = std::make_shared<Shown>(
+        Shown{WorkArea::pendingApprovals(data, m_frame ? m_frame->query() : QString()), {}, {world, m_clock.now()}});
+    QList<QString> keys;
+    keys.reserve(shown->tasks.size());
+    for (const WorkTask &task : std::as_const(shown->tasks)) {
+        shown->awaitsAgent.append(WorkArea::awaitsAgentReview(data, task.id));
+        keys.append(uuidText(task.id));
+    }
+    // The empty state is there only while nothing waits.
+    if (shown->tasks.isEmpty() && !m_empty) {
+        m_empty = DashboardKit::empty(
             QStringLiteral("Sem aprovações pendentes"),
-            QStringLiteral("As propostas de decoração do Arquiteto continuam a ser aprovadas na conversa ou no editor."),
-            m_body));
-    for (const WorkTask &task : pending)
-        stack->addWidget(approval(task, WorkArea::awaitsAgentReview(data, task.id)));
-    addDecisionLog(stack, WorkArea::recentDecisions(world));
-    m_column->addWidget(m_body);
+            QStringLiteral("As propostas de decoração do Arquiteto continuam a ser aprovadas na conversa ou no editor."), this);
+        m_column->insertWidget(m_column->indexOf(m_rows), m_empty);
+    } else if (!shown->tasks.isEmpty() && m_empty) {
+        delete m_empty;
+    }
+    m_rows->setVisible(!shown->tasks.isEmpty());
+    m_shown = std::move(shown);
+    m_rows->setRows(keys);
+    showDecisionLog(WorkArea::recentDecisions(world));
 }
 
 // One task waiting: its card, its detail and the decision.
-QWidget *ApprovalsArea::approval(const WorkTask &task, bool awaitsAgent)
+QWidget *ApprovalsArea::approval(const Shown &shown, qsizetype index, QWidget *parent)
 {
-    auto *row = new DashboardCard(m_body, 12);
+    const WorkTask &task = shown.tasks.at(index);
+    auto *row = new DashboardCard(parent, 12);
     row->setObjectName(QStringLiteral("approval:") + uuidText(task.id));
     auto *card = new TaskCards(m_store, m_clock, TaskCards::Mode::list, row);
     card->setObjectName(QStringLiteral("approvalCard"));
+    // The row outlives commits that leave what it shows alone: the task
+    // opens as it is stored when the title is pressed.
     card->onOpen = [this](const WorkTask &t) {
-        if (!m_frame)
+        const WorkspaceData d = m_store.world().workspace();
+        const WorkTask *now = firstWithId(d.tasks, std::optional<QUuid>(t.id));
+        if (!m_frame || !now)
             return;
         m_frame->setEditorSpaceID(m_store.world().activeSpaceID);
-        m_frame->openRecord(WorkspaceRecord(t));
+        m_frame->openRecord(WorkspaceRecord(*now));
     };
-    card->setTasks({task});
+    card->setTasks({task}, shown.cards);
     row->column()->addWidget(card);
     QLabel *detail = Kit::plainLabel(task.detail, Kit::TextStyle::body, row);
     detail->setObjectName(QStringLiteral("approvalDetail"));
     detail->setWordWrap(true);
     row->column()->addWidget(detail);
-    row->column()->addLayout(decision(task, awaitsAgent, row));
+    row->column()->addLayout(decision(task, shown.awaitsAgent.at(index), row));
     return row;
 }
 
@@ -105,16 +160,30 @@ QHBoxLayout *ApprovalsArea::decision(const WorkTask &task, bool awaitsAgent, QWi
     return actions;
 }
 
-// The space's last decisions, newest last.
-void ApprovalsArea::addDecisionLog(QVBoxLayout *stack, const QList<QString> &decisions)
+// The space's last decisions, newest first; made again only when they change.
+void ApprovalsArea::showDecisionLog(const QList<QString> &decisions)
 {
+    if (m_log && decisions == m_logged)
+        return;
+    m_logged = decisions;
+    if (m_log) {
+        m_column->removeWidget(m_log);
+        m_log->hide();
+        m_log->deleteLater();
+    }
+    m_log = new QWidget(this);
+    auto *stack = new QVBoxLayout(m_log);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    m_column->addWidget(m_log);
+    m_log->setVisible(!decisions.isEmpty());
     if (decisions.isEmpty())
         return;
-    QLabel *heading = Kit::plainLabel(QStringLiteral("Registo de decisões deste espaço"), Kit::TextStyle::headline, m_body);
+    QLabel *heading = Kit::plainLabel(QStringLiteral("Registo de decisões deste espaço"), Kit::TextStyle::headline, m_log);
     heading->setObjectName(QStringLiteral("decisionLogHeading"));
     stack->addWidget(heading);
     for (qsizetype i = 0; i < decisions.size(); ++i) {
-        auto *line = new DashboardCard(m_body);
+        auto *line = new DashboardCard(m_log);
         QLabel *text = Kit::plainLabel(decisions.at(i), Kit::TextStyle::callout, line);
         text->setObjectName(QStringLiteral("decision%1").arg(i));
         text->setWordWrap(true);

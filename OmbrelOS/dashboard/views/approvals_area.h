@@ -3,17 +3,24 @@
 // approval, each with its card, its detail and the decision (approve the
 // completion, or ask for changes), and the space's last decisions. A task
 // whose agent run waits for review leads to the agents' screen instead.
+// The waiting tasks are rows made as they come into view; after a commit
+// only the rows whose task changed are made again.
 #include "ui/coalesced.h"
+#include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <memory>
 
 class Clock;
 class DashboardView;
 class QHBoxLayout;
-class QUuid;
 class QVBoxLayout;
 class Store;
 struct WorkTask;
+namespace Kit {
+class LazyRows;
+}
 
 class ApprovalsArea : public QWidget {
     Q_OBJECT
@@ -22,16 +29,21 @@ public:
     void rebuild();
 
 private:
+    struct Shown;
     void rebuildSoon();
     // The blocks of the area, top to bottom.
-    QWidget *approval(const WorkTask &task, bool awaitsAgent);
+    QWidget *approval(const Shown &shown, qsizetype index, QWidget *parent);
     QHBoxLayout *decision(const WorkTask &task, bool awaitsAgent, QWidget *row);
-    void addDecisionLog(QVBoxLayout *stack, const QList<QString> &decisions);
+    void showDecisionLog(const QList<QString> &decisions);
 
     Store &m_store;
     const Clock &m_clock;
     QPointer<DashboardView> m_frame;
     QVBoxLayout *m_column;
-    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_empty;
+    std::shared_ptr<Shown> m_shown; // of the last rebuild
+    Kit::LazyRows *m_rows = nullptr;
+    QPointer<QWidget> m_log;
+    QList<QString> m_logged;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

@@ -12,6 +12,7 @@
 #include "finance/money.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/eliding_picker.h"
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
@@ -139,7 +140,7 @@ QWidget *BriefingView::filterControl(QWidget *parent)
     row->setMaximumWidth(420);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto *picker = Kit::name(new QComboBox(row), QStringLiteral("briefingFilter"), QStringLiteral("Filtrar resumo"));
+    auto *picker = Kit::name(new Kit::ElidingPicker(row), QStringLiteral("briefingFilter"), QStringLiteral("Filtrar resumo"));
     line->addWidget(Kit::fieldLabel(QStringLiteral("Filtrar resumo"), picker, Kit::TextStyle::body, row));
     QList<std::pair<QString, QString>> options{{QStringLiteral("Todos os espaços autorizados"), QString()}};
     for (const BriefingSource &s : m_services.store.world().briefingSources())
@@ -305,8 +306,7 @@ QWidget *BriefingView::capacityCard(QWidget *parent)
     const QList<Dashboard::AgentLoad> rows = Dashboard::capacity(m_services.store.world(), m_services.clock.now());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *line = new QHBoxLayout;
-        line->addWidget(Kit::plainLabel(rows[i].name, Kit::TextStyle::body, card));
-        line->addStretch();
+        line->addWidget(DashboardKit::rowText(rows[i].name, Kit::TextStyle::body, 2, Kit::Color::text, card), 1);
         QLabel *counts = Kit::secondaryLabel(rows[i].counts(), Kit::TextStyle::body, card);
         counts->setObjectName(QStringLiteral("capacity:%1").arg(i));
         line->addWidget(counts);

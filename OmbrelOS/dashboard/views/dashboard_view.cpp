@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <QDialog>
 #include <QFrame>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -176,7 +178,8 @@ QWidget *DashboardView::buildSidebar()
         rows->addWidget(row);
         m_rows.append(row);
     }
-    rows->addStretch();
+    m_rowsEnd = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+    rows->addSpacerItem(m_rowsEnd);
     stack->addWidget(scroll, 1);
     stack->addSpacing(4);
     QWidget *stored = DashboardKit::symbolText(QStringLiteral("externaldrive"), QStringLiteral("Guardado neste computador"),
@@ -205,9 +208,47 @@ void DashboardView::refreshSidebar()
 void DashboardView::revealChosenRow()
 {
     const QList<Dashboard::Section> all = Dashboard::sections();
+    Kit::RowButton *chosen = nullptr;
     for (qsizetype i = 0; i < m_rows.size() && i < all.size(); ++i)
         if (all[i].name == m_section)
-            Kit::revealInScrollAreas(m_rows[i], 8);
+            chosen = m_rows[i];
+    if (!chosen || !m_sectionList)
+        return;
+    QLayout *rows = m_sectionList->widget()->layout();
+    const auto endWith = [this, rows](int room) {
+        if (m_rowsEnd->sizeHint().height() == room)
+            return;
+        m_rowsEnd->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+        rows->invalidate();
+        // The area takes the list's new height, and its bar the new range,
+        // now rather than at the next turn of the event loop.
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_sectionList, &relayout);
+    };
+    endWith(0);
+    Kit::revealInScrollAreas(chosen, 8);
+    // The list then starts at a row's edge, never with a row cut in half
+    // at its top: up to the cut row while the chosen one stays in view, or
+    // else down to the row after it.
+    QScrollBar *bar = m_sectionList->verticalScrollBar();
+    const int top = bar->value(), height = m_sectionList->viewport()->height();
+    const auto at = [this](QWidget *row) { return row->mapTo(m_sectionList->widget(), QPoint(0, 0)).y(); };
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const int y = at(m_rows[i]);
+        if (y + m_rows[i]->height() <= top)
+            continue;
+        if (y < top) {
+            const int up = std::max(0, y - 4);
+            const bool fits = at(chosen) + chosen->height() <= up + height;
+            const int wanted = fits || i + 1 >= m_rows.size() ? up : at(m_rows[i + 1]) - 4;
+            // Near the end of the list, room after the last row lets it
+            // scroll that far.
+            if (wanted > bar->maximum())
+                endWith(wanted - bar->maximum());
+            bar->setValue(wanted);
+        }
+        break;
+    }
 }
 
 bool DashboardView::eventFilter(QObject *watched, QEvent *event)
@@ -245,7 +286,8 @@ void DashboardView::showContent()
     m_content->setObjectName(QStringLiteral("sectionContent"));
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setWidgetResizable(true);
-    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A section fits the area from the window's opening size up; in a
+    // narrower window it scrolls sideways too, so nothing is out of reach.
     auto *inner = new QWidget(m_content);
     inner->setObjectName(QStringLiteral("sectionStack"));
     auto *stack = new QVBoxLayout(inner);

@@ -18,6 +18,7 @@ class QDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 namespace Kit {
 class RowButton;
@@ -125,6 +126,9 @@ private:
 
     QList<Kit::RowButton *> m_rows;
     QScrollArea *m_sectionList = nullptr;
+    // The room after the last row, grown where the list must scroll past
+    // its end to start at a row's edge.
+    QSpacerItem *m_rowsEnd = nullptr;
     Kit::Coalesced m_reveal{this, [this] { revealChosenRow(); }};
     QLabel *m_inboxCount = nullptr;
     QLabel *m_title = nullptr;

@@ -2,6 +2,7 @@
 
 #include "calendar/services/bridge.h"
 #include "core/date_text.h"
+#include "core/identity.h"
 #include "core/text.h"
 #include "dashboard/projects.h"
 #include "dashboard/views/dashboard_card.h"
@@ -12,6 +13,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
@@ -53,6 +55,24 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
 
 } // namespace
 
+namespace {
+// Everything a project's card shows, so that a card is made again only
+// when it changes. Its actions look their records up when pressed.
+QByteArray cardStamp(const WorkProject &project, int index, const Dashboard::ProjectSummary &s, const QString &space,
+                     bool tasksOpen, bool appointmentsOpen)
+{
+    QStringList parts{QString::number(index), project.title, project.detail, QString::number(int(project.archived)),
+                      s.client.value_or(QString()), space, QString::number(s.done), QString::number(s.attachments),
+                      QString::number(s.entries), QString::number(int(tasksOpen)), QString::number(int(appointmentsOpen))};
+    for (const WorkTask &t : s.tasks)
+        parts << uuidText(t.id) << t.title << QString::number(int(t.status)) << QString::number(int(t.priority));
+    for (const CalendarItem &item : s.appointments)
+        parts << item.id << item.title << QString::number(item.start.seconds, 'g', 17)
+              << QString::number(item.end.seconds, 'g', 17) << item.source;
+    return parts.join(QChar(0x1f)).toUtf8();
+}
+} // namespace
+
 ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_frame(DashboardView::enclosing(parent)),
       m_templates(new TemplateView(services.store, this)), m_column(new QVBoxLayout(this))
@@ -62,6 +82,24 @@ ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     m_column->setSpacing(16);
     // The template panel keeps its choices across every redraw of the cards.
     m_column->addWidget(m_templates);
+    auto *toggle = new Kit::Switch(QStringLiteral("Arquivo de projetos"), QStringLiteral("projectArchiveSwitch"), this);
+    toggle->bind([this] { return archived(); }, [this](bool on) { setArchived(on); });
+    m_column->addWidget(toggle, 0, Qt::AlignLeft);
+    // Cards made later, as the list scrolls, show the projects of the last
+    // rebuild. A card sums up its project's records on its own, so only the
+    // cards made (those scrolled to) are summed up.
+    m_cards = new Kit::LazyRows(
+        QStringLiteral("projectCards"), 16, 260,
+        [this](qsizetype i, QWidget *parent) { return card(m_shown.at(i), int(i), parent); },
+        [this](qsizetype i) {
+            const WorkProject &p = m_shown.at(i);
+            const Dashboard::ProjectSummary s = Dashboard::summarize(
+                m_services.store.world().workspace(), m_services.calendar.items(), p, m_services.clock.now());
+            return QVariantList{cardStamp(p, int(i), s, m_services.store.world().spaceName, m_tasksOpen.contains(p.id),
+                                          m_appointmentsOpen.contains(p.id))};
+        },
+        this);
+    m_column->addWidget(m_cards);
     connect(&m_services.store, &Store::worldChanged, this, &ProjectArea::rebuildSoon);
     connect(&m_services.calendar, &CalendarBridge::changed, this, &ProjectArea::rebuildSoon);
     if (m_frame)
@@ -86,22 +124,18 @@ void ProjectArea::rebuildSoon() { m_soon.request(); }
 
 void ProjectArea::rebuild()
 {
-    auto *stack = Kit::freshBody(m_column, m_body, this, 16);
-    m_body = stack->parentWidget();
-
-    auto *toggle = new Kit::Switch(QStringLiteral("Arquivo de projetos"), QStringLiteral("projectArchiveSwitch"), m_body);
-    toggle->bind([this] { return archived(); }, [this](bool on) { setArchived(on); });
-    stack->addWidget(toggle, 0, Qt::AlignLeft);
-
     const WorkspaceData space = m_services.store.world().workspace();
-    if (space.projects.isEmpty())
-        stack->addWidget(DashboardKit::empty(QStringLiteral("O primeiro projeto começa aqui"),
-                                             QStringLiteral("Agrupa tarefas por cliente, produção, disciplina ou evento."),
-                                             m_body));
-    const QList<WorkProject> shown = Dashboard::visibleProjects(space, archived(), query());
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        stack->addWidget(card(shown[i], int(i), m_body));
-    m_column->addWidget(m_body);
+    // The empty state is there only while the space has no project at all.
+    if (space.projects.isEmpty() && !m_empty) {
+        m_empty = DashboardKit::empty(QStringLiteral("O primeiro projeto começa aqui"),
+                                      QStringLiteral("Agrupa tarefas por cliente, produção, disciplina ou evento."), this);
+        m_column->insertWidget(m_column->indexOf(m_cards), m_empty);
+    } else if (!space.projects.isEmpty() && m_empty) {
+        delete m_empty;
+    }
+    m_shown = Dashboard::visibleProjects(space, archived(), query());
+    m_cards->setVisible(!m_shown.isEmpty());
+    m_cards->setRows(Kit::idKeys(m_shown));
 }
 
 QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *parent)
@@ -140,9 +174,10 @@ void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const WorkProje
     header->addWidget(archive);
     column->addLayout(header);
     const QUuid id = project.id;
-    connect(edit, &QPushButton::clicked, this, [this, project] {
-        if (m_frame)
-            m_frame->openRecord(WorkspaceRecord(project));
+    connect(edit, &QPushButton::clicked, this, [this, id = project.id] {
+        const WorkspaceData d = m_services.store.world().workspace();
+        if (const WorkProject *now = firstWithId(d.projects, id); now && m_frame)
+            m_frame->openRecord(WorkspaceRecord(*now));
     });
     connect(archive, &QPushButton::clicked, this, [this, id] {
         m_services.store.updateWorkspace([&](WorkspaceData &d) {
@@ -207,9 +242,10 @@ void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id,
             line->addWidget(Kit::plainLabel(WorkStatuses::label(t.status), Kit::TextStyle::caption, row));
             line->addWidget(new PriorityBadge(t.priority, row));
             row->setMinimumHeight(line->sizeHint().height());
-            connect(row, &QPushButton::clicked, this, [this, t] {
-                if (m_frame)
-                    m_frame->openRecord(WorkspaceRecord(t));
+            connect(row, &QPushButton::clicked, this, [this, id = t.id] {
+                const WorkspaceData d = m_services.store.world().workspace();
+                if (const WorkTask *now = firstWithId(d.tasks, id); now && m_frame)
+                    m_frame->openRecord(WorkspaceRecord(*now));
             });
             column->addWidget(row);
         }
@@ -234,11 +270,15 @@ void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const QUu
             connect(row, &QPushButton::clicked, this, [this, item] {
                 if (!m_frame)
                     return;
-                // A repeating appointment opens whole, not the occurrence.
-                if (item.local)
-                    m_frame->openRecord(WorkspaceRecord(*item.local));
-                else
+                // A repeating appointment opens whole, not the occurrence,
+                // as it is stored now.
+                if (item.local) {
+                    const WorkspaceData d = m_services.store.world().workspace();
+                    if (const WorkEvent *now = firstWithId(d.events, item.local->id))
+                        m_frame->openRecord(WorkspaceRecord(*now));
+                } else {
                     m_frame->openExternal(item);
+                }
             });
             column->addWidget(row);
         }
@@ -265,11 +305,14 @@ void ProjectArea::cardFooter(QVBoxLayout *column, QWidget *card, const WorkProje
     add->setAccessibleDescription(project.title);
     column->addWidget(add, 0, Qt::AlignLeft);
     const QUuid id = project.id;
-    connect(save, &QPushButton::clicked, this, [this, project] {
+    connect(save, &QPushButton::clicked, this, [this, id] {
         const Instant now = m_services.clock.now();
         m_services.store.commit([&](World &w) {
             WorkspaceData d = w.workspace();
-            Templates::saveTemplate(d, project, now);
+            if (const WorkProject *project = firstWithId(d.projects, id)) {
+                const WorkProject saved = *project;
+                Templates::saveTemplate(d, saved, now);
+            }
             w.work = std::move(d);
         });
     });

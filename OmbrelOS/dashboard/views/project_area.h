@@ -5,6 +5,8 @@
 // of the coming 30 days, attachments and finance entries. A card opens its
 // project, tasks and appointments in the frame's editors, archives or
 // restores the project, saves it as a template and starts a task in it.
+// The cards are made as they come into view; after a commit only the cards
+// whose project changed are made again.
 #include "dashboard/projects.h"
 #include "ui/coalesced.h"
 #include "ui/services.h"
@@ -16,6 +18,9 @@
 
 class DashboardView;
 class QVBoxLayout;
+namespace Kit {
+class LazyRows;
+}
 class TemplateView;
 struct WorkProject;
 
@@ -47,7 +52,9 @@ private:
     QPointer<DashboardView> m_frame;
     TemplateView *m_templates;
     QVBoxLayout *m_column;
-    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_empty;
+    QList<WorkProject> m_shown; // the projects listed, in order
+    Kit::LazyRows *m_cards = nullptr; // made as they come into view
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     bool m_archived = false; // outside a command centre
     // Groups the user opened; the view's own, never stored.

@@ -63,7 +63,7 @@ QComboBox *TaskArea::buildAssigneePicker()
     m_assignee = Kit::name(new QComboBox(this), QStringLiteral("taskAssignee"), QStringLiteral("Responsável"));
     m_assignee->setMaximumWidth(220);
     m_assignee->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_assignee->setMinimumContentsLength(12);
+    m_assignee->setMinimumContentsLength(10);
     connect(m_assignee, &QComboBox::activated, this, [this](int i) {
         const QString value = m_assignee->itemData(i).toString();
         if (m_frame)

@@ -112,53 +112,83 @@ void TaskCards::setMode(Mode mode)
     setTasks([this] {
         QList<WorkTask> all;
         for (const Card &c : std::as_const(m_cards))
-            all.append(c.task);
+            all.append(*c.task);
         return all;
     }());
 }
 
 void TaskCards::setTasks(const QList<WorkTask> &tasks)
 {
-    const World &world = m_store.world();
-    const WorkArea::CardContext context(world, m_clock.now());
+    setTasks(tasks, WorkArea::CardContext(m_store.world(), m_clock.now()));
+}
+
+void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardContext &context)
+{
+    // What a card says is worked out when it is first laid out or read.
+    m_context.reset();
+    m_context.emplace(context);
+    // The cards point into the list they were given, which is kept (shared
+    // with the world it came from, not copied).
+    m_tasks = tasks;
     QList<Card> cards;
-    cards.reserve(tasks.size());
+    cards.reserve(m_tasks.size());
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
     m_index.clear();
-    m_index.reserve(tasks.size());
+    m_index.reserve(m_tasks.size());
     // On a board the cards go column by column, each in the given order.
     if (m_mode == Mode::board) {
         QList<qsizetype> byColumn[4];
-        for (qsizetype i = 0; i < tasks.size(); ++i)
-            byColumn[statusIndex(tasks.at(i).status)].append(i);
+        for (qsizetype i = 0; i < m_tasks.size(); ++i)
+            byColumn[statusIndex(m_tasks.at(i).status)].append(i);
         for (int col = 0; col < 4; ++col)
             for (qsizetype i : byColumn[col])
-                cards.append(Card{tasks.at(i), context.lines(tasks.at(i)), col, QRect()});
+                cards.append(Card{&m_tasks.at(i), col, QRect()});
     } else {
-        for (const WorkTask &t : tasks)
-            cards.append(Card{t, context.lines(t), 0, QRect()});
+        for (const WorkTask &t : std::as_const(m_tasks))
+            cards.append(Card{&t, 0, QRect()});
     }
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        ++m_counts[statusIndex(cards.at(i).task.status)];
-        m_index.insert(cards.at(i).task.id, i);
+        ++m_counts[statusIndex(cards.at(i).task->status)];
+        m_index.insert(cards.at(i).task->id, i);
     }
     m_cards = std::move(cards);
+    m_lines.clear();
+    // The cards laid out before are laid out again at once (their texts'
+    // lines are known, so that costs little), so a rebuild keeps what is
+    // on screen where it was; the others wait until they are needed.
+    qsizetype laid[4];
+    std::copy(std::begin(m_laid), std::end(m_laid), std::begin(laid));
+    const int width = m_laidWidth;
     m_laidWidth = -1;
     if (m_hovered && !m_index.contains(*m_hovered))
         m_hovered.reset();
     if (m_current && !m_index.contains(*m_current))
         m_current.reset();
-    layoutFor(width());
+    if (width > 0) {
+        startLayout(width);
+        for (int col = 0; col < 4; ++col)
+            layColumn(col, laid[col]);
+        updateHeights();
+    }
     updateGeometry();
     update();
+}
+
+const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
+{
+    const qsizetype place = &card - m_cards.constData();
+    auto at = m_lines.find(place);
+    if (at == m_lines.end())
+        at = m_lines.emplace(place, m_context->lines(*card.task)).first;
+    return at->second;
 }
 
 QList<QUuid> TaskCards::shown(std::optional<WorkStatus> column) const
 {
     QList<QUuid> out;
     for (const Card &c : m_cards)
-        if (!column || c.task.status == *column)
-            out.append(c.task.id);
+        if (!column || c.task->status == *column)
+            out.append(c.task->id);
     return out;
 }
 
@@ -167,7 +197,7 @@ int TaskCards::count(WorkStatus column) const { return m_counts[statusIndex(colu
 const WorkArea::CardLines *TaskCards::lines(const QUuid &taskID) const
 {
     const auto at = m_index.constFind(taskID);
-    return at == m_index.cend() ? nullptr : &m_cards.at(*at).lines;
+    return at == m_index.cend() ? nullptr : &linesOf(m_cards.at(*at));
 }
 
 std::optional<QUuid> TaskCards::statusMenuTask() const
@@ -177,19 +207,19 @@ std::optional<QUuid> TaskCards::statusMenuTask() const
 
 const WorkTask *TaskCards::cardTask(int index) const
 {
-    return index >= 0 && index < m_cards.size() ? &m_cards.at(index).task : nullptr;
+    return index >= 0 && index < m_cards.size() ? m_cards.at(index).task : nullptr;
 }
 
 const WorkArea::CardLines *TaskCards::cardLines(int index) const
 {
-    return index >= 0 && index < m_cards.size() ? &m_cards.at(index).lines : nullptr;
+    return index >= 0 && index < m_cards.size() ? &linesOf(m_cards.at(index)) : nullptr;
 }
 
 QRect TaskCards::cardPartRect(int index, Part part) const
 {
     if (index < 0 || index >= m_cards.size())
         return {};
-    layoutFor(width());
+    layThrough(index);
     return partIn(m_cards.at(index), part);
 }
 
@@ -263,7 +293,7 @@ int TaskCards::ownerRowHeight(const WorkArea::CardLines &l, int textWidth) const
 int TaskCards::cardHeight(const Card &card, int textWidth) const
 {
     const Metrics &m = Metrics::get();
-    const WorkArea::CardLines &l = card.lines;
+    const WorkArea::CardLines &l = linesOf(card);
     // Every line wraps at the card's width; the block reason beside its symbol.
     const auto caption = [&](const std::optional<QString> &text, int width) {
         return text ? cardSpacing + textHeight(Face::caption, *text, width) : 0;
@@ -279,40 +309,121 @@ int TaskCards::cardHeight(const Card &card, int textWidth) const
     return h;
 }
 
+// Cards are laid out lazily, column by column from the top: a board of
+// thousands of tasks shows after laying out what is on screen, and each
+// further card is laid out as it is first painted, pointed at or reached by
+// the keyboard. The rest of each column takes the room its cards take on
+// average so far, so the height is an estimate until every card is laid.
+void TaskCards::startLayout(int width) const
+{
+    m_laidWidth = width;
+    const Metrics &m = Metrics::get();
+    std::fill(std::begin(m_laid), std::end(m_laid), 0);
+    for (int col = 0; col < 4; ++col)
+        m_nextY[col] = m_mode == Mode::board ? columnPadding + m.headlineHeight : 0;
+    m_laidHeights = 0;
+    m_laidCount = 0;
+}
+
 void TaskCards::layoutFor(int width) const
 {
     if (width == m_laidWidth)
         return;
-    m_laidWidth = width;
-    const int colWidth = columnWidth(width);
-    auto *self = const_cast<TaskCards *>(this);
-    if (m_mode == Mode::list) {
-        int y = 0;
-        for (Card &c : self->m_cards) {
-            const int h = cardHeight(c, colWidth - 2 * cardMargin);
-            c.rect = QRect(0, y, colWidth, h);
-            y += h + listSpacing;
-        }
-        m_height = m_cards.isEmpty() ? 0 : y - listSpacing;
-        return;
-    }
-    const Metrics &m = Metrics::get();
-    const int cardWidth = colWidth - 2 * columnPadding;
-    int y[4];
+    startLayout(width);
+    // A few cards of each column, for the estimate of the rest.
     for (int col = 0; col < 4; ++col)
-        y[col] = columnPadding + m.headlineHeight;
-    for (Card &c : self->m_cards) {
+        layColumn(col, firstLaid);
+    updateHeights();
+}
+
+qsizetype TaskCards::columnSize(int col) const
+{
+    if (m_mode == Mode::list)
+        return col == 0 ? m_cards.size() : 0;
+    return m_counts[col];
+}
+
+qsizetype TaskCards::columnStart(int col) const
+{
+    qsizetype start = 0;
+    if (m_mode == Mode::board)
+        for (int c = 0; c < col; ++c)
+            start += m_counts[c];
+    return start;
+}
+
+void TaskCards::layColumn(int col, qsizetype count) const
+{
+    count = std::min(count, columnSize(col));
+    if (m_laid[col] >= count || m_laidWidth < 0)
+        return;
+    const int colWidth = columnWidth(m_laidWidth);
+    const int cardWidth = m_mode == Mode::board ? colWidth - 2 * columnPadding : colWidth;
+    const int x = m_mode == Mode::board ? col * (colWidth + columnGap) + columnPadding : 0;
+    auto *self = const_cast<TaskCards *>(this);
+    const qsizetype start = columnStart(col);
+    for (qsizetype i = m_laid[col]; i < count; ++i) {
+        Card &c = self->m_cards[start + i];
         const int h = cardHeight(c, cardWidth - 2 * cardMargin);
-        const int x = c.column * (colWidth + columnGap) + columnPadding;
-        y[c.column] += columnSpacing;
-        c.rect = QRect(x, y[c.column], cardWidth, h);
-        y[c.column] += h;
+        if (m_mode == Mode::board)
+            m_nextY[col] += columnSpacing;
+        else if (i > 0)
+            m_nextY[col] += listSpacing;
+        c.rect = QRect(x, m_nextY[col], cardWidth, h);
+        m_nextY[col] += h;
+        m_laidHeights += h;
+        ++m_laidCount;
     }
+    m_laid[col] = count;
+}
+
+void TaskCards::layColumnTo(int col, int y) const
+{
+    const qsizetype size = columnSize(col);
+    while (m_laid[col] < size && m_nextY[col] <= y)
+        layColumn(col, m_laid[col] + 1);
+}
+
+void TaskCards::layThrough(qsizetype index) const
+{
+    layoutFor(width());
+    if (index < 0 || index >= m_cards.size())
+        return;
+    const int col = m_cards.at(index).column;
+    layColumn(col, index - columnStart(col) + 1);
+    updateHeights();
+}
+
+void TaskCards::layTo(int y) const
+{
+    layoutFor(width());
+    for (int col = 0; col < 4; ++col)
+        layColumnTo(col, y);
+    updateHeights();
+}
+
+void TaskCards::updateHeights() const
+{
+    const int before = m_height;
+    const double average = m_laidCount ? double(m_laidHeights) / double(m_laidCount) : 0;
     m_height = 0;
-    for (int col = 0; col < 4; ++col) {
-        m_columnHeights[col] = y[col] + columnPadding;
-        m_height = std::max(m_height, m_columnHeights[col]);
+    for (int col = 0; col < (m_mode == Mode::board ? 4 : 1); ++col) {
+        const qsizetype rest = columnSize(col) - m_laid[col];
+        int h = m_nextY[col];
+        if (m_mode == Mode::board) {
+            h += int(double(rest) * (columnSpacing + average)) + columnPadding;
+        } else {
+            h += int(double(rest) * (listSpacing + average));
+            if (m_cards.isEmpty())
+                h = 0;
+        }
+        m_columnHeights[col] = h;
+        m_height = std::max(m_height, h);
     }
+    // Laid out further while painting or pointing: the layouts above take
+    // the better estimate at their next pass.
+    if (m_height != before && m_laidWidth == width())
+        const_cast<TaskCards *>(this)->updateGeometry();
 }
 
 int TaskCards::heightForWidth(int width) const
@@ -332,10 +443,7 @@ QSize TaskCards::minimumSizeHint() const { return {m_mode == Mode::board ? 4 * 1
 void TaskCards::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int before = m_height;
     layoutFor(width());
-    if (m_height != before)
-        updateGeometry();
 }
 
 // ---- Parts of a card -----------------------------------------------------
@@ -348,10 +456,10 @@ QRect TaskCards::partIn(const Card &card, Part part) const
     case Part::card:
         return card.rect;
     case Part::title:
-        return QRect(inner.left(), inner.top(), inner.width(), titleHeight(card.lines.title, inner.width()));
+        return QRect(inner.left(), inner.top(), inner.width(), titleHeight(linesOf(card).title, inner.width()));
     case Part::status: {
         const QFontMetrics fm(m.caption);
-        const int w = menuPadX + fm.horizontalAdvance(card.lines.status) + 6 + chevron + menuPadX;
+        const int w = menuPadX + fm.horizontalAdvance(linesOf(card).status) + 6 + chevron + menuPadX;
         const int top = inner.bottom() + 1 - m.actionRow;
         return QRect(inner.left(), top + (m.actionRow - m.menuHeight) / 2, w, m.menuHeight);
     }
@@ -368,21 +476,25 @@ QRect TaskCards::partRect(const QUuid &taskID, Part part) const
     const auto at = m_index.constFind(taskID);
     if (at == m_index.cend())
         return {};
-    layoutFor(width());
+    layThrough(*at);
     return partIn(m_cards.at(*at), part);
 }
 
 const TaskCards::Card *TaskCards::cardAt(const QPoint &at, Part *part) const
 {
-    layoutFor(width());
-    for (const Card &c : m_cards) {
-        if (!c.rect.contains(at))
-            continue;
-        *part = Part::card;
-        for (Part p : {Part::title, Part::status, Part::archive})
-            if (partIn(c, p).contains(at))
-                *part = p;
-        return &c;
+    layTo(at.y());
+    for (int col = 0; col < 4; ++col) {
+        const qsizetype start = columnStart(col);
+        for (qsizetype i = start; i < start + m_laid[col]; ++i) {
+            const Card &c = m_cards.at(i);
+            if (!c.rect.contains(at))
+                continue;
+            *part = Part::card;
+            for (Part p : {Part::title, Part::status, Part::archive})
+                if (partIn(c, p).contains(at))
+                    *part = p;
+            return &c;
+        }
     }
     return nullptr;
 }
@@ -402,10 +514,10 @@ QPixmap TaskCards::symbol(const QString &name, int size, const QColor &color) co
 
 void TaskCards::paintEvent(QPaintEvent *event)
 {
-    layoutFor(width());
+    const QRect dirty = event->rect();
+    layTo(dirty.bottom());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect dirty = event->rect();
     const Metrics &m = Metrics::get();
 
     if (m_mode == Mode::board) {
@@ -437,14 +549,17 @@ void TaskCards::paintEvent(QPaintEvent *event)
             p.drawText(header, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_counts[col]));
         }
     }
-    for (const Card &c : m_cards)
-        if (c.rect.intersects(dirty))
-            paintCard(p, c);
+    for (int col = 0; col < 4; ++col) {
+        const qsizetype start = columnStart(col);
+        for (qsizetype i = start; i < start + m_laid[col]; ++i)
+            if (const Card &c = m_cards.at(i); c.rect.intersects(dirty))
+                paintCard(p, c);
+    }
 }
 
 void TaskCards::paintCard(QPainter &p, const Card &card) const
 {
-    const WorkArea::CardLines &l = card.lines;
+    const WorkArea::CardLines &l = linesOf(card);
     paintBackground(p, card);
     const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
 
@@ -469,7 +584,7 @@ void TaskCards::paintBackground(QPainter &p, const Card &card) const
     // On a board the cards lie on the columns' known colour; in a list,
     // on whatever holds them.
     p.fillPath(shape, m_mode == Mode::board ? whiteOver(columnColor(), 0.055f) : QColor::fromRgbF(1, 1, 1, 0.055f));
-    if (hasFocus() && m_current && *m_current == card.task.id)
+    if (hasFocus() && m_current && *m_current == card.task->id)
         Kit::paintFocusRing(p, QRectF(card.rect), cardRadius);
 }
 
@@ -554,14 +669,14 @@ int TaskCards::paintAssignment(QPainter &p, const QRect &inner, int y, const QSt
 void TaskCards::paintActions(QPainter &p, const Card &card) const
 {
     const Metrics &m = Metrics::get();
-    const bool hovered = m_hovered && *m_hovered == card.task.id;
+    const bool hovered = m_hovered && *m_hovered == card.task->id;
     const QRect status = partIn(card, Part::status);
     QPainterPath pill;
     pill.addRoundedRect(QRectF(status), 6, 6);
     p.fillPath(pill, QColor::fromRgbF(1, 1, 1, hovered ? 0.10f : 0.06f));
     p.setFont(m.caption);
     p.setPen(Kit::color(Kit::Color::text));
-    p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, card.lines.status);
+    p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, linesOf(card).status);
     const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
     QPainterPath arrow;
     arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);
@@ -573,7 +688,7 @@ void TaskCards::paintActions(QPainter &p, const Card &card) const
     const QRect archive = partIn(card, Part::archive);
     const int side = 16;
     p.drawPixmap(QRect(archive.center().x() - side / 2 + 1, archive.center().y() - side / 2 + 1, side, side),
-                 symbol(card.lines.archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox"),
+                 symbol(linesOf(card).archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox"),
                         side, Kit::color(Kit::Color::secondary)));
 }
 
@@ -583,7 +698,7 @@ void TaskCards::mouseMoveEvent(QMouseEvent *event)
 {
     Part part = Part::card;
     const Card *card = cardAt(event->position().toPoint(), &part);
-    const std::optional<QUuid> hovered = card ? std::optional<QUuid>(card->task.id) : std::nullopt;
+    const std::optional<QUuid> hovered = card ? std::optional<QUuid>(card->task->id) : std::nullopt;
     setCursor(card && part != Part::card ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (hovered != m_hovered) {
         if (m_hovered)
@@ -618,7 +733,7 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
 
 void TaskCards::activate(const Card &card, Part part)
 {
-    const WorkTask task = card.task;
+    const WorkTask task = *card.task;
     setCurrent(task.id);
     update();
     switch (part) {
@@ -670,7 +785,7 @@ void TaskCards::openStatusMenu(const Card &card)
     menu->setObjectName(QStringLiteral("taskStatusMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFont(Metrics::get().caption);
-    const QUuid id = card.task.id;
+    const QUuid id = card.task->id;
     m_menuTask = id;
     for (WorkStatus s : WorkStatuses::all()) {
         QAction *action = menu->addAction(WorkStatuses::label(s));
@@ -694,7 +809,7 @@ void TaskCards::openStatusMenu(const Card &card)
 void TaskCards::focusInEvent(QFocusEvent *event)
 {
     if (!m_current && !m_cards.isEmpty())
-        m_current = m_cards.first().task.id;
+        m_current = m_cards.first().task->id;
     update();
     QWidget::focusInEvent(event);
     tellFocus();
@@ -719,7 +834,7 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (onOpen)
-            onOpen(card.task);
+            onOpen(*card.task);
         return;
     case Qt::Key_Space:
     case Qt::Key_Menu:
@@ -752,7 +867,8 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
     }
     if (next != *at) {
         update(card.rect);
-        setCurrent(m_cards.at(next).task.id);
+        layThrough(next);
+        setCurrent(m_cards.at(next).task->id);
         update(m_cards.at(next).rect);
         // Bring the card into the section's view when the cards scroll.
         Kit::revealInScrollAreas(this, 12);
@@ -777,7 +893,7 @@ bool TaskCards::event(QEvent *event)
         const Card *card = cardAt(help->pos(), &part);
         if (card && part == Part::archive) {
             QToolTip::showText(help->globalPos(),
-                               card->task.archived ? QStringLiteral("Repor tarefa") : QStringLiteral("Arquivar tarefa"),
+                               card->task->archived ? QStringLiteral("Repor tarefa") : QStringLiteral("Arquivar tarefa"),
                                this, partIn(*card, Part::archive));
         } else {
             QToolTip::hideText();

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <unordered_map>
 #include <functional>
 
 class Store;
@@ -38,6 +39,9 @@ public:
     void setMode(Mode mode);
     // Shows these tasks, in this order, as the store's world has them now.
     void setTasks(const QList<WorkTask> &tasks);
+    // The same with the lookups of the space's cards already made, for a
+    // screen that shows many small sets of cards.
+    void setTasks(const QList<WorkTask> &tasks, const WorkArea::CardContext &context);
     // Called with the task whose title was activated.
     std::function<void(const WorkTask &)> onOpen;
 
@@ -86,14 +90,28 @@ protected:
 
 private:
     struct Card {
-        WorkTask task;
-        WorkArea::CardLines lines;
+        const WorkTask *task; // in m_tasks
         int column = 0; // 0 in a list; the status's place on a board
         QRect rect;     // laid out for m_laidWidth
     };
     struct Metrics;
 
+    // Lays out the first cards of each column for `width` (nothing when
+    // already laid out for it); the others as they are needed.
+    const WorkArea::CardLines &linesOf(const Card &card) const;
     void layoutFor(int width) const;
+    void startLayout(int width) const;
+    // Lays out column `col` down to its `count`th card, or to `y`.
+    void layColumn(int col, qsizetype count) const;
+    void layColumnTo(int col, int y) const;
+    // Every card down to `y`, in every column; every card of the column of
+    // card `index` down to it.
+    void layTo(int y) const;
+    void layThrough(qsizetype index) const;
+    void updateHeights() const;
+    // The cards of a column lie together, in m_cards from columnStart().
+    qsizetype columnStart(int col) const;
+    qsizetype columnSize(int col) const;
     // The card's kinds of text, each wrapped whole to the room it has.
     enum class Face { title, caption, small };
     int cardHeight(const Card &card, int textWidth) const;
@@ -138,13 +156,25 @@ private:
     Store &m_store;
     const Clock &m_clock;
     Mode m_mode;
+    QList<WorkTask> m_tasks; // as given; never changed, so the cards' pointers hold
     QList<Card> m_cards;
+    std::optional<WorkArea::CardContext> m_context; // of the cards shown
+    // What each card says, by its place, made when first needed: a card
+    // out of sight costs no texts. (Node-based: a reference handed out
+    // stays good while others are added.)
+    mutable std::unordered_map<qsizetype, WorkArea::CardLines> m_lines;
     QHash<QUuid, qsizetype> m_index;
     int m_counts[4] = {0, 0, 0, 0};
-    // Layout, kept for one width; title heights survive rebuilds.
+    // Layout, kept for one width; title heights survive rebuilds. Each
+    // column is laid out from its top, `m_laid` cards down to `m_nextY`.
+    static constexpr qsizetype firstLaid = 6;
     mutable int m_laidWidth = -1;
-    mutable int m_height = 0;
+    mutable int m_height = 0; // estimated past the cards laid out
     mutable int m_columnHeights[4] = {0, 0, 0, 0};
+    mutable qsizetype m_laid[4] = {0, 0, 0, 0};
+    mutable int m_nextY[4] = {0, 0, 0, 0};
+    mutable qint64 m_laidHeights = 0;
+    mutable qsizetype m_laidCount = 0;
     mutable std::array<Wrapped, 8> m_wrapped;
     mutable int m_nextWrapped = 0;
     mutable QHash<QString, QPixmap> m_symbols;

@@ -2,6 +2,7 @@
 
 #include "dashboard/work_area.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
@@ -228,13 +229,15 @@ public:
         if (option.state & QStyle::State_Selected)
             painter->fillRect(cell, QColor::fromRgbF(1, 1, 1, 0.06f));
         // Every cell's content is centred on the row's height.
-        const QRect content = contentRect(cell, column, TaskGridView::columns().at(column).second);
+        const QRect content = contentRect(cell, column, m_grid->columnWidth(column));
         if (column == TaskGridModel::priority) {
             PriorityBadge::paintPill(*painter, content, WorkPriority(index.data(TaskGridModel::priorityRole).toInt()));
         } else {
             painter->setFont(m_grid->font());
             painter->setPen(Kit::color(column == TaskGridModel::title ? Kit::Color::accent : Kit::Color::text));
-            const QStringList lines = wraps(column) ? m_grid->lines(index.row(), column) : QStringList{index.data().toString()};
+            // A cell of one line ends in "…" where its column is too narrow.
+            const QStringList lines = wraps(column) ? m_grid->lines(index.row(), column)
+                                                    : Kit::wrapLines(index.data().toString(), m_grid->font(), content.width(), 1);
             const int step = QFontMetrics(m_grid->font()).lineSpacing();
             const int block = int(lines.size()) * step;
             QRect line(content.left(), content.top() + std::max(0, (content.height() - block) / 2), content.width(), step);
@@ -263,7 +266,7 @@ private:
 // secondary colour, a divider under them.
 class TaskGridView::Header : public QHeaderView {
 public:
-    explicit Header(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    Header(const TaskGridView *grid, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), m_grid(grid)
     {
         setFont(Kit::font(Kit::TextStyle::caption));
         setSectionResizeMode(QHeaderView::Fixed);
@@ -285,11 +288,14 @@ protected:
         painter->save();
         painter->setFont(font());
         painter->setPen(Kit::color(Kit::Color::secondary));
-        const QRect content = contentRect(rect, section, cols.at(section).second);
+        const QRect content = contentRect(rect, section, m_grid->columnWidth(section));
         painter->drawText(content, int(alignment(section) | Qt::AlignVCenter) | Qt::TextSingleLine, cols.at(section).first);
         painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), divider());
         painter->restore();
     }
+
+private:
+    const TaskGridView *m_grid;
 };
 
 // ---- The table -----------------------------------------------------------------
@@ -361,7 +367,7 @@ void TaskGridTable::leaveEvent(QEvent *event)
 QList<std::pair<QString, int>> TaskGridView::columns()
 {
     return {{QStringLiteral("Tarefa"), 240},     {QStringLiteral("Projeto"), 180},   {QStringLiteral("Responsável"), 150},
-            {QStringLiteral("Estado"), 140},     {QStringLiteral("Prioridade"), 100}, {QStringLiteral("Prazo"), 110}};
+            {QStringLiteral("Estado"), 140},     {QStringLiteral("Prioridade"), 100}, {QStringLiteral("Prazo"), 140}};
 }
 
 TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::function<void(const WorkTask &)> edit,
@@ -376,12 +382,15 @@ TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::func
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_table);
 
-    m_table->setHorizontalHeader(new Header(m_table));
+    for (const auto &column : columns())
+        m_widths.append(column.second);
+    m_table->setHorizontalHeader(new Header(this, m_table));
     m_table->setModel(m_model);
     m_table->setItemDelegate(new Delegate(this));
-    const QList<std::pair<QString, int>> cols = columns();
-    for (int c = 0; c < cols.size(); ++c)
-        m_table->horizontalHeader()->resizeSection(c, sectionWidth(c, cols.at(c).second));
+    for (int c = 0; c < m_widths.size(); ++c)
+        m_table->horizontalHeader()->resizeSection(c, sectionWidth(c, m_widths.at(c)));
+    // The columns follow the room the table shows them in.
+    m_table->viewport()->installEventFilter(this);
     m_table->onOpen = [this](int row) {
         if (m_edit && row >= 0 && row < m_model->tasks().size())
             m_edit(m_model->tasks().at(row));
@@ -396,7 +405,32 @@ QTableView *TaskGridView::table() const { return m_table; }
 
 QStringList TaskGridView::lines(int row, int column) const
 {
-    return m_wrap->lines(m_model->text(row, column), columns().at(column).second);
+    return m_wrap->lines(m_model->text(row, column), m_widths.at(column));
+}
+
+void TaskGridView::fitColumns()
+{
+    // The columns of names share what the others leave, in proportion to
+    // their widths, down to half of them: below that the grid scrolls
+    // sideways rather than cut a header or wrap a name word by word.
+    const QList<std::pair<QString, int>> cols = columns();
+    int fixed = 2 * pad + gap * int(cols.size() - 1), preferred = 0;
+    for (int c = 0; c < cols.size(); ++c)
+        (wraps(c) ? preferred : fixed) += cols.at(c).second;
+    const int share = m_table->viewport()->width() - fixed;
+    QList<int> widths;
+    for (int c = 0; c < cols.size(); ++c) {
+        const int whole = cols.at(c).second;
+        widths.append(!wraps(c) || share >= preferred ? whole : std::max(whole / 2, whole * share / preferred));
+    }
+    if (widths == m_widths)
+        return;
+    m_widths = widths;
+    for (int c = 0; c < m_widths.size(); ++c)
+        m_table->horizontalHeader()->resizeSection(c, sectionWidth(c, m_widths.at(c)));
+    sizeRows();
+    fitHeight();
+    m_table->viewport()->update();
 }
 
 void TaskGridView::setTasks(const QList<WorkTask> &tasks)
@@ -485,6 +519,8 @@ bool TaskGridView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroller && event->type() == QEvent::Resize)
         fitHeight();
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A given list of tasks as a table of six fixed-width columns: task,
-// project, responsible, status, priority and deadline, one row per task in
-// the given order. It only reads; pressing a task's title (or Return or
+// A given list of tasks as a table of six columns: task, project,
+// responsible, status, priority and deadline, one row per task in the given
+// order. The three columns of names give way on a narrow grid, down to half
+// their width, before the grid scrolls sideways. It only reads; pressing a task's title (or Return or
 // Space on its row) hands the task to the caller's edit action.
 //
 // One model over the list and one table view: nothing is made per row, so
@@ -66,8 +67,11 @@ public:
     // Shows this list now, keeping the current task and the scroll position.
     void setTasks(const QList<WorkTask> &tasks);
 
-    // The columns' headers and widths, left to right.
+    // The columns' headers and widths where the grid has the room, left to
+    // right.
     static QList<std::pair<QString, int>> columns();
+    // The width of a column's content as the grid shows it now.
+    int columnWidth(int column) const { return m_widths.at(column); }
 
     QTableView *table() const;
     TaskGridModel *model() const { return m_model; }
@@ -87,12 +91,14 @@ private:
     class Header;
     void sizeRows();
     void fitHeight();
+    void fitColumns();
 
     Store &m_store;
     std::function<void(const WorkTask &)> m_edit;
     TaskGridModel *m_model;
     TaskGridTable *m_table;
     std::unique_ptr<Wrap> m_wrap;
+    QList<int> m_widths; // of the columns' content, left to right
     QWidget *m_scroller = nullptr; // the viewport of the scrolling section around the grid
 };
 

@@ -6,6 +6,7 @@
 #include "shared/views/people_view.h"
 #include "core/date_text.h"
 #include "core/text.h"
+#include "dashboard/views/dashboard_card.h"
 #include "shared/views/figure_thumbnail.h"
 #include "office/workstations.h"
 #include "ui/controls.h"
@@ -122,11 +123,11 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
     col->setSpacing(10);
     auto *row = new QHBoxLayout;
     row->addWidget(smallAvatar(Workstations::appearance(m_store.world(), agent.name), frame));
+    // The name takes the room the buttons leave: two lines, then "…".
     auto *texts = new QVBoxLayout;
-    texts->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::boldBody, frame));
+    texts->addWidget(DashboardKit::rowText(agent.name, Kit::TextStyle::boldBody, 2, Kit::Color::text, frame));
     texts->addWidget(Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame));
-    row->addLayout(texts);
-    row->addStretch();
+    row->addLayout(texts, 1);
     QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("teamRemove:") + key, frame);
     remove->setAccessibleDescription(agent.name);
     const Bot copy = agent;
@@ -193,8 +194,7 @@ void TeamOverviewView::addRemovedAgents(const QList<Bot> &removed)
     rows->setContentsMargins(16, 0, 0, 0);
     for (const Bot &gone : removed) {
         auto *line = new QHBoxLayout;
-        line->addWidget(Kit::plainLabel(gone.name, Kit::TextStyle::body, list));
-        line->addStretch();
+        line->addWidget(DashboardKit::rowText(gone.name, Kit::TextStyle::body, 2, Kit::Color::text, list), 1);
         QPushButton *restore = Kit::button(QStringLiteral("Recuperar"),
                                            QStringLiteral("teamRestore:") + gone.id.toString(QUuid::WithoutBraces), list);
         restore->setAccessibleDescription(gone.name);

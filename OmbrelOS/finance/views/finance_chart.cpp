@@ -23,7 +23,10 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     m_chart->setBackgroundVisible(false);
     m_chart->setPlotAreaBackgroundVisible(false);
     m_chart->setMargins(QMargins(0, 0, 0, 0));
-    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    // The focus ring is drawn just inside the view: the axes' labels keep
+    // clear of it.
+    const qreal ring = Kit::focusRingWidth + 2;
+    m_chart->layout()->setContentsMargins(ring, ring, ring, ring);
     m_chart->setAnimationOptions(QChart::NoAnimation);
 
     auto *series = new QBarSeries;

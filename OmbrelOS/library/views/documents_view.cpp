@@ -6,8 +6,10 @@
 #include "platform/background.h"
 #include "records/reference.h"
 #include "ui/controls.h"
+#include "ui/eliding_picker.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/lines_label.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -70,9 +72,8 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     stack->addWidget(lead);
 
     auto *controls = new QHBoxLayout;
-    m_projects = Kit::name(new QComboBox(this), QStringLiteral("projectPicker"), QStringLiteral("Projeto"));
+    m_projects = Kit::name(new Kit::ElidingPicker(this), QStringLiteral("projectPicker"), QStringLiteral("Projeto"));
     controls->addWidget(Kit::fieldLabel(QStringLiteral("Projeto"), m_projects, Kit::TextStyle::body, this));
-    m_projects->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_projects, &QComboBox::activated, this, [this](int i) {
         m_project = m_projects->itemData(i).toString();
         rebuild();
@@ -169,11 +170,11 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment, QWidget *parent)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel *name = Kit::plainLabel(attachment.name, Kit::TextStyle::boldBody, box);
+    // A file's name is as long as it was saved with, often without a blank:
+    // it wraps, inside its words where it must, so the three buttons stay in
+    // the row.
+    QLabel *name = new Kit::LinesLabel(attachment.name, Kit::font(Kit::TextStyle::boldBody), 3, box);
     name->setObjectName(QStringLiteral("attachmentName"));
-    // A file's name is as long as it was saved with: it wraps, so the three
-    // buttons stay in the row.
-    name->setWordWrap(true);
     column->addWidget(name);
     QLabel *size = Kit::secondaryLabel(Attachments::sizeAndDate(attachment), Kit::TextStyle::caption, box);
     size->setObjectName(QStringLiteral("attachmentSize"));

@@ -1,15 +1,30 @@
 #include "library/views/search_view.h"
 
+#include "core/identity.h"
 #include "shared/views/workspace_editor.h"
 #include "library/search.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+
+// One row of the results: a space's name, or a hit in it.
+struct SearchView::Row {
+    QUuid spaceID;
+    QString text;
+    const Search::Hit *hit = nullptr; // null: the space's name
+};
+
+// The results of one search, and its rows, which point into them.
+struct SearchView::Shown {
+    QList<Search::Group> groups;
+    QList<Row> rows;
+};
 
 SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -32,10 +47,14 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     scope->setWordWrap(true);
     stack->addWidget(scope);
 
-    m_results = new QVBoxLayout;
-    m_results->setContentsMargins(0, 0, 0, 0);
-    m_results->setSpacing(14);
-    stack->addLayout(m_results);
+    // Each space's name and each row are items of the one column, 14 apart.
+    // They come right after the field in the keyboard's order, made before them.
+    m_rows = new Kit::LazyRows(
+        QStringLiteral("searchResults"), 14, 24,
+        [this](qsizetype index, QWidget *parent) { return row(m_shown->rows.at(index), parent); },
+        [this](qsizetype i) { return face(m_shown->rows.at(i)); }, this);
+    m_rows->hide();
+    stack->addWidget(m_rows);
     stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &SearchView::scheduleRebuild);
@@ -46,53 +65,89 @@ void SearchView::scheduleRebuild()
     m_soon.request();
 }
 
+// What a row shows and opens: a row is known by its place, and made again
+// when this changes.
+QVariantList SearchView::face(const Row &r)
+{
+    QVariantList out{r.spaceID, r.text};
+    if (r.hit) {
+        out << int(r.hit->kind);
+        if (r.hit->record)
+            out << r.hit->record->id();
+    }
+    return out;
+}
+
 void SearchView::rebuild()
 {
-    // The rows are built into a fresh hidden column that then replaces the
-    // old one whole: no row is shown, laid out or deleted one at a time.
-    auto *column = new QWidget(this);
-    column->setObjectName(QStringLiteral("searchResults"));
-    column->hide();
-    auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(14);
-    for (const Search::Group &group : Search::results(m_store.world(), m_query)) {
-        QLabel *name = Kit::plainLabel(group.name, Kit::TextStyle::headline, column);
+    auto shown = std::make_shared<Shown>();
+    shown->groups = Search::results(m_store.world(), m_query);
+    for (const Search::Group &group : std::as_const(shown->groups)) {
+        shown->rows.append({group.spaceID, group.name, nullptr});
+        for (const Search::Hit &hit : group.hits)
+            shown->rows.append({group.spaceID, hit.text, &hit});
+    }
+    QList<QString> keys;
+    keys.reserve(shown->rows.size());
+    for (qsizetype i = 0; i < shown->rows.size(); ++i)
+        keys.append(QString::number(i));
+    m_rows->setVisible(!shown->rows.isEmpty());
+    m_shown = std::move(shown);
+    m_rows->setRows(keys);
+}
+
+QWidget *SearchView::row(const Row &r, QWidget *parent)
+{
+    if (!r.hit) {
+        QLabel *name = Kit::plainLabel(r.text, Kit::TextStyle::headline, parent);
         name->setObjectName(QStringLiteral("searchSpace"));
-        rows->addWidget(name);
-        for (const Search::Hit &hit : group.hits) {
-            if (hit.record) {
-                // Sized to its text and placed at the leading edge.
-                QPushButton *button = Kit::button(hit.text, QStringLiteral("searchHit"), column);
-                button->setFlat(true);
-                button->setCursor(Qt::PointingHandCursor);
-                const QUuid spaceID = group.spaceID;
-                const WorkspaceRecord record = *hit.record;
-                connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
-                rows->addWidget(button, 0, Qt::AlignLeft);
-            } else {
-                QLabel *text = Kit::plainLabel(hit.text, Kit::TextStyle::body, column);
-                text->setObjectName(QStringLiteral("searchText"));
-                text->setWordWrap(true);
-                text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                rows->addWidget(text);
-            }
+        return name;
+    }
+    if (r.hit->record) {
+        // Sized to its text at the leading edge of a row as wide as the list.
+        auto *line = new QWidget(parent);
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        QPushButton *button = Kit::button(r.text, QStringLiteral("searchHit"), line);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(this);
+        const QUuid spaceID = r.spaceID;
+        const WorkspaceRecord record = *r.hit->record;
+        connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
+        h->addWidget(button);
+        h->addStretch(1);
+        return line;
+    }
+    QLabel *text = Kit::plainLabel(r.text, Kit::TextStyle::body, parent);
+    text->setObjectName(QStringLiteral("searchText"));
+    text->setWordWrap(true);
+    // A stop of the keyboard too, whose text the arrows select.
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::StrongFocus);
+    return text;
+}
+
+// Return and Enter open a result as Space does.
+bool SearchView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (auto *button = qobject_cast<QPushButton *>(watched); button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
         }
     }
-    if (m_column) {
-        m_column->hide();
-        m_column->deleteLater();
-    }
-    m_results->addWidget(column);
-    column->setVisible(rows->count() > 0);
-    m_column = column;
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchView::open(const QUuid &spaceID, const WorkspaceRecord &record)
 {
     const World &world = m_store.world();
     if (world.isActive(spaceID)) {
-        WorkspaceEditor::present(m_store, record, world.activeSpaceID, this);
+        // A result row outlives changes that leave its text alone.
+        if (const std::optional<WorkspaceRecord> now = Search::stored(world.workspace(), record))
+            WorkspaceEditor::present(m_store, *now, world.activeSpaceID, this);
         return;
     }
     // The message names the space just opened, so it is set only when the

@@ -5,15 +5,24 @@
 // world. Tasks, projects and notes open in the record editor (a record of
 // another space first makes that space the active one); clients and pages
 // are selectable text. The panel writes nothing.
+//
+// The results are rows made as they come into view. Each is a stop of the
+// keyboard right after the field, in the order shown: Return or Space on a
+// task, project or note opens it; a client's or a page's text can be
+// selected and copied from the keyboard.
 #include <QUuid>
 #include "ui/coalesced.h"
 
+#include <QVariantList>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
-class QVBoxLayout;
 class Store;
 class WorkspaceRecord;
+namespace Kit {
+class LazyRows;
+}
 
 class SearchView final : public QWidget {
     Q_OBJECT
@@ -23,7 +32,14 @@ public:
     // Opens a record found in the space `spaceID`.
     void open(const QUuid &spaceID, const WorkspaceRecord &record);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct Row;
+    struct Shown;
+    static QVariantList face(const Row &row);
+    QWidget *row(const Row &row, QWidget *parent);
     void rebuild();
     void scheduleRebuild();
 
@@ -31,6 +47,6 @@ private:
     QString m_query;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     QLineEdit *m_field = nullptr;
-    QVBoxLayout *m_results = nullptr;
-    QWidget *m_column = nullptr; // the rows shown
+    std::shared_ptr<const Shown> m_shown; // of the last rebuild
+    Kit::LazyRows *m_rows = nullptr;
 };

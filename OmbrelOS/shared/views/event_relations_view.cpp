@@ -1,6 +1,7 @@
 #include "shared/views/event_relations_view.h"
 #include "records/clients.h"
 
+#include "ui/eliding_picker.h"
 #include "ui/kit.h"
 #include "records/reference.h"
 
@@ -13,9 +14,8 @@ namespace {
 QComboBox *pickerRow(QGridLayout *grid, const QString &title, const QString &objectName)
 {
     const int row = grid->rowCount();
-    auto *combo = Kit::name(new QComboBox, objectName, title);
+    auto *combo = Kit::name(new Kit::ElidingPicker, objectName, title);
     grid->addWidget(Kit::fieldLabel(title, combo), row, 0);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(220);
     grid->addWidget(combo, row, 1, Qt::AlignLeft);
     return combo;

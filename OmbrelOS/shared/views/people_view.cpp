@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QComboBox>
@@ -308,7 +309,8 @@ void PeopleView::rebuildList()
         line->addWidget(new FigureThumbnail(TeamEditor::agentLook(agent), QSize(30, 40), b));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(Kit::plainLabel(agent.name, Kit::TextStyle::boldBody, b));
+        // A long name ends in "…" within the list's width.
+        texts->addWidget(new Kit::LinesLabel(agent.name, Kit::font(Kit::TextStyle::boldBody), 1, b));
         texts->addWidget(Kit::secondaryLabel(agent.isSuspended() ? QStringLiteral("Suspenso") : agent.department,
                                              Kit::TextStyle::caption, b));
         line->addLayout(texts, 1);

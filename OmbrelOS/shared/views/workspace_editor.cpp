@@ -3,7 +3,9 @@
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"
+#include "ui/eliding_picker.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 #include "shared/views/event_relations_view.h"
 
@@ -13,8 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 
 namespace {
 
@@ -26,45 +26,14 @@ void fill(QComboBox *combo, const QList<EditorChoice> &choices, const QString &c
     Kit::fillPicker(combo, entries, current);
 }
 
-// A picker as wide as its choice while the sheet has room, and narrower
-// when it has not: the shown choice is then elided at its end (an agent's
-// long role), so the picker never reaches under the form's scroll bar.
-// The list it opens, and the tooltip, keep the whole text.
-class ElidingPicker : public QComboBox {
-public:
-    QSize minimumSizeHint() const override
-    {
-        QSize size = QComboBox::minimumSizeHint();
-        size.setWidth(std::min(size.width(), minimumWidth() > 0 ? minimumWidth() : 180));
-        return size;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        painter.setPen(palette().color(QPalette::Text));
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4) - 2;
-        const QString whole = option.currentText;
-        option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0));
-        setToolTip(option.currentText == whole ? QString() : Kit::plainToolTip(whole));
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    }
-};
-
 // A titled picker: the title, then the menu to the end of its row, so the
 // pickers of the form end on one line whatever their choices.
 QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectName)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    auto *combo = Kit::name(new ElidingPicker, objectName, title);
+    auto *combo = Kit::name(new Kit::ElidingPicker, objectName, title);
     row->addWidget(Kit::fieldLabel(title, combo));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumWidth(180);
     row->addWidget(combo, 1);
     into->addLayout(row);
@@ -188,7 +157,9 @@ void WorkspaceEditor::buildCommon(QVBoxLayout *form)
         m_destinationCaption = caption(QString(), QStringLiteral("editorDestinationCaption"));
         form->addWidget(m_destinationCaption);
     } else {
-        m_spaceName = Kit::secondaryLabel(QString());
+        // A space's whole legal name wraps, and a longer one ends in "…".
+        m_spaceName = new Kit::LinesLabel(QString(), Kit::font(Kit::TextStyle::body), 2);
+        Kit::setTextColor(m_spaceName, Kit::Color::secondary);
         m_spaceName->setObjectName(QStringLiteral("editorSpaceName"));
         form->addWidget(m_spaceName);
     }

@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/lines_label.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -98,22 +99,21 @@ QWidget *TablesView::row(const WorkTable &table, QWidget *parent)
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
     titleLine->addWidget(Kit::symbolLabel(QStringLiteral("tablecells"), 16, open));
-    QLabel *title = Kit::plainLabel(table.title, Kit::TextStyle::headline, open);
+    // A long title wraps to two lines and ends in "…": the row keeps its
+    // buttons in the section, and grows with the lines.
+    QLabel *title = new Kit::LinesLabel(table.title, Kit::font(Kit::TextStyle::headline), 2, open);
     title->setObjectName(QStringLiteral("tableTitle"));
-    titleLine->addWidget(title);
-    titleLine->addStretch();
+    titleLine->addWidget(title, 1);
     label->addLayout(titleLine);
     QLabel *counts = Kit::secondaryLabel(TableList::counts(table), Kit::TextStyle::caption, open);
     counts->setObjectName(QStringLiteral("tableCounts"));
     label->addWidget(counts);
-    open->setMinimumHeight(label->sizeHint().height());
-    open->setMinimumWidth(label->sizeHint().width());
+    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(open, &QPushButton::clicked, this, [this, id] {
         if (const WorkTable *now = firstWithId(m_tables, id))
             openEditor(*now);
     });
-    line->addWidget(open);
-    line->addStretch();
+    line->addWidget(open, 1);
 
     if (!m_archive) {
         QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("deleteTableButton"), row);

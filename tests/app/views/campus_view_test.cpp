@@ -364,6 +364,7 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
     drive::click(find(view, QStringLiteral("restoreCopy")));
     answer(view, QStringLiteral("confirmRestore"));
     EXPECT_TRUE(view.isNull());
+    drive::until([&] { return !store->restoring(); }, 30000, "the restore to end");
     EXPECT_FALSE(store->error());
     EXPECT_EQ(spaceIDs(), exported);
     EXPECT_EQ(backups(folder()).size(), 1); // the replaced world
@@ -383,6 +384,7 @@ TEST_F(CampusViewTest, ACopyWithAnUndrawablePlanIsRefusedAndChangesNothing)
     QPointer<CampusView> view = open();
     drive::click(find(view, QStringLiteral("restoreCopy")));
     answer(view, QStringLiteral("confirmRestore"));
+    drive::until([&] { return !store->restoring(); }, 30000, "the restore to end");
 
     EXPECT_TRUE(view.isNull());
     ASSERT_TRUE(store->error());

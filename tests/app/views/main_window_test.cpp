@@ -11,6 +11,7 @@
 #include "calendar/services/bridge.h"
 #include "shared/views/animation_clock.h"
 #include "shared/views/furniture_sprite.h"
+#include "shared/views/workspace_editor.h"
 #include "office/views/living_office.h"
 #include "shared/views/room_view.h"
 #include "platform/memory_preferences.h"
@@ -18,7 +19,9 @@
 #include "world/store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -416,4 +419,59 @@ TEST_F(Shell, AnOpenAlertShowsTheNextErrorAsTyped)
     auto *info = need<QLabel>(alert, QStringLiteral("qt_msgbox_informativelabel"));
     EXPECT_EQ(info->textFormat(), Qt::PlainText);
     EXPECT_EQ(info->text(), QStringLiteral("O cliente <b>Ana</b> & Filhos já existe."));
+}
+
+// From the header's "Pesquisa", as testers go: the keyboard goes from the
+// field to the results, in order, and Return opens the record under it.
+TEST_F(Shell, TheSearchResultsAreTheNextStopsAfterTheFieldAndReturnOpensOne)
+{
+    startOnboarded();
+    WorkTask first(QStringLiteral("Orçamento azul")), second(QStringLiteral("Catálogo azul"));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {first, second}; }));
+    drive::activate(window.get());
+    drive::click(button(QStringLiteral("searchButton")));
+    auto *field = find<QLineEdit>(QStringLiteral("searchField"));
+    field->setFocus(Qt::TabFocusReason);
+    drive::type(field, QStringLiteral("azul"));
+    drive::key(field, Qt::Key_Tab);
+    auto *hit = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    ASSERT_TRUE(hit && hit->objectName() == QStringLiteral("searchHit"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    EXPECT_EQ(hit->accessibleName(), QStringLiteral("Tarefa · Orçamento azul"));
+    drive::key(hit, Qt::Key_Tab);
+    hit = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->accessibleName(), QStringLiteral("Tarefa · Catálogo azul"));
+
+    drive::key(hit, Qt::Key_Return);
+    auto *editor = window->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->model().record().id(), second.id);
+}
+
+// A restore runs while the window goes on answering, and its status line
+// says how far it is until the restored world shows.
+TEST_F(Shell, TheStatusLineFollowsARestoreUnderWay)
+{
+    startOnboarded();
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store->exportWorld(copy);
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Depois"); }));
+    const PipedCopy piped(dir.path());
+    store->restoreWorld(piped.path);
+    drive::settle();
+    EXPECT_EQ(status(), QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"));
+    // The window still answers: a section opens meanwhile.
+    drive::click(button(QStringLiteral("searchButton")));
+    EXPECT_TRUE(find<QLineEdit>(QStringLiteral("searchField"))->isVisible());
+
+    piped.send(bytes);
+    drive::until([&] { return !store->restoring(); }, 30000, "the restore to end");
+    drive::settle();
+    EXPECT_EQ(status(), QStringLiteral("Dados de trabalho locais · equipa independente"));
+    EXPECT_FALSE(store->world().userName);
+    EXPECT_FALSE(store->error());
 }

@@ -3,8 +3,10 @@
 // where the user can reach it (inside the window or its sheet, or inside a
 // scrolling area in the direction it scrolls).
 #include "testing.h"
+#include "screen_checks.h"
 #include "seeded_office.h"
 
+#include "dashboard/views/task_grid.h"
 #include "ui/lines_label.h"
 
 #include <QAbstractButton>
@@ -14,51 +16,13 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QLayout>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 
 namespace {
 
-QString describe(const QWidget *w)
-{
-    QString text;
-    if (auto *label = qobject_cast<const QLabel *>(w))
-        text = label->text();
-    else if (auto *button = qobject_cast<const QAbstractButton *>(w))
-        text = button->text();
-    return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-                                              text.left(40));
-}
-
-// The agenda's day cells cut their titles to one or two lines on purpose
-// (their own test checks how): a cut there is no fault.
-const QStringList laidOutElsewhere{QStringLiteral("cellItem")};
-
-// Labels whose text does not fit them: a wrapped one shorter than its lines,
-// a single line narrower than its text.
-QStringList cutTexts(QWidget *root)
-{
-    QStringList out;
-    for (QLabel *l : every<QLabel>(root)) {
-        if (!l->isVisibleTo(root) || l->text().isEmpty() || !l->pixmap().isNull() ||
-            laidOutElsewhere.contains(l->objectName()))
-            continue;
-        const bool cut = l->wordWrap() ? l->height() < l->heightForWidth(l->width())
-                                       : l->width() < l->sizeHint().width() || l->height() < l->sizeHint().height();
-        if (cut)
-            out << describe(l);
-    }
-    return out;
-}
-
-bool isControl(const QWidget *w)
-{
-    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
-        qobject_cast<const QAbstractSpinBox *>(w))
-        return true;
-    // A field of its own, not the one inside a spin box or a combo box.
-    return qobject_cast<const QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
-           !qobject_cast<QComboBox *>(w->parentWidget());
-}
+using namespace screen_checks;
 
 // Scrolling areas inside a section's content that scroll up and down in
 // less than the content area's height: a box of their own, the rest of the
@@ -67,7 +31,7 @@ QStringList shorterScrolls(QWidget *window)
 {
     QStringList out;
     auto *content = need<QScrollArea>(window, QStringLiteral("sectionContent"));
-    if (!content->widget())
+    if (!content->isVisible() || !content->widget())
         return out;
     // One that takes the rest of the content area down to its bottom margin
     // (a grid under its controls) is the section's own list, not a box.
@@ -81,95 +45,6 @@ QStringList shorterScrolls(QWidget *window)
             out << QStringLiteral("%1 %2 ends %3 px above the bottom")
                        .arg(QString::fromLatin1(inner->metaObject()->className()), inner->objectName())
                        .arg(gap);
-    }
-    return out;
-}
-
-// Controls the user cannot bring into view: cut off by a parent in a
-// direction that parent does not scroll.
-QStringList outOfReach(QWidget *root)
-{
-    QStringList out;
-    for (QWidget *w : every(root)) {
-        if (!isControl(w) || !w->isVisibleTo(root))
-            continue;
-        QRect r = w->rect();
-        for (QWidget *child = w; child != root && child->parentWidget(); child = child->parentWidget()) {
-            QWidget *parent = child->parentWidget();
-            r.translate(child->pos());
-            auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
-            const bool viewport = area && area->viewport() == parent;
-            const bool acrossOK = viewport && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-            const bool downOK = viewport && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-            const QRect inside = parent->rect();
-            if ((!acrossOK && (r.left() < inside.left() || r.right() > inside.right())) ||
-                (!downOK && (r.top() < inside.top() || r.bottom() > inside.bottom()))) {
-                out << describe(w) + QStringLiteral(" outside ") + describe(parent);
-                break;
-            }
-            if (viewport)
-                break; // scrolled into view from here on
-        }
-    }
-    return out;
-}
-
-// Widgets that stick out sideways past what holds them: past the viewport of
-// the nearest scrolling area that does not scroll sideways, or past the
-// window or sheet itself. A scroll bar covers or the window cuts them.
-QStringList pastTheSide(QWidget *root)
-{
-    QStringList out;
-    for (QWidget *w : every(root)) {
-        if (!w->isVisibleTo(root) || w->width() == 0)
-            continue;
-        QWidget *frame = root;
-        for (QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up) {
-                frame = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? up : nullptr;
-                break;
-            }
-        if (!frame)
-            continue; // it scrolls sideways into view
-        const int left = w->mapTo(frame, QPoint(0, 0)).x();
-        if (left < 0 || left + w->width() > frame->width())
-            out << QStringLiteral("%1 spans %2..%3 of %4").arg(describe(w)).arg(left).arg(left + w->width()).arg(frame->width());
-    }
-    return out;
-}
-
-// What a label or a button shows of `text`: whole, or cut with "…". A label
-// narrower than its one line shows it cut mid-letter, with no "…".
-struct Shown {
-    QString what;
-    bool whole = false, elided = false;
-};
-
-QList<Shown> showings(QWidget *root, const QString &text)
-{
-    QList<Shown> out;
-    for (QWidget *w : every(root)) {
-        if (!w->isVisibleTo(root))
-            continue;
-        QString full, drawn;
-        bool fits = true;
-        if (auto *lines = qobject_cast<Kit::LinesLabel *>(w)) {
-            full = lines->text();
-            drawn = lines->lines(lines->contentsRect().width()).join(u' ');
-            fits = lines->height() >= lines->heightForWidth(lines->width());
-        } else if (auto *label = qobject_cast<QLabel *>(w)) {
-            full = drawn = label->text();
-            fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
-                                     : label->width() >= label->sizeHint().width();
-        } else if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty()) {
-            full = button->accessibleName();
-            drawn = button->text();
-            fits = button->width() >= button->fontMetrics().horizontalAdvance(drawn);
-        }
-        if (!full.contains(text))
-            continue;
-        const bool whole = fits && drawn.simplified() == full.simplified();
-        out << Shown{describe(w), whole, fits && !whole && drawn.endsWith(QChar(0x2026))};
     }
     return out;
 }
@@ -302,5 +177,55 @@ TEST_F(OpeningSize, ALongSpaceNameKeepsEveryScreenInsideItsArea)
         for (const Shown &n : names)
             EXPECT_TRUE(n.whole || n.elided) << s.what << ": " << n.what.toStdString();
         seeded::Office::closeSheet();
+    }
+}
+
+TEST_F(OpeningSize, TheSidebarScrolledToTheChosenSectionStartsWithAWholeRow)
+{
+    // The rows do not all fit at this height: choosing one low in the list
+    // scrolls it into view, and no row is left cut in half at the top.
+    ASSERT_GT(office.find<QScrollArea>(QStringLiteral("sectionList"))->verticalScrollBar()->maximum(), 0);
+    ScreenRegistry registry;
+    ScreenTable::registerAll(registry);
+    for (const SectionEntry &s : registry.sections()) {
+        office.openSection(s.title);
+        // Some sections build the sidebar anew.
+        auto *list = office.find<QScrollArea>(QStringLiteral("sectionList"));
+        QWidget *chosen = office.find(QStringLiteral("section:") + s.title);
+        const int top = list->verticalScrollBar()->value();
+        EXPECT_TRUE(list->viewport()->rect().contains(QRect(chosen->mapTo(list->viewport(), QPoint(0, 0)), chosen->size())))
+            << s.title.toStdString();
+        for (QPushButton *row : list->widget()->findChildren<QPushButton *>()) {
+            const int y = row->mapTo(list->widget(), QPoint(0, 0)).y();
+            EXPECT_FALSE(y < top && y + row->height() > top)
+                << s.title.toStdString() << ": " << row->objectName().toStdString() << " cut at the top";
+        }
+    }
+}
+
+TEST_F(OpeningSize, TheTaskGridShowsEveryColumnWithoutScrollingSideways)
+{
+    office.openSection(QStringLiteral("Tarefas"));
+    drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
+    drive::click(office.find<QPushButton>(QStringLiteral("taskGridToggle")));
+    seeded::Office::settle();
+    auto *table = office.find<QTableView>(QStringLiteral("taskGridTable"));
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    // Each header's name lies whole in its column.
+    for (int c = 0; c < TaskGridModel::columnTotal; ++c) {
+        const QString name = TaskGridView::columns().at(c).first;
+        EXPECT_GE(table->horizontalHeader()->sectionSize(c),
+                  table->horizontalHeader()->fontMetrics().horizontalAdvance(name))
+            << name.toStdString();
+    }
+    // A deadline shows whole in its column.
+    auto *grid = office.find<TaskGridView>(QStringLiteral("taskGrid"));
+    ASSERT_TRUE(grid);
+    const QFontMetrics metrics(grid->font());
+    ASSERT_GT(table->model()->rowCount(), 0);
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        const QString due = table->model()->index(r, TaskGridModel::due).data().toString();
+        EXPECT_LE(metrics.horizontalAdvance(due), grid->columnWidth(TaskGridModel::due)) << due.toStdString();
     }
 }

@@ -11,6 +11,7 @@
 #include "shared/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "ui/screens.h"
+#include "ui/lazy_rows.h"
 #include "world/store.h"
 
 #include <QAccessible>
@@ -315,6 +316,12 @@ TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
     drive::click(find(QStringLiteral("modeSemana")));
     shoot(window.get(), QStringLiteral("calendar-week.png"));
     drive::click(find(QStringLiteral("modeDia")));
+    drive::settle();
+    // The day's rows are made as they come into view: each is brought in
+    // until the one with a relation is.
+    auto *rows = find<Kit::LazyRows>(QStringLiteral("dayDetailRows"));
+    for (qsizetype i = 0; i < rows->count() && all<QLabel>(QStringLiteral("detailRelation")).isEmpty(); ++i)
+        rows->reveal(i);
     EXPECT_EQ(find<QLabel>(QStringLiteral("detailRelation"))->text(), QStringLiteral("Preparar proposta"));
     shoot(window.get(), QStringLiteral("calendar-day.png"));
 }

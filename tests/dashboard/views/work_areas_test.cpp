@@ -10,6 +10,7 @@
 #include "dashboard/views/task_card.h"
 #include "dashboard/views/task_grid.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/priority_badge.h"
 
 #include <QAccessible>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -781,3 +783,61 @@ TEST_F(WorkAreas, TaskRebuildsSendAsManyAccessibilityEventsForTenTimesTheTasks)
 }
 
 } // namespace
+
+// Many tasks waiting: the rows are made as the section scrolls to them, and
+// a decision makes no row again but the one whose task changed.
+TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
+{
+    QList<QUuid> ids;
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 150; ++i) {
+            WorkTask t(QStringLiteral("Proposta %1").arg(i));
+            t.status = WorkStatus::review;
+            ids.append(t.id);
+            d.tasks.append(t);
+        }
+    }));
+    open(QStringLiteral("Aprovações"));
+    const auto row = [&](int i) { return frame->findChild<QWidget *>(QStringLiteral("approval:") + uuidText(ids.at(i))); };
+    auto *list = find<Kit::LazyRows>(QStringLiteral("approvalList"));
+    EXPECT_EQ(list->count(), 150);
+    EXPECT_LT(list->madeRows().size(), 50);
+    EXPECT_FALSE(row(100));
+
+    const QPointer<QWidget> second = row(1), third = row(2);
+    drive::click(need<QPushButton>(row(0), QStringLiteral("approvalApprove")));
+    drive::settle();
+    EXPECT_EQ(store->world().workspace().tasks.first().status, WorkStatus::done);
+    EXPECT_FALSE(row(0));
+    EXPECT_EQ(row(1), second.data());
+    EXPECT_EQ(row(2), third.data());
+
+    auto *scroll = find<QScrollArea>(QStringLiteral("sectionContent"));
+    for (int i = 0; i < 100 && !row(148); ++i) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        drive::settle();
+    }
+    ASSERT_TRUE(row(148));
+    drive::click(need<QPushButton>(row(148), QStringLiteral("approvalRequestChanges")));
+    EXPECT_EQ(store->world().workspace().tasks.at(148).status, WorkStatus::progress);
+}
+
+// A board of many tasks lays out what shows first; a card far down is laid
+// out when it is pointed at, and opens like any other.
+TEST_F(WorkAreas, AFarCardOfALongBoardIsWhereItIsDrawnAndOpens)
+{
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 600; ++i)
+            d.tasks.append(WorkTask(QStringLiteral("Tarefa %1 com um título que ocupa mais de uma linha no quadro").arg(i)));
+    }));
+    open(QStringLiteral("Tarefas"));
+    const QUuid last = tasks().last().id;
+    const QRect title = board()->partRect(last, TaskCards::Part::title);
+    ASSERT_FALSE(title.isEmpty());
+    drive::settle();
+    EXPECT_LE(title.bottom(), board()->height());
+    EXPECT_EQ(board()->partRect(last, TaskCards::Part::title), title);
+    clickAt(board(), QRectF(title).center());
+    ASSERT_TRUE(editorSheet());
+    EXPECT_EQ(editorSheet()->model().record().id(), last);
+}

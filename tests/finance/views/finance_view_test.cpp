@@ -13,10 +13,13 @@
 #include "finance/views/finance_grid.h"
 #include "finance/views/finance_view.h"
 #include "ui/date_field.h"
+#include "ui/kit.h"
 #include "ui/services.h"
 
 #include <QAccessible>
+#include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -467,4 +470,28 @@ TEST_F(FinanceScreenTest, TheEntryDatesAreStoredAsTypedOrRefusedAtTheirField)
     ASSERT_TRUE(stored(QStringLiteral("Design")));
     EXPECT_EQ(stored(QStringLiteral("Design"))->date, Days::local(2027, 1, 5, 10));
     EXPECT_EQ(stored(QStringLiteral("Design"))->due, Days::local(2027, 2, 28, 10));
+}
+
+TEST(FinanceChartRing, NoLabelLiesUnderTheFocusRing)
+{
+    // The ring is drawn inside the chart's edge while it has the keyboard:
+    // the axes' and the legend's texts keep clear of it.
+    FinanceEntry sale(QStringLiteral("Fatura"), 1234500, FinanceKind::income, Days::local(2026, 3, 4));
+    FinanceChart chart({sale}, 2026);
+    chart.resize(700, chart.height());
+    chart.show();
+    drive::settle();
+    auto *view = need<QChartView>(&chart, QStringLiteral("financeChartView"));
+    const QRectF clear = QRectF(view->rect()).adjusted(Kit::focusRingWidth, Kit::focusRingWidth, -Kit::focusRingWidth,
+                                                       -Kit::focusRingWidth);
+    int texts = 0;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        ++texts;
+        const QRectF at = view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(clear.contains(at)) << text->toPlainText().toStdString() << " at " << at.top() << ".." << at.bottom();
+    }
+    EXPECT_GT(texts, 12); // the months, the amounts and the legend
 }

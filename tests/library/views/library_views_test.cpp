@@ -19,6 +19,7 @@
 #include "world/store.h"
 #include "world/world_codec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -508,6 +510,53 @@ TEST_F(SearchPanel, FindsRecordsAcrossAuthorisedSpacesAndOpensThem)
     drive::click(visible(QStringLiteral("searchHit"), 0));
     ASSERT_TRUE(sheet<WorkspaceEditor>());
     EXPECT_EQ(sheet<WorkspaceEditor>()->model().record().id(), remote.id);
+}
+
+// Each result is a stop of the keyboard right after the field, in the order
+// shown; Return or Space opens a task, project or note, and a page's text
+// is a stop too, to be selected and copied.
+TEST_F(SearchPanel, EachResultIsAStopAfterTheFieldAndReturnOrSpaceOpensIt)
+{
+    auto *field = find<QLineEdit>(QStringLiteral("searchField"));
+    drive::activate(field);
+    field->setFocus(Qt::TabFocusReason);
+    drive::type(field, QStringLiteral("azul"));
+    const QList<QWidget *> order{visible(QStringLiteral("searchHit"), 0), visible<QLabel>(QStringLiteral("searchText"), 0),
+                                 visible(QStringLiteral("searchHit"), 1)};
+    QWidget *at = field;
+    for (QWidget *next : order) {
+        drive::key(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        ASSERT_EQ(at, next) << (at ? at->objectName().toStdString() : std::string("nothing"));
+    }
+    // Nothing opens from a page's text.
+    drive::key(order.at(1), Qt::Key_Space);
+    EXPECT_FALSE(sheet<WorkspaceEditor>());
+
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+        drive::key(order.at(0), key);
+        WorkspaceEditor *editor = sheet<WorkspaceEditor>();
+        ASSERT_TRUE(editor) << key;
+        EXPECT_EQ(editor->model().record().id(), local.id);
+        editor->reject();
+        drive::settle();
+    }
+}
+
+// A change that leaves a result's text alone keeps its row; the row then
+// opens the record as it is stored, not as it was found.
+TEST_F(SearchPanel, AResultKeptAcrossAChangeOpensTheRecordAsStoredNow)
+{
+    drive::type(find<QLineEdit>(QStringLiteral("searchField")), QStringLiteral("azul"));
+    const QPointer<QPushButton> hit = visible(QStringLiteral("searchHit"), 0);
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks.first().detail = QStringLiteral("Novo detalhe"); }));
+    drive::settle();
+    ASSERT_EQ(visible(QStringLiteral("searchHit"), 0), hit.data());
+    drive::click(hit);
+    WorkspaceEditor *editor = sheet<WorkspaceEditor>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->model().record().task());
+    EXPECT_EQ(editor->model().record().task()->detail, QStringLiteral("Novo detalhe"));
 }
 
 TEST_F(SearchPanel, AFailedSwitchLeavesTheMessageUnset)

@@ -1,0 +1,574 @@
+// A business ten years in: the same program on a world of the size one
+// year of work leaves (1x: five spaces of 500 tasks; in the working space
+// 200 knowledge pages of 1 KB, 1 000 finance entries, a table of 500 rows
+// and 50 clients; about 2 MB) and on ten times that (10x), each in fresh
+// processes, timed until the window answers again:
+//   - start to window shown, against a plain load of the same file;
+//   - each section of the command centre opened from the sidebar, the first
+//     time and again, in main-thread processor time;
+//   - a keystroke in "Pesquisa";
+//   - a status change from the board: the commit (against a plain SQLite
+//     write of the same bytes) and the screens' own work after it;
+//   - resident memory after every section has been visited once, beyond an
+//     almost empty world's, against the document;
+//   - a restore of a campus copy of the same world: until it is shown, and
+//     the longest time the window did not answer meanwhile.
+// Prints one row per figure with its growth per 10x of data, and the goal.
+// `bench_growth 1 10 100` chooses the scales (1 and 10 unless given);
+// `--rounds N` the processes per scale (3 unless given); `--plant N FOLDER`
+// leaves a world's data folder for a profiler, and `--child start FOLDER`
+// starts the program's window on it and ends (OMBREL_GROWTH_SECTION=name:
+// then opens that section five times).
+#include "bench_support.h"
+
+#include "agents/services/runner.h"
+#include "app/views/content_view.h"
+#include "app/views/main_window.h"
+#include "calendar/services/bridge.h"
+#include "core/text.h"
+#include "dashboard/briefing.h"
+#include "dashboard/views/task_card.h"
+#include "platform/memory_preferences.h"
+#include "ui/buttons.h"
+#include "ui/kit.h"
+#include "world/campus.h"
+#include "world/database.h"
+#include "world/store.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <malloc.h>
+#include <map>
+
+namespace {
+using Steady = std::chrono::steady_clock;
+
+double msSince(Steady::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+// Processor time of the calling thread, in milliseconds: what the main
+// thread spent, whatever else the machine was doing.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// ---- The worlds -------------------------------------------------------------
+
+QString kilobyteText(int n)
+{
+    QString text = QStringLiteral("Procedimento %1. ").arg(n);
+    while (text.size() < 1000)
+        text += QStringLiteral("Confirmar o pedido, registar o pagamento e arquivar o comprovativo na pasta do cliente. ");
+    text.truncate(1000);
+    return text;
+}
+
+// The records of one space: `tasks` tasks over the four statuses (a
+// quarter awaiting approval), with projects, deadlines and checklists.
+WorkspaceData spaceRecords(int space, int tasks, Instant now)
+{
+    WorkspaceData d;
+    const int projects = std::max(1, tasks / 50);
+    for (int p = 0; p < projects; ++p)
+        d.projects.append(WorkProject(QStringLiteral("Projeto %1 do espaço %2").arg(p).arg(space)));
+    for (int i = 0; i < tasks; ++i) {
+        WorkTask t(QStringLiteral("Preparar proposta comercial n.º %1 para o cliente do catálogo").arg(i));
+        t.detail = QStringLiteral("Rever orçamento, confirmar prazos de entrega e enviar ao responsável.");
+        t.status = WorkStatus(i % 4);
+        t.priority = WorkPriority(i % 3);
+        t.projectID = d.projects.at(i % projects).id;
+        if (i % 2 == 0)
+            t.due = Days::addDays(now, i % 60 - 20);
+        if (i % 3 == 0)
+            t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever")), WorkCheck(QStringLiteral("Enviar"), true)};
+        d.tasks.append(t);
+    }
+    return d;
+}
+
+// The working space's other records, `scale` times the 1x counts.
+void addBusiness(WorkspaceData &d, int scale, Instant now)
+{
+    QList<Knowledge> pages;
+    for (int i = 0; i < 200 * scale; ++i)
+        pages.append(Knowledge(QStringLiteral("Procedimento %1").arg(i), kilobyteText(i), Instant{now.seconds - i * 3600.0}));
+    d.knowledge = pages;
+
+    FinanceData book;
+    for (int i = 0; i < 1000 * scale; ++i) {
+        FinanceEntry e(QStringLiteral("Fatura FT 2025/%1").arg(i), 12345 + i * 7, i % 3 ? FinanceKind::income : FinanceKind::expense,
+                       Instant{now.seconds - i * 7200.0});
+        e.entity = QStringLiteral("Cliente %1, Lda.").arg(i % 50);
+        e.state = i % 2 ? PaymentState::settled : PaymentState::pending;
+        book.entries.append(e);
+    }
+    d.finance = book;
+
+    WorkTable table(QStringLiteral("Inventário"));
+    table.rows.clear();
+    for (int i = 0; i < 500 * scale; ++i) {
+        WorkRow row = WorkRow::newRow();
+        row.setCell(table.columns.at(0).id, QStringLiteral("Artigo %1").arg(i));
+        row.setCell(table.columns.at(1).id, WorkStatuses::label(WorkStatus(i % 4)));
+        row.setCell(table.columns.at(2).id, QString::number(10 + i % 90));
+        table.rows.append(row);
+    }
+    d.tables = QList<WorkTable>{table};
+
+    QList<WorkClient> clients;
+    for (int i = 0; i < 50 * scale; ++i) {
+        WorkClient c(QStringLiteral("Cliente %1, Lda.").arg(i));
+        c.contact = QStringLiteral("Maria Silva");
+        c.email = QStringLiteral("geral%1@exemplo.pt").arg(i);
+        c.brief = QStringLiteral("Loja de café com duas lojas em Lisboa; tom próximo e direto.");
+        c.goals = QStringLiteral("Mais visitas ao fim de semana.");
+        clients.append(c);
+    }
+    d.clients = clients;
+}
+
+// The personal office of the first start and four spaces of the business,
+// the first of them open; scale 0 is the same campus with no records.
+World growthWorld(int scale, Instant now)
+{
+    World w = ProductSeed::world();
+    w.onboardingComplete = true;
+    for (int s = 1; s < 5; ++s)
+        Campus::addSpace(w, Campus::newSpace(QStringLiteral("Empresa %1").arg(s), QStringLiteral("Atividade"),
+                                             QStringLiteral("briefcase")));
+    for (int s = 0; s < 5; ++s) {
+        WorkspaceData d = spaceRecords(s, 500 * scale, now);
+        if (s == 1 && scale > 0)
+            addBusiness(d, scale, now);
+        (*w.spaces)[s].work = d;
+    }
+    // The personal office is open in the seed: its records are the live ones
+    // until the business's first space opens.
+    w.work = w.spaces->at(0).work;
+    Campus::activate(w.spaces->at(1).id, w);
+    return w;
+}
+
+// ---- The program in a child process -------------------------------------
+
+// Runs everything posted, queued and due now until nothing is left, then
+// paints the window: the moment it answers again.
+void settle(QWidget &window)
+{
+    QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 400; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!events->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+    window.repaint();
+}
+
+// The longest time the event loop did not turn while it ran.
+class Stalls : public QObject {
+public:
+    Stalls()
+    {
+        m_timer.setInterval(2);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_last = Steady::now();
+        m_timer.start();
+    }
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        m_longest = std::max(m_longest, msSince(m_last));
+        m_last = Steady::now();
+    }
+    QTimer m_timer;
+    Steady::time_point m_last;
+    double m_longest = 0;
+};
+
+void say(const char *key, double value) { std::printf("%s %.3f\n", key, value); }
+void say(const QString &key, double value) { say(key.toUtf8().constData(), value); }
+
+int loadChild(const QString &folder)
+{
+    const auto start = Steady::now();
+    Database db(folder + QStringLiteral("/world.sqlite"));
+    World world = db.load();
+    say("load", msSince(start));
+    say("memory after load", residentKilobytes() / 1024.0);
+    benchmark::DoNotOptimize(&world);
+    return 0;
+}
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// How far a session goes: `start` ends once the window is shown, `memory`
+// after every section's first visit.
+enum class Reach { start, memory, all };
+
+int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    QApplication app(argc, argv);
+    bench::nameApplication();
+    Kit::applyTheme(app);
+    Text::installDefaultLocale();
+
+    // Start: the store loads, the window is made and shown and settles.
+    const auto started = Steady::now();
+    Store store(Store::Options{folder});
+    if (store.error())
+        return 2;
+    AgentRunner runner;
+    CalendarBridge calendar;
+    MemoryPreferences preferences;
+    MainWindow window(Services{store, store.clock(), runner, calendar, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &preferences});
+    window.resize(1280, 860);
+    window.show();
+    settle(window);
+    say("start", msSince(started));
+    say("memory at start", residentKilobytes() / 1024.0);
+    if (reach == Reach::start) {
+        if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE")) {
+            const auto trimming = Steady::now();
+            Database::returnFreedMemory();
+            std::fprintf(stderr, "trim %.1f ms, %.1f MB\n", msSince(trimming), residentKilobytes() / 1024.0);
+        }
+        return 0;
+    }
+
+    // For a profiler: OMBREL_GROWTH_SECTION names one section, opened five
+    // times (from OMBREL_GROWTH_FROM, "Caixa de entrada" unless set) and
+    // nothing else.
+    if (const QString only = qEnvironmentVariable("OMBREL_GROWTH_SECTION"); !only.isEmpty()) {
+        const int times = qEnvironmentVariableIntValue("OMBREL_GROWTH_TIMES");
+        for (int i = 0; i < (times > 0 ? times : 5); ++i)
+            for (const QString &name : {qEnvironmentVariable("OMBREL_GROWTH_FROM", QStringLiteral("Caixa de entrada")), only})
+                if (auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name)) {
+                    const double cpu = threadMs();
+                    row->click();
+                    settle(window);
+                    say("open " + name, threadMs() - cpu);
+                }
+        return 0;
+    }
+
+    // Every section from the sidebar, twice over; "Hoje" shows first.
+    const QList<Dashboard::Section> sections = Dashboard::sections();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 1; i <= sections.size(); ++i) {
+            const QString name = sections.at(i % sections.size()).name;
+            // For a look at the others alone: OMBREL_GROWTH_SKIP names
+            // sections (comma-separated) left out.
+            if (qEnvironmentVariable("OMBREL_GROWTH_SKIP").split(QLatin1Char(',')).contains(name))
+                continue;
+            auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name);
+            if (!row)
+                return 3;
+            const double cpu = threadMs();
+            row->click();
+            settle(window);
+            say((pass ? QStringLiteral("again ") : QStringLiteral("open ")) + name, threadMs() - cpu);
+        }
+        if (pass == 0) {
+            say("memory", residentKilobytes() / 1024.0);
+            // What the heap holds in blocks in use, against what it keeps.
+            const struct mallinfo2 heap = mallinfo2();
+            say("memory in use", double(heap.uordblks + heap.hblkhd) / (1 << 20));
+        }
+        if (reach == Reach::memory)
+            return 0;
+    }
+
+    // A keystroke in "Pesquisa" that finds many records.
+    if (auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:Pesquisa")))
+        row->click();
+    settle(window);
+    auto *field = window.findChild<QLineEdit *>(QStringLiteral("searchField"));
+    if (!field)
+        return 4;
+    field->setText(QStringLiteral("Proposta"));
+    settle(window);
+    {
+        const double cpu = threadMs();
+        field->setText(QStringLiteral("Proposta c"));
+        settle(window);
+        say("search keystroke", threadMs() - cpu);
+    }
+
+    // Status changes from the board, each from "Por fazer" to "Em curso".
+    if (auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:Tarefas")))
+        row->click();
+    settle(window);
+    auto *board = window.findChild<TaskCards *>(QStringLiteral("taskBoard"));
+    if (!board)
+        return 5;
+    Database plain(folder + QStringLiteral("/plain.sqlite"));
+    std::vector<double> commits, screens, writes;
+    for (int round = 0; round < 3; ++round) {
+        int index = -1;
+        for (int i = 0; i < board->cardCount() && index < 0; ++i)
+            if (board->cardTask(i)->status == WorkStatus::todo)
+                index = i;
+        if (index < 0)
+            return 6;
+        board->activate(index, TaskCards::Part::status);
+        QMenu *menu = board->statusMenu();
+        QAction *progress = menu ? menu->findChild<QAction *>(QStringLiteral("taskStatus:") +
+                                                              WorkStatuses::label(WorkStatus::progress))
+                                 : nullptr;
+        if (!progress)
+            return 7;
+        Steady::time_point published;
+        const QMetaObject::Connection seen =
+            QObject::connect(&store, &Store::worldChanged, [&published] { published = Steady::now(); });
+        const auto pressed = Steady::now();
+        progress->trigger();
+        const double cpu = threadMs();
+        settle(window);
+        screens.push_back(threadMs() - cpu);
+        commits.push_back(std::chrono::duration<double, std::milli>(published - pressed).count());
+        QObject::disconnect(seen);
+        const QByteArray bytes = WorldCodec::encode(store.world());
+        const auto writing = Steady::now();
+        plain.saveBytes(bytes);
+        writes.push_back(msSince(writing));
+    }
+    say("status commit", bench::Reporter::median(commits));
+    say("status plain write", bench::Reporter::median(writes));
+    say("status screens", bench::Reporter::median(screens));
+
+    // A restore of a copy of this very world, from the campus sheet's call.
+    const QString copy = folder + QStringLiteral("/copy.json");
+    store.exportWorld(copy);
+    if (store.error())
+        return 8;
+    bool done = false;
+    QObject::connect(&store, &Store::worldChanged, [&done] { done = true; });
+    QObject::connect(&store, &Store::errorChanged, [&done] { done = true; });
+    Stalls stalls;
+    stalls.start();
+    const auto restoring = Steady::now();
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+        QObject::connect(&store, &Store::progressChanged, [&] {
+            std::fprintf(stderr, "%8.1f ms %s\n", msSince(restoring), qPrintable(store.progress().value_or(QStringLiteral("-"))));
+        });
+    store.restoreWorld(copy);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+        std::fprintf(stderr, "%8.1f ms published\n", msSince(restoring));
+    settle(window);
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+        std::fprintf(stderr, "%8.1f ms settled\n", msSince(restoring));
+    say("restore", msSince(restoring));
+    say("restore stall", stalls.stop());
+    return store.error() ? 9 : 0;
+}
+
+// ---- The parent ---------------------------------------------------------------
+
+using Figures = std::map<std::string, std::vector<double>>;
+
+bool runChild(const QString &mode, const QString &folder, Figures &into)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, folder});
+    if (!p.waitForFinished(1800000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s child failed (exit %d)\n", qPrintable(mode), p.exitCode());
+        return false;
+    }
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.lastIndexOf(' ');
+        if (space > 0)
+            into[line.left(space).toStdString()].push_back(line.mid(space + 1).toDouble());
+    }
+    return true;
+}
+
+// A fresh data folder holding `row` as its world, as a program that has
+// run before leaves it.
+QString plant(const QString &where, const QByteArray &row)
+{
+    QDir().mkpath(where);
+    QFile::remove(where + QStringLiteral("/world.sqlite"));
+    Database(where + QStringLiteral("/world.sqlite")).saveBytes(row);
+    QFile checkpoint(where + QStringLiteral("/teravin-rename-checkpoint"));
+    if (checkpoint.open(QIODevice::WriteOnly))
+        checkpoint.write("Teravin 0.4: original data archived before first save.");
+    return where;
+}
+
+struct Scale {
+    int times;
+    qsizetype bytes = 0;
+    std::map<std::string, double> median;
+    double get(const std::string &key) const
+    {
+        const auto at = median.find(key);
+        return at == median.end() ? 0 : at->second;
+    }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::PrivateFolders folders;
+    // --plant N FOLDER: leaves the N-times world's data folder there, for a
+    // profiler (`bench_growth --child start FOLDER` then starts on it).
+    if (argc == 4 && QByteArray(argv[1]) == "--plant") {
+        QCoreApplication app(argc, argv);
+        plant(QString::fromLocal8Bit(argv[3]), WorldCodec::encode(growthWorld(QByteArray(argv[2]).toInt(), Clock::system().now())));
+        return 0;
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+        const QString mode = QString::fromLocal8Bit(argv[2]);
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        if (mode == QLatin1String("load")) {
+            QCoreApplication app(argc, argv);
+            return loadChild(folder);
+        }
+        return sessionChild(folder,
+                            mode == QLatin1String("memory") ? Reach::memory
+                            : mode == QLatin1String("start") ? Reach::start
+                                                             : Reach::all,
+                            argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QList<int> times;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (const int t = QByteArray(argv[i]).toInt(); t > 0)
+            times.append(t);
+    }
+    if (times.isEmpty())
+        times = {1, 10};
+
+    QTemporaryDir dir;
+    const Instant now = Clock::system().now();
+    bool failed = false;
+
+    // An almost empty world: what the program holds whatever the data.
+    Figures empty;
+    const QString emptyRow = dir.path() + QStringLiteral("/empty");
+    const QByteArray emptyBytes = WorldCodec::encode(growthWorld(0, now));
+    for (int r = 0; r < rounds && !failed; ++r)
+        failed = !runChild(QStringLiteral("memory"), plant(emptyRow + QString::number(r), emptyBytes), empty);
+    const double emptyMemory = empty.count("memory") ? bench::Reporter::median(empty["memory"]) : 0;
+
+    std::vector<Scale> scales;
+    for (int t : times) {
+        Scale scale{t};
+        const QByteArray row = WorldCodec::encode(growthWorld(t, now));
+        scale.bytes = row.size();
+        Figures figures;
+        for (int r = 0; r < rounds && !failed; ++r) {
+            const QString folder = plant(dir.path() + QStringLiteral("/x%1-%2").arg(t).arg(r), row);
+            failed = !runChild(QStringLiteral("load"), folder, figures) || !runChild(QStringLiteral("session"), folder, figures);
+            QDir(folder).removeRecursively();
+        }
+        for (const auto &[key, values] : figures)
+            scale.median[key] = bench::Reporter::median(values);
+        scale.median["memory beyond empty / document"] =
+            (scale.get("memory") - emptyMemory) * 1024.0 * 1024.0 / double(std::max<qsizetype>(scale.bytes, 1));
+        scale.median["start / load"] = scale.get("start") / std::max(scale.get("load"), 1e-9);
+        scale.median["status commit / plain write"] = scale.get("status commit") / std::max(scale.get("status plain write"), 1e-9);
+        scales.push_back(scale);
+    }
+    if (failed)
+        return 1;
+
+    struct Row {
+        std::string key;
+        const char *unit;
+        const char *goal;
+    };
+    std::vector<Row> rows{{"start", "ms", ""}, {"load", "ms", ""}, {"start / load", "x", ""}};
+    for (const Dashboard::Section &s : Dashboard::sections())
+        rows.push_back({"open " + s.name.toStdString(), "ms cpu", "100 at 10x, 50 at 1x"});
+    for (const Dashboard::Section &s : Dashboard::sections())
+        rows.push_back({"again " + s.name.toStdString(), "ms cpu", "100 at 10x, 50 at 1x"});
+    rows.insert(rows.end(), {{"search keystroke", "ms cpu", "16"},
+                             {"status commit", "ms", ""},
+                             {"status plain write", "ms", ""},
+                             {"status commit / plain write", "x", "1.2"},
+                             {"status screens", "ms cpu", "50"},
+                             {"restore", "ms", ""},
+                             {"restore stall", "ms", "no freeze"},
+                             {"memory after load", "MB", ""},
+                             {"memory at start", "MB", ""},
+                             {"memory", "MB", ""},
+                             {"memory in use", "MB", ""},
+                             {"memory beyond empty / document", "x", "3"}});
+
+    std::printf("\nworld:");
+    for (const Scale &s : scales)
+        std::printf("  %dx = %.1f MB", s.times, double(s.bytes) / (1 << 20));
+    std::printf("  (almost empty world: %.0f MB resident)\n", emptyMemory);
+    // Padded by characters, not bytes: section names have accents.
+    const auto cell = [](const std::string &text, int width) {
+        return QString::fromStdString(text).leftJustified(width).toStdString();
+    };
+    std::printf("%s %-7s", cell("figure", 34).c_str(), "unit");
+    for (const Scale &s : scales)
+        std::printf(" %9dx", s.times);
+    std::printf(" %10s  %s\n", "per 10x", "goal");
+    for (const Row &r : rows) {
+        std::printf("%s %-7s", cell(r.key, 34).c_str(), r.unit);
+        for (const Scale &s : scales)
+            std::printf(" %10.1f", s.get(r.key));
+        // Growth per tenfold data, from the first scale to the last.
+        const double a = scales.front().get(r.key), b = scales.back().get(r.key);
+        const double decades = std::log10(double(scales.back().bytes) / double(scales.front().bytes));
+        if (scales.size() > 1 && a > 0 && decades > 0)
+            std::printf(" %9.1fx", std::pow(b / a, 1.0 / decades));
+        else
+            std::printf(" %10s", "-");
+        std::printf("  %s\n", r.goal);
+    }
+    return 0;
+}

@@ -1,0 +1,134 @@
+// The window and every sheet inside the screen's available area, however
+// small the screen or large its scale: ctest runs these on the tests' desktop
+// screen and again on a laptop's 1366 × 768 at a scale of 1.5 (911 × 512 to
+// the program; OMBREL_SCREEN_ROOM says so, and the first test checks it).
+#include "testing.h"
+#include "screen_checks.h"
+#include "seeded_office.h"
+
+#include "app/views/welcome_view.h"
+#include "ui/kit.h"
+#include "ui/screen_fit.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+using namespace screen_checks;
+
+QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Whether `w` lies whole in the part of `window` the user sees without
+// scrolling it.
+bool inView(QWidget *w, QWidget *window)
+{
+    const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (!window->rect().contains(at))
+        return false;
+    for (QWidget *up = w->parentWidget(); up && up != window; up = up->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up)
+            if (!QRect(QPoint(0, 0), up->size()).contains(QRect(w->mapTo(up, QPoint(0, 0)), w->size())))
+                return false;
+    return true;
+}
+
+struct ScreenRoom : ::testing::Test {
+    seeded::Office office;
+
+    // The program's own window, shown as main() shows it: at the size it
+    // opens with.
+    ScreenRoom()
+    {
+        office.window.reset();
+        office.window = std::make_unique<MainWindow>(*office.services);
+        office.window->show();
+        seeded::Office::settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenRoom, TheWindowOpensInsideTheScreenWithItsHeaderAndStatusInView)
+{
+    if (const QString room = qEnvironmentVariable("OMBREL_SCREEN_ROOM"); !room.isEmpty()) {
+        ASSERT_EQ(QStringLiteral("%1x%2").arg(available().width()).arg(available().height()), room);
+    }
+    QWidget *window = office.window.get();
+    EXPECT_TRUE(available().contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_LE(window->minimumWidth(), available().width());
+    EXPECT_LE(window->minimumHeight(), available().height());
+    // Where the screen has the room, the content opens at 1050 × 720.
+    const QSize wanted = MainWindow::openingContent + QSize(0, office.window->menuBar()->height());
+    EXPECT_EQ(window->size(), wanted.boundedTo(Kit::screenRoom(window)));
+
+    for (const char *name : {"teravinWordmark", "spaceButton", "modeToggle", "buildButton", "teamButton", "chatButton",
+                             "searchButton", "statusText", "statusStanding", "sectionList", "sectionContent"})
+        EXPECT_TRUE(inView(office.find(QString::fromLatin1(name)), window)) << name;
+    // The header's buttons show whole what they say, or their symbol alone.
+    for (const char *name : {"modeToggle", "buildButton", "teamButton", "chatButton", "searchButton"}) {
+        auto *b = office.find<QPushButton>(QString::fromLatin1(name));
+        EXPECT_TRUE(b->text().isEmpty() || b->width() >= b->sizeHint().width()) << name;
+        EXPECT_FALSE(b->accessibleName().isEmpty()) << name;
+    }
+}
+
+TEST_F(ScreenRoom, EverySectionKeepsItsControlsInReach)
+{
+    seeded::visitScreens(office, [](const QString &name, QWidget *shown) {
+        EXPECT_EQ(outOfReach(shown), QStringList()) << name.toStdString();
+    });
+}
+
+TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
+{
+    const auto check = [](const QString &name, QWidget *shown) {
+        EXPECT_TRUE(available().contains(shown->frameGeometry()))
+            << name.toStdString() << " at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " "
+            << shown->frameGeometry().width() << "x" << shown->frameGeometry().height();
+        EXPECT_LE(shown->minimumHeight(), available().height()) << name.toStdString();
+        EXPECT_EQ(outOfReach(shown), QStringList()) << name.toStdString();
+        EXPECT_EQ(pastTheSide(shown), QStringList()) << name.toStdString();
+        EXPECT_EQ(cutTexts(shown), QStringList()) << name.toStdString();
+    };
+    seeded::visitSheets(office, check);
+
+    // The welcome of a new office, and quick capture.
+    Kit::openSheet(new WelcomeView(*office.store, office.content()));
+    seeded::Office::settle();
+    ASSERT_TRUE(seeded::Office::sheet());
+    check(QStringLiteral("sheet-welcome"), seeded::Office::sheet());
+    seeded::Office::closeSheet();
+    office.window->openQuickCapture();
+    seeded::Office::settle();
+    ASSERT_TRUE(seeded::Office::sheet());
+    check(QStringLiteral("sheet-quick-capture"), seeded::Office::sheet());
+    seeded::Office::closeSheet();
+}
+
+TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
+{
+    // Narrower than the header's words beside the wordmark and the space's
+    // name: the buttons show their symbols, say their names, and stay in.
+    ContentView *content = office.content();
+    const int least = content->minimumSizeHint().width();
+    // As a narrow window gives it; laid out at once, before the window
+    // gives it its own width back.
+    content->resize(least, content->height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char *name : {"modeToggle", "buildButton", "teamButton", "chatButton", "searchButton"}) {
+        auto *b = office.find<QPushButton>(QString::fromLatin1(name));
+        EXPECT_TRUE(b->text().isEmpty()) << name;
+        EXPECT_FALSE(b->icon().isNull()) << name;
+        EXPECT_FALSE(b->accessibleName().isEmpty()) << name;
+        EXPECT_EQ(b->toolTip().contains(b->accessibleName()), true) << name;
+        EXPECT_LE(b->mapTo(content, QPoint(b->width(), 0)).x(), content->width()) << name;
+    }
+    EXPECT_LT(least, 800);
+    // With the room again, their words come back.
+    content->resize(1050, content->height());
+    seeded::Office::settle();
+    EXPECT_EQ(office.find<QPushButton>(QStringLiteral("chatButton"))->text(), QStringLiteral("Conversar"));
+}
