@@ -10,6 +10,7 @@
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/event_editor.h"
 #include "ui/date_field.h"
+#include "ui/lazy_rows.h"
 #include "ui/screens.h"
 #include "world/store.h"
 
@@ -84,6 +85,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     {
         view->select(day);
         drive::settle();
+        revealDay();
         for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("detailRow")))
             if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title) {
                 drive::click(need<QPushButton>(row, QStringLiteral("openItem")));
@@ -92,8 +94,17 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
         ADD_FAILURE() << "no row " << title.toStdString();
         return nullptr;
     }
+    // The day's rows are made as they come into view, a share of a turn at a
+    // time: each is brought in so none is missed on a busy machine.
+    void revealDay() const
+    {
+        auto *rows = find<Kit::LazyRows>(QStringLiteral("dayDetailRows"));
+        for (qsizetype i = 0; i < rows->count(); ++i)
+            rows->reveal(i);
+    }
     QStringList details() const
     {
+        revealDay();
         QStringList out;
         for (QLabel *l : view->findChildren<QLabel *>(QStringLiteral("detailTitle")))
             out << l->text();
