@@ -85,22 +85,27 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     {
         view->select(day);
         drive::settle();
-        revealDay();
-        for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("detailRow")))
-            if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title) {
-                drive::click(need<QPushButton>(row, QStringLiteral("openItem")));
-                return qobject_cast<EventEditor *>(view->externalEditor());
-            }
-        ADD_FAILURE() << "no row " << title.toStdString();
-        return nullptr;
+        QPushButton *opener = nullptr;
+        drive::until(
+            [&] {
+                revealDay();
+                for (QWidget *row : view->findChildren<QWidget *>(QStringLiteral("detailRow")))
+                    if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title)
+                        opener = need<QPushButton>(row, QStringLiteral("openItem"));
+                return opener != nullptr;
+            },
+            5000, "the day's row " + title.toStdString());
+        drive::click(opener);
+        return qobject_cast<EventEditor *>(view->externalEditor());
     }
     // The day's rows are made as they come into view, a share of a turn at a
     // time: each is brought in so none is missed on a busy machine.
     void revealDay() const
     {
-        auto *rows = find<Kit::LazyRows>(QStringLiteral("dayDetailRows"));
-        for (qsizetype i = 0; i < rows->count(); ++i)
-            rows->reveal(i);
+        drive::settle();
+        for (auto *rows : view->findChildren<Kit::LazyRows *>(QStringLiteral("dayDetailRows")))
+            for (qsizetype i = 0; i < rows->count(); ++i)
+                rows->reveal(i);
     }
     QStringList details() const
     {
