@@ -78,8 +78,13 @@ TEST(CalendarReader, StopsWhenToldAndSaysWhenNoHelperRuns)
     options.budgetMs = 60000;
     QElapsedTimer took;
     took.start();
+    // The stop comes while the slow file is read: after the first answer,
+    // however long a busy machine takes to give it.
+    std::atomic_bool first = false;
     std::thread teller([&] {
-        QThread::msleep(200);
+        for (int waited = 0; !first && waited < 20000; waited += 10)
+            QThread::msleep(10);
+        QThread::msleep(100);
         stop = true;
     });
     // Each answer is told as it comes: the one before the slow file is
@@ -91,6 +96,7 @@ TEST(CalendarReader, StopsWhenToldAndSaysWhenNoHelperRuns)
                                 [&](qsizetype index, const CalendarReader::Result &r) {
                                     told << index;
                                     EXPECT_FALSE(stop) << "told before the stop";
+                                    first = true;
                                     EXPECT_EQ(uids(*r.document), QStringList{"a"});
                                 });
     teller.join();

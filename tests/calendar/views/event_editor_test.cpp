@@ -10,6 +10,7 @@
 #include "calendar/views/calendar_view.h"
 #include "shared/views/event_editor.h"
 #include "ui/date_field.h"
+#include "ui/lazy_rows.h"
 #include "ui/screens.h"
 #include "world/store.h"
 
@@ -84,16 +85,31 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     {
         view->select(day);
         drive::settle();
-        for (QWidget *row : needAll(view, QStringLiteral("detailRow")))
-            if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title) {
-                drive::click(need<QPushButton>(row, QStringLiteral("openItem")));
-                return qobject_cast<EventEditor *>(view->externalEditor());
-            }
-        ADD_FAILURE() << "no row " << title.toStdString();
-        return nullptr;
+        QPushButton *opener = nullptr;
+        drive::until(
+            [&] {
+                revealDay();
+                for (QWidget *row : every(view, QStringLiteral("detailRow")))
+                    if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == title)
+                        opener = need<QPushButton>(row, QStringLiteral("openItem"));
+                return opener != nullptr;
+            },
+            5000, "the day's row " + title.toStdString());
+        drive::click(opener);
+        return qobject_cast<EventEditor *>(view->externalEditor());
+    }
+    // The day's rows are made as they come into view, a share of a turn at a
+    // time: each is brought in so none is missed on a busy machine.
+    void revealDay() const
+    {
+        drive::settle();
+        for (auto *rows : every<Kit::LazyRows>(view, QStringLiteral("dayDetailRows")))
+            for (qsizetype i = 0; i < rows->count(); ++i)
+                rows->reveal(i);
     }
     QStringList details(Here at = {}) const
     {
+        revealDay();
         QStringList out;
         for (QLabel *l : needAll<QLabel>(view, QStringLiteral("detailTitle"), at))
             out << l->text();
