@@ -166,7 +166,7 @@ TEST_F(KeepInView, AfterCreatingATaskFromARequestTheKeyboardIsOnTheNextRequest)
 {
     office.openSection(QStringLiteral("Caixa de entrada"));
     QWidget *area = office.find(QStringLiteral("inboxArea"));
-    const auto converts = [&] { return area->findChildren<QPushButton *>(QStringLiteral("requestConvert")); };
+    const auto converts = [&] { return needAll<QPushButton>(area, QStringLiteral("requestConvert")); };
     ASSERT_GE(converts().size(), 2);
     QPushButton *first = converts().at(0);
     ASSERT_TRUE(first->isEnabled() && converts().at(1)->isEnabled());

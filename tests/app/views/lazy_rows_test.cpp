@@ -260,7 +260,7 @@ TEST_F(Rows, TheKeyboardStaysOnARowThatIsRemadeOrMovesToTheOneTakingItsPlace)
 {
     fill(500);
     open();
-    QWidget *button = list->reveal(40)->findChild<QPushButton *>(QStringLiteral("rowButton"));
+    QWidget *button = need<QPushButton>(list->reveal(40), QStringLiteral("rowButton"));
     button->setFocus(Qt::TabFocusReason);
     drive::settle();
     texts[40] = QStringLiteral("Linha revista");
@@ -277,7 +277,7 @@ TEST_F(Rows, TheKeyboardStaysOnARowThatIsRemadeOrMovesToTheOneTakingItsPlace)
     EXPECT_EQ(focusedKey(), QStringLiteral("k41"));
 
     // The last row gone, the keyboard goes to the one before it.
-    list->reveal(keys.size() - 1)->findChild<QPushButton *>(QStringLiteral("rowButton"))->setFocus();
+    need<QPushButton>(list->reveal(keys.size() - 1), QStringLiteral("rowButton"))->setFocus();
     keys.removeLast();
     texts.removeLast();
     heights.removeLast();

@@ -444,8 +444,7 @@ TEST_F(Shell, TheSearchResultsAreTheNextStopsAfterTheFieldAndReturnOpensOne)
     EXPECT_EQ(hit->accessibleName(), QStringLiteral("Tarefa · Catálogo azul"));
 
     drive::key(hit, Qt::Key_Return);
-    auto *editor = window->findChild<WorkspaceEditor *>(QStringLiteral("workspaceEditor"));
-    ASSERT_TRUE(editor && editor->isVisible());
+    auto *editor = needShown<WorkspaceEditor>(window.get(), QStringLiteral("workspaceEditor"));
     EXPECT_EQ(editor->model().record().id(), second.id);
 }
 

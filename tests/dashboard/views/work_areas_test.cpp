@@ -798,7 +798,7 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
         }
     }));
     open(QStringLiteral("Aprovações"));
-    const auto row = [&](int i) { return frame->findChild<QWidget *>(QStringLiteral("approval:") + uuidText(ids.at(i))); };
+    const auto row = [&](int i) { return every(frame.get(), QStringLiteral("approval:") + uuidText(ids.at(i))).value(0); };
     auto *list = find<Kit::LazyRows>(QStringLiteral("approvalList"));
     EXPECT_EQ(list->count(), 150);
     EXPECT_LT(list->madeRows().size(), 50);

@@ -407,7 +407,7 @@ TEST_F(FinanceScreenTest, AThousandEntriesShowWhatFitsAndACommitRemakesOnlyTheEn
     auto *oldest = need<QPushButton>(section.screen, QStringLiteral("financeGridTitle-") + uuidText(shown.last().id));
     EXPECT_TRUE(section.inView(oldest));
     click(oldest);
-    ASSERT_TRUE(section.area->findChild<FinanceEditor *>(QStringLiteral("financeEditor")));
+    need<FinanceEditor>(section.area.get(), QStringLiteral("financeEditor"));
     EXPECT_EQ(need<QLineEdit>(section.area.get(), QStringLiteral("financeEditorTitle"))->text(), shown.last().title);
 }
 
