@@ -71,7 +71,7 @@ struct SectionArea {
     QList<W *> all(const QString &name, bool prefix = false) const
     {
         QList<W *> out;
-        for (W *w : screen->findChildren<W *>())
+        for (W *w : every<W>(screen))
             if (prefix ? w->objectName().startsWith(name) : w->objectName() == name)
                 out.append(w);
         return out;

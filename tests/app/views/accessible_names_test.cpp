@@ -161,7 +161,7 @@ QStringList spokenFaults(QWidget *root, Met &met)
         for (int i = 0; i < iface->childCount(); ++i)
             pending << iface->child(i);
     }
-    for (QComboBox *list : root->findChildren<QComboBox *>()) {
+    for (QComboBox *list : every<QComboBox>(root)) {
         if (!list->isVisibleTo(root))
             continue;
         ++met.lists;
@@ -177,7 +177,7 @@ QStringList spokenFaults(QWidget *root, Met &met)
         if (value != list->currentText() || !text || text->text(0, -1) != value)
             out << QStringLiteral("a pick list whose value or text is not its choice: ") + where;
     }
-    for (Kit::Segmented *row : root->findChildren<Kit::Segmented *>()) {
+    for (Kit::Segmented *row : every<Kit::Segmented>(root)) {
         if (!row->isVisibleTo(root))
             continue;
         ++met.segments;
@@ -190,7 +190,7 @@ QStringList spokenFaults(QWidget *root, Met &met)
                 out << QStringLiteral("a segment not heard as a radio button: ") + row->segment(i)->objectName();
         }
     }
-    for (SymbolChoice *choice : root->findChildren<SymbolChoice *>()) {
+    for (SymbolChoice *choice : every<SymbolChoice>(root)) {
         if (!choice->isVisibleTo(root))
             continue;
         ++met.symbols;

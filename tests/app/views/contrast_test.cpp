@@ -83,10 +83,10 @@ TEST(Contrast, TextsReadAtFourAndAHalfToOneAgainstTheirBackgrounds)
     // The briefing's note on where its data comes from.
     office.openSection(QStringLiteral("Hoje"));
     QLabel *local = nullptr;
-    for (QLabel *l : window->findChildren<QLabel *>())
+    for (QLabel *l : every<QLabel>(window))
         if (l->text().startsWith(QStringLiteral("Dados locais e calendários autorizados")) && l->isVisible())
             local = l;
-    ASSERT_TRUE(local);
+    required(local, QStringLiteral("the shown label \"Dados locais e calendários autorizados…\""));
     const QString note = local->text();
     local->setText(QString());
     readings.append({"\"Dados locais e calendários autorizados…\"", local->palette().color(local->foregroundRole()),
@@ -98,7 +98,7 @@ TEST(Contrast, TextsReadAtFourAndAHalfToOneAgainstTheirBackgrounds)
     drive::click(office.find<QAbstractButton>(QStringLiteral("modeMês")));
     seeded::Office::settle();
     int outside = 0;
-    for (DayCellButton *day : window->findChildren<DayCellButton *>()) {
+    for (DayCellButton *day : every<DayCellButton>(window)) {
         if (!day->cell().outside || !day->isVisible())
             continue;
         ++outside;

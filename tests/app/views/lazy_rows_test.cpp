@@ -132,7 +132,7 @@ TEST_F(Rows, ThousandsOfRowsScrollAsIfAllWereThereButOnlyThoseInViewAreMade)
     open();
     EXPECT_EQ(list->height(), 5000 * 30 + 4999 * 4);
     EXPECT_LT(list->madeRows().size(), 40);
-    EXPECT_LT(list->findChildren<QWidget *>().size(), 200);
+    EXPECT_LT(every(list).size(), 200);
     EXPECT_EQ(rowText(0), QStringLiteral("Linha 0"));
     EXPECT_TRUE(inView(row(0)));
 
@@ -148,7 +148,7 @@ TEST_F(Rows, ThousandsOfRowsScrollAsIfAllWereThereButOnlyThoseInViewAreMade)
     ASSERT_TRUE(row(4999));
     EXPECT_TRUE(inView(row(4999)));
     EXPECT_FALSE(row(middle));
-    EXPECT_LT(list->findChildren<QWidget *>().size(), 200);
+    EXPECT_LT(every(list).size(), 200);
     expectInOrder();
 
     // A row far away is brought into view on request.

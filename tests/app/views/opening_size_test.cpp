@@ -195,7 +195,7 @@ TEST_F(OpeningSize, TheSidebarScrolledToTheChosenSectionStartsWithAWholeRow)
         const int top = list->verticalScrollBar()->value();
         EXPECT_TRUE(list->viewport()->rect().contains(QRect(chosen->mapTo(list->viewport(), QPoint(0, 0)), chosen->size())))
             << s.title.toStdString();
-        for (QPushButton *row : list->widget()->findChildren<QPushButton *>()) {
+        for (QPushButton *row : every<QPushButton>(list->widget())) {
             const int y = row->mapTo(list->widget(), QPoint(0, 0)).y();
             EXPECT_FALSE(y < top && y + row->height() > top)
                 << s.title.toStdString() << ": " << row->objectName().toStdString() << " cut at the top";

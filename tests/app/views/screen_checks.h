@@ -2,6 +2,7 @@
 // What the size tests judge a screen or a sheet by: widgets past the side of
 // what holds them, controls out of reach, and how a text is shown (whole,
 // cut with "…", or cut off).
+#include "need.h"
 #include "ui/lines_label.h"
 #include "ui/screen_fit.h"
 
@@ -43,7 +44,7 @@ inline QString describe(const QWidget *w)
 inline QStringList pastTheSide(QWidget *root)
 {
     QStringList out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : every(root)) {
         if (!w->isVisibleTo(root) || w->width() == 0)
             continue;
         QWidget *frame = root;
@@ -72,7 +73,7 @@ struct Shown {
 inline QList<Shown> showings(QWidget *root, const QString &text)
 {
     QList<Shown> out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : every(root)) {
         if (!w->isVisibleTo(root))
             continue;
         QString full, drawn;
@@ -113,7 +114,7 @@ inline bool isControl(const QWidget *w)
 inline QStringList outOfReach(QWidget *root)
 {
     QStringList out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : every(root)) {
         if (!isControl(w) || !w->isVisibleTo(root))
             continue;
         QRect r = w->rect();
@@ -146,7 +147,7 @@ inline const QStringList laidOutElsewhere{QStringLiteral("cellItem")};
 inline QStringList cutTexts(QWidget *root)
 {
     QStringList out;
-    for (QLabel *l : root->findChildren<QLabel *>()) {
+    for (QLabel *l : every<QLabel>(root)) {
         if (!l->isVisibleTo(root) || l->text().isEmpty() || !l->pixmap().isNull() ||
             laidOutElsewhere.contains(l->objectName()))
             continue;

@@ -413,10 +413,7 @@ TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd
     EXPECT_TRUE(section.inView(last));
 
     drive::click(need<QPushButton>(last, QStringLiteral("editPageButton")));
-    KnowledgeEditor *editor = nullptr;
-    for (KnowledgeEditor *e : section.area->findChildren<KnowledgeEditor *>())
-        editor = e;
-    ASSERT_TRUE(editor);
+    KnowledgeEditor *editor = needAll<KnowledgeEditor>(section.area.get(), {}).last();
     EXPECT_EQ(need<QLineEdit>(editor, QStringLiteral("pageTitleField"))->text(), QStringLiteral("Página 399"));
     editor->reject();
 }
