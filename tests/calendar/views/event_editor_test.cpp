@@ -196,7 +196,12 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     const QList<CalendarLink> links = store.world().workspace().calendarLinks.value_or(QList<CalendarLink>());
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].id, QStringLiteral("trabalho:standup@teste"));
-    drive::settle();
+    drive::until(
+        [&] {
+            revealDay();
+            return !every<QLabel>(view, QStringLiteral("detailRelation")).isEmpty();
+        },
+        5000, "the linked appointment's relation");
     const QList<QLabel *> relations = findAll<QLabel>(QStringLiteral("detailRelation"));
     ASSERT_EQ(relations.size(), 1);
     EXPECT_EQ(relations[0]->text(), QStringLiteral("Ana · Site · Rever textos"));
