@@ -18,6 +18,21 @@
 
 namespace bench {
 
+// A kB figure of /proc/self/status ("VmRSS:", "VmHWM:"), 0 when unknown.
+inline qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The memory the process holds, in kB.
+inline long residentKilobytes() { return long(statusKb("VmRSS:")); }
+
 // Settings and data in folders of their own, never the user's: made before
 // the application object, kept while it lives.
 struct PrivateFolders {

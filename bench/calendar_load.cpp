@@ -368,15 +368,7 @@ std::pair<double, double> saveDuringLoad(const QString &root)
     return {alone, during};
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
+using bench::statusKb;
 
 // The agenda screen of a space that consults `calendar`, as the program
 // opens it; not shown yet.
