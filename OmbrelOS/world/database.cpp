@@ -219,4 +219,8 @@ void Database::saveBytes(const QByteArray &json)
     if (sqlite3_step(st.handle) != SQLITE_DONE)
         fail();
     m_lastSaved = json;
+    // The row's pages are read again only by the next save, which writes
+    // them anew: kept, SQLite's cache would hold up to 2 MB of them for as
+    // long as the program runs.
+    sqlite3_db_release_memory(m_db);
 }

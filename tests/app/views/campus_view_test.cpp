@@ -200,11 +200,13 @@ TEST_F(CampusViewTest, TheSymbolMenuChangesTheSpaceAndKeepsTheSheetOpen)
     EXPECT_EQ(store->world().space(shop)->symbol, QStringLiteral("heart"));
     ASSERT_FALSE(view.isNull());
 
-    // The personal office stays the personal office under another symbol.
+    // The personal office stays the personal office under another symbol:
+    // it still offers no removal, where the shop still does.
     find<QAction>(find<QMenu>(card(view, personal), QString()), QStringLiteral("symbol:leaf"))->trigger();
     drive::settle();
     EXPECT_EQ(store->world().space(personal)->symbol, QStringLiteral("leaf"));
     EXPECT_TRUE(absent(card(view, personal), QStringLiteral("removeSpace")));
+    EXPECT_TRUE(find(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
 }
 
 // What a screen reader finds under "Alterar ícone": a menu button named by

@@ -296,6 +296,9 @@ struct TwoState {
     QString name;
     std::function<void()> open;     // builds the screen and brings the control up
     std::function<bool()> stored;   // the value the screen keeps
+    // Or, with no `stored`: the part it makes and shows (a list's first
+    // row), which a failure names.
+    QString part = {};
 };
 
 // One segmented choice: two of its segments and which of them is kept (0, 1).
@@ -439,9 +442,9 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
         {"Projetos", QStringLiteral("projectArchiveSwitch"), [this] { commandCentre(QStringLiteral("Projetos")); },
          [this] { return frame()->archived; }},
         {"Projetos", QStringLiteral("projectTasks"), [this] { commandCentre(QStringLiteral("Projetos")); },
-         [this] { return made(QStringLiteral("projectTask:0")); }},
+         {}, QStringLiteral("projectTask:0")},
         {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(QStringLiteral("Projetos")); },
-         [this] { return made(QStringLiteral("projectAppointment:0")); }},
+         {}, QStringLiteral("projectAppointment:0")},
         {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(QStringLiteral("Projetos")); },
          [this] { return find<TemplateView>(QString())->expanded(); }},
         {"Equipa", QStringLiteral("teamRemovedToggle"), [this] { show(new TeamOverviewView(*store)); },
@@ -464,7 +467,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
          },
          [this] { return data().calendarIDs.value_or(QList<QString>{}).contains(QStringLiteral("a")); }},
         {"Agenda", QStringLiteral("tasksDisclosure"), [this] { show(new CalendarView(*store, *calendar, clock)); },
-         [this] { return made(QStringLiteral("taskRow")); }},
+         {}, QStringLiteral("taskRow")},
         {"Evento do calendário", QStringLiteral("eventAllDay"),
          [this] {
              CalendarItem item;
@@ -575,19 +578,21 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
                       [this, name] { return Dashboard::visible(data(), name); }});
 
     for (const TwoState &row : table) {
-        SCOPED_TRACE(std::string(row.screen) + " › " + row.name.toStdString());
+        SCOPED_TRACE(std::string(row.screen) + " › " + row.name.toStdString()
+                     + (row.part.isEmpty() ? std::string() : ", which shows " + row.part.toStdString()));
+        const auto stored = [&] { return row.stored ? row.stored() : made(row.part); };
         row.open();
         ASSERT_TRUE(screen);
         for (Way way : ways) {
             auto *control = find<QAbstractButton>(row.name);
-            const bool before = row.stored();
+            const bool before = stored();
             EXPECT_EQ(control->isChecked(), before) << "before the " << said(way);
             change(control, way);
             // A change may rebuild the screen: read it again.
             control = find<QAbstractButton>(row.name);
-            EXPECT_EQ(row.stored(), !before) << "the " << said(way) << " stored nothing";
-            EXPECT_EQ(control->isChecked(), row.stored()) << "after the " << said(way);
-            expectReadAs(control, row.stored());
+            EXPECT_EQ(stored(), !before) << "the " << said(way) << " stored nothing";
+            EXPECT_EQ(control->isChecked(), stored()) << "after the " << said(way);
+            expectReadAs(control, stored());
         }
         screen.reset();
         drive::settle();

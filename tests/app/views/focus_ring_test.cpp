@@ -144,7 +144,7 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
          }},
         {"linha com prioridade",
          [](QWidget *box) {
-             auto *row = Kit::RowButton::withFace(QStringLiteral("taskRow"), QStringLiteral("Enviar"), box);
+             auto *row = Kit::RowButton::withFace(QStringLiteral("r"), QStringLiteral("Enviar"), box);
              auto *line = new QHBoxLayout(row);
              line->addWidget(Kit::plainLabel(QStringLiteral("Enviar proposta"), Kit::TextStyle::body, row));
              line->addWidget(new PriorityBadge(WorkPriority::high, row));

@@ -49,6 +49,9 @@ struct Shell : ::testing::Test, Lookups<> {
 
     void start(const QString &folder)
     {
+        // A window started before goes first: it holds on to its store.
+        window.reset();
+        drive::settle();
         store = std::make_unique<Store>(Store::Options{folder, &clock});
         runner = std::make_unique<AgentRunner>();
         calendar = std::make_unique<CalendarBridge>();
@@ -144,7 +147,10 @@ TEST_F(Shell, TheWelcomeStaysUntilItsCommitEndsOnboarding)
 
 TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
 {
+    // A new world, which says its onboarding is not done, welcomes; one
+    // that says nothing of it does not.
     start(dir.path());
+    openSheet(QStringLiteral("welcomeSheet"));
     store->commit([](World &w) { w.onboardingComplete.reset(); });
     window.reset();
     drive::settle();
@@ -156,6 +162,10 @@ TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
 
 TEST_F(Shell, AnUnopenableDatabaseStillGivesTheWindowWithTheAlert)
 {
+    // An empty folder that opens gives the welcome; one that cannot be
+    // opened gives the window with the alert, and no welcome to fill in.
+    start(dir.path() + QStringLiteral("/opens"));
+    openSheet(QStringLiteral("welcomeSheet"));
     start(blockedFolder(dir.path()));
 
     EXPECT_TRUE(window->isVisible());

@@ -66,6 +66,16 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
     const QObject *lookIn() const override { return view; }
     template <class W = QWidget>
     QList<W *> all(const QString &name) const { return every<W>(view, name); }
+    // Row `i` of the chosen day's list, made and brought into view: a list
+    // makes no row until it is laid out, a turn of the event loop after it
+    // shows.
+    QWidget *dayRow(qsizetype i, Here at = {}) const
+    {
+        QWidget *row = nullptr;
+        drive::until([&] { return (row = find<Kit::LazyRows>(QStringLiteral("dayDetailRows"), at)->reveal(i)) != nullptr; },
+                     5000, "row " + std::to_string(i) + " of the list \"dayDetailRows\"", at);
+        return row;
+    }
     // Every line a day cell draws.
     static QStringList drawn(QWidget *cell)
     {
@@ -316,12 +326,30 @@ TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
     drive::click(find(QStringLiteral("modeSemana")));
     shoot(window.get(), QStringLiteral("calendar-week.png"));
     drive::click(find(QStringLiteral("modeDia")));
+    // The day fetches its own span; the screen is built again when it comes.
+    ASSERT_TRUE(fixture::fetched(*calendar));
     drive::settle();
     // The day's rows are made as they come into view: each is brought in
     // until the one with a relation is.
-    auto *rows = find<Kit::LazyRows>(QStringLiteral("dayDetailRows"));
-    for (qsizetype i = 0; i < rows->count() && all<QLabel>(QStringLiteral("detailRelation")).isEmpty(); ++i)
-        rows->reveal(i);
+    const qsizetype count = find<Kit::LazyRows>(QStringLiteral("dayDetailRows"))->count();
+    for (qsizetype i = 0; i < count && all<QLabel>(QStringLiteral("detailRelation")).isEmpty(); ++i)
+        dayRow(i);
     EXPECT_EQ(find<QLabel>(QStringLiteral("detailRelation"))->text(), QStringLiteral("Preparar proposta"));
     shoot(window.get(), QStringLiteral("calendar-day.png"));
+
+    // The stand-up moved to 14:00 leaves the 09:00 block alone; moved to
+    // 14:00 too, the block meets it there, and both rows say so.
+    const auto overlaps = [&] {
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < find<Kit::LazyRows>(QStringLiteral("dayDetailRows"))->count(); ++i)
+            n += every<QLabel>(dayRow(i), QStringLiteral("overlapWarning")).size();
+        return n;
+    };
+    EXPECT_EQ(overlaps(), 0);
+    store.updateWorkspace([&](WorkspaceData &d) {
+        d.events.last().date = Days::local(2026, 1, 5, 14);
+        d.events.last().endDate = Days::local(2026, 1, 5, 15);
+    });
+    drive::settle();
+    EXPECT_EQ(overlaps(), 2) << "overlapWarning";
 }

@@ -94,7 +94,8 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
                         opener = need<QPushButton>(row, QStringLiteral("openItem"));
                 return opener != nullptr;
             },
-            5000, "the day's row " + title.toStdString());
+            5000, "the day's row titled " + title.toStdString()
+                      + " (a QWidget \"detailRow\" of the LazyRows \"dayDetailRows\")");
         drive::click(opener);
         return qobject_cast<EventEditor *>(view->externalEditor());
     }
@@ -201,7 +202,7 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
             revealDay();
             return !every<QLabel>(view, QStringLiteral("detailRelation")).isEmpty();
         },
-        5000, "the linked appointment's relation");
+        5000, "the linked appointment's relation (a QLabel \"detailRelation\" of the LazyRows \"dayDetailRows\")");
     const QList<QLabel *> relations = findAll<QLabel>(QStringLiteral("detailRelation"));
     ASSERT_EQ(relations.size(), 1);
     EXPECT_EQ(relations[0]->text(), QStringLiteral("Ana · Site · Rever textos"));

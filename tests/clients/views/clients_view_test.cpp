@@ -238,7 +238,11 @@ TEST_F(ClientsScreenTest, HundredsOfClientsShowWhatFitsAndTheOpenDossierStaysOpe
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.clients = many; }));
     const Services services{*store, store->clock(), *runner, *calendar};
     SectionArea section(services, QStringLiteral("Clientes"));
-    EXPECT_LT(section.all(QStringLiteral("clientCard-"), true).size(), 40);
+    // Some cards are made, not all of them.
+    const auto madeCards = [&section] {
+        return needPrefixed(section.screen, QStringLiteral("clientCard-")).size();
+    };
+    EXPECT_LT(madeCards(), 40);
 
     section.scrollToEnd();
     auto *last = need<QPushButton>(section.screen, QStringLiteral("clientOpen-") + uuidText(many.last().id));
@@ -252,7 +256,7 @@ TEST_F(ClientsScreenTest, HundredsOfClientsShowWhatFitsAndTheOpenDossierStaysOpe
     drive::settle();
     EXPECT_TRUE(need(section.screen, QStringLiteral("clientDossier"))->isVisible());
     EXPECT_EQ(section.bar()->value(), scrolled);
-    EXPECT_LT(section.all(QStringLiteral("clientCard-"), true).size(), 40);
+    EXPECT_LT(madeCards(), 40);
 }
 
 TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)

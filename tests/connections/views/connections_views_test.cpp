@@ -52,11 +52,6 @@ struct Screen : ::testing::Test, Lookups<> {
     Services services() { return Services{*store, clock, runner, calendar, &http, &secrets}; }
     WorkspaceData data() const { return store->world().data(space); }
 
-    template <class W = QWidget>
-    static QList<W *> all(QWidget *in, const char *name)
-    {
-        return every<W>(in, QLatin1String(name));
-    }
     const QObject *lookIn() const override { return &window; }
     static QStringList texts(const QList<QLabel *> &labels)
     {
@@ -98,7 +93,8 @@ struct Hub : Screen {
         hub->show();
         drive::settle();
     }
-    QStringList catalogue() { return texts(all<QLabel>(hub, "plannedName")); }
+    // The names of the catalogue's entries on screen, or the end of the test.
+    QStringList catalogue(Here at = {}) { return texts(needAll<QLabel>(hub.data(), QStringLiteral("plannedName"), at)); }
     void search(const QString &text)
     {
         auto *field = find<QLineEdit>(hub, "connectionsSearch");
@@ -167,7 +163,11 @@ TEST_F(Hub, CatalogueSearchMatchesNameAndCategoryWithAccents)
     };
     for (const auto &[query, expected] : cases) {
         search(query);
-        EXPECT_EQ(catalogue(), expected) << query.toStdString();
+        // An entry the search leaves out is not made at all.
+        if (expected.isEmpty())
+            EXPECT_TRUE(absent<QLabel>(hub.data(), QStringLiteral("plannedName"))) << query.toStdString();
+        else
+            EXPECT_EQ(catalogue(), expected) << query.toStdString();
     }
     search(QStringLiteral(" "));
     EXPECT_EQ(catalogue().size(), 22);

@@ -39,14 +39,16 @@ struct UpcomingCardTest : CommandCentreFixture {
     }
 };
 
-// Without access, a space that chose calendars makes the card ask, and the
-// local appointments are still listed under the request, which leads to
-// the agenda with its calendar settings.
+// Without access, a space that chose calendars makes the card ask (with
+// none chosen there is nothing to ask for), and the local appointments are
+// still listed under the request, which leads to the agenda with its
+// calendar settings.
 TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
 {
+    open();
+    EXPECT_TRUE(cardLacks(QStringLiteral("upcomingAccess")));
     ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
     open();
-    ASSERT_TRUE(find(QStringLiteral("upcomingCard")));
     EXPECT_TRUE(cardChild(QStringLiteral("upcomingAccess")));
     auto *first = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Dentista"));
@@ -63,7 +65,6 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
 TEST_F(UpcomingCardTest, RowsOpenTheEditorHereOrSwitchToTheirSpace)
 {
     open();
-    EXPECT_TRUE(cardLacks(QStringLiteral("upcomingAccess")));
     auto *here = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
     drive::click(here);
     ASSERT_TRUE(editorSheet());

@@ -805,7 +805,7 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
     EXPECT_FALSE(row(100));
 
     const QPointer<QWidget> second = row(1), third = row(2);
-    drive::click(need<QPushButton>(row(0), QStringLiteral("approvalApprove")));
+    drive::click(need<QPushButton>(find(QStringLiteral("approval:") + uuidText(ids.at(0))), QStringLiteral("approvalApprove")));
     drive::settle();
     EXPECT_EQ(store->world().workspace().tasks.first().status, WorkStatus::done);
     EXPECT_FALSE(row(0));
@@ -817,8 +817,8 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         drive::settle();
     }
-    ASSERT_TRUE(row(148));
-    drive::click(need<QPushButton>(row(148), QStringLiteral("approvalRequestChanges")));
+    drive::click(need<QPushButton>(find(QStringLiteral("approval:") + uuidText(ids.at(148))),
+                                   QStringLiteral("approvalRequestChanges")));
     EXPECT_EQ(store->world().workspace().tasks.at(148).status, WorkStatus::progress);
 }
 

@@ -317,7 +317,7 @@ TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
     drive::settle();
 
     EXPECT_EQ(texts(QStringLiteral("pageTitle")), QStringList{"**Tom** <b>"}); // the title as written
-    const QString html = texts(QStringLiteral("pageText")).value(0);
+    const QString html = visible<QLabel>(QStringLiteral("pageText"), 0)->text();
     EXPECT_TRUE(html.contains(QStringLiteral("<b>direto</b>")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;img src=x&gt;")));
     EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://exemplo.pt\">site</a>")));
@@ -372,8 +372,10 @@ TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
     ASSERT_TRUE(group && group->isVisible());
     EXPECT_TRUE(visible(QStringLiteral("noteButton")).isEmpty()); // collapsed
     drive::click(find<QToolButton>(QStringLiteral("notesToggle")));
-    const QList<QPushButton *> rows = visible(QStringLiteral("noteButton"));
-    ASSERT_EQ(rows.size(), 2);
+    const QList<QPushButton *> rows = findAll(QStringLiteral("noteButton"));
+    ASSERT_EQ(rows.size(), 2) << "a noteButton for each note not archived";
+    for (QPushButton *row : rows)
+        EXPECT_TRUE(row->isVisible()) << row->text().toStdString();
     drive::click(rows.at(1));
     WorkspaceEditor *editor = sheet<WorkspaceEditor>();
     ASSERT_TRUE(editor);
@@ -394,16 +396,17 @@ TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd
         many << Knowledge(QStringLiteral("Página %1").arg(i), QStringLiteral("Texto **%1**").arg(i), clock.now());
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.knowledge = many; }));
     SectionArea section(services, QStringLiteral("Biblioteca"));
-    EXPECT_LT(section.all(QStringLiteral("knowledgeCard")).size(), 40);
+    const auto cards = [&section] { return needAll(section.screen, QStringLiteral("knowledgeCard")); };
+    EXPECT_LT(cards().size(), 40);
 
     section.scrollToEnd();
     QWidget *last = nullptr;
-    for (QLabel *title : section.all<QLabel>(QStringLiteral("pageTitle")))
-        if (title->text() == QStringLiteral("Página 399"))
-            last = title->parentWidget();
-    ASSERT_TRUE(last) << "the last page's card is not made at the end of the list";
+    for (QWidget *card : cards())
+        if (need<QLabel>(card, QStringLiteral("pageTitle"))->text() == QStringLiteral("Página 399"))
+            last = card;
+    ASSERT_TRUE(last) << "no knowledgeCard titled \"Página 399\" is made at the end of the list";
     EXPECT_TRUE(section.inView(last));
-    EXPECT_LT(section.all(QStringLiteral("knowledgeCard")).size(), 40);
+    EXPECT_LT(cards().size(), 40);
 
     // A commit to another page keeps the card and the scroll.
     const int scrolled = section.bar()->value();

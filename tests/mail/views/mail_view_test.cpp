@@ -59,10 +59,7 @@ struct MailScreen : ::testing::Test, Lookups<> {
     void open()
     {
         if (!sockets)
-            sockets = [this] {
-                ++connections;
-                return std::unique_ptr<ImapSocket>(scriptedServer(messages, stall, subject));
-            };
+            sockets = [this] { return scripted(); };
         sheet = new QDialog(&window);
         auto *stack = Kit::sheetStack(sheet, 620);
         view = new MailView(Services{*store, clock, runner, calendar, nullptr, &secrets, nullptr, nullptr, &factory},
@@ -72,16 +69,22 @@ struct MailScreen : ::testing::Test, Lookups<> {
         Kit::openSheet(sheet);
         drive::settle();
     }
+    // A connection to the scripted server, as this fixture sets it up.
+    std::unique_ptr<ImapSocket> scripted()
+    {
+        ++connections;
+        return std::unique_ptr<ImapSocket>(scriptedServer(messages, stall, subject));
+    }
     const QObject *lookIn() const override { return view.data(); }
     QPushButton *button(const char *name, Here at = {}) const
     {
         return find<QPushButton>(name, at);
     }
-    // Whether a widget `name` is there and shown: a state the screen is in.
-    bool shown(const char *name) const
+    // Whether the widget `name`, which the screen always holds, is shown: a
+    // state the screen is in. A missing widget ends the test.
+    bool shown(const char *name, Here at = {}) const
     {
-        const QList<QWidget *> found = every(view.data(), QLatin1String(name));
-        return !found.isEmpty() && found.first()->isVisibleTo(view);
+        return find(QLatin1String(name), at)->isVisibleTo(view);
     }
     // The text the label `name` shows (none while hidden).
     QString text(const char *name, Here at = {}) const
@@ -179,7 +182,7 @@ TEST_F(MailScreen, TestsAndSavesAnAccountThenRegistersAHeaderOnce)
     messages = 0;
     check("mailCheck");
     EXPECT_EQ(text("mailError"), QStringLiteral("Ligação testada. Não há mensagens na caixa de entrada."));
-    EXPECT_FALSE(shown("mailSubject"));
+    EXPECT_TRUE(lacks<QLabel>(QStringLiteral("mailSubject")));
 
     // "Desligar": the account and the last check go; the requests stay.
     drive::click(button("mailDisconnect"));
@@ -285,7 +288,7 @@ TEST_F(MailScreen, AHeaderOfManySmallLiteralsIsRefusedAndNothingIsStored)
     fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
     check("mailTest");
     EXPECT_EQ(text("mailError"), refusal);
-    EXPECT_FALSE(shown("mailSubject"));
+    EXPECT_TRUE(lacks<QLabel>(QStringLiteral("mailSubject")));
     EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
     EXPECT_FALSE(MailVault::load(&secrets, space));
     EXPECT_FALSE(store->world().data(space).mail);
@@ -296,9 +299,15 @@ TEST_F(MailScreen, AHeaderOfManySmallLiteralsIsRefusedAndNothingIsStored)
     open();
     check("mailCheck");
     EXPECT_EQ(text("mailError"), refusal);
-    EXPECT_FALSE(shown("mailSubject"));
+    EXPECT_TRUE(lacks<QLabel>(QStringLiteral("mailSubject")));
     EXPECT_FALSE(store->world().data(space).mail);
     EXPECT_EQ(connections, 2);
+
+    // The refusal was of those headers alone: a sound answer is listed.
+    sockets = [this] { return scripted(); };
+    check("mailCheck");
+    EXPECT_EQ(text("mailError"), QString());
+    EXPECT_EQ(findAll<QLabel>(QStringLiteral("mailSubject")).size(), 3);
 }
 
 TEST_F(MailScreen, AnAccountThatIsGoneGetsTheHostRefusalAndNothingElseChanges)

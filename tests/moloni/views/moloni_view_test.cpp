@@ -84,11 +84,11 @@ struct MoloniScreen : ::testing::Test, Lookups<> {
     {
         return find<QPushButton>(name, at);
     }
-    // Whether a widget `name` is there and shown: a state the screen is in.
-    bool shown(const char *name) const
+    // Whether the widget `name`, which the screen always holds, is shown: a
+    // state the screen is in. A missing widget ends the test.
+    bool shown(const char *name, Here at = {}) const
     {
-        const QList<QWidget *> found = every(view.data(), QLatin1String(name));
-        return !found.isEmpty() && found.first()->isVisibleTo(view);
+        return find(QLatin1String(name), at)->isVisibleTo(view);
     }
     // The text the label `name` shows (none while hidden).
     QString text(const char *name, Here at = {}) const

@@ -118,17 +118,19 @@ TEST_F(Tables, HundredsOfTablesShowWhatFitsAndTheLastOpensAtTheEnd)
         many << WorkTable(QStringLiteral("Tabela %1").arg(i));
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = many; }));
     SectionArea section(services, QStringLiteral("Tabelas"));
-    EXPECT_LT(section.all(QStringLiteral("tableRow")).size(), 40);
+    const auto rows = [&section] { return needAll(section.screen, QStringLiteral("tableRow")); };
+    EXPECT_LT(rows().size(), 40);
     section.scrollToEnd();
     QPushButton *last = nullptr;
-    for (QPushButton *b : section.all<QPushButton>(QStringLiteral("openTableButton")))
-        if (b->accessibleName() == QStringLiteral("Tabela 299"))
-            last = b;
-    ASSERT_TRUE(last) << "the last table's row is not made at the end of the list";
+    for (QWidget *row : rows())
+        if (auto *open = need<QPushButton>(row, QStringLiteral("openTableButton"));
+            open->accessibleName() == QStringLiteral("Tabela 299"))
+            last = open;
+    ASSERT_TRUE(last) << "no tableRow whose openTableButton reads \"Tabela 299\" is made at the end of the list";
     EXPECT_TRUE(section.inView(last));
+    EXPECT_LT(rows().size(), 40);
     drive::click(last);
-    auto *sheet = section.area->findChild<TableEditor *>();
-    ASSERT_TRUE(sheet);
+    auto *sheet = need<TableEditor>(section.area.get(), {});
     EXPECT_EQ(need<QLineEdit>(sheet, QStringLiteral("tableTitleField"))->text(), QStringLiteral("Tabela 299"));
     sheet->reject();
 }
