@@ -95,7 +95,7 @@ TEST_F(KeepInView, TabAndShiftTabInAndOutOfEverySectionShowTheFocusedControl)
         // And back into the sidebar, at its far end.
         for (int n = 0; n < 40 && !inSidebar(focused()); ++n)
             press(Qt::Key_Backtab);
-        EXPECT_TRUE(inSidebar(focused())) << "Shift+Tab never reaches the sidebar";
+        EXPECT_TRUE(inSidebar(focused())) << "Shift+Tab never reaches the sidebar's rows (named \"section:…\")";
     }
     EXPECT_EQ(hidden, QStringList());
 }
