@@ -210,6 +210,13 @@ void Database::saveBytes(const QByteArray &json)
         throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: o documento está vazio."));
     if (json.size() > WorldCodec::maxBytes)
         throw WorkspaceError(QStringLiteral("Não foi possível gravar o mundo: o documento é demasiado grande."));
+    // The last text goes before SQLite copies this one into its record: that
+    // copy, as large, then reuses the block just freed instead of memory
+    // fresh from the system, which costs as much again as the write. Should
+    // the write fail, the row keeps that text but lastSaved() is empty, and
+    // the world, unchanged, encodes to it again.
+    if (!m_lastSaved.isSharedWith(json))
+        m_lastSaved = QByteArray();
     Statement st;
     if (sqlite3_prepare_v2(m_db, upsertRow, -1, &st.handle, nullptr) != SQLITE_OK)
         fail();

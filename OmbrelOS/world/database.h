@@ -46,7 +46,8 @@ public:
     // whole: the next save starts afresh and writes into its memory.
     void saveReplacement(QByteArray json);
     // The document last written by this connection, as it was written (the
-    // compact encoding of the world saved then), or empty before the first.
+    // compact encoding of the world saved then), or empty before the first
+    // and after a write that failed.
     const QByteArray &lastSaved() const { return m_lastSaved; }
 
     const QString &path() const { return m_path; }

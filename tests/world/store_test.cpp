@@ -158,6 +158,23 @@ TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
     EXPECT_EQ(storedRow(folder()), row);
     EXPECT_EQ(published, 0);
 
+    // A restore now backs up the world as the row holds it, not the text
+    // of the write that failed.
+    store.clearError();
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store.exportWorld(copy);
+    const QStringList backupsBefore = backups(folder());
+    restoreAndWait(store, copy);
+    ASSERT_FALSE(store.error());
+    QStringList added = backups(folder());
+    for (const QString &old : backupsBefore)
+        added.removeOne(old);
+    ASSERT_EQ(added.size(), 1);
+    QFile backup(folder() + QStringLiteral("/Backups/") + added.first());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), row);
+    published = 0;
+
     EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
     EXPECT_EQ(published, 1);
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
@@ -182,6 +199,7 @@ TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
     QCoreApplication::processEvents();
     EXPECT_EQ(reminders.worlds.size(), 1);
 
+    store.clearError();
     const QString copy = dir.path() + QStringLiteral("/copia.json");
     store.exportWorld(copy);
     store.commit([](World &w) { w.userName = QStringLiteral("C"); });
@@ -336,6 +354,7 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
 TEST_F(StoreTest, ARestoreRunsOffTheMainThreadAndRefusesChangesMeanwhile)
 {
     Store store(options());
+    store.clearError();
     const QString copy = dir.path() + QStringLiteral("/copia.json");
     store.exportWorld(copy);
     ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
