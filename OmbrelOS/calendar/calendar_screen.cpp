@@ -89,13 +89,6 @@ QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day)
 namespace {
 bool weekend(QDate d) { return !locale().weekdays().contains(Qt::DayOfWeek(d.dayOfWeek())); }
 
-// Due within the local day: compared as instants, so a grid does not turn
-// every task's due date into a calendar date once per cell.
-bool dueOn(const WorkTask &t, QDate day)
-{
-    return t.due && *t.due >= Days::startOfDay(day) && *t.due < Days::startOfDay(day.addDays(1));
-}
-
 int openDeadlines(const WorkspaceData &data, QDate day)
 {
     const Instant start = Days::startOfDay(day), end = Days::startOfDay(day.addDays(1));

@@ -57,13 +57,15 @@ QList<WorkTask> tasks(const World &world, const QString &filter, bool archived, 
         return query.isEmpty() || Dashboard::matches(searchText(world, t), query);
     };
     // Every task passing (no filter, nothing archived) is the stored list
-    // itself, shared rather than copied task by task.
-    if (std::all_of(data.tasks.cbegin(), data.tasks.cend(), passes))
+    // itself, shared rather than copied task by task; each task is tested
+    // once either way.
+    const auto cut = std::find_if_not(data.tasks.cbegin(), data.tasks.cend(), passes);
+    if (cut == data.tasks.cend())
         return data.tasks;
-    QList<WorkTask> out;
-    for (const WorkTask &t : data.tasks)
-        if (passes(t))
-            out.append(t);
+    QList<WorkTask> out(data.tasks.cbegin(), cut);
+    for (auto it = cut + 1; it != data.tasks.cend(); ++it)
+        if (passes(*it))
+            out.append(*it);
     return out;
 }
 

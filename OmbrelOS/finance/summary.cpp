@@ -21,11 +21,6 @@ QDate dateIn(Instant at, const QTimeZone &zone)
     return at.toUtc().toTimeZone(zone).date();
 }
 
-bool inYear(const FinanceEntry &entry, int year, const QTimeZone &zone)
-{
-    return dateIn(referenceDate(entry), zone).year() == year;
-}
-
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
     qint64 out = 0;

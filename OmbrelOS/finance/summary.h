@@ -14,8 +14,6 @@ namespace FinanceYear {
 Instant referenceDate(const FinanceEntry &entry);
 // The calendar date of an instant in `zone`.
 QDate dateIn(Instant at, const QTimeZone &zone = QTimeZone::systemTimeZone());
-// Whether the entry's reference date falls in `year` in `zone`.
-bool inYear(const FinanceEntry &entry, int year, const QTimeZone &zone = QTimeZone::systemTimeZone());
 // Adds without leaving the 64-bit range: a sum that would pass it stays at
 // the limit.
 qint64 saturatingAdd(qint64 a, qint64 b);

@@ -158,6 +158,11 @@ QString SingleInstance::runtimeLockPath() const
     return m_runtimeBase.isEmpty() ? QString() : m_runtimeBase + QStringLiteral(".lock");
 }
 
+QString SingleInstance::ownSocketPath() const
+{
+    return m_runtimeBase.isEmpty() ? QString() : m_runtimeBase + QStringLiteral(".socket");
+}
+
 QString SingleInstance::unreachableText()
 {
     return QStringLiteral("O %1 já está aberto com estes dados, mas não respondeu. "
@@ -388,10 +393,11 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
 
 bool SingleInstance::askRunningCopy(int waitMs)
 {
-    if (m_runtimeBase.isEmpty())
+    const QString path = ownSocketPath();
+    if (path.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(m_runtimeBase + QStringLiteral(".socket"));
+    socket.connectToServer(path);
     // A copy that listens takes the connection at once, even while busy.
     if (!socket.waitForConnected(std::max(waitMs, 50)))
         return false;
@@ -411,9 +417,9 @@ void SingleInstance::listen()
 {
     // A copy that could lock nothing in the data folder listens all the
     // same: a later launch must find it rather than start a second writer.
-    if (!m_first || m_server || m_runtimeBase.isEmpty())
+    const QString path = ownSocketPath();
+    if (!m_first || m_server || path.isEmpty())
         return;
-    const QString path = m_runtimeBase + QStringLiteral(".socket");
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left by a copy that died: this copy holds the folder now.

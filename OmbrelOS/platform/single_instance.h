@@ -91,6 +91,9 @@ private:
     static void stamp(HeldFile &file);
     static void release(const QString &path, HeldFile &file, bool remove);
     QString folderLockPath() const;
+    // Where this copy listens, or asks the running one; empty without a
+    // runtime folder.
+    QString ownSocketPath() const;
     QString runtimeLockPath() const;
     void releaseAll(bool claimed);
     bool askRunningCopy(int waitMs);

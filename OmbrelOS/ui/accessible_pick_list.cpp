@@ -1,4 +1,5 @@
 #include "ui/accessible_pick_list.h"
+#include "ui/accessible_parent.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -129,22 +130,8 @@ private:
     bool popupShown() const { return list()->view() && list()->view()->isVisible(); }
 };
 
-QAccessibleInterface *pickListInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
-        return new PickListAccessible(static_cast<QComboBox *>(object));
-    return nullptr;
-}
-
 } // namespace
 
-void namePickListsByLabel()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(pickListInterface);
-        return true;
-    }();
-    (void)installed;
-}
+void namePickListsByLabel() { installAccessible<QComboBox, PickListAccessible>(); }
 
 } // namespace Kit

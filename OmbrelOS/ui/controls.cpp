@@ -135,7 +135,8 @@ void Switch::resizeEvent(QResizeEvent *event)
         : wrapLines(m_label, font(), std::max(room, 1), 1).value(0);
     if (buttonText(shown) != text())
         setText(buttonText(shown));
-    setToolTip(shown == m_label ? QString() : plainToolTip(m_label));
+    if (const QString tip = shown == m_label ? QString() : plainToolTip(m_label); tip != toolTip())
+        setToolTip(tip);
 }
 
 void Switch::bind(std::function<bool()> read, std::function<void(bool)> write)

@@ -29,7 +29,9 @@ void ElidingPicker::paintEvent(QPaintEvent *)
     const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4) - 2;
     const QString whole = option.currentText;
     option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0));
-    setToolTip(option.currentText == whole ? QString() : plainToolTip(whole));
+    // Painting must not send the widget a change each time.
+    if (const QString tip = option.currentText == whole ? QString() : plainToolTip(whole); tip != toolTip())
+        setToolTip(tip);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

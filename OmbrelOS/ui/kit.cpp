@@ -245,6 +245,8 @@ void hiddenLabel(QWidget *field, const QString &text)
 {
     QLabel *label = fieldLabel(text, field, TextStyle::body, field->parentWidget());
     label->hide();
+    // It names the field alone, and goes with it.
+    QObject::connect(field, &QObject::destroyed, label, [label] { delete label; });
 }
 
 namespace {

@@ -243,8 +243,10 @@ bool LazyRows::eventFilter(QObject *watched, QEvent *event)
                     slot.measuredAt = -1;
         return false;
     }
-    // An area around scrolled (its content moved) or changed its size.
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    // An area around scrolled (its content moved) or changed its size. The
+    // window moving on the desktop moves nothing within it.
+    if ((event->type() == QEvent::Move && !static_cast<QWidget *>(watched)->isWindow()) ||
+        event->type() == QEvent::Resize)
         arrange();
     return false;
 }

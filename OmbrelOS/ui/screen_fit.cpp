@@ -64,10 +64,14 @@ protected:
             place();
             break;
         case QEvent::Resize:
+            // A layout may ask for more than it first did.
+            if (!m_busy && m_window->isVisible())
+                apply();
+            break;
         case QEvent::Move:
             // The desktop's frame is known only once the window is on
-            // screen, and a layout may ask for more than it first did.
-            if (!m_busy && m_window->isVisible())
+            // screen; a window dragged about otherwise changes nothing.
+            if (!m_busy && m_window->isVisible() && screenRoom(m_window) != m_room)
                 apply();
             break;
         default:
@@ -107,6 +111,7 @@ private:
         const QSize room = screenRoom(m_window);
         if (room.isEmpty() || m_busy)
             return;
+        m_room = room;
         m_busy = true;
         // A layout that needs more than the room gives its content a
         // scrolling area, which needs only a few lines. A sheet of a set
@@ -217,6 +222,7 @@ private:
     QPointer<QWindow> m_handle;
     QMetaObject::Connection m_screenLink;
     bool m_busy = false;
+    QSize m_room; // the room the last fit was for
 };
 
 } // namespace

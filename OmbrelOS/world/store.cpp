@@ -381,7 +381,6 @@ void Store::finishRestore()
     if (m_restorer.joinable())
         m_restorer.join();
     const std::shared_ptr<Restore> job = std::move(m_restore);
-    m_restore.reset();
     if (!job)
         return;
     bool restored = false;

@@ -2,25 +2,30 @@
 #include "core/json_impl.h"
 
 namespace WorldCodec {
+namespace {
+// The world's text, written into a buffer of `room` bytes from the start.
+QByteArray written(const World &world, bool pretty, qsizetype room)
+{
+    json::Writer w(pretty);
+    w.reserve(room);
+    json::write(w, world);
+    return w.take();
+}
+} // namespace
+
 QByteArray encode(const World &world, bool pretty)
 {
     // Worlds change little between saves: start from the last size so the
     // buffer is not regrown on every commit.
     static thread_local qsizetype lastSize = 1 << 16;
-    json::Writer w(pretty);
-    w.reserve(lastSize + lastSize / 8);
-    json::write(w, world);
-    QByteArray out = w.take();
+    QByteArray out = written(world, pretty, lastSize + lastSize / 8);
     lastSize = out.size();
     return out;
 }
 
 QByteArray encode(const World &world, bool pretty, qsizetype expected)
 {
-    json::Writer w(pretty);
-    w.reserve(expected + expected / 8 + (1 << 16));
-    json::write(w, world);
-    return w.take();
+    return written(world, pretty, expected + expected / 8 + (1 << 16));
 }
 
 World decode(QByteArrayView bytes) { return json::decode<World>(bytes); }

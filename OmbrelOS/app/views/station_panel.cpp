@@ -101,10 +101,6 @@ void StationPanel::refresh()
         }
         m_pickers.clear();
         QWidget *list = m_rows->parentWidget();
-        // The hidden labels that named the pickers just removed.
-        for (QLabel *label : list->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-            if (label->isHidden() && !label->buddy())
-                delete label;
         for (const QString &name : names) {
             auto *row = new QHBoxLayout;
             // Named by the person it seats, as its row shows: the lists of

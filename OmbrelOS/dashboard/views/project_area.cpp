@@ -93,8 +93,7 @@ ProjectArea::ProjectArea(const Services &services, QWidget *parent)
         [this](qsizetype i, QWidget *parent) { return card(m_shown.at(i), int(i), parent); },
         [this](qsizetype i) {
             const WorkProject &p = m_shown.at(i);
-            const Dashboard::ProjectSummary s = Dashboard::summarize(
-                m_services.store.world().workspace(), m_services.calendar.items(), p, m_services.clock.now());
+            const Dashboard::ProjectSummary &s = summary(p);
             return QVariantList{cardStamp(p, int(i), s, m_services.store.world().spaceName, m_tasksOpen.contains(p.id),
                                           m_appointmentsOpen.contains(p.id))};
         },
@@ -134,14 +133,26 @@ void ProjectArea::rebuild()
         delete m_empty;
     }
     m_shown = Dashboard::visibleProjects(space, archived(), query());
+    m_summaries.clear(); // summed up again from the world as it is now
     m_cards->setVisible(!m_shown.isEmpty());
     m_cards->setRows(Kit::idKeys(m_shown));
 }
 
+const Dashboard::ProjectSummary &ProjectArea::summary(const WorkProject &project)
+{
+    auto at = m_summaries.find(project.id);
+    if (at == m_summaries.end()) {
+        m_forgetSummaries.request();
+        at = m_summaries.insert(project.id, Dashboard::summarize(m_services.store.world().workspace(),
+                                                                 m_services.calendar.items(), project,
+                                                                 m_services.clock.now()));
+    }
+    return *at;
+}
+
 QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *parent)
 {
-    const Dashboard::ProjectSummary s = Dashboard::summarize(m_services.store.world().workspace(),
-                                                             m_services.calendar.items(), project, m_services.clock.now());
+    const Dashboard::ProjectSummary s = summary(project);
     auto *card = new DashboardCard(parent);
     card->setObjectName(QStringLiteral("projectCard:%1").arg(index));
     QVBoxLayout *column = card->column();

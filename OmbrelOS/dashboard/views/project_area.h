@@ -11,6 +11,7 @@
 #include "ui/coalesced.h"
 #include "ui/services.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
@@ -44,6 +45,9 @@ private:
     void cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s);
     void cardAppointments(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s);
     void cardFooter(QVBoxLayout *column, QWidget *card, const WorkProject &project, const Dashboard::ProjectSummary &s);
+    // What a project's card sums up, worked out once for both the card and
+    // what tells whether it changed, and kept only for this turn.
+    const Dashboard::ProjectSummary &summary(const WorkProject &project);
     bool archived() const;
     void setArchived(bool on);
     QString query() const;
@@ -54,8 +58,10 @@ private:
     QVBoxLayout *m_column;
     QPointer<QWidget> m_empty;
     QList<WorkProject> m_shown; // the projects listed, in order
+    QHash<QUuid, Dashboard::ProjectSummary> m_summaries;
     Kit::LazyRows *m_cards = nullptr; // made as they come into view
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
+    Kit::Coalesced m_forgetSummaries{this, [this] { m_summaries.clear(); }};
     bool m_archived = false; // outside a command centre
     // Groups the user opened; the view's own, never stored.
     QSet<QUuid> m_tasksOpen, m_appointmentsOpen;
