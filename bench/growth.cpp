@@ -7,8 +7,9 @@
 //   - each section of the command centre opened from the sidebar, the first
 //     time and again, in main-thread processor time;
 //   - a keystroke in "Pesquisa";
-//   - a status change from the board: the commit (against a plain SQLite
-//     write of the same bytes) and the screens' own work after it;
+//   - status changes from the board: the commit (against a plain SQLite
+//     write of the same change), the first after start on its own, and the
+//     screens' own work after each;
 //   - resident memory after every section has been visited once, beyond an
 //     almost empty world's, against the document;
 //   - a restore of a campus copy of the same world: until it is shown, and
@@ -335,9 +336,14 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     auto *board = window.findChild<TaskCards *>(QStringLiteral("taskBoard"));
     if (!board)
         return 5;
-    Database plain(folder + QStringLiteral("/plain.sqlite"));
+    // The first change after start also makes the memory the next text is
+    // written into while the last is still read, which the program does not
+    // hold while idle; it is shown on its own, and the commit is the median
+    // of the changes after it.
+    constexpr int changes = 7;
     std::vector<double> commits, screens, writes;
-    for (int round = 0; round < 3; ++round) {
+    double firstCommit = 0;
+    for (int round = 0; round < changes; ++round) {
         int index = -1;
         for (int i = 0; i < board->cardCount() && index < 0; ++i)
             if (board->cardTask(i)->status == WorkStatus::todo)
@@ -359,13 +365,38 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         const double cpu = threadMs();
         settle(window);
         screens.push_back(threadMs() - cpu);
-        commits.push_back(std::chrono::duration<double, std::milli>(published - pressed).count());
+        const double commit = std::chrono::duration<double, std::milli>(published - pressed).count();
+        if (round == 0)
+            firstCommit = commit;
+        else
+            commits.push_back(commit);
         QObject::disconnect(seen);
-        const QByteArray bytes = WorldCodec::encode(store.world());
-        const auto writing = Steady::now();
-        plain.saveBytes(bytes);
-        writes.push_back(msSince(writing));
     }
+    {
+        // Plain SQLite writes of the same change, each replacing the row as
+        // a commit does: the last commit's bytes and those of one more status
+        // change, in turn. (A first write into an empty file only appends
+        // pages, and the same bytes again are barely written at all.) They
+        // come after the commits, so that their buffers take no part in the
+        // program's memory while it commits.
+        World other = store.world();
+        WorkspaceData data = other.workspace();
+        for (WorkTask &t : data.tasks)
+            if (t.status == WorkStatus::todo) {
+                t.status = WorkStatus::progress;
+                break;
+            }
+        other.work = std::move(data);
+        const QByteArray texts[2] = {WorldCodec::encode(store.world()), WorldCodec::encode(other)};
+        Database plain(folder + QStringLiteral("/plain.sqlite"));
+        plain.saveBytes(texts[0]);
+        for (int round = 0; round < changes - 1; ++round) {
+            const auto writing = Steady::now();
+            plain.saveBytes(texts[(round + 1) % 2]);
+            writes.push_back(msSince(writing));
+        }
+    }
+    say("first status commit", firstCommit);
     say("status commit", bench::Reporter::median(commits));
     say("status plain write", bench::Reporter::median(writes));
     say("status screens", bench::Reporter::median(screens));
@@ -508,6 +539,8 @@ int main(int argc, char **argv)
             (scale.get("memory") - emptyMemory) * 1024.0 * 1024.0 / double(std::max<qsizetype>(scale.bytes, 1));
         scale.median["start / load"] = scale.get("start") / std::max(scale.get("load"), 1e-9);
         scale.median["status commit / plain write"] = scale.get("status commit") / std::max(scale.get("status plain write"), 1e-9);
+        scale.median["first status commit / plain write"] =
+            scale.get("first status commit") / std::max(scale.get("status plain write"), 1e-9);
         scales.push_back(scale);
     }
     if (failed)
@@ -524,6 +557,8 @@ int main(int argc, char **argv)
     for (const Dashboard::Section &s : Dashboard::sections())
         rows.push_back({"again " + s.name.toStdString(), "ms cpu", "100 at 10x, 50 at 1x"});
     rows.insert(rows.end(), {{"search keystroke", "ms cpu", "16"},
+                             {"first status commit", "ms", ""},
+                             {"first status commit / plain write", "x", ""},
                              {"status commit", "ms", ""},
                              {"status plain write", "ms", ""},
                              {"status commit / plain write", "x", "1.2"},
