@@ -86,7 +86,14 @@ void Writer::endList(const ListMark &mark, const void *list, std::shared_ptr<con
 void Writer::grow(qsizetype extra)
 {
     const qsizetype capacity = std::max<qsizetype>(m_out.size() * 2, m_len + extra + 4096);
-    m_out.resize(capacity);
+    // The first storage is of the size asked for. resize() would round it up
+    // to a power of two (32 MB for a 23 MB world): larger than the block the
+    // last save freed, and past the size glibc maps apart, so that every
+    // save would fault in and zero fresh memory again.
+    if (m_len == 0)
+        m_out = QByteArray(capacity, Qt::Uninitialized);
+    else
+        m_out.resize(capacity);
     m_p = m_out.data();
     preferHugePages(m_p, capacity);
 }
