@@ -46,6 +46,14 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     for (const QString &paragraph : std::as_const(paragraphs)) {
         if (full())
             break;
+        // A single line that fits is the paragraph itself, with no layout:
+        // most labels and cells are one.
+        if (maxLines == 1 && QFontMetrics(font).horizontalAdvance(paragraph) <= width) {
+            QString shown = paragraph;
+            chopBlanks(shown);
+            out << shown;
+            continue;
+        }
         QTextLayout layout(paragraph, font);
         layout.setTextOption(option);
         layout.beginLayout();

@@ -235,13 +235,9 @@ public:
         } else {
             painter->setFont(m_grid->font());
             painter->setPen(Kit::color(column == TaskGridModel::title ? Kit::Color::accent : Kit::Color::text));
-            // A cell of one line ends in "…" where its column is too narrow
-            // (most fit, and are drawn without being laid out).
-            const QString one = wraps(column) ? QString() : index.data().toString();
+            // A cell of one line ends in "…" where its column is too narrow.
             const QStringList lines = wraps(column) ? m_grid->lines(index.row(), column)
-                                      : QFontMetrics(m_grid->font()).horizontalAdvance(one) <= content.width()
-                                          ? QStringList{one}
-                                          : Kit::wrapLines(one, m_grid->font(), content.width(), 1);
+                                                    : Kit::wrapLines(index.data().toString(), m_grid->font(), content.width(), 1);
             const int step = QFontMetrics(m_grid->font()).lineSpacing();
             const int block = int(lines.size()) * step;
             QRect line(content.left(), content.top() + std::max(0, (content.height() - block) / 2), content.width(), step);
