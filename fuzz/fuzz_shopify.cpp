@@ -2,7 +2,7 @@
 // or throws its DecodeError, what it takes writes out to text that reads
 // back to the same text, and every order it maps keeps the register's key,
 // status and amount rules.
-#include "connections/shopify_order.h"
+#include "shopify/shopify_order.h"
 #include "core/json_impl.h"
 
 #include <cstdlib>

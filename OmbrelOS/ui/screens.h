@@ -62,25 +62,53 @@ namespace Panels {
 inline const QString financeSummary = QStringLiteral("financeSummary");
 } // namespace Panels
 
-class ScreenRegistry {
+// Where each subsystem enters its screens (<subsystem>/views/*_screens.h).
+// It looks nothing up: a screen gets what its entry's factory is handed,
+// and asks the command centre that shows it (SectionHost) for the rest.
+class ScreenEntries {
+public:
+    virtual void addSheet(SheetEntry entry) = 0;
+    virtual void addSection(SectionEntry entry) = 0;
+    // Replaces the factory of a section already listed (by title), or adds it.
+    virtual void setSection(SectionEntry entry) = 0;
+    virtual void addSetup(SetupEntry entry) = 0;
+    virtual void addPanel(PanelEntry entry) = 0;
+
+protected:
+    ~ScreenEntries() = default;
+};
+
+// What the command centre looks up in the table: its sections' screens, and
+// the panels and setup panels those ask it for; never a sheet of the shell.
+class SectionSource {
+public:
+    virtual const SectionEntry *section(const QString &title) const = 0;
+    virtual const SetupEntry *setup(const QString &id) const = 0;
+    virtual const PanelEntry *panel(const QString &id) const = 0;
+
+protected:
+    ~SectionSource() = default;
+};
+
+// The whole table, held by the shell (app/), which alone opens its sheets.
+class ScreenRegistry final : public ScreenEntries, public SectionSource {
 public:
     ScreenRegistry() = default;
     // Entries may keep the registry they were entered into: it stays put.
     ScreenRegistry(const ScreenRegistry &) = delete;
     ScreenRegistry &operator=(const ScreenRegistry &) = delete;
 
-    void addSheet(SheetEntry entry);
-    void addSection(SectionEntry entry);
-    // Replaces the factory of a section already listed (by title), or adds it.
-    void setSection(SectionEntry entry);
-    void addSetup(SetupEntry entry);
-    void addPanel(PanelEntry entry);
+    void addSheet(SheetEntry entry) override;
+    void addSection(SectionEntry entry) override;
+    void setSection(SectionEntry entry) override;
+    void addSetup(SetupEntry entry) override;
+    void addPanel(PanelEntry entry) override;
 
     const SheetEntry *sheet(const QString &id) const;
-    const SectionEntry *section(const QString &title) const;
+    const SectionEntry *section(const QString &title) const override;
     const QList<SectionEntry> &sections() const { return m_sections; }
-    const SetupEntry *setup(const QString &id) const;
-    const PanelEntry *panel(const QString &id) const;
+    const SetupEntry *setup(const QString &id) const override;
+    const PanelEntry *panel(const QString &id) const override;
 
 private:
     QList<SheetEntry> m_sheets;
@@ -103,6 +131,11 @@ public:
     virtual void openCalendarSettings() = 0;
     // Whether the agenda was asked for with its settings open.
     virtual bool calendarSetup() const = 0;
+    // Another subsystem's panel entered under `id` (Panels::...), made for
+    // `parent`, or null when the table has none.
+    virtual QWidget *panel(const QString &id, QWidget *parent) = 0;
+    // The setup panel a connector entered under `id`, for `spaceID`, or null.
+    virtual QWidget *setupPanel(const QString &id, const QUuid &spaceID, QWidget *parent) = 0;
 
 protected:
     ~SectionHost() = default;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <memory>
 
-void AgentsViews::registerScreens(ScreenRegistry &registry)
+void AgentsViews::registerScreens(ScreenEntries &registry)
 {
     registry.addSheet({peopleSheet, QStringLiteral("Pessoas e agentes"), QString(), AfterSheet::resetOffice,
                        [](const Services &s, const SheetContext &c) -> QDialog * { return new PeopleView(s.store, c.parent); }});

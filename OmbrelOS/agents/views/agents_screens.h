@@ -8,5 +8,5 @@ namespace AgentsViews {
 inline const QString peopleSheet = QStringLiteral("people");
 
 // Enters the subsystem's screens into the shell's table.
-void registerScreens(ScreenRegistry &registry);
+void registerScreens(ScreenEntries &registry);
 } // namespace AgentsViews

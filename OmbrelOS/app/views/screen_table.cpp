@@ -14,6 +14,7 @@
 #include "library/views/library_screens.h"
 #include "mail/views/mail_screens.h"
 #include "moloni/views/moloni_screens.h"
+#include "shopify/views/shopify_screens.h"
 #include "tables/views/tables_screens.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ namespace {
 
 // The shell's own sheets: the campus, the team and stations panel and the
 // panel of a character of the office.
-void registerShell(ScreenRegistry &registry)
+void registerShell(ScreenEntries &registry)
 {
     registry.addSheet({ScreenTable::campus, QStringLiteral("Campus"), QStringLiteral("building.2.crop.circle"),
                        AfterSheet::backToToday, [](const Services &s, const SheetContext &c) -> QDialog * {
@@ -60,7 +61,7 @@ void registerShell(ScreenRegistry &registry)
 
 } // namespace
 
-void ScreenTable::registerAll(ScreenRegistry &registry)
+void ScreenTable::registerAll(ScreenEntries &registry)
 {
     // The command centre's sections first, in sidebar order: the subsystems
     // then fill the sections that are theirs.
@@ -75,5 +76,6 @@ void ScreenTable::registerAll(ScreenRegistry &registry)
     LibraryViews::registerScreens(registry);
     MailViews::registerScreens(registry);
     MoloniViews::registerScreens(registry);
+    ShopifyViews::registerScreens(registry);
     TablesViews::registerScreens(registry);
 }

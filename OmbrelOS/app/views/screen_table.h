@@ -12,5 +12,5 @@ inline const QString team = QStringLiteral("team");
 inline const QString person = QStringLiteral("person");
 
 // Fills `registry` with every sheet, command-centre section and setup panel.
-void registerAll(ScreenRegistry &registry);
+void registerAll(ScreenEntries &registry);
 } // namespace ScreenTable

@@ -4,7 +4,7 @@
 #include "architect/views/architect_editor_sheet.h"
 #include "shared/views/animation_clock.h"
 
-void ArchitectViews::registerScreens(ScreenRegistry &registry)
+void ArchitectViews::registerScreens(ScreenEntries &registry)
 {
     registry.addSheet({editorSheet, QStringLiteral("Construir"), QString(), AfterSheet::resetOffice,
                        [](const Services &s, const SheetContext &c) -> QDialog * {

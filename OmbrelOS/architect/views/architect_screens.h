@@ -9,5 +9,5 @@ inline const QString editorSheet = QStringLiteral("editor");
 inline const QString chatSheet = QStringLiteral("chat");
 
 // Enters the subsystem's screens into the shell's table.
-void registerScreens(ScreenRegistry &registry);
+void registerScreens(ScreenEntries &registry);
 } // namespace ArchitectViews

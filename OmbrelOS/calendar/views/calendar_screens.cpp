@@ -3,7 +3,7 @@
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/reminder_settings.h"
 
-void CalendarViews::registerScreens(ScreenRegistry &registry)
+void CalendarViews::registerScreens(ScreenEntries &registry)
 {
     registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
                              // Opened by a request for calendar access or from the connections

@@ -5,5 +5,5 @@
 
 namespace CalendarViews {
 // Enters the subsystem's screens into the shell's table.
-void registerScreens(ScreenRegistry &registry);
+void registerScreens(ScreenEntries &registry);
 } // namespace CalendarViews

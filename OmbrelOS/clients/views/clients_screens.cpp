@@ -3,7 +3,7 @@
 #include "shared/views/event_editor.h"
 #include "clients/views/clients_view.h"
 
-void ClientsViews::registerScreens(ScreenRegistry &registry)
+void ClientsViews::registerScreens(ScreenEntries &registry)
 {
     registry.setSection({QStringLiteral("Clientes"), QStringLiteral("person.crop.square"),
                          [](const Services &s, QWidget *parent) -> QWidget * {

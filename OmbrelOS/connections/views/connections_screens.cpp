@@ -2,23 +2,24 @@
 
 #include "connections/views/connections_view.h"
 #include "connections/views/orders_view.h"
-#include "connections/views/shopify_view.h"
 
 #include <QPointer>
 #include <memory>
 
-void ConnectionsViews::registerScreens(ScreenRegistry &registry)
+void ConnectionsViews::registerScreens(ScreenEntries &registry)
 {
     registry.setSection({QStringLiteral("Ligações"), QStringLiteral("link"),
-                         [screens = &registry](const Services &s, QWidget *parent) -> QWidget * {
+                         [](const Services &s, QWidget *parent) -> QWidget * {
                              auto self = std::make_shared<QPointer<QWidget>>();
                              // The command centre that holds the hub when a card is pressed.
                              const auto host = [self] { return *self ? SectionHost::enclosing(*self) : nullptr; };
                              QWidget *hub = new ConnectionsView(
                                  s,
-                                 [s, screens](const QString &setup, const QUuid &space, QWidget *p) -> QWidget * {
-                                     const SetupEntry *entry = screens->setup(setup);
-                                     return entry ? entry->make(s, space, p) : new QWidget(p);
+                                 [host](const QString &setup, const QUuid &space, QWidget *p) -> QWidget * {
+                                     QWidget *panel = nullptr;
+                                     if (SectionHost *h = host())
+                                         panel = h->setupPanel(setup, space, p);
+                                     return panel ? panel : new QWidget(p);
                                  },
                                  [host] {
                                      if (SectionHost *h = host())
@@ -34,8 +35,5 @@ void ConnectionsViews::registerScreens(ScreenRegistry &registry)
                          }});
     registry.addSetup({QStringLiteral("orders"), [](const Services &s, const QUuid &, QWidget *parent) -> QWidget * {
                            return new OrdersView(s, parent);
-                       }});
-    registry.addSetup({QStringLiteral("shopify"), [](const Services &s, const QUuid &space, QWidget *parent) -> QWidget * {
-                           return new ShopifyView(s, space, parent);
                        }});
 }

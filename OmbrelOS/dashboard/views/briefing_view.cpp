@@ -82,8 +82,8 @@ void BriefingView::rebuild()
     if (Dashboard::visible(own, QStringLiteral("Capacidade")))
         stack->addWidget(capacityCard(m_body));
     if (FinanceBook::financial(own).showOnDashboard && m_frame)
-        if (const PanelEntry *finance = m_frame->screens().panel(Panels::financeSummary))
-            stack->addWidget(finance->make(m_services, m_body));
+        if (QWidget *finance = m_frame->panel(Panels::financeSummary, m_body))
+            stack->addWidget(finance);
     if (world.isPersonal())
         stack->addWidget(permissionsCard(m_body));
     stack->addWidget(perSpaceCard(m_body));

@@ -10,7 +10,7 @@
 
 namespace DashboardSections {
 
-void registerAll(ScreenRegistry &registry)
+void registerAll(ScreenEntries &registry)
 {
     for (const Dashboard::Section &s : Dashboard::sections()) {
         SectionEntry entry{s.name, s.symbol, nullptr};

@@ -3,9 +3,9 @@
 // fourteen, in sidebar order, with the dashboard's own screens built (today's
 // briefing, projects, team, tasks, approvals, inbox); the others show a
 // placeholder until their subsystem registers its screen
-// (ScreenRegistry::setSection).
+// (ScreenEntries::setSection).
 #include "ui/screens.h"
 
 namespace DashboardSections {
-void registerAll(ScreenRegistry &registry);
+void registerAll(ScreenEntries &registry);
 } // namespace DashboardSections

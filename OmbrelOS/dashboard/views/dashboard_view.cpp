@@ -41,7 +41,7 @@ QWidget *placeholder(const QString &section, QWidget *parent)
 
 } // namespace
 
-DashboardView::DashboardView(const Services &services, const ScreenRegistry &screens, std::function<void()> openChat,
+DashboardView::DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
                              const QString &initialSection, QWidget *parent)
     : QWidget(parent), m_services(services), m_screens(screens), m_openChat(std::move(openChat)),
       m_section(initialSection)
@@ -309,6 +309,18 @@ void DashboardView::showContent()
     // A task dragged to a day out of sight (the agenda) takes the section along.
     Kit::scrollWhileDragging(m_content);
     m_main->addWidget(m_content, 1);
+}
+
+QWidget *DashboardView::panel(const QString &id, QWidget *parent)
+{
+    const PanelEntry *entry = m_screens.panel(id);
+    return entry ? entry->make(m_services, parent) : nullptr;
+}
+
+QWidget *DashboardView::setupPanel(const QString &id, const QUuid &spaceID, QWidget *parent)
+{
+    const SetupEntry *entry = m_screens.setup(id);
+    return entry ? entry->make(m_services, spaceID, parent) : nullptr;
 }
 
 void DashboardView::worldPublished()

@@ -33,15 +33,13 @@ public:
     using EventEditorFactory =
         std::function<QDialog *(const Services &, const CalendarItem &, const QUuid &spaceID, QWidget *parent)>;
 
-    DashboardView(const Services &services, const ScreenRegistry &screens, std::function<void()> openChat,
+    DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
                   const QString &initialSection = QStringLiteral("Hoje"), QWidget *parent = nullptr);
 
     // The command centre a panel sits in, or null outside one.
     static DashboardView *enclosing(QWidget *widget);
 
     const Services &services() const { return m_services; }
-    // The shell's table of screens, for a panel of another subsystem's.
-    const ScreenRegistry &screens() const { return m_screens; }
     const std::function<void()> &openChat() const { return m_openChat; }
     void openChatSheet() override;
 
@@ -56,6 +54,8 @@ public:
     // The agenda with its calendar settings open.
     void openCalendarSettings() override;
     bool calendarSetup() const override { return m_calendarSetup; }
+    QWidget *panel(const QString &id, QWidget *parent) override;
+    QWidget *setupPanel(const QString &id, const QUuid &spaceID, QWidget *parent) override;
 
     const QString &query() const { return m_query; }
     void setQuery(const QString &text);
@@ -111,7 +111,7 @@ private:
     void worldPublished();
 
     Services m_services;
-    const ScreenRegistry &m_screens;
+    const SectionSource &m_screens;
     std::function<void()> m_openChat;
 
     QString m_section;

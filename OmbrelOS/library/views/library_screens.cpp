@@ -4,7 +4,7 @@
 #include "library/views/library_view.h"
 #include "library/views/search_view.h"
 
-void LibraryViews::registerScreens(ScreenRegistry &registry)
+void LibraryViews::registerScreens(ScreenEntries &registry)
 {
     registry.setSection({QStringLiteral("Biblioteca"), QStringLiteral("books.vertical"),
                          [](const Services &s, QWidget *parent) -> QWidget * { return new LibraryView(s, parent); }});

@@ -2,7 +2,7 @@
 
 #include "moloni/views/moloni_view.h"
 
-void MoloniViews::registerScreens(ScreenRegistry &registry)
+void MoloniViews::registerScreens(ScreenEntries &registry)
 {
     registry.addSetup({QStringLiteral("moloni"), [](const Services &s, const QUuid &space, QWidget *parent) -> QWidget * {
                            return new MoloniView(s, space, parent);

@@ -4,5 +4,5 @@
 
 namespace TablesViews {
 // Enters the subsystem's screens into the shell's table.
-void registerScreens(ScreenRegistry &registry);
+void registerScreens(ScreenEntries &registry);
 } // namespace TablesViews

@@ -9,7 +9,7 @@
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/reminder_settings.h"
 #include "connections/views/connections_view.h"
-#include "connections/views/shopify_view.h"
+#include "shopify/views/shopify_view.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "moloni/views/moloni_view.h"

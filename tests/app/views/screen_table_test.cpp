@@ -15,7 +15,7 @@
 #include "calendar/views/reminder_settings.h"
 #include "connections/views/connections_view.h"
 #include "connections/views/orders_view.h"
-#include "connections/views/shopify_view.h"
+#include "shopify/views/shopify_view.h"
 #include "dashboard/views/dashboard_view.h"
 #include "library/views/documents_view.h"
 #include "mail/views/mail_view.h"

@@ -1,79 +1,27 @@
+#include "connector_screen.h"
 #include "drive.h"
-#include "shopify_standin.h"
-#include "store_fixtures.h"
-#include "testing.h"
 
-#include "agents/services/runner.h"
-#include "calendar/services/bridge.h"
 #include "connections/order_register.h"
-#include "connections/shopify_api.h"
-#include "connections/services/shopify_vault.h"
-#include "records/reference.h"
 #include "connections/views/connections_view.h"
 #include "connections/views/orders_view.h"
-#include "connections/views/shopify_view.h"
-#include "platform/memory_secret_store.h"
-#include "platform/qt_http_client.h"
+#include "records/reference.h"
 #include "ui/kit.h"
-#include "world/store.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-struct Screen : ::testing::Test, Lookups<> {
-    QTemporaryDir dir;
-    FixedClock clock{Days::local(2026, 12, 14, 9, 30)};
-    std::unique_ptr<Store> store;
-    AgentRunner runner;
-    CalendarBridge calendar;
-    MemorySecretStore secrets;
-    QtHttpClient http;
-    QWidget window;
-    QUuid space;
-
-    void SetUp() override
-    {
-        store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
-        space = *store->world().activeSpaceID;
-        window.resize(900, 900);
-        window.show();
-    }
-    Services services() { return Services{*store, clock, runner, calendar, &http, &secrets}; }
-    WorkspaceData data() const { return store->world().data(space); }
-
-    const QObject *lookIn() const override { return &window; }
-    static QStringList texts(const QList<QLabel *> &labels)
-    {
-        QStringList out;
-        for (QLabel *l : labels)
-            if (l->isVisibleTo(l->window()))
-                out << l->text();
-        return out;
-    }
-    static void snapshot(QWidget *w, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("OMBREL_GALLERY_DIR");
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-        }
-    }
-};
-
 // ---- The hub -------------------------------------------------------------
 
-struct Hub : Screen {
+struct Hub : ConnectorScreen {
     int calendars = 0, chats = 0;
     QList<std::pair<QString, QUuid>> made;
     QPointer<ConnectionsView> hub;
@@ -176,7 +124,7 @@ TEST_F(Hub, CatalogueSearchMatchesNameAndCategoryWithAccents)
 
 // ---- The orders screen ---------------------------------------------------
 
-struct Orders : Screen {
+struct Orders : ConnectorScreen {
     QPointer<OrdersView> view;
     void open()
     {
@@ -282,164 +230,6 @@ TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
     EXPECT_TRUE(firstWithId(data().tasks, data().orders->at(0).taskID));
     view->editor()->reject();
     drive::settle();
-}
-
-// ---- The Shopify screen --------------------------------------------------
-
-struct Shopify : Screen {
-    ShopStandIn shop;
-    QPointer<QDialog> sheet;
-    QPointer<ShopifyView> view;
-
-    void TearDown() override { delete sheet; }
-    void open()
-    {
-        sheet = new QDialog(&window);
-        auto *stack = Kit::sheetStack(sheet, 700);
-        view = new ShopifyView(services(), space, sheet);
-        stack->addWidget(view);
-        Kit::openSheet(sheet);
-        drive::settle();
-    }
-    QLabel *label(const char *name, Here at = {}) { return find<QLabel>(view, name, at); }
-    QString shown(const char *name, Here at = {})
-    {
-        QLabel *l = label(name, at);
-        return l && l->isVisibleTo(view) ? l->text() : QString();
-    }
-    void fill(const QString &shopText, const QString &token)
-    {
-        find<QLineEdit>(view, "shopifyShop")->clear();
-        drive::type(find<QLineEdit>(view, "shopifyShop"), shopText);
-        drive::type(find<QLineEdit>(view, "shopifyToken"), token);
-    }
-    void run(const char *button, Here at = {})
-    {
-        drive::click(find<QPushButton>(view, button, at), at);
-        drive::until([this] { return !view || !view->busy(); }, 20000, std::string("the run of ") + button, at);
-        drive::settle();
-    }
-};
-
-TEST_F(Shopify, ConnectsPreviewsAndImportsWithoutDuplicating)
-{
-    shop.total = 230;
-    open();
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
-    fill(QStringLiteral(" Loja-Exemplo.MyShopify.com"), QStringLiteral("  shpat_certo \n"));
-    run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), QString());
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
-    EXPECT_EQ(shown("shopifyShopName"), QStringLiteral("loja-exemplo.myshopify.com"));
-    // The keyring holds the shop as typed and the trimmed token; the form none.
-    EXPECT_EQ(ShopifyVault::load(&secrets, space),
-              (ShopifyCredentials{QStringLiteral(" Loja-Exemplo.MyShopify.com"), QStringLiteral("shpat_certo")}));
-    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
-    EXPECT_EQ(shown("shopifyReviewTitle"), QStringLiteral("Rever importação · 200 encomendas"));
-    EXPECT_TRUE(need(view, QStringLiteral("shopifyRow9")));
-    EXPECT_TRUE(absent(view, QStringLiteral("shopifyRow10")));
-    EXPECT_EQ(shop.cursors.size(), 4);
-    snapshot(sheet, QStringLiteral("shopify-review"));
-
-    run("shopifyImport");
-    EXPECT_EQ(shown("shopifyMessage"),
-              QStringLiteral("200 encomendas importadas / atualizadas sem duplicar os registos existentes."));
-    EXPECT_EQ(data().orders->size(), 200);
-    EXPECT_TRUE(data().shopifyUpdated);
-    EXPECT_TRUE(shown("shopifyLastImport").startsWith(QStringLiteral("Última importação · ")));
-    EXPECT_FALSE(find(view, "shopifyImport")->isVisibleTo(view));
-    // The token is in the keyring only: not in the stored world.
-    const QStringList stored = QDir(dir.path()).entryList(QDir::Files);
-    EXPECT_TRUE(stored.contains(QStringLiteral("world.sqlite")));
-    for (const QString &file : stored) {
-        QFile f(dir.path() + u'/' + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(f.readAll().contains("shpat_certo")) << file.toStdString();
-    }
-
-    // Again, with the stored connection: the same count, no duplicates.
-    run("shopifyUpdate");
-    EXPECT_EQ(shop.server.requests.last().header("X-Shopify-Access-Token"), "shpat_certo");
-    run("shopifyImport");
-    EXPECT_EQ(shown("shopifyMessage"),
-              QStringLiteral("200 encomendas importadas / atualizadas sem duplicar os registos existentes."));
-    EXPECT_EQ(data().orders->size(), 200);
-
-    // Closing and reopening: connected, with the stored shop as typed.
-    delete sheet;
-    open();
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
-    EXPECT_EQ(find<QLineEdit>(view, "shopifyShop")->text(), QStringLiteral(" Loja-Exemplo.MyShopify.com"));
-    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
-
-    drive::click(find<QPushButton>(view, "shopifyDisconnect"));
-    EXPECT_EQ(shown("shopifyMessage"), QStringLiteral("Ligação removida. As encomendas importadas mantêm-se guardadas."));
-    EXPECT_FALSE(ShopifyVault::load(&secrets, space));
-    EXPECT_EQ(data().orders->size(), 200);
-    EXPECT_FALSE(shown("shopifyLastImport").isEmpty());
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
-}
-
-TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
-{
-    shop.total = 120;
-    open();
-    // A wrong token: the shop answers 401.
-    fill(QStringLiteral("loja"), QStringLiteral("errado"));
-    run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
-    EXPECT_FALSE(ShopifyVault::load(&secrets, space));
-    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
-
-    // A blank shop still enables the test; the client refuses it.
-    fill(QStringLiteral("  "), QStringLiteral("x"));
-    EXPECT_TRUE(find<QPushButton>(view, "shopifyTest")->isEnabled());
-    run("shopifyTest");
-    EXPECT_TRUE(shown("shopifyError").startsWith(QStringLiteral("Indica apenas o subdomínio da loja")));
-
-    // Cancelled while the second page is awaited: nothing shown or stored.
-    shop.page = [](int n) -> std::optional<HttpStandIn::Reply> {
-        if (n < 2)
-            return std::nullopt;
-        HttpStandIn::Reply hold;
-        hold.mode = HttpStandIn::Reply::Mode::hold;
-        return hold;
-    };
-    shop.cursors.clear();
-    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
-    drive::click(find<QPushButton>(view, "shopifyTest"));
-    drive::until([&] { return !shown("shopifyProgress").isEmpty() && shop.cursors.size() >= 2; }, 10000,
-                 "the first page and the ask for the second");
-    EXPECT_EQ(shown("shopifyProgress"), QStringLiteral("Página 1 · 50 encomendas lidas"));
-    EXPECT_FALSE(find<QPushButton>(view, "shopifyTest")->isEnabled());
-    snapshot(sheet, QStringLiteral("shopify-progress"));
-    drive::click(find<QPushButton>(view, "shopifyCancel"));
-    drive::until([this] { return !view->busy(); }, 10000, "the cancelled run to end");
-    drive::settle();
-    EXPECT_EQ(shown("shopifyError"), QString());
-    EXPECT_EQ(shown("shopifyMessage"), QString());
-    EXPECT_FALSE(find(view, "shopifyImport")->isVisibleTo(view));
-    EXPECT_FALSE(ShopifyVault::load(&secrets, space));
-    EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
-    EXPECT_EQ(shop.cursors.size(), 2);
-}
-
-TEST_F(Shopify, AnEmptyShopConnectsWithAMessageAndAKeyringFailureIsShown)
-{
-    open();
-    secrets.failWrites = true;
-    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
-    run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), QStringLiteral("Não foi possível guardar a ligação Shopify no porta-chaves do sistema."));
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
-    secrets.failWrites = false;
-    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
-    run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), QString());
-    EXPECT_EQ(shown("shopifyMessage"), QStringLiteral("Ligação testada. Não há encomendas acessíveis para importar."));
-    EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Credenciais guardadas"));
-    EXPECT_FALSE(find(view, "shopifyImport")->isVisibleTo(view));
 }
 
 } // namespace

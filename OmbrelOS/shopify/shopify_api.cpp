@@ -1,4 +1,4 @@
-#include "connections/shopify_api.h"
+#include "shopify/shopify_api.h"
 #include "core/address.h"
 #include "core/error.h"
 

@@ -2,9 +2,9 @@
 #include "shopify_standin.h"
 #include "testing.h"
 
-#include "connections/services/shopify_api.h"
-#include "connections/services/shopify_session.h"
-#include "connections/services/shopify_vault.h"
+#include "shopify/services/shopify_api.h"
+#include "shopify/services/shopify_session.h"
+#include "shopify/services/shopify_vault.h"
 #include "jobs/connector_job.h"
 #include "platform/fake_http_client.h"
 

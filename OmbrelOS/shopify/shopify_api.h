@@ -1,8 +1,8 @@
 #pragma once
 // The rules of a shop's Admin GraphQL API: the shop name the user typed,
 // the address it is read at, the client's messages and what one read
-// yields. The read itself is in connections/services/shopify_api.h.
-#include "connections/shopify_credentials.h"
+// yields. The read itself is in shopify/services/shopify_api.h.
+#include "shopify/shopify_credentials.h"
 #include "connections/orders.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "connections/services/shopify_session.h"
+#include "shopify/services/shopify_session.h"
 #include "connections/order_register.h"
-#include "connections/services/shopify_api.h"
-#include "connections/services/shopify_vault.h"
+#include "shopify/services/shopify_api.h"
+#include "shopify/services/shopify_vault.h"
 #include "core/error.h"
 #include "world/store.h"
 

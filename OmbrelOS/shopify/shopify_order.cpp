@@ -1,4 +1,4 @@
-#include "connections/shopify_order.h"
+#include "shopify/shopify_order.h"
 #include "core/json_impl.h"
 
 #include <QRegularExpression>

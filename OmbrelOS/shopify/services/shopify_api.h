@@ -2,7 +2,7 @@
 // The read-only client of a shop's Admin GraphQL API: reads the shop's
 // newest orders, at most four pages of 50, as orders of the register. It
 // never writes to the shop.
-#include "connections/shopify_api.h"
+#include "shopify/shopify_api.h"
 #include "platform/http.h"
 
 #include <functional>

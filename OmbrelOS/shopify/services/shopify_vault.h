@@ -2,7 +2,7 @@
 // A space's Shopify connection in the keyring: one item per space, service
 // "studio.mubo.shopify" plus the edition's suffix, account the space's id in
 // upper case, value the credentials as JSON.
-#include "connections/shopify_credentials.h"
+#include "shopify/shopify_credentials.h"
 #include "platform/credential_vault.h"
 
 struct ShopifyVaultItem {

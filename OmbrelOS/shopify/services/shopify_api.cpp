@@ -1,5 +1,5 @@
-#include "connections/services/shopify_api.h"
-#include "connections/shopify_order.h"
+#include "shopify/services/shopify_api.h"
+#include "shopify/shopify_order.h"
 #include "core/error.h"
 #include "core/json_impl.h"
 

@@ -9,7 +9,7 @@
 // The token goes from the form into one run and is kept only in the
 // keyring: the session holds no connection between runs.
 #include "connections/orders.h"
-#include "connections/shopify_credentials.h"
+#include "shopify/shopify_credentials.h"
 #include "core/instant.h"
 #include "jobs/connector_job.h"
 

@@ -4,9 +4,9 @@
 #include "testing.h"
 #include "until.h"
 
-#include "connections/services/shopify_api.h"
-#include "connections/shopify_order.h"
-#include "connections/services/shopify_vault.h"
+#include "shopify/services/shopify_api.h"
+#include "shopify/shopify_order.h"
+#include "shopify/services/shopify_vault.h"
 #include "core/error.h"
 #include "core/json_impl.h"
 #include "mail/services/mail_vault.h"
