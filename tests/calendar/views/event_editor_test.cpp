@@ -14,6 +14,8 @@
 #include "ui/screens.h"
 #include "world/store.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QTimeEdit>
 #include <QDir>
@@ -244,11 +246,16 @@ TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
     ASSERT_TRUE(fixture::fetched(*calendar));
     drive::settle();
     EXPECT_FALSE(find<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
+    drive::activate(sheet);
     drive::click(find(sheet, QStringLiteral("eventSaveLinks")));
     ASSERT_EQ(view->externalEditor(), sheet);
     QLabel *error = find<QLabel>(sheet, QStringLiteral("eventError"));
     EXPECT_FALSE(error->isHidden());
-    EXPECT_EQ(error->text(), QStringLiteral("O evento já não está disponível. Atualiza a agenda."));
+    const QString gone = QStringLiteral("O evento já não está disponível. Atualiza a agenda.");
+    EXPECT_EQ(error->text(), gone);
+    // Heard where the keyboard is: no field answers for it.
+    EXPECT_EQ(QApplication::focusWidget(), find(sheet, QStringLiteral("eventSaveLinks")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description), gone);
     drive::click(find(sheet, QStringLiteral("eventClose")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_FALSE(store.world().workspace().calendarLinks);

@@ -397,15 +397,21 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     editor()->setOpenPanel([&](QWidget *, std::function<void(const QString &)> chosen) { chosen(next); });
     next = textPath;
     click(inEditor(QStringLiteral("chooseImage")));
-    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientError"))->text(), QStringLiteral("A imagem não pôde ser aberta."));
+    // Said beside the button that chose it.
+    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("chooseImageRefused"))->text(), QStringLiteral("A imagem não pôde ser aberta."));
     EXPECT_FALSE(inEditor<ClientBadge>(QStringLiteral("clientEditorBadge"))->showsLogo());
     next = logoPath;
     click(inEditor(QStringLiteral("chooseImage")));
+    EXPECT_FALSE(inEditor(QStringLiteral("chooseImageRefused"))->isVisibleTo(editor()));
     EXPECT_TRUE(inEditor<ClientBadge>(QStringLiteral("clientEditorBadge"))->showsLogo());
     EXPECT_TRUE(inEditor(QStringLiteral("useSymbol"))->isVisibleTo(editor()));
 
     click(inEditor(QStringLiteral("clientSave")));
-    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientError"))->text(), QStringLiteral("Indica o nome."));
+    // Beside the name, which takes the keyboard and says why.
+    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientNameRefused"))->text(), QStringLiteral("Indica o nome."));
+    EXPECT_FALSE(inEditor(QStringLiteral("clientError"))->isVisibleTo(editor()));
+    EXPECT_EQ(editor()->focusWidget(), inEditor(QStringLiteral("clientName")));
+    EXPECT_EQ(inEditor(QStringLiteral("clientName"))->accessibleDescription(), QStringLiteral("Indica o nome."));
     type(inEditor(QStringLiteral("clientName")), QStringLiteral("Bela"));
     type(inEditor(QStringLiteral("clientFrequency")), QStringLiteral("3"));
     click(inEditor(QStringLiteral("clientSave")));

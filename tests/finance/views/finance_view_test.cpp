@@ -301,9 +301,18 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("12,345"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
     ASSERT_TRUE(sheet());
-    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
-    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorError"))->text(),
-              QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais."));
+    // Beside the first field at fault, which takes the keyboard and says why.
+    const QString refusal = QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais.");
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorTitleRefused"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorTitleRefused"))->text(), refusal);
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
+    EXPECT_EQ(sheet()->focusWidget(), inSheet(QStringLiteral("financeEditorTitle")));
+    EXPECT_EQ(inSheet(QStringLiteral("financeEditorTitle"))->accessibleDescription(), refusal);
+    type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("Papel"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorTitleRefused"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorAmountRefused"))->text(), refusal);
+    EXPECT_EQ(sheet()->focusWidget(), inSheet(QStringLiteral("financeEditorAmount")));
     tick(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue")));
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorDue"))->isVisibleTo(sheet()));
     shoot(QStringLiteral("finance-editor-refused.png"));
