@@ -111,13 +111,16 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
             form->addWidget(caption(QStringLiteral("Registo manual. Não envia mensagens nem consulta uma conta de e-mail."),
                                     QStringLiteral("editorManualNote")));
         }
-        m_error = Kit::plainLabel(QString());
-        m_error->setObjectName(QStringLiteral("editorError"));
-        m_error->setWordWrap(true);
-        Kit::setTextColor(m_error, Kit::Color::orange);
-        form->addWidget(m_error);
         form->addStretch(); // a short form keeps its spacing and sits at the top
     });
+
+    // What no field answers for, over the buttons: in sight however the
+    // form is scrolled.
+    m_error = Kit::plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    stack->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("editorCancel"));

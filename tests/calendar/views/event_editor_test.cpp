@@ -247,15 +247,17 @@ TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
     drive::settle();
     EXPECT_FALSE(find<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
     drive::activate(sheet);
-    drive::click(find(sheet, QStringLiteral("eventSaveLinks")));
+    QWidget *saveLinks = find(sheet, QStringLiteral("eventSaveLinks"));
+    saveLinks->setFocus(Qt::TabFocusReason);
+    drive::key(saveLinks, Qt::Key_Space);
     ASSERT_EQ(view->externalEditor(), sheet);
     QLabel *error = find<QLabel>(sheet, QStringLiteral("eventError"));
     EXPECT_FALSE(error->isHidden());
     const QString gone = QStringLiteral("O evento já não está disponível. Atualiza a agenda.");
     EXPECT_EQ(error->text(), gone);
     // Heard where the keyboard is: no field answers for it.
-    EXPECT_EQ(QApplication::focusWidget(), find(sheet, QStringLiteral("eventSaveLinks")));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description), gone);
+    EXPECT_EQ(QApplication::focusWidget(), saveLinks);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(saveLinks)->text(QAccessible::Description), gone);
     drive::click(find(sheet, QStringLiteral("eventClose")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_FALSE(store.world().workspace().calendarLinks);

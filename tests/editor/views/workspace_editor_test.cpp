@@ -255,17 +255,20 @@ TEST_F(EditorSheet, ARefusedCompletionShowsTheGatesTextAndStaysOpen)
     open(t);
     drive::activate(sheet);
     choose(find<QComboBox>(QStringLiteral("editorStatus")), QStringLiteral("Concluído"));
-    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    auto *save = find<QPushButton>(QStringLiteral("editorSave"));
+    save->setFocus(Qt::TabFocusReason);
+    drive::key(save, Qt::Key_Space);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(shown(QStringLiteral("editorError")));
     const QString gate = QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa.");
     EXPECT_EQ(text(QStringLiteral("editorError")), gate);
-    // No field answers for it: heard where the keyboard is, the line in sight.
-    EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("editorSave")));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description), gate);
-    auto *form = find<QScrollArea>(QStringLiteral("editorForm"));
+    // No field answers for it: heard where the keyboard is, the line in
+    // sight over the buttons, however the form is scrolled.
+    EXPECT_EQ(QApplication::focusWidget(), save);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Description), gate);
     auto *line = find(QStringLiteral("editorError"));
-    EXPECT_TRUE(form->viewport()->rect().contains(QRect(line->mapTo(form->viewport(), QPoint(0, 0)), line->size())));
+    EXPECT_FALSE(find<QScrollArea>(QStringLiteral("editorForm"))->isAncestorOf(line));
+    EXPECT_TRUE(sheet->rect().contains(QRect(line->mapTo(sheet, QPoint(0, 0)), line->size())));
     EXPECT_EQ(storedTask(t.id, studio)->status, WorkStatus::todo);
 
     drive::click(find<QToolButton>(QStringLiteral("editorChecklist")));
