@@ -108,6 +108,24 @@ TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
     seeded::Office::closeSheet();
 }
 
+// The table editor, the widest sheet, takes the width the screen has
+// rather than scrolling sideways: its title line, tools and note in view,
+// whole; only its grid and the column headers scroll across.
+TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
+{
+    office.openSection(QStringLiteral("Tabelas"));
+    drive::click(office.find<QPushButton>(QStringLiteral("openTableButton")));
+    seeded::Office::settle();
+    QDialog *sheet = seeded::Office::sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_LE(sheet->frameGeometry().width(), available().width());
+    for (const char *name : {"tableTitleField", "cancelButton", "saveButton", "addRowButton", "addColumnButton",
+                             "undoButton", "filterField", "saveNote", "tableGrid"})
+        EXPECT_TRUE(inView(need<QWidget>(sheet, QString::fromLatin1(name)), sheet)) << name;
+    EXPECT_EQ(cutTexts(sheet), QStringList());
+    seeded::Office::closeSheet();
+}
+
 TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
 {
     // Narrower than the header's words beside the wordmark and the space's
