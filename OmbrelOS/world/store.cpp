@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 // The text of any failure the store shows.
 QString failureText(const std::exception &e)
@@ -23,16 +26,54 @@ QString failureText(const std::exception &e)
 
 QString checkpointText() { return QStringLiteral("Teravin 0.4: original data archived before first save."); }
 
-// Writes a file whole or not at all, readable by the owner only. Unbuffered:
-// a write kept in Qt's buffer would fail only as the file is committed,
-// where Qt does not see the failure and keeps an empty file (a full disk).
+// Why `path` could not be written, by the system's reason: a full disk (or
+// a used-up quota) as the world's save says it, anything else in the
+// system's words.
+WorkspaceError writeFailure(const QString &path, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return WorkspaceError(
+            QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1». Liberta espaço e tenta de novo.")
+                .arg(path));
+    return WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, qt_error_string(error)));
+}
+
+// Writes a file whole or not at all, readable by the owner only. The bytes
+// go straight to the new file, each write checked with the system's reason
+// at hand: Qt's writer keeps no reason for a write the disk took only in
+// part, nor for one that failed as the file was committed, and a full disk
+// would then be told as an unknown error. What the disk takes late (a
+// network share, a file system that finds room only as it flushes) fails
+// at the flush, before the new file replaces the old one.
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The system's reason, read before anything else can change it.
+        const int why = errno;
+        throw why == ENOSPC || why == EDQUOT
+            ? writeFailure(path, why)
+            : WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
+    }
     file.setPermissions(Product::ownerFile);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    const int fd = file.handle();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int why = n < 0 ? errno : ENOSPC;
+            file.cancelWriting();
+            throw writeFailure(path, why);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int why = errno;
+        file.cancelWriting();
+        throw writeFailure(path, why);
+    }
+    if (!file.commit())
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
 }
 
