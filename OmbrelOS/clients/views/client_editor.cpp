@@ -68,9 +68,11 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
 
     refreshBadge();
     showError();
-    // The sheet opens with the keyboard in the name, past the picture's buttons.
-    if (QWidget *name = findChild<QWidget *>(QStringLiteral("clientName")))
-        name->setFocus();
+    // The sheet opens with the keyboard on its first control, the picture's:
+    // Tab then meets every control in the order the sheet shows them, and
+    // "Guardar" last.
+    if (QWidget *first = findChild<QWidget *>(QStringLiteral("chooseImage")))
+        first->setFocus();
 }
 
 // The badge: an image, or a symbol on a colour.

@@ -16,6 +16,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
+#include "ui/expander.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
@@ -254,6 +255,9 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     QPushButton *open = Kit::RowButton::withFace(QStringLiteral("clientOpen-") + id, client.name, box);
+    // Heard as what opens the dossier, and whether it is open: the card is
+    // made anew as it opens or closes, with the keyboard back on its name.
+    Kit::expander(open, expanded);
     QLabel *name = Kit::plainLabel(client.name, Kit::TextStyle::headline);
     name->setObjectName(QStringLiteral("clientName-") + id);
     // A long name wraps beside the badge, so the buttons stay in the card.

@@ -7,6 +7,7 @@
 #include "seeded_office.h"
 
 #include "app/views/welcome_view.h"
+#include "calendar/views/day_cells.h"
 #include "ui/kit.h"
 #include "ui/screen_fit.h"
 
@@ -124,6 +125,31 @@ TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
         EXPECT_TRUE(inView(need<QWidget>(sheet, QString::fromLatin1(name)), sheet)) << name;
     EXPECT_EQ(cutTexts(sheet), QStringList());
     seeded::Office::closeSheet();
+}
+
+// The agenda's titles keep what they say at any size: the month its year,
+// the week its range, each day of the week and month grids its number.
+TEST_F(ScreenRoom, TheAgendasTitlesAndDaysShowWhole)
+{
+    QWidget *window = office.window.get();
+    office.openSection(QStringLiteral("Agenda"));
+    // February's is the longest month's name.
+    for (int i = 0; i < 2; ++i) {
+        drive::click(office.find<QPushButton>(QStringLiteral("previousPeriod")));
+        seeded::Office::settle();
+    }
+    for (const QString &mode : {QStringLiteral("Mês"), QStringLiteral("Semana"), QStringLiteral("Dia")}) {
+        SCOPED_TRACE(mode.toStdString());
+        drive::click(office.find<QPushButton>(QStringLiteral("mode") + mode));
+        seeded::Office::settle();
+        auto *title = office.find<Kit::LinesLabel>(QStringLiteral("periodTitle"));
+        EXPECT_EQ(title->lines(title->contentsRect().width()).join(u' '), title->text());
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+        EXPECT_TRUE(inView(title, window));
+        for (DayCellButton *cell : every<DayCellButton>(window))
+            EXPECT_EQ(cell->drawnTexts().value(0).join(u' '), cell->cell().label);
+        EXPECT_EQ(outOfReach(window), QStringList());
+    }
 }
 
 TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)

@@ -296,6 +296,34 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
     EXPECT_EQ(view->editor()->model().record().id(), a.id);
 }
 
+// A reader moving through the chosen day's rows hears each "Abrir" with
+// the row it opens, in the day and under the week alike.
+TEST_F(Agenda, EachRowsOpenButtonIsHeardWithItsRow)
+{
+    WorkTask t(QStringLiteral("Proposta"));
+    addTask(t);
+    WorkEvent a(QStringLiteral("Cliente"), Days::local(2026, 1, 7, 10));
+    a.endDate = Days::local(2026, 1, 7, 11);
+    a.taskID = t.id;
+    WorkEvent b(QStringLiteral("Equipa"), Days::local(2026, 1, 7, 10, 30));
+    b.endDate = Days::local(2026, 1, 7, 11, 30);
+    store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b}; });
+    open(desktop);
+    for (const QString &mode : {QStringLiteral("Dia"), QStringLiteral("Semana")}) {
+        SCOPED_TRACE(mode.toStdString());
+        drive::click(find(QStringLiteral("mode") + mode));
+        drive::settle();
+        QStringList heard;
+        for (qsizetype i = 0; i < 2; ++i) {
+            QAccessibleInterface *open = QAccessible::queryAccessibleInterface(need<QPushButton>(dayRow(i), QStringLiteral("openItem")));
+            EXPECT_EQ(open->text(QAccessible::Name), QStringLiteral("Abrir"));
+            heard << open->text(QAccessible::Description);
+        }
+        EXPECT_EQ(heard, (QStringList{QStringLiteral("Cliente, 10:00 – 11:00, Bloco de trabalho, Proposta, Sobreposição de horários"),
+                                      QStringLiteral("Equipa, 10:30 – 11:30, Agenda local, Sobreposição de horários")}));
+    }
+}
+
 // The three views of a calendar folder, written as PNG when OMBREL_SHOTS names a folder.
 TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
 {
