@@ -304,9 +304,9 @@ void announce(QWidget *where, const QString &text)
 namespace {
 
 // The last outcome told, on its way to the control the user ends up on: it
-// follows the keyboard until the user presses a key or a button, or for a
-// few seconds at most, which a window handing the keyboard back never
-// takes.
+// follows the keyboard within the window where it was said until the user
+// presses a key or a button, or for a few seconds at most, which a window
+// handing the keyboard back never takes.
 class Herald final : public QObject {
 public:
     static Herald &instance()
@@ -321,6 +321,7 @@ public:
     {
         m_text = text;
         m_following = true;
+        m_said = false;
         m_since.start();
         deliver(QApplication::focusWidget());
     }
@@ -356,13 +357,19 @@ private:
             m_following = false;
             return;
         }
-        // A control on its way out (a sheet closing) is no place to say it.
-        if (to && to->isVisible() && to->isActiveWindow())
-            announce(to, m_text);
+        // A control on its way out (a sheet closing) is no place to say it,
+        // nor another window than the one where it was said.
+        if (!to || !to->isVisible() || !to->isActiveWindow() || (m_said && to->window() != m_window))
+            return;
+        announce(to, m_text);
+        m_said = true;
+        m_window = to->window();
     }
 
     QString m_text;
     bool m_following = false;
+    bool m_said = false;
+    QPointer<QWidget> m_window; // where it was said
     QElapsedTimer m_since;
 };
 
@@ -740,6 +747,7 @@ public:
         Place at;
         QList<Place> after, before; // the nearest first
         std::optional<RowPlace> row;
+        QElapsedTimer since; // when the user was there
     };
 
     FocusKeeper(QWidget *body, Where where) : QObject(body), m_body(body), m_where(std::move(where))
@@ -784,7 +792,8 @@ public:
     // Where the user is, told by the control that has the keyboard in `old`.
     static Where whereOf(QWidget *focus, QWidget *old)
     {
-        Where where{placeOf(focus, old), {}, {}, std::nullopt};
+        Where where{placeOf(focus, old), {}, {}, std::nullopt, {}};
+        where.since.start();
         // The named controls after it and before it, in the order Tab takes.
         const auto around = [&](QList<Place> &into, QWidget *(QWidget::*step)() const) {
             for (QWidget *w = (focus->*step)(); w && w != focus && w != old->window(); w = (w->*step)())
@@ -807,13 +816,27 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_body && event->type() == QEvent::Show && !m_asked) {
-            // A lazy list shown with the body makes its rows a turn later.
-            m_asked = true;
-            QTimer::singleShot(0, this, [this] { settle(); });
-        } else if (watched != m_body && event->type() == QEvent::WindowActivate) {
-            m_done = true;
-            deleteLater();
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == m_body && !m_asked) {
+                // A lazy list shown with the body makes its rows a turn later.
+                m_asked = true;
+                QTimer::singleShot(0, this, [this] { settle(); });
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (watched == m_body->window() && m_exact)
+                retire();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            // The user goes on from where the keyboard went.
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_body->window() &&
+                m_body->window()->isActiveWindow())
+                retire();
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -827,26 +850,33 @@ private:
             retire();
             return;
         }
-        if (QWidget *next = successor())
+        if (QWidget *next = successor(m_exact))
             next->setFocus(Qt::OtherFocusReason);
         QWidget *window = m_body->window();
-        if (window->isActiveWindow()) {
-            m_done = true;
-            deleteLater();
+        if (window->isActiveWindow() && m_exact) {
+            retire();
             return;
         }
-        // The place is kept for a rebuild before the window is back in front.
+        // The place is kept for a rebuild before the window is back in front,
+        // and, when the control itself was not there (its list still
+        // loading), for a rebuild soon after that brings it, until the user
+        // goes on.
         window->installEventFilter(this);
+        if (!m_exact)
+            qApp->installEventFilter(this);
     }
 
-    QWidget *successor() const
+    // `exact` tells whether it is the control itself, in the new body.
+    QWidget *successor(bool &exact) const
     {
         QWidget *body = m_body;
+        exact = false;
         if (m_where.row)
-            if (QWidget *w = inRow(*m_where.row))
+            if (QWidget *w = inRow(*m_where.row, exact))
                 return w;
         const Place &at = m_where.at;
         const QList<QWidget *> same = body->findChildren<QWidget *>(at.name);
+        exact = !m_where.row && at.nth < same.size() && takesKeyboard(same.at(at.nth), body);
         for (qsizetype i = at.nth; i < same.size(); ++i)
             if (takesKeyboard(same.at(i), body))
                 return same.at(i);
@@ -871,12 +901,13 @@ private:
 
     // The same control of the same record's row, made for it, or of the row
     // now in its place.
-    QWidget *inRow(const RowPlace &place) const
+    QWidget *inRow(const RowPlace &place, bool &exact) const
     {
         auto *list = qobject_cast<LazyRows *>(m_body->findChildren<QWidget *>(place.list.name).value(place.list.nth));
         if (!list || list->count() == 0)
             return nullptr;
         qsizetype i = list->indexOf(place.key);
+        exact = i >= 0;
         if (i < 0)
             i = std::min(place.row, list->count() - 1);
         QWidget *row = list->reveal(i);
@@ -884,12 +915,16 @@ private:
             return nullptr;
         const QList<QWidget *> same = named(row, place.inner.name);
         QWidget *w = same.value(place.inner.nth, same.value(0));
-        return w && takesKeyboard(w, m_body) ? w : nullptr;
+        if (w && takesKeyboard(w, m_body))
+            return w;
+        exact = false;
+        return nullptr;
     }
 
     QWidget *m_body; // the parent
     Where m_where;
     bool m_asked = false;
+    bool m_exact = false;
     bool m_done = false;
 };
 
@@ -898,7 +933,7 @@ void keepFocus(QWidget *old, QWidget *body)
     // A place still kept for the user, who has not been back since.
     auto *kept = static_cast<FocusKeeper *>(
         old->findChild<QObject *>(QLatin1String(FocusKeeper::keeperName), Qt::FindDirectChildrenOnly));
-    if (kept && !kept->done()) {
+    if (kept && !kept->done() && kept->where().since.elapsed() < 5000) {
         new FocusKeeper(body, kept->where());
         kept->retire();
         if (QWidget *focus = old->window()->focusWidget(); focus && old->isAncestorOf(focus))

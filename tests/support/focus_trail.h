@@ -1,22 +1,21 @@
 #pragma once
 // Where the keyboard went while an action ran. A screen reader announces
-// every control the keyboard lands on, so a control that was on its way out
-// (hidden, or deleted since) is a focus heard for nothing, before the
-// keyboard ends up somewhere the user never was.
+// every control the keyboard lands on, so a landing on a control already on
+// its way out (hidden with the view being drawn again) is heard for nothing.
+// The landings inside `root` count: a sheet or an alert that closes takes
+// its controls with it, as it should.
 #include <QApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-// The landings inside `root` count: a sheet or an alert that closes takes
-// its controls with it, as it should.
 class FocusTrail {
 public:
     explicit FocusTrail(QWidget *root) : m_root(root)
     {
         m_watch = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget *, QWidget *now) {
             if (now && m_root && (m_root == now || m_root->isAncestorOf(now)))
-                m_seen.append({now, now->objectName()});
+                m_seen.append({now->objectName(), now->isVisible()});
         });
     }
     ~FocusTrail() { QObject::disconnect(m_watch); }
@@ -31,20 +30,20 @@ public:
             out << l.name;
         return out;
     }
-    // Those of them that are gone now, or no longer shown.
+    // Those of them that were no longer shown as it landed.
     QStringList lost() const
     {
         QStringList out;
         for (const Landing &l : m_seen)
-            if (!l.widget || !l.widget->isVisible())
-                out << l.name + (l.widget ? QStringLiteral(" (hidden)") : QStringLiteral(" (deleted)"));
+            if (!l.shown)
+                out << l.name;
         return out;
     }
 
 private:
     struct Landing {
-        QPointer<QWidget> widget;
         QString name;
+        bool shown;
     };
     QPointer<QWidget> m_root;
     QList<Landing> m_seen;

@@ -197,6 +197,11 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
     start->setFocus(Qt::TabFocusReason);
     FocusTrail trail(view.get());
     drive::key(start, Qt::Key_Return);
+    // The screen is drawn again before the window manager hands the window
+    // the keyboard back.
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    drive::activate(view.get());
     wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
          "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
     wait([&] { return inView(); }, "the keyboard back on the screen");

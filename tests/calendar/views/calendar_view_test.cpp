@@ -312,6 +312,11 @@ TEST_F(Agenda, AuthorizingLeavesTheKeyboardOnTheButton)
             drive::key(allow, Qt::Key_Return);
         }
         drive::until([&] { return calendar->authorized() && !calendar->busy(); }, 5000, "the answer");
+        // The agenda is drawn again before the window manager hands the
+        // window the keyboard back.
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        drive::activate(window.get());
         for (int i = 0; i < 4; ++i)
             drive::settle();
         drive::until([&] { return QApplication::focusWidget() != nullptr; }, 5000, "the keyboard back in the window");

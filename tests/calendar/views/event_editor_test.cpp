@@ -240,7 +240,23 @@ TEST_F(EventSheet, AReadOnlyCalendarOffersTheLinksOnly)
 TEST_F(EventSheet, SavingTheLinksLeavesTheKeyboardOnTheAppointment)
 {
     drive::activate(window.get());
-    EventEditor *sheet = open(Days::local(2026, 1, 1), QStringLiteral("Ano Novo"));
+    view->select(Days::local(2026, 1, 1));
+    drive::settle();
+    QPushButton *opener = nullptr;
+    drive::until(
+        [&] {
+            revealDay();
+            for (QWidget *row : every(view, QStringLiteral("detailRow")))
+                if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == QStringLiteral("Ano Novo"))
+                    opener = need<QPushButton>(row, QStringLiteral("openItem"));
+            return opener != nullptr;
+        },
+        5000, "the day's row titled Ano Novo");
+    // Tab brings the keyboard to the row's "Abrir"; Return opens it.
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(opener->hasFocus());
+    drive::key(opener, Qt::Key_Return);
+    auto *sheet = qobject_cast<EventEditor *>(view->externalEditor());
     ASSERT_TRUE(sheet);
     drive::activate(sheet);
     drive::choose(find<QComboBox>(sheet, QStringLiteral("relationClient")), QStringLiteral("Ana"));
@@ -249,11 +265,18 @@ TEST_F(EventSheet, SavingTheLinksLeavesTheKeyboardOnTheAppointment)
     FocusTrail trail(window.get());
     drive::key(save, Qt::Key_Return);
     EXPECT_FALSE(view->externalEditor());
+    // The agenda is drawn again before the window manager hands the window
+    // the keyboard back.
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    drive::activate(window.get());
     drive::until([] { return QApplication::focusWidget() != nullptr; }, 5000, "the keyboard back in the agenda");
+    // Closing fetches the calendars anew: the day's rows come with them.
+    ASSERT_TRUE(fixture::fetched(*calendar));
     for (int i = 0; i < 4; ++i)
         drive::settle();
     QWidget *at = required(QApplication::focusWidget(), QStringLiteral("the control with the keyboard"));
-    EXPECT_EQ(at->objectName(), QStringLiteral("openItem"));
+    EXPECT_EQ(at->objectName(), QStringLiteral("openItem")) << trail.names().join(u' ').toStdString();
     QWidget *row = at;
     while (row && row->objectName() != QStringLiteral("detailRow"))
         row = row->parentWidget();
