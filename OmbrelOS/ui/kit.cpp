@@ -304,9 +304,9 @@ void announce(QWidget *where, const QString &text)
 namespace {
 
 // The last outcome told, on its way to the control the user ends up on: it
-// follows the keyboard within the window where it was said until the user
-// presses a key or a button, or for a few seconds at most, which a window
-// handing the keyboard back never takes.
+// follows the keyboard within the window where it was said (or the one
+// under it) until the user presses a key or a button, or for a few seconds
+// at most, which a window handing the keyboard back never takes.
 class Herald final : public QObject {
 public:
     static Herald &instance()
@@ -321,7 +321,10 @@ public:
     {
         m_text = text;
         m_following = true;
-        m_said = false;
+        // The window in front as it is said: a sheet closing hands the
+        // keyboard back to the window under it, never to another.
+        m_window = QApplication::activeWindow();
+        m_anchored = bool(m_window);
         m_since.start();
         deliver(QApplication::focusWidget());
     }
@@ -358,17 +361,29 @@ private:
             return;
         }
         // A control on its way out (a sheet closing) is no place to say it,
-        // nor another window than the one where it was said.
-        if (!to || !to->isVisible() || !to->isActiveWindow() || (m_said && to->window() != m_window))
+        // nor another window than the one where it was said or the one
+        // under it.
+        if (!to || !to->isVisible() || !to->isActiveWindow())
+            return;
+        if (m_anchored && !under(to->window()))
             return;
         announce(to, m_text);
-        m_said = true;
         m_window = to->window();
+        m_anchored = true;
+    }
+
+    // Whether `window` is the window where it was said or one under it.
+    bool under(const QWidget *window) const
+    {
+        for (const QWidget *w = m_window; w; w = w->parentWidget())
+            if (w->window() == window)
+                return true;
+        return false;
     }
 
     QString m_text;
     bool m_following = false;
-    bool m_said = false;
+    bool m_anchored = false;
     QPointer<QWidget> m_window; // where it was said
     QElapsedTimer m_since;
 };

@@ -503,6 +503,8 @@ TEST_F(Shell, EachStatusMessageIsHeardWhereTheKeyboardIs)
 {
     startOnboarded();
     drive::activate(window.get());
+    // A key pressed: what was said before (by the tests before) is left.
+    drive::key(window.get(), Qt::Key_Shift);
     QPushButton *search = button(QStringLiteral("searchButton"));
     search->setFocus(Qt::TabFocusReason);
     const QString own = heard();
