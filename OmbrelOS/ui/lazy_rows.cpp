@@ -289,12 +289,13 @@ QRect LazyRows::band() const
     return QRect(0, top, width(), bottom - top + 1);
 }
 
-qsizetype LazyRows::focusRow() const
+qsizetype LazyRows::focusRow() const { return rowOf(QApplication::focusWidget()); }
+
+qsizetype LazyRows::rowOf(const QWidget *w) const
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus))
+    if (!w || !isAncestorOf(w))
         return -1;
-    QWidget *row = focus;
+    const QWidget *row = w;
     while (row->parentWidget() != this)
         row = row->parentWidget();
     for (qsizetype i = 0; i < m_rows.size(); ++i)

@@ -62,6 +62,10 @@ public:
     qsizetype count() const { return m_rows.size(); }
     // The row of `key`, or -1.
     qsizetype indexOf(const QString &key) const { return m_index.value(key, -1); }
+    // The key of row `index`, or nothing.
+    QString keyAt(qsizetype index) const { return index >= 0 && index < m_rows.size() ? m_rows[index].key : QString(); }
+    // The row whose widget is or holds `w`, or -1.
+    qsizetype rowOf(const QWidget *w) const;
     // The widget of row `index` while it exists, else null.
     QWidget *rowWidget(qsizetype index) const;
     // Makes row `index` and scrolls the areas around the list to show it.

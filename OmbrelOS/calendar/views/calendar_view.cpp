@@ -311,8 +311,12 @@ QWidget *CalendarView::buildConnection()
     row->addStretch();
     QPushButton *authorize =
         Kit::button(QStringLiteral("Autorizar / testar calendários do computador"), QStringLiteral("authorizeCalendar"), box);
-    authorize->setEnabled(!m_calendar.busy());
+    // It stays enabled while the answer is awaited, so that the keyboard
+    // comes back to it when the question over the window closes; a press
+    // meanwhile asks nothing twice.
     connect(authorize, &QPushButton::clicked, this, [self = QPointer<CalendarView>(this)] {
+        if (self->m_calendar.busy())
+            return;
         self->m_calendar.connect([self] {
             if (self)
                 self->refresh();

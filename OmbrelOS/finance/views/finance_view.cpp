@@ -257,8 +257,10 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
     // A card outlives commits that leave its face alone: its buttons act on
     // the entry as the list holds it now, found by id.
     const QUuid id = entry.id;
+    // Both buttons act on the entry: a reader hears which with each.
+    const QString spoken = FinanceScreen::spokenEntry(entry);
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
-    edit->setAccessibleDescription(entry.title);
+    edit->setAccessibleDescription(spoken);
     connect(edit, &QPushButton::clicked, this, [this, id] {
         if (const FinanceEntry *now = firstWithId(m_entries, id))
             openEditor(*now);
@@ -269,7 +271,7 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
     QPushButton *archive = Kit::button(QString(), QStringLiteral("financeArchiveEntry-") + key, nullptr, symbol);
     archive->setAccessibleName(m_archived ? QStringLiteral("Restaurar") : QStringLiteral("Arquivar"));
     archive->setToolTip(archive->accessibleName());
-    archive->setAccessibleDescription(entry.title);
+    archive->setAccessibleDescription(spoken);
     archive->setProperty("symbol", symbol);
     connect(archive, &QPushButton::clicked, this, [this, id] {
         m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); });

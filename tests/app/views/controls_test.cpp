@@ -544,7 +544,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
          [this] { return shows(QStringLiteral("runOutput")); }},
         {"Rever antes de enviar", QStringLiteral("contextReviewShowContext"),
          [this] { show(new ContextReviewSheet(data().tasks.first(), *store, runner, showContext, &host)); },
-         [this] { return showContext && shows(QStringLiteral("contextReviewScroll")); }},
+         [this] { return showContext && shows(QStringLiteral("contextReviewText")); }},
         {"Pessoas", QStringLiteral("peopleAIOptions"), [this] { show(new PeopleView(*store)); },
          [this] { return shows(QStringLiteral("peopleRoutine")); }},
         {"Pessoas", QStringLiteral("peopleGlasses"), [this] { show(new PeopleView(*store)); },

@@ -1,8 +1,11 @@
 #include "testing.h"
 #include "drive.h"
 #include "calendar_fixtures.h"
+#include "focus_trail.h"
 
 #include "agents/services/runner.h"
+#include "app/views/calendar_access.h"
+#include "calendar/services/folder_calendar_store.h"
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -277,6 +281,53 @@ TEST_F(Agenda, CalendarTogglesRewriteTheSpaceChoiceAndSwitchingOffLeavesAnEmptyL
     drive::click(find(QStringLiteral("calendarsOff")));
     EXPECT_EQ(chosen(), QList<QString>{});
     EXPECT_FALSE(find(QStringLiteral("calendarsOff"))->isEnabled());
+}
+
+// "Autorizar / testar calendários do computador" pressed from the keyboard,
+// and "Permitir" in the question that follows: the keyboard comes back to
+// the button when the question closes, passing by no control that goes, and
+// the same when the answer was given before and no question is asked.
+TEST_F(Agenda, AuthorizingLeavesTheKeyboardOnTheButton)
+{
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "answered before");
+        fixture::CalendarFolders folders;
+        folders.calendar(QStringLiteral("trabalho"), QStringLiteral("Trabalho"));
+        if (!asked)
+            folders.grant();
+        FolderCalendarStore desk(folders.root, folders.preferences, calendarAccessPrompt());
+        open(desk, false);
+        drive::activate(window.get());
+        drive::click(find(QStringLiteral("linkedCalendars")));
+        find(QStringLiteral("authorizeCalendar"))->setFocus(Qt::TabFocusReason);
+        FocusTrail trail(window.get());
+        drive::key(QApplication::focusWidget(), Qt::Key_Return);
+        if (asked) {
+            QMessageBox *question = nullptr;
+            drive::until([&] { return (question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); },
+                         5000, "the question \"calendarAccessAlert\"");
+            drive::activate(question);
+            auto *allow = need<QPushButton>(question, QStringLiteral("calendarAccessAllow"));
+            allow->setFocus(Qt::TabFocusReason);
+            drive::key(allow, Qt::Key_Return);
+        }
+        drive::until([&] { return calendar->authorized() && !calendar->busy(); }, 5000, "the answer");
+        // The agenda is drawn again before the window manager hands the
+        // window the keyboard back.
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        drive::activate(window.get());
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        drive::until([&] { return QApplication::focusWidget() != nullptr; }, 5000, "the keyboard back in the window");
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("authorizeCalendar"));
+        EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+        window.reset();
+        calendar.reset();
+        drive::settle();
+    }
 }
 
 TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)

@@ -3,6 +3,7 @@
 #include "testing.h"
 #include "drive.h"
 #include "calendar_fixtures.h"
+#include "focus_trail.h"
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
@@ -233,6 +234,57 @@ TEST_F(EventSheet, AReadOnlyCalendarOffersTheLinksOnly)
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].id, QStringLiteral("feriados:ano-novo@teste"));
     EXPECT_EQ(links[0].clientID, client.id);
+}
+
+// "Guardar apenas associações" pressed from the keyboard: the sheet closes,
+// the agenda is drawn again with the link, and the keyboard is back on the
+// appointment's "Abrir", passing by no control on its way out.
+TEST_F(EventSheet, SavingTheLinksLeavesTheKeyboardOnTheAppointment)
+{
+    drive::activate(window.get());
+    view->select(Days::local(2026, 1, 1));
+    drive::settle();
+    QPushButton *opener = nullptr;
+    drive::until(
+        [&] {
+            revealDay();
+            for (QWidget *row : every(view, QStringLiteral("detailRow")))
+                if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == QStringLiteral("Ano Novo"))
+                    opener = need<QPushButton>(row, QStringLiteral("openItem"));
+            return opener != nullptr;
+        },
+        5000, "the day's row titled Ano Novo");
+    // Tab brings the keyboard to the row's "Abrir"; Return opens it.
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(opener->hasFocus());
+    drive::key(opener, Qt::Key_Return);
+    auto *sheet = qobject_cast<EventEditor *>(view->externalEditor());
+    ASSERT_TRUE(sheet);
+    drive::activate(sheet);
+    drive::choose(find<QComboBox>(sheet, QStringLiteral("relationClient")), QStringLiteral("Ana"));
+    QPushButton *save = find(sheet, QStringLiteral("eventSaveLinks"));
+    save->setFocus(Qt::TabFocusReason);
+    FocusTrail trail(window.get());
+    drive::key(save, Qt::Key_Return);
+    EXPECT_FALSE(view->externalEditor());
+    // The agenda is drawn again before the window manager hands the window
+    // the keyboard back.
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    drive::activate(window.get());
+    drive::until([] { return QApplication::focusWidget() != nullptr; }, 5000, "the keyboard back in the agenda");
+    // Closing fetches the calendars anew: the day's rows come with them.
+    ASSERT_TRUE(fixture::fetched(*calendar));
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    QWidget *at = required(QApplication::focusWidget(), QStringLiteral("the control with the keyboard"));
+    EXPECT_EQ(at->objectName(), QStringLiteral("openItem")) << trail.names().join(u' ').toStdString();
+    QWidget *row = at;
+    while (row && row->objectName() != QStringLiteral("detailRow"))
+        row = row->parentWidget();
+    ASSERT_TRUE(row) << "the keyboard is in no row of the day";
+    EXPECT_EQ(need<QLabel>(row, QStringLiteral("detailTitle"))->text(), QStringLiteral("Ano Novo"));
+    EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
 }
 
 TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)

@@ -350,6 +350,39 @@ TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
     EXPECT_EQ(book().entries.value(0).state, PaymentState::settled);
 }
 
+// Two entries of one title are told apart by what a reader hears with
+// their buttons: amount, kind, payment state and date, after the title.
+TEST_F(FinanceScreenTest, ACardsButtonsSayWhichEntryTheyActOn)
+{
+    FinanceEntry rent(QStringLiteral("Renda"), 65000, FinanceKind::expense, Days::local(2026, 3, 1, 9));
+    rent.state = PaymentState::settled;
+    FinanceEntry again(QStringLiteral("Renda"), 65000, FinanceKind::expense, Days::local(2026, 4, 1, 9));
+    FinanceEntry sale(QStringLiteral("Renda"), 1250, FinanceKind::income, Days::local(2026, 4, 1, 9));
+    sale.state = PaymentState::unknown;
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {rent, again, sale}; });
+    }));
+    open();
+    const struct {
+        const FinanceEntry &entry;
+        QString heard;
+    } cases[] = {
+        {rent, QStringLiteral("Renda · %1 · Saída · Liquidado · 1 de mar. de 2026").arg(euros(65000))},
+        {again, QStringLiteral("Renda · %1 · Saída · Pendente · 1 de abr. de 2026").arg(euros(65000))},
+        {sale, QStringLiteral("Renda · %1 · Entrada · Por confirmar · 1 de abr. de 2026").arg(euros(1250))},
+    };
+    for (const auto &c : cases)
+        for (const QString &button : {QStringLiteral("financeEdit-"), QStringLiteral("financeArchiveEntry-")}) {
+            QAccessibleInterface *heard =
+                QAccessible::queryAccessibleInterface(find<QPushButton>(button + uuidText(c.entry.id)));
+            EXPECT_EQ(heard->text(QAccessible::Description), c.heard) << button.toStdString();
+        }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find<QPushButton>(QStringLiteral("financeArchiveEntry-") +
+                                                                      uuidText(rent.id)))
+                  ->text(QAccessible::Name),
+              QStringLiteral("Arquivar"));
+}
+
 TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchShowsTheFlag)
 {
     FinanceEntry e(QStringLiteral("Venda"), 4200, FinanceKind::income, clock.now());
