@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QTimer>
@@ -262,7 +263,11 @@ namespace {
 // Shows the control that has the keyboard as it arrives there, and again
 // whenever a scrolling content around it changes size while it keeps the
 // keyboard (a row added above it, a group opened, a section built around
-// it), once that content has been laid out.
+// it), once that content has been laid out. Once the user scrolls it out of
+// sight (PageDown, the wheel, the bar), the view is theirs: the content
+// changing as it scrolls (a long list measuring the rows it makes) no
+// longer brings the control back, until it is in sight again or the
+// keyboard moves.
 class FocusFollower final : public QObject {
 public:
     FocusFollower(QObject *parent, int margin) : QObject(parent), m_margin(margin)
@@ -285,7 +290,11 @@ private:
             if (w)
                 w->removeEventFilter(this);
         m_watched.clear();
+        for (const QMetaObject::Connection &c : std::as_const(m_scrolls))
+            disconnect(c);
+        m_scrolls.clear();
         m_focus = now;
+        m_away = false;
         if (!now)
             return;
         revealInScrollAreas(now, m_margin);
@@ -293,21 +302,43 @@ private:
             if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(now)) {
                 area->widget()->installEventFilter(this);
                 m_watched << area->widget();
+                // What the user does to the bars, not what a program sets:
+                // told once the content has moved.
+                for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                    m_scrolls << connect(bar, &QAbstractSlider::actionTriggered, this, [this] {
+                        QTimer::singleShot(0, this, [this] { m_away = m_focus && !inSight(m_focus); });
+                    });
             }
         // A control that takes the keyboard as its section is built is
         // placed only when its layout runs: once more after that.
         m_soon.request();
     }
 
+    // Whether some of `w` shows through every scroll area around it.
+    static bool inSight(QWidget *w)
+    {
+        for (QWidget *up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget() && area->widget()->isAncestorOf(w)) {
+                const QRect at(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+                if (!area->viewport()->rect().intersects(at))
+                    return false;
+            }
+        return true;
+    }
+
     void reveal()
     {
-        if (m_focus && m_focus->hasFocus())
+        if (m_away && m_focus && inSight(m_focus))
+            m_away = false;
+        if (m_focus && m_focus->hasFocus() && !m_away)
             revealInScrollAreas(m_focus, m_margin);
     }
 
     int m_margin;
     QPointer<QWidget> m_focus;
+    bool m_away = false; // scrolled out of sight by the user
     QList<QPointer<QWidget>> m_watched;
+    QList<QMetaObject::Connection> m_scrolls;
     Coalesced m_soon{this, [this] { reveal(); }};
 };
 

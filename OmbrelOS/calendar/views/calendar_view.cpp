@@ -403,19 +403,27 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         none->setObjectName(QStringLiteral("noItems"));
         v->addWidget(none);
     }
+    // The list is made anew with each rebuild, and what it lists never
+    // changes: a row's value is the appointment or the deadline itself.
+    struct DayRow {
+        const DetailRow *appointment = nullptr;
+        const WorkTask *deadline = nullptr;
+        bool operator==(const DayRow &) const = default;
+    };
     auto *list = new Kit::LazyRows(
         QStringLiteral("dayDetailRows"), 12, 90,
-        [this, rows, due](qsizetype i, QWidget *parent) -> QWidget * {
-            if (i >= rows->size()) {
-                const WorkTask &t = due->at(i - rows->size());
-                Kit::FaceButton *button = deadlineRow(t, parent);
-                connect(button, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
-                return button;
-            }
-            return detailRow(rows->at(i), parent);
+        [rows, due](qsizetype i) {
+            return i < rows->size() ? DayRow{&rows->at(i), nullptr} : DayRow{nullptr, &due->at(i - rows->size())};
         },
-        [](qsizetype) { return QVariantList(); }, box);
-    // The list is made anew with each rebuild: no row outlives one.
+        [this](const DayRow &r, QWidget *parent) -> QWidget * {
+            if (r.appointment)
+                return detailRow(*r.appointment, parent);
+            const WorkTask t = *r.deadline;
+            Kit::FaceButton *button = deadlineRow(t, parent);
+            connect(button, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+            return button;
+        },
+        box);
     QList<QString> keys;
     for (qsizetype i = 0; i < rows->size() + due->size(); ++i)
         keys.append(QString::number(i));
