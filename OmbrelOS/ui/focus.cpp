@@ -251,11 +251,38 @@ void revealInScrollAreas(QWidget *widget, int margin)
 {
     if (!widget)
         return;
+    // What to show: the control's current item where it reports one (its
+    // micro focus, as Qt's own areas read it), else the whole control. A
+    // control that answers with no frame at all (a chart's view, with no
+    // item of its scene focused) is shown whole, not as its top left corner.
+    QRect target = widget->rect();
+    const QRect item = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (!item.isEmpty() && item != widget->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect())
+        target = item;
     // The inner area brings the control into its viewport first; each area
     // further out then shows it where the inner one has put it.
-    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
-            area->ensureWidgetVisible(widget, margin, margin);
+    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        // As QScrollArea::ensureWidgetVisible places it: whole where the
+        // view has the room, else centred along a side longer than the view.
+        const QRect at(widget->mapTo(area->widget(), target.topLeft()), target.size());
+        const QRect shown(-area->widget()->pos(), area->viewport()->size());
+        if (shown.contains(at))
+            continue;
+        const QRect wanted = at.adjusted(-margin, -margin, margin, margin);
+        const auto scroll = [](QScrollBar *bar, int from, int to, int lo, int hi, int view) {
+            if (to - from + 1 > view)
+                bar->setValue((from + to) / 2 - view / 2);
+            else if (to > hi)
+                bar->setValue(to - view + 1);
+            else if (from < lo)
+                bar->setValue(from);
+        };
+        scroll(area->horizontalScrollBar(), wanted.left(), wanted.right(), shown.left(), shown.right(), shown.width());
+        scroll(area->verticalScrollBar(), wanted.top(), wanted.bottom(), shown.top(), shown.bottom(), shown.height());
+    }
 }
 
 namespace {

@@ -21,6 +21,20 @@ using namespace screen_checks;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// Whether `frame` lies inside the screen in its own device pixels, where Qt
+// places a window at its position and its size, each times the scale and rounded
+// (OMBREL_SCREEN_PIXELS gives the laptop's; the desktop's is at scale 1).
+bool inDevicePixels(const QRect &frame)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen->devicePixelRatio();
+    QSize pixels = screen->geometry().size();
+    if (const QStringList wh = qEnvironmentVariable("OMBREL_SCREEN_PIXELS").split(u'x'); wh.size() == 2)
+        pixels = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+    return frame.x() >= 0 && frame.y() >= 0 && qRound(frame.x() * scale) + qRound(frame.width() * scale) <= pixels.width() &&
+           qRound(frame.y() * scale) + qRound(frame.height() * scale) <= pixels.height();
+}
+
 // Whether `w` lies whole in the part of `window` the user sees without
 // scrolling it.
 bool inView(QWidget *w, QWidget *window)
@@ -59,6 +73,9 @@ TEST_F(ScreenRoom, TheWindowOpensInsideTheScreenWithItsHeaderAndStatusInView)
     QWidget *window = office.window.get();
     EXPECT_TRUE(available().contains(window->frameGeometry()))
         << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_TRUE(inDevicePixels(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at scale "
+        << window->devicePixelRatio();
     EXPECT_LE(window->minimumWidth(), available().width());
     EXPECT_LE(window->minimumHeight(), available().height());
     // Where the screen has the room, the content opens at 1050 × 720.
@@ -89,6 +106,7 @@ TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
         EXPECT_TRUE(available().contains(shown->frameGeometry()))
             << name.toStdString() << " at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " "
             << shown->frameGeometry().width() << "x" << shown->frameGeometry().height();
+        EXPECT_TRUE(inDevicePixels(shown->frameGeometry())) << name.toStdString();
         EXPECT_LE(shown->minimumHeight(), available().height()) << name.toStdString();
         EXPECT_EQ(outOfReach(shown), QStringList()) << name.toStdString();
         EXPECT_EQ(pastTheSide(shown), QStringList()) << name.toStdString();
@@ -175,4 +193,39 @@ TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
     content->resize(1050, content->height());
     seeded::Office::settle();
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("chatButton"))->text(), QStringLiteral("Conversar"));
+}
+
+// Three hundred requests with long titles (a mail subject is often one long
+// line, a link or a reference among its words): the window does not grow
+// past the screen for them. The header's search and "Registar pedido", the
+// status line and the section's scroll bar stay in view, and the requests
+// wrap inside the section.
+TEST_F(ScreenRoom, ALongInboxKeepsTheWindowInsideTheScreen)
+{
+    const Instant now = office.clock.now();
+    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 300; ++i)
+            d.inbox.append(WorkInbox(
+                QStringLiteral("Re: Pedido de orçamento n.º %1 para a remodelação completa da montra e do balcão da "
+                               "loja de Alcântara https://partilha.exemplo.pt/pastas/orcamentos-2026-montra-balcao-%1")
+                    .arg(i),
+                now, QStringLiteral("Detalhe do pedido %1").arg(i), WorkInbox::mailSource()));
+    }));
+    office.window->content()->openSection(QStringLiteral("Caixa de entrada"));
+    seeded::Office::settle();
+    QWidget *window = office.window.get();
+    EXPECT_TRUE(inDevicePixels(window->frameGeometry()));
+    // The window's content takes no more than the window: nothing of it
+    // lies to the side, where the window would scroll to show it.
+    auto *whole = office.find<QScrollArea>(QStringLiteral("wholeScroll"));
+    ASSERT_TRUE(whole);
+    EXPECT_LE(office.content()->width(), whole->viewport()->width());
+    auto *section = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+    ASSERT_TRUE(section);
+    for (QWidget *w : {office.find(QStringLiteral("searchButton")), office.find(QStringLiteral("commandCentreSearch")),
+                       office.find(QStringLiteral("newRecordButton")),
+                       office.find(QStringLiteral("statusText")), static_cast<QWidget *>(section->verticalScrollBar())})
+        EXPECT_TRUE(inView(w, window)) << describe(w).toStdString();
+    EXPECT_EQ(section->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(pastTheSide(window), QStringList());
 }

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -536,4 +537,42 @@ TEST(FinanceChartRing, NoLabelLiesUnderTheFocusRing)
         EXPECT_TRUE(clear.contains(at)) << text->toPlainText().toStdString() << " at " << at.top() << ".." << at.bottom();
     }
     EXPECT_GT(texts, 12); // the months, the amounts and the legend
+}
+
+// The chart is a stop of the keyboard: arriving there from above or from
+// below, the page around it scrolls to show the whole chart, not only its
+// top left corner.
+TEST(FinanceChartRing, TheChartIsScrolledIntoViewWholeWhenItTakesTheKeyboard)
+{
+    QWidget window;
+    auto *frame = new QVBoxLayout(&window);
+    auto &page = *new QScrollArea(&window);
+    frame->addWidget(&page);
+    page.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QPushButton *above = new QPushButton(QStringLiteral("Antes"), content);
+    column->addWidget(above);
+    column->addSpacing(700);
+    auto *chart = new FinanceChart({}, 2026, content);
+    column->addWidget(chart);
+    column->addSpacing(700);
+    page.setWidget(content);
+    window.resize(700, 320);
+    window.show();
+    drive::activate(&window);
+    drive::settle();
+    auto *view = need<QChartView>(chart, QStringLiteral("financeChartView"));
+    for (const bool fromBelow : {false, true}) {
+        above->setFocus(Qt::OtherFocusReason);
+        page.verticalScrollBar()->setValue(fromBelow ? page.verticalScrollBar()->maximum() : 0);
+        drive::settle();
+        view->setFocus(fromBelow ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        drive::settle();
+        ASSERT_TRUE(view->hasFocus());
+        const QRect at(view->mapTo(page.viewport(), QPoint(0, 0)), view->size());
+        EXPECT_TRUE(page.viewport()->rect().contains(at))
+            << (fromBelow ? "from below" : "from above") << ": at y = " << at.top() << " in a view "
+            << page.viewport()->height() << " high";
+    }
 }
