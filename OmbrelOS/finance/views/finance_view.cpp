@@ -52,6 +52,7 @@ struct FinanceView::Card {
     FinanceKind kind = FinanceKind::income;
     QString state;
     bool archived = false;
+    QString spoken; // what its buttons say they act on
     bool operator==(const Card &) const = default;
 };
 
@@ -221,7 +222,8 @@ FinanceView::Card FinanceView::cardOf(const FinanceEntry &entry) const
             Money::format(entry.cents),
             entry.kind,
             PaymentStates::label(entry.state),
-            m_archived};
+            m_archived,
+            FinanceScreen::spokenEntry(entry)};
 }
 
 QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
@@ -271,7 +273,7 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     // the entry as the list holds it now, found by id.
     const QUuid id = entry.id;
     // Both buttons act on the entry: a reader hears which with each.
-    const QString spoken = FinanceScreen::spokenEntry(entry);
+    const QString &spoken = entry.spoken;
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
     edit->setAccessibleDescription(spoken);
     connect(edit, &QPushButton::clicked, this, [this, id] {
