@@ -25,6 +25,11 @@
 namespace {
 const Instant kFrom = Days::local(2026, 3, 23);
 const Instant kTo = Days::local(2026, 3, 30);
+// The goals: a walk from long ago at most this many times one from the
+// week before; ten times the tasks at most this many times as long
+// (linear, and half as much again on a busy machine; quadratic is 100).
+constexpr double kNearOne = 2;
+constexpr double kLinear = 15;
 
 void expand(benchmark::State &state, Instant first)
 {
@@ -117,20 +122,26 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("weekly since 1700 / since last week: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"));
-    std::printf("deadlines 10000 / 1000 tasks: %.2f (near 10 expected)\n",
-                reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"));
-    std::printf("every 7 minutes since 2005 / since yesterday, one day: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_MinutelySince2005", "BM_MinutelySinceYesterday"));
-    std::printf("working minutes since 2005 / since yesterday, one day: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_WorkingMinutesSince2005", "BM_WorkingMinutesSinceYesterday"));
-    std::printf("daily since 1990 / since the week before, two weeks of 2036: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_DailySince1990In2036", "BM_DailySinceLastWeekIn2036"));
+    // Near 1 when only the periods around the window are visited (a walk
+    // from the start would be thousands of times as long); near 10 when
+    // the watch stays linear (quadratic would be 100).
+    bench::Goals goals;
+    goals.atMost("weekly since 1700 / since last week", reporter.ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"),
+                 kNearOne, "x");
+    goals.atMost("deadlines 10000 / 1000 tasks", reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"), kLinear, "x");
+    goals.atMost("every 7 minutes since 2005 / since yesterday, one day",
+                 reporter.ratio("BM_MinutelySince2005", "BM_MinutelySinceYesterday"), kNearOne, "x");
+    goals.atMost("working minutes since 2005 / since yesterday, one day",
+                 reporter.ratio("BM_WorkingMinutesSince2005", "BM_WorkingMinutesSinceYesterday"), kNearOne, "x");
+    goals.atMost("daily since 1990 / since the week before, two weeks of 2036",
+                 reporter.ratio("BM_DailySince1990In2036", "BM_DailySinceLastWeekIn2036"), kNearOne, "x");
+    // A rule that counts its starts must count those before the window:
+    // printed, with no goal, to see what that costs.
     std::printf("counted daily since 1990 / since the week before, two weeks of 2036: %.2f\n",
                 reporter.ratio("BM_CountedDailySince1990In2036", "BM_DailySinceLastWeekIn2036"));
-    std::printf("last working day since 1990 / since the month before, two weeks of 2036: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_LastWorkingDaySince1990In2036", "BM_LastWorkingDaySinceLastMonthIn2036"));
+    goals.atMost("last working day since 1990 / since the month before, two weeks of 2036",
+                 reporter.ratio("BM_LastWorkingDaySince1990In2036", "BM_LastWorkingDaySinceLastMonthIn2036"), kNearOne,
+                 "x");
     benchmark::Shutdown();
-    return reporter.exitCode();
+    return reporter.exitCode() | goals.exitCode();
 }
