@@ -81,14 +81,14 @@ bool canShowDialogs()
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 
-// A second launch on a data folder whose copy does not answer: it says so
-// and ends without having touched the data.
-int refuseSecondCopy(QApplication &app)
+// A launch that may not open the data (a copy that does not answer, or
+// another account's, holds it; or no lock keeps a second copy out): it
+// says why and ends without having touched the data.
+int refuse(QApplication &app, const QString &title, const QString &text)
 {
-    const QString text = SingleInstance::unreachableText();
     tell(text);
     if (canShowDialogs()) {
-        Kit::alert(nullptr, QStringLiteral("O %1 já está aberto").arg(Product::name()), text,
+        Kit::alert(nullptr, title, text,
                    {Kit::AlertButton{QStringLiteral("OK"), Kit::AlertRole::cancel, QStringLiteral("secondCopyOK")}},
                    [&app](int) { app.quit(); });
         app.exec();
@@ -136,7 +136,10 @@ int main(int argc, char *argv[])
     case SingleInstance::Claim::handedOver:
         return 0;
     case SingleInstance::Claim::unreachable:
-        return refuseSecondCopy(app);
+    case SingleInstance::Claim::otherAccount:
+        return refuse(app, QStringLiteral("O %1 já está aberto").arg(Product::name()), instance.refusalText());
+    case SingleInstance::Claim::unguarded:
+        return refuse(app, QStringLiteral("O %1 não pode abrir").arg(Product::name()), instance.refusalText());
     }
 
     // Made once, in this order; creating the store loads the saved world
@@ -161,6 +164,10 @@ int main(int argc, char *argv[])
     MainWindow window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] { bringForward(window); });
     window.show();
-    instance.listen();
+    // Later launches could not find this copy: they would wait and say that
+    // it did not answer, so the user hears why now.
+    if (!instance.listen())
+        store.setError(store.error() ? *store.error() + QStringLiteral("\n\n") + SingleInstance::listeningText()
+                                     : SingleInstance::listeningText());
     return app.exec();
 }

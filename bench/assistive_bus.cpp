@@ -505,25 +505,30 @@ int parent(int argc, char **argv)
     const auto &off = figures[Run::plain].ms;
     std::printf("%-38s %10s %10s %12s %10s %12s %9s\n", "step (median of 5)", "off ms", "listen ms", "listen-off",
                 "read ms", "read-off", "objects");
-    bool missing = false, over = false;
+    bench::Goals goals;
+    const auto &on = figures[Run::bus].ms, &read = figures[Run::read].ms;
     for (const auto &[name, label] : kSteps) {
-        const auto &on = figures[Run::bus].ms, &read = figures[Run::read].ms;
         if (!off.count(name) || !on.count(name) || !read.count(name)) {
             std::printf("%-38s %10s\n", label.c_str(), "missing");
-            missing = true;
             continue;
         }
         const double a = off.at(name), b = on.at(name), c = read.at(name);
         const bool late = b - a > kGoalMs || c - a > kGoalMs;
-        over = over || late;
         std::printf("%-38s %10.1f %10.1f %12.1f %10.1f %12.1f %9d%s\n", label.c_str(), a, b, b - a, c, c - a,
                     figures[Run::read].read[name], late ? "  over" : "");
     }
     std::printf("objects: what the reader had read of the screen before the step\n");
-    std::printf("with the accessibility bus, read or not, every step blocks the window at most %.0f ms longer than "
-                "without: %s\n",
-                kGoalMs, missing ? "not measured" : over ? "no" : "yes");
-    return missing ? 1 : 0;
+    std::printf("\ngoal: with the accessibility bus, read or not, every step blocks the window at most %.0f ms longer "
+                "than without\n", kGoalMs);
+    for (const auto &[name, label] : kSteps) {
+        for (const auto &[figure, with] : {std::pair{label + ", listened to", &on}, std::pair{label + ", read", &read}}) {
+            if (off.count(name) && with->count(name))
+                goals.atMost(figure + ", beyond without the bus", with->at(name) - off.at(name), kGoalMs, "ms");
+            else
+                goals.notMeasured(figure);
+        }
+    }
+    return goals.exitCode();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// Worlds of a chosen size for the benchmarks, and the reporter that keeps
+// Worlds of a chosen size for the benchmarks, the reporter that keeps
 // every run's figures for the ratios against a baseline measured in the
-// same run.
+// same run, and the check of every goal a benchmark prints.
 #include "platform/desktop_preferences.h"
 #include "world/world.h"
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -241,6 +242,81 @@ private:
         m_missing = true;
     }
     mutable bool m_missing = false;
+};
+
+// The goals a benchmark prints, each a bound on one figure (a time, a
+// share, a ratio against a baseline or a growth per tenfold data), checked
+// as it is printed: the line gives the figure, its bound and its margin,
+// the share of the bound it stays within (+) or goes past (-). A figure
+// that was not measured misses its goal. After the last, the figures that
+// missed are named on lines of their own ("goal missed: ..."), which
+// scripts/run-benchmarks gathers, and exitCode() is then 1.
+class Goals {
+public:
+    // `value` is at most `bound`.
+    bool atMost(const std::string &figure, double value, double bound, const std::string &unit = {})
+    {
+        return check(figure, value, bound, unit, "at most", value <= bound, bound - value);
+    }
+    // `value` is at least `bound`.
+    bool atLeast(const std::string &figure, double value, double bound, const std::string &unit = {})
+    {
+        return check(figure, value, bound, unit, "at least", value >= bound, value - bound);
+    }
+    // `value` is exactly `bound` (a count).
+    bool exactly(const std::string &figure, double value, double bound, const std::string &unit = {})
+    {
+        return check(figure, value, bound, unit, "exactly", value == bound, -std::fabs(value - bound));
+    }
+    // A goal that holds or not (a scroll position kept, say).
+    bool holds(const std::string &figure, bool met)
+    {
+        std::printf("goal  %s %s\n", padded(figure).c_str(), met ? "met" : "MISSED");
+        if (!met)
+            m_missed.push_back(figure);
+        return met;
+    }
+    // A figure that was not measured: its goal is missed.
+    void notMeasured(const std::string &figure)
+    {
+        std::printf("goal  %s MISSED: not measured\n", padded(figure).c_str());
+        m_missed.push_back(figure + " (not measured)");
+    }
+
+    bool missedAny() const { return !m_missed.empty(); }
+
+    // Names each goal missed; 1 when any was.
+    int exitCode() const
+    {
+        for (const std::string &figure : m_missed)
+            std::printf("goal missed: %s\n", figure.c_str());
+        std::fflush(stdout);
+        return m_missed.empty() ? 0 : 1;
+    }
+
+private:
+    // Padded by characters, not bytes: figures may have accents.
+    static std::string padded(const std::string &figure)
+    {
+        return QString::fromStdString(figure).leftJustified(52).toStdString();
+    }
+    bool check(const std::string &figure, double value, double bound, const std::string &unit, const char *how,
+               bool met, double room)
+    {
+        if (!std::isfinite(value)) {
+            notMeasured(figure);
+            return false;
+        }
+        const std::string u = unit.empty() ? std::string() : " " + unit;
+        const double margin = bound != 0 ? 100.0 * room / std::fabs(bound) : room;
+        std::printf("goal  %s %10.2f%s, %s %.2f%s: %s, margin %+.0f%s\n", padded(figure).c_str(), value, u.c_str(), how,
+                    bound, u.c_str(), met ? "met" : "MISSED", margin, bound != 0 ? "%" : u.c_str());
+        if (!met)
+            m_missed.push_back(figure);
+        return met;
+    }
+
+    std::vector<std::string> m_missed;
 };
 
 } // namespace bench

@@ -217,8 +217,12 @@ int main(int argc, char **argv)
         std::printf("  a save during a load: its title not shown within %d ms\n", kLimitMs);
     else
         std::printf("  a save during a load: its title shown %.0f ms after the save\n", save);
-    const double ratio = churn.toEventsMs < 0 ? double(kLimitMs) / std::max(still.toEventsMs, 1.0)
-                                              : churn.toEventsMs / std::max(still.toEventsMs, 1.0);
-    std::printf("with the changes / still: %s%.2f (2 at most)\n", churn.toEventsMs < 0 ? "above " : "", ratio);
-    return ratio <= 2 ? 0 : 1;
+    std::printf("\n");
+    bench::Goals goals;
+    // Events that never came within the limit are no figure.
+    if (still.toEventsMs > 0 && churn.toEventsMs > 0)
+        goals.atMost("first events with the changes / folder still", churn.toEventsMs / still.toEventsMs, 2, "x");
+    else
+        goals.notMeasured("first events with the changes / folder still");
+    return goals.exitCode();
 }

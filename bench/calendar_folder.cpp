@@ -16,6 +16,11 @@
 namespace {
 const Instant kFrom = Days::local(2026, 3, 23);
 const Instant kTo = Days::local(2026, 3, 30);
+// The goals: a store that has read the files answers at least this many
+// times faster than a fresh one; a series since 1900 costs at most this
+// many times one since last week.
+constexpr double kFreshOverRead = 5;
+constexpr double kNearOne = 2;
 
 QByteArray event(const QString &uid, const QString &start, const QString &rule)
 {
@@ -102,10 +107,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("fresh store / store that has read the files: %.2f (well above 1 expected)\n",
-                reporter.ratio("BM_FreshStore", "BM_StoreThatHasRead"));
-    std::printf("daily since 1900 / since last week: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_DailySince1900", "BM_DailySinceLastWeek"));
+    // Well above 1: files not parsed again; near 1: only the occurrences
+    // near the window visited (a walk from 1900 would be thousands of times).
+    bench::Goals goals;
+    goals.atLeast("fresh store / store that has read the files", reporter.ratio("BM_FreshStore", "BM_StoreThatHasRead"),
+                  kFreshOverRead, "x");
+    goals.atMost("daily since 1900 / since last week", reporter.ratio("BM_DailySince1900", "BM_DailySinceLastWeek"),
+                 kNearOne, "x");
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -511,6 +511,24 @@ int main(int argc, char **argv)
     std::printf("  the agenda screen on no calendar: longest gap %.1f ms (its own drawing)\n", alone.longest);
     std::printf("first load with VTIMEZONE / without: %.2f (3 at most)\n",
                 reporter.ratio(kWithZones, kWithoutZones));
+    bench::Goals goals;
+    const auto atMost = [&](const char *figure, const char *name, double bound) {
+        if (reporter.has(name))
+            goals.atMost(figure, ms(name), bound, "ms");
+        else
+            goals.notMeasured(figure);
+    };
+    atMost("first load", kWithZones, 1500);
+    atMost("second load", kSecond, 100);
+    // A gap only counts once the events came.
+    if (gap.loaded > 0)
+        goals.atMost("longest gap while the agenda screen loads", gap.longest, 50, "ms");
+    else
+        goals.notMeasured("longest gap while the agenda screen loads");
+    if (reporter.has(kWithZones) && reporter.has(kWithoutZones))
+        goals.atMost("first load with VTIMEZONE / without", reporter.ratio(kWithZones, kWithoutZones), 3, "x");
+    else
+        goals.notMeasured("first load with VTIMEZONE / without");
     std::printf("first load / libical reading the same files in one process (%.1f ms): %.2f\n", ms(kLibical),
                 reporter.ratio(kWithZones, kLibical));
 
@@ -533,5 +551,5 @@ int main(int argc, char **argv)
                 "still; burst / still: %.2f\n",
                 rewriting, still, rewriting / std::max(still, 0.001));
     benchmark::Shutdown();
-    return reporter.exitCode();
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -83,6 +83,8 @@ int main(int argc, char **argv)
         return 1;
     const double ms = reporter.figures.at("BM_MonthGrid").nanos / 1e6;
     std::printf("month grid, 300 events: %.3f ms per build, %.1f%% of a 16 ms frame\n", ms, ms / 16.0 * 100.0);
+    bench::Goals goals;
+    goals.atMost("month grid, 300 events, one build", ms, 16, "ms");
     benchmark::Shutdown();
-    return reporter.exitCode();
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -77,17 +77,27 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 15;
     QTemporaryDir dir;
     std::printf("%-8s %10s %12s %12s %8s %12s\n", "world", "MB", "commit ms", "write ms", "ratio", "encode ms");
-    int failed = 0;
+    std::map<std::string, Figures> measured;
     for (const qsizetype size : {qsizetype(1) << 20, qsizetype(10) << 20, qsizetype(50) << 20}) {
+        const std::string name = std::to_string(size >> 20) + " MB";
         const Figures f = measure(dir.path() + QStringLiteral("/%1").arg(size), size, rounds);
         if (f.commit <= 0 || f.raw <= 0) {
             std::fprintf(stderr, "the %lld-byte world could not be measured\n", (long long)size);
-            ++failed;
+            measured[name] = f;
             continue;
         }
-        std::printf("%-8s %10.1f %12.2f %12.2f %7.2fx %12.2f\n", (std::to_string(size >> 20) + " MB").c_str(),
-                    double(f.bytes) / (1 << 20), f.commit / 1e6, f.raw / 1e6, f.commit / f.raw, f.encode / 1e6);
+        measured[name] = f;
+        std::printf("%-8s %10.1f %12.2f %12.2f %7.2fx %12.2f\n", name.c_str(), double(f.bytes) / (1 << 20),
+                    f.commit / 1e6, f.raw / 1e6, f.commit / f.raw, f.encode / 1e6);
     }
     std::printf("\nmedians of %d commits, each followed by a plain write of its bytes; goal: commit <= 1.2x write\n", rounds);
-    return failed ? 1 : 0;
+    bench::Goals goals;
+    for (const auto &[name, f] : measured) {
+        const std::string figure = "commit / plain write, " + name + " world";
+        if (f.commit > 0 && f.raw > 0)
+            goals.atMost(figure, f.commit / f.raw, 1.2, "x");
+        else
+            goals.notMeasured(figure);
+    }
+    return goals.exitCode();
 }

@@ -8,13 +8,19 @@
 //     time and again, in main-thread processor time;
 //   - a keystroke in "Pesquisa";
 //   - status changes from the board: the commit (against a plain SQLite
-//     write of the same change), the first after start on its own, and the
-//     screens' own work after each;
+//     write of the same change), the first after start on its own, the
+//     screens' own work after each, and the whole time the window did not
+//     answer, from the click until it has drawn the change;
 //   - resident memory after every section has been visited once, beyond an
 //     almost empty world's, against the document;
-//   - a restore of a campus copy of the same world: until it is shown, and
-//     the longest time the window did not answer meanwhile.
-// Prints one row per figure with its growth per 10x of data, and the goal.
+//   - a restore of a campus copy of a world of the same size that differs
+//     from the stored one throughout (its records made anew, so every id
+//     differs), as a copy kept from another time does: until it is shown,
+//     and the longest time the window did not answer meanwhile. (Restoring
+//     the very bytes the row holds rewrites almost nothing.)
+// Prints one row per figure with its growth per 10x of data and its goal,
+// then checks every goal: `make bench` fails, naming the figures, when one
+// is missed.
 // `bench_growth 1 10 100` chooses the scales (1 and 10 unless given);
 // `--rounds N` the processes per scale (3 unless given); `--plant N FOLDER`
 // leaves a world's data folder for a profiler, and `--child start FOLDER`
@@ -341,7 +347,7 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     // hold while idle; it is shown on its own, and the commit is the median
     // of the changes after it.
     constexpr int changes = 7;
-    std::vector<double> commits, screens, writes;
+    std::vector<double> commits, screens, writes, freezes;
     double firstCommit = 0;
     for (int round = 0; round < changes; ++round) {
         int index = -1;
@@ -365,11 +371,14 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         const double cpu = threadMs();
         settle(window);
         screens.push_back(threadMs() - cpu);
+        const double freeze = msSince(pressed);
         const double commit = std::chrono::duration<double, std::milli>(published - pressed).count();
-        if (round == 0)
+        if (round == 0) {
             firstCommit = commit;
-        else
+        } else {
             commits.push_back(commit);
+            freezes.push_back(freeze);
+        }
         QObject::disconnect(seen);
     }
     {
@@ -400,11 +409,13 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     say("status commit", bench::Reporter::median(commits));
     say("status plain write", bench::Reporter::median(writes));
     say("status screens", bench::Reporter::median(screens));
+    // What the user waits for: the commit and the screens' work together.
+    say("status change", bench::Reporter::median(freezes));
 
-    // A restore of a copy of this very world, from the campus sheet's call.
+    // A restore, from the campus sheet's call, of the copy planted beside
+    // the row: a world of the same size, every record of it different.
     const QString copy = folder + QStringLiteral("/copy.json");
-    store.exportWorld(copy);
-    if (store.error())
+    if (!QFile::exists(copy))
         return 8;
     bool done = false;
     QObject::connect(&store, &Store::worldChanged, [&done] { done = true; });
@@ -451,12 +462,16 @@ bool runChild(const QString &mode, const QString &folder, Figures &into)
 }
 
 // A fresh data folder holding `row` as its world, as a program that has
-// run before leaves it.
-QString plant(const QString &where, const QByteArray &row)
+// run before leaves it, and beside it `copy`, the campus copy the session
+// restores.
+QString plant(const QString &where, const QByteArray &row, const QByteArray &copy = {})
 {
     QDir().mkpath(where);
     QFile::remove(where + QStringLiteral("/world.sqlite"));
     Database(where + QStringLiteral("/world.sqlite")).saveBytes(row);
+    QFile copyFile(where + QStringLiteral("/copy.json"));
+    if (!copy.isEmpty() && copyFile.open(QIODevice::WriteOnly))
+        copyFile.write(copy);
     QFile checkpoint(where + QStringLiteral("/teravin-rename-checkpoint"));
     if (checkpoint.open(QIODevice::WriteOnly))
         checkpoint.write("Teravin 0.4: original data archived before first save.");
@@ -482,7 +497,10 @@ int main(int argc, char **argv)
     // profiler (`bench_growth --child start FOLDER` then starts on it).
     if (argc == 4 && QByteArray(argv[1]) == "--plant") {
         QCoreApplication app(argc, argv);
-        plant(QString::fromLocal8Bit(argv[3]), WorldCodec::encode(growthWorld(QByteArray(argv[2]).toInt(), Clock::system().now())));
+        const int scale = QByteArray(argv[2]).toInt();
+        const Instant now = Clock::system().now();
+        plant(QString::fromLocal8Bit(argv[3]), WorldCodec::encode(growthWorld(scale, now)),
+              WorldCodec::encode(growthWorld(scale, now), true));
         return 0;
     }
     if (argc == 4 && QByteArray(argv[1]) == "--child") {
@@ -524,12 +542,15 @@ int main(int argc, char **argv)
 
     std::vector<Scale> scales;
     for (int t : times) {
-        Scale scale{t};
+        Scale scale{t, 0, {}};
         const QByteArray row = WorldCodec::encode(growthWorld(t, now));
+        // The same world made again: every id differs. Indented, as the
+        // program exports.
+        const QByteArray copy = WorldCodec::encode(growthWorld(t, now), true);
         scale.bytes = row.size();
         Figures figures;
         for (int r = 0; r < rounds && !failed; ++r) {
-            const QString folder = plant(dir.path() + QStringLiteral("/x%1-%2").arg(t).arg(r), row);
+            const QString folder = plant(dir.path() + QStringLiteral("/x%1-%2").arg(t).arg(r), row, copy);
             failed = !runChild(QStringLiteral("load"), folder, figures) || !runChild(QStringLiteral("session"), folder, figures);
             QDir(folder).removeRecursively();
         }
@@ -546,30 +567,52 @@ int main(int argc, char **argv)
     if (failed)
         return 1;
 
+    // A row's goal: a bound on the figure at each scale (`small` below 10x,
+    // `large` from 10x on), and a bound on its growth per tenfold data.
+    struct Goal {
+        std::optional<double> small, large, perTenfold;
+        std::optional<double> at(int times) const { return times >= 10 ? large : small; }
+        std::string text() const
+        {
+            std::string out;
+            const auto number = [](double v) { return QString::number(v).toStdString(); };
+            if (small && large && *small != *large)
+                out = number(*large) + " at 10x, " + number(*small) + " at 1x";
+            else if (small)
+                out = "at most " + number(*small);
+            if (perTenfold)
+                out += (out.empty() ? "" : "; ") + number(*perTenfold) + "x per 10x";
+            return out;
+        }
+    };
+    const Goal section{50, 100, {}}, frame{16, 16, {}}, screens{50, 50, {}}, freeze{50, 50, {}};
     struct Row {
         std::string key;
         const char *unit;
-        const char *goal;
+        Goal goal;
     };
-    std::vector<Row> rows{{"start", "ms", ""}, {"load", "ms", ""}, {"start / load", "x", ""}};
+    std::vector<Row> rows{{"start", "ms", {}}, {"load", "ms", {}}, {"start / load", "x", {}}};
     for (const Dashboard::Section &s : Dashboard::sections())
-        rows.push_back({"open " + s.name.toStdString(), "ms cpu", "100 at 10x, 50 at 1x"});
+        rows.push_back({"open " + s.name.toStdString(), "ms cpu", section});
     for (const Dashboard::Section &s : Dashboard::sections())
-        rows.push_back({"again " + s.name.toStdString(), "ms cpu", "100 at 10x, 50 at 1x"});
-    rows.insert(rows.end(), {{"search keystroke", "ms cpu", "16"},
-                             {"first status commit", "ms", ""},
-                             {"first status commit / plain write", "x", ""},
-                             {"status commit", "ms", ""},
-                             {"status plain write", "ms", ""},
-                             {"status commit / plain write", "x", "1.2"},
-                             {"status screens", "ms cpu", "50"},
-                             {"restore", "ms", ""},
-                             {"restore stall", "ms", "no freeze"},
-                             {"memory after load", "MB", ""},
-                             {"memory at start", "MB", ""},
-                             {"memory", "MB", ""},
-                             {"memory in use", "MB", ""},
-                             {"memory beyond empty / document", "x", "3"}});
+        rows.push_back({"again " + s.name.toStdString(), "ms cpu", section});
+    rows.insert(rows.end(), {{"search keystroke", "ms cpu", frame},
+                             {"first status commit", "ms", {}},
+                             {"first status commit / plain write", "x", {}},
+                             {"status commit", "ms", {}},
+                             {"status plain write", "ms", {}},
+                             {"status commit / plain write", "x", {1.2, 1.2, {}}},
+                             {"status screens", "ms cpu", screens},
+                             {"status change", "ms", {}},
+                             // Linear in the copy, at most: it is read, checked and
+                             // written once each.
+                             {"restore", "ms", {{}, {}, 12}},
+                             {"restore stall", "ms", freeze},
+                             {"memory after load", "MB", {}},
+                             {"memory at start", "MB", {}},
+                             {"memory", "MB", {}},
+                             {"memory in use", "MB", {}},
+                             {"memory beyond empty / document", "x", {3, 3, {}}}});
 
     std::printf("\nworld:");
     for (const Scale &s : scales)
@@ -583,18 +626,46 @@ int main(int argc, char **argv)
     for (const Scale &s : scales)
         std::printf(" %9dx", s.times);
     std::printf(" %10s  %s\n", "per 10x", "goal");
+    // Growth per tenfold data, from the first scale to the last; none with
+    // one scale, or a figure missing at either end.
+    const double decades = std::log10(double(scales.back().bytes) / double(scales.front().bytes));
+    const auto growth = [&](const std::string &key) -> std::optional<double> {
+        const double a = scales.front().get(key), b = scales.back().get(key);
+        if (scales.size() < 2 || a <= 0 || b <= 0 || decades <= 0)
+            return std::nullopt;
+        return std::pow(b / a, 1.0 / decades);
+    };
     for (const Row &r : rows) {
         std::printf("%s %-7s", cell(r.key, 34).c_str(), r.unit);
         for (const Scale &s : scales)
             std::printf(" %10.1f", s.get(r.key));
-        // Growth per tenfold data, from the first scale to the last.
-        const double a = scales.front().get(r.key), b = scales.back().get(r.key);
-        const double decades = std::log10(double(scales.back().bytes) / double(scales.front().bytes));
-        if (scales.size() > 1 && a > 0 && decades > 0)
-            std::printf(" %9.1fx", std::pow(b / a, 1.0 / decades));
+        if (const std::optional<double> g = growth(r.key))
+            std::printf(" %9.1fx", *g);
         else
             std::printf(" %10s", "-");
-        std::printf("  %s\n", r.goal);
+        std::printf("  %s\n", r.goal.text().c_str());
     }
-    return 0;
+
+    std::printf("\n");
+    bench::Goals goals;
+    for (const Row &r : rows) {
+        for (const Scale &s : scales) {
+            const std::optional<double> bound = r.goal.at(s.times);
+            if (!bound)
+                continue;
+            const std::string figure = r.key + " at " + std::to_string(s.times) + "x";
+            if (s.median.count(r.key))
+                goals.atMost(figure, s.get(r.key), *bound, r.unit);
+            else
+                goals.notMeasured(figure);
+        }
+        // A growth needs two scales; with one there is none to check.
+        if (r.goal.perTenfold && scales.size() > 1) {
+            if (const std::optional<double> g = growth(r.key))
+                goals.atMost(r.key + " per 10x", *g, *r.goal.perTenfold, "x");
+            else
+                goals.notMeasured(r.key + " per 10x");
+        }
+    }
+    return goals.exitCode();
 }

@@ -10,7 +10,8 @@
 //
 // The figures are the main thread's time; the goals are 50 ms at 1x and
 // 100 ms at 10x for an opening, at most 12 times as long for ten times the
-// data, and as many widgets as the screen shows rather than one per record.
+// data, and as many widgets as the screen shows rather than one per record;
+// each is checked after the table, and a goal missed fails the run.
 // The widgets each section holds once open are counted after the table, with
 // the longest turn of the event loop after the first frame ("then": the
 // rows around the view being made).
@@ -35,11 +36,15 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kWidth = 1050, kHeight = 720; // the window as it opens
+// A section made of the rows on screen holds about as many widgets at 10x
+// as at 1x; one widget per record would be ten times as many.
+constexpr double kWidgetGrowth = 1.5;
 
 // About 1 KB of a page's text, with the inline Markdown pages hold.
 QString pageText(int i)
@@ -364,41 +369,62 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // Ten times the data against once, on the processor clock.
+    struct Row {
+        std::string kind, label;
+        std::function<std::string(int)> name; // the run at a scale
+        bool opening;
+        int which; // the case whose widgets are counted, or -1
+    };
+    const auto run = [iterations](const std::string &head) {
+        return [head, iterations](int scale) {
+            return head + "scale:" + std::to_string(scale) + "/cpu:1/iterations:" + std::to_string(iterations);
+        };
+    };
     const char *names[] = {"Biblioteca", "Financeiro", "Financeiro (grelha)", "Clientes", "Tabelas"};
+    std::vector<Row> rows;
+    for (const char *kind : {"openSection", "redrawAfterCommit"})
+        for (int c = 0; c < 5; ++c)
+            rows.push_back({kind, names[c], run(std::string(kind) + "/case:" + std::to_string(c) + "/"),
+                            std::string(kind) == "openSection", std::string(kind) == "openSection" ? c : -1});
+    for (int list = 0; list < 2; ++list)
+        rows.push_back({"searchKeystroke", list ? "Financeiro" : "Biblioteca",
+                        run("searchKeystroke/list:" + std::to_string(list) + "/"), false, -1});
+    rows.push_back({"openTable", "Tabela (editor)", run("openTable/"), true, -1});
+
     std::printf("\n%-36s %10s %10s %8s %9s %9s %9s %9s\n", "section (processor time)", "1x ms", "10x ms", "10x/1x",
                 "widgets1x", "widgets10x", "then1x", "then10x");
-    for (const char *kind : {"openSection", "redrawAfterCommit"}) {
-        for (int c = 0; c < 5; ++c) {
-            const auto name = [&](int scale) {
-                return std::string(kind) + "/case:" + std::to_string(c) + "/scale:" + std::to_string(scale) +
-                       "/cpu:1/iterations:" + std::to_string(iterations);
-            };
-            if (!reporter.has(name(1)) || !reporter.has(name(10)))
-                continue;
-            const double one = reporter.figures.at(name(1)).nanos / 1e6, ten = reporter.figures.at(name(10)).nanos / 1e6;
-            std::printf("%-18s %-17s %10.1f %10.1f %8.1f", kind, names[c], one, ten, reporter.ratio(name(10), name(1)));
-            if (std::string(kind) == "openSection")
-                std::printf(" %9d %9d %9.1f %9.1f", widgetCounts[{c, 1}], widgetCounts[{c, 10}], thenMs[{c, 1}],
-                            thenMs[{c, 10}]);
-            std::printf("\n");
+    for (const Row &r : rows) {
+        if (!reporter.has(r.name(1)) || !reporter.has(r.name(10)))
+            continue;
+        std::printf("%-18s %-17s %10.1f %10.1f %8.1f", r.kind.c_str(), r.label.c_str(),
+                    reporter.figures.at(r.name(1)).nanos / 1e6, reporter.figures.at(r.name(10)).nanos / 1e6,
+                    reporter.figures.at(r.name(10)).nanos / reporter.figures.at(r.name(1)).nanos);
+        if (r.which >= 0)
+            std::printf(" %9d %9d %9.1f %9.1f", widgetCounts[{r.which, 1}], widgetCounts[{r.which, 10}],
+                        thenMs[{r.which, 1}], thenMs[{r.which, 10}]);
+        std::printf("\n");
+    }
+
+    // The goals: an opening within 50 ms at 1x and 100 ms at 10x; ten times
+    // the data at most 12 times as long (linear, and a little); and as many
+    // widgets as the screen shows, so about as many at 10x as at 1x.
+    std::printf("\n");
+    bench::Goals goals;
+    for (const Row &r : rows) {
+        const std::string what = r.kind + " " + r.label;
+        if (!reporter.has(r.name(1)) || !reporter.has(r.name(10))) {
+            goals.notMeasured(what);
+            continue;
         }
+        const double one = reporter.figures.at(r.name(1)).nanos / 1e6, ten = reporter.figures.at(r.name(10)).nanos / 1e6;
+        if (r.opening) {
+            goals.atMost(what + " at 1x", one, 50, "ms");
+            goals.atMost(what + " at 10x", ten, 100, "ms");
+        }
+        goals.atMost(what + " 10x / 1x", ten / one, 12, "x");
+        if (r.which >= 0)
+            goals.atMost(what + " widgets 10x / 1x", double(widgetCounts[{r.which, 10}]) /
+                                                         std::max(1, widgetCounts[{r.which, 1}]), kWidgetGrowth, "x");
     }
-    for (int list = 0; list < 2; ++list) {
-        const auto name = [&](int scale) {
-            return "searchKeystroke/list:" + std::to_string(list) + "/scale:" + std::to_string(scale) +
-                   "/cpu:1/iterations:" + std::to_string(iterations);
-        };
-        if (reporter.has(name(1)) && reporter.has(name(10)))
-            std::printf("%-18s %-17s %10.1f %10.1f %8.1f\n", "searchKeystroke", list ? "Financeiro" : "Biblioteca",
-                        reporter.figures.at(name(1)).nanos / 1e6, reporter.figures.at(name(10)).nanos / 1e6,
-                        reporter.ratio(name(10), name(1)));
-    }
-    const auto table = [iterations](int scale) {
-        return "openTable/scale:" + std::to_string(scale) + "/cpu:1/iterations:" + std::to_string(iterations);
-    };
-    if (reporter.has(table(1)) && reporter.has(table(10)))
-        std::printf("%-18s %-17s %10.1f %10.1f %8.1f\n", "openTable", "Tabela (editor)",
-                    reporter.figures.at(table(1)).nanos / 1e6, reporter.figures.at(table(10)).nanos / 1e6,
-                    reporter.ratio(table(10), table(1)));
-    return reporter.exitCode();
+    return reporter.exitCode() | goals.exitCode();
 }

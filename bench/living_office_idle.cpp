@@ -173,5 +173,10 @@ int main(int argc, char **argv)
                     idleSeconds(), qPrintable(QGuiApplication::platformName()), shares["idle"],
                     shares["idle"] <= kBudget ? "within" : "over", kBudget,
                     base != shares.end() ? base->second : -1.0);
-    return reporter.exitCode();
+    bench::Goals goals;
+    if (shares.count("idle"))
+        goals.atMost("living office idle", shares["idle"], kBudget, "% of one core");
+    else
+        goals.notMeasured("living office idle");
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -8,7 +8,12 @@
 //  - a calendar file's series that repeats every 7 minutes since 2005
 //    against one that began the day before, over the same day: near 1 when
 //    the walk jumps to the window by division; and the same with parts that
-//    keep only the working hours of working days.
+//    keep only the working hours of working days;
+//  - a calendar file's daily series since 1990 against one since the week
+//    before, over two weeks of 2036: near 1 when the walk starts at the period
+//    that holds the window; the same for the last working day of each
+//    month; and a daily series that counts its starts, whose 16 800 starts
+//    before the window are counted, not given.
 #include "bench_support.h"
 #include "agents/local_execution.h"
 
@@ -20,6 +25,11 @@
 namespace {
 const Instant kFrom = Days::local(2026, 3, 23);
 const Instant kTo = Days::local(2026, 3, 30);
+// The goals: a walk from long ago at most this many times one from the
+// week before; ten times the tasks at most this many times as long
+// (linear, and half as much again on a busy machine; quadratic is 100).
+constexpr double kNearOne = 2;
+constexpr double kLinear = 15;
 
 void expand(benchmark::State &state, Instant first)
 {
@@ -53,8 +63,9 @@ void BM_Deadlines(benchmark::State &state)
     }
 }
 
-// A calendar file's series, expanded over one day.
-void expandFile(benchmark::State &state, const QByteArray &start, const QByteArray &rule)
+// A calendar file's series, expanded over `days` days from `from`.
+void expandFile(benchmark::State &state, const QByteArray &start, const QByteArray &rule, Instant from = kFrom,
+                int days = 1)
 {
     CalendarZones zones;
     const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(
@@ -64,7 +75,7 @@ void expandFile(benchmark::State &state, const QByteArray &start, const QByteArr
     const CalendarOccurrences::Series series = CalendarOccurrences::series(*document, QStringLiteral("s")).first();
     qsizetype n = 0;
     for (auto _ : state)
-        n = CalendarOccurrences::expand(series, kFrom, Days::addDays(kFrom, 1)).size();
+        n = CalendarOccurrences::expand(series, from, Days::addDays(from, days)).size();
     state.counters["occurrences"] = double(n);
 }
 
@@ -75,12 +86,34 @@ void BM_MinutelySince2005(benchmark::State &state) { expandFile(state, "20050301
 void BM_WorkingMinutesSinceYesterday(benchmark::State &state) { expandFile(state, "20260322T090100", kWorkingHours); }
 void BM_WorkingMinutesSince2005(benchmark::State &state) { expandFile(state, "20050301T090100", kWorkingHours); }
 
+const Instant kFar = Days::local(2036, 3, 24);
+const QByteArray kLastWorkingDay = "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1";
+void BM_DailySinceLastWeekIn2036(benchmark::State &state) { expandFile(state, "20360317T090000", "FREQ=DAILY", kFar, 14); }
+void BM_DailySince1990In2036(benchmark::State &state) { expandFile(state, "19900101T090000", "FREQ=DAILY", kFar, 14); }
+void BM_CountedDailySince1990In2036(benchmark::State &state)
+{
+    expandFile(state, "19900101T090000", "FREQ=DAILY;COUNT=100000", kFar, 14);
+}
+void BM_LastWorkingDaySinceLastMonthIn2036(benchmark::State &state)
+{
+    expandFile(state, "20360225T180000", kLastWorkingDay, kFar, 14);
+}
+void BM_LastWorkingDaySince1990In2036(benchmark::State &state)
+{
+    expandFile(state, "19900131T180000", kLastWorkingDay, kFar, 14);
+}
+
 BENCHMARK(BM_WeeklySinceLastWeek);
 BENCHMARK(BM_WeeklySince1700);
 BENCHMARK(BM_MinutelySinceYesterday);
 BENCHMARK(BM_MinutelySince2005);
 BENCHMARK(BM_WorkingMinutesSinceYesterday);
 BENCHMARK(BM_WorkingMinutesSince2005);
+BENCHMARK(BM_DailySinceLastWeekIn2036);
+BENCHMARK(BM_DailySince1990In2036);
+BENCHMARK(BM_CountedDailySince1990In2036);
+BENCHMARK(BM_LastWorkingDaySinceLastMonthIn2036);
+BENCHMARK(BM_LastWorkingDaySince1990In2036);
 BENCHMARK(BM_Deadlines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
 
@@ -89,14 +122,26 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("weekly since 1700 / since last week: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"));
-    std::printf("deadlines 10000 / 1000 tasks: %.2f (near 10 expected)\n",
-                reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"));
-    std::printf("every 7 minutes since 2005 / since yesterday, one day: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_MinutelySince2005", "BM_MinutelySinceYesterday"));
-    std::printf("working minutes since 2005 / since yesterday, one day: %.2f (near 1 expected)\n",
-                reporter.ratio("BM_WorkingMinutesSince2005", "BM_WorkingMinutesSinceYesterday"));
+    // Near 1 when only the periods around the window are visited (a walk
+    // from the start would be thousands of times as long); near 10 when
+    // the watch stays linear (quadratic would be 100).
+    bench::Goals goals;
+    goals.atMost("weekly since 1700 / since last week", reporter.ratio("BM_WeeklySince1700", "BM_WeeklySinceLastWeek"),
+                 kNearOne, "x");
+    goals.atMost("deadlines 10000 / 1000 tasks", reporter.ratio("BM_Deadlines/10000", "BM_Deadlines/1000"), kLinear, "x");
+    goals.atMost("every 7 minutes since 2005 / since yesterday, one day",
+                 reporter.ratio("BM_MinutelySince2005", "BM_MinutelySinceYesterday"), kNearOne, "x");
+    goals.atMost("working minutes since 2005 / since yesterday, one day",
+                 reporter.ratio("BM_WorkingMinutesSince2005", "BM_WorkingMinutesSinceYesterday"), kNearOne, "x");
+    goals.atMost("daily since 1990 / since the week before, two weeks of 2036",
+                 reporter.ratio("BM_DailySince1990In2036", "BM_DailySinceLastWeekIn2036"), kNearOne, "x");
+    // A rule that counts its starts must count those before the window:
+    // printed, with no goal, to see what that costs.
+    std::printf("counted daily since 1990 / since the week before, two weeks of 2036: %.2f\n",
+                reporter.ratio("BM_CountedDailySince1990In2036", "BM_DailySinceLastWeekIn2036"));
+    goals.atMost("last working day since 1990 / since the month before, two weeks of 2036",
+                 reporter.ratio("BM_LastWorkingDaySince1990In2036", "BM_LastWorkingDaySinceLastMonthIn2036"), kNearOne,
+                 "x");
     benchmark::Shutdown();
-    return reporter.exitCode();
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -129,6 +129,8 @@ int main(int argc, char **argv)
     std::printf("  longest gap of a 1 ms timer while it ran (main thread blocked): %.2f ms, worst of the 9: %.2f ms (5 ms at most)\n",
                 f.gap, f.worstGap);
     std::printf("  gap while running / gap while idle: %.2f\n", f.idleGap > 0 ? f.gap / f.idleGap : 0.0);
-    const bool ok = f.writes == 1 && f.gap <= 5.0;
-    return ok ? 0 : 1;
+    bench::Goals goals;
+    goals.exactly("file writes per reminders run", f.writes, 1);
+    goals.atMost("main thread blocked by a reminders run (median)", f.gap, 5, "ms");
+    return goals.exitCode();
 }

@@ -17,6 +17,7 @@
 namespace {
 constexpr qint64 kSize = 24;
 constexpr double kFrameMs = 16.0;
+constexpr double kTickMs = kFrameMs / 4; // a small part of a frame
 
 Studio plan()
 {
@@ -143,5 +144,18 @@ int main(int argc, char **argv)
     for (const auto &[name, f] : reporter.figures)
         std::printf("%-24s %10.3f %13.1f%% %13.1fx\n", name.c_str(), f.nanos / 1e6, 100 * f.nanos / 1e6 / kFrameMs,
                     reporter.ratio(name, "copyPicture"));
-    return 0;
+    // A tick of the animation clock, still room or moving figures, takes a
+    // small part of a frame; a new plan or floor colour renders the still
+    // room again within one.
+    std::printf("\n");
+    bench::Goals goals;
+    for (const auto &[name, bound] : {std::pair{"repaintMoving", kTickMs}, std::pair{"repaintStill", kTickMs},
+                                      std::pair{"repaintAfterPlanChange", kFrameMs},
+                                      std::pair{"repaintAfterRestyle", kFrameMs}}) {
+        if (reporter.has(name))
+            goals.atMost(name, reporter.figures.at(name).nanos / 1e6, bound, "ms");
+        else
+            goals.notMeasured(name);
+    }
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -62,6 +62,8 @@ void BM_SaveTask(benchmark::State &state)
 // One figure is noisy on a shared machine: the ratio is of medians of
 // several repetitions.
 BENCHMARK(BM_SaveTask)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(false);
+// Linear, and a little: a quadratic save would give 10.
+constexpr double kLinear = 2;
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,5 +79,7 @@ int main(int argc, char **argv)
     const double ratio = reporter.ratio("BM_SaveTask/10000", "BM_SaveTask/1000") / 10;
     std::printf("saveTask time per stored task, 10 000 against 1 000 tasks, medians of %zu: %.2f (1 = linear, 10 = quadratic)\n",
                 reporter.has("BM_SaveTask/1000") ? reporter.figures.at("BM_SaveTask/1000").samples.size() : size_t(0), ratio);
-    return reporter.exitCode();
+    bench::Goals goals;
+    goals.atMost("saveTask time per stored task, 10 000 / 1 000 tasks", ratio, kLinear, "x");
+    return reporter.exitCode() | goals.exitCode();
 }

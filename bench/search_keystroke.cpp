@@ -18,6 +18,7 @@
 
 namespace {
 constexpr double kFrameMs = 16.0;
+constexpr double kKeystrokeMs = kFrameMs / 2; // a small part of a frame
 constexpr int kSpaces = 5;
 constexpr int kRecords = 10'000;
 
@@ -152,5 +153,11 @@ int main(int argc, char **argv)
     std::printf("\n%-16s %14s %16s\n", "figure", "ms/keystroke", "of 16 ms frame");
     for (const auto &[name, f] : reporter.figures)
         std::printf("%-16s %14.3f %15.1f%%\n", name.c_str(), f.nanos / 1e6, 100 * f.nanos / 1e6 / kFrameMs);
-    return reporter.exitCode();
+    std::printf("\n");
+    bench::Goals goals;
+    if (reporter.has("keystroke"))
+        goals.atMost("keystroke, widgets included", reporter.figures.at("keystroke").nanos / 1e6, kKeystrokeMs, "ms");
+    else
+        goals.notMeasured("keystroke, widgets included");
+    return reporter.exitCode() | goals.exitCode();
 }

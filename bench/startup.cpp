@@ -148,6 +148,12 @@ int main(int argc, char **argv)
     std::printf("%-16s %6s %9s %9s %9s %7s %8s %12s %12s %10s\n", "world", "MB", "load ms", "raw ms", "blob ms", "/raw",
                 "/blob", "load RSS MB", "empty RSS MB", "x document");
     bool failed = false;
+    bench::Goals goals;
+    struct Measured {
+        std::string name;
+        double loadOverRaw, memoryOverDocument;
+    };
+    std::vector<Measured> measured;
     int at = 0;
     for (const Case &c : cases) {
         const QString path = folder + QStringLiteral("/world-%1.sqlite").arg(at++);
@@ -183,8 +189,22 @@ int main(int argc, char **argv)
         const double lr = bench::Reporter::median(loadRss) / 1024, er = bench::Reporter::median(emptyRss) / 1024;
         std::printf("%-16s %6.1f %9.1f %9.1f %9.1f %6.2fx %7.2fx %12.1f %12.1f %9.2fx\n", c.name, mb, l / 1e6, w / 1e6, b / 1e6,
                     l / w, l / b, lr, er, (lr - er) / mb);
+        measured.push_back({c.name, l / w, (lr - er) / mb});
     }
     std::printf("\nmedians of %d fresh processes each; goal: load <= 1.2x raw (stretch 1.0x), RSS <= empty + 2x document\n",
                 rounds);
-    return failed ? 1 : 0;
+    if (keep)
+        return 0;
+    std::printf("\n");
+    for (const Case &c : cases) {
+        const auto found = std::find_if(measured.begin(), measured.end(), [&](const Measured &m) { return m.name == c.name; });
+        const std::string name = c.name;
+        if (found == measured.end()) {
+            goals.notMeasured("load / raw, " + name);
+            continue;
+        }
+        goals.atMost("load / raw, " + name, found->loadOverRaw, 1.2, "x");
+        goals.atMost("resident memory beyond empty / document, " + name, found->memoryOverDocument, 2, "x");
+    }
+    return goals.exitCode();
 }

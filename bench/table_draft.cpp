@@ -64,9 +64,14 @@ int main(int argc, char **argv)
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    bench::Goals goals;
     if (reporter.has("BM_Redraw/200") && reporter.has("BM_Redraw/20")) {
         const double ratio = reporter.ratio("BM_Redraw/200", "BM_Redraw/20") / 10;
         std::printf("table redraw time per row, 200 against 20 rows: %.2f (1 = linear)\n", ratio);
+        // Linear, and a little: a redraw quadratic in the rows would give 10.
+        goals.atMost("table redraw time per row, 200 / 20 rows", ratio, 2, "x");
+    } else {
+        goals.notMeasured("table redraw time per row, 200 / 20 rows");
     }
-    return 0;
+    return reporter.exitCode() | goals.exitCode();
 }

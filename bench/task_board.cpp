@@ -226,6 +226,19 @@ int main(int argc, char **argv)
                 "(%s one 16 ms frame)\n",
                 kTasks, show, show >= 0 && show <= 50 ? "within" : "over", gridCommit,
                 gridCommit >= 0 && gridCommit <= kFrameMs ? "within" : "over");
+    std::printf("\n");
+    bench::Goals goals;
+    const auto atMost = [&](const char *figure, double ms, double bound) {
+        if (ms >= 0)
+            goals.atMost(figure, ms, bound, "ms");
+        else
+            goals.notMeasured(figure);
+    };
+    atMost("board rebuilt after a commit", rebuild, kFrameMs);
+    atMost("board rebuilt and repainted after a commit", whole, kFrameMs);
+    goals.holds("board keeps its scroll position", boardScrollKept);
+    atMost("grid shown", show, 50);
+    atMost("grid taken in and repainted after a commit", gridCommit, kFrameMs);
     board = nullptr;
-    return reporter.exitCode();
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -46,6 +46,17 @@ void State::setMode(const QString &next)
     date = selectedDate;
 }
 
+bool State::choose(Instant day)
+{
+    selectedDate = day;
+    const QDate wanted = Days::localDate(day);
+    for (const Instant shown : days())
+        if (Days::localDate(shown) == wanted)
+            return false;
+    date = day;
+    return true;
+}
+
 QList<Instant> State::days() const
 {
     return CalendarLogic::visibleDays(mode == dayMode() ? selectedDate : date, mode);
@@ -127,6 +138,17 @@ QString cellTime(const CalendarItem &item)
 }
 
 QString detailsHeading(Instant day) { return Text::completeDate(day); }
+
+QString detailSummary(const DetailRow &row)
+{
+    QStringList parts{row.item.title, row.times, row.item.source};
+    if (!row.relation.isEmpty())
+        parts << row.relation;
+    if (row.overlap)
+        parts << QStringLiteral("Sobreposição de horários");
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
 
 QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const WorkspaceData &data)
 {

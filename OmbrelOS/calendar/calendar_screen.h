@@ -34,6 +34,11 @@ struct State {
     void today(Instant now);
     // A new mode anchors the grid on the day selected last.
     void setMode(const QString &mode);
+    // The keyboard's choice of a day in the week or month grid: the day is
+    // selected and, when the grid does not hold it (an arrow past its
+    // edge), the grid moves to the week or month that does. True when the
+    // grid moved, so the calendars are fetched for it anew.
+    bool choose(Instant day);
 
     QList<Instant> days() const;
     QString periodTitle() const;
@@ -71,6 +76,9 @@ struct DetailRow {
     bool overlap = false;
 };
 QString detailsHeading(Instant day);
+// What a row says to assistive tools, beside its "Abrir": the title, the
+// times, the calendar, what it is tied to and the overlap, when there are.
+QString detailSummary(const DetailRow &row);
 QList<DetailRow> detailRows(const QList<CalendarItem> &dayItems, const WorkspaceData &data);
 // Tasks due that day, done ones included, archived ones not; stored order.
 QList<WorkTask> deadlines(const WorkspaceData &data, Instant day);

@@ -1,7 +1,9 @@
 #include "calendar/occurrences.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace CalendarOccurrences {
 
@@ -10,6 +12,7 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
     QList<Series> out;
     int uidless = 0;       // main events without a UID met so far
     QString lastUidless;   // the identity of the last of them
+    QHash<QString, int> mains; // main events met of each UID
     for (const CalendarComponent &event : document.events) {
         QString id = event.uid;
         if (id.isEmpty() && !event.recurrenceId) {
@@ -20,6 +23,10 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
             // A changed occurrence without a UID belongs to the event
             // before it that has none either.
             id = lastUidless.isEmpty() ? fallbackUid : lastUidless;
+        } else if (!event.recurrenceId) {
+            const int n = ++mains[id];
+            if (n > 1)
+                id += QStringLiteral("#%1").arg(n);
         }
         auto it = std::find_if(out.begin(), out.end(), [&](const Series &s) { return s.uid == id; });
         if (it == out.end()) {
@@ -30,6 +37,31 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
             it->changes.append(&event);
         else if (!it->main)
             it->main = &event;
+    }
+    // A changed occurrence of a UID that several main events share goes to
+    // the one that gives the occurrence it replaces.
+    for (auto shared = mains.constBegin(); shared != mains.constEnd(); ++shared) {
+        if (shared.value() < 2)
+            continue;
+        const auto first = std::find_if(out.begin(), out.end(), [&](const Series &s) { return s.uid == shared.key(); });
+        if (first == out.end())
+            continue;
+        const QList<const CalendarComponent *> changes = std::exchange(first->changes, {});
+        for (const CalendarComponent *change : changes) {
+            Series *home = &*first;
+            if (const std::optional<Instant> original = instant(*change->recurrenceId))
+                for (int n = 1; n <= shared.value(); ++n) {
+                    const QString id = n == 1 ? shared.key() : shared.key() + QStringLiteral("#%1").arg(n);
+                    const auto s = std::find_if(out.begin(), out.end(), [&](const Series &x) { return x.uid == id; });
+                    const QList<CalendarEvent> given =
+                        s == out.end() ? QList<CalendarEvent>() : expand(Series{id, s->main, {}}, *original, original->addSeconds(1));
+                    if (std::any_of(given.begin(), given.end(), [&](const CalendarEvent &e) { return e.originalStart == original; })) {
+                        home = &*s;
+                        break;
+                    }
+                }
+            home->changes.append(change);
+        }
     }
     return out;
 }

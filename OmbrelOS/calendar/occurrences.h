@@ -25,11 +25,14 @@ struct Series {
     QList<const CalendarComponent *> changes;
 };
 
-// The series of a document in file order, pointing into it. Of two main
-// events with one UID the first counts. Each main event without a UID is a
-// series of its own: the first takes `fallbackUid` (the file's base name),
-// the n-th (n > 1) `fallbackUid` + "#n"; a changed occurrence without a
-// UID belongs to the last of them before it (else to the first).
+// The series of a document in file order, pointing into it. Each main
+// event is a series of its own: the first of a UID takes that UID, the n-th
+// (n > 1) UID + "#n" (files that give two events one UID mean both); one
+// without a UID takes `fallbackUid` (the file's base name), the n-th of
+// them `fallbackUid` + "#n". A changed occurrence belongs to the series of
+// its UID whose main event gives its RECURRENCE-ID (else to the first of
+// them); one without a UID to the last main event without one before it
+// (else to the first).
 QList<Series> series(const CalendarDocument &document, const QString &fallbackUid);
 
 // The moment a file's time names: a date at the user's local midnight, a

@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 #include "core/text.h"
 #include "finance/book.h"
+#include "finance/money.h"
 
 #include <algorithm>
 
@@ -57,6 +58,16 @@ QString caption(const FinanceEntry &entry)
 QString overdueText(const FinanceEntry &entry)
 {
     return QStringLiteral("Vencido · ") + (entry.due ? dateText(*entry.due) : QString());
+}
+
+QString spokenEntry(const FinanceEntry &entry)
+{
+    QStringList pieces;
+    if (!entry.title.isEmpty())
+        pieces << entry.title;
+    pieces << Money::format(entry.cents) << FinanceKinds::label(entry.kind) << PaymentStates::label(entry.state)
+           << dateText(entry.date);
+    return pieces.join(QStringLiteral(" · "));
 }
 
 FinanceEntry blankEntry(Instant now) { return FinanceEntry(QString(), 0, FinanceKind::income, now); }

@@ -29,6 +29,10 @@ QString dateText(Instant at);
 QString caption(const FinanceEntry &entry);
 // "Vencido · <due date>".
 QString overdueText(const FinanceEntry &entry);
+// What a card's buttons act on, as a reader hears it with each of them:
+// the title, amount, kind, payment state and issue date, joined by " · ",
+// so that two entries of the same title are told apart.
+QString spokenEntry(const FinanceEntry &entry);
 
 // The blank entry "Novo movimento" opens: income, pending, dated `now`.
 FinanceEntry blankEntry(Instant now);

@@ -1,8 +1,8 @@
 #include "platform/calendar_ical.h"
-#include "platform/calendar_subdaily.h"
 
 #include <QDateTime>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,14 +40,16 @@ private:
     int m_saved = -1;
 };
 
-// The steps of one rule.
+// The steps of one rule; the iterator reads the rule's calendar scale
+// (RSCALE) where the rule holds it, which goes with the walk.
 class Walk final : public RecurrenceWalk {
 public:
-    Walk(icalrecur_iterator *it, bool isDate) : m_it(it), m_isDate(isDate) {}
+    Walk(icalrecur_iterator *it, bool isDate, char *scale) : m_it(it), m_isDate(isDate), m_scale(scale) {}
     ~Walk() override
     {
         Lock lock(mutex());
         icalrecur_iterator_free(m_it);
+        std::free(m_scale);
     }
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
@@ -68,6 +70,7 @@ public:
 private:
     icalrecur_iterator *m_it;
     bool m_isDate;
+    char *m_scale;
 };
 } // namespace
 
@@ -136,87 +139,21 @@ QDateTime Zone::wallClock(Instant at) const
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
 }
 
-// ---- Rules -------------------------------------------------------------------
+// ---- Rules of other calendar scales ----------------------------------------
 
-Rule::Rule(const icalrecurrencetype &rule) : m_rule(rule)
+std::unique_ptr<RecurrenceWalk> walkRule(const QByteArray &text, const CalendarTime &first,
+                                         const std::optional<CalendarTime> &near)
 {
-    if (m_rule.rscale) {
-        m_rscale = QByteArray(m_rule.rscale);
-        m_rule.rscale = m_rscale.data();
-    }
-}
-
-std::shared_ptr<const Rule> Rule::fromText(const QByteArray &text)
-{
+    if (!first.valid())
+        return nullptr;
     Lock lock(mutex());
-    const QuietStderr quiet;
-    return std::make_shared<Rule>(icalrecurrencetype_from_string(text.constData()));
-}
-
-QByteArray Rule::text() const
-{
-    Lock lock(mutex());
-    icalrecurrencetype rule = m_rule;
-    if (rule.rscale)
-        rule.rscale = const_cast<char *>(m_rscale.constData());
-    char *written = icalrecurrencetype_as_string_r(&rule);
-    const QByteArray out(written ? written : "");
-    icalmemory_free_buffer(written);
-    return out;
-}
-
-namespace {
-// The values of one of libical's BYxxx lists, up to its end mark.
-template <size_t N>
-QList<int> listOf(const short (&values)[N])
-{
-    QList<int> out;
-    for (size_t i = 0; i < N && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
-        out.append(values[i]);
-    return out;
-}
-
-// A rule that repeats within a day, for the walk reckoned without libical;
-// none for any other, or for one libical would not walk either (another
-// calendar scale, BYWEEKNO, which only a yearly rule may have).
-std::optional<SubDaily::Rule> subDaily(const icalrecurrencetype &rule)
-{
-    SubDaily::Rule out;
-    switch (rule.freq) {
-    case ICAL_HOURLY_RECURRENCE: out.unit = 3600; break;
-    case ICAL_MINUTELY_RECURRENCE: out.unit = 60; break;
-    case ICAL_SECONDLY_RECURRENCE: out.unit = 1; break;
-    default: return std::nullopt;
+    icalrecurrencetype rule;
+    {
+        const QuietStderr quiet;
+        rule = icalrecurrencetype_from_string(text.constData());
     }
-    out.interval = std::max<short>(1, rule.interval);
-    out.count = std::max(0, rule.count);
-    if (!icaltime_is_null_time(rule.until))
-        out.until = QDateTime(QDate(rule.until.year, rule.until.month, rule.until.day),
-                              rule.until.is_date ? QTime(0, 0) : QTime(rule.until.hour, rule.until.minute, rule.until.second));
-    out.bySecond = listOf(rule.by_second);
-    out.byMinute = listOf(rule.by_minute);
-    out.byHour = listOf(rule.by_hour);
-    for (int day : listOf(rule.by_day)) {
-        // libical counts Sunday 1 … Saturday 7; a position before the day
-        // has no meaning in a rule this fast and is left aside.
-        const int weekday = icalrecurrencetype_day_day_of_week(short(day));
-        out.byDay.append(weekday == ICAL_SUNDAY_WEEKDAY ? 7 : weekday - 1);
-    }
-    out.byMonthDay = listOf(rule.by_month_day);
-    out.byYearDay = listOf(rule.by_year_day);
-    for (int month : listOf(rule.by_month))
-        out.byMonth.append(icalrecurrencetype_month_is_leap(short(month)) ? 0 : month);
-    out.bySetPos = listOf(rule.by_set_pos);
-    return out;
-}
-} // namespace
-
-std::unique_ptr<RecurrenceWalk> Rule::walk(const CalendarTime &first, const std::optional<CalendarTime> &near) const
-{
-    Lock lock(mutex());
-    icalrecurrencetype rule = m_rule;
-    if (rule.rscale)
-        rule.rscale = const_cast<char *>(m_rscale.constData());
+    if (rule.freq == ICAL_NO_RECURRENCE)
+        return nullptr;
     // An end given in UTC is compared with the series' starts on their own
     // wall clock: it is read there first.
     if (first.zone && !first.isDate && !icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)) {
@@ -227,17 +164,15 @@ std::unique_ptr<RecurrenceWalk> Rule::walk(const CalendarTime &first, const std:
             rule.until = wallValue(wall.date(), wall.time(), false);
         }
     }
-    if (!first.isDate && (!rule.rscale || qstricmp(rule.rscale, "GREGORIAN") == 0)
-        && rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX)
-        if (const std::optional<SubDaily::Rule> fast = subDaily(rule))
-            return SubDaily::walk(*fast, first, near);
     icalrecur_iterator *it = icalrecur_iterator_new(rule, wallValue(first.date, first.time, first.isDate));
-    if (!it)
+    if (!it) {
+        std::free(rule.rscale);
         return nullptr;
+    }
     // libical can only jump a rule that does not count its starts.
     if (near && rule.count == 0)
         icalrecur_iterator_set_start(it, wallValue(near->date, near->time, first.isDate));
-    return std::make_unique<Walk>(it, first.isDate);
+    return std::make_unique<Walk>(it, first.isDate, rule.rscale);
 }
 
 } // namespace Ical

@@ -2,7 +2,8 @@
 // libical as the calendar file pieces use it (reading, writing, zones and
 // the reading helper's answers; nothing else includes libical): entered by
 // one thread at a time, its warnings kept off standard error, and its zones
-// and repetition rules behind the plain interfaces of core/calendar_file.h.
+// and the rules of other calendar scales behind the plain interfaces of
+// core/calendar_file.h.
 #include "core/calendar_file.h"
 
 #include <QByteArray>
@@ -53,23 +54,11 @@ private:
     bool m_owned;
 };
 
-// A repetition rule, walked by libical.
-class Rule final : public RecurrenceRule {
-public:
-    explicit Rule(const icalrecurrencetype &rule);
-    Rule(const Rule &) = delete;
-    Rule &operator=(const Rule &) = delete;
-    // The rule read back from the text `text()` gives; a rule of no steps
-    // when the text is out of form.
-    static std::shared_ptr<const Rule> fromText(const QByteArray &text);
-
-    std::unique_ptr<RecurrenceWalk> walk(const CalendarTime &first, const std::optional<CalendarTime> &near) const override;
-    // The rule as a file would write it.
-    QByteArray text() const;
-
-private:
-    icalrecurrencetype m_rule;
-    QByteArray m_rscale; // the rule's one text, kept beyond the file it came from
-};
+// The starts of a rule of another calendar scale (RSCALE, RFC 7529), which
+// libical alone knows, for a series that begins at `first`, from near
+// `near` when given and the rule allows it; none when libical cannot walk
+// it. Every other rule is walked by platform/calendar_rule.h.
+std::unique_ptr<RecurrenceWalk> walkRule(const QByteArray &text, const CalendarTime &first,
+                                         const std::optional<CalendarTime> &near);
 
 } // namespace Ical

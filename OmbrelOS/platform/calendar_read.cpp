@@ -1,5 +1,6 @@
 #include "platform/calendar_read.h"
 #include "platform/calendar_ical.h"
+#include "platform/calendar_rule.h"
 
 #include <algorithm>
 
@@ -45,6 +46,25 @@ struct Reader {
         return text ? QString::fromUtf8(text) : QString();
     }
 
+    // The first rule as the file wrote it (under the program's own name,
+    // see asWritten), else as libical holds it; none when out of form.
+    static std::shared_ptr<const CalendarRule::Rule> ruleOf(icalcomponent *event)
+    {
+        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY))
+            if (const char *name = icalproperty_get_x_name(p); name && qstricmp(name, CalendarParse::ruleProperty) == 0) {
+                const char *text = icalproperty_get_x(p);
+                return CalendarRule::Rule::fromText(QByteArray(text ? text : ""));
+            }
+        if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
+            char *text = icalproperty_get_value_as_string_r(p);
+            const QByteArray rule(text ? text : "");
+            icalmemory_free_buffer(text);
+            return CalendarRule::Rule::fromText(rule);
+        }
+        return nullptr;
+    }
+
     CalendarComponent componentOf(icalcomponent *event) const
     {
         CalendarComponent c;
@@ -66,8 +86,7 @@ struct Reader {
         c.location = textOf(event, ICAL_LOCATION_PROPERTY);
         c.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
         c.sequence = icalcomponent_get_sequence(event);
-        if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY))
-            c.rule = std::make_shared<Ical::Rule>(icalproperty_get_rrule(p));
+        c.rule = ruleOf(event);
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
             const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
@@ -96,6 +115,8 @@ bool keepsBlanks(const QByteArray &name)
     return qstricmp(name.constData(), "SUMMARY") == 0 || qstricmp(name.constData(), "DESCRIPTION") == 0
         || qstricmp(name.constData(), "LOCATION") == 0;
 }
+
+bool isRule(const QByteArray &name) { return qstricmp(name.constData(), "RRULE") == 0; }
 } // namespace
 
 namespace CalendarParse {
@@ -106,8 +127,9 @@ namespace CalendarParse {
 // it, an empty one stays empty (the program writes one when the user
 // empties a title). An escaped blank ("\ ") and a lone backslash at the end
 // hold them through the parser; the text it then reads is the file's own.
-// Only the lines of those texts change.
-QByteArray withBlanksKept(const QByteArray &text)
+// A rule goes under a name libical keeps as text. Only the lines of those
+// texts and rules change.
+QByteArray asWritten(const QByteArray &text)
 {
     QByteArray out;
     qsizetype copied = 0;
@@ -121,12 +143,22 @@ QByteArray withBlanksKept(const QByteArray &text)
         const qsizetype lineStart = at;
         at = end;
         const char first = text[lineStart];
-        if (first != 'S' && first != 's' && first != 'D' && first != 'd' && first != 'L' && first != 'l')
+        if (first != 'S' && first != 's' && first != 'D' && first != 'd' && first != 'L' && first != 'l' && first != 'R'
+            && first != 'r')
             continue;
         qsizetype nameEnd = lineStart;
         while (nameEnd < end && text[nameEnd] != ':' && text[nameEnd] != ';' && text[nameEnd] != '\r' && text[nameEnd] != '\n')
             ++nameEnd;
-        if (nameEnd >= end || !keepsBlanks(text.mid(lineStart, nameEnd - lineStart)))
+        if (nameEnd >= end)
+            continue;
+        const QByteArray name = text.mid(lineStart, nameEnd - lineStart);
+        if (isRule(name)) {
+            out += text.mid(copied, lineStart - copied);
+            out += ruleProperty;
+            copied = nameEnd;
+            continue;
+        }
+        if (!keepsBlanks(name))
             continue;
         // Unfolded, without its line end.
         QByteArray line;
@@ -169,6 +201,17 @@ QByteArray withBlanksKept(const QByteArray &text)
         return text;
     out += text.mid(copied);
     return out;
+}
+
+void restoreRules(icalcomponent *root)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(root, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(root, ICAL_X_PROPERTY))
+        if (const char *name = icalproperty_get_x_name(p); name && qstricmp(name, ruleProperty) == 0)
+            icalproperty_set_x_name(p, "RRULE");
+    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+        restoreRules(c);
 }
 
 // Empty lines have no place in the format, but old exports put one
@@ -260,7 +303,7 @@ CalendarFiles::Read CalendarFiles::readWithDefinitions(const QByteArray &file, C
     if (!readable(file))
         return out;
     ZoneDefinitions split = ZoneDefinitions::takenFrom(CalendarParse::withoutEmptyLines(file));
-    Ical::Owned root{Ical::parse(CalendarParse::withBlanksKept(split.rest))};
+    Ical::Owned root{Ical::parse(CalendarParse::asWritten(split.rest))};
     if (!root.c)
         return out;
     Lock lock(Ical::mutex());

@@ -49,9 +49,16 @@ namespace CalendarParse {
 // The text without the empty lines old exports put before continuation
 // lines, which would cut those properties off their values.
 QByteArray withoutEmptyLines(const QByteArray &text);
-// The text as libical's parser must be given it for the texts of events to
-// read as the file holds them (blanks at either end, empty texts).
-QByteArray withBlanksKept(const QByteArray &text);
+// The text as libical's parser must be given it for what the program reads
+// to be what the file holds: texts with the blanks at either end and empty
+// ones, and repetition rules as written, under a name of the program's own
+// (`ruleProperty`): libical keeps a rule's INTERVAL in 16 bits and drops a
+// rule it cannot hold, and the program reads rules itself.
+QByteArray asWritten(const QByteArray &text);
+inline constexpr auto ruleProperty = "X-OMBREL-RRULE";
+// The rules of a parsed text under their own name again (RRULE), as written,
+// for a text written back.
+void restoreRules(icalcomponent_impl *root);
 // The events of a parsed text, in file order.
 QList<icalcomponent_impl *> eventsOf(icalcomponent_impl *root);
 // Those events as plain values, their zones resolved with the file's own

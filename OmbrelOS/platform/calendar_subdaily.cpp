@@ -1,4 +1,5 @@
 #include "platform/calendar_subdaily.h"
+#include "platform/calendar_rule.h"
 
 #include <algorithm>
 
@@ -54,7 +55,8 @@ public:
         m_period = rule.interval * rule.unit;
         if (rule.until)
             m_until = wallSeconds(rule.until->date(), rule.until->time());
-        m_byDays = !rule.byMonth.isEmpty() || !rule.byDay.isEmpty() || !rule.byMonthDay.isEmpty() || !rule.byYearDay.isEmpty();
+        m_byDays = !rule.byMonth.isEmpty() || !rule.byDay.isEmpty() || !rule.byMonthDay.isEmpty() || !rule.byYearDay.isEmpty()
+                || !rule.byWeekNo.isEmpty();
     }
 
     bool limited() const { return m_byDays || !m_byHour.isEmpty() || !m_byMinute.isEmpty() || !m_bySecond.isEmpty(); }
@@ -129,7 +131,8 @@ private:
         return (m_rule.byMonth.isEmpty() || m_rule.byMonth.contains(d.month()))
             && (m_rule.byDay.isEmpty() || m_rule.byDay.contains(d.dayOfWeek()))
             && (m_rule.byMonthDay.isEmpty() || names(m_rule.byMonthDay, d.day(), d.daysInMonth()))
-            && (m_rule.byYearDay.isEmpty() || names(m_rule.byYearDay, d.dayOfYear(), d.daysInYear()));
+            && (m_rule.byYearDay.isEmpty() || names(m_rule.byYearDay, d.dayOfYear(), d.daysInYear()))
+            && (m_rule.byWeekNo.isEmpty() || CalendarRule::inWeeks(julianDay, m_rule.byWeekNo, m_rule.weekStart));
     }
 
     // Whether the interval that begins at `start` is kept by the rule's
@@ -190,6 +193,7 @@ std::unique_ptr<RecurrenceWalk> walk(const Rule &given, const CalendarTime &firs
     rule.byDay = within(given.byDay, 1, 7);
     rule.byMonthDay = within(given.byMonthDay, 1, 31, true);
     rule.byYearDay = within(given.byYearDay, 1, 366, true);
+    rule.byWeekNo = within(given.byWeekNo, 1, 53, true);
     const QList<int> hours = within(given.byHour, 0, 23);
     const QList<int> minutes = within(given.byMinute, 0, 59);
     const QList<int> seconds = within(given.bySecond, 0, 59);
@@ -197,6 +201,7 @@ std::unique_ptr<RecurrenceWalk> walk(const Rule &given, const CalendarTime &firs
     using Part = std::pair<const QList<int> *, const QList<int> *>;
     for (const auto &[asked, kept] : {Part{&given.byMonth, &rule.byMonth}, Part{&given.byDay, &rule.byDay},
                                       Part{&given.byMonthDay, &rule.byMonthDay}, Part{&given.byYearDay, &rule.byYearDay},
+                                      Part{&given.byWeekNo, &rule.byWeekNo},
                                       Part{&given.byHour, &hours}, Part{&given.byMinute, &minutes},
                                       Part{&given.bySecond, &seconds}})
         if (!asked->isEmpty() && kept->isEmpty())

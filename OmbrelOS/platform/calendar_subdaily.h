@@ -29,6 +29,8 @@ struct Rule {
     QList<int> bySecond, byMinute, byHour;
     QList<int> byDay; // Qt's days of the week, Monday 1 … Sunday 7
     QList<int> byMonthDay, byYearDay, byMonth, bySetPos;
+    QList<int> byWeekNo; // the weeks of the year, counted from
+    int weekStart = 1;   // this day (Qt's)
 };
 
 // The starts `rule` gives a series that begins at `first` (a time, not a

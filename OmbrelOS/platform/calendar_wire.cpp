@@ -1,5 +1,6 @@
 #include "platform/calendar_wire.h"
 #include "platform/calendar_ical.h"
+#include "platform/calendar_rule.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -44,7 +45,7 @@ QByteArray encode(const CalendarDocument &document, const QHash<QByteArray, QByt
         putOptional(out, c.notes, putText);
         putOptional(out, c.location, putText);
         out << c.cancelled << qint32(c.sequence);
-        const auto *rule = dynamic_cast<const Ical::Rule *>(c.rule.get());
+        const auto *rule = dynamic_cast<const CalendarRule::Rule *>(c.rule.get());
         out << bool(rule) << (rule ? rule->text() : QByteArray());
         out << qint32(c.extraDates.size());
         for (const CalendarExtraDate &e : c.extraDates) {
@@ -156,7 +157,7 @@ private:
         m_in >> c.cancelled >> sequence >> hasRule >> rule;
         c.sequence = sequence;
         if (hasRule && ok())
-            c.rule = Ical::Rule::fromText(rule);
+            c.rule = CalendarRule::Rule::fromText(rule);
         const qint32 extras = countOf();
         for (qint32 i = 0; i < extras && ok(); ++i) {
             CalendarExtraDate e;

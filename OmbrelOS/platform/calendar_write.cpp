@@ -39,6 +39,20 @@ void dropAll(icalcomponent *c, icalproperty_kind kind)
     }
 }
 
+// The rules as the reading keeps them (CalendarParse::asWritten).
+void dropRules(icalcomponent *c)
+{
+    QList<icalproperty *> rules;
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY))
+        if (const char *name = icalproperty_get_x_name(p); name && qstricmp(name, CalendarParse::ruleProperty) == 0)
+            rules.append(p);
+    for (icalproperty *p : std::as_const(rules)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
 void setTime(icalcomponent *c, icalproperty_kind kind, const CalendarTime &t)
 {
     dropAll(c, kind);
@@ -78,6 +92,7 @@ void apply(icalcomponent *calendar, const QList<icalcomponent *> &events, const 
         for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
                                        ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
             dropAll(event, kind);
+        dropRules(event);
         setTime(event, ICAL_RECURRENCEID_PROPERTY, edit.recurrenceId);
         if (!edit.uid.isEmpty() && !icalcomponent_get_first_property(event, ICAL_UID_PROPERTY))
             icalcomponent_set_uid(event, edit.uid.toUtf8().constData());
@@ -117,7 +132,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     const ZoneDefinitions definitions = ZoneDefinitions::takenFrom(text);
 
     Lock lock(Ical::mutex());
-    Ical::Owned root{Ical::parse(CalendarParse::withBlanksKept(text))};
+    Ical::Owned root{Ical::parse(CalendarParse::asWritten(text))};
     if (!root.c)
         return result;
     if (icalcomponent_isa(root.c) == ICAL_VEVENT_COMPONENT) {
@@ -144,6 +159,9 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     apply(root.c, events, *edit);
     // The parser's notes on what it could not read are not the user's data.
     icalcomponent_strip_errors(root.c);
+    const std::shared_ptr<CalendarDocument> after =
+        CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);
+    CalendarParse::restoreRules(root.c);
 
     const QByteArray out = textOf(root.c);
     if (out.isEmpty())
@@ -160,7 +178,7 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
         return result;
     }
     result.outcome = Rewrite::Outcome::written;
-    result.after = CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);
+    result.after = after;
     result.text = out;
     return result;
 }

@@ -209,6 +209,19 @@ ZoneDefinitions ZoneDefinitions::takenFrom(const QByteArray &text)
 CalendarZones::CalendarZones() { Ical::quiet(); }
 CalendarZones::~CalendarZones() = default;
 
+std::shared_ptr<const CalendarZone> CalendarZones::systemZone(const QByteArray &name)
+{
+    auto system = m_system.constFind(name);
+    if (system == m_system.constEnd()) {
+        std::shared_ptr<const CalendarZone> made;
+        if (QTimeZone::isTimeZoneIdAvailable(name) || inZoneDatabase(name))
+            if (const QTimeZone zone(name); zone.isValid())
+                made = std::make_shared<SystemZone>(zone);
+        system = m_system.insert(name, made);
+    }
+    return *system;
+}
+
 std::shared_ptr<const CalendarZone> CalendarZones::resolve(const QByteArray &tzid,
                                                            const QHash<QByteArray, QByteArray> &definitions)
 {
@@ -216,16 +229,8 @@ std::shared_ptr<const CalendarZone> CalendarZones::resolve(const QByteArray &tzi
     // both kinds of libical zone need it anyway.
     Lock lock(Ical::mutex());
     // A standard name: the system's own rules, whatever a file says.
-    auto system = m_system.constFind(tzid);
-    if (system == m_system.constEnd()) {
-        std::shared_ptr<const CalendarZone> made;
-        if (QTimeZone::isTimeZoneIdAvailable(tzid) || inZoneDatabase(tzid))
-            if (const QTimeZone zone(tzid); zone.isValid())
-                made = std::make_shared<SystemZone>(zone);
-        system = m_system.insert(tzid, made);
-    }
-    if (*system)
-        return *system;
+    if (std::shared_ptr<const CalendarZone> system = systemZone(tzid))
+        return system;
 
     // Any other name: the file's own definition, read once.
     if (const auto block = definitions.constFind(tzid); block != definitions.constEnd()) {
@@ -250,13 +255,25 @@ std::shared_ptr<const CalendarZone> CalendarZones::resolve(const QByteArray &tzi
             return *defined;
     }
 
-    // Else libical's own zones, which also know some older spellings.
-    auto builtin = m_builtin.constFind(tzid);
-    if (builtin == m_builtin.constEnd()) {
+    // Else libical's own zones, which also know some older spellings; else
+    // a standard name behind a publisher's prefix, as libical's own are
+    // ("/mozilla.org/20070129_1/America/New_York", as older Lightning and
+    // Sunbird wrote them), or a Windows name ("Eastern Standard Time").
+    auto other = m_other.constFind(tzid);
+    if (other == m_other.constEnd()) {
+        std::shared_ptr<const CalendarZone> made;
         icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid.constData());
         if (!zone)
             zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.constData());
-        builtin = m_builtin.insert(tzid, zone ? std::make_shared<Ical::Zone>(zone, false) : nullptr);
+        if (zone)
+            made = std::make_shared<Ical::Zone>(zone, false);
+        if (!made && tzid.startsWith('/'))
+            for (qsizetype at = tzid.indexOf('/', 1); at > 0 && !made; at = tzid.indexOf('/', at + 1))
+                made = systemZone(tzid.mid(at + 1));
+        if (!made)
+            if (const QByteArray standard = QTimeZone::windowsIdToDefaultIanaId(tzid); !standard.isEmpty())
+                made = systemZone(standard);
+        other = m_other.insert(tzid, made);
     }
-    return *builtin;
+    return *other;
 }

@@ -3,7 +3,8 @@
 // that uses it: a name of the system's zone database (a link such as
 // "US/Eastern" included) follows the system's rules whatever a file's own
 // definition says; any other name the definition a file carries (read once
-// per definition), else one of libical's own zones. Also where a file's zone
+// per definition), else one of libical's own zones, else the system's zone
+// of a standard name behind a publisher's prefix or of a Windows name. Also where a file's zone
 // definitions are found in its text. Safe on any thread.
 #include "core/calendar_file.h"
 
@@ -27,10 +28,13 @@ public:
     int definitionsRead() const { return m_definitionsRead; }
 
 private:
+    // The system's zone of that name, if it has one.
+    std::shared_ptr<const CalendarZone> systemZone(const QByteArray &name);
+
     // Null entries are names known to have no zone of that kind.
     QHash<QByteArray, std::shared_ptr<const CalendarZone>> m_system;  // by TZID
     QHash<QByteArray, std::shared_ptr<const CalendarZone>> m_defined; // by TZID, NUL, definition
-    QHash<QByteArray, std::shared_ptr<const CalendarZone>> m_builtin; // by TZID
+    QHash<QByteArray, std::shared_ptr<const CalendarZone>> m_other;   // libical's, prefixed, Windows: by TZID
     std::atomic_int m_definitionsRead = 0;
 };
 

@@ -36,6 +36,15 @@ void ownerOnly(const QString &path)
 }
 } // namespace
 
+DesktopPreferences::DesktopPreferences()
+{
+    const QString path = QSettings().fileName();
+    if (QFileInfo::exists(path)) {
+        Product::narrowToOwner(QFileInfo(path).absolutePath());
+        Product::narrowToOwner(path);
+    }
+}
+
 QVariant DesktopPreferences::stored(const QString &key) const { return QSettings().value(key); }
 
 void DesktopPreferences::store(const QString &key, const QVariant &value)

@@ -16,6 +16,9 @@
 
 class DesktopPreferences final : public Preferences {
 public:
+    // A settings file an earlier version left open to others is narrowed
+    // here, as the program starts, not only when a setting is next written.
+    DesktopPreferences();
     bool reducesMotion() const override;
 
 protected:

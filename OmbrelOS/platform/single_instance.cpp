@@ -18,8 +18,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +60,111 @@ bool ownedByUserAlone(int fd)
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
+
+// A folder on the way to the user's own: the user's (or, outside the home
+// folder, the system's), and no one else may write in it, so no one else
+// can put or replace anything in it.
+bool nobodyElseWrites(const struct stat &st, bool systemsToo)
+{
+    return S_ISDIR(st.st_mode) && (st.st_uid == ::geteuid() || (systemsToo && st.st_uid == 0)) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder `path` and every folder above it, up to the home folder (or,
+// for one outside it, up to the root), as nobodyElseWrites says, and none
+// below the home folder a link (the home folder itself may be one, to
+// where the system keeps homes): what is made there reaches no one else's
+// folder. A folder missing on the way is made for the user alone.
+bool reachedByUserAlone(const QString &path)
+{
+    const QString target = QDir::cleanPath(path);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (!target.startsWith(QLatin1Char('/')))
+        return false;
+    const bool underHome = home.size() > 1 && home.startsWith(QLatin1Char('/')) && target.startsWith(home + QLatin1Char('/'));
+    QString at = underHome ? home : QStringLiteral("/");
+    struct stat st {};
+    if (::stat(QFile::encodeName(at).constData(), &st) != 0 || !nobodyElseWrites(st, !underHome))
+        return false;
+    const QStringList below = target.mid(at.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : below) {
+        at = (at.endsWith(QLatin1Char('/')) ? at : at + QLatin1Char('/')) + name;
+        const QByteArray encoded = QFile::encodeName(at);
+        if (::lstat(encoded.constData(), &st) != 0 &&
+            (errno != ENOENT || (::mkdir(encoded.constData(), S_IRWXU) != 0 && errno != EEXIST) ||
+             ::lstat(encoded.constData(), &st) != 0))
+            return false;
+        if (!nobodyElseWrites(st, !underHome && at != target))
+            return false;
+    }
+    return true;
+}
+
+// Whether a process holds a lock on the file `device`/`inode`, by the
+// system's table of held locks (flock and fcntl locks alike, waiters
+// aside), which names files without opening them; and whose process that
+// is, where it can be seen (its folder in /proc is its owner's).
+struct Holding {
+    bool held = false;
+    std::optional<uid_t> account;
+};
+Holding holderOf(dev_t device, ino_t inode)
+{
+    Holding holding;
+    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return holding;
+    QByteArray table;
+    char bytes[4096];
+    for (ssize_t n; (n = ::read(fd, bytes, sizeof bytes)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        table.append(bytes, n);
+    }
+    ::close(fd);
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:1234 0 EOF"; a waiter's has
+    // "->" after the number.
+    for (const QByteArray &line : table.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) == "->")
+            continue;
+        const QByteArray &kind = fields.at(1);
+        if (kind != "FLOCK" && kind != "POSIX" && kind != "OFDLCK")
+            continue;
+        const QList<QByteArray> id = fields.at(5).split(':');
+        bool ok[3] = {false, false, false};
+        if (id.size() != 3)
+            continue;
+        const uint major = id.at(0).toUInt(&ok[0], 16);
+        const uint minor = id.at(1).toUInt(&ok[1], 16);
+        const qulonglong number = id.at(2).toULongLong(&ok[2]);
+        if (!ok[0] || !ok[1] || !ok[2] || makedev(major, minor) != device || number != inode)
+            continue;
+        holding.held = true;
+        const qint64 pid = fields.at(4).toLongLong();
+        struct stat process {};
+        if (!holding.account && pid > 0 &&
+            ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) == 0)
+            holding.account = process.st_uid;
+    }
+    return holding;
+}
+
+// The account's name, or its number where it has none.
+QString accountName(uid_t uid)
+{
+    passwd entry {};
+    passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name && *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// A socket's path longer than this does not fit its address.
+constexpr qsizetype socketRoom = qsizetype(sizeof(sockaddr_un::sun_path));
 
 QByteArray machine()
 {
@@ -99,6 +208,9 @@ bool sameFile(int fd, const QByteArray &name)
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
     : QObject(parent), m_folder(dataFolder), m_runtimeBase(runtimeBase(dataFolder))
 {
+    if (!m_runtimeBase.isEmpty())
+        m_runtimeFd = ::open(QFile::encodeName(QFileInfo(m_runtimeBase).absolutePath()).constData(),
+                             O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 SingleInstance::~SingleInstance()
@@ -109,6 +221,8 @@ SingleInstance::~SingleInstance()
     if (m_server)
         m_server->close();
     releaseAll(m_first);
+    if (m_runtimeFd >= 0)
+        ::close(m_runtimeFd);
 }
 
 QString SingleInstance::runtimeFolder()
@@ -126,15 +240,16 @@ QString SingleInstance::runtimeFolder()
     // Without one (after "su -", or over ssh without a login session), or
     // with another user's: a folder in the user's own cache, never a name
     // in a shared folder. One another user owns, or may write in (and so
-    // may have left a lock or a socket in), is refused; one the user left
-    // only readable to others is narrowed.
+    // may have left a lock or a socket in), or that is reached through
+    // such a folder or a link, is refused; one the user left only readable
+    // to others is narrowed.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir().mkpath(cache))
+    if (cache.isEmpty())
         return {};
-    const QString folder = cache + QLatin1Char('/') + Product::storage();
+    const QString folder = QDir::cleanPath(cache) + QLatin1Char('/') + Product::storage();
+    if (!reachedByUserAlone(folder))
+        return {};
     const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return {};
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -163,11 +278,68 @@ QString SingleInstance::ownSocketPath() const
     return m_runtimeBase.isEmpty() ? QString() : m_runtimeBase + QStringLiteral(".socket");
 }
 
+QString SingleInstance::reachable(const QString &path) const
+{
+    // A long home folder makes a path that no socket address holds: the
+    // folder's own descriptor names it in a few characters.
+    if (QFile::encodeName(path).size() < socketRoom || m_runtimeFd < 0)
+        return path;
+    return QStringLiteral("/proc/self/fd/%1/%2").arg(m_runtimeFd).arg(QFileInfo(path).fileName());
+}
+
 QString SingleInstance::unreachableText()
 {
     return QStringLiteral("O %1 já está aberto com estes dados, mas não respondeu. "
                           "Fecha a outra janela do %1 (ou espera que acabe de abrir) e tenta de novo.")
         .arg(Product::name());
+}
+
+QString SingleInstance::otherAccountText(const QString &account)
+{
+    return QStringLiteral("O %1 já está aberto com estes dados noutra conta deste computador («%2»). "
+                          "Fecha-o nessa conta e tenta de novo: duas janelas com os mesmos dados gravariam uma por cima "
+                          "da outra.")
+        .arg(Product::name(), account);
+}
+
+QString SingleInstance::listeningText()
+{
+    return QStringLiteral("Não foi possível preparar o canal por onde uma nova abertura do %1 encontra esta janela: se o "
+                          "abrires de novo enquanto esta estiver aberta, essa abertura diz que o %1 não respondeu e "
+                          "fecha-se sem tocar nos dados.")
+        .arg(Product::name());
+}
+
+QString SingleInstance::refusalText() const { return m_refusal; }
+
+QString SingleInstance::unguardedText() const
+{
+    const QString lock = folderLockPath();
+    const QString name = Product::name();
+    const QString own = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
+                        QLatin1Char('/') + Product::storage();
+    QString why;
+    QString fix;
+    switch (m_trouble) {
+    case Trouble::blocked:
+        why = QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o %2 não pode "
+                             "substituir").arg(lock, name);
+        fix = QStringLiteral("Apaga «%1» ou muda-lhe o nome e abre o %2 de novo.").arg(lock, name);
+        break;
+    case Trouble::full:
+        why = QStringLiteral("O disco está cheio e não foi possível criar o ficheiro de bloqueio «%1»").arg(lock);
+        fix = QStringLiteral("Liberta espaço e abre o %1 de novo.").arg(name);
+        break;
+    default:
+        why = QStringLiteral("Não foi possível criar o ficheiro de bloqueio «%1»").arg(lock);
+        fix = QStringLiteral("Detalhe: ") + qt_error_string(m_folderLock.error);
+    }
+    return why +
+           QStringLiteral(", e não há nenhuma pasta só tua onde guardar outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou "
+                          "«%1», que tem de ser tua, sem ligações e sem escrita para outros). Sem bloqueio nenhum, duas "
+                          "janelas do %2 gravariam uma por cima da outra, por isso o %2 não abre. ")
+               .arg(own, name) +
+           fix;
 }
 
 QString SingleInstance::troubleText() const
@@ -222,6 +394,9 @@ SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
             // Its rights shut this user out, it is a link, or a socket.
             if (why == EACCES || why == EPERM || why == ELOOP || why == ENXIO) {
                 file.error = error;
+                struct stat st {};
+                if (::lstat(name.constData(), &st) == 0)
+                    seen(file, st);
                 return Take::unopened;
             }
             if (fd < 0 && why != ENOENT) {
@@ -249,6 +424,7 @@ SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
             // locks, named by one.
             if (why == EWOULDBLOCK || why == EINTR || (!created && ownerRuns(fd))) {
                 ::close(fd);
+                seen(file, st);
                 return Take::busy;
             }
         }
@@ -272,6 +448,14 @@ SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
         return Take::held;
     }
     return Take::busy;
+}
+
+void SingleInstance::seen(HeldFile &file, const struct stat &st)
+{
+    file.seen = true;
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    file.owner = st.st_uid;
 }
 
 bool SingleInstance::removeLeftover(const QString &path, int &error)
@@ -333,7 +517,23 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
     const QDeadlineTimer deadline(waitMs);
     int replaced = 0;
     for (;;) {
-        const Take folder = take(folderLockPath(), m_folderLock);
+        Take folder = take(folderLockPath(), m_folderLock);
+        // Whoever holds the lock, by the system's table, even where this
+        // user cannot open the file: a copy that runs, never a leftover. A
+        // copy of another account cannot be asked for its window (its
+        // socket is in its own runtime folder): the launch says whose it is.
+        if ((folder == Take::busy || folder == Take::unopened) && m_folderLock.seen) {
+            const Holding holding = holderOf(m_folderLock.device, m_folderLock.inode);
+            if (holding.held) {
+                folder = Take::busy;
+                const uid_t account = holding.account.value_or(m_folderLock.owner);
+                if (account != ::geteuid()) {
+                    releaseAll(false);
+                    m_refusal = otherAccountText(accountName(account));
+                    return Claim::otherAccount;
+                }
+            }
+        }
         // A copy of this user on this computer holds the lock beside its
         // socket: the one sign of a copy that runs.
         const Take runtime = folder == Take::busy ? Take::busy : take(runtimeLockPath(), m_runtimeLock);
@@ -378,6 +578,13 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
             }
             if (blocked)
                 m_trouble = Trouble::blocked;
+            // Holding neither lock, this copy would keep no later one out,
+            // and a later one would not know of it: two would write one
+            // world. It opens only where nothing can be written at all.
+            if (m_folderLock.fd < 0 && m_runtimeLock.fd < 0 && m_trouble != Trouble::readOnly) {
+                m_refusal = unguardedText();
+                return Claim::unguarded;
+            }
             m_first = true;
             return Claim::first;
         }
@@ -385,8 +592,10 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
         if (askRunningCopy(int(deadline.remainingTime())))
             return Claim::handedOver;
         // Not listening (yet): the holder may be starting, or quitting.
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            m_refusal = unreachableText();
             return Claim::unreachable;
+        }
         QThread::msleep(std::min<qint64>(retryMs, deadline.remainingTime()));
     }
 }
@@ -397,7 +606,7 @@ bool SingleInstance::askRunningCopy(int waitMs)
     if (path.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(path);
+    socket.connectToServer(reachable(path));
     // A copy that listens takes the connection at once, even while busy.
     if (!socket.waitForConnected(std::max(waitMs, 50)))
         return false;
@@ -413,21 +622,25 @@ bool SingleInstance::askRunningCopy(int waitMs)
     return socket.readLine(longestLine + 1) == reply;
 }
 
-void SingleInstance::listen()
+bool SingleInstance::listen()
 {
     // A copy that could lock nothing in the data folder listens all the
     // same: a later launch must find it rather than start a second writer.
     const QString path = ownSocketPath();
-    if (!m_first || m_server || path.isEmpty())
-        return;
+    if (!m_first || path.isEmpty())
+        return false;
+    if (m_server)
+        return m_server->isListening();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString at = reachable(path);
     // A socket left by a copy that died: this copy holds the folder now.
-    if (!m_server->listen(path)) {
-        QLocalServer::removeServer(path);
-        m_server->listen(path);
+    if (!m_server->listen(at)) {
+        QLocalServer::removeServer(at);
+        m_server->listen(at);
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    return m_server->isListening();
 }
 
 void SingleInstance::answer()

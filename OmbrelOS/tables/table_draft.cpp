@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/identity.h"
+#include "core/json_impl.h"
 #include "core/text.h"
 #include "records/reference.h"
 #include "tables/table_math.h"
@@ -145,15 +146,12 @@ QList<Bot> TableDraft::agents(const World &world) const
 
 bool TableDraft::validate()
 {
-    try {
-        TableMath::validate(m_value);
-    } catch (const WorkspaceError &e) {
-        m_error = e.message();
-        return false;
-    }
-    m_error.clear();
-    return true;
+    m_fault = TableMath::fault(m_value);
+    m_error = m_fault ? m_fault->message : QString();
+    return !m_fault;
 }
+
+bool TableDraft::changed() const { return json::encode(m_value) != json::encode(m_table); }
 
 void TableDraft::storeInto(World &world) const
 {

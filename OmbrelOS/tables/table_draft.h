@@ -5,6 +5,7 @@
 // removing a row, changing a column's kind) can be undone, the last 20 of
 // them; the filter only hides rows and the totals cover every row.
 #include "tables/table.h"
+#include "tables/table_math.h"
 
 #include <QList>
 #include <QString>
@@ -70,9 +71,14 @@ public:
 
     // ---- Saving ----
     // Checks the draft as a whole; one that fails leaves its message in
-    // error() (and an empty error() otherwise).
+    // error() and where it lies in fault() (an empty error() and no fault
+    // otherwise).
     bool validate();
     const QString &error() const { return m_error; }
+    const std::optional<TableMath::Fault> &fault() const { return m_fault; }
+    // Whether the draft differs from the table as handed in, so that
+    // dropping it would lose work.
+    bool changed() const;
     // Puts the draft into the target space of `world`, in place of a stored
     // table of the same id or after the others. Throws as
     // World::editWorkspace does; needs a target space.
@@ -87,4 +93,5 @@ private:
     QList<WorkTable> m_snapshots;
     QString m_query;
     QString m_error;
+    std::optional<TableMath::Fault> m_fault;
 };

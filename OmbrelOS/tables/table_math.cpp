@@ -83,35 +83,44 @@ std::optional<Decimal> value(const WorkRow &row, const WorkColumn &column, const
     return result;
 }
 
-void validate(const WorkTable &table)
+std::optional<Fault> fault(const WorkTable &table)
 {
     const QString limits = QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas.");
     if (table.title.trimmed().isEmpty() || table.columns.size() > maxColumns || table.rows.size() > maxRows)
-        throw WorkspaceError(limits);
+        return Fault{Fault::At::table, limits, {}, {}};
     QSet<QUuid> columnIds, rowIds;
     for (const WorkColumn &c : table.columns)
         columnIds.insert(c.id);
     if (columnIds.size() != table.columns.size())
-        throw WorkspaceError(limits);
+        return Fault{Fault::At::table, limits, {}, {}};
     for (const WorkRow &r : table.rows)
         rowIds.insert(r.id);
     if (rowIds.size() != table.rows.size())
-        throw WorkspaceError(limits);
+        return Fault{Fault::At::table, limits, {}, {}};
 
     for (const WorkColumn &c : table.columns) {
         if (c.title.trimmed().isEmpty())
-            throw WorkspaceError(QStringLiteral("Todas as colunas precisam de um nome."));
+            return Fault{Fault::At::title, QStringLiteral("Todas as colunas precisam de um nome."), c.id, {}};
         if (c.kind == ColumnKind::formula && (!operand(c.left, table.columns) || !operand(c.right, table.columns)))
-            throw WorkspaceError(QStringLiteral("Escolhe duas colunas numéricas para o cálculo."));
+            return Fault{Fault::At::operands, QStringLiteral("Escolhe duas colunas numéricas para o cálculo."), c.id, {}};
         if (ColumnKinds::numeric(c.kind))
             for (const WorkRow &r : table.rows) {
                 const QString text = r.cell(c.id);
                 if (!text.isEmpty() && !number(text))
-                    throw WorkspaceError(QStringLiteral("Número inválido na coluna ") + c.title +
-                                         QStringLiteral(". Usa vírgula ou ponto para as casas decimais, sem separador "
-                                                        "de milhares."));
+                    return Fault{Fault::At::cell,
+                                 QStringLiteral("Número inválido na coluna ") + c.title +
+                                     QStringLiteral(". Usa vírgula ou ponto para as casas decimais, sem separador "
+                                                    "de milhares."),
+                                 c.id, r.id};
             }
     }
+    return std::nullopt;
+}
+
+void validate(const WorkTable &table)
+{
+    if (const std::optional<Fault> f = fault(table))
+        throw WorkspaceError(f->message);
 }
 
 QString total(const WorkTable &table, const WorkColumn &column)

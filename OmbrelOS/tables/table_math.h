@@ -18,6 +18,23 @@ std::optional<Decimal> number(const QString &text);
 // `columns`, or a cell without a number, gives nothing.
 std::optional<Decimal> value(const WorkRow &row, const WorkColumn &column, const QList<WorkColumn> &columns);
 
+// The first problem that keeps a table from being stored, and where it
+// lies, so that the editor can show it beside the field at fault.
+struct Fault {
+    enum class At {
+        table,    // its title, or its size: more columns or rows than allowed
+        title,    // a column without a name
+        operands, // a calculated column without two numeric operands
+        cell,     // a number or amount that does not read as one
+    };
+    At at = At::table;
+    QString message;
+    QUuid column; // the column at fault (title, operands, cell)
+    QUuid row;    // the row at fault (cell)
+};
+// None when the table may be stored. The table is not changed.
+std::optional<Fault> fault(const WorkTable &table);
+
 // Returns when the table may be stored; throws WorkspaceError with the
 // message of the first problem otherwise. The table is not changed.
 void validate(const WorkTable &table);

@@ -25,6 +25,19 @@ void installAccessible()
     (void)installed;
 }
 
+// Makes the interface of `widget` an `Interface` from the factories, for a
+// widget whose base class's constructor named it, which makes (and keeps)
+// an interface chosen by that base class before its own class is known:
+// the one kept is let go, so the next question makes the right one. Call
+// it at the end of the constructor, after installAccessible.
+template <class Interface>
+void remakeAccessible(QWidget *widget)
+{
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<Interface *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 class AccessibleParent : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;

@@ -1,12 +1,12 @@
 #include "ui/accessible_pick_list.h"
 #include "ui/accessible_parent.h"
+#include "ui/accessible_text.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
-#include <algorithm>
 
 namespace Kit {
 
@@ -18,7 +18,7 @@ namespace {
 // Its choice is also its text, read-only: over AT-SPI that is where a
 // screen reader reads a pick list's value (Qt's bridge carries no value
 // text, and the list it opens shows no selection until it is open).
-class PickListAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+class PickListAccessible final : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit PickListAccessible(QComboBox *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
@@ -100,30 +100,8 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     // The choice as a text that can be read but not changed.
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = text(QAccessible::Value);
-        if (endOffset < 0 || endOffset > all.size())
-            endOffset = int(all.size());
-        startOffset = std::clamp(startOffset, 0, endOffset);
-        return all.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(text(QAccessible::Value).size()); }
-    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-        return {};
-    }
+    using ReadOnlyText::text;
+    QString shownText() const override { return text(QAccessible::Value); }
 
 private:
     QComboBox *list() const { return static_cast<QComboBox *>(widget()); }

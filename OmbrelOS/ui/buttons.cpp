@@ -1,8 +1,11 @@
 #include "ui/buttons.h"
 
+#include "ui/accessible_parent.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,6 +60,52 @@ void FaceButton::paintFace(QPainter &p, const QPainterPath &shape)
 {
     if (isDown() || underMouse())
         p.fillPath(shape, QColor(255, 255, 255, isDown() ? 28 : 14));
+}
+
+// ---- ChoiceButton ------------------------------------------------------------
+
+namespace {
+
+class ChoiceAccessible final : public QAccessibleWidget {
+public:
+    explicit ChoiceAccessible(ChoiceButton *choice) : QAccessibleWidget(choice, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = static_cast<ChoiceButton *>(widget())->chosen();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<ChoiceButton *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+} // namespace
+
+ChoiceButton::ChoiceButton(const QString &objectName, const QString &accessibleName, QWidget *parent)
+    : QPushButton(parent)
+{
+    installAccessible<ChoiceButton, ChoiceAccessible>();
+    name(this, objectName, accessibleName);
+    setAutoDefault(false);
+}
+
+void ChoiceButton::setChosen(bool chosen)
+{
+    if (m_chosen == chosen)
+        return;
+    m_chosen = chosen;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 // ---- RowButton ---------------------------------------------------------------

@@ -61,6 +61,25 @@ private:
     QColor m_fill;
 };
 
+// A push button that is one of a group's choices and shows being chosen by
+// its look alone (a catalogue card, a colour swatch): assistive tools know
+// it as a radio button, checked while chosen, pressed as a click would. Its
+// look stays the view's to set; the group is the widget around the choices,
+// named with Kit::nameGroup.
+class ChoiceButton : public QPushButton {
+    Q_OBJECT
+public:
+    // `accessibleName` says what the choice is, since the button may show
+    // no text of its own.
+    ChoiceButton(const QString &objectName, const QString &accessibleName, QWidget *parent = nullptr);
+
+    bool chosen() const { return m_chosen; }
+    void setChosen(bool chosen);
+
+private:
+    bool m_chosen = false;
+};
+
 // A push button whose text stays on one line: whole while its row gives it
 // the room, else cut with "…" (down to a few letters), so the buttons after
 // it stay in the window. Given a `widest` number of pixels, the text is cut

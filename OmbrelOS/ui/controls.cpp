@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include "ui/expander.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
@@ -181,6 +182,8 @@ Disclosure::Disclosure(const QString &title, const QString &objectName, QWidget 
     setObjectName(objectName);
     setTitle(title);
     setCheckable(true);
+    // Heard as a button that opens its group, not as a check box.
+    expander(this);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setArrowType(Qt::RightArrow);

@@ -13,7 +13,8 @@
 // a rebuild never looks like the user's choice.
 //
 // Each keeps its object name and, as accessible name, the text it shows;
-// assistive tools see the checkable state and its "Toggle"/"Press" actions.
+// assistive tools see the checkable state and its "Toggle"/"Press" actions
+// (a disclosure, its expanded state and "Press").
 //
 // A text field is the same story: `textEdited` comes only from the keyboard
 // and the mouse, while a screen reader setting the field's text (AT-SPI
@@ -92,6 +93,8 @@ private:
 };
 
 // A group's header: an arrow and a title that open and close the group.
+// Assistive tools hear a button, expandable, expanded while open
+// (ui/expander.h).
 class Disclosure : public QToolButton {
     Q_OBJECT
 public:

@@ -2,8 +2,12 @@
 
 #include "core/typed_date.h"
 #include "core/text.h"
+#include "ui/accessible_parent.h"
+#include "ui/accessible_text.h"
 #include "ui/kit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -251,20 +255,71 @@ bool DateField::checkAll(QWidget *within)
     for (DateField *field : within->findChildren<DateField *>())
         if (field->isVisibleTo(within) && !field->check() && !first)
             first = field;
-    if (first)
+    if (first) {
         first->setFocus(Qt::OtherFocusReason);
+        // Said again at each refused try, even when the keyboard was there.
+        announce(first, first->refusal());
+    }
     return !first;
+}
+
+// ---- TimeField -----------------------------------------------------------------
+
+namespace {
+
+// A spin button whose value is the time it shows, as text, with no number
+// for the bridge to carry. A leaf: its inner field is its own text.
+class TimeFieldAccessible final : public QAccessibleWidget, public ReadOnlyText {
+public:
+    explicit TimeFieldAccessible(TimeField *field) : QAccessibleWidget(field, QAccessible::SpinBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<const QTimeEdit *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    using ReadOnlyText::text;
+    QString shownText() const override { return text(QAccessible::Value); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
+
+} // namespace
+
+TimeField::TimeField(const QString &label, const QString &objectName, QWidget *parent) : QTimeEdit(parent)
+{
+    installAccessible<TimeField, TimeFieldAccessible>();
+    name(this, objectName, label);
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    setLocale(Text::locale());
 }
 
 // ---- DateTimeField -------------------------------------------------------------
 
-DateTimeField::DateTimeField(const QString &label, const QString &objectName, QWidget *parent) : QWidget(parent)
+DateTimeField::DateTimeField(const QString &label, const QString &timeLabel, const QString &objectName,
+                             QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(objectName);
     m_date = new DateField(label, objectName + QStringLiteral("Date"), this);
-    m_time = name(new QTimeEdit(this), objectName + QStringLiteral("Time"), label + QStringLiteral(" · hora"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
-    m_time->setLocale(Text::locale());
+    m_time = new TimeField(timeLabel, objectName + QStringLiteral("Time"), this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

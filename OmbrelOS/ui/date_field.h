@@ -20,10 +20,10 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimeEdit>
 
 class QCalendarWidget;
 class QLabel;
-class QTimeEdit;
 
 namespace Kit {
 
@@ -98,14 +98,26 @@ private:
     QPointer<QCalendarWidget> m_calendar;
 };
 
+// An hour:minute field. Assistive tools hear it by its name with the time
+// it shows as its value ("14:30"), never as a number: Qt's own interface
+// gives a time field no number but the bridge carries one, so a reader
+// would say 0.
+class TimeField : public QTimeEdit {
+    Q_OBJECT
+public:
+    TimeField(const QString &label, const QString &objectName, QWidget *parent = nullptr);
+};
+
 // A date field and an hour:minute field side by side, with the date
 // field's refusal line under both; the date part keeps every rule of the
 // date field. Named `objectName`, its parts `objectName` + "Date" and
-// + "Time"; for assistive tools `label` and `label` + " · hora".
+// + "Time"; for assistive tools `label` and `timeLabel` ("Início" and
+// "Hora de início").
 class DateTimeField : public QWidget {
     Q_OBJECT
 public:
-    DateTimeField(const QString &label, const QString &objectName, QWidget *parent = nullptr);
+    DateTimeField(const QString &label, const QString &timeLabel, const QString &objectName,
+                  QWidget *parent = nullptr);
 
     // The moment shown, in local time; invalid while the date is refused.
     QDateTime dateTime() const;
@@ -114,7 +126,7 @@ public:
     bool holds() const;
 
     DateField *dateField() const { return m_date; }
-    QTimeEdit *timeField() const { return m_time; }
+    TimeField *timeField() const { return m_time; }
 
 Q_SIGNALS:
     // The user changed the date or the time, and the date holds.
@@ -122,7 +134,7 @@ Q_SIGNALS:
 
 private:
     DateField *m_date;
-    QTimeEdit *m_time;
+    TimeField *m_time;
     bool m_quiet = false;
 };
 

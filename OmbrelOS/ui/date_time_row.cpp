@@ -6,10 +6,11 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-Kit::DateTimeField *Kit::dateTimeRow(QBoxLayout *form, const QString &title, const QString &objectName)
+Kit::DateTimeField *Kit::dateTimeRow(QBoxLayout *form, const QString &title, const QString &timeTitle,
+                                     const QString &objectName)
 {
     auto *row = new QHBoxLayout;
-    auto *field = new DateTimeField(title, objectName);
+    auto *field = new DateTimeField(title, timeTitle, objectName);
     QLabel *label = field->dateField()->rowLabel(title);
     label->setMinimumWidth(48);
     row->addWidget(label, 0, Qt::AlignTop);

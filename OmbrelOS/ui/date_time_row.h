@@ -9,8 +9,10 @@ namespace Kit {
 class DateTimeField;
 
 // Adds the row of `title` to `form` and gives back its field, named
-// `objectName` and, for assistive tools, `title`. The labels of rows one
-// under the other take one width, so their fields line up.
-DateTimeField *dateTimeRow(QBoxLayout *form, const QString &title, const QString &objectName);
+// `objectName` and, for assistive tools, `title` and `timeTitle` (its
+// hour: "Hora de início"). The labels of rows one under the other take
+// one width, so their fields line up.
+DateTimeField *dateTimeRow(QBoxLayout *form, const QString &title, const QString &timeTitle,
+                           const QString &objectName);
 
 } // namespace Kit

@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QTimer>
@@ -250,11 +251,38 @@ void revealInScrollAreas(QWidget *widget, int margin)
 {
     if (!widget)
         return;
+    // What to show: the control's current item where it reports one (its
+    // micro focus, as Qt's own areas read it), else the whole control. A
+    // control that answers with no frame at all (a chart's view, with no
+    // item of its scene focused) is shown whole, not as its top left corner.
+    QRect target = widget->rect();
+    const QRect item = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (!item.isEmpty() && item != widget->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect())
+        target = item;
     // The inner area brings the control into its viewport first; each area
     // further out then shows it where the inner one has put it.
-    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(widget))
-            area->ensureWidgetVisible(widget, margin, margin);
+    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        // As QScrollArea::ensureWidgetVisible places it: whole where the
+        // view has the room, else centred along a side longer than the view.
+        const QRect at(widget->mapTo(area->widget(), target.topLeft()), target.size());
+        const QRect shown(-area->widget()->pos(), area->viewport()->size());
+        if (shown.contains(at))
+            continue;
+        const QRect wanted = at.adjusted(-margin, -margin, margin, margin);
+        const auto scroll = [](QScrollBar *bar, int from, int to, int lo, int hi, int view) {
+            if (to - from + 1 > view)
+                bar->setValue((from + to) / 2 - view / 2);
+            else if (to > hi)
+                bar->setValue(to - view + 1);
+            else if (from < lo)
+                bar->setValue(from);
+        };
+        scroll(area->horizontalScrollBar(), wanted.left(), wanted.right(), shown.left(), shown.right(), shown.width());
+        scroll(area->verticalScrollBar(), wanted.top(), wanted.bottom(), shown.top(), shown.bottom(), shown.height());
+    }
 }
 
 namespace {
@@ -262,7 +290,11 @@ namespace {
 // Shows the control that has the keyboard as it arrives there, and again
 // whenever a scrolling content around it changes size while it keeps the
 // keyboard (a row added above it, a group opened, a section built around
-// it), once that content has been laid out.
+// it), once that content has been laid out. Once the user scrolls it out of
+// sight (PageDown, the wheel, the bar), the view is theirs: the content
+// changing as it scrolls (a long list measuring the rows it makes) no
+// longer brings the control back, until it is in sight again or the
+// keyboard moves.
 class FocusFollower final : public QObject {
 public:
     FocusFollower(QObject *parent, int margin) : QObject(parent), m_margin(margin)
@@ -285,7 +317,11 @@ private:
             if (w)
                 w->removeEventFilter(this);
         m_watched.clear();
+        for (const QMetaObject::Connection &c : std::as_const(m_scrolls))
+            disconnect(c);
+        m_scrolls.clear();
         m_focus = now;
+        m_away = false;
         if (!now)
             return;
         revealInScrollAreas(now, m_margin);
@@ -293,21 +329,43 @@ private:
             if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(now)) {
                 area->widget()->installEventFilter(this);
                 m_watched << area->widget();
+                // What the user does to the bars, not what a program sets:
+                // told once the content has moved.
+                for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                    m_scrolls << connect(bar, &QAbstractSlider::actionTriggered, this, [this] {
+                        QTimer::singleShot(0, this, [this] { m_away = m_focus && !inSight(m_focus); });
+                    });
             }
         // A control that takes the keyboard as its section is built is
         // placed only when its layout runs: once more after that.
         m_soon.request();
     }
 
+    // Whether some of `w` shows through every scroll area around it.
+    static bool inSight(QWidget *w)
+    {
+        for (QWidget *up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget() && area->widget()->isAncestorOf(w)) {
+                const QRect at(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+                if (!area->viewport()->rect().intersects(at))
+                    return false;
+            }
+        return true;
+    }
+
     void reveal()
     {
-        if (m_focus && m_focus->hasFocus())
+        if (m_away && m_focus && inSight(m_focus))
+            m_away = false;
+        if (m_focus && m_focus->hasFocus() && !m_away)
             revealInScrollAreas(m_focus, m_margin);
     }
 
     int m_margin;
     QPointer<QWidget> m_focus;
+    bool m_away = false; // scrolled out of sight by the user
     QList<QPointer<QWidget>> m_watched;
+    QList<QMetaObject::Connection> m_scrolls;
     Coalesced m_soon{this, [this] { reveal(); }};
 };
 

@@ -124,6 +124,14 @@ void hiddenLabel(QWidget *field, const QString &text);
 // keyboard), which a screen reader says as it changes, until the user
 // types into it or leaves it.
 void announce(QWidget *where, const QString &text);
+// Tells assistive tools an outcome that belongs to no control (a status
+// line's new message, a job that ended), as announce() does on the control
+// that has the keyboard. While none has it (a sheet that closed is handing
+// it back to the window under it) the text waits for the control that takes
+// it next; and when the program moves the keyboard on before the user
+// presses anything (a rebuilt view handing it to the next row), the text
+// goes along, so that it is said where the user ends up.
+void announceOutcome(const QString &text);
 // What a scrolling area or a chart is to assistive tools.
 enum class Region {
     pane,  // a scrolling section or list: a panel

@@ -4,14 +4,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QSet>
 #include <algorithm>
-#include <tuple>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace Kit {
@@ -34,12 +32,14 @@ constexpr int kLeastAround = 300;
 constexpr qint64 kFillMSecs = 10;
 // Room kept around a row that is brought into view.
 constexpr int kRevealMargin = 8;
+
 } // namespace
 
-LazyRows::LazyRows(const QString &objectName, int spacing, int estimate, Make make, Face face, QWidget *parent)
-    : QWidget(parent), m_make(std::move(make)), m_face(std::move(face)), m_spacing(spacing),
-      m_estimate(std::max(1, estimate))
+LazyRows::LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int estimate, QWidget *parent)
+    : QWidget(parent), m_valueOf(std::move(valueOf)), m_spacing(spacing), m_estimate(std::max(1, estimate))
 {
+    // Before anything asks for the list's interface (naming it does).
+    hearAsList();
     setObjectName(objectName);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -86,9 +86,10 @@ void LazyRows::setRows(const QList<QString> &keys)
         if (!was.widget)
             continue;
         // A key met twice takes the widget once.
-        if (m_face(i) == was.face) {
+        if (std::shared_ptr<const Value> now = m_valueOf(i); now->same(*was.value)) {
             slot.widget = was.widget;
-            slot.face = std::move(was.face);
+            slot.value = std::move(was.value);
+            slot.ownDescription = std::move(was.ownDescription);
             slot.stops = std::move(was.stops);
         } else if (was.key == focusKey) {
             focusedWidget = was.widget; // goes once its successor has the keyboard
@@ -112,6 +113,7 @@ void LazyRows::setRows(const QList<QString> &keys)
         heir = std::min(m_index.value(focusKey, focused), m_rows.size() - 1);
     m_forced = heir;
     arrange();
+    tellPlaces();
     if (focusedWidget) {
         QWidget *successor = heir >= 0 ? m_rows[heir].widget.data() : nullptr;
         if (successor && successor != focusedWidget) {
@@ -289,20 +291,6 @@ QRect LazyRows::band() const
     return QRect(0, top, width(), bottom - top + 1);
 }
 
-qsizetype LazyRows::focusRow() const
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus))
-        return -1;
-    QWidget *row = focus;
-    while (row->parentWidget() != this)
-        row = row->parentWidget();
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].widget == row)
-            return i;
-    return -1;
-}
-
 // ---- Making and placing ------------------------------------------------------
 
 void LazyRows::arrange(bool fill)
@@ -311,111 +299,149 @@ void LazyRows::arrange(bool fill)
         return;
     const QScopedValueRollback guard(m_arranging, true);
     const int width = this->width();
-    const qsizetype n = m_rows.size();
 
-    // What shows (as it will once a pending scroll is done), and a screen more.
-    QRect view = band();
+    Pass pass;
+    pass.fill = fill;
+    pass.view = band();
     QAbstractScrollArea *area = scrollingArea();
     if (!area)
         m_pendingShift = 0;
-    if (!view.isEmpty())
-        view.translate(0, m_pendingShift);
-    const int around = std::max(view.height(), kLeastAround);
-    // What shows must stay put as rows are measured: the row at the top of
-    // the view, or, when the view lies past the list, the list's end. A view
-    // that starts above the list sees nothing move.
-    enum class Anchor { none, row, end } anchorKind = Anchor::none;
-    qsizetype anchor = -1;
-    if (!view.isEmpty() && n > 0 && view.top() >= total())
-        anchorKind = Anchor::end;
-    else if (!view.isEmpty() && n > 0 && view.top() >= 0) {
-        anchorKind = Anchor::row;
-        anchor = rowAt(view.top());
-    }
-    const auto anchorY = [&] {
-        return anchorKind == Anchor::row ? top(anchor) : anchorKind == Anchor::end ? total() : 0;
-    };
-    const int anchorWas = anchorY();
-    const qsizetype focus = focusRow();
-
-    // The rows overlapping [from, to] of the list, as the rows lie now.
-    const auto rowsIn = [&](int from, int to) -> std::pair<qsizetype, qsizetype> {
-        if (view.isEmpty() || n == 0 || to < 0 || from >= total())
-            return {0, -1};
-        return {rowAt(from), rowAt(to)};
-    };
-    qsizetype first = 0, last = -1; // kept: in view, a screen around it
-    bool madeAny = false, missing = false;
-    // Filling stops after a share of a frame and goes on at the next turn.
-    QElapsedTimer spent;
-    spent.start();
-    const auto visit = [&](qsizetype i, bool make, bool &changed) {
-        if (i < 0 || i >= n)
-            return;
-        if (!m_rows[i].widget && (!make || (fill && spent.elapsed() >= kFillMSecs))) {
-            missing = true;
-            return;
-        }
-        if (!m_rows[i].widget) {
-            this->make(i);
-            madeAny = true;
-        }
-        changed = measure(m_rows[i], width) || changed;
-    };
+    if (!pass.view.isEmpty())
+        pass.view.translate(0, m_pendingShift);
+    pass.around = std::max(pass.view.height(), kLeastAround);
+    pass.anchor = anchorFor(pass.view);
+    pass.anchorWas = anchorY(pass.anchor);
+    pass.focus = focusRow();
+    pass.spent.start();
     // Measuring moves rows: look again, the view following the row at its
-    // top, until the rows in view stay. The rows in view (and those beside
-    // the keyboard) are made now; those around, and the first and last, on
-    // the next turn of the event loop (`fill`), unless they are already.
-    for (int pass = 0; pass < 4; ++pass) {
-        const int moved = anchorY() - anchorWas;
-        const auto [shownFirst, shownLast] = rowsIn(view.top() + moved, view.bottom() + moved);
-        std::tie(first, last) = rowsIn(view.top() + moved - around, view.bottom() + moved + around);
-        if (first <= last) {
-            first = std::max<qsizetype>(first - 1, 0);
-            last = std::min<qsizetype>(last + 1, n - 1);
-        }
-        missing = false;
-        bool changed = false;
-        for (qsizetype i = shownFirst; i <= shownLast; ++i)
-            visit(i, true, changed);
-        for (qsizetype i : {focus - 1, focus, focus + 1, m_forced})
-            visit(i, true, changed);
-        // Nearest the view first: below and above it in turn.
-        for (qsizetype below = std::max(shownLast + 1, first), above = std::min(shownFirst - 1, last);
-             below <= last || above >= first; ++below, --above) {
-            if (below <= last)
-                visit(below, fill, changed);
-            if (above >= first)
-                visit(above, fill, changed);
-        }
-        for (qsizetype i : {qsizetype(0), n - 1})
-            visit(i, fill, changed);
-        // The rows not made yet take the mean height of those made, as first
-        // measured at this width: kept while the width stays, so that rows
-        // made later move only the rows after them.
-        if (m_estimateWidth != width) {
-            qint64 sum = 0;
-            int count = 0;
-            for (const Slot &slot : std::as_const(m_rows))
-                if (slot.widget && slot.measuredAt == width) {
-                    sum += slot.height;
-                    ++count;
-                }
-            if (count > 0) {
-                m_estimate = std::max(1, int(sum / count));
-                m_estimateWidth = width;
-                m_tops.clear();
-                changed = true;
-            }
-        }
-        if (!changed)
-            break;
+    // top, until the rows in view stay.
+    for (int round = 0; round < 4 && makeAndMeasure(pass, width); ++round)
         m_tops.clear();
-    }
+    placeRows(pass, width);
 
+    if (pass.madeAny || m_newStops)
+        orderTabStops();
+    if (pass.missing)
+        m_fillSoon.request();
+    if (total() != m_reported) {
+        m_reported = total();
+        updateGeometry();
+    }
+    // Rows above the view took their measured height: what shows stays put,
+    // once the area around has taken in the new height.
+    if (pass.anchor.kind != Anchor::Kind::none && area) {
+        if (const int moved = anchorY(pass.anchor) - pass.anchorWas; moved != 0) {
+            m_pendingShift += moved;
+            m_shiftSoon.request();
+        }
+    }
+}
+
+LazyRows::Anchor LazyRows::anchorFor(const QRect &view) const
+{
+    if (view.isEmpty() || m_rows.isEmpty() || view.top() < 0)
+        return {};
+    if (view.top() >= total())
+        return {Anchor::Kind::end, -1};
+    return {Anchor::Kind::row, rowAt(view.top())};
+}
+
+int LazyRows::anchorY(const Anchor &anchor) const
+{
+    switch (anchor.kind) {
+    case Anchor::Kind::row:
+        return top(anchor.row);
+    case Anchor::Kind::end:
+        return total();
+    case Anchor::Kind::none:
+        break;
+    }
+    return 0;
+}
+
+std::pair<qsizetype, qsizetype> LazyRows::rowsIn(const QRect &view, int from, int to) const
+{
+    if (view.isEmpty() || m_rows.isEmpty() || to < 0 || from >= total())
+        return {0, -1};
+    return {rowAt(from), rowAt(to)};
+}
+
+bool LazyRows::makeAndMeasure(Pass &pass, int width)
+{
+    const qsizetype n = m_rows.size();
+    const int moved = anchorY(pass.anchor) - pass.anchorWas;
+    const auto [shownFirst, shownLast] = rowsIn(pass.view, pass.view.top() + moved, pass.view.bottom() + moved);
+    std::tie(pass.first, pass.last) =
+        rowsIn(pass.view, pass.view.top() + moved - pass.around, pass.view.bottom() + moved + pass.around);
+    if (pass.first <= pass.last) {
+        pass.first = std::max<qsizetype>(pass.first - 1, 0);
+        pass.last = std::min<qsizetype>(pass.last + 1, n - 1);
+    }
+    pass.missing = false;
+    bool changed = false;
+    // The rows in view, and those beside the keyboard, are made now; those
+    // around, and the first and last, on the next turn of the event loop
+    // (`fill`), unless they are already.
+    for (qsizetype i = shownFirst; i <= shownLast; ++i)
+        changed = visit(pass, i, true, width) || changed;
+    for (qsizetype i : {pass.focus - 1, pass.focus, pass.focus + 1, m_forced})
+        changed = visit(pass, i, true, width) || changed;
+    // Nearest the view first: below and above it in turn.
+    for (qsizetype below = std::max(shownLast + 1, pass.first), above = std::min(shownFirst - 1, pass.last);
+         below <= pass.last || above >= pass.first; ++below, --above) {
+        if (below <= pass.last)
+            changed = visit(pass, below, pass.fill, width) || changed;
+        if (above >= pass.first)
+            changed = visit(pass, above, pass.fill, width) || changed;
+    }
+    for (qsizetype i : {qsizetype(0), n - 1})
+        changed = visit(pass, i, pass.fill, width) || changed;
+    return takeMeanHeight(width) || changed;
+}
+
+bool LazyRows::visit(Pass &pass, qsizetype index, bool make, int width)
+{
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    // Filling stops after a share of a frame and goes on at the next turn.
+    if (!m_rows[index].widget && (!make || (pass.fill && pass.spent.elapsed() >= kFillMSecs))) {
+        pass.missing = true;
+        return false;
+    }
+    if (!m_rows[index].widget) {
+        this->make(index);
+        pass.madeAny = true;
+    }
+    return measure(m_rows[index], width);
+}
+
+bool LazyRows::takeMeanHeight(int width)
+{
+    // As first measured at this width: kept while the width stays, so that
+    // rows made later move only the rows after them.
+    if (m_estimateWidth == width)
+        return false;
+    qint64 sum = 0;
+    int count = 0;
+    for (const Slot &slot : std::as_const(m_rows))
+        if (slot.widget && slot.measuredAt == width) {
+            sum += slot.height;
+            ++count;
+        }
+    if (count == 0)
+        return false;
+    m_estimate = std::max(1, int(sum / count));
+    m_estimateWidth = width;
+    m_tops.clear();
+    return true;
+}
+
+void LazyRows::placeRows(const Pass &pass, int width)
+{
+    const qsizetype n = m_rows.size();
     const auto wanted = [&](qsizetype i) {
-        return (i >= first && i <= last) || i == 0 || i == n - 1 || (focus >= 0 && std::abs(i - focus) <= 1) ||
-               i == m_forced;
+        return (i >= pass.first && i <= pass.last) || i == 0 || i == n - 1 ||
+               (pass.focus >= 0 && std::abs(i - pass.focus) <= 1) || i == m_forced;
     };
     for (qsizetype i = 0; i < n; ++i) {
         Slot &slot = m_rows[i];
@@ -431,24 +457,6 @@ void LazyRows::arrange(bool fill)
             w->setGeometry(place);
         if (w->isHidden())
             w->show();
-    }
-    if (madeAny || m_newStops)
-        orderTabStops();
-
-    if (missing)
-        m_fillSoon.request();
-    if (total() != m_reported) {
-        m_reported = total();
-        updateGeometry();
-    }
-    // Rows above the view took their measured height: what shows stays put,
-    // once the area around has taken in the new height.
-    if (anchorKind != Anchor::none && area) {
-        const int moved = anchorY() - anchorWas;
-        if (moved != 0) {
-            m_pendingShift += moved;
-            m_shiftSoon.request();
-        }
     }
 }
 
@@ -494,12 +502,14 @@ void LazyRows::applyShift()
 void LazyRows::make(qsizetype index)
 {
     Slot &slot = m_rows[index];
-    QWidget *w = m_make(index, this);
+    slot.value = m_valueOf(index);
+    QWidget *w = slot.value->make(this);
     if (w->parentWidget() != this)
         w->setParent(this);
     slot.widget = w;
     w->installEventFilter(this);
-    slot.face = m_face(index);
+    slot.ownDescription = w->accessibleDescription();
+    tellPlace(slot, index);
     slot.measuredAt = -1;
     w->ensurePolished();
     // Its Tab stops in their order, while its widgets still follow each other
@@ -556,64 +566,9 @@ void LazyRows::drop(Slot &slot)
         w->deleteLater();
     }
     slot.widget = nullptr;
-    slot.face.clear();
+    slot.value.reset();
+    slot.ownDescription.clear();
     slot.stops.clear();
-}
-
-void LazyRows::orderChildren()
-{
-    // Rows are made in the order they come into view, and a screen reader
-    // walks a widget's children in the order they were added: put the made
-    // rows back in the list's order (they never overlap, so stacking them
-    // shows nothing new), only when they are out of it.
-    QList<QWidget *> made;
-    QSet<const QObject *> rows;
-    for (const Slot &slot : std::as_const(m_rows))
-        if (slot.widget) {
-            made.append(slot.widget);
-            rows.insert(slot.widget);
-        }
-    qsizetype next = 0;
-    bool inOrder = true;
-    for (QObject *child : children()) {
-        if (next < made.size() && child == made.at(next))
-            ++next;
-        else if (rows.contains(child)) {
-            inOrder = false;
-            break;
-        }
-    }
-    if (inOrder)
-        return;
-    for (QWidget *row : std::as_const(made))
-        row->raise();
-}
-
-void LazyRows::orderTabStops()
-{
-    m_newStops = false;
-    // The control before the list in Tab order, outside it.
-    QWidget *previous = nullptr;
-    for (QWidget *w = previousInFocusChain(); w && w != this && !w->isWindow(); w = w->previousInFocusChain()) {
-        if (isAncestorOf(w))
-            continue;
-        if (w->focusPolicy() & Qt::TabFocus) {
-            previous = w;
-            break;
-        }
-    }
-    orderChildren();
-    for (const Slot &slot : std::as_const(m_rows)) {
-        if (!slot.widget)
-            continue;
-        for (const QPointer<QWidget> &stop : slot.stops) {
-            if (!stop)
-                continue;
-            if (previous)
-                QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
-    }
 }
 
 } // namespace Kit

@@ -9,13 +9,16 @@
 // rows around them follow on the next turns of the event loop, a share of a
 // frame at a time, so no turn waits on many rows.
 //
-// The view keeps its records and hands the list their keys (record ids);
-// the list asks it for a row's widget when that row comes into view. After a
-// commit the view hands the keys again: a row whose face (what its widget
-// shows) is unchanged keeps its widget, a changed one is made again, and the
-// scroll position stays, so a redraw costs what changed on screen, not what
-// the list holds. As rows are measured, the row at the top of the view stays
-// where it is on the screen.
+// The view keeps its records and hands the list their keys (record ids).
+// For each record it has one row value: a plain struct of everything the
+// row's widget shows (texts, states, a logo) and the ids its controls act
+// on, compared with `==`. The list asks for the value of a row as the row
+// comes into view and makes its widget from that value alone; after a
+// commit the view hands the keys again, and a row whose value is unchanged
+// keeps its widget, a changed one is made again, and the scroll position
+// stays, so a redraw costs what changed on screen, not what the list holds.
+// As rows are measured, the row at the top of the view stays where it is
+// on the screen.
 //
 // A made row is an ordinary widget: its controls keep their object names,
 // accessible names and Tab stops, and the list keeps them in Tab order, row
@@ -24,15 +27,21 @@
 // kept made, so Tab and Shift+Tab walk into the list at its ends and on from
 // row to row, the area around following the keyboard; a row remade while it
 // has the keyboard keeps it, and a row that goes hands it to the next.
+// Assistive tools hear the list as a list that says how many rows it has,
+// and each made row with its place in it ("3 de 70") after its own
+// description.
 #include "core/identity.h"
 #include "ui/coalesced.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QVariantList>
 #include <QWidget>
+#include <concepts>
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 class QAbstractScrollArea;
 
@@ -41,17 +50,14 @@ namespace Kit {
 class LazyRows : public QWidget {
     Q_OBJECT
 public:
-    // Makes the widget of row `index` (of the keys last set), as a child of
-    // `parent`; the list places, shows, measures and deletes it.
-    using Make = std::function<QWidget *(qsizetype index, QWidget *parent)>;
-    // What the widget of row `index` shows (texts, states, a logo's bytes):
-    // equal exactly when the widget would look and act the same. Asked only
-    // of rows that exist as widgets.
-    using Face = std::function<QVariantList(qsizetype index)>;
-
-    // `spacing` pixels between rows; `estimate` is a row's height until rows
-    // have been measured.
-    LazyRows(const QString &objectName, int spacing, int estimate, Make make, Face face, QWidget *parent = nullptr);
+    // `rowOf(index)` is the value of row `index` (of the keys last set), a
+    // struct with `==`; `make(row, parent)` makes its widget from it, as a
+    // child of `parent`, and the list places, shows, measures and deletes
+    // it. A value is asked for only of rows that are, or are about to be,
+    // made. `spacing` pixels between rows; `estimate` is a row's height
+    // until rows have been measured.
+    template <class RowOf, class Make>
+    LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, QWidget *parent = nullptr);
 
     // Rows as wide as the list (the default), or each as wide as its own
     // size hint asks, from the left (a list of names).
@@ -62,6 +68,10 @@ public:
     qsizetype count() const { return m_rows.size(); }
     // The row of `key`, or -1.
     qsizetype indexOf(const QString &key) const { return m_index.value(key, -1); }
+    // The key of row `index`, or nothing.
+    QString keyAt(qsizetype index) const { return index >= 0 && index < m_rows.size() ? m_rows[index].key : QString(); }
+    // The row whose widget is or holds `w`, or -1.
+    qsizetype rowOf(const QWidget *w) const;
     // The widget of row `index` while it exists, else null.
     QWidget *rowWidget(qsizetype index) const;
     // Makes row `index` and scrolls the areas around the list to show it.
@@ -69,6 +79,10 @@ public:
     // The rows that exist as widgets, in order (what the screen shows, and a
     // little more).
     QList<QWidget *> madeRows() const;
+    // What assistive tools hear of the list and of a row's place in it:
+    // "70 itens", "3 de 70".
+    static QString countText(qsizetype count);
+    static QString placeText(qsizetype index, qsizetype count);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -80,13 +94,43 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A row's value with its type put away: the values of one list compare
+    // with each other, and each makes its row's widget.
+    struct Value {
+        virtual ~Value() = default;
+        virtual bool same(const Value &other) const = 0;
+        virtual QWidget *make(QWidget *parent) const = 0;
+    };
+    using ValueOf = std::function<std::shared_ptr<const Value>(qsizetype index)>;
+    LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int estimate, QWidget *parent);
+
     struct Slot {
         QString key;
         int height = -1;      // measured, else -1
         int measuredAt = -1;  // the width it was measured at
         QPointer<QWidget> widget;
-        QVariantList face;    // what the widget shows
-        QList<QPointer<QWidget>> stops; // its Tab stops, in order
+        std::shared_ptr<const Value> value; // what the widget was made from
+        QString ownDescription;             // the widget's, before its place was added
+        QList<QPointer<QWidget>> stops;     // its Tab stops, in order
+    };
+    // What shows must stay put as rows are measured: the row at the top of
+    // the view, or, when the view lies past the list, the list's end; a view
+    // that starts above the list sees nothing move.
+    struct Anchor {
+        enum class Kind { none, row, end } kind = Kind::none;
+        qsizetype row = -1;
+    };
+    // One arrangement: what shows, and what making and measuring found.
+    struct Pass {
+        QRect view;             // what shows, as it will once a pending scroll is done
+        int around = 0;         // how much is made on either side of it
+        Anchor anchor;
+        int anchorWas = 0;      // where the anchor lay before measuring
+        qsizetype focus = -1;   // the row with the keyboard
+        bool fill = false;      // also the rows around the view, and the ends
+        qsizetype first = 0, last = -1; // the rows kept: in view and around it
+        bool madeAny = false, missing = false;
+        QElapsedTimer spent;
     };
 
     int heightOf(const Slot &slot) const { return slot.height >= 0 ? slot.height : m_estimate; }
@@ -101,11 +145,25 @@ private:
     // Places the rows for what shows, making those in view; with `fill` also
     // those around it and the first and last.
     void arrange(bool fill = false);
+    Anchor anchorFor(const QRect &view) const;
+    int anchorY(const Anchor &anchor) const;
+    // The rows overlapping [from, to] of the list, as the rows lie now.
+    std::pair<qsizetype, qsizetype> rowsIn(const QRect &view, int from, int to) const;
+    // Makes and measures what shows and what is kept; false once nothing moved.
+    bool makeAndMeasure(Pass &pass, int width);
+    bool visit(Pass &pass, qsizetype index, bool make, int width);
+    // The rows not made yet take the mean height of those made at `width`.
+    bool takeMeanHeight(int width);
+    void placeRows(const Pass &pass, int width);
     void make(qsizetype index);
     bool measure(Slot &slot, int width);
     void drop(Slot &slot);
+    // The list's accessible interface (ui/lazy_rows_access.cpp); each made
+    // row's description ends in its place in the list.
+    static void hearAsList();
+    void tellPlace(Slot &slot, qsizetype index);
+    void tellPlaces();
     void orderTabStops();
-    void orderChildren();
     qsizetype focusRow() const;
     // The innermost area around that scrolls the list up and down, or null.
     QAbstractScrollArea *scrollingArea() const;
@@ -113,8 +171,7 @@ private:
     void shift();
     void applyShift();
 
-    Make m_make;
-    Face m_face;
+    ValueOf m_valueOf;
     int m_spacing;
     int m_estimate;
     QList<Slot> m_rows;
@@ -139,6 +196,31 @@ private:
     }};
     QList<QPointer<QWidget>> m_ancestors;
 };
+
+template <class RowOf, class Make>
+LazyRows::LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, QWidget *parent)
+    : LazyRows(
+          [rowOf = std::move(rowOf), make = std::make_shared<const Make>(std::move(make))](qsizetype index) {
+              using Row = std::decay_t<std::invoke_result_t<const RowOf &, qsizetype>>;
+              static_assert(std::equality_comparable<Row>, "a row value compares with ==");
+              static_assert(std::is_invocable_r_v<QWidget *, const Make &, const Row &, QWidget *>,
+                            "a row's widget is made from its value");
+              struct Held final : Value {
+                  Held(Row row, std::shared_ptr<const Make> maker) : row(std::move(row)), maker(std::move(maker)) {}
+                  bool same(const Value &other) const override
+                  {
+                      // The values of one list are all of this type.
+                      return row == static_cast<const Held &>(other).row;
+                  }
+                  QWidget *make(QWidget *parent) const override { return (*maker)(row, parent); }
+                  Row row;
+                  std::shared_ptr<const Make> maker;
+              };
+              return std::shared_ptr<const Value>(std::make_shared<const Held>(rowOf(index), make));
+          },
+          objectName, spacing, estimate, parent)
+{
+}
 
 // The keys of records (anything with a QUuid `id`), in their order.
 template <class Records>

@@ -15,14 +15,28 @@ namespace Kit {
 enum class LineBreaks { asSpaces, kept };
 
 // The lines of `text` drawn in `font` at `width` pixels, at most `maxLines`
-// of them (0: as many as it takes). It wraps at word boundaries, and inside
-// a word only when the word alone is wider than the line. When the text goes
-// on past the last line allowed, that line keeps its own words and ends in
-// "…", cut further when the two do not fit. Only as much of a long text is
-// laid out as the lines can show (a mail subject may be 65 000 characters).
-// Blanks at the end of a line are dropped; an empty text has no lines.
+// of them (0: as many as it takes). It wraps at word boundaries; a word
+// alone wider than the line is broken as breakWord() breaks it, never
+// letter by letter. When the text goes on past the last line allowed, that
+// line keeps its own words and ends in "…", cut further when the two do not
+// fit (a piece of a broken word then loses its hyphen to the "…"). Only as
+// much of a long text is laid out as the lines can show (a mail subject may
+// be 65 000 characters). Blanks at the end of a line are dropped; an empty
+// text has no lines.
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines,
                       LineBreaks breaks = LineBreaks::asSpaces);
+// Where a word may be hyphenated: before each syllable that starts with a
+// consonant (or a pair that begins a syllable together, as "pr", "bl",
+// "lh", "nh", "ch", "qu", "gu") and a vowel, as Portuguese syllables are
+// split, never inside "rr" or "ss", and leaving at least two letters with a
+// vowel on each side. Positions are indexes into `word`, in order.
+QList<qsizetype> syllableBreaks(const QString &word);
+// A word wider than `width` as the pieces it is shown in, one a line: each
+// but the last as long as fits with a hyphen at a syllable break, and the
+// last the rest of the word, or, where the rest has no break that fits,
+// that rest cut to the width with "…". Every piece fits but where the
+// width cannot hold even "…". A word that fits is its one piece.
+QStringList breakWord(const QString &word, const QFont &font, int width);
 // The height `count` lines of `font` take, one line spacing apart.
 int linesHeight(const QFont &font, qsizetype count);
 // Draws `lines` one under the other from `topLeft`, each on one line of

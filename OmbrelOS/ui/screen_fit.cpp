@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kit {
 
@@ -28,10 +29,36 @@ const QWidget *measured(const QWidget *window)
     return parent ? parent->window() : window;
 }
 
+// The most logical pixels a window can take along a side of `logical`
+// pixels at `scale` without reaching past the device pixels the side
+// covers. Qt rounds the screen's side to logical pixels and a window's side
+// back to device pixels: at 1.5, a screen 1366 pixels wide is 911 logical
+// pixels, and a window 911 wide would be 1367.
+int wholeDevicePixels(int logical, qreal scale)
+{
+    if (scale == 1.0 || logical <= 0)
+        return logical;
+    // The fewest device pixels that are told as this many logical ones.
+    const int device = int(std::ceil((logical - 0.5) * scale - 1e-9));
+    int fit = int(std::floor((device + 0.5) / scale));
+    while (fit > 0 && qRound(fit * scale) > device)
+        --fit;
+    return std::min(fit, logical);
+}
+
+// The screen's available area, less what would reach past its last device
+// pixel on the right and at the bottom (a window's place on its screen is
+// scaled from the screen's corner, as its size is).
 QRect availableArea(const QWidget *window)
 {
     const QScreen *screen = measured(window)->screen();
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    const qreal scale = screen->devicePixelRatio();
+    const QPoint from = area.topLeft() - screen->geometry().topLeft();
+    return {area.topLeft(), QSize(wholeDevicePixels(from.x() + area.width(), scale) - from.x(),
+                                  wholeDevicePixels(from.y() + area.height(), scale) - from.y())};
 }
 
 // Keeps one window inside its screen's room, now and whenever the window,

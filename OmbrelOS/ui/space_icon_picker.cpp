@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +30,8 @@ SpaceIconPicker::SpaceIconPicker(const QString &symbol, QWidget *parent) : QWidg
     row->addWidget(Kit::secondaryLabel(QStringLiteral("Ícone"), Kit::TextStyle::caption, this), 0, Qt::AlignVCenter);
     for (const QString &name : symbols()) {
         auto *choice = new SymbolChoice(name, this);
+        const int index = int(choices.size());
+        choice->onArrow = [this, index](int by) { step(index, by); };
         connect(choice, &QAbstractButton::clicked, this, [this, name] {
             setSymbol(name);
             Q_EMIT symbolChosen(name);
@@ -44,8 +47,24 @@ void SpaceIconPicker::setSymbol(const QString &symbol)
 {
     current = symbol;
     // Plain comparison: a value outside the list lights no button.
-    for (SymbolChoice *choice : choices)
+    bool lit = false;
+    for (SymbolChoice *choice : choices) {
         choice->setHighlighted(choice->symbol() == symbol);
+        lit = lit || choice->highlighted();
+    }
+    // The one Tab stop of the row: the lit button, else the first.
+    for (int i = 0; i < choices.size(); ++i)
+        choices[i]->setFocusPolicy(choices[i]->highlighted() || (!lit && i == 0) ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void SpaceIconPicker::step(int from, int by)
+{
+    const int count = int(choices.size());
+    if (count == 0)
+        return;
+    SymbolChoice *to = choices[(from + by + count) % count];
+    to->takeKeyboard();
+    to->click(); // chosen, as a press would
 }
 
 namespace {
@@ -81,7 +100,8 @@ SymbolChoice::SymbolChoice(const QString &symbol, QWidget *parent) : QAbstractBu
     Kit::name(this, QStringLiteral("symbol:") + symbol, Kit::symbolWords(symbol));
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    // The picker makes one of its buttons the row's Tab stop.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void SymbolChoice::setHighlighted(bool on)
@@ -96,11 +116,30 @@ void SymbolChoice::setHighlighted(bool on)
     QAccessible::updateAccessibility(&event);
 }
 
+void SymbolChoice::takeKeyboard()
+{
+    arrowed = true;
+    setFocus(Qt::OtherFocusReason);
+    arrowed = false;
+}
+
+void SymbolChoice::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const int by = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : key == Qt::Key_Right || key == Qt::Key_Down ? 1 : 0;
+    if (by != 0 && onArrow && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        onArrow(by);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 // The ring shows where the keyboard is, not which button was last clicked.
 void SymbolChoice::focusInEvent(QFocusEvent *event)
 {
     const auto why = event->reason();
-    keyboardFocus = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
+    keyboardFocus = arrowed || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                    why == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class SymbolChoice;
 
@@ -12,6 +13,9 @@ class SymbolChoice;
 // "Ícone" and one button per symbol of `symbols()`, a group named "Ícone". A pressed button becomes
 // the value (symbol()) and is reported by symbolChosen(); setSymbol() sets
 // it from outside. Only the button whose name equals the value is lit.
+// The row is one Tab stop, at the lit button (the first while none is);
+// the arrows move to the button beside, round the row, and choose it, as
+// in a row of segments.
 class SpaceIconPicker : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +32,8 @@ Q_SIGNALS:
     void symbolChosen(const QString &symbol);
 
 private:
+    void step(int from, int by);
+
     QString current;
     QList<SymbolChoice *> choices;
 };
@@ -43,9 +49,15 @@ public:
     bool highlighted() const { return lit; }
     void setHighlighted(bool on);
     QSize sizeHint() const override { return {28, 28}; }
+    // Takes the keyboard from an arrow, ringed as from Tab.
+    void takeKeyboard();
+
+    // An arrow: -1 towards the first symbol, +1 towards the last.
+    std::function<void(int)> onArrow;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -54,6 +66,7 @@ private:
     QString name;
     bool lit = false;
     bool keyboardFocus = false;
+    bool arrowed = false; // the keyboard comes from an arrow
     QIcon icon;     // the symbol in iconInk
     QColor iconInk; // invalid until the first paint
 };

@@ -196,13 +196,19 @@ void Database::returnFreedMemory()
 
 void Database::save(const World &world) { saveBytes(m_encoder.encode(world)); }
 
-void Database::saveReplacement(QByteArray json)
+void Database::saveBytes(const QByteArray &json) { write(json, {}); }
+
+bool Database::saveReplacement(QByteArray json, const std::function<bool()> &wanted)
 {
-    saveBytes(json);
+    if (!write(json, wanted))
+        return false;
     m_encoder.restart(json);
+    return true;
 }
 
-void Database::saveBytes(const QByteArray &json)
+void Database::interrupt() { sqlite3_interrupt(m_db); }
+
+bool Database::write(const QByteArray &json, const std::function<bool()> &wanted)
 {
     // An empty row could never be read back; a document past SQLite's limit
     // cannot be bound. Either way the stored row stays as it is.
@@ -217,17 +223,36 @@ void Database::saveBytes(const QByteArray &json)
     // the world, unchanged, encodes to it again.
     if (!m_lastSaved.isSharedWith(json))
         m_lastSaved = QByteArray();
-    Statement st;
-    if (sqlite3_prepare_v2(m_db, upsertRow, -1, &st.handle, nullptr) != SQLITE_OK)
+    // Inside a transaction of its own, a failure after the write began
+    // takes it back before it is told.
+    const bool own = bool(wanted);
+    if (own && sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail();
-    // The bytes outlive the statement, so SQLite need not copy them.
-    if (sqlite3_bind_blob(st.handle, 1, json.constData(), int(json.size()), SQLITE_STATIC) != SQLITE_OK)
-        fail();
-    if (sqlite3_step(st.handle) != SQLITE_DONE)
-        fail();
+    QString failure;
+    {
+        Statement st;
+        // The bytes outlive the statement, so SQLite need not copy them.
+        if (sqlite3_prepare_v2(m_db, upsertRow, -1, &st.handle, nullptr) != SQLITE_OK ||
+            sqlite3_bind_blob(st.handle, 1, json.constData(), int(json.size()), SQLITE_STATIC) != SQLITE_OK ||
+            sqlite3_step(st.handle) != SQLITE_DONE)
+            failure = failureText();
+    }
+    if (own && failure.isEmpty() && !wanted()) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_db_release_memory(m_db);
+        return false;
+    }
+    if (own && failure.isEmpty() && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failure = failureText();
+    if (!failure.isEmpty()) {
+        if (own)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw WorkspaceError(failure);
+    }
     m_lastSaved = json;
     // The row's pages are read again only by the next save, which writes
     // them anew: kept, SQLite's cache would hold up to 2 MB of them for as
     // long as the program runs.
     sqlite3_db_release_memory(m_db);
+    return true;
 }

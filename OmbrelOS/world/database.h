@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -44,7 +45,14 @@ public:
     void saveBytes(const QByteArray &json);
     // The same, of a document encoded elsewhere that replaces the world
     // whole: the next save starts afresh and writes into its memory.
-    void saveReplacement(QByteArray json);
+    // With `wanted`, the row is written inside a transaction that is kept
+    // only if `wanted()` still holds once it is written; otherwise it is
+    // rolled back, the row stays as it was, and false is returned. A worker
+    // thread may call this while no other thread uses the connection.
+    bool saveReplacement(QByteArray json, const std::function<bool()> &wanted = {});
+    // Stops a write under way on another thread (which then fails, its row
+    // left as it was); safe from any thread, and nothing when none runs.
+    void interrupt();
     // The document last written by this connection, as it was written (the
     // compact encoding of the world saved then), or empty before the first
     // and after a write that failed.
@@ -60,6 +68,7 @@ public:
     static void returnFreedMemory();
 
 private:
+    bool write(const QByteArray &json, const std::function<bool()> &wanted);
     QString failureText() const;
     [[noreturn]] void fail() const;
 

@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
+#include <utility>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 // The text of any failure the store shows.
@@ -23,16 +27,54 @@ QString failureText(const std::exception &e)
 
 QString checkpointText() { return QStringLiteral("Teravin 0.4: original data archived before first save."); }
 
-// Writes a file whole or not at all, readable by the owner only. Unbuffered:
-// a write kept in Qt's buffer would fail only as the file is committed,
-// where Qt does not see the failure and keeps an empty file (a full disk).
+// Why `path` could not be written, by the system's reason: a full disk (or
+// a used-up quota) as the world's save says it, anything else in the
+// system's words.
+WorkspaceError writeFailure(const QString &path, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return WorkspaceError(
+            QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1». Liberta espaço e tenta de novo.")
+                .arg(path));
+    return WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, qt_error_string(error)));
+}
+
+// Writes a file whole or not at all, readable by the owner only. The bytes
+// go straight to the new file, each write checked with the system's reason
+// at hand: Qt's writer keeps no reason for a write the disk took only in
+// part, nor for one that failed as the file was committed, and a full disk
+// would then be told as an unknown error. What the disk takes late (a
+// network share, a file system that finds room only as it flushes) fails
+// at the flush, before the new file replaces the old one.
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The system's reason, read before anything else can change it.
+        const int why = errno;
+        throw why == ENOSPC || why == EDQUOT
+            ? writeFailure(path, why)
+            : WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
+    }
     file.setPermissions(Product::ownerFile);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    const int fd = file.handle();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int why = n < 0 ? errno : ENOSPC;
+            file.cancelWriting();
+            throw writeFailure(path, why);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int why = errno;
+        file.cancelWriting();
+        throw writeFailure(path, why);
+    }
+    if (!file.commit())
         throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
 }
 
@@ -55,7 +97,6 @@ void archiveTo(const QString &folder, const World &world) { archiveTextTo(folder
 struct Store::Restore {
     std::atomic<bool> cancelled{false};
     World restored;
-    QByteArray text;
     std::optional<QString> failure;
 };
 
@@ -71,13 +112,20 @@ Store::Store(const Options &options, QObject *parent)
 
 Store::~Store()
 {
-    // A restore under way is given up: its worker ends at its next step and
-    // is waited for, so nothing it writes outlives the store half-done. The
-    // row is only ever written here, so it stays as it was.
-    if (m_restore)
+    // A restore under way is given up: its worker ends at its next step, a
+    // write of the row under way stops and is taken back, and the worker is
+    // waited for, so nothing it writes outlives the store half-done and the
+    // row stays as it was (unless its write was already kept: the row then
+    // holds the restored world whole).
+    if (m_restore) {
         m_restore->cancelled = true;
+        if (m_database)
+            m_database->interrupt();
+    }
     if (m_restorer.joinable())
         m_restorer.join();
+    if (m_disposer.joinable())
+        m_disposer.join();
 }
 
 void Store::fail(const QString &text)
@@ -316,14 +364,18 @@ void Store::restoreWorld(const QString &path)
         return;
     }
     auto job = std::make_shared<Restore>();
-    // What the worker needs, taken here: it never touches the store. The
-    // backup is the row as last saved, which is the current world's compact
-    // text: no need to encode it again.
-    const World current = m_world;
-    const QByteArray saved = m_database ? m_database->lastSaved() : QByteArray();
+    // What the worker needs, taken here: it never touches the store but for
+    // its database (below). The backup is the row as last saved, which is
+    // the current world's compact text: no need to encode it again.
+    World current = m_world;
+    QByteArray saved = m_database ? m_database->lastSaved() : QByteArray();
     const std::optional<QString> noDatabase =
         m_database ? std::nullopt
                    : std::optional<QString>(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
+    // The worker writes the row: until it ends no change is taken, so no
+    // other thread uses the connection meanwhile (SQLite's connections may
+    // move between threads used one at a time).
+    Database *database = m_database.get();
     const QString folder = m_folder;
     const Instant now = m_clock->now();
     m_restore = job;
@@ -337,7 +389,7 @@ void Store::restoreWorld(const QString &path)
                 self->setProgress(text);
         }, Qt::QueuedConnection);
     };
-    m_restorer = std::thread([job, path, current, saved, noDatabase, folder, now, tell, self]() mutable {
+    m_restorer = std::thread([job, path, current, saved, noDatabase, database, folder, now, tell, self]() mutable {
         try {
             QByteArray bytes = readCopy(path);
             const qsizetype size = bytes.size();
@@ -367,11 +419,23 @@ void Store::restoreWorld(const QString &path)
             Workflows::refreshWorkflows(restored, now, true);
             Campus::capture(restored);
             // About as long as the copy (which may be indented, so longer).
-            job->text = WorldCodec::encode(restored, false, size);
+            QByteArray text = WorldCodec::encode(restored, false, size);
+            if (job->cancelled)
+                return;
+            tell(savingText());
+            // Kept only if the store is not going by the time it is written:
+            // quitting meanwhile leaves the row as it was.
+            if (!database->saveReplacement(std::move(text), [job] { return !job->cancelled; }))
+                return;
             job->restored = std::move(restored);
         } catch (const std::exception &e) {
             job->failure = failureText(e);
         }
+        // What the worker still holds goes before the store is told: the
+        // store waits for the worker to end, and freeing the replaced row's
+        // text, as large as the world, would hold the window meanwhile.
+        current = World();
+        saved = QByteArray();
         QMetaObject::invokeMethod(self, [self] { self->finishRestore(); }, Qt::QueuedConnection);
     });
 }
@@ -383,31 +447,25 @@ void Store::finishRestore()
     const std::shared_ptr<Restore> job = std::move(m_restore);
     if (!job)
         return;
-    bool restored = false;
     if (job->failure) {
         fail(*job->failure);
-    } else {
-        setProgress(savingText());
-        try {
-            // Checked again: the database cannot go, but a world that was
-            // never loaded must never be written over the row.
-            if (!m_database)
-                throw WorkspaceError(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
-            m_database->saveReplacement(std::move(job->text));
-            m_world = std::move(job->restored);
-            restored = true;
-        } catch (const std::exception &e) {
-            fail(failureText(e));
-        }
+        setProgress(std::nullopt);
+        Q_EMIT restoreFinished();
+        return;
     }
     setProgress(std::nullopt);
-    // The memory of the world replaced is not handed back to the system
-    // here: after a session that has made and dropped many screens, giving
-    // back a fragmented heap takes the main thread longer than the restore.
-    if (restored) {
-        Q_EMIT worldChanged();
-        // Reminders of records that no longer exist must go.
-        scheduleReminders(m_world);
-    }
+    // The row holds the restored world: it is shown. The world replaced,
+    // as large, is freed on a thread of its own; freeing its many blocks
+    // here would hold the window as long as reading them did. (Its memory
+    // is not handed back to the system: after a session that has made and
+    // dropped many screens, giving back a fragmented heap takes longer than
+    // the restore.)
+    World replaced = std::exchange(m_world, std::move(job->restored));
+    if (m_disposer.joinable())
+        m_disposer.join();
+    m_disposer = std::thread([replaced = std::move(replaced)]() mutable { replaced = World(); });
+    Q_EMIT worldChanged();
+    // Reminders of records that no longer exist must go.
+    scheduleReminders(m_world);
     Q_EMIT restoreFinished();
 }

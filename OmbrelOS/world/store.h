@@ -61,12 +61,14 @@ public:
     bool openSpace(const QUuid &spaceID, const std::function<void(World &)> &first = {});
     void exportWorld(const QString &path);
     // Replaces the whole world with the campus copy at `path`. The file is
-    // read, decoded and checked, the current world backed up and the copy
-    // made ready and encoded on a worker thread, so the window goes on
-    // answering; only the one write of the row and the publishing happen
-    // here, afterwards, as for a commit. Meanwhile restoring() holds,
-    // progress() says which step runs and every change is refused. Any
-    // failure leaves the world and the row as they were and sets the error.
+    // read, decoded and checked, the current world backed up, the copy made
+    // ready and encoded, and the row written on a worker thread, so the
+    // window goes on answering; only the publishing happens here,
+    // afterwards, as for a commit, and the world replaced is let go of off
+    // this thread. Meanwhile restoring() holds, progress() says which step
+    // runs and every change is refused (the worker alone uses the
+    // database). Any failure leaves the world and the row as they were and
+    // sets the error.
     void restoreWorld(const QString &path);
     bool restoring() const { return m_restore != nullptr; }
     // What a restore under way is doing, for the window's status line.
@@ -106,5 +108,7 @@ private:
     // The restore under way, shared with its worker thread.
     std::shared_ptr<Restore> m_restore;
     std::thread m_restorer;
+    // Lets go of the world a restore replaced, off the main thread.
+    std::thread m_disposer;
     std::optional<QString> m_progress;
 };

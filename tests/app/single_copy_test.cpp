@@ -1,7 +1,9 @@
 // The program itself, started as the user starts it (offscreen), on one
 // data folder: a second launch hands over to the running copy or says why
 // it cannot, and never writes; no leftover lock file (a killed copy's, an
-// empty or damaged one, one from another computer) locks the user out; a
+// empty or damaged one, one from another computer) locks the user out, and
+// no lock a process holds is taken for one (another account's is named);
+// where no lock can be held at all, the program does not open; a
 // read-only or full data folder opens as it allows, and its copy still
 // answers later launches; logout and shutdown signals end it cleanly; no
 // core file can be written; without a display it says what to check.
@@ -34,6 +36,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <poll.h>
 #include <pwd.h>
@@ -564,6 +567,360 @@ TEST_F(Desktop, ALockFileTheUserCannotOpenIsReplacedAtStart)
     endsCleanly(*copy, SIGTERM);
 }
 
+namespace {
+// A process that holds the lock file at `path` as a running copy does
+// (flock) or as another program may (an fcntl lock), until it goes; as
+// `account` (root can become another account once it holds the lock, as a
+// copy started by root holds it for root).
+class Holder {
+public:
+    enum class Kind { flock, fcntl };
+    Holder(const QString &path, Kind kind, uid_t account)
+    {
+        int ready[2], stop[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only system calls between fork and exit.
+            ::close(ready[0]);
+            ::close(stop[1]);
+            const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            bool held = fd >= 0;
+            if (held && kind == Kind::flock)
+                held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            else if (held) {
+                struct flock lock {};
+                lock.l_type = F_WRLCK;
+                lock.l_whence = SEEK_SET;
+                held = ::fcntl(fd, F_SETLK, &lock) == 0;
+            }
+            if (held && account != ::geteuid())
+                held = ::setgroups(0, nullptr) == 0 && ::setgid(gid_t(account)) == 0 && ::setuid(account) == 0;
+            const char said = held ? '1' : '0';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &said, 1);
+            char end;
+            n = ::read(stop[0], &end, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        m_stop = stop[1];
+        char said = '0';
+        holding = m_pid > 0 && ::read(ready[0], &said, 1) == 1 && said == '1';
+        ::close(ready[0]);
+    }
+    ~Holder()
+    {
+        if (m_stop >= 0)
+            ::close(m_stop);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+
+    bool holding = false;
+
+private:
+    pid_t m_pid = -1;
+    int m_stop = -1;
+};
+
+constexpr uid_t nobodyId = 65534;
+
+QString accountOf(uid_t uid)
+{
+    const passwd *user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+} // namespace
+
+// A lock file held by a process is no leftover, even where this user cannot
+// open it (another account's, 0600: faulty-folder shows it so to root too):
+// the table of held locks names it, for flock and fcntl locks alike. A copy
+// of another account cannot be asked for its window: the launch says whose
+// it is at once; one of this account's is waited for as ever. Either way the
+// lock stays as it was.
+TEST_F(Desktop, ALockHeldByAProcessIsNoLeftoverAndAnotherAccountsIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a lock to another account";
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QByteArray lockPath = QFile::encodeName(lockFile());
+    QString runtimeLock = SingleInstance::socketPath(folder());
+    runtimeLock.replace(QStringLiteral(".socket"), QStringLiteral(".lock"));
+    const QString another = SingleInstance::otherAccountText(accountOf(nobodyId));
+    struct Case {
+        const char *name;
+        Holder::Kind kind;
+        uid_t owner;
+        mode_t mode;
+        uid_t holder;
+        bool denied;
+        SingleInstance::Claim claim;
+        QString told;
+    };
+    const Case cases[] = {
+        {"another account's lock, held as a running copy holds it", Holder::Kind::flock, nobodyId, 0600, nobodyId, true,
+         SingleInstance::Claim::otherAccount, another},
+        {"another account's lock, held with fcntl", Holder::Kind::fcntl, nobodyId, 0600, nobodyId, true,
+         SingleInstance::Claim::otherAccount, another},
+        {"another account's copy, whose lock this user may open", Holder::Kind::flock, nobodyId, 0600, nobodyId, false,
+         SingleInstance::Claim::otherAccount, another},
+        {"a lock whose rights shut its owner out, held by the user's own process", Holder::Kind::flock, 0, 0000, 0, true,
+         SingleInstance::Claim::unreachable, SingleInstance::unreachableText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(lockFile());
+        put(lockFile(), "4242\nTeravin Beta\n");
+        ASSERT_EQ(::chown(lockPath.constData(), c.owner, gid_t(c.owner)), 0);
+        ASSERT_EQ(::chmod(lockPath.constData(), c.mode), 0);
+        const ino_t planted = inodeOf(lockFile());
+        const Holder holder(lockFile(), c.kind, c.holder);
+        ASSERT_TRUE(holder.holding);
+        if (c.denied)
+            faulty_folder_set(lockPath.constData(), FAULTY_FOLDER_DENIED);
+        {
+            SingleInstance instance(folder());
+            EXPECT_EQ(instance.claim(300), c.claim);
+            EXPECT_EQ(instance.refusalText(), c.told);
+        }
+        faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
+        EXPECT_EQ(inodeOf(lockFile()), planted);
+        EXPECT_EQ(modeOf(lockFile()), int(c.mode));
+        EXPECT_FALSE(QFile::exists(runtimeLock));
+    }
+    clear(lockFile());
+}
+
+// The same in the program: a launch beside another account's copy says
+// whose it is, and writes nothing.
+TEST_F(Desktop, ALaunchBesideAnotherAccountsCopySaysWhoseItIsAndWritesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a lock to another account";
+    const auto earlier = start();
+    waitUntilSettled();
+    endsCleanly(*earlier, SIGTERM);
+    put(lockFile(), "4242\nTeravin Beta\n");
+    ASSERT_EQ(::chown(QFile::encodeName(lockFile()).constData(), nobodyId, gid_t(nobodyId)), 0);
+    const Holder holder(lockFile(), Holder::Kind::flock, nobodyId);
+    ASSERT_TRUE(holder.holding);
+    const Snapshot before = snapshot();
+    QProcessEnvironment env = faulty("denied");
+    env.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), lockFile());
+
+    const Output o = launch(env);
+    EXPECT_FALSE(o.crashed);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, QByteArray());
+    EXPECT_EQ(QString::fromUtf8(o.err),
+              QStringLiteral("O Teravin Beta já está aberto com estes dados noutra conta deste computador («%1»). Fecha-o "
+                             "nessa conta e tenta de novo: duas janelas com os mesmos dados gravariam uma por cima da "
+                             "outra.\n")
+                  .arg(accountOf(nobodyId)));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(inRuntime(), QStringList());
+}
+
+namespace {
+// The program's environment without the session's runtime folder, and with
+// the cache where the home folder keeps it.
+QProcessEnvironment withoutSession(QProcessEnvironment env, const QString &home)
+{
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+} // namespace
+
+// A folder where the lock goes, and no runtime folder for the second lock
+// (none from the session, and the cache is no folder): a copy could hold
+// no lock at all, so it does not open, and names what to remove; the data
+// are not touched.
+TEST_F(Desktop, WhereNoLockCanBeHeldTheProgramDoesNotOpenAndNamesWhatToRemove)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const auto earlier = start();
+    waitUntilSettled();
+    endsCleanly(*earlier, SIGTERM);
+    put(home + QStringLiteral("/.cache"), "não é uma pasta");
+    ASSERT_TRUE(QDir().mkpath(lockFile()));
+    put(lockFile() + QStringLiteral("/nota"), "minha");
+    const Snapshot before = snapshot();
+
+    const Output o = launch(withoutSession(environment(), home));
+    EXPECT_FALSE(o.crashed);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, QByteArray());
+    EXPECT_EQ(QString::fromUtf8(o.err),
+              QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o Teravin Beta não "
+                             "pode substituir, e não há nenhuma pasta só tua onde guardar outro bloqueio (a da sessão, "
+                             "XDG_RUNTIME_DIR, ou «%2/.cache/Teravin-Beta», que tem de ser tua, sem ligações e sem escrita "
+                             "para outros). Sem bloqueio nenhum, duas janelas do Teravin Beta gravariam uma por cima da "
+                             "outra, por isso o Teravin Beta não abre. Apaga «%1» ou muda-lhe o nome e abre o Teravin Beta "
+                             "de novo.\n")
+                  .arg(lockFile(), home));
+    EXPECT_EQ(snapshot(), before);
+    QFile::remove(home + QStringLiteral("/.cache"));
+}
+
+// Without a runtime folder from the session, under a home folder so long
+// that the socket's full path fits no socket address: a second launch
+// still finds the running copy and hands over.
+TEST_F(Desktop, UnderALongHomeFolderASecondLaunchStillHandsOver)
+{
+    const QString home = dir.filePath(QStringLiteral("home/") + QString(90, QLatin1Char('h')));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString own = home + QStringLiteral("/.cache/Teravin-Beta");
+    ASSERT_GT(QFile::encodeName(own + QStringLiteral("/teravin-") + QString(24, QLatin1Char('0')) + QStringLiteral(".socket")).size(),
+              107);
+    const QProcessEnvironment env = withoutSession(environment(), home);
+    const auto first = start(env);
+    QDeadlineTimer deadline(30000);
+    while (QDir(own).entryList({QStringLiteral("teravin-*.socket")}, QDir::System | QDir::Hidden).isEmpty()) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the copy never listened";
+        ASSERT_FALSE(first->waitForFinished(100)) << first->readAllStandardError().constData();
+    }
+    const Output again = launch(env);
+    EXPECT_FALSE(again.crashed);
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out + again.err, QByteArray());
+    EXPECT_EQ(first->state(), QProcess::Running);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(30000));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(QDir(own).entryList({QStringLiteral("teravin-*")}, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+}
+
+// Two launches on one data folder, at once or a few seconds apart, in every
+// state its lock, the runtime folder and the cache may be left in: never
+// two writers. At most one runs on; one that ends hands over quietly or
+// says why.
+TEST_F(Desktop, NoPairOfLaunchesGivesTwoWriters)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString cache = home + QStringLiteral("/.cache");
+    const QString longHome = home + QLatin1Char('/') + QString(90, QLatin1Char('h'));
+    const QString elsewhere = dir.filePath(QStringLiteral("outra"));
+    const QProcessEnvironment plain = environment();
+    const QProcessEnvironment noSession = withoutSession(plain, home);
+    QProcessEnvironment denied = faulty("denied");
+    denied.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), lockFile());
+    const auto killedCopy = [&] {
+        const auto killed = start();
+        waitUntilSettled();
+        killed->kill();
+        ASSERT_TRUE(killed->waitForFinished(10000));
+    };
+    const auto folderAtLock = [&] {
+        ASSERT_TRUE(QDir().mkpath(lockFile()));
+        put(lockFile() + QStringLiteral("/nota"), "minha");
+    };
+    const auto noCache = [&] { put(cache, "não é uma pasta"); };
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+        QProcessEnvironment env;
+        int apartMs;
+    };
+    const Case cases[] = {
+        {"a lock left by a killed copy", killedCopy, plain, 0},
+        {"a lock the user cannot open", [&] {
+             put(lockFile(), "4242\nTeravin Beta\n");
+             ASSERT_EQ(::chmod(QFile::encodeName(lockFile()).constData(), 0), 0);
+         }, denied, 0},
+        {"a folder where the lock goes", folderAtLock, plain, 0},
+        {"a folder where the lock goes, and no runtime folder", [&] {
+             folderAtLock();
+             noCache();
+         }, noSession, 0},
+        {"a folder where the lock goes, and no runtime folder, 4 s apart", [&] {
+             folderAtLock();
+             noCache();
+         }, noSession, 4000},
+        {"the cache's folder in place of the session's", [] {}, noSession, 0},
+        {"no runtime folder at all", noCache, noSession, 0},
+        {"no runtime folder at all, 4 s apart", noCache, noSession, 4000},
+        {"the cache a link to another folder", [&] {
+             ASSERT_TRUE(QDir().mkpath(elsewhere));
+             ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+             ASSERT_TRUE(QFile::link(elsewhere, cache));
+         }, noSession, 0},
+        {"the cache anyone may write in", [&] {
+             ASSERT_TRUE(QDir().mkpath(cache));
+             ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0777), 0);
+         }, noSession, 0},
+        {"a long home folder", [&] { ASSERT_TRUE(QDir().mkpath(longHome)); }, withoutSession(plain, longHome), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(lockFile());
+        clear(cache);
+        clear(elsewhere);
+        clear(longHome);
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        c.plant();
+
+        const auto first = start(c.env);
+        QThread::msleep(c.apartMs);
+        const auto second = start(c.env);
+        // One of the two ends by itself; both running on would be two
+        // writers of one world.
+        QDeadlineTimer deadline(30000);
+        bool ended = false;
+        while (!ended && !deadline.hasExpired())
+            ended = first->waitForFinished(25) || second->waitForFinished(25);
+        EXPECT_TRUE(ended) << "two copies run on one data folder";
+        for (const auto &copy : {first, second}) {
+            copy->waitForFinished(0);
+            if (copy->state() != QProcess::NotRunning)
+                continue;
+            const QByteArray said = copy->readAllStandardOutput() + copy->readAllStandardError();
+            EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+            EXPECT_TRUE((copy->exitCode() == 0 && said.isEmpty()) ||
+                        (copy->exitCode() == 1 && (said == unreachable || said.startsWith("No lugar do ficheiro de bloqueio"))))
+                << copy->exitCode() << said.constData();
+        }
+        for (const auto &copy : {first, second})
+            if (copy->state() == QProcess::Running) {
+                ::kill(pid_t(copy->processId()), SIGTERM);
+                EXPECT_TRUE(copy->waitForFinished(30000));
+            }
+    }
+    clear(lockFile());
+    clear(cache);
+    clear(elsewhere);
+    clear(longHome);
+}
+
+// A copy that cannot listen for later launches (something that is no
+// socket stands where its socket goes) says so, rather than leave every
+// later launch to wait and say that it did not answer.
+TEST_F(Desktop, ACopyThatCannotListenSaysSo)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString socket = SingleInstance::socketPath(folder());
+    ASSERT_FALSE(socket.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(socket));
+    put(socket + QStringLiteral("/nota"), "minha");
+    {
+        SingleInstance instance(folder());
+        ASSERT_EQ(instance.claim(1000), SingleInstance::Claim::first);
+        EXPECT_FALSE(instance.listen());
+    }
+    EXPECT_EQ(contentsOf(socket), Snapshot({{QStringLiteral("nota"), "minha"}}));
+    EXPECT_EQ(SingleInstance::listeningText(),
+              QStringLiteral("Não foi possível preparar o canal por onde uma nova abertura do Teravin Beta encontra esta "
+                             "janela: se o abrires de novo enquanto esta estiver aberta, essa abertura diz que o Teravin "
+                             "Beta não respondeu e fecha-se sem tocar nos dados."));
+    clear(socket);
+}
+
 // Without the session's runtime folder (after "su -", or over ssh without
 // a login session) the socket and the second lock go to a folder of the
 // user's own, for the user alone: what another user puts in the shared
@@ -628,23 +985,29 @@ TEST_F(Desktop, WithoutARuntimeFolderNothingInASharedFolderStopsALaunch)
 
 // Where the socket and the second lock go: the session's runtime folder
 // when it is the user's alone, or else a folder in the user's own cache
-// made for them alone; a folder anybody else owns or may write in, or a
-// link in its place, is never used, nor changed.
+// made for them alone, reached from the home folder through folders of the
+// user's own that no one else may write in; a folder anybody else owns or
+// may write in, or a link, on the way or in its place, is never used, nor
+// changed, and nothing is made in it.
 TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
 {
     const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    const QByteArray homeWas = qgetenv("HOME");
+    const QString home = dir.filePath(QStringLiteral("home"));
     const auto restore = qScopeGuard([&] {
         qputenv("XDG_RUNTIME_DIR", session);
+        qputenv("HOME", homeWas);
         if (cacheHome.isNull())
             qunsetenv("XDG_CACHE_HOME");
         else
             qputenv("XDG_CACHE_HOME", cacheHome);
     });
-    const QString cache = dir.filePath(QStringLiteral("cache"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString cache = home + QStringLiteral("/.cache");
     const QString own = cache + QStringLiteral("/Teravin-Beta");
     const QString elsewhere = dir.filePath(QStringLiteral("outra"));
+    const QString shared = dir.filePath(QStringLiteral("partilhada"));
     const uid_t me = ::geteuid();
     const uid_t another = 65534;
     const auto folderAt = [](const QString &path, mode_t mode, uid_t owner) {
@@ -655,6 +1018,10 @@ TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
     };
     const auto sessionAt = [&](const QByteArray &path) { qputenv("XDG_RUNTIME_DIR", path); };
     const QByteArray runtimeName = QFile::encodeName(runtime());
+    const auto cacheLinkedTo = [&](const QString &target, mode_t mode, uid_t owner) {
+        folderAt(target, mode, owner);
+        ASSERT_TRUE(QFile::link(target, cache));
+    };
 
     enum class Uses { session, own, none };
     struct Case {
@@ -684,20 +1051,43 @@ TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
              ASSERT_TRUE(QDir().mkpath(cache));
              ASSERT_TRUE(QFile::link(elsewhere, own));
          }, Uses::none, true},
+        {"the user's cache anyone may write in", [&] { folderAt(cache, 0777, me); }, Uses::none, false},
+        {"the user's cache a link to a folder of the user's own", [&] { cacheLinkedTo(elsewhere, 0700, me); },
+         Uses::none, false},
+        {"the user's cache a link into another user's folder anyone may write in",
+         [&] { cacheLinkedTo(elsewhere, 0777, another); }, Uses::none, true},
+        {"a home folder others may write in", [&] { folderAt(home, 0777, me); }, Uses::none, false},
+        {"a cache outside the home folder, in a folder anyone may write in", [&] {
+             folderAt(shared, 01777, me);
+             qputenv("XDG_CACHE_HOME", QFile::encodeName(shared + QStringLiteral("/cache")));
+         }, Uses::none, false},
+    };
+    // What stands at a path (nothing, or its kind, rights and owner) and
+    // what a folder there holds.
+    const auto stateOf = [](const QString &path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return QStringList{QStringLiteral("-")};
+        QStringList state{QString::number(st.st_mode, 8), QString::number(st.st_uid)};
+        if (S_ISDIR(st.st_mode))
+            state += QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return state;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.anotherAccount && me != 0)
             continue; // only root can leave a folder to another account
-        clear(own);
+        clear(cache);
         clear(elsewhere);
+        clear(shared);
+        folderAt(home, 0700, me);
         folderAt(runtime(), 0700, me);
         qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
         c.plant();
-        struct stat planted {};
-        const bool wasThere = ::lstat(QFile::encodeName(own).constData(), &planted) == 0;
-        struct stat target {};
-        ::stat(QFile::encodeName(elsewhere).constData(), &target);
+        QMap<QString, QStringList> planted;
+        for (const QString &path : QStringList{home, cache, own, elsewhere, shared, shared + QStringLiteral("/cache")})
+            planted.insert(path, stateOf(path));
 
         const QString chosen = SingleInstance::runtimeFolder();
         switch (c.uses) {
@@ -713,24 +1103,18 @@ TEST_F(Desktop, TheSocketGoesOnlyToAFolderForTheUserAlone)
             EXPECT_EQ(st.st_mode & 07777, 0700u);
             break;
         }
-        case Uses::none: {
+        case Uses::none:
             EXPECT_EQ(chosen, QString());
             EXPECT_EQ(SingleInstance::socketPath(folder()), QString());
-            struct stat st {};
-            EXPECT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
-            EXPECT_TRUE(wasThere);
-            EXPECT_EQ(st.st_mode, planted.st_mode);
-            EXPECT_EQ(st.st_uid, planted.st_uid);
-            struct stat after {};
-            ::stat(QFile::encodeName(elsewhere).constData(), &after);
-            EXPECT_EQ(after.st_mode, target.st_mode);
-            EXPECT_EQ(after.st_uid, target.st_uid);
+            for (auto it = planted.cbegin(); it != planted.cend(); ++it)
+                EXPECT_EQ(stateOf(it.key()), it.value()) << it.key().toStdString();
             break;
         }
-        }
     }
-    clear(own);
+    clear(cache);
     clear(elsewhere);
+    clear(shared);
+    folderAt(home, 0700, me);
     folderAt(runtime(), 0700, me);
 }
 
@@ -908,9 +1292,10 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
     { told = Store(Store::Options{folder(), &clock, nullptr}).error(); }
     faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
     ASSERT_TRUE(told);
-    EXPECT_TRUE(told->startsWith(QStringLiteral("Não foi possível escrever o ficheiro «%1/Backups/world-").arg(folder())))
+    EXPECT_TRUE(told->startsWith(
+        QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1/Backups/world-").arg(folder())))
         << told->toStdString();
-    EXPECT_TRUE(told->endsWith(QStringLiteral(".json»: No space left on device"))) << told->toStdString();
+    EXPECT_TRUE(told->endsWith(QStringLiteral(".json». Liberta espaço e tenta de novo."))) << told->toStdString();
     EXPECT_FALSE(QFile::exists(checkpoint));
     EXPECT_EQ(backups(folder()), backupsBefore);
 }

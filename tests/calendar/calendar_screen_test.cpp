@@ -84,6 +84,36 @@ TEST(CalendarScreen, MonthGridIs42DaysFromMondayAndModeChangeAnchorsOnTheSelecti
     EXPECT_EQ(day(s.selectedDate), QDate(2026, 12, 13));
 }
 
+// The arrows of the grid choose the day beside; past the grid's edge the
+// grid moves to the week or month that holds the day.
+TEST(CalendarScreen, ChoosingADayPastTheGridsEdgeMovesTheGridToIt)
+{
+    struct Case {
+        QString mode;
+        QDate anchor, chosen;
+        bool moves;
+        QDate firstShown;
+    };
+    const Case cases[] = {
+        // December 2026's grid runs from 30 November to 10 January.
+        {monthMode(), QDate(2026, 12, 13), QDate(2026, 12, 20), false, QDate(2026, 11, 30)},
+        {monthMode(), QDate(2026, 12, 13), QDate(2027, 1, 10), false, QDate(2026, 11, 30)},
+        {monthMode(), QDate(2026, 12, 13), QDate(2027, 1, 11), true, QDate(2026, 12, 28)},
+        {monthMode(), QDate(2026, 12, 13), QDate(2026, 11, 29), true, QDate(2026, 10, 26)},
+        {weekMode(), QDate(2026, 12, 16), QDate(2026, 12, 20), false, QDate(2026, 12, 14)},
+        {weekMode(), QDate(2026, 12, 16), QDate(2026, 12, 21), true, QDate(2026, 12, 21)},
+        {weekMode(), QDate(2026, 12, 16), QDate(2026, 12, 13), true, QDate(2026, 12, 7)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode.toStdString() + " " + c.chosen.toString(Qt::ISODate).toStdString());
+        State s(Days::startOfDay(c.anchor));
+        s.mode = c.mode;
+        EXPECT_EQ(s.choose(Days::startOfDay(c.chosen)), c.moves);
+        EXPECT_EQ(day(s.selectedDate), c.chosen);
+        EXPECT_EQ(day(s.days().first()), c.firstShown);
+    }
+}
+
 TEST(CalendarScreen, DayItemsAreThoseOverlappingTheLocalDayStrictly)
 {
     const QList<CalendarItem> items{
@@ -152,6 +182,29 @@ TEST(CalendarScreen, DetailsMarkOverlapsSymmetricallyButNotTouchingItems)
     const QList<DetailRow> marked = detailRows(withAllDay, data);
     EXPECT_TRUE(marked[0].overlap && marked[1].overlap);
     EXPECT_EQ(marked[0].times, QStringLiteral("Dia inteiro"));
+}
+
+// What a reader hears beside each "Abrir": the row, whole.
+TEST(CalendarScreen, ARowsSummaryHoldsItsTitleTimesCalendarRelationAndOverlap)
+{
+    WorkspaceData data;
+    WorkTask t(QStringLiteral("Proposta"));
+    data.tasks.append(t);
+    CalendarItem a = item(QStringLiteral("a"), Days::local(2026, 1, 5, 10), Days::local(2026, 1, 5, 11));
+    a.title = QStringLiteral("Reunião");
+    a.source = QStringLiteral("Trabalho");
+    a.taskID = t.id;
+    CalendarItem b = item(QStringLiteral("b"), Days::local(2026, 1, 5, 10, 30), Days::local(2026, 1, 5, 11, 30));
+    b.title = QStringLiteral("Almoço");
+    b.source = QStringLiteral("Agenda local");
+    CalendarItem c = item(QStringLiteral("c"), Days::local(2026, 1, 5, 14), Days::local(2026, 1, 5, 15));
+    c.title = QStringLiteral("Revisão");
+    c.source = QStringLiteral("Agenda local");
+    const QList<DetailRow> rows = detailRows({a, b, c}, data);
+    EXPECT_EQ(pluck(rows, [](const DetailRow &r) { return detailSummary(r); }),
+              (QStringList{QStringLiteral("Reunião, 10:00 – 11:00, Trabalho, Proposta, Sobreposição de horários"),
+                           QStringLiteral("Almoço, 10:30 – 11:30, Agenda local, Sobreposição de horários"),
+                           QStringLiteral("Revisão, 14:00 – 15:00, Agenda local")}));
 }
 
 TEST(CalendarScreen, DeadlinesAndTheTaskListFilterAsTheyShould)

@@ -133,8 +133,9 @@ TEST_F(FolderStoreTest, ACalendarIdIsOnlyLookedUpAmongTheListedFolders)
 TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
 {
     folders.calendar(QStringLiteral("antigo"));
-    // Daily since 1900, every second since 2000, and a counted rule that
-    // cannot jump ahead: each asked for one day.
+    // Daily since 1900, every second since 2000, and a counted rule whose
+    // 46 000 starts before the window are counted, not given: each asked
+    // for one day.
     folders.write(QStringLiteral("antigo"), QStringLiteral("diario.ics"),
                   ics(vevent(QStringLiteral("d@teste"), {QStringLiteral("DTSTART:19000101T080000Z"),
                                                          QStringLiteral("DTEND:19000101T081500Z"),
@@ -154,8 +155,7 @@ TEST_F(FolderStoreTest, ExpansionStaysInsideTheAskedWindowAndIsBounded)
     const QList<CalendarEvent> seconds = only(events, QStringLiteral("s@teste"));
     EXPECT_FALSE(seconds.isEmpty());
     EXPECT_LE(seconds.size(), CalendarOccurrences::maxSteps);
-    // The counted rule cannot be walked to 2026 within the step limit.
-    EXPECT_TRUE(only(events, QStringLiteral("c@teste")).isEmpty());
+    EXPECT_EQ(describe(only(events, QStringLiteral("c@teste"))), QStringList{QStringLiteral("2026-01-07 08:00 <sem>")});
     for (const CalendarEvent &e : events) {
         EXPECT_LT(e.start, dayTo);
         EXPECT_GE(e.end, dayFrom);
@@ -211,6 +211,37 @@ TEST_F(FolderStoreTest, RulesKeepTheirPatternWhenTheExpansionJumpsToTheWindow)
         folders.write(QStringLiteral("regras"), QStringLiteral("r%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
     FolderCalendarStore store(folders.root, folders.preferences);
     const QList<CalendarEvent> events = store.events({QStringLiteral("regras")}, Days::local(2026, 1, 5), Days::local(2026, 1, 16));
+    for (const Case &c : cases)
+        EXPECT_EQ(describe(only(events, c.name)), c.expected) << c.name.toStdString();
+}
+
+// Rules libical 3 spun on past the reading's budget, so that their files
+// gave nothing at all: each series keeps its first start and its own.
+TEST_F(FolderStoreTest, ASeriesOfAnyShapeKeepsItsFirstStartAndItsOwnStarts)
+{
+    struct Case {
+        QString name;
+        QStringList lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("the last day of each month, by the day"),
+         {QStringLiteral("DTSTART;TZID=Europe/Lisbon:20251215T100000"), QStringLiteral("RRULE:FREQ=DAILY;BYMONTHDAY=-1")},
+         {QStringLiteral("2025-12-15 10:00 <sem>"), QStringLiteral("2025-12-31 10:00 <sem>"),
+          QStringLiteral("2026-01-31 10:00 <sem>")}},
+        {QStringLiteral("positions among the times of a month"),
+         {QStringLiteral("DTSTART;TZID=Europe/Lisbon:20251201T100000"),
+          QStringLiteral("RRULE:FREQ=MONTHLY;BYMONTHDAY=13,17;BYHOUR=6,18;BYSETPOS=3,-3")},
+         {QStringLiteral("2025-12-01 10:00 <sem>"), QStringLiteral("2025-12-13 18:00 <sem>"),
+          QStringLiteral("2025-12-17 06:00 <sem>"), QStringLiteral("2026-01-13 18:00 <sem>"),
+          QStringLiteral("2026-01-17 06:00 <sem>")}},
+    };
+    folders.calendar(QStringLiteral("formas"));
+    int n = 0;
+    for (const Case &c : cases)
+        folders.write(QStringLiteral("formas"), QStringLiteral("f%1.ics").arg(n++), ics(vevent(c.name, c.lines)));
+    FolderCalendarStore store(folders.root, folders.preferences);
+    const QList<CalendarEvent> events = store.events({QStringLiteral("formas")}, Days::local(2025, 12, 1), Days::local(2026, 2, 1));
     for (const Case &c : cases)
         EXPECT_EQ(describe(only(events, c.name)), c.expected) << c.name.toStdString();
 }

@@ -274,3 +274,33 @@ TEST(CalendarTimes, ATimeTheClockSkipsOrShowsTwiceNamesOneMoment)
         EXPECT_EQ(time(zone, QDate(2026, 10, 25), QTime(2, 30)), utc(10, 25, 2, 30));
     }
 }
+
+// Two main events of one UID (as some exports write them) are two series,
+// both shown; a changed occurrence joins the one whose occurrence it
+// replaces, however the file orders them.
+TEST(FileSeries, EveryMainEventOfAUidIsASeriesAndAChangeJoinsTheOneItReplaces)
+{
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nRECURRENCE-ID:20260106T150000Z\r\nDTSTART:20260106T170000Z\r\n"
+                            "SUMMARY:B mudada\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nDTSTART:20260105T100000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                            "SUMMARY:A\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nDTSTART:20260105T150000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                            "SUMMARY:B\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nRECURRENCE-ID:20260107T100000Z\r\nSTATUS:CANCELLED\r\n"
+                            "DTSTART:20260107T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(text, zones);
+    const QList<CalendarOccurrences::Series> series = CalendarOccurrences::series(*document, QStringLiteral("f"));
+    ASSERT_EQ(pluck(series, &CalendarOccurrences::Series::uid), (QList<QString>{"dup", "dup#2"}));
+    const auto seen = [&](const CalendarOccurrences::Series &s) {
+        QList<CalendarEvent> events = CalendarOccurrences::expand(s, Days::local(2026, 1, 1), Days::local(2026, 2, 1));
+        std::sort(events.begin(), events.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
+        return pluck(events, [](const CalendarEvent &e) {
+            return QString(e.itemID + QLatin1Char(' ') + local(e.start) + QLatin1Char(' ') + e.title.value_or(QString()));
+        });
+    };
+    EXPECT_EQ(seen(series[0]), (QStringList{"dup 2026-01-05 10:00:00 A", "dup 2026-01-06 10:00:00 A"}));
+    EXPECT_EQ(seen(series[1]), (QStringList{"dup#2 2026-01-05 15:00:00 B", "dup#2 2026-01-06 17:00:00 B mudada",
+                                            "dup#2 2026-01-07 15:00:00 B"}));
+}

@@ -59,14 +59,19 @@ TEST_F(ClientSave, ChecksInOrderAndSavesAsTyped)
     ClientForm::Model spaceless(*store, WorkClient(QStringLiteral("Bela")), std::nullopt);
     EXPECT_FALSE(spaceless.save());
     EXPECT_EQ(spaceless.error, QStringLiteral("Escolhe um espaço."));
+    EXPECT_EQ(spaceless.errorField, ClientForm::Model::Field::none);
 
+    // Each check names the field that answers for it, for the sheet to
+    // show its refusal there.
     ClientForm::Model form(*store, WorkClient(QStringLiteral(" \n ")), studio);
     form.frequencyText = QStringLiteral("abc");
     EXPECT_FALSE(form.save());
     EXPECT_EQ(form.error, QStringLiteral("Indica o nome."));
+    EXPECT_EQ(form.errorField, ClientForm::Model::Field::name);
     form.value.name = QStringLiteral("  Bela  ");
     EXPECT_FALSE(form.save());
     EXPECT_EQ(form.error, QStringLiteral("Indica um número entre 0 e 100."));
+    EXPECT_EQ(form.errorField, ClientForm::Model::Field::frequency);
     EXPECT_EQ(clients().size(), 2);
 
     form.frequencyText = QStringLiteral("+5");

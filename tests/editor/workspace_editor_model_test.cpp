@@ -357,6 +357,8 @@ TEST_F(EditorModel, TheEditorsOwnGuardsComeFirstAndStoreNothing)
         c.edit(m);
         EXPECT_FALSE(m.save()) << c.what;
         EXPECT_EQ(m.error, c.want) << c.what;
+        // The field that answers for it, which the sheet shows it beside.
+        EXPECT_EQ(m.errorField, c.want == order ? Model::Field::end : Model::Field::destination) << c.what;
     }
 
     // The space comes first, however wrong the times.
@@ -364,6 +366,7 @@ TEST_F(EditorModel, TheEditorsOwnGuardsComeFirstAndStoreNothing)
     elsewhere.endDate = elsewhere.date;
     EXPECT_FALSE(elsewhere.save());
     EXPECT_EQ(elsewhere.error, changed);
+    EXPECT_EQ(elsewhere.errorField, Model::Field::none);
     Model loose = open(WorkNote(QStringLiteral("N")), std::nullopt);
     EXPECT_FALSE(loose.save());
     EXPECT_EQ(loose.error, changed);

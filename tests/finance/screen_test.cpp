@@ -132,6 +132,10 @@ TEST_F(FinanceStore, EditorSaveChecksAndStoresTheWorkingCopy)
         blank.amount = QString::fromUtf8(amount);
         EXPECT_FALSE(blank.save()) << title << amount;
         EXPECT_EQ(blank.error, refused);
+        // The first field at fault, for the sheet to show it there.
+        EXPECT_EQ(blank.errorField, blank.value.title.trimmed().isEmpty() ? FinanceEditorModel::Field::title
+                                                                          : FinanceEditorModel::Field::amount)
+            << title << amount;
     }
     EXPECT_FALSE(studioData().finance);
 
@@ -186,6 +190,7 @@ TEST_F(FinanceStore, EditorSaveFailsWithoutASpaceOrWhenTheSpaceIsGone)
     noSpace.amount = QStringLiteral("10");
     EXPECT_FALSE(noSpace.save());
     EXPECT_EQ(noSpace.error, FinanceEditorModel::validationText());
+    EXPECT_EQ(noSpace.errorField, FinanceEditorModel::Field::none);
 
     FinanceEditorModel gone(*store, e, newId());
     gone.amount = QStringLiteral("10");

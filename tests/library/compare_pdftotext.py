@@ -10,10 +10,23 @@ the pages read (at most the first 30) and, on each page, on the words and
 their order; and the program's lines carry no layout padding (no space at
 either end of a line, never two in a row). A file whose difference is kept
 on purpose is listed in KEPT with the reason.
+
+Right-to-left text (Arabic, Hebrew) is compared in the order it is read.
+pdftotext writes it so that a display turns it round again: each run of it
+backwards, character by character, between the marks of direction U+202B
+and U+202C (U+202A for a left-to-right run inside a right-to-left line);
+the spaces and punctuation after a run inside a left-to-right line go in
+with it, to its front; a mark comes before the letter it sits on; and
+brackets inside the run keep the shape they are drawn with. The program
+writes such a run as it is read, with no marks of direction (see
+in_reading_order); pdftotext's reading is put in that same form before the
+words are compared, and everything else is compared as pdftotext gives it.
 """
 import os
+import re
 import subprocess
 import sys
+import unicodedata
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from program_readings import program_readings  # noqa: E402
@@ -35,7 +48,64 @@ def reference(path):
     if run.returncode != 0:
         return None
     # Each page ends with a form feed.
-    return run.stdout.decode("utf-8").split("\f")[:-1]
+    return [in_reading_order(page) for page in run.stdout.decode("utf-8").split("\f")[:-1]]
+
+
+LRE, RLE, PDF = "\u202a", "\u202b", "\u202c"
+# What a bracket drawn inside right-to-left text stands for.
+MIRRORED = dict(zip("()[]{}<>«»‹›", ")(][}{><»«›‹"))
+NEUTRAL = {"WS", "ON", "CS", "ES", "ET", "S"}
+
+
+def right_to_left(page):
+    """Whether most strong letters of the page read right to left, which
+    makes each of its lines read so (as both readers decide it)."""
+    lead = 0
+    for c in page:
+        kind = unicodedata.bidirectional(c)
+        lead += 1 if kind == "L" else -1 if kind in ("R", "AL") else 0
+    return lead < 0
+
+
+def as_read(run, inside_left_to_right):
+    """A right-to-left run as pdftotext writes it, put as it is read."""
+    moved = ""
+    if inside_left_to_right:
+        # The spaces and punctuation pdftotext took from after the run.
+        start = 0
+        while start < len(run) and unicodedata.bidirectional(run[start]) in NEUTRAL:
+            start += 1
+        run, moved = run[start:], run[:start][::-1]
+    out, marks = [], []
+    for c in run:
+        if unicodedata.category(c) in ("Mn", "Me"):
+            marks.append(c)
+        else:
+            out.append(MIRRORED.get(c, c))
+            out.extend(marks)
+            marks = []
+    return "".join(out + marks) + moved
+
+
+def in_reading_order(page):
+    """pdftotext's page with its right-to-left runs as they are read and no
+    marks of direction."""
+    page_rtl = right_to_left(page)
+    lines = []
+    for line in page.split("\n"):
+        out, nesting = [], []
+        for part in re.split("([\u202a\u202b\u202c])", line):
+            if part in (LRE, RLE):
+                nesting.append(part)
+            elif part == PDF:
+                if nesting:
+                    nesting.pop()
+            elif nesting and nesting[-1] == RLE:
+                out.append(as_read(part, not page_rtl and len(nesting) == 1))
+            else:
+                out.append(part)
+        lines.append("".join(out))
+    return "\n".join(lines)
 
 
 def padding(page):

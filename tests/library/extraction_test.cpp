@@ -35,12 +35,12 @@ struct Placed {
     const char *text;
 };
 
-QString readPlaced(const QList<Placed> &lines)
+QString readPlaced(const QList<Placed> &lines, const FontText &text = {})
 {
     QByteArray stream;
     for (const Placed &l : lines)
         stream += "BT /F1 11 Tf " + QByteArray::number(l.x) + ' ' + QByteArray::number(l.y) + " Td (" + l.text + ") Tj ET\n";
-    const PdfText::Reading reading = PdfText::readApart(makePdfOfStreams({stream}), Extraction::maxPages);
+    const PdfText::Reading reading = PdfText::readApart(makePdfOfStreams({stream}, false, text), Extraction::maxPages);
     return reading.pages.size() == 1 ? reading.pages[0].value_or(QString()) : QStringLiteral("(no single page)");
 }
 
@@ -190,6 +190,21 @@ TEST(Extraction, ReadsAPageOfTwoColumnsInReadingOrder)
     EXPECT_EQ(readPlaced(lines),
               QStringLiteral("A oficina abriu em\nmarco com tres pessoas\ne uma carrinha emprestada pelo vizinho.\n"
                              "O fluxo de caixa ficou\npositivo a partir de\nmaio, depois da primeira\nencomenda grande.\n"));
+}
+
+// A page written right to left (Hebrew here, drawn by Helvetica's letters
+// through the font's map of its text) is drawn from left to right, as every
+// PDF draws it, and reads from right to left: each line turned round, its
+// number still in its own order, its brackets facing the words they close
+// and a point after the letter it sits on; a line of Latin letters on such
+// a page reads as it is drawn.
+TEST(Extraction, ReadsRightToLeftLinesInTheOrderTheyAreRead)
+{
+    const FontText hebrew{{'a', QStringLiteral("\u05D0")}, {'b', QStringLiteral("\u05D1")},
+                          {'g', QStringLiteral("\u05D2")}, {'d', QStringLiteral("\u05D3")},
+                          {'h', QStringLiteral("\u05D4")}, {'p', QStringLiteral("\u05D0\u05BC")}};
+    EXPECT_EQ(readPlaced({{72, 700, "12 (hd) gba"}, {72, 680, "gbp"}, {72, 660, "Porto, 2024."}}, hebrew),
+              QStringLiteral("\u05D0\u05D1\u05D2 (\u05D3\u05D4) 12\n\u05D0\u05BC\u05D1\u05D2\nPorto, 2024.\n"));
 }
 
 // Only a word cut at the end of a line and going on in small letters right

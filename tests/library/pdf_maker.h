@@ -5,11 +5,31 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
-// One page per content stream, each compressed (FlateDecode) when `deflate`.
-inline QByteArray makePdfOfStreams(const QList<QByteArray> &streams, bool deflate = false)
+// What the characters of the font stand for, where not themselves: the
+// font's /ToUnicode map (a byte drawn, the text it reads as).
+using FontText = QMap<char, QString>;
+
+inline QByteArray toUnicodeMap(const FontText &text)
+{
+    QByteArray map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Texto def /CMapType 2 def\n"
+                     "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                     QByteArray::number(text.size()) + " beginbfchar\n";
+    for (auto at = text.begin(); at != text.end(); ++at) {
+        QByteArray units;
+        for (const QChar c : at.value())
+            units += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        map += '<' + QByteArray(1, at.key()).toHex().toUpper() + "> <" + units + ">\n";
+    }
+    return map + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// One page per content stream, each compressed (FlateDecode) when `deflate`;
+// with `text`, the font's characters read as it says.
+inline QByteArray makePdfOfStreams(const QList<QByteArray> &streams, bool deflate = false, const FontText &text = {})
 {
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -17,13 +37,16 @@ inline QByteArray makePdfOfStreams(const QList<QByteArray> &streams, bool deflat
         offsets.append(out.size());
         out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
     };
-    // 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
+    // 1 catalogue, 2 page tree, 3 font, then a page and its content per
+    // page, and last the font's map of its text.
     QByteArray kids;
     for (qsizetype i = 0; i < streams.size(); ++i)
         kids += QByteArray::number(4 + 2 * i) + " 0 R ";
     object("<< /Type /Catalog /Pages 2 0 R >>");
     object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(streams.size()) + " >>");
-    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const QByteArray mapObject = QByteArray::number(4 + 2 * streams.size());
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding" +
+           (text.isEmpty() ? QByteArray() : " /ToUnicode " + mapObject + " 0 R") + " >>");
     for (qsizetype i = 0; i < streams.size(); ++i) {
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                QByteArray::number(5 + 2 * i) + " 0 R >>");
@@ -31,6 +54,10 @@ inline QByteArray makePdfOfStreams(const QList<QByteArray> &streams, bool deflat
         const QByteArray stream = deflate ? qCompress(streams.at(i), 9).mid(4) : streams.at(i);
         object("<< /Length " + QByteArray::number(stream.size()) + (deflate ? " /Filter /FlateDecode" : "") +
                " >>\nstream\n" + stream + "\nendstream");
+    }
+    if (!text.isEmpty()) {
+        const QByteArray map = toUnicodeMap(text);
+        object("<< /Length " + QByteArray::number(map.size()) + " >>\nstream\n" + map + "\nendstream");
     }
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";

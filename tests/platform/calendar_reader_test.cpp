@@ -49,7 +49,6 @@ TEST(CalendarReader, AFileOverItsBudgetIsSkippedAndTheOthersAreRead)
     } cases[] = {
         {"slow to parse", fixture::slowToParse()},
         {"a zone that changes every hour", hourlyZone()},
-        {"a rule that never matches", neverMatches()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,6 +67,21 @@ TEST(CalendarReader, AFileOverItsBudgetIsSkippedAndTheOthersAreRead)
         EXPECT_EQ(uids(*results[2].document), (QStringList{"a", "b"}));
         EXPECT_TRUE(results[3].document->events.isEmpty());
     }
+}
+
+// A rule whose parts never meet, which libical searched for seconds, is
+// walked within the budget: its file is read.
+TEST(CalendarReader, ARuleThatNeverMatchesIsReadWithinTheBudget)
+{
+    CalendarZones zones;
+    const std::atomic_bool never = false;
+    CalendarReader::Options options;
+    options.budgetMs = 300;
+    const QList<CalendarReader::Result> results =
+        CalendarReader::readAll({neverMatches()}, Days::local(2026, 1, 1), zones, never, options);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].outcome, CalendarReader::Result::Outcome::read);
+    EXPECT_EQ(uids(*results[0].document), QStringList{"r"});
 }
 
 TEST(CalendarReader, StopsWhenToldAndSaysWhenNoHelperRuns)

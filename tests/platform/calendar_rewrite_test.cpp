@@ -95,6 +95,9 @@ TEST(CalendarRewrite, OneEventChangesAndTheRestOfTheFileStays)
          edit(0, QStringLiteral("N"), lisbon, lisbonEnd), O::written, {"SUMMARY:N"}, {"X-LIC-ERROR"}},
         {"an old export's empty lines", calendar({"BEGIN:VEVENT", "UID", "", " :v", "DTSTART:20260105T100000Z", "END:VEVENT"}),
          edit(0, QStringLiteral("V"), lisbon, lisbonEnd), O::written, {"UID:v", "SUMMARY:V"}, {}},
+        {"a rule libical cannot hold stays as written", calendar({event("i", {"RRULE:FREQ=HOURLY;INTERVAL=65540"}).trimmed()}),
+         edit(0, QStringLiteral("I"), lisbon, lisbonEnd), O::written, {"RRULE:FREQ=HOURLY;INTERVAL=65540", "SUMMARY:I"},
+         {"X-OMBREL"}},
         {"the plan asks for nothing", calendar({event("p").trimmed()}), std::nullopt, O::declined, {}, {}},
         {"an edit of no event of the file", calendar({event("q").trimmed()}), edit(3, QStringLiteral("Q"), lisbon, lisbonEnd),
          O::failed, {}, {}},
@@ -123,6 +126,8 @@ TEST(CalendarRewrite, OneEventChangesAndTheRestOfTheFileStays)
         for (const QByteArray &line : c.gone)
             EXPECT_FALSE(now.contains(line)) << line.constData() << "\n" << now.constData();
         EXPECT_EQ(now.count("BEGIN:VCALENDAR"), c.calendars);
+        // A changed occurrence made from a series does not repeat.
+        EXPECT_EQ(now.count("RRULE:"), c.text.count("RRULE:"));
         // What the file now holds is what the writer says it holds.
         ASSERT_TRUE(done.after);
         EXPECT_EQ(uids(*CalendarFiles::read(now, zones)), uids(*done.after));

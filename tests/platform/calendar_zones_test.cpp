@@ -90,6 +90,37 @@ TEST(CalendarZones, OtherNamesComeFromTheFilesDefinitionReadOnceOrElseFromLibica
     EXPECT_EQ(prefixed->instant(QDate(2026, 7, 15), QTime(9, 0)), utc(2026, 7, 15, 8));
 }
 
+// A name no file defines and the database does not hold as such: a
+// standard name behind a publisher's prefix, or a Windows name, is the
+// system's zone of that name; a file's own definition of it still rules.
+TEST(CalendarZones, PrefixedAndWindowsNamesOfStandardZonesAreTheSystemsZones)
+{
+    CalendarZones zones;
+    struct Case {
+        QByteArray tzid;
+        std::optional<Instant> nineInJuly; // 15 July 2026 at 09:00 there
+    } cases[] = {
+        {"/mozilla.org/20070129_1/America/New_York", utc(2026, 7, 15, 13)},
+        {"/mozilla.org/20050126_1/Europe/Berlin", utc(2026, 7, 15, 7)},
+        {"/softwarestudio.org/Olson_20011030_5/America/Argentina/Buenos_Aires", utc(2026, 7, 15, 12)},
+        {"Eastern Standard Time", utc(2026, 7, 15, 13)},
+        {"W. Europe Standard Time", utc(2026, 7, 15, 7)},
+        {"GMT Standard Time", utc(2026, 7, 15, 8)},
+        {"/mozilla.org/20070129_1/Fuso/Inventado", std::nullopt},
+        {"Hora Normal Inventada", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tzid.constData());
+        const std::shared_ptr<const CalendarZone> zone = zones.resolve(c.tzid, {});
+        EXPECT_EQ(zone ? zone->instant(QDate(2026, 7, 15), QTime(9, 0)) : std::nullopt, c.nineInJuly);
+    }
+    QHash<QByteArray, QByteArray> definitions;
+    definitions.insert("Eastern Standard Time", india.join("\r\n").replace("Hora da Índia", "Eastern Standard Time") + "\r\n");
+    const std::shared_ptr<const CalendarZone> defined = zones.resolve("Eastern Standard Time", definitions);
+    ASSERT_TRUE(defined);
+    EXPECT_EQ(defined->instant(QDate(2026, 7, 15), QTime(9, 0)), utc(2026, 7, 15, 3, 30));
+}
+
 namespace {
 // A zone definition with one offset all year (as Outlook writes a zone
 // without summer time).

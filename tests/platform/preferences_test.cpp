@@ -114,7 +114,8 @@ TEST(Preferences, ReadsWhatIsKeptAsTheSettingsTypeOrItsFallback)
 }
 
 // The settings file, like the data folder's files, is for its owner alone:
-// made so, and narrowed when an earlier version left it open to others.
+// made so, and narrowed when an earlier version left it open to others, as
+// the program starts, before anything is written.
 TEST(DesktopPreferences, TheSettingsFileIsForItsOwnerAlone)
 {
     const QString file = QSettings().fileName();
@@ -128,6 +129,14 @@ TEST(DesktopPreferences, TheSettingsFileIsForItsOwnerAlone)
             ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther));
             ASSERT_EQ(modeOf(file), 0644);
+            ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).absolutePath(),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+            const DesktopPreferences started;
+            EXPECT_EQ(started.get(Setting::aiModel), QStringLiteral("gpt-4.1"));
+            EXPECT_EQ(modeOf(file), 0600);
+            EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()) & 077, 0);
         }
         DesktopPreferences().set(Setting::dailyRunLimit, 5);
         EXPECT_EQ(modeOf(file), 0600);

@@ -166,11 +166,19 @@ inline CalendarEvent occurrence(const QString &calendarID, const QString &itemID
 }
 
 // Turns the event loop until the bridge's fetch has arrived; when it has
-// not within `ms`, the test fails saying so and stops.
+// not within `ms`, the test fails saying so and stops. A file the program
+// wrote itself may start one more fetch as the folder watcher reports it,
+// a turn after the first has ended: that one is waited for too.
 inline bool fetched(const CalendarBridge &bridge, int ms = 5000, Here at = {})
 {
-    drive::until([&] { return !bridge.loading(); }, ms, "the calendars' fetch", at);
-    QCoreApplication::processEvents();
+    drive::until(
+        [&] {
+            if (bridge.loading())
+                return false;
+            QCoreApplication::processEvents();
+            return !bridge.loading();
+        },
+        ms, "the calendars' fetch", at);
     return !bridge.loading();
 }
 

@@ -8,6 +8,9 @@
  * - "full": a full disk (ENOSPC): new empty files and folders can still be
  *   made and writes within a file's present size still land, but nothing
  *   grows;
+ * - "nearly-full": a disk with a few blocks left (FAULTY_FOLDER_ROOM
+ *   bytes): a write lands as far as they go, and returns that short count
+ *   as the kernel does, and from then on the disk is full;
  * - "denied": the "folder" is one file, and that file, as it is when this
  *   is set, refuses every open (EACCES), as one whose rights shut its owner
  *   out (mode 000) or another account's does, even for root; it can still
@@ -36,6 +39,9 @@ static char g_real[PATH_MAX];
 static struct stat g_denied;
 /* Read on any thread; the folder is written before the mode that uses it. */
 static _Atomic int g_mode = FAULTY_FOLDER_OFF;
+/* What a "nearly-full" disk still takes. */
+#define FAULTY_FOLDER_ROOM 4096
+static _Atomic long long g_room;
 
 void faulty_folder_set(const char *folder, int mode)
 {
@@ -47,6 +53,7 @@ void faulty_folder_set(const char *folder, int mode)
         snprintf(g_real, sizeof g_real, "%s", folder);
     if (mode == FAULTY_FOLDER_DENIED && lstat(folder, &g_denied) != 0)
         return;
+    g_room = FAULTY_FOLDER_ROOM;
     g_mode = mode;
 }
 
@@ -62,6 +69,7 @@ __attribute__((constructor)) static void from_environment(void)
     faulty_folder_set(folder, strcmp(mode, "readonly") == 0 ? FAULTY_FOLDER_READ_ONLY
                               : strcmp(mode, "full") == 0   ? FAULTY_FOLDER_FULL
                               : strcmp(mode, "denied") == 0 ? FAULTY_FOLDER_DENIED
+                              : strcmp(mode, "nearly-full") == 0 ? FAULTY_FOLDER_NEARLY_FULL
                                                             : FAULTY_FOLDER_OFF);
 }
 
@@ -277,10 +285,40 @@ int fchmod(int fd, mode_t mode)
 }
 int truncate(const char *path, off_t size) { return read_only(path) ? fail(EROFS) : NEXT(truncate)(path, size); }
 
-/* Writes: on a full disk nothing may grow. (On a read-only disk no file of
- * the folder is open for writing.) */
+/* How much of a write of `amount` bytes at `offset` (-1: the file's own
+ * position) a nearly full disk takes, all or `partial`ly: what lies within
+ * the file's present size and what the room left holds, which shrinks by
+ * what the file grows. */
+static size_t taken(int fd, off_t offset, size_t amount, int partial)
+{
+    struct stat st;
+    if (g_mode != FAULTY_FOLDER_NEARLY_FULL || amount == 0 || !fd_inside(fd) || fstat(fd, &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return amount;
+    if (offset < 0)
+        offset = (fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size : lseek(fd, 0, SEEK_CUR);
+    const long long growth = (long long)offset + (long long)amount - (long long)st.st_size;
+    if (growth <= 0)
+        return amount;
+    const long long room = g_room;
+    if (growth <= room) {
+        g_room = room - growth;
+        return amount;
+    }
+    const long long part = (long long)amount - (growth - room);
+    if (!partial || part <= 0)
+        return 0;
+    g_room = 0;
+    return (size_t)part;
+}
+
+/* Writes: on a full disk nothing may grow, on a nearly full one only as
+ * far as its room goes. (On a read-only disk no file of the folder is open
+ * for writing.) */
 static int full(int fd, off_t offset, size_t amount)
 {
+    if (g_mode == FAULTY_FOLDER_NEARLY_FULL)
+        return taken(fd, offset, amount, 0) < amount;
     return g_mode == FAULTY_FOLDER_FULL && amount > 0 && fd_inside(fd) && grows(fd, offset, amount);
 }
 static size_t total(const struct iovec *iov, int count)
@@ -293,14 +331,26 @@ static size_t total(const struct iovec *iov, int count)
 
 ssize_t write(int fd, const void *data, size_t amount)
 {
+    if (g_mode == FAULTY_FOLDER_NEARLY_FULL) {
+        const size_t part = taken(fd, -1, amount, 1);
+        return amount > 0 && part == 0 ? fail(ENOSPC) : NEXT(write)(fd, data, part);
+    }
     return full(fd, -1, amount) ? fail(ENOSPC) : NEXT(write)(fd, data, amount);
 }
 ssize_t pwrite(int fd, const void *data, size_t amount, off_t offset)
 {
+    if (g_mode == FAULTY_FOLDER_NEARLY_FULL) {
+        const size_t part = taken(fd, offset, amount, 1);
+        return amount > 0 && part == 0 ? fail(ENOSPC) : NEXT(pwrite)(fd, data, part, offset);
+    }
     return full(fd, offset, amount) ? fail(ENOSPC) : NEXT(pwrite)(fd, data, amount, offset);
 }
 ssize_t pwrite64(int fd, const void *data, size_t amount, off64_t offset)
 {
+    if (g_mode == FAULTY_FOLDER_NEARLY_FULL) {
+        const size_t part = taken(fd, offset, amount, 1);
+        return amount > 0 && part == 0 ? fail(ENOSPC) : NEXT(pwrite64)(fd, data, part, offset);
+    }
     return full(fd, offset, amount) ? fail(ENOSPC) : NEXT(pwrite64)(fd, data, amount, offset);
 }
 ssize_t writev(int fd, const struct iovec *iov, int count)

@@ -7,6 +7,7 @@
 #define FAULTY_FOLDER_READ_ONLY 1
 #define FAULTY_FOLDER_FULL 2
 #define FAULTY_FOLDER_DENIED 3
+#define FAULTY_FOLDER_NEARLY_FULL 4
 
 #ifdef __cplusplus
 extern "C" {

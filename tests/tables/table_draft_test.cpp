@@ -95,6 +95,27 @@ TEST_F(Draft, UndoKeepsTheLastTwentyStructuralEdits)
     EXPECT_EQ(json::encode(draft.value()), json::encode(afterFirst));
 }
 
+// Dropping a draft that differs from the table as handed in loses work;
+// the filter, and an edit taken back, lose none.
+TEST_F(Draft, AChangedDraftIsOneThatDiffersFromTheTable)
+{
+    TableDraft draft(WorkTable(QStringLiteral("T")), space());
+    const QUuid row = draft.value().rows[0].id, name = draft.value().columns[0].id;
+    EXPECT_FALSE(draft.changed());
+    draft.setQuery(QStringLiteral("x"));
+    EXPECT_FALSE(draft.changed());
+    draft.setTitle(QStringLiteral("U"));
+    EXPECT_TRUE(draft.changed());
+    draft.setTitle(QStringLiteral("T"));
+    EXPECT_FALSE(draft.changed());
+    draft.addRow();
+    EXPECT_TRUE(draft.changed());
+    draft.undo();
+    EXPECT_FALSE(draft.changed());
+    draft.setCell(row, name, QStringLiteral("a"));
+    EXPECT_TRUE(draft.changed());
+}
+
 TEST_F(Draft, UndoingARowTakesBackEveryTextTypedSince)
 {
     TableDraft draft(WorkTable(QStringLiteral("T")), space());

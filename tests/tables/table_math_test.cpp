@@ -4,6 +4,8 @@
 #include "tables/cells.h"
 #include "tables/table_math.h"
 
+#include <tuple>
+
 namespace {
 
 QString numberText(const QString &text)
@@ -155,6 +157,20 @@ TEST(TableMath, ValidateChecksLimitsThenEachColumnInOrder)
                              "separador de milhares."));
     order.table.rows[0].setCell(order.a.id, QString());
     EXPECT_EQ(refusal([&] { TableMath::validate(order.table); }), QStringLiteral("Todas as colunas precisam de um nome."));
+
+    // Each problem says where it lies, for the editor to show it there.
+    using At = TableMath::Fault::At;
+    const auto where = [](const WorkTable &t) {
+        const std::optional<TableMath::Fault> f = TableMath::fault(t);
+        return f ? std::tuple(int(f->at), f->column, f->row) : std::tuple(-1, QUuid(), QUuid());
+    };
+    EXPECT_EQ(where(ok.table), std::tuple(-1, QUuid(), QUuid()));
+    EXPECT_EQ(where(untitled), std::tuple(int(At::table), QUuid(), QUuid()));
+    EXPECT_EQ(where(order.table), std::tuple(int(At::title), order.b.id, QUuid()));
+    EXPECT_EQ(where(spaces.table), std::tuple(int(At::cell), spaces.a.id, spaces.table.rows[0].id));
+    Sheet noOperand(QStringLiteral("1"), QStringLiteral("2"));
+    noOperand.formula().right.reset();
+    EXPECT_EQ(where(noOperand.table), std::tuple(int(At::operands), noOperand.f.id, QUuid()));
 
     // An empty table, and the totals of its numeric columns.
     WorkTable empty(QStringLiteral("Vazia"));

@@ -216,3 +216,22 @@ TEST_F(DataHome, TheProductFolderIsMadeAlsoWhenNamedInThePath)
     EXPECT_EQ(mode(Product::baseDir()), 0700u);
     EXPECT_EQ(mode(db.path()), 0600u);
 }
+
+// A replacement written for a restore is kept only if it is still wanted
+// once written: otherwise the row stays as it was.
+TEST_F(DatabaseFile, AReplacementNoLongerWantedLeavesTheRow)
+{
+    Database db(path());
+    World kept, replacement;
+    kept.spaceName = QStringLiteral("Guardada");
+    replacement.spaceName = QStringLiteral("Reposta");
+    db.save(kept);
+    bool asked = false;
+    EXPECT_FALSE(db.saveReplacement(doc(replacement), [&] { return asked = true, false; }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(doc(Database(path()).load()), doc(kept));
+
+    EXPECT_TRUE(db.saveReplacement(doc(replacement), [] { return true; }));
+    EXPECT_EQ(doc(Database(path()).load()), doc(replacement));
+    EXPECT_EQ(db.lastSaved(), doc(replacement));
+}

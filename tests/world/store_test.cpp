@@ -410,6 +410,77 @@ TEST_F(StoreTest, ARestoreRunsOffTheMainThreadAndRefusesChangesMeanwhile)
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
 }
 
+// The row is written on the worker too: while another program holds the
+// database the write waits there, and the window goes on answering.
+TEST_F(StoreTest, ARestoreWritesTheRowOffTheMainThread)
+{
+    Store store(options());
+    store.clearError();
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store.exportWorld(copy);
+    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
+    const QByteArray row = storedRow(folder());
+    const QString saving = QStringLiteral("A repor a cópia do campus: a gravar…");
+    int published = 0;
+    QObject::connect(&store, &Store::worldChanged, [&] { ++published; });
+
+    DatabaseLock lock(folder());
+    ASSERT_TRUE(lock.held());
+    store.restoreWorld(copy);
+    drive::until([&] { return store.progress() == saving; }, 20000, "the restore to write the row");
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    drive::until([&] { return ticked; }, 2000, "the event loop to turn while the row is written");
+    EXPECT_TRUE(store.restoring());
+    EXPECT_EQ(store.progress(), saving);
+    EXPECT_EQ(store.world().userName, QStringLiteral("Depois da cópia"));
+    EXPECT_EQ(published, 0);
+    lock.release();
+
+    drive::until([&] { return !store.restoring(); }, 30000, "the restore to end");
+    EXPECT_FALSE(store.error());
+    EXPECT_EQ(published, 1);
+    EXPECT_FALSE(store.world().userName);
+    EXPECT_NE(storedRow(folder()), row);
+    EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+    // The next save goes on from the restored world.
+    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Outra vez"); }));
+    EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+}
+
+// Quitting while the worker writes the row takes the write back.
+TEST_F(StoreTest, AStoreThatGoesWhileTheRowIsWrittenLeavesItAsItWas)
+{
+    auto store = std::make_unique<Store>(options());
+    store->clearError();
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store->exportWorld(copy);
+    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
+    const QByteArray row = storedRow(folder());
+
+    DatabaseLock lock(folder());
+    ASSERT_TRUE(lock.held());
+    store->restoreWorld(copy);
+    drive::until([&] { return store->progress() == QStringLiteral("A repor a cópia do campus: a gravar…"); }, 20000,
+                 "the restore to write the row");
+    // The other program lets go only once the program is quitting.
+    std::atomic<bool> quitting{false};
+    std::thread other([&] {
+        while (!quitting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lock.release();
+    });
+    quitting = true;
+    store.reset();
+    other.join();
+
+    EXPECT_EQ(storedRow(folder()), row);
+    Store again(options());
+    EXPECT_FALSE(again.error());
+    EXPECT_EQ(again.world().userName, QStringLiteral("Depois da cópia"));
+}
+
 TEST_F(StoreTest, AStoreThatGoesDuringARestoreLeavesTheRowAndNoHalfWrittenFile)
 {
     auto store = std::make_unique<Store>(options());

@@ -99,21 +99,11 @@ AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, st
     connect(m_briefing, &QPushButton::clicked, this, &AgentsView::saveBriefing);
     stack->addWidget(m_briefing, 0, Qt::AlignLeft);
 
-    m_agents = new QWidget(this);
-    m_agentStack = new QVBoxLayout(m_agents);
-    m_agentStack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_agents);
-
-    m_question = new QWidget(this);
-    m_questionStack = new QVBoxLayout(m_question);
-    m_questionStack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_question);
-
-    stack->addWidget(Kit::plainLabel(QStringLiteral("Execuções e propostas"), Kit::TextStyle::title2));
-    m_runs = new QWidget(this);
-    m_runStack = new QVBoxLayout(m_runs);
-    m_runStack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_runs);
+    // The agents' cards, the client question and the runs, rebuilt as one
+    // body: an action that rebuilds them leaves the keyboard where it was.
+    m_holder = new QVBoxLayout;
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(m_holder);
     stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &AgentsView::refreshSoon);
@@ -137,10 +127,18 @@ void AgentsView::refresh()
     m_cancel->setVisible(m_runner.activeID().has_value());
     m_briefing->setVisible(world.isPersonal());
 
-    while (QLayoutItem *item = m_agentStack->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QVBoxLayout *stack = Kit::freshBody(m_holder, m_body, this, 14);
+    m_body = stack->parentWidget();
+
+    const auto part = [this, stack](const QString &name) {
+        auto *box = new QWidget(m_body);
+        box->setObjectName(name);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(box);
+        return column;
+    };
+    QVBoxLayout *agents = part(QStringLiteral("agentCards"));
     for (const Bot &agent : world.bots) {
         if (agent.isSuspended())
             continue;
@@ -148,23 +146,23 @@ void AgentsView::refresh()
         for (const WorkTask &t : data.tasks)
             if (!t.archived && t.status != WorkStatus::done && t.agentID && *t.agentID == agent.id)
                 pending.append(t);
-        m_agentStack->addWidget(agentCard(agent, pending));
+        agents->addWidget(agentCard(agent, pending, agents->parentWidget()));
     }
 
-    refreshQuestion(data);
+    if (QWidget *question = clientQuestion(data))
+        stack->addWidget(question);
 
-    while (QLayoutItem *item = m_runStack->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    stack->addWidget(Kit::plainLabel(QStringLiteral("Execuções e propostas"), Kit::TextStyle::title2, m_body));
+    QVBoxLayout *runCards = part(QStringLiteral("runCards"));
     const QList<AgentRun> runs = data.runs.value_or(QList<AgentRun>());
     for (auto it = runs.crbegin(); it != runs.crend(); ++it)
-        m_runStack->addWidget(runCard(*it, data.tasks));
+        runCards->addWidget(runCard(*it, data.tasks, runCards->parentWidget()));
+    m_holder->addWidget(m_body);
 }
 
-QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks)
+QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks, QWidget *parent)
 {
-    QFrame *frame = card(m_agents, QStringLiteral("agentCard"));
+    QFrame *frame = card(parent, QStringLiteral("agentCard"));
     auto *col = new QVBoxLayout(frame);
     auto *head = new QHBoxLayout;
     head->addWidget(Kit::symbolLabel(QStringLiteral("person.crop.circle"), 18, frame));
@@ -192,9 +190,9 @@ QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks)
     return frame;
 }
 
-QWidget *AgentsView::runCard(const AgentRun &run, const QList<WorkTask> &tasks)
+QWidget *AgentsView::runCard(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *parent)
 {
-    QFrame *frame = card(m_runs, QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces));
+    QFrame *frame = card(parent, QStringLiteral("runCard_") + run.id.toString(QUuid::WithoutBraces));
     auto *col = new QVBoxLayout(frame);
     col->addLayout(runHeader(run, tasks, frame));
     col->addWidget(runStarted(run, frame));
@@ -214,20 +212,23 @@ QWidget *AgentsView::runCard(const AgentRun &run, const QList<WorkTask> &tasks)
                 .arg(*run.outputTokens),
             Kit::TextStyle::caption, frame)));
     if (run.state == RunState::review)
-        col->addLayout(reviewRow(run, frame));
+        col->addLayout(reviewRow(run, taskTitle(run, tasks), frame));
     return frame;
+}
+
+// The title of the run's task, or that it is gone.
+QString AgentsView::taskTitle(const AgentRun &run, const QList<WorkTask> &tasks)
+{
+    for (const WorkTask &t : tasks)
+        if (t.id == run.taskID)
+            return t.title;
+    return QStringLiteral("Tarefa indisponível");
 }
 
 // The task's title (or that it is gone) and the run's state.
 QHBoxLayout *AgentsView::runHeader(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *frame)
 {
-    QString title = QStringLiteral("Tarefa indisponível");
-    for (const WorkTask &t : tasks) {
-        if (t.id == run.taskID) {
-            title = t.title;
-            break;
-        }
-    }
+    const QString title = taskTitle(run, tasks);
     auto *head = new QHBoxLayout;
     QLabel *titleLabel = wrapped(Kit::plainLabel(title, Kit::TextStyle::headline, frame));
     titleLabel->setObjectName(QStringLiteral("runTitle"));
@@ -259,12 +260,15 @@ void AgentsView::runResult(const AgentRun &run, QVBoxLayout *col, QWidget *frame
     col->addWidget(output);
 }
 
-// A proposal in review: send it back or approve it.
-QHBoxLayout *AgentsView::reviewRow(const AgentRun &run, QWidget *frame)
+// A proposal in review: send it back or approve it. Each says which task's
+// proposal it acts on, since several may wait.
+QHBoxLayout *AgentsView::reviewRow(const AgentRun &run, const QString &title, QWidget *frame)
 {
     auto *row = new QHBoxLayout;
     QPushButton *back = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("runSendBack"), frame);
     QPushButton *approve = Kit::button(QStringLiteral("Aprovar e guardar entrega"), QStringLiteral("runApprove"), frame);
+    back->setAccessibleDescription(title);
+    approve->setAccessibleDescription(title);
     Kit::setProminent(approve);
     const QUuid id = run.id;
     connect(back, &QPushButton::clicked, this, [this, id] { review(id, false); });
@@ -298,23 +302,19 @@ void AgentsView::review(const QUuid &runID, bool approve)
 }
 
 // One client at a time: the first active client of the space whose weekly
-// publications are unknown and who was not declined.
-void AgentsView::refreshQuestion(const WorkspaceData &data)
+// publications are unknown and who was not declined; none when there is no
+// such client.
+QWidget *AgentsView::clientQuestion(const WorkspaceData &data)
 {
-    while (QLayoutItem *item = m_questionStack->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QList<QUuid> declined = data.deferredQuestions.value_or(QList<QUuid>());
     const QList<WorkClient> clients = Clients::customerList(data);
     const auto it = std::find_if(clients.cbegin(), clients.cend(), [&](const WorkClient &c) {
         return !c.archived && !c.frequency && !declined.contains(c.id);
     });
-    m_question->setVisible(it != clients.cend());
     if (it == clients.cend())
-        return;
+        return nullptr;
     const WorkClient client = *it;
-    auto *block = new QWidget(m_question);
+    auto *block = new QWidget(m_body);
     block->setObjectName(QStringLiteral("clientQuestion"));
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
@@ -340,7 +340,7 @@ void AgentsView::refreshQuestion(const WorkspaceData &data)
     col->addWidget(wrapped(Kit::secondaryLabel(
         QStringLiteral("A resposta fica apenas no dossiê deste cliente. Podes alterá-la em Clientes."),
         Kit::TextStyle::caption, block)));
-    m_questionStack->addWidget(block);
+    return block;
 }
 
 void AgentsView::answer(const WorkClient &client, qint64 perWeek)

@@ -41,16 +41,17 @@ public:
 private:
     void refresh();
     void refreshSoon();
-    QWidget *agentCard(const Bot &agent, const QList<WorkTask> &tasks);
-    QWidget *runCard(const AgentRun &run, const QList<WorkTask> &tasks);
+    QWidget *agentCard(const Bot &agent, const QList<WorkTask> &tasks, QWidget *parent);
+    QWidget *runCard(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *parent);
+    static QString taskTitle(const AgentRun &run, const QList<WorkTask> &tasks);
     QHBoxLayout *runHeader(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *frame);
     QLabel *runStarted(const AgentRun &run, QWidget *frame);
     void runResult(const AgentRun &run, QVBoxLayout *col, QWidget *frame);
-    QHBoxLayout *reviewRow(const AgentRun &run, QWidget *frame);
+    QHBoxLayout *reviewRow(const AgentRun &run, const QString &title, QWidget *frame);
     void prepare(const WorkTask &task);
     void review(const QUuid &runID, bool approve);
     void saveBriefing();
-    void refreshQuestion(const WorkspaceData &data);
+    QWidget *clientQuestion(const WorkspaceData &data);
     void answer(const WorkClient &client, qint64 perWeek);
     void decline(const QUuid &clientID);
     void setLimitText(int value);
@@ -69,12 +70,8 @@ private:
     QLabel *m_limitLabel = nullptr;
     QSpinBox *m_limit = nullptr;
     QPushButton *m_briefing = nullptr;
-    QWidget *m_agents = nullptr;
-    QVBoxLayout *m_agentStack = nullptr;
-    QWidget *m_question = nullptr; // the client question block, rebuilt each time
-    QVBoxLayout *m_questionStack = nullptr;
-    QWidget *m_runs = nullptr;
-    QVBoxLayout *m_runStack = nullptr;
+    QVBoxLayout *m_holder = nullptr;
+    QPointer<QWidget> m_body; // the agents' cards, the client question and the runs
 };
 
 namespace AgentsViews {

@@ -10,7 +10,10 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <cmath>
 
 namespace {
 // The document the runner would send now, or nothing when it would refuse:
@@ -30,6 +33,18 @@ std::optional<QString> exactContext(const WorkTask &task, const World &world)
     }
     return std::nullopt;
 }
+// The height at which `area` shows its whole text at its width, frame and
+// margins included.
+int wholeHeight(QPlainTextEdit &area)
+{
+    area.ensurePolished();
+    const int frame = 2 * area.frameWidth();
+    const qreal inside = area.document()->documentMargin();
+    const QRect text = QFontMetrics(area.font()).boundingRect(
+        QRect(0, 0, int(area.width() - frame - 2 * inside), 1 << 20), Qt::TextWordWrap, area.toPlainText());
+    return int(std::ceil(text.height() + 2 * inside)) + frame + 2;
+}
+
 } // namespace
 
 ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, AgentRunner &runner, bool &showContext,
@@ -57,27 +72,21 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
     if (const std::optional<QString> text = exactContext(m_task, store.world())) {
         auto *toggle = new Kit::Disclosure(QStringLiteral("Ver contexto exato"),
                                            QStringLiteral("contextReviewShowContext"), this);
-        auto *scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("contextReviewScroll"));
-        Kit::nameRegion(scroll, QStringLiteral("Contexto exato"));
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QLabel *body = Kit::plainLabel(*text, Kit::TextStyle::caption);
-        body->setObjectName(QStringLiteral("contextReviewText"));
-        body->setWordWrap(true);
+        // A read-only text: a reader moves through it by line and word, as
+        // through any document, and Tab leaves it.
+        auto *body = new Kit::TextArea(QStringLiteral("Contexto exato"), QStringLiteral("contextReviewText"), this);
+        body->setReadOnly(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        scroll->setWidget(body);
-        Kit::tabThrough(scroll);
+        body->setFont(Kit::font(Kit::TextStyle::caption));
+        body->setPlainText(*text);
         // As tall as the whole text at the sheet's width, up to 220 points;
-        // a taller text scrolls. (A scroll area asks for little height of
-        // its own, which left a few lines in view.)
-        scroll->setFixedWidth(660 - 2 * 26);
-        const int frame = 2 * scroll->frameWidth();
-        scroll->setFixedHeight(std::min(220, body->heightForWidth(scroll->width() - frame) + frame));
+        // a taller text scrolls.
+        body->setFixedWidth(660 - 2 * 26);
+        body->setFixedHeight(std::min(220, wholeHeight(*body)));
         toggle->keepIn(showContext);
-        toggle->fold(scroll);
+        toggle->fold(body);
         stack->addWidget(toggle);
-        stack->addWidget(scroll);
+        stack->addWidget(body);
     }
 
     auto *row = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "app/views/content_view.h"
 
+#include "agents/views/run_outcomes.h"
 #include "app/services/due_check.h"
 #include "app/shell.h"
 #include "ui/brand.h"
@@ -28,6 +29,7 @@
 namespace {
 
 QString alertTitle() { return QStringLiteral("Não foi possível concluir"); }
+QString restoredText() { return QStringLiteral("Cópia do campus reposta."); }
 
 // The living office's floor: a sage-green panel with rounded corners that
 // holds the scene.
@@ -49,7 +51,8 @@ QWidget *officeArea(LivingOffice *scene, QWidget *parent)
 ContentView::ContentView(const Services &services, const ScreenRegistry &screens, QWidget *parent)
     : QWidget(parent), m_services(services), m_screens(screens), m_store(services.store),
       m_dashboardStart(Shell::todaySection()), m_dashboardNavigation(newId()),
-      m_life(services.clock), m_activeSpace(m_store.world().activeSpaceID)
+      m_life(services.clock), m_activeSpace(m_store.world().activeSpaceID),
+      m_saySoon(this, [this] { Kit::announceOutcome(m_toSay); })
 {
     setObjectName(QStringLiteral("contentView"));
     QPalette background = palette();
@@ -119,11 +122,33 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     connect(find, &QPushButton::clicked, this, &ContentView::search);
 
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
-    connect(&m_store, &Store::messageChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
-    // A restore under way says how far it is.
-    connect(&m_store, &Store::progressChanged, this, &ContentView::refreshStatus, Qt::QueuedConnection);
+    // Each message the status line takes is also said to whoever hears the
+    // screen, once, when it comes: a rebuild that shows it again says
+    // nothing, and the same message given again by a second action is
+    // said again.
+    connect(&m_store, &Store::messageChanged, this, [this] {
+        refreshStatus();
+        if (m_store.message())
+            say(*m_store.message());
+    }, Qt::QueuedConnection);
+    // A restore under way says how far it is, and that it ended; a refused
+    // one says why in the error alert.
+    connect(&m_store, &Store::progressChanged, this, [this] {
+        refreshStatus();
+        if (m_store.progress())
+            say(*m_store.progress());
+    }, Qt::QueuedConnection);
+    connect(&m_store, &Store::restoreFinished, this, [this] {
+        if (!m_store.error())
+            say(restoredText());
+    }, Qt::QueuedConnection);
     connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
-    connect(&m_life, &OfficeLife::noticeChanged, this, &ContentView::refreshStatus);
+    connect(&m_life, &OfficeLife::noticeChanged, this, [this] {
+        refreshStatus();
+        if (!m_management)
+            say(m_life.notice());
+    });
+    AgentsViews::announceRunOutcomes(services.runner, m_store, this);
 
     m_minute.setInterval(60 * 1000);
     connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
@@ -279,6 +304,14 @@ void ContentView::refreshMainArea()
 void ContentView::refreshStatus()
 {
     m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message(), m_store.progress()));
+}
+
+void ContentView::say(const QString &text)
+{
+    // Several messages of one turn (a restore's last step and its end) are
+    // said as the last of them.
+    m_toSay = text;
+    m_saySoon.request();
 }
 
 void ContentView::resetLife() { m_life.reset(m_store.world()); }

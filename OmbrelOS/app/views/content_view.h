@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "office/views/living_office.h"
+#include "ui/coalesced.h"
 #include "ui/screens.h"
 
 class QDialog;
@@ -77,6 +78,8 @@ private:
     void fitHeader();
     void refreshMainArea();
     void refreshStatus();
+    // Tells the screen's reader `text` (Kit::announceOutcome), once this turn ends.
+    void say(const QString &text);
     void syncWelcome();
     void syncAlert();
     void resetLife();
@@ -111,4 +114,6 @@ private:
     QPointer<WelcomeView> m_welcome;
     QPointer<QMessageBox> m_alert;
     QTimer m_minute;
+    QString m_toSay;
+    Kit::Coalesced m_saySoon;
 };

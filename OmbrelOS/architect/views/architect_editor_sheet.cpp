@@ -39,8 +39,18 @@ ArchitectEditorSheet::ArchitectEditorSheet(Store &store, QWidget *parent)
 
 void ArchitectEditorSheet::act(const std::function<void()> &action)
 {
+    // The note an action writes is its outcome, said to whoever hears the
+    // screen even when it is the note already shown (a second piece put
+    // down, a cell refused again). A note left null was not written.
+    const QString shown = m_model.note;
+    m_model.note = QString();
     action();
+    const bool written = !m_model.note.isNull();
+    if (!written)
+        m_model.note = shown;
     refresh();
+    if (written)
+        m_work->tell(m_model.note);
 }
 
 void ArchitectEditorSheet::openApproval()

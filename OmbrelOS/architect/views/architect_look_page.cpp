@@ -97,26 +97,30 @@ void ArchitectLookPage::refresh()
 // "Sugestões do Arquiteto": the lines of advice, each with its button.
 void ArchitectLookPage::refreshAdvice()
 {
-    Kit::clearRows(m_advice);
-    m_advice->addWidget(Kit::plainLabel(QStringLiteral("Sugestões do Arquiteto"), Kit::TextStyle::headline, this));
+    // Rebuilt whole after every action: a followed suggestion leaves the
+    // keyboard where it was, or on what comes next.
+    QVBoxLayout *advice = Kit::freshBody(m_advice, m_adviceBody, this, 12);
+    m_adviceBody = advice->parentWidget();
+    m_advice->addWidget(m_adviceBody);
+    advice->addWidget(Kit::plainLabel(QStringLiteral("Sugestões do Arquiteto"), Kit::TextStyle::headline, m_adviceBody));
     QLabel *lead = Kit::secondaryLabel(QStringLiteral("Conselhos locais atualizados com a planta. Não precisam de API e "
                                                       "só alteram a pré-visualização quando escolhes uma sugestão."),
-                                       Kit::TextStyle::caption, this);
+                                       Kit::TextStyle::caption, m_adviceBody);
     lead->setWordWrap(true);
-    m_advice->addWidget(lead);
+    advice->addWidget(lead);
     static const QStringList ids{QString(), QStringLiteral("adviceDesk"), QStringLiteral("advicePlant"),
                                  QStringLiteral("adviceArmchair"), QStringLiteral("adviceFloor")};
     const QList<ArchitectAdvice> lines = m_model.advice();
     for (int i = 0; i < lines.size(); ++i) {
-        QLabel *text = Kit::plainLabel(lines[i].text, Kit::TextStyle::body, this);
+        QLabel *text = Kit::plainLabel(lines[i].text, Kit::TextStyle::body, m_adviceBody);
         text->setWordWrap(true);
         text->setObjectName(QStringLiteral("adviceText%1").arg(i));
-        m_advice->addWidget(text);
+        advice->addWidget(text);
         if (lines[i].button.isEmpty())
             continue;
         const ArchitectAdvice::Action action = lines[i].action;
-        QPushButton *b = Kit::button(lines[i].button, ids[int(action)], this);
+        QPushButton *b = Kit::button(lines[i].button, ids[int(action)], m_adviceBody);
         connect(b, &QPushButton::clicked, this, [=, this] { m_act([=, this] { m_model.follow(action); }); });
-        m_advice->addWidget(b, 0, Qt::AlignLeft);
+        advice->addWidget(b, 0, Qt::AlignLeft);
     }
 }

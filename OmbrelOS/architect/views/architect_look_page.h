@@ -3,6 +3,7 @@
 // then its looks (figure, skin, hair, hairstyle, outfit and glasses).
 #include "architect/views/architect_panel_kit.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class ArchitectEditor;
@@ -25,7 +26,8 @@ private:
 
     ArchitectEditor &m_model;
     ArchitectPanel::Act m_act;
-    QVBoxLayout *m_advice = nullptr;
+    QVBoxLayout *m_advice = nullptr; // holds the advice's body
+    QPointer<QWidget> m_adviceBody;
     ArchitectFigure *m_figure = nullptr;
     QComboBox *m_skin = nullptr, *m_hair = nullptr, *m_hairstyle = nullptr, *m_outfit = nullptr;
     Kit::Switch *m_glasses = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
@@ -52,17 +53,19 @@ void ArchitectObjectsPage::buildCatalogue(QVBoxLayout *col)
 {
     auto *cards = new QWidget(this);
     cards->setObjectName(QStringLiteral("catalogue"));
+    // The armed card is the one chosen of the group.
+    Kit::nameGroup(cards, QStringLiteral("Catálogo Ombrel"));
     const QList<Furnishing> all = Furnishings::all();
     for (int i = 0; i < all.size(); ++i)
         catalogueCard(i, cards);
     col->addWidget(cards);
 }
 
-QPushButton *ArchitectObjectsPage::catalogueCard(int index, QWidget *parent)
+Kit::ChoiceButton *ArchitectObjectsPage::catalogueCard(int index, QWidget *parent)
 {
     const Furnishing k = Furnishings::all().at(index);
     const QString name = Furnishings::rawValue(k);
-    auto *card = Kit::name(new QPushButton(parent), QStringLiteral("card") + name, name);
+    auto *card = new Kit::ChoiceButton(QStringLiteral("card") + name, name, parent);
     card->setFlat(true);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(6, 6, 6, 6);
@@ -109,11 +112,13 @@ void ArchitectObjectsPage::buildChosenPanel(QVBoxLayout *col)
         QPushButton *b = Kit::button(text, id, m_chosenPanel);
         connect(b, &QPushButton::clicked, this, [this, f = action] { m_act(f); });
         row->addWidget(b);
+        m_chosenActions.append(b);
     }
     panel->addLayout(row);
     QPushButton *dup = Kit::button(QStringLiteral("Duplicar"), QStringLiteral("duplicateButton"), m_chosenPanel);
     connect(dup, &QPushButton::clicked, this, [this] { m_act([this] { m_model.duplicate(); }); });
     panel->addWidget(dup, 0, Qt::AlignLeft);
+    m_chosenActions.append(dup);
     m_orientation = Kit::secondaryLabel(QString(), Kit::TextStyle::caption, m_chosenPanel);
     m_orientation->setObjectName(QStringLiteral("orientation"));
     panel->addWidget(m_orientation);
@@ -126,8 +131,10 @@ void ArchitectObjectsPage::refresh()
     Kit::fillPicker(m_finish, same(Palette::finishes()), m_model.finish);
     refreshCatalogue();
     m_endTool->setVisible(m_model.placing || m_model.moving);
-    refreshChosen();
+    // The list first: a piece taken away ("Retirar") hands the keyboard
+    // from its panel to the row that now stands where it stood.
     refreshList();
+    refreshChosen();
 }
 
 // The matching cards, packed two to a row from the top: a fresh grid each
@@ -143,12 +150,13 @@ void ArchitectObjectsPage::refreshCatalogue()
     const QList<Furnishing> all = Furnishings::all();
     int n = 0;
     for (int i = 0; i < all.size(); ++i) {
-        QPushButton *card = m_cardButtons[i];
+        Kit::ChoiceButton *card = m_cardButtons[i];
         const bool visible = shown.contains(all[i]);
         card->setVisible(visible);
         m_cardSprites[i]->setObject(RoomObject(all[i], 0, 0, 0, m_model.finish, QUuid()));
         const bool armed = m_model.placing == all[i];
         card->setProperty("armed", armed);
+        card->setChosen(armed);
         card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; border: none; }")
                                 .arg(armed ? rgba(paletteColour(QStringLiteral("Lima"), 0.2))
                                            : QStringLiteral("rgba(255,255,255,10)")));
@@ -162,26 +170,66 @@ void ArchitectObjectsPage::refreshCatalogue()
 void ArchitectObjectsPage::refreshChosen()
 {
     const std::optional<RoomObject> chosen = m_model.chosen();
-    m_chosenPanel->setVisible(bool(chosen));
-    if (!chosen)
+    if (!chosen) {
+        // The keyboard on the panel of a piece that went moves to the row
+        // that now stands in its place, else the last row, else the
+        // search, before the panel goes: it passes by nothing in between.
+        QWidget *focus = QApplication::focusWidget();
+        if (m_chosenPanel->isVisible() && m_chosenPanel->isAncestorOf(focus)) {
+            QWidget *heir = m_rows.isEmpty() ? static_cast<QWidget *>(m_search)
+                                             : m_rows.value(m_chosenIndex, m_rows.last());
+            heir->setFocus(Qt::OtherFocusReason);
+        }
+        m_chosenPanel->setVisible(false);
         return;
-    m_chosenTitle->setText(ArchitectEditor::title(*chosen));
+    }
+    for (qsizetype i = 0; i < m_model.draft.objects.size(); ++i)
+        if (m_model.draft.objects[i].id == chosen->id)
+            m_chosenIndex = i;
+    m_chosenPanel->setVisible(true);
+    // Each action says which piece it acts on.
+    const QString title = ArchitectEditor::title(*chosen);
+    for (QPushButton *b : std::as_const(m_chosenActions))
+        b->setAccessibleDescription(title);
+    m_chosenTitle->setText(title);
     m_orientation->setText(ArchitectEditor::orientation(*chosen));
     Kit::fillPicker(m_chosenFinish, same(Palette::finishes()), chosen->finish);
 }
 
-// "Objetos na sala": one row per piece, the selected one in lime.
+// "Objetos na sala": one row per piece, the selected one in lime. The rows
+// are kept and renamed rather than made anew, so the row that has the
+// keyboard keeps it whatever the action did.
 void ArchitectObjectsPage::refreshList()
 {
-    Kit::clearRows(m_objectList);
     const QList<RoomObject> &objects = m_model.draft.objects;
-    for (int i = 0; i < objects.size(); ++i) {
+    while (m_rows.size() > objects.size()) {
+        Kit::RowButton *gone = m_rows.takeLast();
+        if (gone->hasFocus() && !m_rows.isEmpty())
+            m_rows.last()->setFocus(Qt::OtherFocusReason);
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (qsizetype i = 0; i < objects.size(); ++i) {
         const RoomObject &o = objects[i];
-        auto *row = new Kit::RowButton(ArchitectEditor::title(o), QStringLiteral("objectRow%1").arg(i), this);
-        row->setPadding(2, 2);
+        if (i == m_rows.size()) {
+            auto *row = new Kit::RowButton(QString(), QStringLiteral("objectRow%1").arg(i), this);
+            row->setPadding(2, 2);
+            // The piece the row shows when it is pressed.
+            connect(row, &QPushButton::clicked, this, [this, i] {
+                if (i < m_model.draft.objects.size()) {
+                    const QUuid id = m_model.draft.objects[i].id;
+                    m_act([=, this] { m_model.select(id); });
+                }
+            });
+            m_objectList->addWidget(row);
+            m_rows.append(row);
+        }
+        Kit::RowButton *row = m_rows[i];
+        const QString title = ArchitectEditor::title(o);
+        if (row->accessibleName() != title) {
+            row->setText(Kit::buttonText(title));
+            row->setAccessibleName(title);
+        }
         Kit::setTextColor(row, m_model.selection == o.id ? paletteColour(QStringLiteral("Lima")) : QColor(Qt::white));
-        const QUuid id = o.id;
-        connect(row, &QPushButton::clicked, this, [=, this] { m_act([=, this] { m_model.select(id); }); });
-        m_objectList->addWidget(row);
     }
 }

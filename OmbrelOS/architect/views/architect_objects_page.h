@@ -14,6 +14,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 namespace Kit {
+class ChoiceButton;
+class RowButton;
 class TextField;
 } // namespace Kit
 
@@ -26,7 +28,7 @@ public:
 private:
     void buildSearch(QVBoxLayout *col);
     void buildCatalogue(QVBoxLayout *col);
-    QPushButton *catalogueCard(int index, QWidget *parent);
+    Kit::ChoiceButton *catalogueCard(int index, QWidget *parent);
     void buildChosenPanel(QVBoxLayout *col);
     void refreshCatalogue();
     void refreshChosen();
@@ -37,11 +39,14 @@ private:
     Kit::TextField *m_search = nullptr;
     QComboBox *m_finish = nullptr;
     QGridLayout *m_cards = nullptr;
-    QList<QPushButton *> m_cardButtons;
+    QList<Kit::ChoiceButton *> m_cardButtons;
     QList<FurnitureSprite *> m_cardSprites;
     QPushButton *m_endTool = nullptr;
     QWidget *m_chosenPanel = nullptr;
     QLabel *m_chosenTitle = nullptr, *m_orientation = nullptr;
     QComboBox *m_chosenFinish = nullptr;
+    QList<QPushButton *> m_chosenActions; // each acts on the chosen piece
+    qsizetype m_chosenIndex = 0;          // where the chosen piece stood in the list
     QVBoxLayout *m_objectList = nullptr;
+    QList<Kit::RowButton *> m_rows;
 };

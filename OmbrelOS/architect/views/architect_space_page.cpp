@@ -2,6 +2,7 @@
 
 #include "architect/services/architect_editor.h"
 #include "office/palette.h"
+#include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 
@@ -107,9 +108,11 @@ void ArchitectSpacePage::buildDecor(QVBoxLayout *col)
 }
 
 QWidget *ArchitectSpacePage::swatches(const QString &title, const QString &prefix, QString Studio::*field,
-                                      QLabel **heading, QList<QPushButton *> *buttons)
+                                      QLabel **heading, QList<Kit::ChoiceButton *> *buttons)
 {
     auto *box = new QWidget(this);
+    // The colour in use is the chosen one of the group.
+    Kit::nameGroup(box, title);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
@@ -119,7 +122,7 @@ QWidget *ArchitectSpacePage::swatches(const QString &title, const QString &prefi
     const QStringList values = Palette::surfaces();
     for (int i = 0; i < values.size(); ++i) {
         const QString v = values[i];
-        auto *b = Kit::name(new QPushButton(box), prefix + v, title + QLatin1Char(' ') + v);
+        auto *b = new Kit::ChoiceButton(prefix + v, title + QLatin1Char(' ') + v, box);
         b->setFixedHeight(30);
         b->setFlat(true);
         Kit::setPlainToolTip(b, v);
@@ -147,13 +150,14 @@ void ArchitectSpacePage::refresh()
     Kit::fillPicker(m_buildTool, same(ArchitectEditor::buildTools()), m.buildTool);
     Kit::fillPicker(m_wallAxis, ArchitectEditor::wallAxes(), m.wallAxis);
     Kit::fillPicker(m_pattern, same(ArchitectEditor::patterns()), m.draft.pattern);
-    const auto ring = [](const QList<QPushButton *> &buttons, const QString &current) {
-        for (QPushButton *b : buttons) {
+    const auto ring = [](const QList<Kit::ChoiceButton *> &buttons, const QString &current) {
+        for (Kit::ChoiceButton *b : buttons) {
             const QString v = b->property("swatch").toString();
             const bool on = v == current;
             b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 5px; border: 2px solid %2; }")
                                  .arg(rgba(paletteColour(v)), on ? QStringLiteral("white") : QStringLiteral("transparent")));
             b->setProperty("ringed", on);
+            b->setChosen(on);
         }
     };
     m_floorHeading->setText(QStringLiteral("Chão: ") + m.draft.floor);

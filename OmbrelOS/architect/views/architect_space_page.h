@@ -14,6 +14,7 @@ class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 namespace Kit {
+class ChoiceButton;
 class TextField;
 } // namespace Kit
 
@@ -30,7 +31,7 @@ private:
     void buildDecor(QVBoxLayout *col);
     QSpinBox *stepper(const QString &id, const QString &prefix, bool width, QVBoxLayout *col);
     QWidget *swatches(const QString &title, const QString &prefix, QString Studio::*field, QLabel **heading,
-                      QList<QPushButton *> *buttons);
+                      QList<Kit::ChoiceButton *> *buttons);
 
     ArchitectEditor &m_model;
     ArchitectPanel::Act m_act;
@@ -39,5 +40,5 @@ private:
     QPushButton *m_unify = nullptr;
     QComboBox *m_buildTool = nullptr, *m_wallAxis = nullptr, *m_pattern = nullptr;
     QLabel *m_floorHeading = nullptr, *m_wallHeading = nullptr;
-    QList<QPushButton *> m_floorSwatches, m_wallSwatches;
+    QList<Kit::ChoiceButton *> m_floorSwatches, m_wallSwatches;
 };

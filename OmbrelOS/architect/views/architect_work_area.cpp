@@ -135,3 +135,11 @@ void ArchitectWorkArea::refresh()
     m_summary->setText(m.summary());
     m_review->setEnabled(m.canReview());
 }
+
+void ArchitectWorkArea::tell(const QString &outcome)
+{
+    if (m_planView->hasFocus())
+        m_planView->announce(outcome);
+    else
+        Kit::announceOutcome(outcome);
+}

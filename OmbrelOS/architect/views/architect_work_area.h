@@ -25,6 +25,9 @@ public:
                       std::function<void()> review, QWidget *parent);
 
     void refresh();
+    // Says an action's outcome where the keyboard is: on the plan, with the
+    // cell the keyboard is on.
+    void tell(const QString &outcome);
 
 private:
     void buildHeader(QVBoxLayout *col);

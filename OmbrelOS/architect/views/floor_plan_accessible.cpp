@@ -1,7 +1,7 @@
 // What assistive tools see of the top-down plan: one pressable child per
 // cell, named "Planta célula <column>, <row>" (counted from 1) and placed
-// over the cell; pressing it is a click on the cell. The cell the keyboard
-// is on is the focused one.
+// over the cell and described by what stands on it; pressing it is a click
+// on the cell. The cell the keyboard is on is the focused one.
 #include "architect/views/floor_plan_view.h"
 #include "ui/accessible_parent.h"
 
@@ -43,7 +43,7 @@ private:
     QString description() const override
     {
         const auto c = *cell();
-        return m_view->toolTip(c.first, c.second);
+        return m_view->cellWords(c.first, c.second);
     }
     QRectF frame() const override
     {

@@ -61,6 +61,7 @@ void FloorPlanView::setCurrent(qint64 x, qint64 y)
     if (x < 0 || y < 0 || x >= m_plan.width || y >= m_plan.depth || m_current == std::pair(x, y))
         return;
     m_current = {x, y};
+    m_saidAt.reset();
     update();
     tellFocus();
 }
@@ -104,6 +105,34 @@ QString FloorPlanView::toolTip(qint64 x, qint64 y) const
     const RoomZone *room = roomOf(m_plan, x, y);
     return (room ? room->name : QStringLiteral("Área comum")) + QStringLiteral(" · ") + QString::number(x + 1) +
            QStringLiteral(", ") + QString::number(y + 1);
+}
+
+QString FloorPlanView::cellWords(qint64 x, qint64 y) const
+{
+    QStringList pieces;
+    for (const RoomObject &o : m_plan.objects)
+        if (o.x == x && o.y == y)
+            pieces << Furnishings::rawValue(o.kind);
+    QString words = toolTip(x, y);
+    if (!pieces.isEmpty())
+        words = pieces.join(QStringLiteral(", ")) + QStringLiteral(" · ") + words;
+    // Kit::announce keeps the outcome as the plan's description until the
+    // keyboard leaves; moving to another cell leaves it behind.
+    if (m_saidAt == std::pair(x, y) && hasFocus() && !accessibleDescription().isEmpty())
+        words = accessibleDescription() + QLatin1Char(' ') + words;
+    return words;
+}
+
+void FloorPlanView::announce(const QString &text)
+{
+    if (m_plan.width <= 0 || m_plan.depth <= 0)
+        return;
+    m_saidAt = m_current;
+    Kit::announce(this, text);
+    // The reader is on the cell, not on the plan: the cell's words change.
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    event.setChild(int(m_current.second * m_plan.width + m_current.first));
+    QAccessible::updateAccessibility(&event);
 }
 
 QString FloorPlanView::accessibleLabel(qint64 x, qint64 y)

@@ -40,6 +40,73 @@ Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
     return button;
 }
 
+// The header: the period's title beside the navigation and the view's
+// controls while it shows whole there, in its lines and broken only
+// between words; else on a line of its own above them. However narrow the
+// window or large the scale, the month keeps its year and the week its
+// range.
+class PeriodHeader final : public QWidget {
+public:
+    PeriodHeader(Kit::LinesLabel *title, const QList<QWidget *> &before, const QList<QWidget *> &after,
+                 QWidget *parent)
+        : QWidget(parent), m_title(title), m_before(int(before.size()))
+    {
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(8);
+        m_row = new QHBoxLayout;
+        m_row->setSpacing(spacing);
+        for (QWidget *w : before)
+            m_row->addWidget(w);
+        m_row->addWidget(title, 1);
+        for (QWidget *w : after)
+            m_row->addWidget(w);
+        m_controls = before + after;
+        m_column->addLayout(m_row);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool beside = fitsBeside(width());
+        if (beside == m_beside)
+            return;
+        m_beside = beside;
+        if (beside) {
+            m_column->removeWidget(m_title);
+            m_row->insertWidget(m_before, m_title, 1);
+        } else {
+            m_row->removeWidget(m_title);
+            m_column->insertWidget(0, m_title);
+        }
+    }
+
+private:
+    static constexpr int spacing = 6;
+
+    bool fitsBeside(int width) const
+    {
+        int room = width;
+        for (QWidget *w : m_controls)
+            room -= QWidgetItem(w).sizeHint().width() + spacing;
+        const QString text = m_title->text();
+        const QFontMetrics metrics(m_title->font());
+        for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > room)
+                return false;
+        return Kit::wrapLines(text, m_title->font(), room, m_title->maxLines()).join(QLatin1Char(' '))
+               == text.simplified();
+    }
+
+    Kit::LinesLabel *m_title;
+    int m_before;
+    QList<QWidget *> m_controls;
+    QVBoxLayout *m_column;
+    QHBoxLayout *m_row;
+    bool m_beside = true;
+};
+
 Kit::Panel *panel(QWidget *parent, int radius, const QString &name)
 {
     auto *box = new Kit::Panel(parent, radius);
@@ -174,10 +241,19 @@ void CalendarView::rebuild()
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(6);
+        // One group of days, named by the period, that a reader enters as
+        // one Tab stop at the chosen day.
+        Kit::nameGroup(gridBox, m_state.periodTitle());
         const Instant now = m_clock.now();
-        m_cells.clear();
-        for (int i = 0; i < days.size(); ++i)
-            grid->addWidget(buildCell(dayCell(m_state, items, data, days[i], now), i), i / 7, i % 7);
+        bool chosenShown = false;
+        for (int i = 0; i < days.size(); ++i) {
+            const DayCell cell = dayCell(m_state, items, data, days[i], now);
+            chosenShown = chosenShown || cell.selected;
+            grid->addWidget(buildCell(cell), i / 7, i % 7);
+        }
+        // A grid without the chosen day is still reached by Tab, at its first.
+        if (!chosenShown)
+            grid->itemAt(0)->widget()->setFocusPolicy(Qt::StrongFocus);
         // Seven columns of one width: every cell asks for the same.
         for (int c = 0; c < 7; ++c)
             grid->setColumnStretch(c, 1);
@@ -191,44 +267,34 @@ void CalendarView::rebuild()
 
 QWidget *CalendarView::buildHeaderRow()
 {
-    auto *row = new QWidget(m_body);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    QPushButton *back = Kit::button(QString(), QStringLiteral("previousPeriod"), row, QStringLiteral("chevron.left"));
+    QPushButton *back = Kit::button(QString(), QStringLiteral("previousPeriod"), nullptr, QStringLiteral("chevron.left"));
     back->setAccessibleName(QStringLiteral("Anterior"));
     connect(back, &QPushButton::clicked, this, [this] { shift(-1); });
-    QPushButton *today = Kit::button(QStringLiteral("Hoje"), QStringLiteral("todayButton"), row);
+    QPushButton *today = Kit::button(QStringLiteral("Hoje"), QStringLiteral("todayButton"));
     connect(today, &QPushButton::clicked, this, [this] {
         m_state.today(m_clock.now());
         refresh();
     });
-    QPushButton *next = Kit::button(QString(), QStringLiteral("nextPeriod"), row, QStringLiteral("chevron.right"));
+    QPushButton *next = Kit::button(QString(), QStringLiteral("nextPeriod"), nullptr, QStringLiteral("chevron.right"));
     next->setAccessibleName(QStringLiteral("Seguinte"));
     connect(next, &QPushButton::clicked, this, [this] { shift(1); });
-    // In a narrow window a week's title takes two lines rather than push
-    // the view's controls away.
-    auto *title = new Kit::LinesLabel(m_state.periodTitle(), Kit::font(Kit::TextStyle::boldTitle2), 2, row);
+    // Beside the controls a week's title may take two lines.
+    auto *title = new Kit::LinesLabel(m_state.periodTitle(), Kit::font(Kit::TextStyle::boldTitle2), 2);
     title->setObjectName(QStringLiteral("periodTitle"));
-    h->addWidget(back);
-    h->addWidget(today);
-    h->addWidget(next);
-    h->addWidget(title, 1);
 
     QList<Kit::Segmented::Segment> segments;
     for (const QString &mode : modes())
         segments.append({mode, QStringLiteral("mode") + mode});
-    auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments, row);
+    auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments);
     picker->setFixedWidth(220);
     picker->setCurrent(int(modes().indexOf(m_state.mode)));
     connect(picker, &Kit::Segmented::chosen, this, [this](int i) { setMode(modes().value(i)); });
-    h->addWidget(picker);
-    QPushButton *linked = Kit::button(QStringLiteral("Calendários ligados"), QStringLiteral("linkedCalendars"), row);
+    QPushButton *linked = Kit::button(QStringLiteral("Calendários ligados"), QStringLiteral("linkedCalendars"));
     connect(linked, &QPushButton::clicked, this, [this] {
         m_settings = !m_settings;
         scheduleRebuild();
     });
-    h->addWidget(linked);
-    return row;
+    return new PeriodHeader(title, {back, today, next}, {picker, linked}, m_body);
 }
 
 QWidget *CalendarView::buildConnection()
@@ -245,8 +311,12 @@ QWidget *CalendarView::buildConnection()
     row->addStretch();
     QPushButton *authorize =
         Kit::button(QStringLiteral("Autorizar / testar calendários do computador"), QStringLiteral("authorizeCalendar"), box);
-    authorize->setEnabled(!m_calendar.busy());
+    // It stays enabled while the answer is awaited, so that the keyboard
+    // comes back to it when the question over the window closes; a press
+    // meanwhile asks nothing twice.
     connect(authorize, &QPushButton::clicked, this, [self = QPointer<CalendarView>(this)] {
+        if (self->m_calendar.busy())
+            return;
         self->m_calendar.connect([self] {
             if (self)
                 self->refresh();
@@ -294,18 +364,21 @@ QWidget *CalendarView::buildConnection()
     return box;
 }
 
-QWidget *CalendarView::buildCell(const DayCell &cell, int index)
+QWidget *CalendarView::buildCell(const DayCell &cell)
 {
     const Instant day = cell.day;
     auto *button = new DayCellButton(cell, m_body);
     connect(button, &QAbstractButton::clicked, this, [this, day] { select(day); });
     button->onDrop = [this, day](const QString &text) { dropText(day, text); };
-    button->onMove = [this, index](int step) {
-        // The keyboard goes to another day of the grid; choosing it is Space or Return.
-        if (QWidget *next = m_cells.value(index + step))
-            next->setFocus(Qt::OtherFocusReason);
+    // An arrow chooses the day beside, past the grid's edge too: the grid
+    // then moves to the week or month that holds it. The rebuilt grid's one
+    // Tab stop is that day, where the keyboard goes (Kit::freshBody).
+    button->onMove = [this, day](int step) {
+        if (m_state.choose(Days::addDays(day, step)))
+            refresh();
+        else
+            scheduleRebuild();
     };
-    m_cells.append(button);
     return button;
 }
 
@@ -330,19 +403,27 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         none->setObjectName(QStringLiteral("noItems"));
         v->addWidget(none);
     }
+    // The list is made anew with each rebuild, and what it lists never
+    // changes: a row's value is the appointment or the deadline itself.
+    struct DayRow {
+        const DetailRow *appointment = nullptr;
+        const WorkTask *deadline = nullptr;
+        bool operator==(const DayRow &) const = default;
+    };
     auto *list = new Kit::LazyRows(
         QStringLiteral("dayDetailRows"), 12, 90,
-        [this, rows, due](qsizetype i, QWidget *parent) -> QWidget * {
-            if (i >= rows->size()) {
-                const WorkTask &t = due->at(i - rows->size());
-                Kit::FaceButton *button = deadlineRow(t, parent);
-                connect(button, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
-                return button;
-            }
-            return detailRow(rows->at(i), parent);
+        [rows, due](qsizetype i) {
+            return i < rows->size() ? DayRow{&rows->at(i), nullptr} : DayRow{nullptr, &due->at(i - rows->size())};
         },
-        [](qsizetype) { return QVariantList(); }, box);
-    // The list is made anew with each rebuild: no row outlives one.
+        [this](const DayRow &r, QWidget *parent) -> QWidget * {
+            if (r.appointment)
+                return detailRow(*r.appointment, parent);
+            const WorkTask t = *r.deadline;
+            Kit::FaceButton *button = deadlineRow(t, parent);
+            connect(button, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+            return button;
+        },
+        box);
     QList<QString> keys;
     for (qsizetype i = 0; i < rows->size() + due->size(); ++i)
         keys.append(QString::number(i));
@@ -383,6 +464,8 @@ QWidget *CalendarView::detailRow(const DetailRow &r, QWidget *parent)
     }
     h->addLayout(text, 1);
     QPushButton *open = Kit::button(QStringLiteral("Abrir"), QStringLiteral("openItem"), rowBox);
+    // Each "Abrir" is told apart by the row it opens.
+    open->setAccessibleDescription(detailSummary(r));
     const CalendarItem item = r.item;
     connect(open, &QPushButton::clicked, this, [this, item] {
         if (item.local)

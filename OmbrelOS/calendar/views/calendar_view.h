@@ -49,7 +49,7 @@ private:
     void rebuild();
     QWidget *buildHeaderRow();
     QWidget *buildConnection();
-    QWidget *buildCell(const CalendarScreen::DayCell &cell, int index);
+    QWidget *buildCell(const CalendarScreen::DayCell &cell);
     QWidget *buildDetails(const QList<CalendarItem> &items);
     QWidget *detailRow(const CalendarScreen::DetailRow &row, QWidget *parent);
     QWidget *buildTasks();
@@ -67,7 +67,6 @@ private:
     bool m_shownOnce = false;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
-    QList<QPointer<QWidget>> m_cells; // the grid's day cells, in order
     QPointer<WorkspaceEditor> m_editor;
     QPointer<QDialog> m_external;
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};

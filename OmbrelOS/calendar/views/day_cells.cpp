@@ -59,6 +59,38 @@ private:
     TaskRow *row() const { return static_cast<TaskRow *>(widget()); }
 };
 
+// A day of the grid is one of many, as a segment of a row is: a radio
+// button named by its date, checked while it is the chosen day, the arrows
+// going on to the next day and choosing it.
+class DayCellAccessible final : public QAccessibleWidget {
+public:
+    explicit DayCellAccessible(DayCellButton *cell) : QAccessibleWidget(cell, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = static_cast<DayCellButton *>(widget())->cell().selected;
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            if (widget()->isEnabled())
+                static_cast<DayCellButton *>(widget())->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == pressAction())
+            return {QStringLiteral("Space"), QStringLiteral("Return")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
 } // namespace
 
 // ---- DayCellButton -----------------------------------------------------------
@@ -72,6 +104,11 @@ constexpr int itemSpacing = 2; // between an item's time and its title
 DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     : Kit::FaceButton(QStringLiteral("dayCell"), detailsHeading(cell.day), parent), m_cell(cell)
 {
+    installAccessible<DayCellButton, DayCellAccessible>();
+    // The face button named itself before it was a day.
+    remakeAccessible<DayCellAccessible>(this);
+    // The grid is one Tab stop, at its chosen day (the view sees to one).
+    setFocusPolicy(cell.selected ? Qt::StrongFocus : Qt::ClickFocus);
     setProperty("day", Days::localDate(cell.day));
     setAcceptDrops(true);
     setMinimumSize(equalWidth, cell.week ? 210 : 88);
@@ -89,12 +126,14 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     };
     QStringList said; // what the cell shows, for assistive tools
 
+    // In a narrow column the weekday and the number take two lines rather
+    // than lose the number.
     add(cell.label, Kit::font(Kit::TextStyle::boldCaption),
         tint(Kit::color(cell.today     ? Kit::Color::accent
                         : cell.outside ? Kit::Color::secondary
                         : cell.weekend ? Kit::Color::orange
                                        : Kit::Color::text)),
-        1, 0);
+        2, 0);
     const QFont small = Kit::font(Kit::TextStyle::caption);
     QFont timeFont = small, titleFont = small;
     timeFont.setPixelSize(9);
@@ -189,7 +228,8 @@ void DayCellButton::paintFace(QPainter &p, const QPainterPath &shape)
 void DayCellButton::keyPressEvent(QKeyEvent *event)
 {
     static const QHash<int, int> steps{{Qt::Key_Left, -1}, {Qt::Key_Right, 1}, {Qt::Key_Up, -7}, {Qt::Key_Down, 7}};
-    if (const auto step = steps.constFind(event->key()); step != steps.cend() && onMove)
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (const auto step = steps.constFind(event->key()); plain && step != steps.cend() && onMove)
         onMove(*step);
     else
         FaceButton::keyPressEvent(event);

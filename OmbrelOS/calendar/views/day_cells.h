@@ -12,8 +12,10 @@ struct WorkTask;
 
 // One day of the grid, a button that selects its day: draws its own
 // background, border and texts (the day, the first items, the counts) from
-// its top leading corner, moves the keyboard to another day with the arrows
-// and takes dropped task ids. Every cell asks for the same width, so the
+// its top leading corner, hands the arrows to the view (which chooses the
+// day beside) and takes dropped task ids. Assistive tools hear a radio
+// button named by its date, checked while chosen; only the chosen day is a
+// Tab stop. Every cell asks for the same width, so the
 // seven columns share the row equally whatever the titles, and takes the
 // height of its row.
 class DayCellButton final : public Kit::FaceButton {

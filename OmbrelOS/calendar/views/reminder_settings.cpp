@@ -75,15 +75,26 @@ void ReminderSettings::setStatus(const QString &text)
 {
     m_status = text;
     showState();
+    // Each action's outcome is said as it comes, the same text again too.
+    Kit::announceOutcome(text);
     Q_EMIT statusChanged();
 }
 
 void ReminderSettings::showState()
 {
     const bool on = enabled();
-    m_authorize->setVisible(!on);
-    m_disable->setVisible(on);
-    m_refresh->setVisible(on);
+    // The button that replaces the one pressed takes the keyboard from it
+    // before it goes, so that it passes by nothing in between.
+    QPushButton *const going[] = {on ? m_authorize : m_disable, on ? m_authorize : m_refresh};
+    QPushButton *replacement = on ? m_disable : m_authorize;
+    replacement->setVisible(true);
+    if (on)
+        m_refresh->setVisible(true);
+    for (QPushButton *b : going)
+        if (b->hasFocus())
+            replacement->setFocus(Qt::OtherFocusReason);
+    for (QPushButton *b : going)
+        b->setVisible(false);
     m_statusLabel->setText(m_status);
     m_statusLabel->setVisible(!m_status.isEmpty());
 }

@@ -14,6 +14,7 @@ Model::Model(Store &store, const WorkClient &client, std::optional<QUuid> spaceI
 
 bool Model::save()
 {
+    errorField = Field::none;
     // Without a space there is nowhere to save, whatever the name says.
     if (!m_spaceID) {
         error = QStringLiteral("Escolhe um espaço.");
@@ -21,12 +22,14 @@ bool Model::save()
     }
     if (value.name.trimmed().isEmpty()) {
         error = QStringLiteral("Indica o nome.");
+        errorField = Field::name;
         return false;
     }
     try {
         value.frequency = frequency(frequencyText);
     } catch (const WorkspaceError &e) {
         error = e.message();
+        errorField = Field::frequency;
         return false;
     }
     const WorkClient saved = value;

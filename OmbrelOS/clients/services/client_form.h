@@ -15,6 +15,9 @@ public:
     WorkClient value;
     QString frequencyText;
     QString error;
+    // The field the last failed check refused, where one answers for it.
+    enum class Field { none, name, frequency };
+    Field errorField = Field::none;
 
     const std::optional<QUuid> &spaceID() const { return m_spaceID; }
     // Checks in order (space, name, publications), then saves through the

@@ -48,10 +48,16 @@ QString ClientBadge::defaultSymbol() { return QStringLiteral("person.crop.square
 QString ClientBadge::defaultColor() { return QStringLiteral("Lima"); }
 
 ClientBadge::ClientBadge(const WorkClient &client, const QImage &logo, QWidget *parent)
-    : QWidget(parent), m_logo(logo), m_symbol(client.symbol.value_or(defaultSymbol()))
+    : ClientBadge(client.symbol, client.color, logo, parent)
+{
+}
+
+ClientBadge::ClientBadge(const std::optional<QString> &symbol, const std::optional<QString> &color, const QImage &logo,
+                         QWidget *parent)
+    : QWidget(parent), m_logo(logo), m_symbol(symbol.value_or(defaultSymbol()))
 {
     setObjectName(QStringLiteral("clientBadge"));
-    const Palette::Rgb c = Palette::color(client.color.value_or(defaultColor()));
+    const Palette::Rgb c = Palette::color(color.value_or(defaultColor()));
     m_ink = Kit::rgb({c.r, c.g, c.b});
     m_tint = Kit::rgb({c.r, c.g, c.b}, 0.12);
     if (m_logo.isNull())

@@ -38,6 +38,9 @@ class ClientBadge final : public QWidget {
 public:
     // `logo`: the client's decoded logo, or null to show the symbol.
     ClientBadge(const WorkClient &client, const QImage &logo, QWidget *parent = nullptr);
+    // The same from the client's symbol and colour as stored.
+    ClientBadge(const std::optional<QString> &symbol, const std::optional<QString> &color, const QImage &logo,
+                QWidget *parent = nullptr);
 
     static QString defaultSymbol(); // "person.crop.square"
     static QString defaultColor();  // "Lima"

@@ -7,6 +7,7 @@
 #include "ui/file_panels.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
+#include "ui/refusal.h"
 #include "ui/space_icon_picker.h"
 #include "world/store.h"
 
@@ -67,9 +68,11 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
 
     refreshBadge();
     showError();
-    // The sheet opens with the keyboard in the name, past the picture's buttons.
-    if (QWidget *name = findChild<QWidget *>(QStringLiteral("clientName")))
-        name->setFocus();
+    // The sheet opens with the keyboard on its first control, the picture's:
+    // Tab then meets every control in the order the sheet shows them, and
+    // "Guardar" last.
+    if (QWidget *first = findChild<QWidget *>(QStringLiteral("chooseImage")))
+        first->setFocus();
 }
 
 // The badge: an image, or a symbol on a colour.
@@ -175,8 +178,10 @@ void ClientEditor::refreshBadge()
 
 void ClientEditor::showError()
 {
-    m_error->setText(m_model.error);
-    m_error->setVisible(!m_model.error.isEmpty());
+    // A refusal a field answers for is shown beside that field instead.
+    const QString unplaced = m_model.errorField == ClientForm::Model::Field::none ? m_model.error : QString();
+    m_error->setText(unplaced);
+    m_error->setVisible(!unplaced.isEmpty());
 }
 
 void ClientEditor::chooseImage()
@@ -197,18 +202,34 @@ void ClientEditor::imageChosen(const QString &path)
         m_model.value.image = Bytes(bytes);
         m_logo = logo;
         m_model.error.clear();
+        Kit::clearRefusal(findChild<QWidget *>(QStringLiteral("chooseImage")));
     } catch (const WorkspaceError &e) {
-        m_model.error = e.message();
+        // Said beside the button that chose the file, which keeps the keyboard.
+        Kit::refuse(findChild<QWidget *>(QStringLiteral("chooseImage")), e.message());
     }
-    showError();
     refreshBadge();
 }
 
 void ClientEditor::save()
 {
     m_model.error.clear();
+    Kit::clearRefusals(this);
     const bool saved = m_model.save();
     showError();
-    if (saved)
+    if (saved) {
         accept();
+        return;
+    }
+    // Said, and shown beside the field at fault, which takes the keyboard.
+    switch (m_model.errorField) {
+    case ClientForm::Model::Field::name:
+        Kit::refuse(findChild<QWidget *>(QStringLiteral("clientName")), m_model.error);
+        break;
+    case ClientForm::Model::Field::frequency:
+        Kit::refuse(findChild<QWidget *>(QStringLiteral("clientFrequency")), m_model.error);
+        break;
+    case ClientForm::Model::Field::none:
+        Kit::refuseOn(m_error, m_model.error);
+        break;
+    }
 }

@@ -16,6 +16,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
+#include "ui/expander.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
@@ -47,8 +48,31 @@ void fillRow(QPushButton *b, const QList<QWidget *> &widgets, bool stretch, int 
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+// An open task of a dossier, as its row shows it.
+struct TaskRow {
+    QUuid id;
+    QString title;
+    WorkPriority priority = WorkPriority::normal;
+    bool operator==(const TaskRow &) const = default;
+};
 
 } // namespace
+
+// Everything a client's card shows: a closed card whose value is unchanged
+// is kept; the open one, whose dossier reads the whole world, is made again
+// at each rebuild.
+struct ClientsView::Card {
+    QUuid id;
+    QString name;
+    QString brief;
+    std::optional<QString> symbol;
+    std::optional<QString> color;
+    QImage logo; // decoded once per picture: compared as the same image
+    bool archived = false;
+    bool expanded = false;
+    quint64 generation = 0;
+    bool operator==(const Card &) const = default;
+};
 
 ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_calendar(calendar), m_clock(clock), m_month(clock.now())
@@ -83,9 +107,8 @@ ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &cl
     stack->addWidget(m_hint);
 
     m_cards = new Kit::LazyRows(
-        QStringLiteral("clientCards"), 18, 120,
-        [this](qsizetype i, QWidget *parent) { return card(m_clients.at(i), parent); },
-        [this](qsizetype i) { return face(m_clients.at(i)); }, body);
+        QStringLiteral("clientCards"), 18, 120, [this](qsizetype i) { return cardOf(m_clients.at(i)); },
+        [this](const Card &client, QWidget *parent) { return card(client, parent); }, body);
     stack->addWidget(m_cards);
     column->addWidget(body);
     connect(&m_store, &Store::worldChanged, this, &ClientsView::scheduleRebuild);
@@ -227,24 +250,24 @@ void ClientsView::rebuild()
     m_cards->setRows(Kit::idKeys(m_clients));
 }
 
-// Everything a card shows: a closed card whose face is unchanged is kept.
-QVariantList ClientsView::face(const WorkClient &client) const
+ClientsView::Card ClientsView::cardOf(const WorkClient &client)
 {
     const bool expanded = m_selected == client.id;
-    return {client.name,
+    return {client.id,
+            client.name,
             client.brief,
-            client.symbol.value_or(QString()),
-            client.color.value_or(QString()),
-            client.image ? client.image->data() : QByteArray(),
+            client.symbol,
+            client.color,
+            m_logos.logo(client),
             m_archived,
             expanded,
             expanded ? m_generation : 0};
 }
 
-QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
+QWidget *ClientsView::card(const Card &client, QWidget *parent)
 {
     const QString id = uuidText(client.id);
-    const bool expanded = m_selected == client.id;
+    const bool expanded = client.expanded;
     // White at 4 % on the window, as every card of the command centre.
     auto *box = new Kit::Panel(parent, 14);
     box->setObjectName(QStringLiteral("clientCard-") + id);
@@ -254,11 +277,14 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     QPushButton *open = Kit::RowButton::withFace(QStringLiteral("clientOpen-") + id, client.name, box);
+    // Heard as what opens the dossier, and whether it is open: the card is
+    // made anew as it opens or closes, with the keyboard back on its name.
+    Kit::expander(open, expanded);
     QLabel *name = Kit::plainLabel(client.name, Kit::TextStyle::headline);
     name->setObjectName(QStringLiteral("clientName-") + id);
     // A long name wraps beside the badge, so the buttons stay in the card.
     name->setWordWrap(true);
-    fillRow(open, {new ClientBadge(client, m_logos.logo(client)), name}, false);
+    fillRow(open, {new ClientBadge(client.symbol, client.color, client.logo), name}, false);
     static_cast<QBoxLayout *>(open->layout())->setStretchFactor(name, 1);
     open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const QUuid clientID = client.id;
@@ -271,7 +297,7 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
             edit(*c);
     });
     row->addWidget(editButton);
-    QPushButton *archiveButton = Kit::button(m_archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+    QPushButton *archiveButton = Kit::button(client.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                              QStringLiteral("clientArchive-") + id, box);
     archiveButton->setAccessibleDescription(client.name);
     // A closed card outlives commits that leave its face alone: it acts on
@@ -289,8 +315,8 @@ QWidget *ClientsView::card(const WorkClient &client, QWidget *parent)
     Kit::setTextColor(brief, Kit::Color::secondary);
     column->addWidget(brief);
 
-    if (expanded)
-        column->addWidget(details(client, box));
+    if (const WorkClient *whole = firstWithId(m_clients, clientID); expanded && whole)
+        column->addWidget(details(*whole, box));
     return box;
 }
 
@@ -380,14 +406,16 @@ void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClie
     const QList<WorkTask> tasks = d.tasks;
     auto *rows = new Kit::LazyRows(
         QStringLiteral("dossierTaskList"), 0, 30,
-        [this, tasks](qsizetype i, QWidget *parent) {
-            const WorkTask &t = tasks.at(i);
+        [tasks](qsizetype i) { return TaskRow{tasks.at(i).id, tasks.at(i).title, tasks.at(i).priority}; },
+        [this, tasks](const TaskRow &t, QWidget *parent) {
             QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, parent);
             fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
-            connect(b, &QPushButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
+            connect(b, &QPushButton::clicked, this, [this, tasks, id = t.id] {
+                if (const WorkTask *task = firstWithId(tasks, id))
+                    openRecord(WorkspaceRecord(*task));
+            });
             return b;
-        },
-        [tasks](qsizetype i) { return QVariantList{tasks.at(i).title, int(tasks.at(i).priority)}; });
+        });
     rows->setRows(Kit::idKeys(tasks));
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
                                  m_tasksOpen, client.id, {rows}, box));

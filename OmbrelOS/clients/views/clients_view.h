@@ -76,8 +76,9 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
-    QWidget *card(const WorkClient &client, QWidget *parent);
-    QVariantList face(const WorkClient &client) const;
+    struct Card;
+    Card cardOf(const WorkClient &client);
+    QWidget *card(const Card &client, QWidget *parent);
     QWidget *details(const WorkClient &client, QWidget *parent);
     // The blocks of an open dossier, top to bottom.
     void dossierContact(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d);

@@ -21,28 +21,15 @@ struct ApprovalsArea::Shown {
     WorkArea::CardContext cards;
 };
 
-namespace {
-// What an approval's row shows, so that a row is made again only when it changes.
-QByteArray stampOf(const WorkArea::CardLines &l, const QString &detail, bool awaitsAgent)
-{
-    QStringList parts{l.title,
-                      l.parent.value_or(QString()),
-                      l.blockReason.value_or(QString()),
-                      l.dependencies.value_or(QString()),
-                      l.checklist.value_or(QString()),
-                      l.project.value_or(QString()),
-                      l.owner,
-                      QString::number(int(l.priority)),
-                      l.assignment.value_or(QString()),
-                      l.due.value_or(QString()),
-                      QString::number(int(l.overdue)),
-                      l.status,
-                      QString::number(int(l.archived)),
-                      detail,
-                      QString::number(int(awaitsAgent))};
-    return parts.join(QChar(0x1f)).toUtf8();
-}
-} // namespace
+// What an approval's row shows, so that a row is made again only when it
+// changes: the task's card, its detail and which decision it offers.
+struct ApprovalsArea::Row {
+    QUuid id;
+    WorkArea::CardLines card;
+    QString detail;
+    bool awaitsAgent = false;
+    bool operator==(const Row &) const = default;
+};
 
 ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
@@ -59,12 +46,11 @@ ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     // Rows made later, as the list scrolls, read the tasks of the last rebuild.
     m_rows = new Kit::LazyRows(
         QStringLiteral("approvalList"), 16, 180,
-        [this](qsizetype index, QWidget *parent) { return approval(*m_shown, index, parent); },
         [this](qsizetype i) {
             const WorkTask &task = m_shown->tasks.at(i);
-            return QVariantList{stampOf(m_shown->cards.lines(task), task.detail, m_shown->awaitsAgent.at(i))};
+            return Row{task.id, m_shown->cards.lines(task), task.detail, m_shown->awaitsAgent.at(i)};
         },
-        this);
+        [this](const Row &r, QWidget *parent) { return approval(r, parent); }, this);
     m_column->addWidget(m_rows);
     connect(&m_store, &Store::worldChanged, this, &ApprovalsArea::rebuildSoon);
     if (m_frame)
@@ -102,11 +88,10 @@ void ApprovalsArea::rebuild()
 }
 
 // One task waiting: its card, its detail and the decision.
-QWidget *ApprovalsArea::approval(const Shown &shown, qsizetype index, QWidget *parent)
+QWidget *ApprovalsArea::approval(const Row &r, QWidget *parent)
 {
-    const WorkTask &task = shown.tasks.at(index);
     auto *row = new DashboardCard(parent, 12);
-    row->setObjectName(QStringLiteral("approval:") + uuidText(task.id));
+    row->setObjectName(QStringLiteral("approval:") + uuidText(r.id));
     auto *card = new TaskCards(m_store, m_clock, TaskCards::Mode::list, row);
     card->setObjectName(QStringLiteral("approvalCard"));
     // The row outlives commits that leave what it shows alone: the task
@@ -119,25 +104,28 @@ QWidget *ApprovalsArea::approval(const Shown &shown, qsizetype index, QWidget *p
         m_frame->setEditorSpaceID(m_store.world().activeSpaceID);
         m_frame->openRecord(WorkspaceRecord(*now));
     };
-    card->setTasks({task}, shown.cards);
+    // The card says what the row's value holds: the task as this rebuild
+    // shows it, through the same lookups.
+    if (const WorkTask *task = firstWithId(m_shown->tasks, std::optional<QUuid>(r.id)))
+        card->setTasks({*task}, m_shown->cards);
     row->column()->addWidget(card);
-    QLabel *detail = Kit::plainLabel(task.detail, Kit::TextStyle::body, row);
+    QLabel *detail = Kit::plainLabel(r.detail, Kit::TextStyle::body, row);
     detail->setObjectName(QStringLiteral("approvalDetail"));
     detail->setWordWrap(true);
     row->column()->addWidget(detail);
-    row->column()->addLayout(decision(task, shown.awaitsAgent.at(index), row));
+    row->column()->addLayout(decision(r, row));
     return row;
 }
 
 // Approve or ask for changes; a run of an agent is reviewed in "Agentes".
-QHBoxLayout *ApprovalsArea::decision(const WorkTask &task, bool awaitsAgent, QWidget *row)
+QHBoxLayout *ApprovalsArea::decision(const Row &r, QWidget *row)
 {
-    const QUuid id = task.id;
+    const QUuid id = r.id;
     auto *actions = new QHBoxLayout;
-    if (awaitsAgent) {
+    if (r.awaitsAgent) {
         QPushButton *review =
             Kit::button(QStringLiteral("Rever resultado do agente"), QStringLiteral("approvalReviewAgent"), row);
-        review->setAccessibleDescription(task.title);
+        review->setAccessibleDescription(r.card.title);
         connect(review, &QPushButton::clicked, this, [this] {
             if (m_frame)
                 m_frame->setSection(QStringLiteral("Agentes"));
@@ -147,8 +135,8 @@ QHBoxLayout *ApprovalsArea::decision(const WorkTask &task, bool awaitsAgent, QWi
         QPushButton *changes = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("approvalRequestChanges"), row);
         QPushButton *approve = Kit::button(QStringLiteral("Aprovar conclusão"), QStringLiteral("approvalApprove"), row);
         Kit::setProminent(approve);
-        changes->setAccessibleDescription(task.title);
-        approve->setAccessibleDescription(task.title);
+        changes->setAccessibleDescription(r.card.title);
+        approve->setAccessibleDescription(r.card.title);
         connect(changes, &QPushButton::clicked, this,
                 [this, id] { m_store.commit([id](World &w) { WorkArea::decide(w, id, WorkStatus::progress); }); });
         connect(approve, &QPushButton::clicked, this,

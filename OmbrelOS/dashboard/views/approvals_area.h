@@ -30,10 +30,11 @@ public:
 
 private:
     struct Shown;
+    struct Row;
     void rebuildSoon();
     // The blocks of the area, top to bottom.
-    QWidget *approval(const Shown &shown, qsizetype index, QWidget *parent);
-    QHBoxLayout *decision(const WorkTask &task, bool awaitsAgent, QWidget *row);
+    QWidget *approval(const Row &r, QWidget *parent);
+    QHBoxLayout *decision(const Row &r, QWidget *row);
     void showDecisionLog(const QList<QString> &decisions);
 
     Store &m_store;

@@ -64,11 +64,13 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(5);
-    m_title = Kit::plainLabel(QString(), Kit::TextStyle::title, column);
-    QFont big = m_title->font();
+    QFont big = Kit::font(Kit::TextStyle::title);
     big.setPointSize(30);
     big.setBold(true);
-    m_title->setFont(big);
+    // On a narrow window a long section name ("Caixa de entrada") wraps
+    // between its words rather than pushing the search field and the
+    // new-record button past the window's side.
+    m_title = new Kit::LinesLabel(QString(), big, 2, column);
     m_title->setObjectName(QStringLiteral("commandCentreSection"));
     // The space's name takes the room the search field and the new-record
     // button leave, and ends in "…" when a long legal name needs more.
@@ -164,15 +166,20 @@ QWidget *DashboardView::buildSidebar()
         line->setContentsMargins(9, 11, 9, 11);
         line->setSpacing(7);
         QLabel *icon = Kit::symbolLabel(s.symbol, 16, row);
-        line->addWidget(icon);
-        line->addWidget(Kit::plainLabel(s.name, Kit::TextStyle::callout, row));
-        line->addStretch();
+        line->addWidget(icon, 0, Qt::AlignTop);
+        // A name the row has no room for beside its count (a hundred
+        // requests and more) wraps between its words rather than being cut.
+        line->addWidget(new Kit::LinesLabel(s.name, Kit::font(Kit::TextStyle::callout), 2, row), 1);
         if (s.name == Dashboard::inboxSection()) {
             m_inboxCount = Kit::plainLabel(QString(), Kit::TextStyle::caption, row);
             m_inboxCount->setObjectName(QStringLiteral("inboxCount"));
-            line->addWidget(m_inboxCount);
+            line->addWidget(m_inboxCount, 0, Qt::AlignRight | Qt::AlignVCenter);
         }
         row->setMinimumHeight(line->sizeHint().height());
+        // As tall as its lines at the sidebar's width.
+        QSizePolicy tall(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        tall.setHeightForWidth(true);
+        row->setSizePolicy(tall);
         const QString name = s.name;
         connect(row, &QPushButton::clicked, this, [this, name] { tapSection(name); });
         rows->addWidget(row);

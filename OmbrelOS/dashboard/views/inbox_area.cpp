@@ -6,6 +6,7 @@
 #include "dashboard/work_area.h"
 #include "records/inbox_conversion.h"
 #include "ui/kit.h"
+#include "ui/lines_label.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -30,10 +31,18 @@ void InboxArea::rebuild()
     auto *stack = Kit::freshBody(m_column, m_body, this, 16);
     m_body = stack->parentWidget();
 
-    stack->addWidget(DashboardKit::symbolText(
+    QWidget *about = DashboardKit::symbolText(
         QStringLiteral("info.circle"),
         QStringLiteral("Pedidos manuais e cabeçalhos importados. Não envia mensagens nem determina respostas pendentes."),
-        Kit::TextStyle::body, Kit::Color::secondary, m_body));
+        Kit::TextStyle::body, Kit::Color::secondary, m_body);
+    // It takes the row's width, and wraps where a narrow window's section
+    // has less.
+    for (QLabel *label : about->findChildren<QLabel *>())
+        if (!label->text().isEmpty()) {
+            label->setWordWrap(true);
+            static_cast<QBoxLayout *>(about->layout())->setStretchFactor(label, 1);
+        }
+    stack->addWidget(about);
 
     const WorkspaceData data = m_store.world().workspace();
     if (data.inbox.isEmpty())
@@ -45,9 +54,10 @@ void InboxArea::rebuild()
         auto *row = new DashboardCard(m_body, 10);
         row->setObjectName(QStringLiteral("request:") + uuidText(request.id));
         auto *head = new QHBoxLayout;
-        QLabel *title = Kit::plainLabel(request.title, Kit::TextStyle::headline, row);
+        // A mail subject may hold a link or a reference longer than the
+        // row: the kit's lines break it there, and the row keeps its width.
+        auto *title = new Kit::LinesLabel(request.title, Kit::font(Kit::TextStyle::headline), 0, row);
         title->setObjectName(QStringLiteral("requestTitle"));
-        title->setWordWrap(true);
         head->addWidget(title, 1);
         QLabel *state = Kit::plainLabel(WorkArea::stateLabel(request), Kit::TextStyle::caption, row);
         state->setObjectName(QStringLiteral("requestState"));

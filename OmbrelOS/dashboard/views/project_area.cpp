@@ -55,23 +55,41 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
 
 } // namespace
 
-namespace {
 // Everything a project's card shows, so that a card is made again only
 // when it changes. Its actions look their records up when pressed.
-QByteArray cardStamp(const WorkProject &project, int index, const Dashboard::ProjectSummary &s, const QString &space,
-                     bool tasksOpen, bool appointmentsOpen)
-{
-    QStringList parts{QString::number(index), project.title, project.detail, QString::number(int(project.archived)),
-                      s.client.value_or(QString()), space, QString::number(s.done), QString::number(s.attachments),
-                      QString::number(s.entries), QString::number(int(tasksOpen)), QString::number(int(appointmentsOpen))};
-    for (const WorkTask &t : s.tasks)
-        parts << uuidText(t.id) << t.title << QString::number(int(t.status)) << QString::number(int(t.priority));
-    for (const CalendarItem &item : s.appointments)
-        parts << item.id << item.title << QString::number(item.start.seconds, 'g', 17)
-              << QString::number(item.end.seconds, 'g', 17) << item.source;
-    return parts.join(QChar(0x1f)).toUtf8();
-}
-} // namespace
+struct ProjectArea::TaskLine {
+    QUuid id;
+    QString title;
+    WorkStatus status = WorkStatus::todo;
+    WorkPriority priority = WorkPriority::normal;
+    bool operator==(const TaskLine &) const = default;
+};
+
+struct ProjectArea::AppointmentLine {
+    QString id; // the occurrence's, as the calendar gives it
+    QString text;
+    bool operator==(const AppointmentLine &) const = default;
+};
+
+struct ProjectArea::Card {
+    int index = 0; // its place in the list, which names it
+    QUuid id;
+    QString title;
+    QString detail;
+    bool archived = false;
+    std::optional<QString> client;
+    QString space;
+    int done = 0;
+    QString progress;
+    QList<TaskLine> tasks;
+    bool tasksOpen = false;
+    QString appointmentsTitle;
+    QList<AppointmentLine> appointments;
+    bool appointmentsOpen = false;
+    int attachments = 0;
+    int entries = 0;
+    bool operator==(const Card &) const = default;
+};
 
 ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_frame(DashboardView::enclosing(parent)),
@@ -89,15 +107,8 @@ ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     // rebuild. A card sums up its project's records on its own, so only the
     // cards made (those scrolled to) are summed up.
     m_cards = new Kit::LazyRows(
-        QStringLiteral("projectCards"), 16, 260,
-        [this](qsizetype i, QWidget *parent) { return card(m_shown.at(i), int(i), parent); },
-        [this](qsizetype i) {
-            const WorkProject &p = m_shown.at(i);
-            const Dashboard::ProjectSummary &s = summary(p);
-            return QVariantList{cardStamp(p, int(i), s, m_services.store.world().spaceName, m_tasksOpen.contains(p.id),
-                                          m_appointmentsOpen.contains(p.id))};
-        },
-        this);
+        QStringLiteral("projectCards"), 16, 260, [this](qsizetype i) { return cardOf(m_shown.at(i), int(i)); },
+        [this](const Card &c, QWidget *parent) { return card(c, parent); }, this);
     m_column->addWidget(m_cards);
     connect(&m_services.store, &Store::worldChanged, this, &ProjectArea::rebuildSoon);
     connect(&m_services.calendar, &CalendarBridge::changed, this, &ProjectArea::rebuildSoon);
@@ -150,42 +161,67 @@ const Dashboard::ProjectSummary &ProjectArea::summary(const WorkProject &project
     return *at;
 }
 
-QWidget *ProjectArea::card(const WorkProject &project, int index, QWidget *parent)
+ProjectArea::Card ProjectArea::cardOf(const WorkProject &project, int index)
 {
-    const Dashboard::ProjectSummary s = summary(project);
+    const Dashboard::ProjectSummary &s = summary(project);
+    Card c{index,
+           project.id,
+           project.title,
+           project.detail,
+           project.archived,
+           s.client,
+           m_services.store.world().spaceName,
+           s.done,
+           s.progress(),
+           {},
+           m_tasksOpen.contains(project.id),
+           s.appointmentsTitle(),
+           {},
+           m_appointmentsOpen.contains(project.id),
+           s.attachments,
+           s.entries};
+    for (const WorkTask &t : s.tasks)
+        c.tasks.append({t.id, t.title, t.status, t.priority});
+    for (const CalendarItem &item : s.appointments)
+        c.appointments.append({item.id, item.title + QStringLiteral(" · ") + Text::abbreviatedDateTime(item.start)});
+    return c;
+}
+
+QWidget *ProjectArea::card(const Card &c, QWidget *parent)
+{
     auto *card = new DashboardCard(parent);
-    card->setObjectName(QStringLiteral("projectCard:%1").arg(index));
+    card->setObjectName(QStringLiteral("projectCard:%1").arg(c.index));
     QVBoxLayout *column = card->column();
-    cardHeader(column, card, project);
-    cardCaptions(column, card, project, s);
-    cardProgress(column, card, s);
-    cardTasks(column, card, project.id, s);
-    cardAppointments(column, card, project.id, s);
+    cardHeader(column, card, c);
+    cardCaptions(column, card, c);
+    cardProgress(column, card, c);
+    cardTasks(column, card, c);
+    cardAppointments(column, card, c);
     // Every card folds its tasks and appointments under the same names.
     for (Kit::Disclosure *fold : card->findChildren<Kit::Disclosure *>())
-        fold->setAccessibleDescription(project.title);
-    cardFooter(column, card, project, s);
+        fold->setAccessibleDescription(c.title);
+    cardFooter(column, card, c);
     return card;
 }
 
 // The title, then editing and archiving the project.
-void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const WorkProject &project)
+void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const Card &c)
 {
     auto *header = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(project.title, Kit::TextStyle::boldTitle2, card);
+    QLabel *title = Kit::plainLabel(c.title, Kit::TextStyle::boldTitle2, card);
     title->setObjectName(QStringLiteral("projectTitle"));
     title->setWordWrap(true);
     header->addWidget(title, 1);
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editProject"), card);
-    edit->setAccessibleDescription(project.title);
+    edit->setAccessibleDescription(c.title);
     header->addWidget(edit);
-    QPushButton *archive = Kit::button(project.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+    QPushButton *archive = Kit::button(c.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
                                        QStringLiteral("archiveProject"), card);
-    archive->setAccessibleDescription(project.title);
+    archive->setAccessibleDescription(c.title);
     header->addWidget(archive);
     column->addLayout(header);
-    const QUuid id = project.id;
-    connect(edit, &QPushButton::clicked, this, [this, id = project.id] {
+    const QUuid id = c.id;
+    connect(edit, &QPushButton::clicked, this, [this, id] {
         const WorkspaceData d = m_services.store.world().workspace();
         if (const WorkProject *now = firstWithId(d.projects, id); now && m_frame)
             m_frame->openRecord(WorkspaceRecord(*now));
@@ -202,16 +238,15 @@ void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const WorkProje
 }
 
 // Whose it is, where it lives, and what it is about.
-void ProjectArea::cardCaptions(QVBoxLayout *column, QWidget *card, const WorkProject &project,
-                               const Dashboard::ProjectSummary &s)
+void ProjectArea::cardCaptions(QVBoxLayout *column, QWidget *card, const Card &c)
 {
-    if (s.client)
-        column->addWidget(captionLine(QStringLiteral("person.crop.square"), *s.client, Kit::color(Kit::Color::text),
+    if (c.client)
+        column->addWidget(captionLine(QStringLiteral("person.crop.square"), *c.client, Kit::color(Kit::Color::text),
                                       QStringLiteral("projectClient"), card));
-    column->addWidget(captionLine(QStringLiteral("building.2"), QStringLiteral("Campus · ") + m_services.store.world().spaceName, lime(),
+    column->addWidget(captionLine(QStringLiteral("building.2"), QStringLiteral("Campus · ") + c.space, lime(),
                                   QStringLiteral("projectSpace"), card));
-    if (!project.detail.isEmpty()) {
-        QLabel *detail = Kit::secondaryLabel(project.detail, Kit::TextStyle::body, card);
+    if (!c.detail.isEmpty()) {
+        QLabel *detail = Kit::secondaryLabel(c.detail, Kit::TextStyle::body, card);
         detail->setObjectName(QStringLiteral("projectDetail"));
         detail->setWordWrap(true);
         column->addWidget(detail);
@@ -219,33 +254,33 @@ void ProjectArea::cardCaptions(QVBoxLayout *column, QWidget *card, const WorkPro
 }
 
 // How many of its tasks are done.
-void ProjectArea::cardProgress(QVBoxLayout *column, QWidget *card, const Dashboard::ProjectSummary &s)
+void ProjectArea::cardProgress(QVBoxLayout *column, QWidget *card, const Card &c)
 {
     auto *bar = new QProgressBar(card);
     bar->setObjectName(QStringLiteral("projectProgressBar"));
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    bar->setRange(0, std::max<int>(1, int(s.tasks.size())));
-    bar->setValue(s.done);
+    bar->setRange(0, std::max<int>(1, int(c.tasks.size())));
+    bar->setValue(c.done);
     bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: rgba(255,255,255,28); }"
                                       "QProgressBar::chunk { border-radius: 3px; background: %1; }")
                            .arg(lime().name()));
     column->addWidget(bar);
-    QLabel *progress = Kit::plainLabel(s.progress(), Kit::TextStyle::caption, card);
+    QLabel *progress = Kit::plainLabel(c.progress, Kit::TextStyle::caption, card);
     progress->setObjectName(QStringLiteral("projectProgress"));
     column->addWidget(progress);
 }
 
 // The tasks of the project, folded away unless asked for.
-void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s)
+void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const Card &c)
 {
     auto *tasksHeader = new Kit::Disclosure(QStringLiteral("Tarefas associadas"), QStringLiteral("projectTasks"), card);
-    tasksHeader->keepIn(m_tasksOpen, id);
+    tasksHeader->keepIn(m_tasksOpen, c.id);
     column->addWidget(tasksHeader, 0, Qt::AlignLeft);
     connect(tasksHeader, &Kit::Disclosure::changed, this, &ProjectArea::rebuildSoon);
-    if (tasksHeader->isOpen())
-        for (qsizetype i = 0; i < s.tasks.size(); ++i) {
-            const WorkTask t = s.tasks[i];
+    if (c.tasksOpen)
+        for (qsizetype i = 0; i < c.tasks.size(); ++i) {
+            const TaskLine &t = c.tasks[i];
             QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectTask:%1").arg(i), t.title, card);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(18, 4, 0, 4);
@@ -263,59 +298,68 @@ void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id,
 }
 
 // Appointments of the coming 30 days, one row per occurrence.
-void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s)
+void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const Card &c)
 {
-    auto *appointmentsHeader = new Kit::Disclosure(s.appointmentsTitle(), QStringLiteral("projectAppointments"), card);
-    appointmentsHeader->keepIn(m_appointmentsOpen, id);
+    auto *appointmentsHeader = new Kit::Disclosure(c.appointmentsTitle, QStringLiteral("projectAppointments"), card);
+    appointmentsHeader->keepIn(m_appointmentsOpen, c.id);
     column->addWidget(appointmentsHeader, 0, Qt::AlignLeft);
     connect(appointmentsHeader, &Kit::Disclosure::changed, this, &ProjectArea::rebuildSoon);
-    if (appointmentsHeader->isOpen())
-        for (qsizetype i = 0; i < s.appointments.size(); ++i) {
-            const CalendarItem item = s.appointments[i];
-            const QString text = item.title + QStringLiteral(" · ") + Text::abbreviatedDateTime(item.start);
-            QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectAppointment:%1").arg(i), text, card);
+    if (c.appointmentsOpen)
+        for (qsizetype i = 0; i < c.appointments.size(); ++i) {
+            const AppointmentLine &a = c.appointments[i];
+            QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectAppointment:%1").arg(i), a.text, card);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(18, 4, 0, 4);
-            line->addWidget(Kit::plainLabel(text, Kit::TextStyle::body, row), 1);
+            line->addWidget(Kit::plainLabel(a.text, Kit::TextStyle::body, row), 1);
             row->setMinimumHeight(line->sizeHint().height());
-            connect(row, &QPushButton::clicked, this, [this, item] {
-                if (!m_frame)
-                    return;
-                // A repeating appointment opens whole, not the occurrence,
-                // as it is stored now.
-                if (item.local) {
-                    const WorkspaceData d = m_services.store.world().workspace();
-                    if (const WorkEvent *now = firstWithId(d.events, item.local->id))
-                        m_frame->openRecord(WorkspaceRecord(*now));
-                } else {
-                    m_frame->openExternal(item);
-                }
+            connect(row, &QPushButton::clicked, this, [this, project = c.id, occurrence = a.id] {
+                openAppointment(project, occurrence);
             });
             column->addWidget(row);
         }
 }
 
-// Its files and finance entries, then saving it as a template and adding a task.
-void ProjectArea::cardFooter(QVBoxLayout *column, QWidget *card, const WorkProject &project,
-                             const Dashboard::ProjectSummary &s)
+// An appointment of a card, as the calendar has it now: a repeating one
+// opens whole, not the occurrence, as it is stored.
+void ProjectArea::openAppointment(const QUuid &projectID, const QString &occurrence)
 {
-    if (s.attachments > 0) {
-        QLabel *files = Kit::secondaryLabel(Dashboard::attachmentsLine(s.attachments), Kit::TextStyle::caption, card);
+    const WorkProject *project = firstWithId(m_shown, projectID);
+    if (!m_frame || !project)
+        return;
+    for (const CalendarItem &item : summary(*project).appointments) {
+        if (item.id != occurrence)
+            continue;
+        if (item.local) {
+            const WorkspaceData d = m_services.store.world().workspace();
+            if (const WorkEvent *now = firstWithId(d.events, item.local->id))
+                m_frame->openRecord(WorkspaceRecord(*now));
+        } else {
+            m_frame->openExternal(item);
+        }
+        return;
+    }
+}
+
+// Its files and finance entries, then saving it as a template and adding a task.
+void ProjectArea::cardFooter(QVBoxLayout *column, QWidget *card, const Card &c)
+{
+    if (c.attachments > 0) {
+        QLabel *files = Kit::secondaryLabel(Dashboard::attachmentsLine(c.attachments), Kit::TextStyle::caption, card);
         files->setObjectName(QStringLiteral("projectAttachments"));
         column->addWidget(files);
     }
-    if (s.entries > 0) {
-        QLabel *entries = Kit::secondaryLabel(Dashboard::entriesLine(s.entries), Kit::TextStyle::caption, card);
+    if (c.entries > 0) {
+        QLabel *entries = Kit::secondaryLabel(Dashboard::entriesLine(c.entries), Kit::TextStyle::caption, card);
         entries->setObjectName(QStringLiteral("projectEntries"));
         column->addWidget(entries);
     }
     QPushButton *save = Kit::button(QStringLiteral("Guardar como modelo"), QStringLiteral("saveAsTemplate"), card);
-    save->setAccessibleDescription(project.title);
+    save->setAccessibleDescription(c.title);
     column->addWidget(save, 0, Qt::AlignLeft);
     QPushButton *add = Kit::button(QStringLiteral("Adicionar tarefa"), QStringLiteral("addProjectTask"), card);
-    add->setAccessibleDescription(project.title);
+    add->setAccessibleDescription(c.title);
     column->addWidget(add, 0, Qt::AlignLeft);
-    const QUuid id = project.id;
+    const QUuid id = c.id;
     connect(save, &QPushButton::clicked, this, [this, id] {
         const Instant now = m_services.clock.now();
         m_services.store.commit([&](World &w) {

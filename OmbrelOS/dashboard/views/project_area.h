@@ -37,16 +37,21 @@ public:
 private:
     void rebuildSoon();
     void rebuild();
-    QWidget *card(const WorkProject &project, int index, QWidget *parent);
+    struct TaskLine;
+    struct AppointmentLine;
+    struct Card;
+    Card cardOf(const WorkProject &project, int index);
+    QWidget *card(const Card &c, QWidget *parent);
     // The blocks of a project's card, top to bottom.
-    void cardHeader(QVBoxLayout *column, QWidget *card, const WorkProject &project);
-    void cardCaptions(QVBoxLayout *column, QWidget *card, const WorkProject &project, const Dashboard::ProjectSummary &s);
-    void cardProgress(QVBoxLayout *column, QWidget *card, const Dashboard::ProjectSummary &s);
-    void cardTasks(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s);
-    void cardAppointments(QVBoxLayout *column, QWidget *card, const QUuid &id, const Dashboard::ProjectSummary &s);
-    void cardFooter(QVBoxLayout *column, QWidget *card, const WorkProject &project, const Dashboard::ProjectSummary &s);
-    // What a project's card sums up, worked out once for both the card and
-    // what tells whether it changed, and kept only for this turn.
+    void cardHeader(QVBoxLayout *column, QWidget *card, const Card &c);
+    void cardCaptions(QVBoxLayout *column, QWidget *card, const Card &c);
+    void cardProgress(QVBoxLayout *column, QWidget *card, const Card &c);
+    void cardTasks(QVBoxLayout *column, QWidget *card, const Card &c);
+    void cardAppointments(QVBoxLayout *column, QWidget *card, const Card &c);
+    void cardFooter(QVBoxLayout *column, QWidget *card, const Card &c);
+    void openAppointment(const QUuid &projectID, const QString &occurrence);
+    // What a project's card sums up, worked out once for the card's value
+    // and kept only for this turn.
     const Dashboard::ProjectSummary &summary(const WorkProject &project);
     bool archived() const;
     void setArchived(bool on);

@@ -6,6 +6,7 @@
 #include "dashboard/views/task_grid.h"
 #include "dashboard/work_area.h"
 #include "ui/controls.h"
+#include "ui/eliding_picker.h"
 #include "ui/kit.h"
 #include "world/store.h"
 
@@ -60,10 +61,9 @@ QHBoxLayout *TaskArea::buildControls()
 
 QComboBox *TaskArea::buildAssigneePicker()
 {
-    m_assignee = Kit::name(new QComboBox(this), QStringLiteral("taskAssignee"), QStringLiteral("Responsável"));
+    // An agent's long name ends in "…" on the picker; its list shows it whole.
+    m_assignee = Kit::name(new Kit::ElidingPicker(this), QStringLiteral("taskAssignee"), QStringLiteral("Responsável"));
     m_assignee->setMaximumWidth(220);
-    m_assignee->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_assignee->setMinimumContentsLength(10);
     connect(m_assignee, &QComboBox::activated, this, [this](int i) {
         const QString value = m_assignee->itemData(i).toString();
         if (m_frame)

@@ -7,6 +7,7 @@
 #include "world/store.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPen>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 
@@ -30,6 +32,9 @@ constexpr int badgePadX = 8, badgePadY = 5, badgeIconGap = 4;
 constexpr int menuPadX = 8, menuPadY = 4, chevron = 8;
 constexpr int archiveSide = 22;
 constexpr int ownerGap = 4; // between an owner too long for the badge's row and the badge
+// The cards not yet laid out are laid out a share of a frame at a time, this
+// many milliseconds apart.
+constexpr int layRestPause = 50;
 
 int statusIndex(WorkStatus s) { return int(s); }
 
@@ -97,6 +102,10 @@ TaskCards::TaskCards(Store &store, const Clock &clock, Mode mode, QWidget *paren
     setAccessibleName(mode == Mode::board ? QStringLiteral("Quadro") : QStringLiteral("Lista"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_layRest = new QTimer(this);
+    m_layRest->setSingleShot(true);
+    m_layRest->setInterval(layRestPause);
+    connect(m_layRest, &QTimer::timeout, this, &TaskCards::layRest);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -313,7 +322,9 @@ int TaskCards::cardHeight(const Card &card, int textWidth) const
 // thousands of tasks shows after laying out what is on screen, and each
 // further card is laid out as it is first painted, pointed at or reached by
 // the keyboard. The rest of each column takes the room its cards take on
-// average so far, so the height is an estimate until every card is laid.
+// average so far until it is laid out too, a share of a frame at a time
+// while the program is idle: the height is soon exact, and stays while the
+// cards scroll.
 void TaskCards::startLayout(int width) const
 {
     m_laidWidth = width;
@@ -424,10 +435,34 @@ void TaskCards::updateHeights() const
     // the better estimate at their next pass.
     if (m_height != before && m_laidWidth == width())
         const_cast<TaskCards *>(this)->updateGeometry();
+    // The rest follows while the program is idle, for the width the cards have.
+    for (int col = 0; col < 4; ++col)
+        if (m_laidWidth == width() && m_laid[col] < columnSize(col) && !m_layRest->isActive())
+            m_layRest->start();
+}
+
+// A share of a frame of the cards not laid out yet, now and then: the height
+// is soon that of every card, and stays while the cards scroll under a
+// dragged handle; showing the cards, and each commit, waits for none of it.
+void TaskCards::layRest()
+{
+    if (m_laidWidth < 0 || m_laidWidth != width())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    for (int col = 0; col < 4; ++col)
+        while (m_laid[col] < columnSize(col) && spent.elapsed() < 8)
+            layColumn(col, m_laid[col] + 8);
+    updateHeights();
 }
 
 int TaskCards::heightForWidth(int width) const
 {
+    // Asked for another width than its own (a layout trying the room with a
+    // scroll bar and without), it answers with the height it has rather than
+    // lay the cards out anew for a width they may never take.
+    if (m_laidWidth >= 0 && m_laidWidth == this->width() && width != m_laidWidth)
+        return m_height;
     layoutFor(width);
     return m_height;
 }

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <unordered_map>
@@ -109,6 +110,7 @@ private:
     void layTo(int y) const;
     void layThrough(qsizetype index) const;
     void updateHeights() const;
+    void layRest();
     // The cards of a column lie together, in m_cards from columnStart().
     qsizetype columnStart(int col) const;
     qsizetype columnSize(int col) const;
@@ -177,6 +179,7 @@ private:
     mutable qsizetype m_laidCount = 0;
     mutable std::array<Wrapped, 8> m_wrapped;
     mutable int m_nextWrapped = 0;
+    QTimer *m_layRest = nullptr;
     mutable QHash<QString, QPixmap> m_symbols;
     std::optional<QUuid> m_hovered;
     std::optional<QUuid> m_current; // the card the keyboard acts on

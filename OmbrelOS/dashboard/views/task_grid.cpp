@@ -14,7 +14,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <map>
 
@@ -133,11 +132,14 @@ QVariant TaskGridModel::headerData(int section, Qt::Orientation orientation, int
 // ---- Wrapping ------------------------------------------------------------------
 
 // A text's lines at a width, broken between words as a label breaks them
-// (a word longer than the width between its characters). Words are
-// measured once and kept; the lines of a text too.
+// (a word longer than the width as the kit breaks it). Words are measured
+// once and kept; the lines of a text too.
 class TaskGridView::Wrap {
 public:
-    explicit Wrap(const QFont &font) : m_metrics(font), m_space(m_metrics.horizontalAdvance(QLatin1Char(' '))) {}
+    explicit Wrap(const QFont &font)
+        : m_font(font), m_metrics(font), m_space(m_metrics.horizontalAdvance(QLatin1Char(' ')))
+    {
+    }
 
     const QStringList &lines(const QString &text, int width)
     {
@@ -180,11 +182,12 @@ private:
                 first = false;
                 line = w;
                 used = advance;
-                // A word wider than the column is broken where it must be.
-                while (used > width && line.size() > 1) {
-                    const qsizetype cut = fitting(line, width);
-                    out.append(line.left(cut));
-                    line = line.mid(cut);
+                // A word wider than the column: at its syllables, or cut
+                // with "…"; its last piece goes on with the next words.
+                if (used > width) {
+                    const QStringList pieces = Kit::breakWord(w, m_font, width);
+                    out.append(pieces.first(pieces.size() - 1));
+                    line = pieces.last();
                     used = m_metrics.horizontalAdvance(line);
                 }
             }
@@ -193,20 +196,7 @@ private:
         return out;
     }
 
-    // The longest start of `text` (at a character boundary, at least one
-    // character) that fits `width`.
-    qsizetype fitting(const QString &text, int width) const
-    {
-        QTextBoundaryFinder bounds(QTextBoundaryFinder::Grapheme, text);
-        qsizetype best = bounds.toNextBoundary();
-        for (qsizetype at = bounds.toNextBoundary(); at > 0 && at < text.size(); at = bounds.toNextBoundary()) {
-            if (m_metrics.horizontalAdvance(text.left(at)) > width)
-                break;
-            best = at;
-        }
-        return std::max<qsizetype>(1, best);
-    }
-
+    QFont m_font;
     QFontMetricsF m_metrics;
     qreal m_space;
     QHash<QString, qreal> m_words;

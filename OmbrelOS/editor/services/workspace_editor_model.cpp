@@ -309,6 +309,7 @@ QString WorkspaceEditorModel::commentLine(const WorkComment &comment)
 
 bool WorkspaceEditorModel::save()
 {
+    errorField = Field::none;
     if (m_store.world().activeSpaceID != m_spaceID) {
         error = QStringLiteral("O espaço mudou. Fecha este formulário e volta a abrir.");
         return false;
@@ -316,6 +317,7 @@ bool WorkspaceEditorModel::save()
     const QString cleanTitle = title.trimmed();
     if (m_record.isEvent() && !allDay && endDate <= date) {
         error = QStringLiteral("O fim deve ser posterior ao início.");
+        errorField = Field::end;
         return false;
     }
 
@@ -324,6 +326,7 @@ bool WorkspaceEditorModel::save()
         const auto target = targetID();
         if (!target) {
             error = QStringLiteral("Escolhe um espaço de destino.");
+            errorField = Field::destination;
             return false;
         }
         change = [this, target = *target, cleanTitle](World &w) {

@@ -72,6 +72,9 @@ public:
     Instant endDate;
     QString recurrence;
     QString error; // the last failed save; empty shows nothing
+    // The field the last failed save refused, where one answers for it.
+    enum class Field { none, destination, end };
+    Field errorField = Field::none;
 
     // The target space as id text. A change after opening drops every
     // choice that belonged to the previous target: project, client, parent,

@@ -62,8 +62,11 @@ QList<FinanceChoice> FinanceEditorModel::clientOptions() const
 bool FinanceEditorModel::save()
 {
     const std::optional<qint64> cents = Money::parse(amount);
+    errorField = Field::none;
     if (!m_spaceID || !cents || value.title.trimmed().isEmpty()) {
         error = validationText();
+        if (m_spaceID)
+            errorField = value.title.trimmed().isEmpty() ? Field::title : Field::amount;
         return false;
     }
     value.projectID = parseUuid(project);

@@ -44,6 +44,9 @@ public:
     Instant due;
     Instant paid;
     QString error; // the last failed save; empty shows nothing
+    // The field the last failed save refused first, where one answers for it.
+    enum class Field { none, title, amount };
+    Field errorField = Field::none;
 
     bool imported() const { return bool(value.externalID); } // the kind is then fixed
     bool showsPaidDate() const { return value.state == PaymentState::settled; }

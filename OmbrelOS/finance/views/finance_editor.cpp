@@ -4,6 +4,7 @@
 #include "ui/date_field.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
+#include "ui/refusal.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -204,8 +205,10 @@ void FinanceEditor::refresh()
     m_form->setRowVisible(m_paid->parentWidget(), m.showsPaidDate());
     m_form->setRowVisible(m_due->parentWidget(), m.hasDue);
     m_importNote->setVisible(m.imported());
-    m_error->setText(m.error);
-    m_error->setVisible(!m.error.isEmpty());
+    // A refusal a field answers for is shown beside that field instead.
+    const QString unplaced = m.errorField == FinanceEditorModel::Field::none ? m.error : QString();
+    m_error->setText(unplaced);
+    m_error->setVisible(!unplaced.isEmpty());
     adjustSize();
 }
 
@@ -214,9 +217,23 @@ void FinanceEditor::save()
     // A date typed that is no day keeps the sheet open, saying why.
     if (!Kit::DateField::checkAll(this))
         return;
+    Kit::clearRefusals(this);
     if (m_model.save()) {
         accept();
         return;
     }
     refresh();
+    // Said, and shown beside the first field at fault, which takes the keyboard.
+    switch (m_model.errorField) {
+    case FinanceEditorModel::Field::title:
+        Kit::refuse(findChild<QWidget *>(QStringLiteral("financeEditorTitle")), m_model.error);
+        break;
+    case FinanceEditorModel::Field::amount:
+        Kit::refuse(findChild<QWidget *>(QStringLiteral("financeEditorAmount")), m_model.error);
+        break;
+    case FinanceEditorModel::Field::none:
+        Kit::refuseOn(m_error, m_model.error);
+        break;
+    }
+    adjustSize();
 }

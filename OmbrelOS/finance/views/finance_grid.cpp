@@ -45,6 +45,13 @@ void addCell(QHBoxLayout *row, QWidget *cell, int column)
 
 } // namespace
 
+// What an entry's row shows, and the entry its title opens.
+struct FinanceGridView::Row {
+    QUuid id;
+    QStringList cells;
+    bool operator==(const Row &) const = default;
+};
+
 QList<int> FinanceGridView::columnWidths() { return {230, 150, 80, 120, 130, 120}; }
 
 FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::function<void(const FinanceEntry &)> edit,
@@ -73,8 +80,9 @@ FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::functi
     stack->addWidget(divider());
 
     m_rows = new Kit::LazyRows(
-        QStringLiteral("financeGridRows"), 0, 45, [this](qsizetype i, QWidget *parent) { return row(m_entries.at(i), parent); },
-        [this](qsizetype i) { return QVariantList{cells(m_entries.at(i))}; }, table);
+        QStringLiteral("financeGridRows"), 0, 45,
+        [this](qsizetype i) { return Row{m_entries.at(i).id, cells(m_entries.at(i))}; },
+        [this](const Row &r, QWidget *parent) { return row(r, parent); }, table);
     stack->addWidget(m_rows);
     m_table = table;
     setWidget(table);
@@ -98,7 +106,7 @@ bool FinanceGridView::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
-// What a row shows after its title: entity, type, amount, payment, due.
+// What a row shows: its title, then entity, type, amount, payment, due.
 QStringList FinanceGridView::cells(const FinanceEntry &e)
 {
     return {e.title,
@@ -109,7 +117,7 @@ QStringList FinanceGridView::cells(const FinanceEntry &e)
             e.due ? FinanceScreen::dateText(*e.due) : QStringLiteral("\u2014")};
 }
 
-QWidget *FinanceGridView::row(const FinanceEntry &e, QWidget *parent)
+QWidget *FinanceGridView::row(const Row &e, QWidget *parent)
 {
     const QString key = uuidText(e.id);
     auto *line = new QWidget(parent);
@@ -118,7 +126,7 @@ QWidget *FinanceGridView::row(const FinanceEntry &e, QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     auto *row = rowLayout();
-    auto *title = new Kit::RowButton(e.title, QStringLiteral("financeGridTitle-") + key);
+    auto *title = new Kit::RowButton(e.cells.value(0), QStringLiteral("financeGridTitle-") + key);
     // A row outlives commits that leave it alone: the title opens the entry
     // as the grid holds it now, found by id.
     const QUuid id = e.id;
@@ -127,9 +135,8 @@ QWidget *FinanceGridView::row(const FinanceEntry &e, QWidget *parent)
             m_edit(*now);
     });
     addCell(row, title, 0);
-    const QStringList texts = cells(e);
-    for (int c = 1; c < texts.size(); ++c) {
-        QLabel *cell = Kit::plainLabel(texts.at(c));
+    for (int c = 1; c < e.cells.size(); ++c) {
+        QLabel *cell = Kit::plainLabel(e.cells.at(c));
         cell->setObjectName(QStringLiteral("financeGridCell%1-").arg(c + 1) + key);
         addCell(row, cell, c);
     }

@@ -28,7 +28,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *row(const FinanceEntry &entry, QWidget *parent);
+    struct Row;
+    QWidget *row(const Row &entry, QWidget *parent);
     static QStringList cells(const FinanceEntry &entry);
 
     QList<FinanceEntry> m_entries;

@@ -41,6 +41,21 @@ FinanceData book(const Store &store) { return FinanceBook::financial(store.world
 
 } // namespace
 
+// Everything an entry's card shows and acts on: a card whose value is
+// unchanged is kept.
+struct FinanceView::Card {
+    QUuid id;
+    QString title;
+    QString caption;
+    QString overdue; // empty unless it is
+    QString amount;
+    FinanceKind kind = FinanceKind::income;
+    QString state;
+    bool archived = false;
+    QString spoken; // what its buttons say they act on
+    bool operator==(const Card &) const = default;
+};
+
 FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     : QWidget(parent), m_store(store), m_compact(compact), m_year(FinanceScreen::yearOf(store.now()))
 {
@@ -178,9 +193,8 @@ void FinanceView::buildList(QVBoxLayout *stack)
     listStack->setContentsMargins(0, 0, 0, 0);
     listStack->setSpacing(18);
     m_cards = new Kit::LazyRows(
-        QStringLiteral("financeCards"), 18, 90,
-        [this](qsizetype i, QWidget *parent) { return entryCard(m_entries.at(i), parent); },
-        [this](qsizetype i) { return cardFace(m_entries.at(i)); }, m_list);
+        QStringLiteral("financeCards"), 18, 90, [this](qsizetype i) { return cardOf(m_entries.at(i)); },
+        [this](const Card &entry, QWidget *parent) { return entryCard(entry, parent); }, m_list);
     listStack->addWidget(m_cards);
     stack->addWidget(m_list);
 }
@@ -199,19 +213,20 @@ QWidget *FinanceView::metric(const QString &title, const QString &objectName, co
     return frame;
 }
 
-// Everything a card shows: a card whose face is unchanged is kept.
-QVariantList FinanceView::cardFace(const FinanceEntry &entry) const
+FinanceView::Card FinanceView::cardOf(const FinanceEntry &entry) const
 {
-    return {entry.title,
+    return {entry.id,
+            entry.title,
             FinanceScreen::caption(entry),
             FinanceScreen::overdue(entry, m_store.now()) ? FinanceScreen::overdueText(entry) : QString(),
             Money::format(entry.cents),
-            FinanceKinds::label(entry.kind),
+            entry.kind,
             PaymentStates::label(entry.state),
-            m_archived};
+            m_archived,
+            FinanceScreen::spokenEntry(entry)};
 }
 
-QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
+QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
 {
     const QString key = uuidText(entry.id);
     QFrame *frame = card(QStringLiteral("financeEntry-") + key, 10);
@@ -228,12 +243,12 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
     // the amount and the buttons stay in the row.
     title->setWordWrap(true);
     left->addWidget(title);
-    QLabel *caption = Kit::secondaryLabel(FinanceScreen::caption(entry), Kit::TextStyle::caption);
+    QLabel *caption = Kit::secondaryLabel(entry.caption, Kit::TextStyle::caption);
     caption->setObjectName(QStringLiteral("financeEntryCaption-") + key);
     caption->setWordWrap(true);
     left->addWidget(caption);
-    if (FinanceScreen::overdue(entry, m_store.now())) {
-        QLabel *late = Kit::plainLabel(FinanceScreen::overdueText(entry), Kit::TextStyle::caption);
+    if (!entry.overdue.isEmpty()) {
+        QLabel *late = Kit::plainLabel(entry.overdue, Kit::TextStyle::caption);
         late->setObjectName(QStringLiteral("financeOverdue-") + key);
         Kit::setTextColor(late, Kit::Color::red);
         late->setWordWrap(true);
@@ -243,12 +258,12 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
 
     auto *right = new QVBoxLayout;
     right->setSpacing(5);
-    QLabel *amount = Kit::plainLabel(Money::format(entry.cents), Kit::TextStyle::headline);
+    QLabel *amount = Kit::plainLabel(entry.amount, Kit::TextStyle::headline);
     amount->setObjectName(QStringLiteral("financeEntryAmount-") + key);
     amount->setAlignment(Qt::AlignRight);
     Kit::setTextColor(amount, entry.kind == FinanceKind::income ? Kit::Color::green : Kit::Color::orange);
     right->addWidget(amount);
-    QLabel *state = Kit::plainLabel(PaymentStates::label(entry.state), Kit::TextStyle::caption);
+    QLabel *state = Kit::plainLabel(entry.state, Kit::TextStyle::caption);
     state->setObjectName(QStringLiteral("financeEntryState-") + key);
     state->setAlignment(Qt::AlignRight);
     right->addWidget(state);
@@ -257,19 +272,21 @@ QWidget *FinanceView::entryCard(const FinanceEntry &entry, QWidget *parent)
     // A card outlives commits that leave its face alone: its buttons act on
     // the entry as the list holds it now, found by id.
     const QUuid id = entry.id;
+    // Both buttons act on the entry: a reader hears which with each.
+    const QString &spoken = entry.spoken;
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
-    edit->setAccessibleDescription(entry.title);
+    edit->setAccessibleDescription(spoken);
     connect(edit, &QPushButton::clicked, this, [this, id] {
         if (const FinanceEntry *now = firstWithId(m_entries, id))
             openEditor(*now);
     });
     row->addWidget(edit);
 
-    const QString symbol = m_archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox");
+    const QString symbol = entry.archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox");
     QPushButton *archive = Kit::button(QString(), QStringLiteral("financeArchiveEntry-") + key, nullptr, symbol);
-    archive->setAccessibleName(m_archived ? QStringLiteral("Restaurar") : QStringLiteral("Arquivar"));
+    archive->setAccessibleName(entry.archived ? QStringLiteral("Restaurar") : QStringLiteral("Arquivar"));
     archive->setToolTip(archive->accessibleName());
-    archive->setAccessibleDescription(entry.title);
+    archive->setAccessibleDescription(spoken);
     archive->setProperty("symbol", symbol);
     connect(archive, &QPushButton::clicked, this, [this, id] {
         m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); });

@@ -53,8 +53,9 @@ private:
     void buildFilters(QVBoxLayout *stack);
     void buildList(QVBoxLayout *stack);
     QWidget *metric(const QString &title, const QString &objectName, const QColor &color);
-    QWidget *entryCard(const FinanceEntry &entry, QWidget *parent);
-    QVariantList cardFace(const FinanceEntry &entry) const;
+    struct Card;
+    Card cardOf(const FinanceEntry &entry) const;
+    QWidget *entryCard(const Card &entry, QWidget *parent);
     void refresh();
     void refreshSoon();
     void rebuildList(const QList<FinanceEntry> &entries);

@@ -48,6 +48,16 @@ DocumentsView::FilePanels DocumentsView::systemPanels()
     return panels;
 }
 
+// What a file's row shows and acts on.
+struct DocumentsView::Row {
+    QUuid id;
+    QString name;
+    QString sizeAndDate;
+    bool archive = false;
+    bool extracting = false; // "Extrair para conhecimento" waits meanwhile
+    bool operator==(const Row &) const = default;
+};
+
 DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     : QWidget(parent), m_store(services.store), m_files(systemPanels())
 {
@@ -120,12 +130,12 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     connect(m_progressTimer, &QTimer::timeout, this, &DocumentsView::showProgress);
 
     m_list = new Kit::LazyRows(
-        QStringLiteral("attachmentList"), 16, 70, [this](qsizetype i, QWidget *parent) { return row(m_listed.at(i), parent); },
+        QStringLiteral("attachmentList"), 16, 70,
         [this](qsizetype i) {
             const WorkAttachment &a = m_listed.at(i);
-            return QVariantList{a.name, Attachments::sizeAndDate(a), m_archive};
+            return Row{a.id, a.name, Attachments::sizeAndDate(a), m_archive, bool(m_job)};
         },
-        this);
+        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
     stack->addWidget(m_list);
 
     connect(&m_store, &Store::worldChanged, this, &DocumentsView::scheduleRebuild);
@@ -161,7 +171,7 @@ void DocumentsView::rebuild()
     m_list->setRows(Kit::idKeys(m_listed));
 }
 
-QWidget *DocumentsView::row(const WorkAttachment &attachment, QWidget *parent)
+QWidget *DocumentsView::row(const Row &attachment, QWidget *parent)
 {
     auto *box = new Kit::Panel(parent, 10);
     box->setObjectName(QStringLiteral("attachmentRow"));
@@ -176,7 +186,7 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment, QWidget *parent)
     QLabel *name = new Kit::LinesLabel(attachment.name, Kit::font(Kit::TextStyle::boldBody), 3, box);
     name->setObjectName(QStringLiteral("attachmentName"));
     column->addWidget(name);
-    QLabel *size = Kit::secondaryLabel(Attachments::sizeAndDate(attachment), Kit::TextStyle::caption, box);
+    QLabel *size = Kit::secondaryLabel(attachment.sizeAndDate, Kit::TextStyle::caption, box);
     size->setObjectName(QStringLiteral("attachmentSize"));
     size->setWordWrap(true);
     column->addWidget(size);
@@ -187,7 +197,7 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment, QWidget *parent)
     const QUuid id = attachment.id;
     QPushButton *extract = Kit::button(QStringLiteral("Extrair para conhecimento"), QStringLiteral("extractButton"), box);
     extract->setAccessibleDescription(attachment.name);
-    extract->setEnabled(!m_job);
+    extract->setEnabled(!attachment.extracting);
     connect(extract, &QPushButton::clicked, this, [this, id] {
         if (const WorkAttachment *now = firstWithId(m_listed, id))
             this->extract(*now);
@@ -200,8 +210,9 @@ QWidget *DocumentsView::row(const WorkAttachment &attachment, QWidget *parent)
             exportFile(*now);
     });
     line->addWidget(save);
-    QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
-                                    m_archive ? QStringLiteral("restoreFileButton") : QStringLiteral("archiveFileButton"), box);
+    QPushButton *flip = Kit::button(attachment.archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                    attachment.archive ? QStringLiteral("restoreFileButton") : QStringLiteral("archiveFileButton"),
+                                    box);
     connect(flip, &QPushButton::clicked, this,
             [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { Attachments::toggleArchived(d, id); }); });
     line->addWidget(flip);

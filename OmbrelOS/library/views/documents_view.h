@@ -60,7 +60,8 @@ private:
     void rebuild();
     void scheduleRebuild();
     void refreshProjects();
-    QWidget *row(const WorkAttachment &attachment, QWidget *parent);
+    struct Row;
+    QWidget *row(const Row &attachment, QWidget *parent);
     void exportFile(const WorkAttachment &attachment);
     void showProgress();
     void finishExtraction(const std::shared_ptr<Job> &job, const WorkAttachment &attachment, const Extraction::Text &text);

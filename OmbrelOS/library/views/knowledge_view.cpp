@@ -22,6 +22,19 @@
 #include <QTimer>
 #include <QUrl>
 
+// Everything a card shows and acts on: a card whose value is unchanged is kept.
+struct KnowledgeView::Card {
+    QUuid id;
+    QString title;
+    QString text;
+    bool confirmed = false;
+    bool archive = false;
+    QString client;
+    QString tableTitle; // the linked table's, empty without one
+    QString source;
+    bool operator==(const Card &) const = default;
+};
+
 KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("knowledgeView"));
@@ -61,8 +74,8 @@ KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m
     stack->addLayout(filters);
 
     m_list = new Kit::LazyRows(
-        QStringLiteral("knowledgeList"), 16, 220, [this](qsizetype i, QWidget *parent) { return card(m_pages.at(i), parent); },
-        [this](qsizetype i) { return face(m_pages.at(i)); }, this);
+        QStringLiteral("knowledgeList"), 16, 220, [this](qsizetype i) { return cardOf(m_pages.at(i)); },
+        [this](const Card &page, QWidget *parent) { return card(page, parent); }, this);
     stack->addWidget(m_list);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Regista procedimentos, identidade, regras de trabalho e referências em texto."),
@@ -95,22 +108,21 @@ void KnowledgeView::rebuild()
     m_hint->setVisible(KnowledgePages::memory(m_space).isEmpty());
 }
 
-// Everything a card shows: a card whose face is unchanged is kept.
-QVariantList KnowledgeView::face(const Knowledge &page) const
+KnowledgeView::Card KnowledgeView::cardOf(const Knowledge &page) const
 {
     const std::optional<WorkTable> table = KnowledgePages::linkedTable(m_space, page);
-    return {page.title,
+    return {page.id,
+            page.title,
             page.text,
             page.confirmed,
             m_archive,
             KnowledgePages::clientLine(m_space, page),
-            table ? uuidText(table->id) + table->title : QString(),
+            table ? table->title : QString(),
             KnowledgePages::sourceLine(page)};
 }
 
-QWidget *KnowledgeView::card(const Knowledge &page, QWidget *parent)
+QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
 {
-    const WorkspaceData &space = m_space;
     auto *box = new Kit::Panel(parent, 12);
     box->setObjectName(QStringLiteral("knowledgeCard"));
     auto *column = new QVBoxLayout(box);
@@ -137,8 +149,8 @@ QWidget *KnowledgeView::card(const Knowledge &page, QWidget *parent)
             openEditor(*now);
     });
     top->addWidget(edit);
-    QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
-                                    m_archive ? QStringLiteral("restorePageButton") : QStringLiteral("archivePageButton"), box);
+    QPushButton *flip = Kit::button(page.archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                    page.archive ? QStringLiteral("restorePageButton") : QStringLiteral("archivePageButton"), box);
     connect(flip, &QPushButton::clicked, this,
             [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { KnowledgePages::toggleArchived(d, id); }); });
     top->addWidget(flip);
@@ -159,15 +171,15 @@ QWidget *KnowledgeView::card(const Knowledge &page, QWidget *parent)
     connect(text, &QLabel::linkActivated, this, [](const QString &url) { openLink(url); });
     column->addWidget(text);
 
-    QLabel *client = Kit::plainLabel(KnowledgePages::clientLine(space, page), Kit::TextStyle::caption, box);
+    QLabel *client = Kit::plainLabel(page.client, Kit::TextStyle::caption, box);
     client->setObjectName(QStringLiteral("pageClient"));
     const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
     Kit::setTextColor(client, Kit::rgb({lime.r, lime.g, lime.b}));
     column->addWidget(client);
 
-    if (const std::optional<WorkTable> table = KnowledgePages::linkedTable(space, page)) {
+    if (!page.tableTitle.isEmpty()) {
         auto *row = new QHBoxLayout;
-        QPushButton *open = Kit::button(table->title, QStringLiteral("pageTableButton"), box, QStringLiteral("tablecells"));
+        QPushButton *open = Kit::button(page.tableTitle, QStringLiteral("pageTableButton"), box, QStringLiteral("tablecells"));
         connect(open, &QPushButton::clicked, this, [this, id] {
             if (const Knowledge *now = firstWithId(m_pages, id))
                 if (const std::optional<WorkTable> linked = KnowledgePages::linkedTable(m_space, *now))
@@ -178,7 +190,7 @@ QWidget *KnowledgeView::card(const Knowledge &page, QWidget *parent)
         column->addLayout(row);
     }
 
-    QLabel *source = Kit::secondaryLabel(KnowledgePages::sourceLine(page), Kit::TextStyle::caption, box);
+    QLabel *source = Kit::secondaryLabel(page.source, Kit::TextStyle::caption, box);
     source->setObjectName(QStringLiteral("pageSource"));
     source->setWordWrap(true);
     column->addWidget(source);

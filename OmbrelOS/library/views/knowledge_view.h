@@ -29,8 +29,9 @@ public:
 private:
     void rebuild();
     void scheduleRebuild();
-    QWidget *card(const Knowledge &page, QWidget *parent);
-    QVariantList face(const Knowledge &page) const;
+    struct Card;
+    Card cardOf(const Knowledge &page) const;
+    QWidget *card(const Card &page, QWidget *parent);
     void openEditor(const Knowledge &page);
     void openTable(const WorkTable &table);
 

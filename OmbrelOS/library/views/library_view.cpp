@@ -18,6 +18,12 @@
 namespace {
 const QString kPages = QStringLiteral("Páginas");
 const QString kFiles = QStringLiteral("Ficheiros");
+// What a note's row shows and opens.
+struct NoteRow {
+    QUuid id;
+    QString title;
+    bool operator==(const NoteRow &) const = default;
+};
 } // namespace
 
 LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(parent), m_services(services)
@@ -91,18 +97,18 @@ void LibraryView::showTab()
     // Folded away, the notes make no rows at all.
     m_noteRows = new Kit::LazyRows(
         QStringLiteral("noteList"), 0, 24,
-        [this](qsizetype i, QWidget *parent) {
-            const QUuid id = m_noteList.at(i).id;
-            auto *row = new Kit::RowButton(m_noteList.at(i).title, QStringLiteral("noteButton"), parent);
+        [this](qsizetype i) { return NoteRow{m_noteList.at(i).id, m_noteList.at(i).title}; },
+        [this](const NoteRow &note, QWidget *parent) {
+            auto *row = new Kit::RowButton(note.title, QStringLiteral("noteButton"), parent);
             row->setPadding(4, 0);
-            connect(row, &QPushButton::clicked, this, [this, id] {
-                if (const WorkNote *note = firstWithId(m_noteList, id))
-                    WorkspaceEditor::present(m_services.store, WorkspaceRecord(*note),
+            connect(row, &QPushButton::clicked, this, [this, id = note.id] {
+                if (const WorkNote *now = firstWithId(m_noteList, id))
+                    WorkspaceEditor::present(m_services.store, WorkspaceRecord(*now),
                                              m_services.store.world().activeSpaceID, this);
             });
             return row;
         },
-        [this](qsizetype i) { return QVariantList{m_noteList.at(i).title}; }, body);
+        body);
     m_noteRows->setFill(false);
     rows->addWidget(m_noteRows);
     m_notesHeader->fold(body);

@@ -13,14 +13,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// One row of the results: a space's name, or a hit in it.
+// One row of the results: a space's name, or a hit in it, as it shows and
+// what it opens.
 struct SearchView::Row {
     QUuid spaceID;
     QString text;
-    const Search::Hit *hit = nullptr; // null: the space's name
+    std::optional<Search::Hit::Kind> kind; // none: the space's name
+    std::optional<QUuid> recordID;         // a task, project or note, which opens
+    bool operator==(const Row &) const = default;
 };
 
-// The results of one search, and its rows, which point into them.
+// The results of one search, and its rows.
 struct SearchView::Shown {
     QList<Search::Group> groups;
     QList<Row> rows;
@@ -50,9 +53,8 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     // Each space's name and each row are items of the one column, 14 apart.
     // They come right after the field in the keyboard's order, made before them.
     m_rows = new Kit::LazyRows(
-        QStringLiteral("searchResults"), 14, 24,
-        [this](qsizetype index, QWidget *parent) { return row(m_shown->rows.at(index), parent); },
-        [this](qsizetype i) { return face(m_shown->rows.at(i)); }, this);
+        QStringLiteral("searchResults"), 14, 24, [this](qsizetype i) { return m_shown->rows.at(i); },
+        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
     m_rows->hide();
     stack->addWidget(m_rows);
     stack->addStretch(1);
@@ -65,27 +67,17 @@ void SearchView::scheduleRebuild()
     m_soon.request();
 }
 
-// What a row shows and opens: a row is known by its place, and made again
-// when this changes.
-QVariantList SearchView::face(const Row &r)
-{
-    QVariantList out{r.spaceID, r.text};
-    if (r.hit) {
-        out << int(r.hit->kind);
-        if (r.hit->record)
-            out << r.hit->record->id();
-    }
-    return out;
-}
-
 void SearchView::rebuild()
 {
     auto shown = std::make_shared<Shown>();
     shown->groups = Search::results(m_store.world(), m_query);
+    // A row is known by its place, and made again when what it shows or
+    // opens changes.
     for (const Search::Group &group : std::as_const(shown->groups)) {
-        shown->rows.append({group.spaceID, group.name, nullptr});
+        shown->rows.append({group.spaceID, group.name, std::nullopt, std::nullopt});
         for (const Search::Hit &hit : group.hits)
-            shown->rows.append({group.spaceID, hit.text, &hit});
+            shown->rows.append({group.spaceID, hit.text, hit.kind,
+                                hit.record ? std::optional<QUuid>(hit.record->id()) : std::nullopt});
     }
     QList<QString> keys;
     keys.reserve(shown->rows.size());
@@ -98,12 +90,12 @@ void SearchView::rebuild()
 
 QWidget *SearchView::row(const Row &r, QWidget *parent)
 {
-    if (!r.hit) {
+    if (!r.kind) {
         QLabel *name = Kit::plainLabel(r.text, Kit::TextStyle::headline, parent);
         name->setObjectName(QStringLiteral("searchSpace"));
         return name;
     }
-    if (r.hit->record) {
+    if (r.recordID) {
         // Sized to its text at the leading edge of a row as wide as the list.
         auto *line = new QWidget(parent);
         auto *h = new QHBoxLayout(line);
@@ -112,9 +104,10 @@ QWidget *SearchView::row(const Row &r, QWidget *parent)
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->installEventFilter(this);
-        const QUuid spaceID = r.spaceID;
-        const WorkspaceRecord record = *r.hit->record;
-        connect(button, &QPushButton::clicked, this, [this, spaceID, record] { open(spaceID, record); });
+        connect(button, &QPushButton::clicked, this, [this, spaceID = r.spaceID, id = *r.recordID] {
+            if (const WorkspaceRecord *record = found(spaceID, id))
+                open(spaceID, WorkspaceRecord(*record));
+        });
         h->addWidget(button);
         h->addStretch(1);
         return line;
@@ -126,6 +119,16 @@ QWidget *SearchView::row(const Row &r, QWidget *parent)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFocusPolicy(Qt::StrongFocus);
     return text;
+}
+
+const WorkspaceRecord *SearchView::found(const QUuid &spaceID, const QUuid &recordID) const
+{
+    for (const Search::Group &group : m_shown->groups)
+        if (group.spaceID == spaceID)
+            for (const Search::Hit &hit : group.hits)
+                if (hit.record && hit.record->id() == recordID)
+                    return &*hit.record;
+    return nullptr;
 }
 
 // Return and Enter open a result as Space does.

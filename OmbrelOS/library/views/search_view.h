@@ -13,7 +13,6 @@
 #include <QUuid>
 #include "ui/coalesced.h"
 
-#include <QVariantList>
 #include <QWidget>
 #include <memory>
 
@@ -38,8 +37,9 @@ protected:
 private:
     struct Row;
     struct Shown;
-    static QVariantList face(const Row &row);
     QWidget *row(const Row &row, QWidget *parent);
+    // The record a row of the last results opens, or null.
+    const WorkspaceRecord *found(const QUuid &spaceID, const QUuid &recordID) const;
     void rebuild();
     void scheduleRebuild();
 

@@ -6,6 +6,7 @@
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"
 #include "ui/kit.h"
+#include "ui/refusal.h"
 #include "ui/services.h"
 #include "world/store.h"
 
@@ -92,8 +93,9 @@ void EventEditor::buildTimes(QVBoxLayout *form)
     m_allDay = new Kit::Switch(QStringLiteral("Dia inteiro"), QStringLiteral("eventAllDay"));
     connect(m_allDay, &Kit::Switch::changed, this, [this](bool on) { m_model.allDay = on; });
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
-    m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("eventStart"));
-    m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("eventEnd"));
+    m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("Hora de início"),
+                               QStringLiteral("eventStart"));
+    m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("Hora de fim"), QStringLiteral("eventEnd"));
     connect(m_start, &Kit::DateTimeField::dateTimeChanged, this, [this](const QDateTime &at) {
         m_model.start = Instant::fromDateTime(at);
         refresh();
@@ -228,4 +230,7 @@ void EventEditor::finish(bool done)
         return;
     }
     refresh();
+    // No field answers for a save the calendar or the store refused: said
+    // where the keyboard is, and shown over the buttons.
+    Kit::refuseOn(m_error, m_model.error);
 }

@@ -7,17 +7,22 @@
 #include "shared/views/table_grid.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
+#include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/refusal.h"
 #include "world/store.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 
 TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUuid> spaceID, QWidget *parent)
@@ -25,7 +30,11 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
 {
     setObjectName(QStringLiteral("tableEditorSheet"));
     setWindowTitle(QStringLiteral("Tabela"));
-    setFixedSize(1000, 690);
+    // 1000 × 690 where the screen has the room; on a smaller one the sheet
+    // takes what there is, its lines keeping their controls and words and
+    // the grid scrolling (Kit::fitToScreen bounds it as it opens).
+    resize(1000, 690);
+    setMaximumSize(1000, 690);
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(16);
     stack->setContentsMargins(24, 24, 24, 24);
@@ -34,15 +43,12 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     buildTools(stack);
     buildGrid(stack);
 
-    m_error = Kit::plainLabel(QString(), Kit::TextStyle::body, this);
-    m_error->setObjectName(QStringLiteral("errorText"));
-    m_error->setWordWrap(true);
-    Kit::setTextColor(m_error, Kit::Color::orange);
-    m_error->hide();
-    stack->addWidget(m_error);
-
     rebuild();
 }
+
+QTableView *TableEditor::grid() const { return m_grid; }
+
+QMessageBox *TableEditor::question() const { return m_question; }
 
 TableEditor::~TableEditor() { hide(); }
 
@@ -54,12 +60,13 @@ void TableEditor::buildTitleLine(QVBoxLayout *stack)
     m_title->setValue(m_draft.value().title);
     m_title->setPlaceholderText(QStringLiteral("Nome da tabela"));
     m_title->setFont(Kit::font(Kit::TextStyle::title2));
-    m_title->setMinimumWidth(360);
+    m_title->setMinimumWidth(240);
+    m_title->setMaximumWidth(360);
     connect(m_title, &Kit::TextField::changed, this, [this](const QString &t) { m_draft.setTitle(t); });
-    titleLine->addWidget(m_title);
+    titleLine->addWidget(m_title, 1);
     titleLine->addStretch();
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &TableEditor::drop);
     titleLine->addWidget(cancel);
     QPushButton *saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("saveButton"), this);
     Kit::setProminent(saveButton);
@@ -74,16 +81,22 @@ void TableEditor::buildTools(QVBoxLayout *stack)
     auto *tools = new QHBoxLayout;
     m_addRow = Kit::button(QStringLiteral("Adicionar linha"), QStringLiteral("addRowButton"), this);
     connect(m_addRow, &QPushButton::clicked, this, [this] {
+        if (!cellSettled())
+            return;
         m_draft.addRow();
         rebuild();
     });
     m_addColumn = Kit::button(QStringLiteral("Adicionar coluna"), QStringLiteral("addColumnButton"), this);
     connect(m_addColumn, &QPushButton::clicked, this, [this] {
+        if (!cellSettled())
+            return;
         m_draft.addColumn();
         rebuild();
     });
     m_undo = Kit::button(QStringLiteral("Desfazer estrutura"), QStringLiteral("undoButton"), this);
     connect(m_undo, &QPushButton::clicked, this, [this] {
+        if (!cellSettled())
+            return;
         m_draft.undo();
         m_title->setValue(m_draft.value().title);
         rebuild();
@@ -92,15 +105,23 @@ void TableEditor::buildTools(QVBoxLayout *stack)
     m_filter->setPlaceholderText(QStringLiteral("Filtrar linhas"));
     m_filter->setFixedWidth(180);
     connect(m_filter, &Kit::TextField::changed, this, [this](const QString &q) {
+        if (!cellSettled()) {
+            m_filter->setValue(m_draft.query());
+            return;
+        }
         m_draft.setQuery(q);
         reloadGrid();
     });
     for (QWidget *w : {static_cast<QWidget *>(m_addRow), static_cast<QWidget *>(m_addColumn),
                        static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_filter)})
         tools->addWidget(w);
-    tools->addStretch();
-    tools->addWidget(Kit::secondaryLabel(QStringLiteral("Alterações guardadas apenas ao clicar Guardar"),
-                                         Kit::TextStyle::caption, this));
+    // Wrapped where the sheet is narrow rather than cut.
+    QLabel *note = Kit::secondaryLabel(QStringLiteral("Alterações guardadas apenas ao clicar Guardar"),
+                                       Kit::TextStyle::caption, this);
+    note->setObjectName(QStringLiteral("saveNote"));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tools->addWidget(note, 1);
     stack->addLayout(tools);
 }
 
@@ -116,9 +137,12 @@ void TableEditor::buildGrid(QVBoxLayout *stack)
     m_headerArea->setWidgetResizable(false);
     stack->addWidget(m_headerArea);
 
+    // The headers' fields take Tab, never the strip around them.
+    Kit::tabThrough(m_headerArea);
+
     m_model = new TableGridModel(m_draft, this);
     m_model->setStore(&m_store);
-    m_grid = new QTableView(this);
+    m_grid = new TableGridView(this);
     m_grid->setObjectName(QStringLiteral("tableGrid"));
     m_grid->setAccessibleName(QStringLiteral("Linhas"));
     m_grid->setModel(m_model);
@@ -137,7 +161,11 @@ void TableEditor::buildGrid(QVBoxLayout *stack)
     m_grid->setItemDelegateForColumn(TableGridModel::numberColumn, numbers);
     connect(numbers, &TableNumberDelegate::removeRequested, this, &TableEditor::removeLine);
     m_grid->installEventFilter(this);
+    // Headers and grid scroll sideways together, whichever moves: the
+    // grid under the mouse, the headers to the field that takes the keyboard.
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerArea->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_headerArea->horizontalScrollBar(), &QScrollBar::valueChanged, m_grid->horizontalScrollBar(),
             &QScrollBar::setValue);
     stack->addWidget(m_grid, 1);
 }
@@ -163,7 +191,7 @@ bool TableEditor::eventFilter(QObject *watched, QEvent *event)
 void TableEditor::removeLine(int line)
 {
     const int r = m_model->draftRow(line);
-    if (r < 0)
+    if (r < 0 || !cellSettled())
         return;
     m_draft.removeRow(m_draft.value().rows.at(r).id);
     rebuild();
@@ -174,13 +202,118 @@ void TableEditor::save()
     // A date cell whose text is no day keeps its editor open, saying why.
     if (!Kit::DateField::checkAll(m_grid))
         return;
+    Kit::clearRefusals(this);
     if (TableDrafts::save(m_draft, m_store)) {
         accept();
         return;
     }
-    m_error->setText(m_draft.error());
-    m_error->setVisible(!m_draft.error().isEmpty());
+    // Without a target space nothing is said; a failed commit the store says.
+    if (const std::optional<TableMath::Fault> &fault = m_draft.fault())
+        refuse(*fault);
 }
+
+void TableEditor::refuse(const TableMath::Fault &fault)
+{
+    using At = TableMath::Fault::At;
+    switch (fault.at) {
+    case At::table:
+        // No title, or more lines or columns than a table holds.
+        if (m_draft.value().title.trimmed().isEmpty())
+            Kit::refuse(m_title, fault.message);
+        else
+            Kit::refuse(m_grid, fault.message);
+        return;
+    case At::title:
+        Kit::refuse(headerControl(fault.column, QStringLiteral("columnTitleField")), fault.message, m_headerArea);
+        return;
+    case At::operands: {
+        // The first operand still to choose.
+        auto *left = qobject_cast<QComboBox *>(headerControl(fault.column, QStringLiteral("leftOperandPicker")));
+        QWidget *field = left && left->currentData().toString().isEmpty()
+                             ? left
+                             : headerControl(fault.column, QStringLiteral("rightOperandPicker"));
+        Kit::refuse(field, fault.message, m_headerArea);
+        return;
+    }
+    case At::cell: {
+        const QModelIndex at = cellOf(fault.row, fault.column);
+        QWidget *field = m_grid;
+        if (at.isValid()) {
+            m_grid->setFocus(Qt::OtherFocusReason);
+            m_grid->setCurrentIndex(at);
+            if (!m_grid->editing())
+                m_grid->edit(at);
+            // The cell's editor, which took the keyboard.
+            if (QWidget *editing = QApplication::focusWidget(); editing && m_grid->viewport()->isAncestorOf(editing))
+                field = editing;
+        }
+        Kit::refuse(field, fault.message, m_grid);
+        return;
+    }
+    }
+}
+
+QWidget *TableEditor::headerControl(const QUuid &id, const QString &objectName) const
+{
+    for (QWidget *w : m_headerStrip->findChildren<QWidget *>(objectName))
+        if (w->property("column").toUuid() == id)
+            return w;
+    return m_headerArea;
+}
+
+QModelIndex TableEditor::cellOf(const QUuid &row, const QUuid &column)
+{
+    const QList<WorkRow> &rows = m_draft.value().rows;
+    const QList<WorkColumn> &columns = m_draft.value().columns;
+    int r = -1, c = -1;
+    for (int i = 0; i < rows.size() && r < 0; ++i)
+        if (rows.at(i).id == row)
+            r = i;
+    for (int i = 0; i < columns.size() && c < 0; ++i)
+        if (columns.at(i).id == column)
+            c = i + 1;
+    if (r < 0 || c < 0)
+        return {};
+    const auto line = [this, r] {
+        for (int l = 0; l < m_model->rowCount() - 1; ++l)
+            if (m_model->draftRow(l) == r)
+                return l;
+        return -1;
+    };
+    if (line() < 0 && !m_draft.query().isEmpty()) {
+        m_filter->setValue(QString());
+        m_draft.setQuery(QString());
+        reloadGrid();
+    }
+    return line() >= 0 ? m_model->index(line(), c) : QModelIndex();
+}
+
+void TableEditor::reject()
+{
+    if (m_dropping || !m_draft.changed() || !isVisible()) {
+        QDialog::reject();
+        return;
+    }
+    if (m_question)
+        return;
+    m_question = Kit::alert(this, QStringLiteral("Descartar as alterações desta tabela?"),
+                            QStringLiteral("As alterações só ficam guardadas ao clicar Guardar."),
+                            {{QStringLiteral("Descartar"), Kit::AlertRole::destructive, QStringLiteral("discardTableButton")},
+                             {QStringLiteral("Continuar a editar"), Kit::AlertRole::cancel,
+                              QStringLiteral("keepEditingButton")}},
+                            [self = QPointer<TableEditor>(this)](int button) {
+                                if (self && button == 0)
+                                    self->drop();
+                            });
+}
+
+void TableEditor::drop()
+{
+    m_dropping = true;
+    QDialog::reject();
+}
+
+bool TableEditor::cellSettled() { return Kit::DateField::checkAll(m_grid); }
 
 void TableEditor::refreshButtons()
 {
@@ -210,6 +343,17 @@ void TableEditor::rebuild()
     m_headerStrip->adjustSize();
     m_headerArea->setWidget(m_headerStrip);
     m_headerArea->setFixedHeight(m_headerStrip->sizeHint().height());
+
+    // Tab comes to the headers' fields after the tools and to the grid
+    // after them (new fields would otherwise come last, after the grid).
+    QWidget *before = m_filter;
+    for (QWidget *w : m_headerStrip->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->window() != window())
+            continue;
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+    QWidget::setTabOrder(before, m_grid);
 
     reloadGrid();
     refreshButtons();
@@ -246,6 +390,7 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
     const QString place = QStringLiteral("Coluna %1").arg(m_headerLine->count());
 
     auto *title = new Kit::TextField(QStringLiteral("Coluna"), QStringLiteral("columnTitleField"), frame);
+    title->setProperty("column", id);
     title->setAccessibleDescription(place);
     title->setValue(m_draft.columnTitle(id));
     title->setPlaceholderText(QStringLiteral("Coluna"));
@@ -260,12 +405,19 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
     for (ColumnKind k : ColumnKinds::all())
         kinds.append({ColumnKinds::label(k), ColumnKinds::label(k)});
     Kit::hiddenLabel(kind, QStringLiteral("Tipo"));
+    kind->setProperty("column", id);
     kind->setAccessibleDescription(place);
     Kit::fillPicker(kind, kinds, ColumnKinds::label(column.kind));
-    connect(kind, &QComboBox::activated, this, [this, id, kind](int i) {
+    const QString was = ColumnKinds::label(column.kind);
+    connect(kind, &QComboBox::activated, this, [this, id, kind, was](int i) {
         const std::optional<ColumnKind> k = ColumnKinds::from(kind->itemData(i).toString());
         if (!k)
             return;
+        if (!cellSettled()) {
+            const QSignalBlocker quiet(kind);
+            kind->setCurrentIndex(kind->findData(was));
+            return;
+        }
         m_draft.setKind(id, *k);
         rebuild();
     });
@@ -279,9 +431,17 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
                          {QStringLiteral("Multiplicar"), QStringLiteral("Multiplicar")}},
                         column.operation.value_or(QStringLiteral("Somar")));
         connect(operation, &QComboBox::activated, this, [this, id, operation](int i) {
+            if (!cellSettled()) {
+                const QSignalBlocker quiet(operation);
+                for (const WorkColumn &c : m_draft.value().columns)
+                    if (c.id == id)
+                        operation->setCurrentIndex(operation->findData(c.operation.value_or(QStringLiteral("Somar"))));
+                return;
+            }
             m_draft.setOperation(id, operation->itemData(i).toString());
             reloadGrid();
         });
+        operation->setProperty("column", id);
         stack->addWidget(operation);
         stack->addWidget(operand(column, true, frame));
         stack->addWidget(operand(column, false, frame));
@@ -300,6 +460,10 @@ QComboBox *TableEditor::operand(const WorkColumn &column, bool left, QWidget *pa
     const QUuid id = column.id;
     Kit::fillPicker(picker, TableCells::operandEntries(m_draft.value().columns), uuidText(left ? column.left : column.right));
     connect(picker, &QComboBox::activated, this, [this, id, left, picker](int i) {
+        if (!cellSettled()) {
+            refreshOperandPickers();
+            return;
+        }
         m_draft.setOperand(id, left, picker->itemData(i).toString());
         reloadGrid();
     });

@@ -5,17 +5,20 @@
 #include "tables/table_draft.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QComboBox;
 class QVBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QTableView;
 class Store;
 class TableGridModel;
+class TableGridView;
 namespace Kit {
 class TextField;
 } // namespace Kit
@@ -30,8 +33,14 @@ public:
     ~TableEditor() override;
 
     const TableDraft &draft() const { return m_draft; }
-    QTableView *grid() const { return m_grid; }
+    QTableView *grid() const;
     TableGridModel *model() const { return m_model; }
+
+    // Escape, or the window's close button, on a changed draft asks before
+    // the work is dropped; "Cancelar" drops it at once.
+    void reject() override;
+    // The question while it is asked, or null.
+    QMessageBox *question() const;
 
     static constexpr int cellWidth = 170;
     static constexpr int cellHeight = 46;
@@ -47,6 +56,20 @@ private:
     void buildTools(QVBoxLayout *stack);
     void buildGrid(QVBoxLayout *stack);
     void save();
+    // Shows why the draft was not stored beside what is at fault, which
+    // takes the keyboard.
+    void refuse(const TableMath::Fault &fault);
+    // The control of the column `id` named `objectName` in the headers.
+    QWidget *headerControl(const QUuid &id, const QString &objectName) const;
+    // The grid's cell of a row and a column of the draft, shown: the
+    // filter goes when it hides the row.
+    QModelIndex cellOf(const QUuid &row, const QUuid &column);
+    // Closes the sheet without storing anything, asking nothing.
+    void drop();
+    // A date cell whose text is no day keeps its editor: whatever would
+    // draw the grid anew, and so drop that text, waits until it is mended
+    // or abandoned with Escape, the cell saying why and taking the keyboard.
+    bool cellSettled();
     // After a structural edit or an undo: headers, grid and buttons again.
     void rebuild();
     void reloadGrid();
@@ -66,8 +89,9 @@ private:
     QScrollArea *m_headerArea = nullptr;
     QWidget *m_headerStrip = nullptr;
     QHBoxLayout *m_headerLine = nullptr;
-    QTableView *m_grid = nullptr;
+    TableGridView *m_grid = nullptr;
     TableGridModel *m_model = nullptr;
-    QLabel *m_error = nullptr;
     QList<QComboBox *> m_operandPickers;
+    QPointer<QMessageBox> m_question;
+    bool m_dropping = false;
 };

@@ -115,6 +115,12 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     if (isTotals(index)) {
         if (role == Qt::DisplayRole)
             return c ? m_draft.total(*c) : QStringLiteral("Total geral");
+        // Heard one after the other, each total says whose it is.
+        if (role == Qt::AccessibleTextRole && c) {
+            const QString total = m_draft.total(*c);
+            return c->title.trimmed().isEmpty() ? QStringLiteral("Total da coluna %1: %2").arg(index.column()).arg(total)
+                                                : QStringLiteral("Total de %1: %2").arg(c->title, total);
+        }
         if (role == Qt::FontRole) {
             QFont f = Kit::font(Kit::TextStyle::caption);
             f.setBold(c != nullptr);
@@ -176,6 +182,25 @@ bool TableGridModel::setData(const QModelIndex &index, const QVariant &value, in
     const int totals = int(m_shown.size());
     Q_EMIT dataChanged(this->index(totals, 1), this->index(totals, columnCount() - 1));
     return true;
+}
+
+QString TableGridModel::columnName(int column) const
+{
+    const WorkColumn *c = columnAt(m_draft, column);
+    if (!c)
+        return QStringLiteral("Linha");
+    return c->title.trimmed().isEmpty() ? QStringLiteral("Coluna %1").arg(column) : c->title;
+}
+
+QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < columnCount() ? QVariant(columnName(section)) : QVariant();
+    if (section < 0 || section >= rowCount())
+        return {};
+    return section < m_shown.size() ? QStringLiteral("Linha %1").arg(m_shown.at(section) + 1) : QStringLiteral("Total geral");
 }
 
 Qt::ItemFlags TableGridModel::flags(const QModelIndex &index) const
@@ -431,12 +456,27 @@ bool TableCellDelegate::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != field || !refused)
+    if (watched != field || !refused) {
+        // Ctrl+Tab leaves the grid from a cell in edit, keeping what was typed.
+        auto *editor = qobject_cast<QWidget *>(watched);
+        auto *view = qobject_cast<TableGridView *>(parent());
+        if (editor && view && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                view->leave(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
         return QStyledItemDelegate::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Said again at each try, the keyboard staying in the cell.
             field->check();
+            Kit::announce(field, field->refusal());
             return true;
         }
     }
@@ -444,4 +484,63 @@ bool TableCellDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut)
         return false;
     return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+// ---- Grid ------------------------------------------------------------------
+
+QModelIndex TableGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+    if ((cursorAction != MoveNext && cursorAction != MovePrevious) || !from.isValid() || !to.isValid())
+        return to;
+    // Past the last cell Qt comes round to the first (and before the first,
+    // to the last): there the keyboard leaves the grid instead.
+    const auto place = [](const QModelIndex &i) { return std::pair(i.row(), i.column()); };
+    const bool round = cursorAction == MoveNext ? place(to) <= place(from) : place(to) >= place(from);
+    return round ? QModelIndex() : to;
+}
+
+void TableGridView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        leave(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != EditingState) {
+        const QModelIndex at = currentIndex();
+        if (at.flags() & Qt::ItemIsEditable) {
+            edit(at);
+            return;
+        }
+        if (at.flags() & Qt::ItemIsUserCheckable) {
+            const bool checked = at.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            model()->setData(at, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TableGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in the last cell's editor (Shift+Tab in the first's) leaves the grid.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+        if (!moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            leave(forward);
+            return;
+        }
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void TableGridView::leave(bool forward)
+{
+    // From the grid itself, wherever in it the keyboard was.
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    QWidget::focusNextPrevChild(forward);
 }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 class Store;
 class TableDraft;
@@ -29,6 +30,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // What assistive tools say a cell stands under and beside: its
+    // column's title ("Linha" over the numbers), its line's number or the
+    // totals line.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     bool isTotals(const QModelIndex &index) const { return index.row() == int(m_shown.size()); }
     // The draft row index shown on a line, or -1 for the totals line.
@@ -43,6 +48,8 @@ public:
 
 private:
     QString shown(int draftRow, int column) const;
+    // A column's title as said, or its place when it has none.
+    QString columnName(int column) const;
 
     TableDraft &m_draft;
     Store *m_store = nullptr;
@@ -104,4 +111,26 @@ private:
     // The date cell's editor while one is open, and the grid it lies on.
     QPointer<Kit::DateField> m_date;
     QPointer<QWidget> m_grid;
+};
+
+// The grid itself. Tab and Shift+Tab walk its cells and, past its last
+// cell or before its first, leave it rather than come round again;
+// Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell, one in edit
+// included (what was typed there stays), so the keyboard is never held
+// in it. Return on a cell edits it, or ticks or unticks a box.
+class TableGridView final : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+    // Gives the keyboard to the control after the grid (`forward`) or
+    // before it.
+    void leave(bool forward);
+    // Whether a cell is in edit.
+    bool editing() const { return state() == EditingState; }
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -7,6 +7,7 @@
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
+#include "ui/refusal.h"
 #include "shared/views/event_relations_view.h"
 
 #include <QBoxLayout>
@@ -110,13 +111,16 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
             form->addWidget(caption(QStringLiteral("Registo manual. Não envia mensagens nem consulta uma conta de e-mail."),
                                     QStringLiteral("editorManualNote")));
         }
-        m_error = Kit::plainLabel(QString());
-        m_error->setObjectName(QStringLiteral("editorError"));
-        m_error->setWordWrap(true);
-        Kit::setTextColor(m_error, Kit::Color::orange);
-        form->addWidget(m_error);
         form->addStretch(); // a short form keeps its spacing and sits at the top
     });
+
+    // What no field answers for, over the buttons: in sight however the
+    // form is scrolled.
+    m_error = Kit::plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    Kit::setTextColor(m_error, Kit::Color::orange);
+    stack->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("editorCancel"));
@@ -359,12 +363,18 @@ void WorkspaceEditor::buildEventFields(QVBoxLayout *form)
     form->addWidget(m_allDay, 0, Qt::AlignLeft);
 
     // Both times stay shown on an all-day appointment; saving ignores them.
-    m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("editorStart"));
-    m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("editorEnd"));
-    connect(m_start, &Kit::DateTimeField::dateTimeChanged, this,
-            [this](const QDateTime &at) { m_model.date = Instant::fromDateTime(at); });
-    connect(m_end, &Kit::DateTimeField::dateTimeChanged, this,
-            [this](const QDateTime &at) { m_model.endDate = Instant::fromDateTime(at); });
+    m_start = Kit::dateTimeRow(form, QStringLiteral("Início"), QStringLiteral("Hora de início"),
+                               QStringLiteral("editorStart"));
+    m_end = Kit::dateTimeRow(form, QStringLiteral("Fim"), QStringLiteral("Hora de fim"), QStringLiteral("editorEnd"));
+    // A changed time takes back what was said of their order.
+    connect(m_start, &Kit::DateTimeField::dateTimeChanged, this, [this](const QDateTime &at) {
+        m_model.date = Instant::fromDateTime(at);
+        Kit::clearRefusal(m_end);
+    });
+    connect(m_end, &Kit::DateTimeField::dateTimeChanged, this, [this](const QDateTime &at) {
+        m_model.endDate = Instant::fromDateTime(at);
+        Kit::clearRefusal(m_end);
+    });
 
     m_recurrence = boundPicker(form, QStringLiteral("Repetição"), QStringLiteral("editorRecurrence"),
                                &WorkspaceEditorModel::recurrence);
@@ -387,8 +397,10 @@ void WorkspaceEditor::refresh()
     if (m_spaceName)
         m_spaceName->setText(m.targetName());
     m_save->setEnabled(m.canSave());
-    m_error->setText(m.error);
-    m_error->setVisible(!m.error.isEmpty());
+    // A refusal a field answers for is shown beside that field instead.
+    const QString unplaced = m.errorField == WorkspaceEditorModel::Field::none ? m.error : QString();
+    m_error->setText(unplaced);
+    m_error->setVisible(!unplaced.isEmpty());
     if (m_client)
         fill(m_client, m.clientOptions(), m.client);
     if (m_project)
@@ -511,9 +523,22 @@ void WorkspaceEditor::save()
     // A date typed that is no day keeps the sheet open, saying why.
     if (!Kit::DateField::checkAll(this))
         return;
+    Kit::clearRefusals(this);
     if (m_model.save()) {
         accept();
         return;
     }
     refresh();
+    // Said, and shown beside the field at fault, which takes the keyboard.
+    switch (m_model.errorField) {
+    case WorkspaceEditorModel::Field::end:
+        Kit::refuse(m_end, m_model.error);
+        break;
+    case WorkspaceEditorModel::Field::destination:
+        Kit::refuse(m_destination, m_model.error);
+        break;
+    case WorkspaceEditorModel::Field::none:
+        Kit::refuseOn(m_error, m_model.error);
+        break;
+    }
 }

@@ -18,6 +18,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+// What a table's row shows and acts on.
+struct TablesView::Row {
+    QUuid id;
+    QString title;
+    QString counts;
+    bool archive = false;
+    bool operator==(const Row &) const = default;
+};
+
 TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("tablesView"));
@@ -49,12 +58,12 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
     stack->addWidget(lead);
 
     m_list = new Kit::LazyRows(
-        QStringLiteral("tableList"), 16, 80, [this](qsizetype i, QWidget *parent) { return row(m_tables.at(i), parent); },
+        QStringLiteral("tableList"), 16, 80,
         [this](qsizetype i) {
             const WorkTable &t = m_tables.at(i);
-            return QVariantList{t.title, TableList::counts(t), m_archive};
+            return Row{t.id, t.title, TableList::counts(t), m_archive};
         },
-        this);
+        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
     stack->addWidget(m_list);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Cria a primeira tabela. A vista em grelha das tarefas está na área "
@@ -82,7 +91,7 @@ void TablesView::rebuild()
     m_hint->setVisible(data.tables.value_or(QList<WorkTable>()).isEmpty());
 }
 
-QWidget *TablesView::row(const WorkTable &table, QWidget *parent)
+QWidget *TablesView::row(const Row &table, QWidget *parent)
 {
     auto *row = new Kit::Panel(parent, 12);
     row->setObjectName(QStringLiteral("tableRow"));
@@ -105,7 +114,7 @@ QWidget *TablesView::row(const WorkTable &table, QWidget *parent)
     title->setObjectName(QStringLiteral("tableTitle"));
     titleLine->addWidget(title, 1);
     label->addLayout(titleLine);
-    QLabel *counts = Kit::secondaryLabel(TableList::counts(table), Kit::TextStyle::caption, open);
+    QLabel *counts = Kit::secondaryLabel(table.counts, Kit::TextStyle::caption, open);
     counts->setObjectName(QStringLiteral("tableCounts"));
     label->addWidget(counts);
     open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -115,7 +124,7 @@ QWidget *TablesView::row(const WorkTable &table, QWidget *parent)
     });
     line->addWidget(open, 1);
 
-    if (!m_archive) {
+    if (!table.archive) {
         QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("deleteTableButton"), row);
         remove->setAccessibleDescription(table.title);
         Kit::setTextColor(remove, Kit::Color::red);
@@ -125,8 +134,8 @@ QWidget *TablesView::row(const WorkTable &table, QWidget *parent)
         });
         line->addWidget(remove);
     }
-    QPushButton *flip = Kit::button(m_archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
-                                    m_archive ? QStringLiteral("restoreTableButton") : QStringLiteral("archiveTableButton"),
+    QPushButton *flip = Kit::button(table.archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+                                    table.archive ? QStringLiteral("restoreTableButton") : QStringLiteral("archiveTableButton"),
                                     row);
     connect(flip, &QPushButton::clicked, this,
             [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { TableList::toggleArchived(d, id); }); });

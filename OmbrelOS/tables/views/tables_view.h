@@ -24,7 +24,8 @@ public:
 private:
     void rebuild();
     void scheduleRebuild();
-    QWidget *row(const WorkTable &table, QWidget *parent);
+    struct Row;
+    QWidget *row(const Row &table, QWidget *parent);
     void openEditor(const WorkTable &table);
     void confirmRemoval(const WorkTable &table);
 

@@ -4,16 +4,20 @@
 #include "../ai_standin.h"
 #include "../runner_fixture.h"
 #include "drive.h"
+#include "focus_trail.h"
 
 #include "agents/context.h"
 #include "agents/services/openai_gateway.h"
 #include "agents/views/agents_view.h"
 #include "agents/views/context_review_sheet.h"
+#include "agents/views/run_outcomes.h"
 #include "platform/ai_key.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -101,13 +105,12 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     EXPECT_EQ(find<QLabel>(sheet, QStringLiteral("contextReviewTask"))->text(), QStringLiteral("Post"));
     auto *toggle = find<QToolButton>(sheet, QStringLiteral("contextReviewShowContext"));
     ASSERT_TRUE(toggle);
-    QLabel *context = find<QLabel>(sheet, QStringLiteral("contextReviewText"));
+    auto *context = find<QPlainTextEdit>(sheet, QStringLiteral("contextReviewText"));
     EXPECT_FALSE(context->isVisible());
     drive::click(toggle);
     EXPECT_TRUE(context->isVisible());
     // The bytes shown are the bytes the runner will send.
-    EXPECT_EQ(context->text(), AgentContext::input(post, studioData(), marta).text);
-    EXPECT_EQ(context->textFormat(), Qt::PlainText);
+    EXPECT_EQ(context->toPlainText(), AgentContext::input(post, studioData(), marta).text);
     if (const QByteArray dir = qgetenv("OMBREL_SHOTS"); !dir.isEmpty())
         sheet->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/agents-context.png"));
 
@@ -168,6 +171,58 @@ TEST_F(AgentsViewTest, PrepareReadStartCancelStartAgainAndApprove)
     // Done, the task leaves Marta's card.
     EXPECT_TRUE(lacks(prepareName()));
     EXPECT_FALSE(store->error());
+}
+
+// Worked from the keyboard: "Enviar e iniciar" and "Aprovar e guardar
+// entrega" leave the keyboard on a control of the screen, never passing by
+// one on its way out; the run's end is said where the user is, and the
+// review's two buttons say whose proposal they act on.
+TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
+{
+    AgentsViews::announceRunOutcomes(runner, *store, view.get());
+    answerWith(QStringLiteral("Rascunho"));
+    drive::activate(view.get());
+    const auto inView = [this] { return view->isAncestorOf(QApplication::focusWidget()); };
+    const auto heard = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+    };
+
+    QPushButton *prepare = prepareButton();
+    prepare->setFocus(Qt::TabFocusReason);
+    drive::key(prepare, Qt::Key_Return);
+    ASSERT_TRUE(view->sheet());
+    drive::activate(view->sheet());
+    QPushButton *start = find(view->sheet(), QStringLiteral("contextReviewStart"));
+    start->setFocus(Qt::TabFocusReason);
+    FocusTrail trail(view.get());
+    drive::key(start, Qt::Key_Return);
+    // The screen is drawn again before the window manager hands the window
+    // the keyboard back.
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    drive::activate(view.get());
+    wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
+         "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
+    wait([&] { return inView(); }, "the keyboard back on the screen");
+    EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(heard(), QStringLiteral("Para aprovação: Post"));
+
+    const AgentRun run = runs().last();
+    auto *approve = need<QPushButton>(runCard(run), QStringLiteral("runApprove"));
+    for (const char *name : {"runApprove", "runSendBack"})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(need<QPushButton>(runCard(run), QString::fromLatin1(name)))
+                      ->text(QAccessible::Description),
+                  QStringLiteral("Post"))
+            << name;
+    approve->setFocus(Qt::TabFocusReason);
+    FocusTrail approving(view.get());
+    drive::key(approve, Qt::Key_Return);
+    wait([&] { return stateOf(run) == QStringLiteral("Concluído") && inView(); }, "the approved run with the keyboard");
+    EXPECT_EQ(approving.lost(), QStringList()) << approving.names().join(u' ').toStdString();
+    // The approved run's card, its result still there to read.
+    EXPECT_TRUE(runCard(run)->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
 }
 
 TEST_F(AgentsViewTest, SendingBackCancelsTheProposalAndKeepsTheTaskPending)
@@ -237,16 +292,49 @@ TEST_F(AgentsViewTest, TheExactContextShowsWholeUpTo220PointsThenScrolls)
         sheet.show();
         drive::settle();
         drive::click(find<QToolButton>(&sheet, QStringLiteral("contextReviewShowContext")));
-        auto *scroll = find<QScrollArea>(&sheet, QStringLiteral("contextReviewScroll"));
-        QLabel *text = find<QLabel>(&sheet, QStringLiteral("contextReviewText"));
-        ASSERT_TRUE(scroll && text);
-        const int whole = text->heightForWidth(scroll->viewport()->width());
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, scrolls) << task.detail.size();
+        auto *text = find<QPlainTextEdit>(&sheet, QStringLiteral("contextReviewText"));
+        EXPECT_EQ(text->verticalScrollBar()->maximum() > 0, scrolls) << task.detail.size();
         if (scrolls)
-            EXPECT_EQ(scroll->height(), 220);
+            EXPECT_EQ(text->height(), 220);
         else
-            EXPECT_GE(scroll->viewport()->height(), whole);
+            EXPECT_LT(text->height(), 220);
     }
+}
+
+// The exact context is a document a reader moves through: a read-only text
+// named by what it is, a stop of Tab that Tab leaves again, whose lines the
+// reader's caret reaches.
+TEST_F(AgentsViewTest, TheExactContextIsAReadOnlyTextAReaderMovesThrough)
+{
+    bool show = true;
+    ContextReviewSheet sheet(post, *store, runner, show, nullptr);
+    sheet.show();
+    drive::settle();
+    drive::activate(&sheet);
+    auto *text = find<QPlainTextEdit>(&sheet, QStringLiteral("contextReviewText"));
+    ASSERT_TRUE(text->isVisible());
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(text);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->role(), QAccessible::EditableText);
+    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Contexto exato"));
+    EXPECT_TRUE(heard->state().readOnly);
+    QAccessibleTextInterface *lines = heard->textInterface();
+    ASSERT_TRUE(lines);
+    const QString context = AgentContext::input(post, studioData(), marta).text;
+    EXPECT_EQ(lines->text(0, lines->characterCount()), context);
+
+    // Tab from the disclosure reaches it; the arrows move its caret; Tab
+    // goes on to the sheet's buttons.
+    auto *toggle = find<QToolButton>(&sheet, QStringLiteral("contextReviewShowContext"));
+    toggle->setFocus(Qt::TabFocusReason);
+    drive::key(toggle, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    const int before = lines->cursorPosition();
+    drive::key(text, Qt::Key_Down);
+    EXPECT_GT(lines->cursorPosition(), before);
+    EXPECT_EQ(text->toPlainText(), context) << "nothing typed into it";
+    drive::key(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("contextReviewCancel"));
 }
 
 TEST_F(AgentsViewTest, TheDailyLimitStepperPersistsWithinOneToHundred)

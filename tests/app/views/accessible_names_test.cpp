@@ -1,8 +1,9 @@
 // Every screen as a keyboard and screen reader user meets it: each stop of
 // the Tab chain is announced with a role and a name, and no two stops of one
 // screen are announced alike; nothing a reader hears holds markup, a pick
-// list is heard by what it asks with its choice as its value, and a row of
-// segments or of space symbols is a named group of radio buttons.
+// list is heard by what it asks with its choice as its value, a row of
+// segments or of space symbols is a named group of radio buttons, and a
+// group's header is a button that expands.
 #include "need.h"
 #include "testing.h"
 #include "seeded_office.h"
@@ -133,6 +134,7 @@ struct Met {
     int lists = 0;
     int segments = 0;
     int symbols = 0;
+    int disclosures = 0;
 };
 
 // What a reader hears wrongly in `root`'s window: markup in any name or
@@ -190,6 +192,18 @@ QStringList spokenFaults(QWidget *root, Met &met)
                 out << QStringLiteral("a segment not heard as a radio button: ") + row->segment(i)->objectName();
         }
     }
+    // A group's header is heard as a button that expands, never as a check
+    // box a reader would call "marcado".
+    for (Kit::Disclosure *header : every<Kit::Disclosure>(root)) {
+        if (!header->isVisibleTo(root))
+            continue;
+        ++met.disclosures;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(header);
+        const QAccessible::State state = iface->state();
+        if (iface->role() != QAccessible::Button || state.checkable || !state.expandable ||
+            bool(state.expanded) != header->isOpen())
+            out << QStringLiteral("a group's header not heard as a button that expands: ") + header->objectName();
+    }
     for (SymbolChoice *choice : every<SymbolChoice>(root)) {
         if (!choice->isVisibleTo(root))
             continue;
@@ -236,6 +250,7 @@ TEST_F(AccessibleNames, EveryScreenAndSheetIsHeardRightFromEveryTabStop)
     EXPECT_GT(met.lists, 20);
     EXPECT_GT(met.segments, 1);
     EXPECT_GE(met.symbols, 12); // the campus's create form
+    EXPECT_GT(met.disclosures, 3);
     EXPECT_GT(met.objects, 1000);
 }
 

@@ -1,7 +1,7 @@
 // Every switch, disclosure and segmented choice of the program, changed in
 // each way a user can change it: the mouse, the keyboard (the control takes
 // the focus; Space), QAbstractButton::toggle() and the toggle action of
-// assistive tools. After each, the value the screen keeps (in the store,
+// assistive tools (a disclosure's press). After each, the value the screen keeps (in the store,
 // the view state or the form's draft) has changed, and the control shows it.
 // Likewise every text field whose text the program keeps: typed into, and
 // set through the editable-text interface a screen reader uses.
@@ -128,7 +128,9 @@ void change(QAbstractButton *b, Way way)
     case Way::assistive: {
         QAccessibleInterface *access = QAccessible::queryAccessibleInterface(b);
         ASSERT_TRUE(access && access->actionInterface());
-        const QString toggle = QAccessibleActionInterface::toggleAction();
+        // A disclosure is a button that expands: it is pressed.
+        const QString toggle = qobject_cast<Kit::Disclosure *>(b) ? QAccessibleActionInterface::pressAction()
+                                                                  : QAccessibleActionInterface::toggleAction();
         ASSERT_TRUE(access->actionInterface()->actionNames().contains(toggle));
         access->actionInterface()->doAction(toggle);
         break;
@@ -138,13 +140,21 @@ void change(QAbstractButton *b, Way way)
 }
 
 // What assistive tools read of a two-state control: checkable, and
-// checked as shown.
+// checked as shown; a disclosure, a button that expands, expanded as shown.
 void expectReadAs(QAbstractButton *b, bool on)
 {
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(b);
     ASSERT_TRUE(access);
-    EXPECT_TRUE(access->state().checkable);
-    EXPECT_EQ(bool(access->state().checked), on);
+    if (qobject_cast<Kit::Disclosure *>(b)) {
+        EXPECT_EQ(access->role(), QAccessible::Button);
+        EXPECT_FALSE(access->state().checkable);
+        EXPECT_TRUE(access->state().expandable);
+        EXPECT_EQ(bool(access->state().expanded), on);
+        EXPECT_EQ(bool(access->state().collapsed), !on);
+    } else {
+        EXPECT_TRUE(access->state().checkable);
+        EXPECT_EQ(bool(access->state().checked), on);
+    }
     EXPECT_EQ(access->text(QAccessible::Name), b->accessibleName());
 }
 
@@ -534,7 +544,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
          [this] { return shows(QStringLiteral("runOutput")); }},
         {"Rever antes de enviar", QStringLiteral("contextReviewShowContext"),
          [this] { show(new ContextReviewSheet(data().tasks.first(), *store, runner, showContext, &host)); },
-         [this] { return showContext && shows(QStringLiteral("contextReviewScroll")); }},
+         [this] { return showContext && shows(QStringLiteral("contextReviewText")); }},
         {"Pessoas", QStringLiteral("peopleAIOptions"), [this] { show(new PeopleView(*store)); },
          [this] { return shows(QStringLiteral("peopleRoutine")); }},
         {"Pessoas", QStringLiteral("peopleGlasses"), [this] { show(new PeopleView(*store)); },

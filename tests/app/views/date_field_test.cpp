@@ -8,6 +8,7 @@
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QAccessible>
 #include <QLabel>
 #include <QTimeEdit>
 #include <memory>
@@ -153,7 +154,7 @@ TEST(DateTimeField, TakesTheDateRulesForItsDate)
 {
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *at = new Kit::DateTimeField(QStringLiteral("Início"), QStringLiteral("start"));
+    auto *at = new Kit::DateTimeField(QStringLiteral("Início"), QStringLiteral("Hora de início"), QStringLiteral("start"));
     column->addWidget(at);
     column->addWidget(new QLineEdit);
     at->setDateTime(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
@@ -162,7 +163,20 @@ TEST(DateTimeField, TakesTheDateRulesForItsDate)
     window.show();
 
     EXPECT_EQ(at->dateField()->accessibleName(), QStringLiteral("Início"));
-    EXPECT_EQ(at->timeField()->accessibleName(), QStringLiteral("Início · hora"));
+    // The hour is heard by its own name, with the time it shows as its
+    // value: no number, which a reader would say as 0.
+    QAccessibleInterface *hour = QAccessible::queryAccessibleInterface(at->timeField());
+    ASSERT_TRUE(hour);
+    EXPECT_EQ(hour->role(), QAccessible::SpinBox);
+    EXPECT_EQ(hour->text(QAccessible::Name), QStringLiteral("Hora de início"));
+    EXPECT_EQ(hour->text(QAccessible::Value), QStringLiteral("18:00"));
+    EXPECT_FALSE(hour->valueInterface());
+    ASSERT_TRUE(hour->textInterface());
+    EXPECT_EQ(hour->textInterface()->text(0, -1), QStringLiteral("18:00"));
+    at->timeField()->setTime(QTime(9, 5));
+    EXPECT_EQ(hour->text(QAccessible::Value), QStringLiteral("09:05"));
+    at->timeField()->setTime(QTime(18, 0));
+    reported.clear();
     drive::retype(at->dateField(), QStringLiteral("5/1/27"));
     EXPECT_EQ(reported, QList<QDateTime>{QDateTime(QDate(2027, 1, 5), QTime(18, 0))});
 

@@ -139,7 +139,7 @@ TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
          [](KeyboardOnly &t) {
              t.show(new ClientEditor(*t.store, t.client, t.store->world().activeSpaceID, &t.host));
          },
-         QStringLiteral("clientName"), QStringLiteral("clientBrief"),
+         QStringLiteral("chooseImage"), QStringLiteral("clientBrief"),
          [](KeyboardOnly &t) { pressSave(t, QStringLiteral("clientSave")); },
          [](const KeyboardOnly &t) { return t.data().clients->first().brief; }},
         {"página",
@@ -199,6 +199,27 @@ TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
         delete sheet.data();
         drive::settle();
     }
+}
+
+// The client sheet is walked in the order it shows: it opens on its first
+// control, the picture's, and Tab meets its symbol and colour and every
+// field before "Cancelar" and "Guardar", then comes round to the start.
+TEST_F(KeyboardOnly, TheClientSheetIsWalkedInTheOrderItShows)
+{
+    show(new ClientEditor(*store, client, store->world().activeSpaceID, &host));
+    QStringList walked{focused()};
+    for (int i = 0; i < 40; ++i) {
+        drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+        if (focused() == walked.first())
+            break;
+        walked << focused();
+    }
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("chooseImage"), QStringLiteral("clientSymbol"),
+                                   QStringLiteral("clientColor"), QStringLiteral("clientName"),
+                                   QStringLiteral("clientContact"), QStringLiteral("clientEmail"),
+                                   QStringLiteral("clientBrief"), QStringLiteral("clientGoals"),
+                                   QStringLiteral("clientVoice"), QStringLiteral("clientFrequency"),
+                                   QStringLiteral("clientCancel"), QStringLiteral("clientSave")}));
 }
 
 TEST_F(KeyboardOnly, AQuestionThatDestroysOpensOnItsSafeAnswer)

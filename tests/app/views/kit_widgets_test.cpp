@@ -106,8 +106,8 @@ TEST(KitWidgets, ALinesLabelCutsItsTextToItsLinesAndElidesTheLast)
         {"long, cut to one line", words, 1, 1, true},
         {"long, cut to two lines", words, 2, 2, true},
         {"long, in full", words, 0, -1, false},
-        {"one long word, cut to two lines", unbroken, 2, 2, true},
-        {"one long word, in full", unbroken, 0, -1, false},
+        {"a long word with no syllable, cut to two lines", unbroken, 2, 1, true},
+        {"a long word with no syllable, in full", unbroken, 0, 1, true},
     };
     for (const Case &c : cases) {
         Kit::LinesLabel label(c.text, Kit::font(Kit::TextStyle::body), c.maxLines);
@@ -129,6 +129,87 @@ TEST(KitWidgets, ALinesLabelCutsItsTextToItsLinesAndElidesTheLast)
     }
     EXPECT_EQ(Kit::LinesLabel(QStringLiteral("Um\nDois"), Kit::font(Kit::TextStyle::body), 0).lines(width),
               QStringList{QStringLiteral("Um Dois")});
+}
+
+// Where the kit may hyphenate a word: before a syllable's first consonant
+// (or the pair that begins it), never inside "rr", "ss", "lh", "nh", "ch",
+// "qu" or "gu", nor leaving a single letter.
+TEST(KitWidgets, AWordIsHyphenatedOnlyBetweenItsSyllables)
+{
+    const std::pair<const char *, QList<qsizetype>> words[] = {
+        {"planeamento", {3, 6, 9}},                 // pla-nea-men-to
+        {"trimestral", {3, 6}},                     // tri-mes-tral
+        {"Responsabilidade", {3, 6, 8, 10, 12, 14}}, // Res-pon-sa-bi-li-da-de
+        {"construção", {4, 7}},                     // cons-tru-ção
+        {"malha", {2}},                             // ma-lha
+        {"ganhar", {2}},                            // ga-nhar
+        {"chave", {3}},                             // cha-ve
+        {"quando", {4}},                            // quan-do
+        {"aquilo", {4}},                            // aqui-lo: no "a-"
+        {"carro", {}},
+        {"passo", {}},
+        {"guerra", {}},
+        {"XXXXXXXX", {}},
+        {"2026-04-20", {}},
+    };
+    for (const auto &[word, breaks] : words)
+        EXPECT_EQ(Kit::syllableBreaks(QString::fromUtf8(word)), breaks) << word;
+}
+
+// A word wider than the line is never broken between any two letters: it
+// is hyphenated at its syllables, each piece fitting the line and the last
+// going on with the words after it, or, with no syllable that fits, cut
+// with "…"; a piece cut at the last line allowed ends in "…" alone.
+TEST(KitWidgets, AWordWiderThanTheLineIsHyphenatedOrCutWithAnEllipsis)
+{
+    const QFont font = Kit::font(Kit::TextStyle::body);
+    const QFontMetrics fm(font);
+    const QString word = QStringLiteral("Pneumoultramicroscopicossilicovulcanoconiótico");
+    const int width = fm.horizontalAdvance(QStringLiteral("Pneumoultra-"));
+    ASSERT_GT(fm.horizontalAdvance(word), 3 * width);
+
+    // Once, and many times over (a long text is laid out a few lines at a
+    // time).
+    for (const int times : {1, 40}) {
+        const QString text = QStringLiteral("Um ") + QString(word + QStringLiteral(" raro ")).repeated(times).trimmed();
+        const QStringList lines = Kit::wrapLines(text, font, width, 0);
+        ASSERT_GT(lines.size(), 3 * times);
+        EXPECT_EQ(lines.first(), QStringLiteral("Um"));
+        QString joined = QStringLiteral("Um ");
+        QString piece; // of the word being broken
+        int pieces = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            EXPECT_LE(fm.horizontalAdvance(line), width) << line.toStdString();
+            if (line.endsWith(u'-')) {
+                ++pieces;
+                piece += line.chopped(1);
+                joined += line.chopped(1);
+                // Where it was cut is a syllable's start.
+                EXPECT_TRUE(Kit::syllableBreaks(word).contains(piece.size())) << line.toStdString();
+            } else {
+                piece.clear();
+                joined += line + u' ';
+            }
+        }
+        EXPECT_GE(pieces, 3 * times);
+        EXPECT_EQ(joined.trimmed(), text) << times;
+    }
+
+    // Cut at the second line: it ends in "…" where the hyphen was.
+    const QStringList two = Kit::wrapLines(word, font, width, 2);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_TRUE(two.first().endsWith(u'-'));
+    EXPECT_TRUE(two.last().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(two.last().contains(u'-'));
+
+    // No syllable to break at: cut with "…", the words after it shown.
+    const QString code = QStringLiteral("XK7-QWRTZPLMNBVCXZ-QWRTZPLMNBVCXZ").remove(u'-');
+    const QStringList cut = Kit::wrapLines(code + QStringLiteral(" fim"), font, width, 0);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut.first().endsWith(QChar(0x2026)));
+    EXPECT_LE(fm.horizontalAdvance(cut.first()), width);
+    EXPECT_EQ(cut.last(), QStringLiteral("fim"));
 }
 
 // Pressed by the mouse anywhere on its face, by Space, Return and Enter;

@@ -18,6 +18,13 @@
 
 namespace {
 
+// What a row of the list below shows.
+struct Row {
+    QString key, text;
+    int height = 0;
+    bool operator==(const Row &) const = default;
+};
+
 struct Rows : ::testing::Test {
     QList<QString> keys, texts;
     QList<int> heights;
@@ -48,22 +55,24 @@ struct Rows : ::testing::Test {
         before = Kit::button(QStringLiteral("Antes"), QStringLiteral("before"), inner);
         stack->addWidget(before);
         list = new Kit::LazyRows(
-            QStringLiteral("rows"), spacing, 25,
-            [this](qsizetype i, QWidget *parent) {
+            QStringLiteral("rows"), spacing, 25, [this](qsizetype i) { return Row{keys.at(i), texts.at(i), heights.at(i)}; },
+            [this](const Row &r, QWidget *parent) {
                 ++made;
                 auto *row = new QWidget(parent);
                 row->setObjectName(QStringLiteral("row"));
-                row->setAccessibleName(texts.at(i));
-                row->setFixedHeight(heights.at(i));
+                row->setAccessibleName(r.text);
+                if (r.key.endsWith(QLatin1Char('0')))
+                    row->setAccessibleDescription(QStringLiteral("Dezena"));
+                row->setFixedHeight(r.height);
                 auto *line = new QHBoxLayout(row);
                 line->setContentsMargins(0, 0, 0, 0);
-                auto *label = Kit::plainLabel(texts.at(i), Kit::TextStyle::body, row);
+                auto *label = Kit::plainLabel(r.text, Kit::TextStyle::body, row);
                 label->setObjectName(QStringLiteral("rowText"));
                 line->addWidget(label, 1);
-                line->addWidget(Kit::button(QStringLiteral("Abrir ") + keys.at(i), QStringLiteral("rowButton"), row));
+                line->addWidget(Kit::button(QStringLiteral("Abrir ") + r.key, QStringLiteral("rowButton"), row));
                 return row;
             },
-            [this](qsizetype i) { return QVariantList{texts.at(i), heights.at(i)}; }, inner);
+            inner);
         list->setRows(keys);
         stack->addWidget(list);
         after = Kit::button(QStringLiteral("Depois"), QStringLiteral("after"), inner);
@@ -256,6 +265,36 @@ TEST_F(Rows, AScreenReaderMeetsTheMadeRowsInOrderUnderTheirOwnNames)
     EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Abrir k1490"));
 }
 
+TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
+{
+    fill(70);
+    open();
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->role(), QAccessible::List);
+    EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("70 itens"));
+    const auto told = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
+    QWidget *third = list->reveal(2);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(told(third), QStringLiteral("3 de 70"));
+    // After the row's own description, which comes first.
+    EXPECT_EQ(told(list->reveal(10)), QStringLiteral("Dezena · 11 de 70"));
+
+    // A row gone before them: the others move up a place, and the list
+    // says its new count.
+    keys.removeFirst();
+    texts.removeFirst();
+    heights.removeFirst();
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(row(1), third);
+    EXPECT_EQ(told(third), QStringLiteral("2 de 69"));
+    EXPECT_EQ(told(list->reveal(9)), QStringLiteral("Dezena · 10 de 69"));
+    EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("69 itens"));
+    EXPECT_EQ(Kit::LazyRows::countText(1), QStringLiteral("1 item"));
+    EXPECT_EQ(Kit::LazyRows::placeText(19999, 20000), QStringLiteral("20\u00a0000 de 20\u00a0000"));
+}
+
 TEST_F(Rows, TheKeyboardStaysOnARowThatIsRemadeOrMovesToTheOneTakingItsPlace)
 {
     fill(500);
@@ -319,17 +358,17 @@ TEST(LazyRowsSizes, ARowWhoseContentGrowsTakesItsNewHeightAndPushesTheRestDown)
     auto *column = new QVBoxLayout(&window);
     QList<QString> texts{QStringLiteral("Curto"), QStringLiteral("Curto"), QStringLiteral("Curto")};
     auto *list = new Kit::LazyRows(
-        QStringLiteral("rows"), 6, 20,
-        [&](qsizetype i, QWidget *parent) {
+        QStringLiteral("rows"), 6, 20, [&](qsizetype i) { return texts.at(i); },
+        [&](const QString &text, QWidget *parent) {
             auto *row = new QWidget(parent);
             auto *line = new QVBoxLayout(row);
-            auto *label = Kit::plainLabel(texts.at(i), Kit::TextStyle::body, row);
+            auto *label = Kit::plainLabel(text, Kit::TextStyle::body, row);
             label->setObjectName(QStringLiteral("rowText"));
             label->setWordWrap(true);
             line->addWidget(label);
             return row;
         },
-        [&](qsizetype i) { return QVariantList{i}; }, &window);
+        &window);
     list->setRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     column->addWidget(list);
     column->addStretch();

@@ -18,6 +18,7 @@
 #include "world/campus.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -483,4 +484,77 @@ TEST_F(Shell, TheStatusLineFollowsARestoreUnderWay)
     EXPECT_EQ(status(), QStringLiteral("Dados de trabalho locais · equipa independente"));
     EXPECT_FALSE(store->world().userName);
     EXPECT_FALSE(store->error());
+}
+
+namespace {
+// What a reader hears of the control that has the keyboard besides its name.
+QString heard()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description)
+             : QStringLiteral("(nothing has the keyboard)");
+}
+} // namespace
+
+// Each message of the status line is said where the keyboard is as it comes,
+// once: a redraw that shows it again says nothing, the same message given by
+// a second action is said again, and the office's notices are said too.
+TEST_F(Shell, EachStatusMessageIsHeardWhereTheKeyboardIs)
+{
+    startOnboarded();
+    drive::activate(window.get());
+    // A key pressed: what was said before (by the tests before) is left.
+    drive::key(window.get(), Qt::Key_Shift);
+    QPushButton *search = button(QStringLiteral("searchButton"));
+    search->setFocus(Qt::TabFocusReason);
+    const QString own = heard();
+    store->setMessage(QStringLiteral("Tabela guardada."));
+    drive::settle();
+    EXPECT_EQ(heard(), QStringLiteral("Tabela guardada."));
+
+    // The user moves on; the window is drawn again with the same message.
+    drive::key(search, Qt::Key_Backtab);
+    QWidget *moved = QApplication::focusWidget();
+    ASSERT_TRUE(moved);
+    const QString before = heard();
+    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Rui"); }));
+    drive::settle();
+    EXPECT_EQ(status(), QStringLiteral("Tabela guardada."));
+    EXPECT_EQ(heard(), before) << "said again by a redraw";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Description), own);
+
+    store->setMessage(QStringLiteral("Tabela guardada."));
+    drive::settle();
+    EXPECT_EQ(heard(), QStringLiteral("Tabela guardada.")) << "the second table saved";
+
+    // In the office, what the office says.
+    QPushButton *toggle = button(QStringLiteral("modeToggle"));
+    toggle->setFocus(Qt::TabFocusReason);
+    drive::key(toggle, Qt::Key_Return);
+    ASSERT_FALSE(content()->management());
+    content()->life().meeting(store->world());
+    drive::settle();
+    EXPECT_EQ(heard(), content()->life().notice());
+    EXPECT_EQ(status(), content()->life().notice());
+}
+
+// A restore says that it started (each step as it comes) and that it ended.
+TEST_F(Shell, ARestoreIsHeardFromStartToEnd)
+{
+    startOnboarded();
+    const QString copy = dir.path() + QStringLiteral("/copia.json");
+    store->exportWorld(copy);
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    drive::activate(window.get());
+    button(QStringLiteral("searchButton"))->setFocus(Qt::TabFocusReason);
+    const PipedCopy piped(dir.path());
+    store->restoreWorld(piped.path);
+    drive::settle();
+    EXPECT_EQ(heard(), QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"));
+    piped.send(bytes);
+    drive::until([&] { return !store->restoring(); }, 30000, "the restore to end");
+    drive::settle();
+    EXPECT_EQ(heard(), QStringLiteral("Cópia do campus reposta."));
 }

@@ -115,27 +115,43 @@ TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
         EXPECT_LE(w->mapTo(viewport, QPoint(w->width(), 0)).x(), viewport->width()) << describe(w).toStdString();
 }
 
+// Every row of the sidebar shows its whole name, and the inbox's row its
+// count beside it, however many requests wait: a count of 150 takes its
+// room from the empty end of the row, never from "Caixa de entrada".
 TEST_F(OpeningSize, EverySidebarRowShowsItsWholeName)
 {
-    int rows = 0;
-    for (QPushButton *row : every<QPushButton>(office.window.get())) {
-        if (!row->objectName().startsWith(QStringLiteral("section:")))
-            continue;
-        ++rows;
-        const QString name = row->objectName().mid(8);
-        for (QLabel *label : every<QLabel>(row)) {
-            if (!label->text().isEmpty()) {
-                EXPECT_GE(label->width(), label->sizeHint().width()) << name.toStdString();
-            }
+    const auto check = [&](const QString &count) {
+        int rows = 0;
+        for (QPushButton *row : every<QPushButton>(office.window.get())) {
+            if (!row->objectName().startsWith(QStringLiteral("section:")))
+                continue;
+            ++rows;
+            const QString name = row->objectName().mid(8);
+            const QList<Shown> names = showings(row, name);
+            EXPECT_EQ(names.size(), 1) << name.toStdString();
+            for (const Shown &n : names)
+                EXPECT_TRUE(n.whole) << n.what.toStdString();
+            for (QLabel *label : every<QLabel>(row))
+                EXPECT_TRUE(QRect(QPoint(0, 0), row->size()).contains(QRect(label->mapTo(row, QPoint(0, 0)), label->size())))
+                    << describe(label).toStdString();
         }
-    }
-    EXPECT_EQ(rows, 14);
-    // The rows scroll at this height; the bar stands beside them.
-    QWidget *list = office.find(QStringLiteral("sectionList"));
-    QWidget *inbox = office.find(QStringLiteral("section:Caixa de entrada"));
-    QWidget *count = office.find(QStringLiteral("inboxCount"));
-    EXPECT_EQ(count->property("text").toString(), QStringLiteral("2"));
-    EXPECT_LE(count->mapTo(list, QPoint(count->width(), 0)).x(), inbox->mapTo(list, QPoint(inbox->width(), 0)).x());
+        EXPECT_EQ(rows, 14);
+        // The rows scroll at this height; the bar stands beside them.
+        QWidget *list = office.find(QStringLiteral("sectionList"));
+        QWidget *inbox = office.find(QStringLiteral("section:Caixa de entrada"));
+        auto *shown = office.find<QLabel>(QStringLiteral("inboxCount"));
+        EXPECT_EQ(shown->text(), count);
+        EXPECT_GE(shown->width(), shown->sizeHint().width());
+        EXPECT_LE(shown->mapTo(list, QPoint(shown->width(), 0)).x(), inbox->mapTo(list, QPoint(inbox->width(), 0)).x());
+    };
+    check(QStringLiteral("2"));
+    const Instant now = office.clock.now();
+    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 148; ++i)
+            d.inbox.append(WorkInbox(QStringLiteral("Pedido %1").arg(i), now));
+    }));
+    seeded::Office::settle();
+    check(QStringLiteral("150"));
 }
 
 // A company's whole legal name as the name of the active space: each screen
@@ -228,4 +244,24 @@ TEST_F(OpeningSize, TheTaskGridShowsEveryColumnWithoutScrollingSideways)
         const QString due = table->model()->index(r, TaskGridModel::due).data().toString();
         EXPECT_LE(metrics.horizontalAdvance(due), grid->columnWidth(TaskGridModel::due)) << due.toStdString();
     }
+}
+
+// An agent's long name chosen as "Responsável" of the task area: the picker
+// keeps to its width and shows the name cut with "…", the whole name on its
+// tooltip and in its list.
+TEST_F(OpeningSize, ALongNameChosenAsResponsavelIsCutWithAnEllipsis)
+{
+    const QString name = QStringLiteral("Beatriz Redatora de Conteúdos para Redes Sociais e Newsletters Sazonais");
+    ASSERT_TRUE(office.store->commit([&](World &w) { w.bots[0].name = name; }));
+    office.openSection(QStringLiteral("Tarefas"));
+    auto *picker = office.find<QComboBox>(QStringLiteral("taskAssignee"));
+    drive::choose(picker, name);
+    seeded::Office::settle();
+    picker = office.find<QComboBox>(QStringLiteral("taskAssignee"));
+    EXPECT_EQ(picker->currentText(), name);
+    EXPECT_LE(picker->width(), 220);
+    EXPECT_GT(picker->fontMetrics().horizontalAdvance(name), picker->width());
+    picker->grab(); // painted as the screen paints it
+    EXPECT_TRUE(picker->toolTip().contains(name)) << "the name is cut off with no \"…\"";
+    EXPECT_EQ(outOfReach(office.window.get()), QStringList());
 }

@@ -7,6 +7,7 @@
 #include "seeded_office.h"
 
 #include "app/views/welcome_view.h"
+#include "calendar/views/day_cells.h"
 #include "ui/kit.h"
 #include "ui/screen_fit.h"
 
@@ -19,6 +20,20 @@ namespace {
 using namespace screen_checks;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Whether `frame` lies inside the screen in its own device pixels, where Qt
+// places a window at its position and its size, each times the scale and rounded
+// (OMBREL_SCREEN_PIXELS gives the laptop's; the desktop's is at scale 1).
+bool inDevicePixels(const QRect &frame)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen->devicePixelRatio();
+    QSize pixels = screen->geometry().size();
+    if (const QStringList wh = qEnvironmentVariable("OMBREL_SCREEN_PIXELS").split(u'x'); wh.size() == 2)
+        pixels = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+    return frame.x() >= 0 && frame.y() >= 0 && qRound(frame.x() * scale) + qRound(frame.width() * scale) <= pixels.width() &&
+           qRound(frame.y() * scale) + qRound(frame.height() * scale) <= pixels.height();
+}
 
 // Whether `w` lies whole in the part of `window` the user sees without
 // scrolling it.
@@ -58,6 +73,9 @@ TEST_F(ScreenRoom, TheWindowOpensInsideTheScreenWithItsHeaderAndStatusInView)
     QWidget *window = office.window.get();
     EXPECT_TRUE(available().contains(window->frameGeometry()))
         << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_TRUE(inDevicePixels(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at scale "
+        << window->devicePixelRatio();
     EXPECT_LE(window->minimumWidth(), available().width());
     EXPECT_LE(window->minimumHeight(), available().height());
     // Where the screen has the room, the content opens at 1050 × 720.
@@ -88,6 +106,7 @@ TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
         EXPECT_TRUE(available().contains(shown->frameGeometry()))
             << name.toStdString() << " at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " "
             << shown->frameGeometry().width() << "x" << shown->frameGeometry().height();
+        EXPECT_TRUE(inDevicePixels(shown->frameGeometry())) << name.toStdString();
         EXPECT_LE(shown->minimumHeight(), available().height()) << name.toStdString();
         EXPECT_EQ(outOfReach(shown), QStringList()) << name.toStdString();
         EXPECT_EQ(pastTheSide(shown), QStringList()) << name.toStdString();
@@ -106,6 +125,49 @@ TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
     ASSERT_TRUE(seeded::Office::sheet());
     check(QStringLiteral("sheet-quick-capture"), seeded::Office::sheet());
     seeded::Office::closeSheet();
+}
+
+// The table editor, the widest sheet, takes the width the screen has
+// rather than scrolling sideways: its title line, tools and note in view,
+// whole; only its grid and the column headers scroll across.
+TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
+{
+    office.openSection(QStringLiteral("Tabelas"));
+    drive::click(office.find<QPushButton>(QStringLiteral("openTableButton")));
+    seeded::Office::settle();
+    QDialog *sheet = seeded::Office::sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_LE(sheet->frameGeometry().width(), available().width());
+    for (const char *name : {"tableTitleField", "cancelButton", "saveButton", "addRowButton", "addColumnButton",
+                             "undoButton", "filterField", "saveNote", "tableGrid"})
+        EXPECT_TRUE(inView(need<QWidget>(sheet, QString::fromLatin1(name)), sheet)) << name;
+    EXPECT_EQ(cutTexts(sheet), QStringList());
+    seeded::Office::closeSheet();
+}
+
+// The agenda's titles keep what they say at any size: the month its year,
+// the week its range, each day of the week and month grids its number.
+TEST_F(ScreenRoom, TheAgendasTitlesAndDaysShowWhole)
+{
+    QWidget *window = office.window.get();
+    office.openSection(QStringLiteral("Agenda"));
+    // February's is the longest month's name.
+    for (int i = 0; i < 2; ++i) {
+        drive::click(office.find<QPushButton>(QStringLiteral("previousPeriod")));
+        seeded::Office::settle();
+    }
+    for (const QString &mode : {QStringLiteral("Mês"), QStringLiteral("Semana"), QStringLiteral("Dia")}) {
+        SCOPED_TRACE(mode.toStdString());
+        drive::click(office.find<QPushButton>(QStringLiteral("mode") + mode));
+        seeded::Office::settle();
+        auto *title = office.find<Kit::LinesLabel>(QStringLiteral("periodTitle"));
+        EXPECT_EQ(title->lines(title->contentsRect().width()).join(u' '), title->text());
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+        EXPECT_TRUE(inView(title, window));
+        for (DayCellButton *cell : every<DayCellButton>(window))
+            EXPECT_EQ(cell->drawnTexts().value(0).join(u' '), cell->cell().label);
+        EXPECT_EQ(outOfReach(window), QStringList());
+    }
 }
 
 TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
@@ -131,4 +193,39 @@ TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
     content->resize(1050, content->height());
     seeded::Office::settle();
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("chatButton"))->text(), QStringLiteral("Conversar"));
+}
+
+// Three hundred requests with long titles (a mail subject is often one long
+// line, a link or a reference among its words): the window does not grow
+// past the screen for them. The header's search and "Registar pedido", the
+// status line and the section's scroll bar stay in view, and the requests
+// wrap inside the section.
+TEST_F(ScreenRoom, ALongInboxKeepsTheWindowInsideTheScreen)
+{
+    const Instant now = office.clock.now();
+    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 300; ++i)
+            d.inbox.append(WorkInbox(
+                QStringLiteral("Re: Pedido de orçamento n.º %1 para a remodelação completa da montra e do balcão da "
+                               "loja de Alcântara https://partilha.exemplo.pt/pastas/orcamentos-2026-montra-balcao-%1")
+                    .arg(i),
+                now, QStringLiteral("Detalhe do pedido %1").arg(i), WorkInbox::mailSource()));
+    }));
+    office.window->content()->openSection(QStringLiteral("Caixa de entrada"));
+    seeded::Office::settle();
+    QWidget *window = office.window.get();
+    EXPECT_TRUE(inDevicePixels(window->frameGeometry()));
+    // The window's content takes no more than the window: nothing of it
+    // lies to the side, where the window would scroll to show it.
+    auto *whole = office.find<QScrollArea>(QStringLiteral("wholeScroll"));
+    ASSERT_TRUE(whole);
+    EXPECT_LE(office.content()->width(), whole->viewport()->width());
+    auto *section = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+    ASSERT_TRUE(section);
+    for (QWidget *w : {office.find(QStringLiteral("searchButton")), office.find(QStringLiteral("commandCentreSearch")),
+                       office.find(QStringLiteral("newRecordButton")),
+                       office.find(QStringLiteral("statusText")), static_cast<QWidget *>(section->verticalScrollBar())})
+        EXPECT_TRUE(inView(w, window)) << describe(w).toStdString();
+    EXPECT_EQ(section->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(pastTheSide(window), QStringList());
 }

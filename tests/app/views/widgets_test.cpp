@@ -7,8 +7,10 @@
 #include "ui/space_icon_picker.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 
 namespace {
@@ -221,6 +223,58 @@ TEST_F(Widgets, AReaderHearsEachSymbolByWhatItShowsAndWhichIsChosen)
     EXPECT_EQ(checked(), QList<QString>{QStringLiteral("heart")});
     f.picker->setSymbol(QStringLiteral("leaf"));
     EXPECT_EQ(checked(), QList<QString>{QStringLiteral("leaf")});
+}
+
+// The row is one Tab stop, at the chosen symbol, as a row of segments is;
+// the arrows move to the symbol beside, round the row, and choose it.
+TEST_F(Widgets, TheSymbolsAreOneTabStopWhoseArrowsChoose)
+{
+    PickerFixture f(QStringLiteral("printer"));
+    auto *field = new QLineEdit(&f.host);
+    field->setObjectName(QStringLiteral("after"));
+    f.host.layout()->addWidget(field);
+    drive::settle();
+    drive::activate(&f.host);
+    const auto stops = [&f] {
+        QList<QString> out;
+        for (const QString &s : SpaceIconPicker::symbols())
+            if (f.choice(s)->focusPolicy() & Qt::TabFocus)
+                out << s;
+        return out;
+    };
+    const auto focused = [] {
+        auto *choice = qobject_cast<SymbolChoice *>(QApplication::focusWidget());
+        return choice ? choice->symbol() : QString();
+    };
+    EXPECT_EQ(stops(), QList<QString>{QStringLiteral("printer")});
+    f.choice(QStringLiteral("printer"))->setFocus(Qt::TabFocusReason);
+    drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "Tab stays in the row";
+
+    f.choice(QStringLiteral("printer"))->setFocus(Qt::TabFocusReason);
+    const struct {
+        int key;
+        const char *lands;
+    } moves[] = {{Qt::Key_Right, "leaf"}, {Qt::Key_Down, "music.note"}, {Qt::Key_Left, "leaf"}, {Qt::Key_Up, "printer"}};
+    for (const auto &m : moves) {
+        drive::key(QApplication::focusWidget(), m.key);
+        EXPECT_EQ(focused(), QString::fromLatin1(m.lands));
+        EXPECT_EQ(f.owned, QString::fromLatin1(m.lands)) << "the arrow chose nothing";
+        EXPECT_EQ(f.lit(), QList<QString>{QString::fromLatin1(m.lands)});
+        EXPECT_EQ(stops(), QList<QString>{QString::fromLatin1(m.lands)});
+    }
+    EXPECT_EQ(f.reports, 4);
+    // Round the row, both ways.
+    f.choice(QStringLiteral("building.2"))->click();
+    f.choice(QStringLiteral("building.2"))->setFocus(Qt::TabFocusReason);
+    drive::key(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(f.owned, QStringLiteral("sparkles"));
+    drive::key(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(f.owned, QStringLiteral("building.2"));
+
+    // A value outside the list: the first symbol is the row's stop.
+    f.picker->setSymbol(QStringLiteral("sun.max"));
+    EXPECT_EQ(stops(), QList<QString>{QStringLiteral("building.2")});
 }
 
 TEST_F(Widgets, AValueOutsideTheListLightsNothingUntilASymbolIsChosen)

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "focus_trail.h"
 #include "store_fixtures.h"
 
 #include "architect/views/architect_editor_sheet.h"
@@ -7,6 +8,7 @@
 #include "shared/views/room_view.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -371,6 +373,99 @@ TEST_F(Sheet, TheKeyboardWallsFurnishesAndMovesOnThePlan)
     EXPECT_EQ(note(), QStringLiteral("Objeto movido."));
     EXPECT_EQ(std::pair(draft().objects[0].x, draft().objects[0].y), (std::pair<qint64, qint64>(5, 4)));
     shot(QStringLiteral("plan-keyboard"));
+}
+
+// What a reader hears of the Architect: the armed card and the floor's and
+// the walls' colours as the checked choices of their groups, which piece
+// the chosen panel's actions act on, and each outcome of the plan with the
+// cell it happened on.
+TEST_F(Sheet, TheArmedCardTheColoursAndEachPlacementAreHeard)
+{
+    drive::activate(sheet);
+    const auto checked = [](QWidget *w) {
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(w);
+        return heard->role() == QAccessible::RadioButton && heard->state().checkable && heard->state().checked;
+    };
+    for (const QString &colour : {QStringLiteral("floorSwatchAreia"), QStringLiteral("wallSwatchSálvia")})
+        EXPECT_TRUE(checked(find(colour))) << colour.toStdString();
+    EXPECT_FALSE(checked(find(QStringLiteral("floorSwatchAzul"))));
+    press(QStringLiteral("floorSwatchAzul"));
+    EXPECT_TRUE(checked(find(QStringLiteral("floorSwatchAzul"))));
+    EXPECT_FALSE(checked(find(QStringLiteral("floorSwatchAreia"))));
+    QAccessibleInterface *floors = QAccessible::queryAccessibleInterface(find(QStringLiteral("floorSwatchAzul"))->parentWidget());
+    EXPECT_EQ(floors->role(), QAccessible::Grouping);
+    EXPECT_EQ(floors->text(QAccessible::Name), QStringLiteral("Chão"));
+
+    press(QStringLiteral("objectsTab"));
+    QPushButton *card = find(QStringLiteral("cardMesa de jogos"));
+    EXPECT_FALSE(checked(card));
+    card->setFocus(Qt::TabFocusReason);
+    drive::key(card, Qt::Key_Return);
+    EXPECT_TRUE(checked(card));
+    EXPECT_FALSE(checked(find(QStringLiteral("cardSecretária"))));
+    // Arming is said on the card.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description),
+              QStringLiteral("Colocar mesa de jogos: clica numa célula livre."));
+
+    // Put down twice from the keyboard: each time heard on the cell, with it.
+    FloorPlanView *view = plan();
+    view->setFocus(Qt::TabFocusReason);
+    drive::key(view, Qt::Key_Right);
+    const auto cellHeard = [view] {
+        return QAccessible::queryAccessibleInterface(view)->focusChild()->text(QAccessible::Description);
+    };
+    EXPECT_EQ(cellHeard(), QStringLiteral("Área comum · 2, 1"));
+    const QString placed = QStringLiteral("Mesa de jogos colocado. Podes colocar outro ou terminar a ferramenta.");
+    drive::key(view, Qt::Key_Space);
+    EXPECT_EQ(cellHeard(), placed + QStringLiteral(" Mesa de jogos · Área comum · 2, 1"));
+    drive::key(view, Qt::Key_Down);
+    EXPECT_EQ(cellHeard(), QStringLiteral("Área comum · 2, 2"));
+    drive::key(view, Qt::Key_Space);
+    EXPECT_EQ(cellHeard(), placed + QStringLiteral(" Mesa de jogos · Área comum · 2, 2"));
+    // Refused on a taken cell: said there too.
+    drive::key(view, Qt::Key_Space);
+    EXPECT_EQ(cellHeard(),
+              QStringLiteral("Esta célula está ocupada. Escolhe outra. Mesa de jogos · Área comum · 2, 2"));
+    ASSERT_EQ(draft().objects.size(), 2);
+
+    // "Mover" and the other actions say what they act on.
+    press(QStringLiteral("endToolButton"));
+    press(QStringLiteral("objectRow1"));
+    for (const char *action : {"moveButton", "rotateButton", "removeButton", "duplicateButton"})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(find(QString::fromLatin1(action)))->text(QAccessible::Description),
+                  QStringLiteral("Mesa de jogos · 2, 2"))
+            << action;
+}
+
+// "Retirar" from the keyboard takes the chosen panel away: the keyboard goes
+// to the row that now stands where the piece stood (the last row when it
+// was the last), never passing by a control on its way out.
+TEST_F(Sheet, RemovingAPieceLeavesTheKeyboardOnTheList)
+{
+    sheet->model().change([](Studio &s) {
+        for (int x = 0; x < 3; ++x)
+            s.objects.append(RoomObject(Furnishing::plant, x, 0));
+    });
+    sheet->refresh();
+    drive::activate(sheet);
+    press(QStringLiteral("objectsTab"));
+    for (const auto &[row, heir] : {std::pair(1, 1), std::pair(1, 0)}) {
+        QPushButton *pick = find(QStringLiteral("objectRow%1").arg(row));
+        pick->setFocus(Qt::TabFocusReason);
+        drive::key(pick, Qt::Key_Return);
+        ASSERT_TRUE(find<QWidget>(QStringLiteral("chosenPanel"))->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("objectRow%1").arg(row))) << "the row keeps it";
+        QPushButton *remove = find(QStringLiteral("removeButton"));
+        remove->setFocus(Qt::TabFocusReason);
+        FocusTrail trail(sheet);
+        drive::key(remove, Qt::Key_Return);
+        drive::settle();
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("objectRow%1").arg(heir));
+        EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+        EXPECT_EQ(trail.names(), QStringList{QStringLiteral("objectRow%1").arg(heir)});
+    }
+    EXPECT_EQ(draft().objects.size(), 1);
 }
 
 // The side panel's tabs are one Tab stop, at the chosen tab, whether the

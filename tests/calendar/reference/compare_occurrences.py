@@ -5,8 +5,9 @@ python3-icalendar and python3-recurring-ical-events read in them.
 For each file, the occurrences that start inside a window (start, end,
 title, all-day) must be the same on both sides; a file where they differ
 fails the run, naming the file, unless it is listed in KEPT with the reason
-the program reads it its own way. A listed file that no longer differs fails
-too, so the table stays true.
+the program reads it its own way and every difference that reading leaves:
+a listed file that differs in any other way, or no longer as listed, fails
+too, so that the table stays true and hides no other fault.
 
 The corpus (tests/calendar/corpus) is read in two fixed windows, the second
 years after most of its series begin, so that the program's expansion jumps
@@ -32,6 +33,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 from dateutil.rrule import rrulestr
 
@@ -39,31 +41,15 @@ import icalendar
 import pytz
 import recurring_ical_events
 
+# The program reads floating times in the user's zone: the driver runs in
+# Lisbon's, as the tests do, on a machine set to any other.
+os.environ['TZ'] = 'Europe/Lisbon'
+time.tzset()
 LOCAL = pytz.timezone('Europe/Lisbon')
 CORPUS_WINDOWS = (
     (datetime.date(2025, 11, 1), datetime.date(2026, 5, 1)),
     (datetime.date(2031, 2, 15), datetime.date(2031, 4, 15)),
 )
-
-# Files the program reads otherwise than the reference does, on purpose or
-# where the reference cannot read them; each with its reason.
-ONE_DAY = ('an all-day event with neither DTEND nor DURATION lasts one day (RFC 5545 3.6.1); '
-           'the reference gives it no length')
-KEPT = {
-    'all-day-without-end.ics': ONE_DAY,
-    'birthdays-yearly.ics': ONE_DAY,
-    'multiple.ics': ONE_DAY,
-    'exdate-whole-days.ics': 'an EXDATE given as a date takes that day out of a timed series, as libical reads it; '
-                             'the reference only takes out an exact start',
-    'google-cancelled-occurrence.ics': 'an occurrence cancelled on its own (STATUS:CANCELLED with its RECURRENCE-ID) is '
-                                       'not shown; the reference lists it',
-    'google-weekly-overrides.ics': 'the last occurrence, at the UNTIL of a series that crossed into summer time, is '
-                                   'shown; the reference compares UNTIL with the starts in the offset of the first start '
-                                   'and loses it',
-    'nextcloud-rdate-periods.ics': 'the reference cannot read extra dates given as periods (RDATE;VALUE=PERIOD)',
-    'recurrence.ics': 'a floating start with exclusions in UTC: the program reads the start in local time and takes '
-                      'out exact starts only; the reference reads the start in the exclusions\' zone',
-}
 
 SHOWN = 6  # differing occurrences shown per side and file
 
@@ -119,6 +105,10 @@ SUB_DAILY = [
      [days('2026-01-30', '2026-03-03')]),
     ('hourly-last-quarter', 'DTSTART;TZID=Europe/Lisbon:20220301T080000', 'FREQ=HOURLY;BYMINUTE=0,15,30,45;BYSETPOS=-1',
      [days('2026-03-10', '2026-03-11')]),
+    ('hourly-second-quarter', 'DTSTART;TZID=Europe/Lisbon:20220301T080000', 'FREQ=HOURLY;BYMINUTE=0,15,30,45;BYSETPOS=2',
+     [days('2022-03-01', '2022-03-02'), days('2026-03-10', '2026-03-11')]),
+    ('minutely-3-first-two-thirds', 'DTSTART:20260301T120000Z', 'FREQ=MINUTELY;INTERVAL=3;BYSECOND=0,20,40;BYSETPOS=1,2',
+     [days('2026-03-01', '2026-03-02'), days('2026-03-20', '2026-03-21')]),
     ('minutely-45-half-minutes', 'DTSTART:20230101T000000Z', 'FREQ=MINUTELY;INTERVAL=45;BYSECOND=0,30',
      [days('2026-01-02', '2026-01-03')]),
     ('hourly-11-march', 'DTSTART;TZID=Europe/Lisbon:20180310T100000', 'FREQ=HOURLY;INTERVAL=11;BYMONTH=3;BYYEARDAY=-300,75',
@@ -130,6 +120,11 @@ SUB_DAILY = [
      [days('2026-01-01', '2026-02-01')]),
     ('minutely-50-until', 'DTSTART;TZID=Europe/Lisbon:20240101T000000', 'FREQ=MINUTELY;INTERVAL=50;UNTIL=20260315T120000Z',
      [days('2026-03-14', '2026-03-16')]),
+    # An end on a start: that start is the last.
+    ('minutely-50-until-a-start', 'DTSTART;TZID=Europe/Lisbon:20240101T000000',
+     'FREQ=MINUTELY;INTERVAL=50;UNTIL=20260315T113000Z', [days('2026-03-14', '2026-03-16')]),
+    ('hourly-7-until-a-start', 'DTSTART:20240110T080000Z', 'FREQ=HOURLY;INTERVAL=7;UNTIL=20240131T150000Z',
+     [days('2024-01-30', '2024-02-02')]),
 ]
 
 # Sub-daily series the reference itself reads wrong, each with the reason;
@@ -150,6 +145,100 @@ Occurrence = collections.namedtuple('Occurrence', 'start end title all_day')
 
 def utc_text(moment):
     return moment.astimezone(pytz.utc).strftime('%Y-%m-%dT%H:%M:%SZ')
+
+
+# The readings the files of KEPT are expected to have, each made from the
+# reference's own (None where it cannot read the file) and the window.
+def each(change):
+    """Every occurrence of the reference's reading through `change`."""
+    return lambda theirs, window: [change(o) for o in theirs]
+
+
+def a_day_long(o):
+    if not o.all_day or o.end != o.start:
+        return o
+    return o._replace(end=(datetime.date.fromisoformat(o.start) + datetime.timedelta(days=1)).isoformat())
+
+
+def without(*starts):
+    """The reference's reading less the occurrences that start at `starts`."""
+    return lambda theirs, window: [o for o in theirs if o.start not in starts]
+
+
+def besides(*occurrences):
+    """The reference's reading and `occurrences`."""
+    return lambda theirs, window: theirs + list(occurrences)
+
+
+def only(*occurrences):
+    """`occurrences`, whatever the reference reads."""
+    return lambda theirs, window: list(occurrences)
+
+
+def read_in(zone, title):
+    """The occurrences of `title`, which the reference reads in Lisbon (or in
+    UTC), read at the same wall-clock time in `zone`."""
+    def moved(o, source):
+        def at(text):
+            wall = datetime.datetime.strptime(text, '%Y-%m-%dT%H:%M:%SZ').replace(tzinfo=pytz.utc)
+            return utc_text(placed(wall.astimezone(source).replace(tzinfo=None), zone))
+        return o._replace(start=at(o.start), end=at(o.end)) if o.title == title else o
+    return lambda source: lambda theirs, window: [moved(o, source) for o in theirs]
+
+
+def then(*readings):
+    """Each reading made from the one before."""
+    def made(theirs, window):
+        for reading in readings:
+            theirs = reading(theirs, window)
+        return theirs
+    return made
+
+
+# Files the program reads otherwise than the reference does, on purpose or
+# where the reference cannot read them: each with its reason and the
+# reading it is expected to have instead, made from the reference's. Such a
+# file is compared with that reading, so any other difference still fails;
+# and where it no longer differs from the reference's own, the entry fails.
+ONE_DAY = ('an all-day event with neither DTEND nor DURATION lasts one day (RFC 5545 3.6.1); '
+           'the reference gives it no length')
+RECURRENCE_FLOATING = 'A recurring event with exdates'
+KEPT = {
+    'all-day-without-end.ics': (ONE_DAY, each(a_day_long)),
+    'birthdays-yearly.ics': (ONE_DAY, each(a_day_long)),
+    'multiple.ics': (ONE_DAY, each(a_day_long)),
+    'exdate-whole-days.ics': ('an EXDATE given as a date takes that day out of a timed series, as libical reads it; '
+                              'the reference only takes out an exact start', without('2026-01-07T14:00:00Z')),
+    'google-cancelled-occurrence.ics': ('an occurrence cancelled on its own (STATUS:CANCELLED with its RECURRENCE-ID) '
+                                        'is not shown; the reference lists it', without('2026-01-12T08:30:00Z')),
+    'google-weekly-overrides.ics': (
+        'the last occurrence, at the UNTIL of a series that crossed into summer time, is shown; the reference '
+        'compares UNTIL with the starts in the offset of the first start and loses it',
+        besides(Occurrence('2026-04-28T17:30:00Z', '2026-04-28T18:30:00Z', 'Ioga', False))),
+    'nextcloud-rdate-periods.ics': (
+        'the reference cannot read extra dates given as periods (RDATE;VALUE=PERIOD)',
+        lambda theirs, window: [o for o in (
+            Occurrence('2025-11-12T10:00:00Z', '2025-11-12T11:00:00Z', 'Auditoria', False),
+            Occurrence('2025-11-19T14:00:00Z', '2025-11-19T17:00:00Z', 'Auditoria', False),
+            Occurrence('2025-11-26T09:00:00Z', '2025-11-26T09:30:00Z', 'Auditoria', False)) if inside(o, window)]),
+    'recurrence.ics': (
+        'a floating start with exclusions in UTC: the program reads the start in local time and takes out exact '
+        'starts only; the reference reads the start in the exclusions\' zone',
+        then(besides(*(Occurrence('1996-04-0%dT01:00:00Z' % d, '1996-04-0%dT02:00:00Z' % d, RECURRENCE_FLOATING, False)
+                       for d in (2, 3, 4))),
+             read_in(LOCAL, RECURRENCE_FLOATING)(pytz.utc))),
+    # The first week of a weekly BYSETPOS is the whole week (RFC 5545
+    # 3.3.10), as libical 4 reads it too.
+    'evolution-first-and-third-working-day.ics': (
+        'the first and third working days of the week the series begins in are its Monday and its Wednesday, the '
+        'first start; the reference counts that week from the first start on and adds the Friday',
+        without('2025-11-07T09:00:00Z')),
+    'lightning-prefixed-zone.ics': (
+        'a zone named by a publisher\'s prefix and a standard name, without its definition, is that standard zone; '
+        'the reference reads the times as floating', read_in(pytz.timezone('America/New_York'),
+                                                             'Chamada de Nova Iorque')(LOCAL)),
+}
+
 
 
 def reference_occurrence(event):
@@ -211,36 +300,65 @@ def first_day(path):
     return min(days) if days else None
 
 
-def differences(ours, theirs, window):
+def differences(ours, theirs, window, expected=None):
     """What the two sides read otherwise among the occurrences that start in
-    the window; None when the reference cannot read the file."""
-    ours = collections.Counter(o for o in ours if inside(o, window))
+    the window: the number the program read, each difference as (side,
+    occurrence), why the reference could not read the file (None when it
+    could; then everything the program read is a difference) and, with the
+    reading `expected` makes of the reference's, whether that reading is
+    the reference's own."""
     try:
-        theirs = collections.Counter(o for o in theirs() if inside(o, window))
+        reading = theirs()
     except Exception as error:  # the reference cannot read the file
-        return None, ['the reference cannot read it: %s: %s' % (type(error).__name__, error)]
+        reading, failure = None, 'the reference cannot read it: %s: %s' % (type(error).__name__, error)
+    else:
+        failure = None
+    own = reading is not None and collections.Counter(o for o in reading if inside(o, window))
+    if expected:
+        try:
+            reading, failure = expected(reading, window), None
+        except Exception as error:
+            reading, failure = None, 'no expected reading: %s: %s' % (type(error).__name__, error)
+    ours = collections.Counter(o for o in ours if inside(o, window))
+    theirs = collections.Counter(o for o in reading or () if inside(o, window))
+    found = [(side, o) for side, extra in (('program only', ours - theirs), ('reference only', theirs - ours))
+             for o in sorted(extra.elements(), key=str)]
+    return sum(ours.values()), found, failure, own == theirs
+
+
+def expected_reading(name):
+    return KEPT[name][1] if name in KEPT else None
+
+
+def shown(found):
+    """Differences as lines, SHOWN of each side at most."""
     out = []
-    for side, extra in (('program only', ours - theirs), ('reference only', theirs - ours)):
-        shown = sorted(extra.elements(), key=str)
-        out += ['  %s: %s' % (side, o) for o in shown[:SHOWN]]
-        if len(shown) > SHOWN:
-            out.append('  %s: %d more' % (side, len(shown) - SHOWN))
-    return sum(ours.values()), out
+    for side in ('program only', 'reference only'):
+        mine = [o for s, o in found if s == side]
+        out += ['  %s: %s' % (side, o) for o in mine[:SHOWN]]
+        if len(mine) > SHOWN:
+            out.append('  %s: %d more' % (side, len(mine) - SHOWN))
+    return out
 
 
 def judge(name, readings, failures, kept):
     """A file's verdict over the windows it was read in, each a pair of the
-    window and what differences() gave; whether both sides agreed in all."""
-    differing = [(window, counted, lines) for window, (counted, lines) in readings if lines]
+    window and what differences() gave; whether both sides agreed in all. A
+    file of KEPT is judged against its expected reading, which must differ
+    from the reference's somewhere."""
+    differing = False
+    for window, (counted, found, failure, _) in readings:
+        if failure or found:
+            differing = True
+            failures.append('%s differs from %s from %s to %s (%s occurrences read by the program):\n%s'
+                            % (name, 'its expected reading' if name in KEPT else 'the reference', window[0], window[1],
+                               counted, '\n'.join(([failure] if failure else []) + shown(found))))
     if name in KEPT:
-        if differing:
-            kept.append('%s: %s' % (name, KEPT[name]))
-        else:
-            failures.append('%s is listed as read otherwise, but both sides agree: remove it from KEPT' % name)
+        if all(reading[3] for _, reading in readings):
+            failures.append('%s is listed in KEPT, but its expected reading is the reference\'s: remove it' % name)
+        elif not differing:
+            kept.append('%s: %s' % (name, KEPT[name][0]))
         return False
-    for window, counted, lines in differing:
-        failures.append('%s differs from the reference from %s to %s (%s occurrences read by the program):\n%s'
-                        % (name, window[0], window[1], counted, '\n'.join(lines)))
     return not differing
 
 
@@ -311,7 +429,7 @@ def far_reading(driver, path, start=None):
         start = datetime.date(CORPUS_WINDOWS[0][0].year, 1, 1)
     window = (start + FAR_AFTER, start + FAR_AFTER + FAR_WIDTH)
     mine = program(driver, [path], window).get(os.path.basename(path), [])
-    reading = differences(mine, lambda: reference(path, window), window)
+    reading = differences(mine, lambda: reference(path, window), window, expected_reading(os.path.basename(path)))
     if reading[0]:
         FAR_READ.append(os.path.basename(path))
     return window, reading
@@ -343,10 +461,10 @@ def compare_sub_daily(driver, failures, wall_clock):
                 mine = program(driver, [path], window).get(name + '.ics', [])
                 walked = differences(mine, lambda: wall_clock_reference(path, window), window)
                 theirs = differences(mine, lambda: reference(path, window), window)
-                reference_wrong |= bool(theirs[1]) and not walked[1]
+                reference_wrong |= bool(theirs[1] or theirs[2]) and not (walked[1] or walked[2])
                 # dateutil's own walk holds for every series; the reference
                 # too, but where it is listed as wrong.
-                readings.append((window, walked if name in WALL_CLOCK or walked[1] else theirs))
+                readings.append((window, walked if name in WALL_CLOCK or walked[1] or walked[2] else theirs))
             if name in WALL_CLOCK:
                 if reference_wrong:
                     wall_clock.append('%s: %s' % (name, WALL_CLOCK[name]))
@@ -355,7 +473,7 @@ def compare_sub_daily(driver, failures, wall_clock):
                                     'remove it' % name)
             agreed += judge(name, readings, failures, [])
             print('%s (%s, %s): %s' % (name, start, rule, ', '.join(
-                '%s to %s %s' % (w[0], w[1], 'alike' if not r[1] else 'DIFFERS') for w, r in readings)))
+                '%s to %s %s' % (w[0], w[1], 'alike' if not (r[1] or r[2]) else 'DIFFERS') for w, r in readings)))
     return agreed
 
 
@@ -376,7 +494,8 @@ def main():
         ours = program(args.driver, corpus, window)
         for path in corpus:
             name = os.path.basename(path)
-            readings[name].append((window, differences(ours.get(name, []), lambda: reference(path, window), window)))
+            readings[name].append((window, differences(ours.get(name, []), lambda: reference(path, window), window,
+                                                       expected_reading(name))))
     for path in corpus:
         name = os.path.basename(path)
         readings[name].append(far_reading(args.driver, path))
@@ -394,7 +513,8 @@ def main():
                 continue
             window = (start, start + datetime.timedelta(days=366))
             mine = program(args.driver, [path], window).get(name, [])
-            agreed += judge(name, [(window, differences(mine, lambda: reference(path, window), window)),
+            agreed += judge(name, [(window, differences(mine, lambda: reference(path, window), window,
+                                                        expected_reading(name))),
                                    far_reading(args.driver, path, start)], failures, kept)
 
     agreed += compare_sub_daily(args.driver, failures, wall_clock)

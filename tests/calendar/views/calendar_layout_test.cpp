@@ -11,10 +11,12 @@
 #include "calendar/views/day_cells.h"
 #include "platform/memory_calendar_store.h"
 #include "calendar/services/bridge.h"
+#include "core/date_text.h"
 #include "world/store.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -179,55 +181,103 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
     }
 }
 
-TEST_F(OpeningSize, DayCellsAreButtonsTheKeyboardAndAssistiveToolsCanUse)
+// The grid is one Tab stop, at the chosen day, as a row of segments is:
+// the arrows choose the day beside, past the grid's edge too (the grid then
+// moves to the week or month that holds it), and a reader hears each day as
+// a radio button of the period's group, checked while chosen.
+TEST_F(OpeningSize, TheGridIsOneTabStopWhoseArrowsChooseTheDayBesideEvenPastItsEdge)
 {
     CalendarView *view = openAgenda(QSize(1050, 720));
-    const QDate today(2026, 1, 7);
-    const auto cellOf = [&](QDate day) -> QAbstractButton * {
-        for (QWidget *c : cells())
-            if (c->property("day").toDate() == day)
-                return qobject_cast<QAbstractButton *>(c);
-        return nullptr;
-    };
-    QAbstractButton *cell = cellOf(today);
-    ASSERT_TRUE(cell) << "a dayCell is a button";
-    EXPECT_TRUE(cell->focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(cell->accessibleName(), QStringLiteral("quarta-feira, 7 de janeiro de 2026"));
-    EXPECT_TRUE(cell->accessibleDescription().contains(wordyTitle.left(20))) << cell->accessibleDescription().toStdString();
-
-    // Arrows move the keyboard between days without choosing them.
     const auto selected = [&] { return Days::localDate(view->state().selectedDate); };
-    drive::activate(cell);
-    cell->setFocus();
+    const auto focusedDay = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w && w->objectName() == QStringLiteral("dayCell") ? w->property("day").toDate() : QDate();
+    };
+    const auto title = [&] { return need<QLabel>(window, QStringLiteral("periodTitle"))->text(); };
+
+    // Tab from the control before the grid lands on the chosen day, and the
+    // next Tab leaves the grid.
+    QWidget *linked = need(window, QStringLiteral("linkedCalendars"));
+    drive::activate(linked);
+    linked->setFocus(Qt::TabFocusReason);
+    drive::key(linked, Qt::Key_Tab);
+    EXPECT_EQ(focusedDay(), QDate(2026, 1, 7));
+    drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusedDay(), QDate()) << "Tab stays in the grid";
+    drive::key(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(focusedDay(), QDate(2026, 1, 7));
+
     const struct {
         int key;
         QDate lands;
-    } moves[] = {{Qt::Key_Right, QDate(2026, 1, 8)}, {Qt::Key_Down, QDate(2026, 1, 15)},
-                 {Qt::Key_Left, QDate(2026, 1, 14)}, {Qt::Key_Up, QDate(2026, 1, 7)}};
+        QString title;
+    } moves[] = {
+        {Qt::Key_Right, QDate(2026, 1, 8), QStringLiteral("janeiro de 2026")},
+        {Qt::Key_Down, QDate(2026, 1, 15), QStringLiteral("janeiro de 2026")},
+        {Qt::Key_Left, QDate(2026, 1, 14), QStringLiteral("janeiro de 2026")},
+        {Qt::Key_Up, QDate(2026, 1, 7), QStringLiteral("janeiro de 2026")},
+        {Qt::Key_Down, QDate(2026, 1, 14), QStringLiteral("janeiro de 2026")},
+        {Qt::Key_Down, QDate(2026, 1, 21), QStringLiteral("janeiro de 2026")},
+        {Qt::Key_Down, QDate(2026, 1, 28), QStringLiteral("janeiro de 2026")},
+        // The grid's last row, days of February in January's grid.
+        {Qt::Key_Down, QDate(2026, 2, 4), QStringLiteral("janeiro de 2026")},
+        // Past its edge: February's grid.
+        {Qt::Key_Down, QDate(2026, 2, 11), QStringLiteral("fevereiro de 2026")},
+        // And back past its first row: January's again.
+        {Qt::Key_Up, QDate(2026, 2, 4), QStringLiteral("fevereiro de 2026")},
+        {Qt::Key_Up, QDate(2026, 1, 28), QStringLiteral("fevereiro de 2026")},
+        {Qt::Key_Up, QDate(2026, 1, 21), QStringLiteral("janeiro de 2026")},
+    };
     for (const auto &m : moves) {
+        SCOPED_TRACE(m.lands.toString(Qt::ISODate).toStdString());
         QWidget *from = QApplication::focusWidget();
         ASSERT_TRUE(from);
         drive::key(from, m.key);
-        ASSERT_TRUE(QApplication::focusWidget());
-        EXPECT_EQ(QApplication::focusWidget()->property("day").toDate(), m.lands);
-        EXPECT_EQ(selected(), today);
+        drive::until([&] { return focusedDay() == m.lands; }, 5000, "the keyboard on the chosen day");
+        EXPECT_EQ(selected(), m.lands);
+        EXPECT_EQ(title(), m.title);
+        // One Tab stop, the chosen day, heard as the checked one of its group.
+        int stops = 0;
+        for (QWidget *c : cells())
+            stops += (c->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        EXPECT_EQ(stops, 1);
+        QAccessibleInterface *day = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        EXPECT_EQ(day->role(), QAccessible::RadioButton);
+        EXPECT_TRUE(day->state().checked);
+        EXPECT_EQ(day->text(QAccessible::Name), Text::completeDate(Days::startOfDay(m.lands)));
+        QAccessibleInterface *grid = day->parent();
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->role(), QAccessible::Grouping);
+        EXPECT_EQ(grid->text(QAccessible::Name), m.title);
     }
-    // Space and Return choose the day under the keyboard, which stays there.
-    drive::key(QApplication::focusWidget(), Qt::Key_Right);
+
+    // Space on the chosen day leaves it chosen, the keyboard on it.
     drive::key(QApplication::focusWidget(), Qt::Key_Space);
     drive::settle();
-    EXPECT_EQ(selected(), QDate(2026, 1, 8));
-    ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_EQ(QApplication::focusWidget()->property("day").toDate(), QDate(2026, 1, 8));
+    EXPECT_EQ(selected(), QDate(2026, 1, 21));
+    EXPECT_EQ(focusedDay(), QDate(2026, 1, 21));
+
+    // A week too: Right on its Sunday is the next week's Monday.
+    choose(QStringLiteral("Semana"));
+    QWidget *sunday = nullptr;
+    for (QWidget *c : cells())
+        if (c->property("day").toDate() == QDate(2026, 1, 25))
+            sunday = c;
+    ASSERT_TRUE(sunday);
+    drive::click(sunday);
+    ASSERT_EQ(focusedDay(), QDate(2026, 1, 25));
     drive::key(QApplication::focusWidget(), Qt::Key_Right);
-    drive::key(QApplication::focusWidget(), Qt::Key_Return);
-    drive::settle();
-    EXPECT_EQ(selected(), QDate(2026, 1, 9));
+    drive::until([&] { return focusedDay() == QDate(2026, 1, 26); }, 5000, "the keyboard on the next Monday");
+    EXPECT_EQ(title(), QStringLiteral("26 jan. – 1 fev. 2026"));
 
     // The press action of assistive tools chooses a day too.
-    QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(cellOf(QDate(2026, 1, 20)));
+    QWidget *wednesday = nullptr;
+    for (QWidget *c : cells())
+        if (c->property("day").toDate() == QDate(2026, 1, 28))
+            wednesday = c;
+    QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(wednesday);
     ASSERT_TRUE(a11y && a11y->actionInterface());
-    EXPECT_EQ(a11y->role(), QAccessible::Button);
+    EXPECT_FALSE(a11y->state().checked);
     a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    drive::until([&] { return selected() == QDate(2026, 1, 20); }, 5000, "the pressed day to be chosen");
+    drive::until([&] { return selected() == QDate(2026, 1, 28); }, 5000, "the pressed day to be chosen");
 }

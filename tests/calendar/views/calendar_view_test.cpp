@@ -1,8 +1,11 @@
 #include "testing.h"
 #include "drive.h"
 #include "calendar_fixtures.h"
+#include "focus_trail.h"
 
 #include "agents/services/runner.h"
+#include "app/views/calendar_access.h"
+#include "calendar/services/folder_calendar_store.h"
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_view.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -279,6 +283,53 @@ TEST_F(Agenda, CalendarTogglesRewriteTheSpaceChoiceAndSwitchingOffLeavesAnEmptyL
     EXPECT_FALSE(find(QStringLiteral("calendarsOff"))->isEnabled());
 }
 
+// "Autorizar / testar calendários do computador" pressed from the keyboard,
+// and "Permitir" in the question that follows: the keyboard comes back to
+// the button when the question closes, passing by no control that goes, and
+// the same when the answer was given before and no question is asked.
+TEST_F(Agenda, AuthorizingLeavesTheKeyboardOnTheButton)
+{
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "answered before");
+        fixture::CalendarFolders folders;
+        folders.calendar(QStringLiteral("trabalho"), QStringLiteral("Trabalho"));
+        if (!asked)
+            folders.grant();
+        FolderCalendarStore desk(folders.root, folders.preferences, calendarAccessPrompt());
+        open(desk, false);
+        drive::activate(window.get());
+        drive::click(find(QStringLiteral("linkedCalendars")));
+        find(QStringLiteral("authorizeCalendar"))->setFocus(Qt::TabFocusReason);
+        FocusTrail trail(window.get());
+        drive::key(QApplication::focusWidget(), Qt::Key_Return);
+        if (asked) {
+            QMessageBox *question = nullptr;
+            drive::until([&] { return (question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); },
+                         5000, "the question \"calendarAccessAlert\"");
+            drive::activate(question);
+            auto *allow = need<QPushButton>(question, QStringLiteral("calendarAccessAllow"));
+            allow->setFocus(Qt::TabFocusReason);
+            drive::key(allow, Qt::Key_Return);
+        }
+        drive::until([&] { return calendar->authorized() && !calendar->busy(); }, 5000, "the answer");
+        // The agenda is drawn again before the window manager hands the
+        // window the keyboard back.
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        drive::activate(window.get());
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        drive::until([&] { return QApplication::focusWidget() != nullptr; }, 5000, "the keyboard back in the window");
+        for (int i = 0; i < 4; ++i)
+            drive::settle();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("authorizeCalendar"));
+        EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+        window.reset();
+        calendar.reset();
+        drive::settle();
+    }
+}
+
 TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
 {
     WorkEvent a(QStringLiteral("Cliente"), Days::local(2026, 1, 7, 10));
@@ -294,6 +345,34 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
     drive::click(nth(all<QPushButton>(QStringLiteral("openItem")), 0, QStringLiteral("openItem")));
     ASSERT_TRUE(view->editor());
     EXPECT_EQ(view->editor()->model().record().id(), a.id);
+}
+
+// A reader moving through the chosen day's rows hears each "Abrir" with
+// the row it opens, in the day and under the week alike.
+TEST_F(Agenda, EachRowsOpenButtonIsHeardWithItsRow)
+{
+    WorkTask t(QStringLiteral("Proposta"));
+    addTask(t);
+    WorkEvent a(QStringLiteral("Cliente"), Days::local(2026, 1, 7, 10));
+    a.endDate = Days::local(2026, 1, 7, 11);
+    a.taskID = t.id;
+    WorkEvent b(QStringLiteral("Equipa"), Days::local(2026, 1, 7, 10, 30));
+    b.endDate = Days::local(2026, 1, 7, 11, 30);
+    store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b}; });
+    open(desktop);
+    for (const QString &mode : {QStringLiteral("Dia"), QStringLiteral("Semana")}) {
+        SCOPED_TRACE(mode.toStdString());
+        drive::click(find(QStringLiteral("mode") + mode));
+        drive::settle();
+        QStringList heard;
+        for (qsizetype i = 0; i < 2; ++i) {
+            QAccessibleInterface *open = QAccessible::queryAccessibleInterface(need<QPushButton>(dayRow(i), QStringLiteral("openItem")));
+            EXPECT_EQ(open->text(QAccessible::Name), QStringLiteral("Abrir"));
+            heard << open->text(QAccessible::Description);
+        }
+        EXPECT_EQ(heard, (QStringList{QStringLiteral("Cliente, 10:00 – 11:00, Bloco de trabalho, Proposta, Sobreposição de horários"),
+                                      QStringLiteral("Equipa, 10:30 – 11:30, Agenda local, Sobreposição de horários")}));
+    }
 }
 
 // The three views of a calendar folder, written as PNG when OMBREL_SHOTS names a folder.

@@ -3,6 +3,7 @@
 #include "testing.h"
 #include "drive.h"
 #include "calendar_fixtures.h"
+#include "focus_trail.h"
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
@@ -14,6 +15,8 @@
 #include "ui/screens.h"
 #include "world/store.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QTimeEdit>
 #include <QDir>
@@ -233,6 +236,57 @@ TEST_F(EventSheet, AReadOnlyCalendarOffersTheLinksOnly)
     EXPECT_EQ(links[0].clientID, client.id);
 }
 
+// "Guardar apenas associações" pressed from the keyboard: the sheet closes,
+// the agenda is drawn again with the link, and the keyboard is back on the
+// appointment's "Abrir", passing by no control on its way out.
+TEST_F(EventSheet, SavingTheLinksLeavesTheKeyboardOnTheAppointment)
+{
+    drive::activate(window.get());
+    view->select(Days::local(2026, 1, 1));
+    drive::settle();
+    QPushButton *opener = nullptr;
+    drive::until(
+        [&] {
+            revealDay();
+            for (QWidget *row : every(view, QStringLiteral("detailRow")))
+                if (need<QLabel>(row, QStringLiteral("detailTitle"))->text() == QStringLiteral("Ano Novo"))
+                    opener = need<QPushButton>(row, QStringLiteral("openItem"));
+            return opener != nullptr;
+        },
+        5000, "the day's row titled Ano Novo");
+    // Tab brings the keyboard to the row's "Abrir"; Return opens it.
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(opener->hasFocus());
+    drive::key(opener, Qt::Key_Return);
+    auto *sheet = qobject_cast<EventEditor *>(view->externalEditor());
+    ASSERT_TRUE(sheet);
+    drive::activate(sheet);
+    drive::choose(find<QComboBox>(sheet, QStringLiteral("relationClient")), QStringLiteral("Ana"));
+    QPushButton *save = find(sheet, QStringLiteral("eventSaveLinks"));
+    save->setFocus(Qt::TabFocusReason);
+    FocusTrail trail(window.get());
+    drive::key(save, Qt::Key_Return);
+    EXPECT_FALSE(view->externalEditor());
+    // The agenda is drawn again before the window manager hands the window
+    // the keyboard back.
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    drive::activate(window.get());
+    drive::until([] { return QApplication::focusWidget() != nullptr; }, 5000, "the keyboard back in the agenda");
+    // Closing fetches the calendars anew: the day's rows come with them.
+    ASSERT_TRUE(fixture::fetched(*calendar));
+    for (int i = 0; i < 4; ++i)
+        drive::settle();
+    QWidget *at = required(QApplication::focusWidget(), QStringLiteral("the control with the keyboard"));
+    EXPECT_EQ(at->objectName(), QStringLiteral("openItem")) << trail.names().join(u' ').toStdString();
+    QWidget *row = at;
+    while (row && row->objectName() != QStringLiteral("detailRow"))
+        row = row->parentWidget();
+    ASSERT_TRUE(row) << "the keyboard is in no row of the day";
+    EXPECT_EQ(need<QLabel>(row, QStringLiteral("detailTitle"))->text(), QStringLiteral("Ano Novo"));
+    EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+}
+
 TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
 {
     EventEditor *sheet = open(Days::local(2026, 1, 12), QStringLiteral("Sem título"));
@@ -244,11 +298,18 @@ TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
     ASSERT_TRUE(fixture::fetched(*calendar));
     drive::settle();
     EXPECT_FALSE(find<QLabel>(sheet, QStringLiteral("eventReadOnly"))->isHidden());
-    drive::click(find(sheet, QStringLiteral("eventSaveLinks")));
+    drive::activate(sheet);
+    QWidget *saveLinks = find(sheet, QStringLiteral("eventSaveLinks"));
+    saveLinks->setFocus(Qt::TabFocusReason);
+    drive::key(saveLinks, Qt::Key_Space);
     ASSERT_EQ(view->externalEditor(), sheet);
     QLabel *error = find<QLabel>(sheet, QStringLiteral("eventError"));
     EXPECT_FALSE(error->isHidden());
-    EXPECT_EQ(error->text(), QStringLiteral("O evento já não está disponível. Atualiza a agenda."));
+    const QString gone = QStringLiteral("O evento já não está disponível. Atualiza a agenda.");
+    EXPECT_EQ(error->text(), gone);
+    // Heard where the keyboard is: no field answers for it.
+    EXPECT_EQ(QApplication::focusWidget(), saveLinks);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(saveLinks)->text(QAccessible::Description), gone);
     drive::click(find(sheet, QStringLiteral("eventClose")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_FALSE(store.world().workspace().calendarLinks);

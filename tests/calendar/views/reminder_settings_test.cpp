@@ -12,6 +12,8 @@
 #include "platform/memory_preferences.h"
 #include "world/store.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -167,6 +169,34 @@ TEST_F(ReminderPanel, AGrantWithNothingDueSaysZero)
     press("remindersAuthorize");
     EXPECT_EQ(status(), QStringLiteral("0 lembretes agendados."));
     EXPECT_EQ(pending(), QStringList{QStringLiteral("other:1")});
+}
+
+// Each action's outcome is said where the keyboard is, and the button that
+// takes the place of the one pressed takes the keyboard from it.
+TEST_F(ReminderPanel, EachOutcomeIsHeardOnTheButtonThatTakesTheKeyboard)
+{
+    store->updateWorkspace([](WorkspaceData &d) { d.tasks.clear(); });
+    centre.setAnswer(NotificationAnswer::granted);
+    drive::activate(panel.get());
+    const auto heard = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w ? w->objectName() + QStringLiteral(": ") +
+                       QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description)
+                 : QStringLiteral("(nothing has the keyboard)");
+    };
+    const struct {
+        const char *pressed;
+        QString heard;
+    } steps[] = {
+        {"remindersAuthorize", QStringLiteral("remindersDisable: 0 lembretes agendados.")},
+        {"remindersRefresh", QStringLiteral("remindersRefresh: 0 lembretes agendados.")},
+        {"remindersDisable", QStringLiteral("remindersAuthorize: Lembretes removidos.")},
+    };
+    for (const auto &step : steps) {
+        need<QPushButton>(panel, QString::fromLatin1(step.pressed))->setFocus(Qt::TabFocusReason);
+        press(step.pressed);
+        EXPECT_EQ(heard(), step.heard) << step.pressed;
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "records/clients.h"
 #include "ui/services.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,6 +212,54 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     EXPECT_FALSE(visible(QStringLiteral("clientDossier")));
 }
 
+// A reader hears a card's name as what opens its dossier, and whether it is
+// open: opened from the keyboard, the keyboard stays on it and it is heard
+// expanded. The dossier's groups are heard as buttons that expand, not as
+// check boxes.
+TEST_F(ClientsScreenTest, TheDossiersOpeningAndItsGroupsAreHeard)
+{
+    open();
+    const QString opener = QStringLiteral("clientOpen-") + uuidText(ana.id);
+    const auto heard = [this](const QString &name, Here at = {}) {
+        return QAccessible::queryAccessibleInterface(find(name, at));
+    };
+    EXPECT_EQ(heard(opener)->role(), QAccessible::Button);
+    EXPECT_EQ(heard(opener)->text(QAccessible::Name), QStringLiteral("Ana"));
+    EXPECT_TRUE(heard(opener)->state().expandable);
+    EXPECT_FALSE(heard(opener)->state().expanded);
+
+    drive::activate(window.get());
+    find(opener)->setFocus(Qt::TabFocusReason);
+    drive::key(find(opener), Qt::Key_Space);
+    drive::settle();
+    EXPECT_TRUE(needShown(view, QStringLiteral("clientDossier")));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), opener) << "the keyboard left the card's name";
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().expanded);
+
+    for (const QString &group : {QStringLiteral("dossierTasks"), QStringLiteral("dossierAgenda")}) {
+        SCOPED_TRACE(group.toStdString());
+        QAccessibleInterface *header = heard(group);
+        EXPECT_EQ(header->role(), QAccessible::Button);
+        EXPECT_FALSE(header->state().checkable);
+        EXPECT_TRUE(header->state().expandable);
+        EXPECT_FALSE(header->state().expanded);
+        ASSERT_TRUE(header->actionInterface());
+        header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        drive::settle();
+        EXPECT_TRUE(isShown(view, group + QStringLiteral("Body")));
+        EXPECT_TRUE(heard(group)->state().expanded);
+        EXPECT_FALSE(heard(group)->state().checked);
+    }
+
+    drive::key(find(opener), Qt::Key_Space);
+    drive::settle();
+    EXPECT_FALSE(visible(QStringLiteral("clientDossier")));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), opener);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().expanded);
+}
+
 // A card that outlives a commit (its face unchanged) archives the client as
 // the store holds it now: what was edited since the card was made stays.
 TEST_F(ClientsScreenTest, AKeptCardArchivesTheClientAsStoredNow)
@@ -397,15 +447,21 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     editor()->setOpenPanel([&](QWidget *, std::function<void(const QString &)> chosen) { chosen(next); });
     next = textPath;
     click(inEditor(QStringLiteral("chooseImage")));
-    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientError"))->text(), QStringLiteral("A imagem não pôde ser aberta."));
+    // Said beside the button that chose it.
+    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("chooseImageRefused"))->text(), QStringLiteral("A imagem não pôde ser aberta."));
     EXPECT_FALSE(inEditor<ClientBadge>(QStringLiteral("clientEditorBadge"))->showsLogo());
     next = logoPath;
     click(inEditor(QStringLiteral("chooseImage")));
+    EXPECT_FALSE(inEditor(QStringLiteral("chooseImageRefused"))->isVisibleTo(editor()));
     EXPECT_TRUE(inEditor<ClientBadge>(QStringLiteral("clientEditorBadge"))->showsLogo());
     EXPECT_TRUE(inEditor(QStringLiteral("useSymbol"))->isVisibleTo(editor()));
 
     click(inEditor(QStringLiteral("clientSave")));
-    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientError"))->text(), QStringLiteral("Indica o nome."));
+    // Beside the name, which takes the keyboard and says why.
+    EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientNameRefused"))->text(), QStringLiteral("Indica o nome."));
+    EXPECT_FALSE(inEditor(QStringLiteral("clientError"))->isVisibleTo(editor()));
+    EXPECT_EQ(editor()->focusWidget(), inEditor(QStringLiteral("clientName")));
+    EXPECT_EQ(inEditor(QStringLiteral("clientName"))->accessibleDescription(), QStringLiteral("Indica o nome."));
     type(inEditor(QStringLiteral("clientName")), QStringLiteral("Bela"));
     type(inEditor(QStringLiteral("clientFrequency")), QStringLiteral("3"));
     click(inEditor(QStringLiteral("clientSave")));

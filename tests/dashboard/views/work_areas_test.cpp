@@ -11,6 +11,7 @@
 #include "dashboard/views/task_grid.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 
 #include <QAccessible>
@@ -303,36 +304,58 @@ TEST_F(WorkAreas, TheGridTakesACommitKeepingItsTaskAndScroll)
 }
 
 // A long text takes more lines within its column's width, a word longer
-// than the column is broken inside it, and the row grows to fit.
+// than the column is hyphenated at its syllables (or, with none, cut with
+// "…"), never broken between any two letters, and the row grows to fit.
 TEST_F(WorkAreas, LongGridTextsWrapInTheirColumnsAndTheirRowsGrow)
 {
     const QString longTitle = QStringLiteral("Preparar a proposta comercial de inverno para o cliente do catálogo "
                                              "com todos os anexos revistos e assinados");
-    const QString longWord = QString(QStringLiteral("a")).repeated(70) + QStringLiteral("é");
+    const QString longWord = QStringLiteral("Pneumoultramicroscopicossilicovulcanoconiótico");
+    const QString noSyllable = QStringLiteral("XK7QWRTZPLMNBVCXZQWRTZPLMNBVCXZ");
+    WorkProject code(noSyllable);
     WorkTask wordy(longTitle);
     wordy.owner = longWord;
+    wordy.projectID = code.id;
     add(QStringLiteral("Curta"));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(wordy); }));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        d.projects.append(code);
+        d.tasks.append(wordy);
+    }));
     open(QStringLiteral("Tarefas"));
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     auto *view = find<TaskGridView>(QStringLiteral("taskGrid"));
     ASSERT_TRUE(view);
     const QFontMetricsF metrics(view->font());
-    const auto check = [&](int column, const QString &text, const QString &joint) {
-        const QStringList lines = view->lines(1, column);
-        EXPECT_GT(lines.size(), 1);
-        EXPECT_EQ(lines.join(joint), text);
+    const auto fit = [&](int column, const QStringList &lines) {
         for (const QString &line : lines)
-            EXPECT_LE(metrics.horizontalAdvance(line), TaskGridView::columns()[column].second + 0.5)
-                << line.toStdString();
-        return lines.size();
+            EXPECT_LE(metrics.horizontalAdvance(line), view->columnWidth(column) + 0.5) << line.toStdString();
     };
-    const qsizetype titleLines = check(0, longTitle, QStringLiteral(" "));
-    const qsizetype ownerLines = check(2, longWord, QString());
+    const QStringList title = view->lines(1, 0);
+    EXPECT_GT(title.size(), 1);
+    EXPECT_EQ(title.join(u' '), longTitle);
+    fit(0, title);
+    const QStringList owner = view->lines(1, 2);
+    ASSERT_GT(owner.size(), 1);
+    QString joined;
+    for (qsizetype i = 0; i < owner.size(); ++i) {
+        if (i + 1 < owner.size()) {
+            ASSERT_TRUE(owner.at(i).endsWith(u'-')) << owner.at(i).toStdString();
+            joined += owner.at(i).chopped(1);
+            EXPECT_TRUE(Kit::syllableBreaks(longWord).contains(joined.size())) << owner.at(i).toStdString();
+        } else {
+            joined += owner.at(i);
+        }
+    }
+    EXPECT_EQ(joined, longWord);
+    fit(2, owner);
+    const QStringList project = view->lines(1, 1);
+    ASSERT_EQ(project.size(), 1);
+    EXPECT_TRUE(project.first().endsWith(QChar(0x2026))) << project.first().toStdString();
+    fit(1, project);
     EXPECT_EQ(view->lines(0, 0), QStringList{"Curta"});
     QTableView *table = grid();
     const int step = QFontMetrics(view->font()).lineSpacing();
-    EXPECT_GE(table->rowHeight(1), int(std::max(titleLines, ownerLines)) * step + 24);
+    EXPECT_GE(table->rowHeight(1), int(std::max(title.size(), owner.size())) * step + 24);
     EXPECT_LT(table->rowHeight(0), table->rowHeight(1));
 }
 

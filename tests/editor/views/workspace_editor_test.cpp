@@ -7,6 +7,8 @@
 #include "shared/views/event_relations_view.h"
 #include "shared/views/workspace_editor.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -251,12 +253,22 @@ TEST_F(EditorSheet, ARefusedCompletionShowsTheGatesTextAndStaysOpen)
     t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("rever"))};
     putTask(t);
     open(t);
+    drive::activate(sheet);
     choose(find<QComboBox>(QStringLiteral("editorStatus")), QStringLiteral("Concluído"));
-    drive::click(find<QPushButton>(QStringLiteral("editorSave")));
+    auto *save = find<QPushButton>(QStringLiteral("editorSave"));
+    save->setFocus(Qt::TabFocusReason);
+    drive::key(save, Qt::Key_Space);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(shown(QStringLiteral("editorError")));
-    EXPECT_EQ(text(QStringLiteral("editorError")),
-              QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa."));
+    const QString gate = QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa.");
+    EXPECT_EQ(text(QStringLiteral("editorError")), gate);
+    // No field answers for it: heard where the keyboard is, the line in
+    // sight over the buttons, however the form is scrolled.
+    EXPECT_EQ(QApplication::focusWidget(), save);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Description), gate);
+    auto *line = find(QStringLiteral("editorError"));
+    EXPECT_FALSE(find<QScrollArea>(QStringLiteral("editorForm"))->isAncestorOf(line));
+    EXPECT_TRUE(sheet->rect().contains(QRect(line->mapTo(sheet, QPoint(0, 0)), line->size())));
     EXPECT_EQ(storedTask(t.id, studio)->status, WorkStatus::todo);
 
     drive::click(find<QToolButton>(QStringLiteral("editorChecklist")));
@@ -438,4 +450,44 @@ TEST_F(EditorSheet, AnAppointmentTakesItsDatesAsTyped)
     const WorkEvent saved = studioData().events.last();
     EXPECT_EQ(saved.date, Days::local(2027, 1, 5, 14));
     EXPECT_EQ(saved.endDate, Days::local(2027, 1, 5, 15));
+}
+
+// A refused save is said and shown beside the field at fault, which takes
+// the keyboard, in sight: an end before the start is the end's.
+TEST_F(EditorSheet, AnEndBeforeTheStartIsRefusedAtTheEnd)
+{
+    open(WorkEvent(QStringLiteral("Sessão"), Days::local(2026, 12, 15, 14)));
+    drive::activate(sheet);
+    drive::retype(find<QLineEdit>(QStringLiteral("editorStartDate")), QStringLiteral("16/12/2026"));
+    auto *save = find<QPushButton>(QStringLiteral("editorSave"));
+    save->setFocus(Qt::TabFocusReason);
+    drive::key(save, Qt::Key_Space);
+    ASSERT_TRUE(sheet);
+
+    const QString order = QStringLiteral("O fim deve ser posterior ao início.");
+    EXPECT_TRUE(shown(QStringLiteral("editorEndRefused")));
+    EXPECT_EQ(text(QStringLiteral("editorEndRefused")), order);
+    EXPECT_FALSE(shown(QStringLiteral("editorError"))) << "said once, beside its field";
+    auto *end = find<QLineEdit>(QStringLiteral("editorEndDate"));
+    EXPECT_EQ(QApplication::focusWidget(), end);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(end)->text(QAccessible::Description), order);
+    // The line sits under the end's row, and both are in sight.
+    auto *form = find<QScrollArea>(QStringLiteral("editorForm"));
+    auto *line = find(QStringLiteral("editorEndRefused"));
+    EXPECT_GT(line->mapTo(form->widget(), QPoint(0, 0)).y(), end->mapTo(form->widget(), QPoint(0, end->height())).y());
+    EXPECT_LT(line->mapTo(form->widget(), QPoint(0, 0)).y(),
+              find(QStringLiteral("editorRecurrence"))->mapTo(form->widget(), QPoint(0, 0)).y());
+    for (QWidget *w : {static_cast<QWidget *>(end), line})
+        EXPECT_TRUE(form->viewport()->rect().contains(QRect(w->mapTo(form->viewport(), QPoint(0, 0)), w->size())))
+            << w->objectName().toStdString();
+    shoot(QStringLiteral("appointment-end-refused.png"));
+
+    // Mending the end takes the line back, and the save goes through.
+    drive::retype(end, QStringLiteral("17/12/2026"));
+    EXPECT_FALSE(shown(QStringLiteral("editorEndRefused")));
+    drive::click(save);
+    EXPECT_FALSE(sheet);
+    const WorkEvent saved = studioData().events.last();
+    EXPECT_EQ(saved.date, Days::local(2026, 12, 16, 14));
+    EXPECT_EQ(saved.endDate, Days::local(2026, 12, 17, 15));
 }

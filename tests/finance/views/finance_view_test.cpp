@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -301,9 +302,18 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorAmount")), QStringLiteral("12,345"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
     ASSERT_TRUE(sheet());
-    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
-    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorError"))->text(),
-              QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais."));
+    // Beside the first field at fault, which takes the keyboard and says why.
+    const QString refusal = QStringLiteral("Preenche a descrição e um valor positivo com até duas casas decimais.");
+    EXPECT_TRUE(inSheet(QStringLiteral("financeEditorTitleRefused"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorTitleRefused"))->text(), refusal);
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
+    EXPECT_EQ(sheet()->focusWidget(), inSheet(QStringLiteral("financeEditorTitle")));
+    EXPECT_EQ(inSheet(QStringLiteral("financeEditorTitle"))->accessibleDescription(), refusal);
+    type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("Papel"));
+    click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
+    EXPECT_FALSE(inSheet(QStringLiteral("financeEditorTitleRefused"))->isVisibleTo(sheet()));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorAmountRefused"))->text(), refusal);
+    EXPECT_EQ(sheet()->focusWidget(), inSheet(QStringLiteral("financeEditorAmount")));
     tick(inSheet<QCheckBox>(QStringLiteral("financeEditorHasDue")));
     EXPECT_TRUE(inSheet(QStringLiteral("financeEditorDue"))->isVisibleTo(sheet()));
     shoot(QStringLiteral("finance-editor-refused.png"));
@@ -339,6 +349,39 @@ TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
     EXPECT_FALSE(sheetOpen());
     EXPECT_EQ(book().entries.value(0).externalID, imported.externalID);
     EXPECT_EQ(book().entries.value(0).state, PaymentState::settled);
+}
+
+// Two entries of one title are told apart by what a reader hears with
+// their buttons: amount, kind, payment state and date, after the title.
+TEST_F(FinanceScreenTest, ACardsButtonsSayWhichEntryTheyActOn)
+{
+    FinanceEntry rent(QStringLiteral("Renda"), 65000, FinanceKind::expense, Days::local(2026, 3, 1, 9));
+    rent.state = PaymentState::settled;
+    FinanceEntry again(QStringLiteral("Renda"), 65000, FinanceKind::expense, Days::local(2026, 4, 1, 9));
+    FinanceEntry sale(QStringLiteral("Renda"), 1250, FinanceKind::income, Days::local(2026, 4, 1, 9));
+    sale.state = PaymentState::unknown;
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {rent, again, sale}; });
+    }));
+    open();
+    const struct {
+        const FinanceEntry &entry;
+        QString heard;
+    } cases[] = {
+        {rent, QStringLiteral("Renda · %1 · Saída · Liquidado · 1 de mar. de 2026").arg(euros(65000))},
+        {again, QStringLiteral("Renda · %1 · Saída · Pendente · 1 de abr. de 2026").arg(euros(65000))},
+        {sale, QStringLiteral("Renda · %1 · Entrada · Por confirmar · 1 de abr. de 2026").arg(euros(1250))},
+    };
+    for (const auto &c : cases)
+        for (const QString &button : {QStringLiteral("financeEdit-"), QStringLiteral("financeArchiveEntry-")}) {
+            QAccessibleInterface *heard =
+                QAccessible::queryAccessibleInterface(find<QPushButton>(button + uuidText(c.entry.id)));
+            EXPECT_EQ(heard->text(QAccessible::Description), c.heard) << button.toStdString();
+        }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find<QPushButton>(QStringLiteral("financeArchiveEntry-") +
+                                                                      uuidText(rent.id)))
+                  ->text(QAccessible::Name),
+              QStringLiteral("Arquivar"));
 }
 
 TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchShowsTheFlag)
@@ -494,4 +537,42 @@ TEST(FinanceChartRing, NoLabelLiesUnderTheFocusRing)
         EXPECT_TRUE(clear.contains(at)) << text->toPlainText().toStdString() << " at " << at.top() << ".." << at.bottom();
     }
     EXPECT_GT(texts, 12); // the months, the amounts and the legend
+}
+
+// The chart is a stop of the keyboard: arriving there from above or from
+// below, the page around it scrolls to show the whole chart, not only its
+// top left corner.
+TEST(FinanceChartRing, TheChartIsScrolledIntoViewWholeWhenItTakesTheKeyboard)
+{
+    QWidget window;
+    auto *frame = new QVBoxLayout(&window);
+    auto &page = *new QScrollArea(&window);
+    frame->addWidget(&page);
+    page.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QPushButton *above = new QPushButton(QStringLiteral("Antes"), content);
+    column->addWidget(above);
+    column->addSpacing(700);
+    auto *chart = new FinanceChart({}, 2026, content);
+    column->addWidget(chart);
+    column->addSpacing(700);
+    page.setWidget(content);
+    window.resize(700, 320);
+    window.show();
+    drive::activate(&window);
+    drive::settle();
+    auto *view = need<QChartView>(chart, QStringLiteral("financeChartView"));
+    for (const bool fromBelow : {false, true}) {
+        above->setFocus(Qt::OtherFocusReason);
+        page.verticalScrollBar()->setValue(fromBelow ? page.verticalScrollBar()->maximum() : 0);
+        drive::settle();
+        view->setFocus(fromBelow ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        drive::settle();
+        ASSERT_TRUE(view->hasFocus());
+        const QRect at(view->mapTo(page.viewport(), QPoint(0, 0)), view->size());
+        EXPECT_TRUE(page.viewport()->rect().contains(at))
+            << (fromBelow ? "from below" : "from above") << ": at y = " << at.top() << " in a view "
+            << page.viewport()->height() << " high";
+    }
 }

@@ -15,6 +15,7 @@
 #include "world/store.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -98,6 +99,38 @@ QWidget *editCell(TableEditor *e, int line, int column)
 QString shown(TableEditor *e, int line, int column)
 {
     return e->grid()->model()->index(line, column).data().toString();
+}
+
+// The object name of the control that has the keyboard.
+QString focused()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("(nothing)");
+}
+
+// What assistive tools were last told at `w`: its description.
+QString heard(QWidget *w)
+{
+    QAccessibleInterface *access = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return access ? access->text(QAccessible::Description) : QString();
+}
+
+// A key pressed with `modifiers` where the keyboard is.
+void keyWith(int key, Qt::KeyboardModifiers modifiers, Here at = {})
+{
+    QWidget *w = required(QApplication::focusWidget(), QStringLiteral("a control with the keyboard"), at);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(w, &release);
+    drive::settle();
+}
+
+// Whether the keyboard is in the grid: on it, or in a cell's editor.
+bool inGrid(TableEditor *e)
+{
+    QWidget *w = QApplication::focusWidget();
+    return w && (w == e->grid() || e->grid()->isAncestorOf(w));
 }
 
 void typeInto(TableEditor *e, int line, int column, const QString &text, Here at = {})
@@ -195,6 +228,22 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     EXPECT_EQ(shown(e, 2, 8), QStringLiteral("29.5"));
     EXPECT_EQ(shown(e, 2, 1), QStringLiteral("—"));
 
+    // Heard along the totals line, each total says whose it is; every cell
+    // stands under its column's title and beside its line's number.
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(e->grid());
+    ASSERT_TRUE(grid && grid->tableInterface());
+    const auto cell = [grid](int line, int column) {
+        return required(grid->tableInterface()->cellAt(line, column), QStringLiteral("an accessible cell"));
+    };
+    EXPECT_EQ(cell(2, 0)->text(QAccessible::Name), QStringLiteral("Total geral"));
+    EXPECT_EQ(cell(2, 1)->text(QAccessible::Name), QStringLiteral("Total de Nome: —"));
+    EXPECT_EQ(cell(2, 3)->text(QAccessible::Name), QStringLiteral("Total de Valor: 14"));
+    EXPECT_EQ(cell(2, 4)->text(QAccessible::Name), QStringLiteral("Total de Quantidade: 5"));
+    QAccessibleTableCellInterface *price = cell(1, 4)->tableCellInterface();
+    ASSERT_TRUE(price && price->columnHeaderCells().size() == 1 && price->rowHeaderCells().size() == 1);
+    EXPECT_EQ(price->columnHeaderCells()[0]->text(QAccessible::Name), QStringLiteral("Quantidade"));
+    EXPECT_EQ(price->rowHeaderCells()[0]->text(QAccessible::Name), QStringLiteral("Linha 2"));
+
     // Status and agent pickers store values, not labels.
     editCell(e, 0, 2);
     auto *status = need<QComboBox>(e->grid(), QStringLiteral("cellPicker"));
@@ -253,25 +302,69 @@ TEST_F(Tables, ANewTableIsBuiltFilledSavedAndReopened)
     shoot(e, QStringLiteral("table-reopened-right"));
 }
 
-TEST_F(Tables, AnInvalidDraftShowsItsMessageAndStoresNothing)
+// A draft that cannot be stored says why beside what is at fault, which
+// takes the keyboard, and a reader hears it there; nothing is stored.
+TEST_F(Tables, AnInvalidDraftIsRefusedBesideItsFaultAndStoresNothing)
 {
     drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
     TableEditor *e = editor();
-    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    EXPECT_EQ(editor(), e); // still in front
-    auto *error = need<QLabel>(e, QStringLiteral("errorText"));
-    EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->text(), QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas."));
-    EXPECT_TRUE(tables().isEmpty());
+    drive::activate(e);
+    auto *save = need<QPushButton>(e, QStringLiteral("saveButton"));
+    auto *title = need<QLineEdit>(e, QStringLiteral("tableTitleField"));
+    const auto refused = [&](const QString &line, const QString &text, QWidget *field, Here at = {}) {
+        drive::click(save);
+        EXPECT_EQ(editor(at), e) << "still in front (line " << at.line << ")";
+        auto *shown = need<QLabel>(e, line, at);
+        EXPECT_TRUE(shown->isVisible()) << line.toStdString();
+        EXPECT_EQ(shown->text(), text);
+        EXPECT_EQ(QApplication::focusWidget(), field) << focused().toStdString() << " (line " << at.line << ")";
+        EXPECT_EQ(heard(QApplication::focusWidget()), text) << "line " << at.line;
+        EXPECT_TRUE(tables().isEmpty());
+    };
 
-    drive::type(need<QLineEdit>(e, QStringLiteral("tableTitleField")), QStringLiteral("Stock"));
+    const QString limits = QStringLiteral("Define um título. Cada tabela suporta até 12 colunas e 200 linhas.");
+    refused(QStringLiteral("tableTitleFieldRefused"), limits, title);
+    drive::type(title, QStringLiteral("Stock"));
+
+    // A column without a name: its title field.
+    QLineEdit *price = nth(needAll<QLineEdit>(e, QStringLiteral("columnTitleField")), 2, QStringLiteral("columnTitleField"));
+    price->selectAll();
+    drive::key(price, Qt::Key_Backspace);
+    refused(QStringLiteral("columnHeadersRefused"), QStringLiteral("Todas as colunas precisam de um nome."), price);
+    drive::type(price, QStringLiteral("Valor"));
+    EXPECT_FALSE(need<QLabel>(e, QStringLiteral("tableTitleFieldRefused"))->isVisible()) << "said once, where it was";
+
+    // A calculated column without its operands: the first to choose.
+    drive::click(need<QPushButton>(e, QStringLiteral("addColumnButton")));
+    drive::choose(nth(needAll<QComboBox>(e, QStringLiteral("columnKindPicker")), 3, QStringLiteral("columnKindPicker")),
+                  QStringLiteral("Cálculo"));
+    refused(QStringLiteral("columnHeadersRefused"), QStringLiteral("Escolhe duas colunas numéricas para o cálculo."),
+            need<QComboBox>(e, QStringLiteral("leftOperandPicker")));
+    drive::choose(need<QComboBox>(e, QStringLiteral("leftOperandPicker")), QStringLiteral("Valor"));
+    refused(QStringLiteral("columnHeadersRefused"), QStringLiteral("Escolhe duas colunas numéricas para o cálculo."),
+            need<QComboBox>(e, QStringLiteral("rightOperandPicker")));
+    drive::choose(need<QComboBox>(e, QStringLiteral("rightOperandPicker")), QStringLiteral("Valor"));
+
+    // A number that does not read: its cell, in edit, even under a filter
+    // that hides its line.
     typeInto(e, 0, 3, QStringLiteral("1.234,5"));
-    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
-    EXPECT_EQ(error->text(), QStringLiteral("Número inválido na coluna Valor. Usa vírgula ou ponto para as casas decimais, "
-                                            "sem separador de milhares."));
+    drive::type(need<QLineEdit>(e, QStringLiteral("filterField")), QStringLiteral("nada"));
+    ASSERT_EQ(e->grid()->model()->rowCount(), 1);
+    const QString number = QStringLiteral("Número inválido na coluna Valor. Usa vírgula ou ponto para as casas decimais, "
+                                          "sem separador de milhares.");
+    drive::click(save);
+    EXPECT_EQ(need<QLineEdit>(e, QStringLiteral("filterField"))->text(), QString());
+    EXPECT_EQ(e->grid()->currentIndex(), e->grid()->model()->index(0, 3));
+    auto *cell = need<QLineEdit>(e->grid(), QStringLiteral("cellField"));
+    EXPECT_TRUE(cell->hasFocus());
+    EXPECT_EQ(cell->text(), QStringLiteral("1.234,5"));
+    EXPECT_EQ(heard(cell), number);
+    EXPECT_EQ(need<QLabel>(e, QStringLiteral("tableGridRefused"))->text(), number);
+    EXPECT_FALSE(need<QLabel>(e, QStringLiteral("columnHeadersRefused"))->isVisible());
     shoot(e, QStringLiteral("table-invalid"));
+
     typeInto(e, 0, 3, QStringLiteral("1234,5"));
-    drive::click(need<QPushButton>(e, QStringLiteral("saveButton")));
+    drive::click(save);
     EXPECT_FALSE(editorShown());
     EXPECT_EQ(tables().size(), 1);
 }
@@ -584,6 +677,20 @@ TEST_F(Tables, ADateCellTakesTheDayTypedOrKeepsItsEditorSayingWhy)
     EXPECT_EQ(editor(), e); // still in front
     EXPECT_EQ(tables()[0].rows[0].cell(day), t.rows[0].cell(day));
     EXPECT_EQ(e->draft().cell(row, day), kept);
+    EXPECT_EQ(heard(field), line->text());
+
+    // Nothing draws the grid anew over the text, which would drop it: a new
+    // line or a filter waits, the cell saying why again, the keyboard in it.
+    drive::click(need<QPushButton>(e, QStringLiteral("addRowButton")));
+    EXPECT_EQ(e->draft().value().rows.size(), 1);
+    auto *filter = need<QLineEdit>(e, QStringLiteral("filterField"));
+    drive::type(filter, QStringLiteral("x"));
+    EXPECT_EQ(filter->text(), QString());
+    EXPECT_EQ(e->draft().query(), QString());
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("31/02/2027"));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(heard(field), line->text());
 
     drive::key(field, Qt::Key_Escape);
     EXPECT_TRUE(absent<Kit::DateField>(e->grid()->viewport(), QStringLiteral("cellDate")));
@@ -604,5 +711,120 @@ TEST_F(Tables, TheScreenGoesWhileACellIsInEdit)
     drive::type(need<QLineEdit>(e->grid(), QStringLiteral("cellField")), QStringLiteral("Ana"));
     window.reset();
     drive::settle();
+    EXPECT_TRUE(tables().isEmpty());
+}
+
+// The grid holds no keyboard: Tab reaches it after the tools and the
+// column fields, walks its cells and leaves it past the last one; Ctrl+Tab
+// leaves it from a cell in edit, keeping what was typed; Return edits a
+// cell; and "Guardar" is reached once cells are typed.
+TEST_F(Tables, TheKeyboardWalksThroughTheGridAndOut)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    drive::activate(e);
+    auto *title = need<QLineEdit>(e, QStringLiteral("tableTitleField"));
+    title->setFocus(Qt::TabFocusReason);
+    drive::type(title, QStringLiteral("Encomendas"));
+
+    QStringList stops;
+    for (int i = 0; i < 30 && !inGrid(e); ++i) {
+        drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << focused();
+    }
+    QStringList columns;
+    for (int c = 0; c < 3; ++c)
+        columns << QStringLiteral("columnTitleField") << QStringLiteral("columnKindPicker");
+    EXPECT_EQ(stops, QStringList({QStringLiteral("cancelButton"), QStringLiteral("saveButton"),
+                                  QStringLiteral("addRowButton"), QStringLiteral("addColumnButton"),
+                                  QStringLiteral("filterField")}) +
+                         columns + QStringList{QStringLiteral("tableGrid")});
+
+    // Its cells one by one, the first text typed on the way, then out: a
+    // line and the totals line of four cells each.
+    int tabs = 0;
+    for (; tabs < 20 && inGrid(e); ++tabs) {
+        if (focused() == QStringLiteral("cellField") && e->grid()->currentIndex().column() == 1)
+            drive::type(QApplication::focusWidget(), QStringLiteral("Ana"));
+        drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(tabs, 8);
+    EXPECT_EQ(focused(), QStringLiteral("tableTitleField"));
+    EXPECT_EQ(e->draft().value().rows[0].cell(e->draft().value().columns[0].id), QStringLiteral("Ana"));
+    // and Shift+Tab comes back into it, at its last cell
+    drive::key(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(inGrid(e));
+    EXPECT_EQ(e->grid()->currentIndex(), e->grid()->model()->index(1, 3));
+
+    // Ctrl+Tab from a cell in edit, forward and back.
+    editCell(e, 0, 1);
+    drive::key(need<QLineEdit>(e->grid(), QStringLiteral("cellField")), Qt::Key_End);
+    drive::type(need<QLineEdit>(e->grid(), QStringLiteral("cellField")), QStringLiteral(" Silva"));
+    keyWith(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(focused(), QStringLiteral("tableTitleField"));
+    EXPECT_EQ(e->draft().value().rows[0].cell(e->draft().value().columns[0].id), QStringLiteral("Ana Silva"));
+    editCell(e, 0, 3);
+    keyWith(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(),
+              nth(needAll<QWidget>(e, QStringLiteral("columnKindPicker")), 2, QStringLiteral("columnKindPicker")));
+
+    // Return on a cell whose editor was closed opens it again.
+    editCell(e, 0, 1);
+    drive::key(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), e->grid());
+    drive::key(e->grid(), Qt::Key_Return);
+    EXPECT_EQ(focused(), QStringLiteral("cellField"));
+    EXPECT_TRUE(editorShown()) << "Escape in a cell closes its editor, not the sheet";
+
+    // Out of the grid and on to "Guardar".
+    keyWith(Qt::Key_Tab, Qt::ControlModifier);
+    for (int i = 0; i < 5 && focused() != QStringLiteral("saveButton"); ++i)
+        drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), QStringLiteral("saveButton"));
+    drive::key(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(editorShown());
+    ASSERT_EQ(tables().size(), 1);
+    EXPECT_EQ(tables()[0].rows[0].cell(tables()[0].columns[0].id), QStringLiteral("Ana Silva"));
+}
+
+// Escape closes an unchanged sheet at once and asks before it drops a
+// changed draft; "Cancelar" drops it without asking.
+TEST_F(Tables, EscapeAsksBeforeAChangedDraftIsDropped)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    drive::activate(e);
+    drive::key(need<QLineEdit>(e, QStringLiteral("tableTitleField")), Qt::Key_Escape);
+    EXPECT_FALSE(editorShown());
+
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    e = editor();
+    drive::activate(e);
+    typeInto(e, 0, 1, QStringLiteral("Ana"));
+    const auto escape = [e] {
+        QWidget *at = QApplication::focusWidget();
+        drive::key(at && at->window() == e ? at : e, Qt::Key_Escape);
+    };
+    escape(); // closes the cell's editor
+    EXPECT_FALSE(e->question());
+    escape();
+    ASSERT_TRUE(e->question() && e->question()->isVisible());
+    EXPECT_EQ(e->question()->text(), QStringLiteral("Descartar as alterações desta tabela?"));
+    EXPECT_TRUE(editorShown());
+    drive::click(need<QPushButton>(e->question(), QStringLiteral("keepEditingButton")));
+    EXPECT_TRUE(editorShown());
+    EXPECT_EQ(e->draft().value().rows[0].cell(e->draft().value().columns[0].id), QStringLiteral("Ana"));
+
+    escape();
+    ASSERT_TRUE(e->question());
+    drive::click(need<QPushButton>(e->question(), QStringLiteral("discardTableButton")));
+    EXPECT_FALSE(editorShown());
+    EXPECT_TRUE(tables().isEmpty());
+
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    e = editor();
+    typeInto(e, 0, 1, QStringLiteral("Rui"));
+    drive::click(need<QPushButton>(e, QStringLiteral("cancelButton")));
+    EXPECT_FALSE(editorShown());
     EXPECT_TRUE(tables().isEmpty());
 }

@@ -1,0 +1,271 @@
+// Repetition rules walked as RFC 5545 says, for every frequency: libical's
+// own table of rules and the starts each gives (its 4.x test file, whose
+// readings python-dateutil shares), the shapes libical 3 walked wrongly,
+// rules read from their text as written, and a walk that begins near a far
+// window giving what the walk from the first start gives there.
+#include "platform/calendar_rule.h"
+
+#include "testing.h"
+
+#include <QFile>
+
+namespace {
+// A DTSTART value: a date, a floating time, or a time in UTC ("Z").
+CalendarTime startAt(const QByteArray &value)
+{
+    CalendarTime t;
+    t.utc = value.endsWith('Z');
+    const QByteArray bare = t.utc ? value.chopped(1) : value;
+    t.isDate = bare.size() == 8;
+    t.date = QDate::fromString(QString::fromLatin1(bare.left(8)), QStringLiteral("yyyyMMdd"));
+    t.time = t.isDate ? QTime(0, 0) : QTime::fromString(QString::fromLatin1(bare.mid(9, 6)), QStringLiteral("HHmmss"));
+    return t;
+}
+
+QString text(const CalendarTime &t)
+{
+    return t.isDate ? t.date.toString(QStringLiteral("yyyyMMdd"))
+                    : t.date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T') + t.time.toString(QStringLiteral("HHmmss"));
+}
+
+// The first `limit` starts a rule gives (one more when it gives more), from
+// the period that holds `near` when given.
+QStringList starts(const QByteArray &rule, const QByteArray &first, int limit,
+                   const std::optional<QByteArray> &near = std::nullopt)
+{
+    const std::shared_ptr<const CalendarRule::Rule> parsed = CalendarRule::Rule::fromText(rule);
+    if (!parsed)
+        return {QStringLiteral("out of form")};
+    const CalendarTime start = startAt(first);
+    std::optional<CalendarTime> from;
+    if (near)
+        from = startAt(*near);
+    QStringList out;
+    if (std::unique_ptr<RecurrenceWalk> walk = parsed->walk(start, from)) {
+        while (out.size() <= limit) {
+            const std::optional<CalendarTime> next = walk->next();
+            if (!next)
+                break;
+            out << text(*next);
+        }
+    }
+    return out;
+}
+
+struct LibicalCase {
+    QByteArray rule, start;
+    QStringList instances;
+    bool startsLater = false; // START-AT: a walk begun part-way, libical's own
+};
+
+QList<LibicalCase> libicalCases()
+{
+    QFile file(QStringLiteral(OMBREL_TESTS_DIR "/calendar/rules/libical-recurrence-cases.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<LibicalCase> out;
+    LibicalCase c;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (line.startsWith('#') || colon < 0)
+            continue;
+        const QByteArray key = line.left(colon), value = line.mid(colon + 1);
+        if (key == "RRULE")
+            c = LibicalCase{value, {}, {}};
+        else if (key == "DTSTART")
+            c.start = value;
+        else if (key == "START-AT")
+            c.startsLater = true;
+        else if (key == "INSTANCES") {
+            for (const QByteArray &i : value.split(','))
+                if (!i.isEmpty())
+                    c.instances << QString::fromLatin1(i.endsWith('Z') ? i.chopped(1) : i);
+            out.append(c);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Every rule of libical's table gives the starts listed for it, but those
+// RFC 5545 leaves open, read as python-dateutil reads them (and compared
+// with it in the calendar reference test), the walks libical begins
+// part-way, and the calendar scales libical alone knows.
+TEST(RecurrenceRules, LibicalsTableOfRulesGivesItsStarts)
+{
+    const char *const weekWithoutDay = "a week number without a weekday names every day of the week, as in python-dateutil; "
+                                       "libical takes the first start's weekday";
+    const QHash<QByteArray, const char *> readOtherwise{
+        {"FREQ=YEARLY;BYWEEKNO=1,2;UNTIL=20170101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=FR;UNTIL=20170101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=TU;UNTIL=20170101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=WE;UNTIL=20170101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=TH;UNTIL=20170101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=TU;UNTIL=20180101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=SU;UNTIL=20180101T000000Z", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=-1,-2;COUNT=2", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=-1,-2;COUNT=5", weekWithoutDay},
+        {"FREQ=YEARLY;BYWEEKNO=53;COUNT=1", weekWithoutDay},
+        {"FREQ=YEARLY;BYMONTHDAY=29;COUNT=3", "a day of the month in a yearly rule without BYMONTH is that day of "
+                                              "every month, as in python-dateutil; libical keeps the first start's month"},
+        {"FREQ=YEARLY;BYMONTHDAY=-29,-1;COUNT=4", "as above"},
+        {"FREQ=YEARLY;BYWEEKNO=53;BYDAY=TU,SA;INTERVAL=6;UNTIL=20170101T000000Z",
+         "a yearly rule with week numbers steps calendar years, as in python-dateutil; libical steps the years weeks "
+         "belong to"},
+        {"FREQ=YEARLY;BYWEEKNO=53;BYDAY=TU,SA;INTERVAL=5;UNTIL=20170101T000000Z", "as above"},
+        {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TU;INTERVAL=3;UNTIL=20320101", "as above"},
+        {"FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=30;BYWEEKNO=1;UNTIL=20320101", "libical does not walk it"},
+    };
+    const QList<LibicalCase> cases = libicalCases();
+    ASSERT_GT(cases.size(), 140);
+    int compared = 0;
+    QSet<QByteArray> listed;
+    for (const LibicalCase &c : cases) {
+        if (readOtherwise.contains(c.rule)) {
+            listed.insert(c.rule);
+            continue;
+        }
+        if (c.startsLater || c.rule.contains("RSCALE"))
+            continue;
+        SCOPED_TRACE(c.rule.toStdString() + " from " + c.start.toStdString());
+        EXPECT_EQ(starts(c.rule, c.start, int(c.instances.size())), c.instances);
+        ++compared;
+    }
+    EXPECT_EQ(listed.size(), readOtherwise.size()) << "a rule read otherwise is no longer in the table";
+    EXPECT_GT(compared, 110);
+}
+
+// The shapes libical 3 walked otherwise than both libical 4 and
+// python-dateutil do, each from a Wednesday, 23 October 2024.
+TEST(RecurrenceRules, ShapesLibical3WalkedWronglyGiveTheirStarts)
+{
+    struct Case {
+        const char *what;
+        QByteArray rule, first;
+        QStringList expected; // the first starts, or all of them and nothing after
+        std::optional<QByteArray> near = std::nullopt; // a later day the walk begins near
+    } cases[] = {
+        {"the last working day of each week", "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "20241023",
+         {"20241025", "20241101", "20241108", "20241115"}},
+        // The whole week counts: its first working day is the Monday before
+        // the first start, its third the Wednesday itself.
+        {"the first and third working days of each week", "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,3", "20241023",
+         {"20241023", "20241028", "20241030", "20241104"}},
+        {"the 20th and the last but one of each month, walked by the day", "FREQ=DAILY;BYMONTHDAY=20,-2", "20241023",
+         {"20241030", "20241120", "20241129", "20241220", "20241230"}},
+        {"the last day of each month, walked by the day", "FREQ=DAILY;BYMONTHDAY=-1", "20241023T100000",
+         {"20241031T100000", "20241130T100000", "20241231T100000", "20250131T100000", "20250228T100000"}},
+        {"a weekday named twice counts once", "FREQ=WEEKLY;COUNT=3;BYDAY=SU,TH,TH", "20241023",
+         {"20241024", "20241027", "20241031"}},
+        {"positions among the times of a month", "FREQ=MONTHLY;BYMONTHDAY=13,17;BYHOUR=6,18;BYSETPOS=3,-3",
+         "20241023T100000", {"20241113T180000", "20241117T060000", "20241213T180000", "20241217T060000"}},
+        {"positions among the times of a day", "FREQ=DAILY;BYHOUR=9,13,17;BYMINUTE=0,30;BYSETPOS=2,-1", "20241023T090000",
+         {"20241023T093000", "20241023T173000", "20241024T093000", "20241024T173000"}},
+        {"positions among the times of a week", "FREQ=WEEKLY;BYDAY=TU,TH;BYHOUR=8,20;BYSETPOS=-2", "20241023T080000",
+         {"20241024T080000", "20241031T080000"}},
+        {"positions among the times of a year", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1MO;BYHOUR=9,17;BYSETPOS=1;COUNT=2",
+         "20241023T090000", {"20250331T090000", "20260330T090000"}},
+        {"the Monday of the first week", "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO", "20241023",
+         {"20241230", "20251229", "20270104", "20280103"}},
+        {"the Monday of the first week, from a later day", "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO", "20241023",
+         {"20251229", "20270104"}, QByteArray("20251201")},
+        {"the Sunday and Wednesday of the first two weeks from Sunday, from a later day",
+         "FREQ=YEARLY;BYWEEKNO=1,2;BYDAY=SU,WE;WKST=SU", "20241023T120000",
+         {"20260104T120000", "20260107T120000", "20260111T120000", "20260114T120000", "20270103T120000"},
+         QByteArray("20251201")},
+        {"the Monday of week 20", "FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO", "20241023", {"20250512", "20260511", "20270517"}},
+        {"the Friday of the last week", "FREQ=YEARLY;BYWEEKNO=-1;BYDAY=FR", "20241023", {"20241227", "20251226", "20270101"}},
+        {"year days within months", "FREQ=YEARLY;BYMONTH=4,7;BYYEARDAY=1,100,200,365", "20241023",
+         {"20250410", "20250719", "20260410", "20260719"}},
+        // 40 000 and 65 540 do not fit in 16 bits: neither is dropped nor
+        // wrapped round to another interval.
+        {"an interval of 40 000 days", "FREQ=DAILY;INTERVAL=40000", "20241023T100000",
+         {"20241023T100000", "21340430T100000", "22431105T100000"}},
+        {"an interval of 65 540 hours", "FREQ=HOURLY;INTERVAL=65540;COUNT=3", "20241023T100000",
+         {"20241023T100000", "20320415T060000", "20391007T020000"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // From a later day: the starts from that day on.
+        QStringList got = starts(c.rule, c.first, int(c.expected.size()) + 20, c.near);
+        if (c.near)
+            got.removeIf([&](const QString &s) { return s < QString::fromLatin1(*c.near); });
+        if (!c.rule.contains("COUNT"))
+            got = got.mid(0, c.expected.size());
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// A rule is read from its text as written; one out of form is no rule, as
+// libical drops it.
+TEST(RecurrenceRules, ARuleIsReadFromItsTextOrNotAtAll)
+{
+    struct Case {
+        QByteArray text;
+        bool read;
+    } cases[] = {
+        {"FREQ=WEEKLY;INTERVAL=1;COUNT=2;BYDAY=MO;", true}, // a trailing semicolon
+        {"freq=weekly;byday=mo,-1fr;wkst=su", true},
+        {"FREQ=DAILY;COUNT=3;UNTIL=20250101T000000Z", true},
+        {"FREQ=MONTHLY;RSCALE=GREGORIAN;SKIP=OMIT", true},
+        {"FREQ=DAILY;INTERVAL=99999999999999999999999", true},
+        {"INTERVAL=2", false},
+        {"FREQ=FORTNIGHTLY", false},
+        {"FREQ=DAILY;FREQ=WEEKLY", false},
+        {"FREQ=DAILY;INTERVAL=0", false},
+        {"FREQ=DAILY;COUNT=-1", false},
+        {"FREQ=MONTHLY;BYMONTHDAY=0", false},
+        {"FREQ=MONTHLY;BYMONTHDAY=32", false},
+        {"FREQ=DAILY;BYHOUR=24", false},
+        {"FREQ=WEEKLY;BYDAY=0MO", false},
+        {"FREQ=WEEKLY;BYDAY=XX", false},
+        {"FREQ=YEARLY;BYMONTH=5L", false}, // a leap month without a calendar scale
+        {"FREQ=DAILY;UNTIL=20250230", false},
+        {"FREQ=DAILY;X-NAME=1", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bool(CalendarRule::Rule::fromText(c.text)), c.read) << c.text.constData();
+    // A rule of a calendar scale is still walked, by libical: the last day
+    // of a short month stands for the 31st.
+    EXPECT_EQ(starts("RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=BACKWARD;COUNT=3", "20250131", 3),
+              (QStringList{"20250131", "20250228", "20250331"}));
+    // The text is kept as the file wrote it.
+    EXPECT_EQ(CalendarRule::Rule::fromText("FREQ=DAILY;INTERVAL=40000")->text(), QByteArray("FREQ=DAILY;INTERVAL=40000"));
+}
+
+// Begun at the period that holds a far day, a walk gives there what the
+// walk from the first start gives, counted rules and their ends included;
+// a rule whose parts never meet ends.
+TEST(RecurrenceRules, AWalkBegunNearAFarDayGivesWhatTheWholeWalkGivesThere)
+{
+    struct Case {
+        QByteArray rule, first, near;
+    } cases[] = {
+        {"FREQ=DAILY", "19900101T083000", "20360301"},
+        {"FREQ=DAILY;INTERVAL=3;COUNT=6000", "19900101T083000", "20030301"},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;WKST=SU", "19951231T120000", "20310214"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,-1;COUNT=900", "20000105", "20080310"},
+        {"FREQ=MONTHLY;BYMONTHDAY=31;COUNT=100", "20000131T100000", "20060701"},
+        {"FREQ=MONTHLY;INTERVAL=5;BYDAY=-1SU;BYHOUR=7,19", "19980301T070000", "20260101"},
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=9", "19960229", "20200101"},
+        {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO;UNTIL=20300101", "19970101", "20261220"},
+        {"FREQ=DAILY;BYMONTHDAY=-1;BYHOUR=10,22;BYSETPOS=-1", "19990101T100000", "20351010"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rule.toStdString());
+        const QString near = QString::fromLatin1(c.near);
+        QStringList whole = starts(c.rule, c.first, 20000);
+        whole.erase(whole.begin(), std::find_if(whole.begin(), whole.end(), [&](const QString &s) { return s >= near; }));
+        QStringList jumped = starts(c.rule, c.first, 20000, c.near);
+        jumped.erase(jumped.begin(), std::find_if(jumped.begin(), jumped.end(), [&](const QString &s) { return s >= near; }));
+        const bool ends = c.rule.contains("COUNT") || c.rule.contains("UNTIL");
+        ASSERT_TRUE(ends || !whole.isEmpty());
+        EXPECT_EQ(jumped.mid(0, 50), whole.mid(0, 50));
+        if (ends) { // to the last start
+            EXPECT_EQ(jumped, whole);
+        }
+    }
+    EXPECT_EQ(starts("FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", "20260101", 5), QStringList());
+    EXPECT_EQ(starts("FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31", "20260101", 5, QByteArray("20500101")), QStringList());
+}

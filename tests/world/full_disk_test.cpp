@@ -1,0 +1,105 @@
+// A full disk under the files the store writes outside SQLite (the backup a
+// restore makes first, an exported copy) is told as the world's own save
+// tells it, whether the disk refuses the first byte or takes part of the
+// file and then nothing more; the row, the backups and the place of the
+// export stay as they were, and no half-written file is left.
+#include "faulty_folder.h"
+#include "store_fixtures.h"
+#include "testing.h"
+
+#include "world/store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <functional>
+
+namespace {
+QByteArray storedRow(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    QByteArray out;
+    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Every name in `folder` and below, to tell that nothing was left behind.
+QStringList namesIn(const QString &folder)
+{
+    QStringList names;
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        names << name;
+        if (QFileInfo(dir.filePath(name)).isDir())
+            for (const QString &inner : namesIn(dir.filePath(name)))
+                names << name + QLatin1Char('/') + inner;
+    }
+    return names;
+}
+} // namespace
+
+TEST(FullDisk, TheRestoresBackupAndTheExportSayTheDiskIsFull)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Teravin-Beta"));
+    const FixedClock clock{Days::local(2026, 12, 13, 10)};
+    Store store(Store::Options{folder, &clock, nullptr});
+    ASSERT_FALSE(store.error()) << store.error()->toStdString();
+    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+    const QString copy = dir.filePath(QStringLiteral("copia.json"));
+    store.exportWorld(copy);
+    ASSERT_FALSE(store.error());
+    // Both larger than the room a nearly full disk has left (4096 bytes),
+    // so that each lands in part.
+    ASSERT_GT(QFileInfo(copy).size(), 4096);
+    ASSERT_GT(storedRow(folder).size(), 4096);
+
+    // Where the backups go is there already: only a file may be left.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Backups")));
+
+    const auto full = [](const QString &where) {
+        return QRegularExpression(QStringLiteral("^O disco está cheio: não foi possível escrever o ficheiro «") + where +
+                                  QStringLiteral("»\\. Liberta espaço e tenta de novo\\.$"));
+    };
+    struct Disk {
+        const char *name;
+        int mode;
+    };
+    struct Write {
+        const char *name;
+        std::function<void()> run;
+        QRegularExpression told;
+    };
+    const QString exported = folder + QStringLiteral("/exportado.json");
+    const Write writes[] = {
+        {"the backup before a restore", [&] { restoreAndWait(store, copy); },
+         full(QRegularExpression::escape(folder + QStringLiteral("/Backups/world-")) + QStringLiteral("[0-9A-F-]{36}\\.json"))},
+        {"an export", [&] { store.exportWorld(exported); }, full(QRegularExpression::escape(exported))},
+    };
+    for (const Disk disk : {Disk{"full", FAULTY_FOLDER_FULL}, Disk{"nearly full", FAULTY_FOLDER_NEARLY_FULL}}) {
+        for (const Write &write : writes) {
+            SCOPED_TRACE(std::string(write.name) + " on a " + disk.name + " disk");
+            store.clearError();
+            const QByteArray row = storedRow(folder);
+            const QStringList before = namesIn(folder);
+            {
+                FaultyFolder faulty(folder, disk.mode);
+                write.run();
+            }
+            ASSERT_TRUE(store.error());
+            EXPECT_TRUE(write.told.match(*store.error()).hasMatch()) << store.error()->toStdString();
+            EXPECT_EQ(storedRow(folder), row);
+            EXPECT_EQ(store.world().userName, QStringLiteral("Ana"));
+            EXPECT_EQ(namesIn(folder), before);
+        }
+    }
+}
