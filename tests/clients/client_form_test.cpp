@@ -1,4 +1,4 @@
-#include "../editor/campus_fixture.h"
+#include "campus_fixture.h"
 
 #include "clients/services/client_form.h"
 #include "records/clients.h"

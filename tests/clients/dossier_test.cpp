@@ -1,4 +1,4 @@
-#include "../editor/campus_fixture.h"
+#include "campus_fixture.h"
 
 #include "clients/dossier.h"
 #include "clients/routine.h"

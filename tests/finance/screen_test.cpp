@@ -1,4 +1,4 @@
-#include "../editor/campus_fixture.h"
+#include "campus_fixture.h"
 
 #include "finance/book.h"
 #include "finance/services/entry_editor.h"

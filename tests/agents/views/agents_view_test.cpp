@@ -2,7 +2,7 @@
 // stand-in of the provider on 127.0.0.1: prepare, read the exact context,
 // start, cancel, start again, then approve or send back the proposal.
 #include "../ai_standin.h"
-#include "../runner_fixture.h"
+#include "runner_fixture.h"
 #include "drive.h"
 #include "focus_trail.h"
 

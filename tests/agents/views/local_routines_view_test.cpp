@@ -1,7 +1,7 @@
 // The team without AI: one card per agent, suspended ones included, the
 // agent's function and newest report, and "Executar agora" that runs the
 // function again even when today's report exists.
-#include "../runner_fixture.h"
+#include "runner_fixture.h"
 #include "drive.h"
 
 #include "agents/local_function.h"

@@ -1,4 +1,4 @@
-#include "../../editor/campus_fixture.h"
+#include "campus_fixture.h"
 #include "drive.h"
 #include "section_area.h"
 

@@ -1,4 +1,4 @@
-#include "../campus_fixture.h"
+#include "campus_fixture.h"
 #include "drive.h"
 
 #include "ui/date_field.h"

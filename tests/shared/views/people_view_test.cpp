@@ -2,7 +2,7 @@
 // editing and saving through the confirmation, a new agent with its
 // checks, "Executar função agora" once per press and never for a
 // suspended agent, and a desk recorded under the stored name.
-#include "../runner_fixture.h"
+#include "runner_fixture.h"
 #include "drive.h"
 
 #include "agents/local_function.h"
