@@ -285,6 +285,7 @@ TEST_F(EventSheet, SavingTheLinksLeavesTheKeyboardOnTheAppointment)
     ASSERT_TRUE(row) << "the keyboard is in no row of the day";
     EXPECT_EQ(need<QLabel>(row, QStringLiteral("detailTitle"))->text(), QStringLiteral("Ano Novo"));
     EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
 }
 
 TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
