@@ -2,7 +2,8 @@
 // What the reader checks on a value's own text, where the parser's answer
 // alone cannot tell: the grammar of a number, whether a number is whole
 // (from its digits, never through a double), a \u escape of half a UTF-16
-// pair, and whether a text stops inside a string, list or object.
+// pair, whether a text stops inside a string, list or object, and the
+// blanks and escapes around tokens.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -24,5 +25,25 @@ bool hasLoneHalf(std::string_view t);
 
 // Whether the text ends inside a text or inside a list or object.
 bool cutShort(const char *p, size_t size);
+
+// The blanks JSON allows between tokens.
+inline bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// A token as the parser gives it, without the blanks after it.
+inline std::string_view withoutBlanks(std::string_view t)
+{
+    while (!t.empty() && isBlank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+// Whether a backslash lies in [from, to): a key or text with an escape.
+inline bool hasEscape(const char *from, const char *to)
+{
+    for (; from < to; ++from)
+        if (*from == '\\')
+            return true;
+    return false;
+}
 
 } // namespace json::grammar

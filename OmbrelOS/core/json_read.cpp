@@ -1,11 +1,11 @@
 // Reading: one pass with simdjson's On-Demand parser over a padded text,
 // straight into the records, and the walk of values whose shape is not
-// declared. The only unit that sees the parser.
-#include "core/huge_pages.h"
+// declared. The only unit that sees the parser (what a reading keeps
+// apart from it is in core/json_reading.h).
 #include "core/json_faults.h"
 #include "core/json_grammar.h"
 #include "core/json_impl.h"
-#include "core/text.h"
+#include "core/json_reading.h"
 
 #include <simdjson.h>
 #include <array>
@@ -17,99 +17,8 @@ namespace json {
 
 using namespace grammar;
 
-QByteArray textBuffer(qsizetype size)
-{
-    QByteArray text;
-    text.reserve(size + readPadding);
-    preferHugePages(text.data(), text.capacity());
-    text.resize(size);
-    return text;
-}
-
-bool sameLabel(const char16_t *label, const QString &text) { return Text::same(QString::fromUtf16(label), text); }
-
 namespace od = simdjson::ondemand;
 using simdjson::error_code;
-
-namespace {
-// What one document's reading keeps while it goes on.
-class Reading {
-public:
-    explicit Reading(const char *end) : m_end(end) {}
-
-    // A short text read before with the same bytes is shared, not made
-    // again: owners, categories, states and the like repeat in every
-    // record, and each text made costs an allocation that stays.
-    QString text(std::string_view utf8)
-    {
-        if (utf8.size() > maxShared)
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        Slot &slot = m_texts[slotOf(utf8)];
-        if (slot.size != utf8.size() || !slot.utf8 || std::memcmp(slot.utf8, utf8.data(), utf8.size()) != 0) {
-            slot.utf8 = utf8.data();
-            slot.size = utf8.size();
-            slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        }
-        return slot.text;
-    }
-
-    // A large list whose text is byte for byte that of one read before
-    // is that list: the active space's records are written twice in a
-    // world, once in its campus entry.
-    const void *sharedList(const void *type, const char *at) const
-    {
-        for (const Shared &x : m_lists)
-            if (x.type == type && size_t(m_end - at) >= x.size && std::memcmp(at, x.text, x.size) == 0)
-                return x.value.get();
-        return nullptr;
-    }
-    void keepList(const void *type, const char *text, size_t size, std::shared_ptr<const void> value)
-    {
-        m_lists.push_back({type, text, size, std::move(value)});
-    }
-
-    void *scratch(const void *type, Callback<std::shared_ptr<void>()> make)
-    {
-        for (const auto &[t, room] : m_scratch)
-            if (t == type)
-                return room.get();
-        m_scratch.emplace_back(type, make());
-        return m_scratch.back().second.get();
-    }
-
-private:
-    static constexpr size_t maxShared = 64;
-    static constexpr size_t slots = 1024;
-    struct Slot {
-        const char *utf8 = nullptr; // in the document's text or the parser's, both kept while it is read
-        size_t size = 0;
-        QString text;
-    };
-    struct Shared {
-        const void *type;
-        const char *text;
-        size_t size;
-        std::shared_ptr<const void> value;
-    };
-    static size_t slotOf(std::string_view s)
-    {
-        quint64 a = 0, b = 0;
-        if (s.size() >= 8) {
-            std::memcpy(&a, s.data(), 8);
-            std::memcpy(&b, s.data() + s.size() - 8, 8);
-        } else {
-            std::memcpy(&a, s.data(), s.size());
-        }
-        const quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ s.size();
-        return size_t(h >> 54) & (slots - 1);
-    }
-
-    const char *m_end;
-    std::array<Slot, slots> m_texts;
-    std::vector<Shared> m_lists;
-    std::vector<std::pair<const void *, std::shared_ptr<void>>> m_scratch;
-};
-} // namespace
 
 // The parser's value, where it lies in the walk (not copied: a copy costs
 // more than it looks, on every member of every record).
@@ -124,14 +33,6 @@ namespace {
 
 static_assert(simdjson::SIMDJSON_PADDING <= readPadding);
 constexpr qsizetype padding = readPadding;
-
-// A token as the parser gives it, without the blanks after it.
-std::string_view withoutBlanks(std::string_view t)
-{
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t'))
-        t.remove_suffix(1);
-    return t;
-}
 
 // The token of a value as it lies in the text, without the blanks after it.
 std::string_view token(od::value &v) { return withoutBlanks(v.raw_json_token()); }
@@ -186,16 +87,6 @@ std::string_view token(od::value &v) { return withoutBlanks(v.raw_json_token());
 void skipValue(Value &v, Context &c, int depth);
 std::string_view readString(Value &v, Context &c, const char *expected);
 double readDouble(Value &v, Context &c, const char *expected);
-
-bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-bool hasEscape(const char *from, const char *to)
-{
-    for (; from < to; ++from)
-        if (*from == '\\')
-            return true;
-    return false;
-}
 
 // The key of a member with its escapes undone; a plain key as it lies.
 QByteArrayView memberKey(od::field &field, Context &c)

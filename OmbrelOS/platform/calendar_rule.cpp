@@ -118,6 +118,63 @@ bool until(const QByteArray &text, Parts &out)
     }
     return true;
 }
+
+// The parts that are lists of numbers: each number in [low, high], or as
+// negative in [-high, -low] where `negativeToo`.
+struct NumberPart {
+    const char *name;
+    int low, high;
+    bool negativeToo;
+    QList<int> Parts::*list;
+};
+constexpr NumberPart numberParts[] = {
+    {"BYSECOND", 0, 60, false, &Parts::bySecond},   {"BYMINUTE", 0, 59, false, &Parts::byMinute},
+    {"BYHOUR", 0, 23, false, &Parts::byHour},       {"BYMONTHDAY", 1, 31, true, &Parts::byMonthDay},
+    {"BYYEARDAY", 1, 366, true, &Parts::byYearDay}, {"BYWEEKNO", 1, 53, true, &Parts::byWeekNo},
+    {"BYSETPOS", 1, 366, true, &Parts::bySetPos},
+};
+
+const NumberPart *numberPart(const QByteArray &name)
+{
+    for (const NumberPart &part : numberParts)
+        if (name == part.name)
+            return &part;
+    return nullptr;
+}
+
+// BYMONTH: months 1 to 12; a leap month ("5L") belongs to another calendar
+// scale, which `leapMonth` notes.
+bool months(const QByteArray &value, Parts &out, bool &leapMonth)
+{
+    bool ok = true;
+    for (QByteArray item : value.split(',')) {
+        if (item.endsWith('L') || item.endsWith('l')) {
+            leapMonth = true;
+            item.chop(1);
+        }
+        const std::optional<qint64> n = wholeNumber(item);
+        ok = ok && n && *n >= 1 && *n <= 12;
+        if (ok)
+            out.byMonth.append(int(*n));
+    }
+    return ok;
+}
+
+// BYDAY: weekdays, each with its place among the period's (-53 to 53) or
+// none.
+bool days(const QByteArray &value, Parts &out)
+{
+    bool ok = true;
+    for (const QByteArray &item : value.split(',')) {
+        const std::optional<int> day = item.size() >= 2 ? weekday(QByteArrayView(item).last(2)) : std::nullopt;
+        const QByteArrayView place = QByteArrayView(item).chopped(std::min<qsizetype>(item.size(), 2));
+        const std::optional<qint64> nth = place.isEmpty() ? std::optional<qint64>(0) : wholeNumber(place);
+        ok = ok && day && nth && *nth >= -53 && *nth <= 53 && (*nth != 0 || place.isEmpty());
+        if (ok)
+            out.byDay.append(WeekDay{*day, int(*nth)});
+    }
+    return ok;
+}
 } // namespace
 
 std::optional<Parts> parse(const QByteArray &text)
@@ -147,41 +204,12 @@ std::optional<Parts> parse(const QByteArray &text)
             (name == "INTERVAL" ? out.interval : out.count) = n.value_or(1);
         } else if (name == "UNTIL") {
             ok = until(value, out);
-        } else if (name == "BYSECOND") {
-            ok = numbers(value, 0, 60, false, out.bySecond);
-        } else if (name == "BYMINUTE") {
-            ok = numbers(value, 0, 59, false, out.byMinute);
-        } else if (name == "BYHOUR") {
-            ok = numbers(value, 0, 23, false, out.byHour);
-        } else if (name == "BYMONTHDAY") {
-            ok = numbers(value, 1, 31, true, out.byMonthDay);
-        } else if (name == "BYYEARDAY") {
-            ok = numbers(value, 1, 366, true, out.byYearDay);
-        } else if (name == "BYWEEKNO") {
-            ok = numbers(value, 1, 53, true, out.byWeekNo);
-        } else if (name == "BYSETPOS") {
-            ok = numbers(value, 1, 366, true, out.bySetPos);
+        } else if (const NumberPart *part = numberPart(name)) {
+            ok = numbers(value, part->low, part->high, part->negativeToo, out.*(part->list));
         } else if (name == "BYMONTH") {
-            for (QByteArray item : value.split(',')) {
-                // A leap month ("5L") belongs to another calendar scale.
-                if (item.endsWith('L') || item.endsWith('l')) {
-                    leapMonth = true;
-                    item.chop(1);
-                }
-                const std::optional<qint64> n = wholeNumber(item);
-                ok = ok && n && *n >= 1 && *n <= 12;
-                if (ok)
-                    out.byMonth.append(int(*n));
-            }
+            ok = months(value, out, leapMonth);
         } else if (name == "BYDAY") {
-            for (const QByteArray &item : value.split(',')) {
-                const std::optional<int> day = item.size() >= 2 ? weekday(QByteArrayView(item).last(2)) : std::nullopt;
-                const QByteArrayView place = QByteArrayView(item).chopped(std::min<qsizetype>(item.size(), 2));
-                const std::optional<qint64> nth = place.isEmpty() ? std::optional<qint64>(0) : wholeNumber(place);
-                ok = ok && day && nth && *nth >= -53 && *nth <= 53 && (*nth != 0 || place.isEmpty());
-                if (ok)
-                    out.byDay.append(WeekDay{*day, int(*nth)});
-            }
+            ok = days(value, out);
         } else if (name == "WKST") {
             const std::optional<int> day = weekday(value);
             ok = bool(day);

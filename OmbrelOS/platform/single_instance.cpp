@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include "core/product.h"
+#include "platform/held_locks.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -34,9 +35,6 @@ constexpr qint64 longestLine = 64;
 // Between two tries to reach a copy that holds the lock but is not
 // listening yet (it is still starting).
 constexpr int retryMs = 100;
-// Tries to lock a file that keeps being removed or replaced under us (its
-// holders come and go) before the lock counts as held by someone else.
-constexpr int takeTries = 8;
 
 // Where the running copy of `dataFolder` listens, without the ending:
 // named after the folder, so copies on other data folders run side by side,
@@ -100,109 +98,9 @@ bool reachedByUserAlone(const QString &path)
     return true;
 }
 
-// Whether a process holds a lock on the file `device`/`inode`, by the
-// system's table of held locks (flock and fcntl locks alike, waiters
-// aside), which names files without opening them; and whose process that
-// is, where it can be seen (its folder in /proc is its owner's).
-struct Holding {
-    bool held = false;
-    std::optional<uid_t> account;
-};
-Holding holderOf(dev_t device, ino_t inode)
-{
-    Holding holding;
-    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return holding;
-    QByteArray table;
-    char bytes[4096];
-    for (ssize_t n; (n = ::read(fd, bytes, sizeof bytes)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        table.append(bytes, n);
-    }
-    ::close(fd);
-    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:1234 0 EOF"; a waiter's has
-    // "->" after the number.
-    for (const QByteArray &line : table.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields.at(1) == "->")
-            continue;
-        const QByteArray &kind = fields.at(1);
-        if (kind != "FLOCK" && kind != "POSIX" && kind != "OFDLCK")
-            continue;
-        const QList<QByteArray> id = fields.at(5).split(':');
-        bool ok[3] = {false, false, false};
-        if (id.size() != 3)
-            continue;
-        const uint major = id.at(0).toUInt(&ok[0], 16);
-        const uint minor = id.at(1).toUInt(&ok[1], 16);
-        const qulonglong number = id.at(2).toULongLong(&ok[2]);
-        if (!ok[0] || !ok[1] || !ok[2] || makedev(major, minor) != device || number != inode)
-            continue;
-        holding.held = true;
-        const qint64 pid = fields.at(4).toLongLong();
-        struct stat process {};
-        if (!holding.account && pid > 0 &&
-            ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) == 0)
-            holding.account = process.st_uid;
-    }
-    return holding;
-}
-
-// The account's name, or its number where it has none.
-QString accountName(uid_t uid)
-{
-    passwd entry {};
-    passwd *found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name && *found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 // A socket's path longer than this does not fit its address.
 constexpr qsizetype socketRoom = qsizetype(sizeof(sockaddr_un::sun_path));
 
-QByteArray machine()
-{
-    const QByteArray id = QSysInfo::machineUniqueId();
-    return id.isEmpty() ? QSysInfo::machineHostName().toUtf8() : id;
-}
-
-// What a lock file says: the process, the program, the computer by name
-// (for whoever looks) and by its identity (for the program).
-QByteArray lockText()
-{
-    return QByteArray::number(qint64(::getpid())) + '\n' + Product::name().toUtf8() + '\n' +
-           QSysInfo::machineHostName().toUtf8() + '\n' + machine() + '\n';
-}
-
-// Only for a file system that keeps no locks (some network shares): whether
-// the file names a process of this computer that still runs. A file that
-// cannot be read, or names another computer, holds no one here.
-bool ownerRuns(int fd)
-{
-    char bytes[512];
-    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-    if (n <= 0)
-        return false;
-    const QList<QByteArray> lines = QByteArray(bytes, n).split('\n');
-    bool number = false;
-    const qint64 pid = lines.value(0).toLongLong(&number);
-    if (!number || pid <= 0 || pid == ::getpid() || pid > std::numeric_limits<pid_t>::max() || lines.value(3) != machine())
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-bool sameFile(int fd, const QByteArray &name)
-{
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
-}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
@@ -365,144 +263,6 @@ QString SingleInstance::troubleText() const
     return {};
 }
 
-SingleInstance::Take SingleInstance::take(const QString &path, HeldFile &file)
-{
-    file = HeldFile{};
-    if (path.isEmpty()) {
-        file.error = ENOENT;
-        return Take::impossible;
-    }
-    const QByteArray name = QFile::encodeName(path);
-    // Never through a link put in its place, and never waiting on a pipe.
-    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    for (int attempt = 0; attempt < takeTries; ++attempt) {
-        // Owner-only from the start.
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | flags, S_IRUSR | S_IWUSR);
-        const bool created = fd >= 0;
-        const bool existed = !created && errno == EEXIST;
-        int error = created ? 0 : errno;
-        if (existed) {
-            fd = ::open(name.constData(), O_RDWR | flags);
-            error = fd >= 0 ? 0 : errno;
-        }
-        const bool writable = fd >= 0;
-        // A folder that takes no writing may still hold a lock file, which
-        // locks as well when opened only to be read.
-        if (existed && fd < 0 && error != ENOENT) {
-            fd = ::open(name.constData(), O_RDONLY | flags);
-            const int why = fd >= 0 ? 0 : errno;
-            // Its rights shut this user out, it is a link, or a socket.
-            if (why == EACCES || why == EPERM || why == ELOOP || why == ENXIO) {
-                file.error = error;
-                struct stat st {};
-                if (::lstat(name.constData(), &st) == 0)
-                    seen(file, st);
-                return Take::unopened;
-            }
-            if (fd < 0 && why != ENOENT) {
-                file.error = why;
-                return Take::impossible;
-            }
-        }
-        if (fd < 0) {
-            // Gone since it was seen (its holder quit): looked at again.
-            if (existed)
-                continue;
-            file.error = error;
-            return Take::impossible;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            // A folder, or the like: no lock file of ours.
-            ::close(fd);
-            file.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-            return Take::unopened;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int why = errno;
-            // Held by a copy that runs; or, where the file system keeps no
-            // locks, named by one.
-            if (why == EWOULDBLOCK || why == EINTR || (!created && ownerRuns(fd))) {
-                ::close(fd);
-                seen(file, st);
-                return Take::busy;
-            }
-        }
-        // The copy that held the file may have removed it between our open
-        // and our lock (it quit), and a later one made a new one: only the
-        // file that is there now counts.
-        if (!sameFile(fd, name)) {
-            ::close(fd);
-            continue;
-        }
-        // A stale file that refuses writing (its rights were changed) in a
-        // folder that takes it: replaced by a new one.
-        if (!writable && error != EROFS && ::unlink(name.constData()) == 0) {
-            ::close(fd);
-            continue;
-        }
-        file.fd = fd;
-        file.created = created;
-        file.writable = writable;
-        file.error = error;
-        return Take::held;
-    }
-    return Take::busy;
-}
-
-void SingleInstance::seen(HeldFile &file, const struct stat &st)
-{
-    file.seen = true;
-    file.device = st.st_dev;
-    file.inode = st.st_ino;
-    file.owner = st.st_uid;
-}
-
-bool SingleInstance::removeLeftover(const QString &path, int &error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT;
-    // A folder may hold the user's own files: it stays, whatever it holds.
-    if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
-        return false;
-    }
-    // A link goes, and what it names stays as it was.
-    if (::unlink(name.constData()) == 0 || errno == ENOENT)
-        return true;
-    error = errno;
-    return false;
-}
-
-void SingleInstance::stamp(HeldFile &file)
-{
-    if (file.fd < 0 || !file.writable)
-        return;
-    // One taken over from an older version may be readable by others.
-    ::fchmod(file.fd, S_IRUSR | S_IWUSR);
-    const QByteArray text = lockText();
-    const ssize_t written = ::pwrite(file.fd, text.constData(), size_t(text.size()), 0);
-    if (written != ssize_t(text.size()))
-        file.error = written < 0 ? errno : ENOSPC;
-    else
-        (void)::ftruncate(file.fd, text.size());
-}
-
-void SingleInstance::release(const QString &path, HeldFile &file, bool remove)
-{
-    if (file.fd < 0)
-        return;
-    // Removed while still locked, so a launch that opened it meanwhile sees
-    // it gone and looks again; a file someone put in its place stays.
-    const QByteArray name = QFile::encodeName(path);
-    if (remove && file.writable && sameFile(file.fd, name))
-        ::unlink(name.constData());
-    ::close(file.fd);
-    file = HeldFile{};
-}
-
 void SingleInstance::releaseAll(bool claimed)
 {
     // A lock this copy ran under is removed; one it only tried is removed
@@ -512,28 +272,74 @@ void SingleInstance::releaseAll(bool claimed)
     release(runtimeLockPath(), m_runtimeLock, claimed || m_runtimeLock.created);
 }
 
+namespace {
+
+// Why the lock could not be written in the data folder, told by the error.
+SingleInstance::Trouble troubleOf(int error)
+{
+    switch (error) {
+    case 0:
+        return SingleInstance::Trouble::none;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return SingleInstance::Trouble::readOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return SingleInstance::Trouble::full;
+    default:
+        return SingleInstance::Trouble::other;
+    }
+}
+
+} // namespace
+
+bool SingleInstance::heldByOtherAccount(Take &folder)
+{
+    // Whoever holds the lock, by the system's table, even where this
+    // user cannot open the file: a copy that runs, never a leftover. A
+    // copy of another account cannot be asked for its window (its
+    // socket is in its own runtime folder): the launch says whose it is.
+    if ((folder != Take::busy && folder != Take::unopened) || !m_folderLock.seen)
+        return false;
+    const HeldLocks::Holding holding = HeldLocks::holderOf(m_folderLock.device, m_folderLock.inode);
+    if (!holding.held)
+        return false;
+    folder = Take::busy;
+    const uid_t account = holding.account.value_or(m_folderLock.owner);
+    if (account == ::geteuid())
+        return false;
+    releaseAll(false);
+    m_refusal = otherAccountText(HeldLocks::accountName(account));
+    return true;
+}
+
+SingleInstance::Claim SingleInstance::runFirst(bool blocked)
+{
+    // Whatever may still answer on the socket is a leftover, and this copy
+    // takes its place.
+    stamp(m_folderLock);
+    stamp(m_runtimeLock);
+    m_trouble = blocked ? Trouble::blocked : troubleOf(m_folderLock.error);
+    // Holding neither lock, this copy would keep no later one out,
+    // and a later one would not know of it: two would write one
+    // world. It opens only where nothing can be written at all.
+    if (m_folderLock.fd < 0 && m_runtimeLock.fd < 0 && m_trouble != Trouble::readOnly) {
+        m_refusal = unguardedText();
+        return Claim::unguarded;
+    }
+    m_first = true;
+    return Claim::first;
+}
+
 SingleInstance::Claim SingleInstance::claim(int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
     int replaced = 0;
     for (;;) {
         Take folder = take(folderLockPath(), m_folderLock);
-        // Whoever holds the lock, by the system's table, even where this
-        // user cannot open the file: a copy that runs, never a leftover. A
-        // copy of another account cannot be asked for its window (its
-        // socket is in its own runtime folder): the launch says whose it is.
-        if ((folder == Take::busy || folder == Take::unopened) && m_folderLock.seen) {
-            const Holding holding = holderOf(m_folderLock.device, m_folderLock.inode);
-            if (holding.held) {
-                folder = Take::busy;
-                const uid_t account = holding.account.value_or(m_folderLock.owner);
-                if (account != ::geteuid()) {
-                    releaseAll(false);
-                    m_refusal = otherAccountText(accountName(account));
-                    return Claim::otherAccount;
-                }
-            }
-        }
+        if (heldByOtherAccount(folder))
+            return Claim::otherAccount;
         // A copy of this user on this computer holds the lock beside its
         // socket: the one sign of a copy that runs.
         const Take runtime = folder == Take::busy ? Take::busy : take(runtimeLockPath(), m_runtimeLock);
@@ -555,39 +361,9 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
             blocked = why == EISDIR || why == EINVAL ||
                       ((why == EACCES || why == EPERM) && ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0);
         }
-        if (folder != Take::busy && runtime != Take::busy) {
-            // No copy holds a lock: whatever may still answer on the socket
-            // is a leftover, and this copy takes its place.
-            stamp(m_folderLock);
-            stamp(m_runtimeLock);
-            switch (m_folderLock.error) {
-            case 0:
-                m_trouble = Trouble::none;
-                break;
-            case EROFS:
-            case EACCES:
-            case EPERM:
-                m_trouble = Trouble::readOnly;
-                break;
-            case ENOSPC:
-            case EDQUOT:
-                m_trouble = Trouble::full;
-                break;
-            default:
-                m_trouble = Trouble::other;
-            }
-            if (blocked)
-                m_trouble = Trouble::blocked;
-            // Holding neither lock, this copy would keep no later one out,
-            // and a later one would not know of it: two would write one
-            // world. It opens only where nothing can be written at all.
-            if (m_folderLock.fd < 0 && m_runtimeLock.fd < 0 && m_trouble != Trouble::readOnly) {
-                m_refusal = unguardedText();
-                return Claim::unguarded;
-            }
-            m_first = true;
-            return Claim::first;
-        }
+        // No copy holds a lock.
+        if (folder != Take::busy && runtime != Take::busy)
+            return runFirst(blocked);
         releaseAll(false);
         if (askRunningCopy(int(deadline.remainingTime())))
             return Claim::handedOver;

@@ -37,6 +37,7 @@
 // the folder's descriptor, so a long home folder changes nothing.
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -118,7 +119,15 @@ private:
     // `unopened`: something this user cannot open as a lock file (its
     // rights, a link, a folder) stands at the path.
     enum class Take { held, busy, impossible, unopened };
+    // Tries to lock a file that keeps being removed or replaced under us
+    // (its holders come and go) before the lock counts as held by someone
+    // else.
+    static constexpr int takeTries = 8;
     static Take take(const QString &path, HeldFile &file);
+    // The lock file opened at `fd` (made by this copy: `created`), locked
+    // when no one else holds it; nothing when it is no longer the file at
+    // `name` and must be looked at again.
+    static std::optional<Take> lockOpened(int fd, const QByteArray &name, HeldFile &file, bool created);
     static void seen(HeldFile &file, const struct stat &st);
     static bool removeLeftover(const QString &path, int &error);
     static void stamp(HeldFile &file);
@@ -132,6 +141,12 @@ private:
     QString reachable(const QString &path) const;
     QString runtimeLockPath() const;
     void releaseAll(bool claimed);
+    // A copy of another account holds the folder's lock, by the system's
+    // table: the launch is refused and says whose it is. `folder` becomes
+    // busy whenever anyone holds it.
+    bool heldByOtherAccount(Take &folder);
+    // No copy holds a lock: this copy runs, unless it holds neither.
+    Claim runFirst(bool blocked);
     bool askRunningCopy(int waitMs);
     void answer();
 

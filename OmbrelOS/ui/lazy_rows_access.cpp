@@ -42,6 +42,35 @@ public:
 private:
     LazyRows *rows() const { return static_cast<LazyRows *>(widget()); }
 };
+// A row that is not a control of its own (a card holding a few) is heard as
+// an item of the list, not as the plain frame it is drawn in, which a screen
+// reader would call a window.
+constexpr char itemProperty[] = "kitLazyRowItem";
+
+class ItemAccessible final : public QAccessibleWidget {
+public:
+    explicit ItemAccessible(QWidget *row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+};
+
+QAccessibleInterface *itemInterface(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && object->property(itemProperty).toBool())
+        return new ItemAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+void hearAsItem(QWidget *row)
+{
+    if (row->property(itemProperty).isValid())
+        return;
+    const bool item = !(row->focusPolicy() & Qt::TabFocus);
+    row->setProperty(itemProperty, item);
+    if (!item)
+        return;
+    static const bool installed = (QAccessible::installFactory(itemInterface), true);
+    (void)installed;
+    remakeAccessible<ItemAccessible>(row);
+}
 } // namespace
 
 void LazyRows::hearAsList() { installAccessible<LazyRows, RowsAccessible>(); }
@@ -58,6 +87,8 @@ QString LazyRows::placeText(qsizetype index, qsizetype count)
 
 void LazyRows::tellPlace(Slot &slot, qsizetype index)
 {
+    if (slot.widget)
+        hearAsItem(slot.widget);
     const QString place = placeText(index, m_rows.size());
     const QString told = slot.ownDescription.isEmpty() ? place : slot.ownDescription + QStringLiteral(" · ") + place;
     if (slot.widget && slot.widget->accessibleDescription() != told)

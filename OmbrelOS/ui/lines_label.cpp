@@ -107,11 +107,177 @@ QStringList breakWord(const QString &word, const QFont &font, int width)
     }
 }
 
+namespace {
+
+// The lines a text wraps to, paragraph by paragraph, as wrapLines lays
+// them out: at most one line past the last allowed, which says whether the
+// text goes on.
+class Wrapping {
+public:
+    Wrapping(const QFont &font, int width, int maxLines) : m_font(font), m_fm(font), m_width(width), m_maxLines(maxLines)
+    {
+        // Between words only: a word wider than the line overflows its own
+        // line, and is broken below as words are.
+        m_option.setWrapMode(QTextOption::WordWrap);
+    }
+
+    bool full() const { return m_maxLines > 0 && m_out.size() > m_maxLines; }
+
+    void paragraph(const QString &paragraph);
+
+    // The lines, the last allowed cut short with "…" when the text goes on
+    // past it or was `cut` before it was laid out.
+    QStringList finish(bool cut);
+
+private:
+    // One paragraph on its way: where the text after `carry` goes on, and
+    // the last piece of a broken word, which goes on with it.
+    struct Walk {
+        const QString &paragraph;
+        qsizetype window = 0;
+        qsizetype at = 0;
+        QString carry;
+        bool any = false; // a line was added
+    };
+
+    void add(const QString &line, bool piece)
+    {
+        m_out << line;
+        m_broken << piece;
+    }
+    QString breakUp(const QString &word);
+    void layWindow(Walk &w);
+
+    const QFont &m_font;
+    const QFontMetrics m_fm;
+    const int m_width;
+    const int m_maxLines;
+    QTextOption m_option;
+    QStringList m_out;
+    // Which lines end in a hyphen of the breaking, not of the text.
+    QList<bool> m_broken;
+};
+
+// The pieces of a word too wide for the line, all but the last added; the
+// last is what goes on with the text after it.
+QString Wrapping::breakUp(const QString &word)
+{
+    const QStringList pieces = breakWord(word, m_font, m_width);
+    for (qsizetype i = 0; i + 1 < pieces.size() && !full(); ++i)
+        add(pieces.at(i), true);
+    QString last = pieces.last();
+    if (m_fm.horizontalAdvance(last) > m_width) { // not even "…" fits
+        add(last, false);
+        last.clear();
+    }
+    return last;
+}
+
+void Wrapping::paragraph(const QString &paragraph)
+{
+    // A single line that fits is the paragraph itself, with no layout:
+    // most labels and cells are one.
+    if (m_maxLines == 1 && m_fm.horizontalAdvance(paragraph) <= m_width) {
+        QString shown = paragraph;
+        chopBlanks(shown);
+        add(shown, false);
+        return;
+    }
+    // Laid out a few lines at a time, and again from the last piece of
+    // each word that had to be broken, which goes on with the words
+    // after it: a long text of long words costs no more than its lines.
+    // A window of the text holds a few lines; the last of them may stop
+    // short at the window's end, and is laid out again with what
+    // follows it.
+    Walk w{paragraph, 4 * (m_width / std::max(1, m_fm.averageCharWidth()) + 8), 0, QString(), false};
+    while ((w.at < paragraph.size() || !w.carry.isEmpty()) && !full())
+        layWindow(w);
+    if (!w.any && !full()) // an empty paragraph still takes its line
+        add(QString(), false);
+}
+
+void Wrapping::layWindow(Walk &w)
+{
+    const QString &paragraph = w.paragraph;
+    qsizetype take = std::min(paragraph.size() - w.at, w.window);
+    if (take > 0 && w.at + take < paragraph.size() && paragraph.at(w.at + take - 1).isHighSurrogate())
+        --take;
+    const bool more = w.at + take < paragraph.size();
+    const QString part = w.carry + paragraph.mid(w.at, take);
+    const qsizetype lead = w.carry.size();
+    QTextLayout layout(part, m_font);
+    layout.setTextOption(m_option);
+    layout.beginLayout();
+    qsizetype resume = part.size(); // where the next window starts in `part`
+    QString next;                   // and what comes before it
+    bool whole = false;             // the next window starts past a word longer than this one
+    for (QTextLine line = layout.createLine(); line.isValid() && !full(); line = layout.createLine()) {
+        line.setLineWidth(m_width);
+        const qsizetype end = line.textStart() + line.textLength();
+        if (more && end >= part.size()) {
+            resume = line.textStart();
+            if (resume > 0)
+                break;
+            // A word longer than the window: up to its next blank,
+            // broken as any word too wide for the line is.
+            qsizetype wordEnd = w.at + take;
+            while (wordEnd < paragraph.size() && !paragraph.at(wordEnd).isSpace())
+                ++wordEnd;
+            w.any = true;
+            next = breakUp(w.carry + paragraph.mid(w.at, wordEnd - w.at));
+            w.at = wordEnd;
+            whole = true;
+            break;
+        }
+        const QString text = part.mid(line.textStart(), line.textLength());
+        QString shown = text;
+        chopBlanks(shown);
+        w.any = true;
+        resume = end;
+        // A line a fraction of a pixel over, whose word the
+        // metrics still fit, stays as it is.
+        if (line.naturalTextWidth() <= m_width || m_fm.horizontalAdvance(shown) <= m_width) {
+            add(shown, false);
+            continue;
+        }
+        next = breakUp(shown);
+        if (!next.isEmpty() && (more || end < part.size()))
+            next += text.mid(shown.size()); // the blanks between
+        break;
+    }
+    layout.endLayout();
+    if (whole) {
+        w.carry = next;
+        // The blanks after the word go with its last piece.
+        for (; w.at < paragraph.size() && paragraph.at(w.at).isSpace(); ++w.at)
+            if (!w.carry.isEmpty())
+                w.carry += paragraph.at(w.at);
+    } else if (resume < lead) {
+        w.carry = w.carry.mid(resume);
+    } else {
+        w.at += resume - lead;
+        w.carry = next;
+    }
+}
+
+QStringList Wrapping::finish(bool cut)
+{
+    if (m_maxLines > 0 && (full() || cut)) {
+        m_out.resize(std::min<qsizetype>(m_out.size(), m_maxLines));
+        QString last = m_out.last();
+        if (m_broken.at(m_out.size() - 1))
+            last.chop(1);
+        m_out.last() = m_fm.elidedText(last + QChar(0x2026), Qt::ElideRight, m_width);
+    }
+    return m_out;
+}
+
+} // namespace
+
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks)
 {
-    QStringList out;
     if (width <= 0 || text.isEmpty())
-        return out;
+        return {};
     // No character is narrower than a pixel, so a few lines show no more
     // characters than they have pixels: the rest need not be laid out.
     QString all = text;
@@ -129,125 +295,13 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
                 c = u' ';
         paragraphs << all;
     }
-    const QFontMetrics fm(font);
-    QTextOption option;
-    // Between words only: a word wider than the line overflows its own
-    // line, and is broken below as words are.
-    option.setWrapMode(QTextOption::WordWrap);
-    // Which lines end in a hyphen of the breaking, not of the text.
-    QList<bool> broken;
-    const auto add = [&](const QString &line, bool piece) {
-        out << line;
-        broken << piece;
-    };
-    // One line past the last allowed says whether the text goes on.
-    const auto full = [&] { return maxLines > 0 && out.size() > maxLines; };
+    Wrapping wrapping(font, width, maxLines);
     for (const QString &paragraph : std::as_const(paragraphs)) {
-        if (full())
+        if (wrapping.full())
             break;
-        // A single line that fits is the paragraph itself, with no layout:
-        // most labels and cells are one.
-        if (maxLines == 1 && fm.horizontalAdvance(paragraph) <= width) {
-            QString shown = paragraph;
-            chopBlanks(shown);
-            add(shown, false);
-            continue;
-        }
-        bool any = false;
-        // Laid out a few lines at a time, and again from the last piece of
-        // each word that had to be broken, which goes on with the words
-        // after it: a long text of long words costs no more than its lines.
-        // A window of the text holds a few lines; the last of them may stop
-        // short at the window's end, and is laid out again with what
-        // follows it.
-        const qsizetype window = 4 * (width / std::max(1, fm.averageCharWidth()) + 8);
-        qsizetype at = 0; // where the text after `carry` goes on
-        QString carry;    // the last piece of a broken word
-        // The pieces of a word too wide for the line, all but the last
-        // added; the last is what goes on with the text after it.
-        const auto breakUp = [&](const QString &word) {
-            const QStringList pieces = breakWord(word, font, width);
-            for (qsizetype i = 0; i + 1 < pieces.size() && !full(); ++i)
-                add(pieces.at(i), true);
-            QString last = pieces.last();
-            if (fm.horizontalAdvance(last) > width) { // not even "…" fits
-                add(last, false);
-                last.clear();
-            }
-            return last;
-        };
-        while ((at < paragraph.size() || !carry.isEmpty()) && !full()) {
-            qsizetype take = std::min(paragraph.size() - at, window);
-            if (take > 0 && at + take < paragraph.size() && paragraph.at(at + take - 1).isHighSurrogate())
-                --take;
-            const bool more = at + take < paragraph.size();
-            const QString part = carry + paragraph.mid(at, take);
-            const qsizetype lead = carry.size();
-            QTextLayout layout(part, font);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            qsizetype resume = part.size(); // where the next window starts in `part`
-            QString next;                   // and what comes before it
-            bool whole = false;             // the next window starts past a word longer than this one
-            for (QTextLine line = layout.createLine(); line.isValid() && !full(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                const qsizetype end = line.textStart() + line.textLength();
-                if (more && end >= part.size()) {
-                    resume = line.textStart();
-                    if (resume > 0)
-                        break;
-                    // A word longer than the window: up to its next blank,
-                    // broken as any word too wide for the line is.
-                    qsizetype wordEnd = at + take;
-                    while (wordEnd < paragraph.size() && !paragraph.at(wordEnd).isSpace())
-                        ++wordEnd;
-                    any = true;
-                    next = breakUp(carry + paragraph.mid(at, wordEnd - at));
-                    at = wordEnd;
-                    whole = true;
-                    break;
-                }
-                const QString text = part.mid(line.textStart(), line.textLength());
-                QString shown = text;
-                chopBlanks(shown);
-                any = true;
-                resume = end;
-                // A line a fraction of a pixel over, whose word the
-                // metrics still fit, stays as it is.
-                if (line.naturalTextWidth() <= width || fm.horizontalAdvance(shown) <= width) {
-                    add(shown, false);
-                    continue;
-                }
-                next = breakUp(shown);
-                if (!next.isEmpty() && (more || end < part.size()))
-                    next += text.mid(shown.size()); // the blanks between
-                break;
-            }
-            layout.endLayout();
-            if (whole) {
-                carry = next;
-                // The blanks after the word go with its last piece.
-                for (; at < paragraph.size() && paragraph.at(at).isSpace(); ++at)
-                    if (!carry.isEmpty())
-                        carry += paragraph.at(at);
-            } else if (resume < lead) {
-                carry = carry.mid(resume);
-            } else {
-                at += resume - lead;
-                carry = next;
-            }
-        }
-        if (!any && !full()) // an empty paragraph still takes its line
-            add(QString(), false);
+        wrapping.paragraph(paragraph);
     }
-    if (maxLines > 0 && (full() || cut)) {
-        out.resize(std::min<qsizetype>(out.size(), maxLines));
-        QString last = out.last();
-        if (broken.at(out.size() - 1))
-            last.chop(1);
-        out.last() = fm.elidedText(last + QChar(0x2026), Qt::ElideRight, width);
-    }
-    return out;
+    return wrapping.finish(cut);
 }
 
 int linesHeight(const QFont &font, qsizetype count)

@@ -1,9 +1,11 @@
 #pragma once
 // Where the keyboard went while an action ran. A screen reader announces
-// every control the keyboard lands on, so a landing on a control already on
-// its way out (hidden with the view being drawn again) is heard for nothing.
-// The landings inside `root` count: a sheet or an alert that closes takes
-// its controls with it, as it should.
+// every control the keyboard lands on and then asks it what it is, so a
+// landing on a control already on its way out (hidden with the view being
+// drawn again) is heard for nothing, and one on a control deleted soon
+// after (a body replaced again a turn later) leaves the reader asking an
+// object that is gone. The landings inside `root` count: a sheet or an
+// alert that closes takes its controls with it, as it should.
 #include <QApplication>
 #include <QPointer>
 #include <QStringList>
@@ -15,7 +17,7 @@ public:
     {
         m_watch = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget *, QWidget *now) {
             if (now && m_root && (m_root == now || m_root->isAncestorOf(now)))
-                m_seen.append({now->objectName(), now->isVisible()});
+                m_seen.append({now, now->objectName(), now->isVisible()});
         });
     }
     ~FocusTrail() { QObject::disconnect(m_watch); }
@@ -39,9 +41,20 @@ public:
                 out << l.name;
         return out;
     }
+    // Those of them deleted since: a reader that asks what the keyboard
+    // landed on finds nothing there.
+    QStringList gone() const
+    {
+        QStringList out;
+        for (const Landing &l : m_seen)
+            if (!l.widget)
+                out << l.name;
+        return out;
+    }
 
 private:
     struct Landing {
+        QPointer<QWidget> widget;
         QString name;
         bool shown;
     };

@@ -220,6 +220,7 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
     drive::key(approve, Qt::Key_Return);
     wait([&] { return stateOf(run) == QStringLiteral("Concluído") && inView(); }, "the approved run with the keyboard");
     EXPECT_EQ(approving.lost(), QStringList()) << approving.names().join(u' ').toStdString();
+    EXPECT_EQ(approving.gone(), QStringList()) << approving.names().join(u' ').toStdString();
     // The approved run's card, its result still there to read.
     EXPECT_TRUE(runCard(run)->isAncestorOf(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();

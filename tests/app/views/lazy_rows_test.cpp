@@ -277,6 +277,8 @@ TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
     QWidget *third = list->reveal(2);
     ASSERT_TRUE(third);
     EXPECT_EQ(told(third), QStringLiteral("3 de 70"));
+    // An item of the list, not a frame (which readers take for a window).
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(third)->role(), QAccessible::ListItem);
     // After the row's own description, which comes first.
     EXPECT_EQ(told(list->reveal(10)), QStringLiteral("Dezena · 11 de 70"));
 

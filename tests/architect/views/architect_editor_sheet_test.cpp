@@ -463,6 +463,7 @@ TEST_F(Sheet, RemovingAPieceLeavesTheKeyboardOnTheList)
         ASSERT_TRUE(QApplication::focusWidget());
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("objectRow%1").arg(heir));
         EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+        EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
         EXPECT_EQ(trail.names(), QStringList{QStringLiteral("objectRow%1").arg(heir)});
     }
     EXPECT_EQ(draft().objects.size(), 1);

@@ -324,6 +324,7 @@ TEST_F(Agenda, AuthorizingLeavesTheKeyboardOnTheButton)
             drive::settle();
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("authorizeCalendar"));
         EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+        EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
         window.reset();
         calendar.reset();
         drive::settle();

@@ -3,6 +3,7 @@
 // status line, over a fake notification centre.
 #include "testing.h"
 #include "drive.h"
+#include "focus_trail.h"
 
 #include "agents/services/runner.h"
 #include "calendar/services/bridge.h"
@@ -194,8 +195,12 @@ TEST_F(ReminderPanel, EachOutcomeIsHeardOnTheButtonThatTakesTheKeyboard)
     };
     for (const auto &step : steps) {
         need<QPushButton>(panel, QString::fromLatin1(step.pressed))->setFocus(Qt::TabFocusReason);
+        FocusTrail trail(panel.get());
         press(step.pressed);
         EXPECT_EQ(heard(), step.heard) << step.pressed;
+        // Straight to the button that takes the place of the one pressed.
+        EXPECT_EQ(trail.lost(), QStringList()) << step.pressed << ": " << trail.names().join(u' ').toStdString();
+        EXPECT_EQ(trail.gone(), QStringList()) << step.pressed << ": " << trail.names().join(u' ').toStdString();
     }
 }
 

@@ -111,6 +111,21 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
             for (qsizetype i = 0; i < rows->count(); ++i)
                 rows->reveal(i);
     }
+    // Waits for the chosen day to list `title`: the agenda is laid out again
+    // a moment after a change, and once more after the fetch the folder's
+    // watcher starts for a file the program wrote.
+    void shows(const QString &title, Here at = {}) const
+    {
+        drive::until(
+            [&] {
+                revealDay();
+                for (QLabel *l : every<QLabel>(view, QStringLiteral("detailTitle")))
+                    if (l->text() == title)
+                        return true;
+                return false;
+            },
+            5000, "the day to list " + title.toStdString(), at);
+    }
     QStringList details(Here at = {}) const
     {
         revealDay();
@@ -181,12 +196,10 @@ TEST_F(EventSheet, ChangesOneOccurrenceOfTheSeriesAfterTheConfirmationAndTheAgen
     EXPECT_TRUE(after.contains("SUMMARY:Revisão"));
     EXPECT_TRUE(after.contains("RECURRENCE-ID;TZID=Europe/Lisbon:20260107T090000"));
     ASSERT_TRUE(fixture::fetched(*calendar));
-    drive::settle();
-    EXPECT_TRUE(details().contains(QStringLiteral("Revisão")));
+    shows(QStringLiteral("Revisão"));
     EXPECT_FALSE(details().contains(QStringLiteral("Reunião diária")));
     view->select(Days::local(2026, 1, 8));
-    drive::settle();
-    EXPECT_TRUE(details().contains(QStringLiteral("Reunião diária")));
+    shows(QStringLiteral("Reunião diária"));
 
     // Opened again where it now stands, and tied to a task: the task
     // brings its project and client, and the agenda names all three.
@@ -285,6 +298,7 @@ TEST_F(EventSheet, SavingTheLinksLeavesTheKeyboardOnTheAppointment)
     ASSERT_TRUE(row) << "the keyboard is in no row of the day";
     EXPECT_EQ(need<QLabel>(row, QStringLiteral("detailTitle"))->text(), QStringLiteral("Ano Novo"));
     EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
 }
 
 TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)

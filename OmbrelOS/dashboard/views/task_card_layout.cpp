@@ -1,0 +1,307 @@
+#include "dashboard/views/task_card.h"
+
+#include "dashboard/views/task_card_look.h"
+#include "ui/lines_label.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+using namespace TaskCardLook;
+
+// ---- Layout --------------------------------------------------------------
+
+int TaskCards::columnWidth(int width) const
+{
+    if (m_mode == Mode::list)
+        return std::max(width, 1);
+    return std::max((width - 3 * columnGap) / 4, 1);
+}
+
+const QFont &TaskCards::faceFont(Face face) const
+{
+    const Metrics &m = Metrics::get();
+    return face == Face::title ? m.title : face == Face::small ? m.small : m.caption;
+}
+
+const TaskCards::Wrapped::Text &TaskCards::wrapped(Face face, const QString &text, int width) const
+{
+    Wrapped *table = nullptr;
+    for (Wrapped &w : m_wrapped)
+        if (w.face == int(face) && w.width == width)
+            table = &w;
+    if (!table) {
+        table = &m_wrapped[m_nextWrapped];
+        m_nextWrapped = (m_nextWrapped + 1) % int(m_wrapped.size());
+        *table = Wrapped{int(face), width, {}};
+    }
+    auto at = table->byText.constFind(text);
+    if (at == table->byText.cend()) {
+        // Every text of a card wraps whole, as the kit wraps: nothing is cut.
+        const QFont &font = faceFont(face);
+        const QStringList lines = Kit::wrapLines(text, font, std::max(width, 1), 0);
+        at = table->byText.insert(text, {lines, Kit::linesHeight(font, std::max<qsizetype>(1, lines.size()))});
+    }
+    return *at;
+}
+
+int TaskCards::textHeight(Face face, const QString &text, int width) const { return wrapped(face, text, width).height; }
+
+void TaskCards::paintText(QPainter &p, Face face, const QRect &box, const QString &text) const
+{
+    p.setFont(faceFont(face));
+    Kit::drawLines(p, box.topLeft(), box.width(), wrapped(face, text, box.width()).lines);
+}
+
+// The owner stands beside the badge, level with it, when the name fits there
+// on one line beside any badge; otherwise the name wraps across the card and
+// the badge stands under it. One rule for every card, whatever its badge.
+bool TaskCards::ownerBeside(const WorkArea::CardLines &l, int textWidth) const
+{
+    const Metrics &m = Metrics::get();
+    return textHeight(Face::caption, l.owner, m.ownerWidth(textWidth)) <= m.captionHeight;
+}
+
+int TaskCards::ownerRowHeight(const WorkArea::CardLines &l, int textWidth) const
+{
+    const Metrics &m = Metrics::get();
+    if (ownerBeside(l, textWidth))
+        return m.ownerRow;
+    return textHeight(Face::caption, l.owner, textWidth) + ownerGap + m.ownerRow;
+}
+
+int TaskCards::cardHeight(const Card &card, int textWidth) const
+{
+    const Metrics &m = Metrics::get();
+    const WorkArea::CardLines &l = linesOf(card);
+    // Every line wraps at the card's width; the block reason beside its symbol.
+    const auto caption = [&](const std::optional<QString> &text, int width) {
+        return text ? cardSpacing + textHeight(Face::caption, *text, width) : 0;
+    };
+    int h = cardMargin + titleHeight(l.title, textWidth);
+    h += caption(l.parent, textWidth) + caption(l.blockReason, textWidth - m.captionHeight - 5) +
+         caption(l.dependencies, textWidth) + caption(l.checklist, textWidth) + caption(l.project, textWidth);
+    h += cardSpacing + ownerRowHeight(l, textWidth);
+    if (l.assignment)
+        h += cardSpacing + textHeight(Face::small, *l.assignment, textWidth);
+    h += caption(l.due, textWidth);
+    h += cardSpacing + m.actionRow + cardMargin;
+    return h;
+}
+
+// Cards are laid out lazily, column by column from the top: a board of
+// thousands of tasks shows after laying out what is on screen, and each
+// further card is laid out as it is first painted, pointed at or reached by
+// the keyboard. The rest of each column takes the room its cards take on
+// average so far until it is laid out too, a share of a frame at a time
+// while the program is idle: the height is soon exact, and stays while the
+// cards scroll.
+void TaskCards::startLayout(int width) const
+{
+    m_laidWidth = width;
+    const Metrics &m = Metrics::get();
+    std::fill(std::begin(m_laid), std::end(m_laid), 0);
+    for (int col = 0; col < 4; ++col)
+        m_nextY[col] = m_mode == Mode::board ? columnPadding + m.headlineHeight : 0;
+    m_laidHeights = 0;
+    m_laidCount = 0;
+}
+
+void TaskCards::layoutFor(int width) const
+{
+    if (width == m_laidWidth)
+        return;
+    startLayout(width);
+    // A few cards of each column, for the estimate of the rest.
+    for (int col = 0; col < 4; ++col)
+        layColumn(col, firstLaid);
+    updateHeights();
+}
+
+qsizetype TaskCards::columnSize(int col) const
+{
+    if (m_mode == Mode::list)
+        return col == 0 ? m_cards.size() : 0;
+    return m_counts[col];
+}
+
+qsizetype TaskCards::columnStart(int col) const
+{
+    qsizetype start = 0;
+    if (m_mode == Mode::board)
+        for (int c = 0; c < col; ++c)
+            start += m_counts[c];
+    return start;
+}
+
+void TaskCards::layColumn(int col, qsizetype count) const
+{
+    count = std::min(count, columnSize(col));
+    if (m_laid[col] >= count || m_laidWidth < 0)
+        return;
+    const int colWidth = columnWidth(m_laidWidth);
+    const int cardWidth = m_mode == Mode::board ? colWidth - 2 * columnPadding : colWidth;
+    const int x = m_mode == Mode::board ? col * (colWidth + columnGap) + columnPadding : 0;
+    auto *self = const_cast<TaskCards *>(this);
+    const qsizetype start = columnStart(col);
+    for (qsizetype i = m_laid[col]; i < count; ++i) {
+        Card &c = self->m_cards[start + i];
+        const int h = cardHeight(c, cardWidth - 2 * cardMargin);
+        if (m_mode == Mode::board)
+            m_nextY[col] += columnSpacing;
+        else if (i > 0)
+            m_nextY[col] += listSpacing;
+        c.rect = QRect(x, m_nextY[col], cardWidth, h);
+        m_nextY[col] += h;
+        m_laidHeights += h;
+        ++m_laidCount;
+    }
+    m_laid[col] = count;
+}
+
+void TaskCards::layColumnTo(int col, int y) const
+{
+    const qsizetype size = columnSize(col);
+    while (m_laid[col] < size && m_nextY[col] <= y)
+        layColumn(col, m_laid[col] + 1);
+}
+
+void TaskCards::layThrough(qsizetype index) const
+{
+    layoutFor(width());
+    if (index < 0 || index >= m_cards.size())
+        return;
+    const int col = m_cards.at(index).column;
+    layColumn(col, index - columnStart(col) + 1);
+    updateHeights();
+}
+
+void TaskCards::layTo(int y) const
+{
+    layoutFor(width());
+    for (int col = 0; col < 4; ++col)
+        layColumnTo(col, y);
+    updateHeights();
+}
+
+void TaskCards::updateHeights() const
+{
+    const int before = m_height;
+    const double average = m_laidCount ? double(m_laidHeights) / double(m_laidCount) : 0;
+    m_height = 0;
+    for (int col = 0; col < (m_mode == Mode::board ? 4 : 1); ++col) {
+        const qsizetype rest = columnSize(col) - m_laid[col];
+        int h = m_nextY[col];
+        if (m_mode == Mode::board) {
+            h += int(double(rest) * (columnSpacing + average)) + columnPadding;
+        } else {
+            h += int(double(rest) * (listSpacing + average));
+            if (m_cards.isEmpty())
+                h = 0;
+        }
+        m_columnHeights[col] = h;
+        m_height = std::max(m_height, h);
+    }
+    // Laid out further while painting or pointing: the layouts above take
+    // the better estimate at their next pass.
+    if (m_height != before && m_laidWidth == width())
+        const_cast<TaskCards *>(this)->updateGeometry();
+    // The rest follows while the program is idle, for the width the cards have.
+    for (int col = 0; col < 4; ++col)
+        if (m_laidWidth == width() && m_laid[col] < columnSize(col) && !m_layRest->isActive())
+            m_layRest->start();
+}
+
+// A share of a frame of the cards not laid out yet, now and then: the height
+// is soon that of every card, and stays while the cards scroll under a
+// dragged handle; showing the cards, and each commit, waits for none of it.
+void TaskCards::layRest()
+{
+    if (m_laidWidth < 0 || m_laidWidth != width())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    for (int col = 0; col < 4; ++col)
+        while (m_laid[col] < columnSize(col) && spent.elapsed() < 8)
+            layColumn(col, m_laid[col] + 8);
+    updateHeights();
+}
+
+int TaskCards::heightForWidth(int width) const
+{
+    // Asked for another width than its own (a layout trying the room with a
+    // scroll bar and without), it answers with the height it has rather than
+    // lay the cards out anew for a width they may never take.
+    if (m_laidWidth >= 0 && m_laidWidth == this->width() && width != m_laidWidth)
+        return m_height;
+    layoutFor(width);
+    return m_height;
+}
+
+QSize TaskCards::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 900;
+    return {w, heightForWidth(w)};
+}
+
+QSize TaskCards::minimumSizeHint() const { return {m_mode == Mode::board ? 4 * 120 + 3 * columnGap : 200, 0}; }
+
+void TaskCards::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutFor(width());
+}
+
+// ---- Parts of a card -----------------------------------------------------
+
+QRect TaskCards::partIn(const Card &card, Part part) const
+{
+    const Metrics &m = Metrics::get();
+    const QRect inner = card.rect.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    switch (part) {
+    case Part::card:
+        return card.rect;
+    case Part::title:
+        return QRect(inner.left(), inner.top(), inner.width(), titleHeight(linesOf(card).title, inner.width()));
+    case Part::status: {
+        const QFontMetrics fm(m.caption);
+        const int w = menuPadX + fm.horizontalAdvance(linesOf(card).status) + 6 + chevron + menuPadX;
+        const int top = inner.bottom() + 1 - m.actionRow;
+        return QRect(inner.left(), top + (m.actionRow - m.menuHeight) / 2, w, m.menuHeight);
+    }
+    case Part::archive: {
+        const int top = inner.bottom() + 1 - m.actionRow;
+        return QRect(inner.right() + 1 - archiveSide, top + (m.actionRow - archiveSide) / 2, archiveSide, archiveSide);
+    }
+    }
+    return {};
+}
+
+QRect TaskCards::partRect(const QUuid &taskID, Part part) const
+{
+    const auto at = m_index.constFind(taskID);
+    if (at == m_index.cend())
+        return {};
+    layThrough(*at);
+    return partIn(m_cards.at(*at), part);
+}
+
+const TaskCards::Card *TaskCards::cardAt(const QPoint &at, Part *part) const
+{
+    layTo(at.y());
+    for (int col = 0; col < 4; ++col) {
+        const qsizetype start = columnStart(col);
+        for (qsizetype i = start; i < start + m_laid[col]; ++i) {
+            const Card &c = m_cards.at(i);
+            if (!c.rect.contains(at))
+                continue;
+            *part = Part::card;
+            for (Part p : {Part::title, Part::status, Part::archive})
+                if (partIn(c, p).contains(at))
+                    *part = p;
+            return &c;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Who holds a lock on a file, by the system's table of held locks, and
+// whose account that is: what a launch tells the user when the data folder
+// is held by a copy it cannot ask for its window.
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace HeldLocks {
+
+// Whether a process holds a lock on the file `device`/`inode`, by the
+// system's table of held locks (flock and fcntl locks alike, waiters
+// aside), which names files without opening them; and whose process that
+// is, where it can be seen (its folder in /proc is its owner's).
+struct Holding {
+    bool held = false;
+    std::optional<uid_t> account;
+};
+Holding holderOf(dev_t device, ino_t inode);
+
+// The account's name, or its number where it has none.
+QString accountName(uid_t uid);
+
+} // namespace HeldLocks

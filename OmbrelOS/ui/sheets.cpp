@@ -1,0 +1,112 @@
+#include "ui/kit.h"
+
+#include "ui/focus.h"
+#include "ui/screen_fit.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <memory>
+
+namespace Kit {
+
+// ---- Sheets ------------------------------------------------------------
+
+namespace {
+
+// Notices a hide() that bypasses done(): Qt closes a dialog that way
+// without emitting finished().
+class HideWatch : public QObject {
+public:
+    HideWatch(QDialog *dialog, std::function<void()> onHidden) : QObject(dialog), onHidden(std::move(onHidden)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            // done() hides first and emits finished() right after; look
+            // again once that has had its turn.
+            QPointer<QDialog> dialog = static_cast<QDialog *>(watched);
+            QTimer::singleShot(0, this, [this, dialog] {
+                if (dialog && !dialog->isVisible())
+                    onHidden();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onHidden;
+};
+
+} // namespace
+
+void openSheet(QDialog *dialog, std::function<void()> onClose)
+{
+    struct State {
+        bool closed = false;
+        bool ownerGone = false;
+        std::function<void()> onClose;
+    };
+    auto state = std::make_shared<State>();
+    state->onClose = std::move(onClose);
+    auto finish = [state] {
+        if (state->closed || state->ownerGone)
+            return;
+        state->closed = true;
+        if (auto action = std::move(state->onClose))
+            action();
+    };
+    // A closed sheet is done for: it runs its action and goes away, even
+    // when closed by hide().
+    auto closeNow = [dialog, finish] {
+        finish();
+        dialog->deleteLater();
+    };
+    if (QWidget *owner = dialog->parentWidget())
+        QObject::connect(owner, &QObject::destroyed, [state] { state->ownerGone = true; });
+    QObject::connect(dialog, &QDialog::finished, dialog, closeNow);
+    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(); });
+    dialog->installEventFilter(new HideWatch(dialog, closeNow));
+    dialog->setWindowModality(Qt::WindowModal);
+    fitToScreen(dialog);
+    dialog->open();
+}
+
+QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing, int margin)
+{
+    auto *stack = new QVBoxLayout(dialog);
+    stack->setSpacing(spacing);
+    stack->setContentsMargins(margin, margin, margin, margin);
+    stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    if (width > 0)
+        dialog->setFixedWidth(width);
+    return stack;
+}
+
+void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
+               const std::function<void(QVBoxLayout *form)> &fill)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    nameRegion(scroll, stack->parentWidget() ? stack->parentWidget()->windowTitle() : QString());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(0, 0, 12, 0);
+    form->setSpacing(spacing);
+    fill(form);
+    // Top-aligned through the space after it: a top-aligned layout would
+    // lay its wrapped lines out too short.
+    form->addStretch(1);
+    scroll->setWidget(content);
+    tabThrough(scroll);
+    stack->addWidget(scroll, 1);
+}
+
+} // namespace Kit
