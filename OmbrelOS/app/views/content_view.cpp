@@ -64,7 +64,27 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header.
+    buildHeader(column);
+
+    // The main area.
+    m_mainArea = new QVBoxLayout;
+    m_mainArea->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_mainArea, 1);
+
+    buildStatusBar(column);
+    listenToTheStore();
+    AgentsViews::announceRunOutcomes(services.runner, m_store, this);
+
+    m_minute.setInterval(60 * 1000);
+    connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
+    m_minute.start();
+
+    refresh();
+}
+
+// The wordmark, the space's button and the header's actions.
+void ContentView::buildHeader(QVBoxLayout *column)
+{
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(12);
@@ -96,12 +116,18 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     header->addWidget(find);
     column->addLayout(header);
 
-    // The main area.
-    m_mainArea = new QVBoxLayout;
-    m_mainArea->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_mainArea, 1);
+    connect(m_spaceButton, &QPushButton::clicked, this, [this] { present(ScreenTable::campus); });
+    connect(m_modeToggle, &QPushButton::clicked, this, [this] { setManagement(!m_management); });
+    connect(build, &QPushButton::clicked, this, [this] { present(ArchitectViews::editorSheet); });
+    connect(team, &QPushButton::clicked, this, [this] { present(ScreenTable::team); });
+    connect(chat, &QPushButton::clicked, this, [this] { present(ArchitectViews::chatSheet); });
+    connect(find, &QPushButton::clicked, this, &ContentView::search);
 
-    // The status bar.
+}
+
+// The last message and the program's standing.
+void ContentView::buildStatusBar(QVBoxLayout *column)
+{
     auto *statusBar = new QHBoxLayout;
     m_statusBar = statusBar;
     statusBar->setContentsMargins(16, 16, 16, 16);
@@ -114,13 +140,12 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     statusBar->addWidget(standing);
     column->addLayout(statusBar);
 
-    connect(m_spaceButton, &QPushButton::clicked, this, [this] { present(ScreenTable::campus); });
-    connect(m_modeToggle, &QPushButton::clicked, this, [this] { setManagement(!m_management); });
-    connect(build, &QPushButton::clicked, this, [this] { present(ArchitectViews::editorSheet); });
-    connect(team, &QPushButton::clicked, this, [this] { present(ScreenTable::team); });
-    connect(chat, &QPushButton::clicked, this, [this] { present(ArchitectViews::chatSheet); });
-    connect(find, &QPushButton::clicked, this, &ContentView::search);
+}
 
+// What the store publishes (the world, its messages, a restore's progress
+// and its errors) and the office's notices.
+void ContentView::listenToTheStore()
+{
     connect(&m_store, &Store::worldChanged, this, &ContentView::worldPublished, Qt::QueuedConnection);
     // Each message the status line takes is also said to whoever hears the
     // screen, once, when it comes: a rebuild that shows it again says
@@ -148,13 +173,6 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
         if (!m_management)
             say(m_life.notice());
     });
-    AgentsViews::announceRunOutcomes(services.runner, m_store, this);
-
-    m_minute.setInterval(60 * 1000);
-    connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
-    m_minute.start();
-
-    refresh();
 }
 
 ContentView::~ContentView()

@@ -69,6 +69,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildHeader(QVBoxLayout *column);
+    void buildStatusBar(QVBoxLayout *column);
+    void listenToTheStore();
     void appear();
     void worldPublished();
     void setManagement(bool on);
