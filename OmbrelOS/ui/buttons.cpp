@@ -3,6 +3,7 @@
 #include "ui/accessible_parent.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/pressable_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -66,9 +67,9 @@ void FaceButton::paintFace(QPainter &p, const QPainterPath &shape)
 
 namespace {
 
-class ChoiceAccessible final : public QAccessibleWidget {
+class ChoiceAccessible final : public PressableAccessible {
 public:
-    explicit ChoiceAccessible(ChoiceButton *choice) : QAccessibleWidget(choice, QAccessible::RadioButton) {}
+    explicit ChoiceAccessible(ChoiceButton *choice) : PressableAccessible(choice, QAccessible::RadioButton) {}
 
     QAccessible::State state() const override
     {
@@ -76,14 +77,6 @@ public:
         s.checkable = true;
         s.checked = static_cast<ChoiceButton *>(widget())->chosen();
         return s;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            static_cast<ChoiceButton *>(widget())->click();
-        else
-            QAccessibleWidget::doAction(name);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/expander.h"
 
 #include "ui/accessible_parent.h"
+#include "ui/pressable_accessible.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -21,9 +22,9 @@ bool isOpen(const QAbstractButton *button)
     return told.isValid() ? told.toBool() : button->isChecked();
 }
 
-class ExpanderAccessible final : public QAccessibleWidget {
+class ExpanderAccessible final : public PressableAccessible {
 public:
-    explicit ExpanderAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit ExpanderAccessible(QAbstractButton *button) : PressableAccessible(button, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -45,25 +46,6 @@ public:
         s.pressed = button()->isDown();
         return s;
     }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction()) {
-            if (button()->isEnabled())
-                button()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
-    QStringList keyBindingsForAction(const QString &name) const override
-    {
-        if (name == pressAction())
-            return {QStringLiteral("Space"), QStringLiteral("Return")};
-        return QAccessibleWidget::keyBindingsForAction(name);
-    }
-
-private:
-    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
 QAccessibleInterface *expanderInterface(const QString &, QObject *object)

@@ -1,6 +1,7 @@
 #include "ui/space_icon_picker.h"
 #include "ui/accessible_parent.h"
 #include "ui/kit.h"
+#include "ui/pressable_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -71,9 +72,9 @@ namespace {
 
 // A choice of the row as a radio button: named by what its symbol shows,
 // checked while it is the value, pressed as a click would.
-class SymbolChoiceAccessible final : public QAccessibleWidget {
+class SymbolChoiceAccessible final : public Kit::PressableAccessible {
 public:
-    explicit SymbolChoiceAccessible(SymbolChoice *choice) : QAccessibleWidget(choice, QAccessible::RadioButton) {}
+    explicit SymbolChoiceAccessible(SymbolChoice *choice) : Kit::PressableAccessible(choice, QAccessible::RadioButton) {}
 
     QAccessible::State state() const override
     {
@@ -81,14 +82,6 @@ public:
         s.checkable = true;
         s.checked = static_cast<SymbolChoice *>(widget())->highlighted();
         return s;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            static_cast<SymbolChoice *>(widget())->click();
-        else
-            QAccessibleWidget::doAction(name);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "records/task.h"
 #include "ui/accessible_parent.h"
 #include "ui/kit.h"
+#include "ui/pressable_accessible.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -62,9 +63,9 @@ private:
 // A day of the grid is one of many, as a segment of a row is: a radio
 // button named by its date, checked while it is the chosen day, the arrows
 // going on to the next day and choosing it.
-class DayCellAccessible final : public QAccessibleWidget {
+class DayCellAccessible final : public Kit::PressableAccessible {
 public:
-    explicit DayCellAccessible(DayCellButton *cell) : QAccessibleWidget(cell, QAccessible::RadioButton) {}
+    explicit DayCellAccessible(DayCellButton *cell) : Kit::PressableAccessible(cell, QAccessible::RadioButton) {}
 
     QAccessible::State state() const override
     {
@@ -72,22 +73,6 @@ public:
         s.checkable = true;
         s.checked = static_cast<DayCellButton *>(widget())->cell().selected;
         return s;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction()) {
-            if (widget()->isEnabled())
-                static_cast<DayCellButton *>(widget())->click();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
-    QStringList keyBindingsForAction(const QString &name) const override
-    {
-        if (name == pressAction())
-            return {QStringLiteral("Space"), QStringLiteral("Return")};
-        return QAccessibleWidget::keyBindingsForAction(name);
     }
 };
 
