@@ -117,8 +117,13 @@ void ArchitectChatSheet::buildConnection(QVBoxLayout *stack)
     QPushButton *save = Kit::button(QStringLiteral("Guardar chave no porta-chaves do sistema"),
                                     QStringLiteral("saveKeyButton"), m_connectionPanel);
     connect(save, &QPushButton::clicked, this, [this] {
+        const QString before = m_chat->error();
         if (m_chat->saveKey(m_key->text()))
             m_key->clear();
+        // The line changing says it; the same words again are said again,
+        // for this press had them as its outcome too.
+        if (m_chat->error() == before && !before.isEmpty())
+            Kit::announceOutcome(before);
     });
     panel->addWidget(save, 0, Qt::AlignLeft);
     panel->addWidget(wrapped(Kit::secondaryLabel(
@@ -282,6 +287,10 @@ void ArchitectChatSheet::refresh()
                                  + QString::number(p->y.value_or(0) + 1));
     }
 
+    // The line's news (a key saved or refused, an answer that failed) is
+    // said where the keyboard is, once, as the status line's is.
+    if (m_error->text() != c.error() && !c.error().isEmpty() && isVisible())
+        Kit::announceOutcome(c.error());
     m_error->setText(c.error());
     m_error->setVisible(!c.error().isEmpty());
     m_input->setValue(c.input());

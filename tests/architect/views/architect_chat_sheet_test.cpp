@@ -12,6 +12,8 @@
 #include "ui/kit.h"
 #include "world/store.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +149,29 @@ TEST_F(ChatSheet, KeyPanelAndClosingCancelsTheRequest)
     waitIdle();
     EXPECT_EQ(sheet->model().error(), QStringLiteral("Pedido cancelado."));
     EXPECT_EQ(store->world().conversation->size(), 3);
+}
+
+// The key saved or refused is said on the button pressed, as the line under
+// the conversation shows it.
+TEST_F(ChatSheet, SavingTheKeyIsHeardWhereTheKeyboardIs)
+{
+    drive::activate(sheet.data());
+    if (!find<QLineEdit>("keyField")->isVisible())
+        drive::click(find<QWidget>("connectionToggle"));
+    QPushButton *save = find("saveKeyButton");
+    const auto heard = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+    };
+    save->setFocus(Qt::TabFocusReason);
+    drive::key(save, Qt::Key_Space);
+    drive::settle();
+    EXPECT_EQ(heard(), QStringLiteral("Introduz a chave antes de guardar."));
+    drive::type(find<QLineEdit>("keyField"), QStringLiteral("sk-novo"));
+    save->setFocus(Qt::TabFocusReason);
+    drive::key(save, Qt::Key_Space);
+    drive::settle();
+    EXPECT_EQ(heard(), QStringLiteral("Chave guardada."));
 }
 
 TEST(ChatSheetOpening, WithoutAModelThePanelStartsOpen)
