@@ -106,7 +106,24 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     });
     stack->addWidget(search);
 
-    // The extraction under way: what is read, how far, and a way to stop.
+    buildProgress(stack);
+
+    m_list = new Kit::LazyRows(
+        QStringLiteral("attachmentList"), 16, 70,
+        [this](qsizetype i) {
+            const WorkAttachment &a = m_listed.at(i);
+            return Row{a.id, a.name, Attachments::sizeAndDate(a), m_archive, bool(m_job)};
+        },
+        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
+    stack->addWidget(m_list);
+
+    connect(&m_store, &Store::worldChanged, this, &DocumentsView::scheduleRebuild);
+    rebuild();
+}
+
+// The extraction under way: what is read, how far, and a way to stop.
+void DocumentsView::buildProgress(QVBoxLayout *stack)
+{
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("extractionProgress"));
     auto *progressRow = new QHBoxLayout(m_progress);
@@ -128,18 +145,6 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, &DocumentsView::showProgress);
-
-    m_list = new Kit::LazyRows(
-        QStringLiteral("attachmentList"), 16, 70,
-        [this](qsizetype i) {
-            const WorkAttachment &a = m_listed.at(i);
-            return Row{a.id, a.name, Attachments::sizeAndDate(a), m_archive, bool(m_job)};
-        },
-        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
-    stack->addWidget(m_list);
-
-    connect(&m_store, &Store::worldChanged, this, &DocumentsView::scheduleRebuild);
-    rebuild();
 }
 
 DocumentsView::~DocumentsView()

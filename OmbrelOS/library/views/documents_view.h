@@ -22,6 +22,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 class Store;
 namespace Kit {
 class LazyRows;
@@ -56,6 +57,7 @@ public:
     bool extracting() const { return bool(m_job); }
 
 private:
+    void buildProgress(QVBoxLayout *stack);
     struct Job;
     void rebuild();
     void scheduleRebuild();
