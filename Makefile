@@ -28,7 +28,7 @@ run: build
 # unnoticed; the fuzz targets build with every build, against a replay driver.
 test: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	bash scripts/run-tests $(BUILD)
+	JOBS=$(JOBS) bash scripts/run-tests $(BUILD)
 
 # A full build of its own: the first one takes as long as a fresh build.
 test-sanitize: deps

@@ -1,5 +1,7 @@
 #include "core/json_grammar.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <QWidget>
 
 // Makes `Interface` (constructed from a `Widget *`) the accessible interface
 // of every `Widget`, a class with Q_OBJECT, from the first call on; later

@@ -7,6 +7,7 @@
 #include "ui/panel.h"
 #include "world/store.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>

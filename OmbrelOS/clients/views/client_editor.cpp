@@ -11,6 +11,7 @@
 #include "ui/space_icon_picker.h"
 #include "world/store.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>

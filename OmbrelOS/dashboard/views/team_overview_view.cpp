@@ -14,6 +14,7 @@
 #include "ui/panel.h"
 #include "world/store.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QMessageBox>
 

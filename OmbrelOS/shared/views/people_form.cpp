@@ -16,6 +16,7 @@
 #include "ui/lines_label.h"
 #include "world/store.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QMessageBox>

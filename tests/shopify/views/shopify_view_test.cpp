@@ -7,6 +7,7 @@
 #include "shopify/views/shopify_view.h"
 #include "ui/kit.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
