@@ -4,6 +4,7 @@
 // living office), the status bar, the store's error alert, the minute check
 // of the agents' local functions and every window-level sheet but quick
 // capture.
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -17,7 +18,7 @@
 #include "ui/coalesced.h"
 #include "ui/screens.h"
 
-class QDialog;
+
 class QHBoxLayout;
 class QLabel;
 class QMessageBox;

@@ -7,12 +7,13 @@
 #include "calendar/calendar_screen.h"
 #include "ui/coalesced.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
 class CalendarBridge;
 class Clock;
-class QDialog;
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;

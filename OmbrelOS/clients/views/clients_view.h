@@ -12,6 +12,7 @@
 #include "records/reference.h"
 #include "ui/coalesced.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -20,7 +21,7 @@
 class CalendarBridge;
 class Clock;
 class ClientEditor;
-class QDialog;
+
 class QLabel;
 class QVBoxLayout;
 class Store;

@@ -8,12 +8,13 @@
 #include "ui/coalesced.h"
 #include "ui/services.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
 
-class QDialog;
+
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;

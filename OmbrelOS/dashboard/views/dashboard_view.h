@@ -9,12 +9,13 @@
 #include "ui/coalesced.h"
 #include "ui/screens.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QDialog;
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
