@@ -137,6 +137,7 @@ int main(int argc, char *argv[])
         return 0;
     case SingleInstance::Claim::unreachable:
     case SingleInstance::Claim::otherAccount:
+    case SingleInstance::Claim::heldElsewhere:
         return refuse(app, QStringLiteral("O %1 já está aberto").arg(Product::name()), instance.refusalText());
     case SingleInstance::Claim::unguarded:
         return refuse(app, QStringLiteral("O %1 não pode abrir").arg(Product::name()), instance.refusalText());

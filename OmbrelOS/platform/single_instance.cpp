@@ -11,19 +11,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
-#include <limits>
 #include <optional>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -118,7 +112,7 @@ SingleInstance::~SingleInstance()
     // never come.
     if (m_server)
         m_server->close();
-    releaseAll(m_first);
+    releaseAll();
     if (m_runtimeFd >= 0)
         ::close(m_runtimeFd);
 }
@@ -164,8 +158,6 @@ QString SingleInstance::socketPath(const QString &dataFolder)
     return base.isEmpty() ? QString() : base + QStringLiteral(".socket");
 }
 
-QString SingleInstance::folderLockPath() const { return m_folder + QLatin1Char('/') + lockFileName(); }
-
 QString SingleInstance::runtimeLockPath() const
 {
     return m_runtimeBase.isEmpty() ? QString() : m_runtimeBase + QStringLiteral(".lock");
@@ -200,6 +192,14 @@ QString SingleInstance::otherAccountText(const QString &account)
         .arg(Product::name(), account);
 }
 
+QString SingleInstance::heldElsewhereText()
+{
+    return QStringLiteral("Outra cópia do %1 tem esta pasta de dados aberta e não respondeu. Fecha o %1 onde estiver aberto "
+                          "com estes dados (noutra janela, noutra conta ou noutro ambiente deste computador) e tenta de "
+                          "novo: duas janelas com os mesmos dados gravariam uma por cima da outra.")
+        .arg(Product::name());
+}
+
 QString SingleInstance::listeningText()
 {
     return QStringLiteral("Não foi possível preparar o canal por onde uma nova abertura do %1 encontra esta janela: se o "
@@ -212,32 +212,14 @@ QString SingleInstance::refusalText() const { return m_refusal; }
 
 QString SingleInstance::unguardedText() const
 {
-    const QString lock = folderLockPath();
     const QString name = Product::name();
     const QString own = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
                         QLatin1Char('/') + Product::storage();
-    QString why;
-    QString fix;
-    switch (m_trouble) {
-    case Trouble::blocked:
-        why = QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o %2 não pode "
-                             "substituir").arg(lock, name);
-        fix = QStringLiteral("Apaga «%1» ou muda-lhe o nome e abre o %2 de novo.").arg(lock, name);
-        break;
-    case Trouble::full:
-        why = QStringLiteral("O disco está cheio e não foi possível criar o ficheiro de bloqueio «%1»").arg(lock);
-        fix = QStringLiteral("Liberta espaço e abre o %1 de novo.").arg(name);
-        break;
-    default:
-        why = QStringLiteral("Não foi possível criar o ficheiro de bloqueio «%1»").arg(lock);
-        fix = QStringLiteral("Detalhe: ") + qt_error_string(m_folderLock.error);
-    }
-    return why +
-           QStringLiteral(", e não há nenhuma pasta só tua onde guardar outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou "
-                          "«%1», que tem de ser tua, sem ligações e sem escrita para outros). Sem bloqueio nenhum, duas "
-                          "janelas do %2 gravariam uma por cima da outra, por isso o %2 não abre. ")
-               .arg(own, name) +
-           fix;
+    return QStringLiteral("Não foi possível bloquear a pasta de dados «%1», e não há nenhuma pasta só tua onde guardar "
+                          "outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou «%2», que tem de ser tua, sem ligações e sem "
+                          "escrita para outros). Sem bloqueio nenhum, duas janelas do %3 gravariam uma por cima da outra, "
+                          "por isso o %3 não abre. Detalhe: %4")
+        .arg(m_folder, own, name, qt_error_string(m_folderLock.error));
 }
 
 QString SingleInstance::troubleText() const
@@ -248,83 +230,26 @@ QString SingleInstance::troubleText() const
     case Trouble::readOnly:
         return QStringLiteral("A pasta de dados só permite leitura: o mundo abre só para leitura e nenhuma alteração "
                               "pode ser gravada.");
-    case Trouble::full:
-        return QStringLiteral("O disco está cheio: as alterações podem não ficar gravadas enquanto não houver espaço. "
-                              "Liberta espaço antes de continuar.");
-    case Trouble::blocked:
-        return QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o %2 não pode "
-                              "substituir. Apaga-o ou muda-lhe o nome: até lá, se estes dados forem abertos ao mesmo "
-                              "tempo noutro computador, um pode gravar por cima do outro.")
-            .arg(folderLockPath(), Product::name());
-    case Trouble::other:
-        return QStringLiteral("Não foi possível criar o ficheiro de bloqueio na pasta de dados: se estes dados forem "
-                              "abertos ao mesmo tempo noutro computador, um pode gravar por cima do outro.");
+    case Trouble::noLock:
+        return QStringLiteral("Não foi possível bloquear a pasta de dados: nesta conta deste computador o %1 continua a "
+                              "abrir uma só vez, mas se estes dados forem abertos ao mesmo tempo noutra conta ou noutro "
+                              "computador, um pode gravar por cima do outro.")
+            .arg(Product::name());
     }
     return {};
 }
 
-void SingleInstance::releaseAll(bool claimed)
-{
-    // A lock this copy ran under is removed; one it only tried is removed
-    // only when it made the file itself, so a launch that hands over
-    // leaves the folder as it found it.
-    release(folderLockPath(), m_folderLock, claimed || m_folderLock.created);
-    release(runtimeLockPath(), m_runtimeLock, claimed || m_runtimeLock.created);
-}
-
-namespace {
-
-// Why the lock could not be written in the data folder, told by the error.
-SingleInstance::Trouble troubleOf(int error)
-{
-    switch (error) {
-    case 0:
-        return SingleInstance::Trouble::none;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return SingleInstance::Trouble::readOnly;
-    case ENOSPC:
-    case EDQUOT:
-        return SingleInstance::Trouble::full;
-    default:
-        return SingleInstance::Trouble::other;
-    }
-}
-
-} // namespace
-
-bool SingleInstance::heldByOtherAccount(Take &folder)
-{
-    // Whoever holds the lock, by the system's table, even where this
-    // user cannot open the file: a copy that runs, never a leftover. A
-    // copy of another account cannot be asked for its window (its
-    // socket is in its own runtime folder): the launch says whose it is.
-    if ((folder != Take::busy && folder != Take::unopened) || !m_folderLock.seen)
-        return false;
-    const HeldLocks::Holding holding = HeldLocks::holderOf(m_folderLock.device, m_folderLock.inode);
-    if (!holding.held)
-        return false;
-    folder = Take::busy;
-    const uid_t account = holding.account.value_or(m_folderLock.owner);
-    if (account == ::geteuid())
-        return false;
-    releaseAll(false);
-    m_refusal = otherAccountText(HeldLocks::accountName(account));
-    return true;
-}
-
-SingleInstance::Claim SingleInstance::runFirst(bool blocked)
+SingleInstance::Claim SingleInstance::runFirst()
 {
     // Whatever may still answer on the socket is a leftover, and this copy
     // takes its place.
-    stamp(m_folderLock);
-    stamp(m_runtimeLock);
-    m_trouble = blocked ? Trouble::blocked : troubleOf(m_folderLock.error);
-    // Holding neither lock, this copy would keep no later one out,
-    // and a later one would not know of it: two would write one
-    // world. It opens only where nothing can be written at all.
-    if (m_folderLock.fd < 0 && m_runtimeLock.fd < 0 && m_trouble != Trouble::readOnly) {
+    const bool readOnly = ::access(QFile::encodeName(m_folder).constData(), W_OK) != 0 &&
+                          (errno == EROFS || errno == EACCES || errno == EPERM);
+    m_trouble = m_folderLock.fd >= 0 ? Trouble::none : readOnly ? Trouble::readOnly : Trouble::noLock;
+    // Holding neither lock, this copy would keep no later one out, and a
+    // later one would not know of it: two would write one world. It opens
+    // only where nothing can be written at all.
+    if (m_folderLock.fd < 0 && m_runtimeLock.fd < 0 && !readOnly) {
         m_refusal = unguardedText();
         return Claim::unguarded;
     }
@@ -335,42 +260,28 @@ SingleInstance::Claim SingleInstance::runFirst(bool blocked)
 SingleInstance::Claim SingleInstance::claim(int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
-    int replaced = 0;
     for (;;) {
-        Take folder = take(folderLockPath(), m_folderLock);
-        if (heldByOtherAccount(folder))
-            return Claim::otherAccount;
+        const Take folder = lockFolder();
         // A copy of this user on this computer holds the lock beside its
-        // socket: the one sign of a copy that runs.
-        const Take runtime = folder == Take::busy ? Take::busy : take(runtimeLockPath(), m_runtimeLock);
-        bool blocked = false;
-        if (folder == Take::unopened && runtime != Take::busy) {
-            // What stands where the lock goes and cannot be opened (a file
-            // whose rights shut its owner out, another account's, a link)
-            // is a leftover, replaced like any stale lock where the folder
-            // allows it.
-            int why = m_folderLock.error;
-            if (replaced < takeTries && removeLeftover(folderLockPath(), why)) {
-                ++replaced;
-                release(runtimeLockPath(), m_runtimeLock, m_runtimeLock.created);
-                continue;
-            }
-            m_folderLock.error = why;
-            // Not for want of writing in the folder: something the user
-            // must remove.
-            blocked = why == EISDIR || why == EINVAL ||
-                      ((why == EACCES || why == EPERM) && ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0);
-        }
-        // No copy holds a lock.
+        // socket: a copy that runs where the folder takes no lock.
+        const Take runtime = folder == Take::busy ? Take::busy : lockRuntime();
         if (folder != Take::busy && runtime != Take::busy)
-            return runFirst(blocked);
-        releaseAll(false);
+            return runFirst();
+        releaseAll();
+        // A copy of another account cannot be asked for its window (its
+        // socket is in its own runtime folder): the launch says whose it is.
+        const std::optional<uid_t> holder = folder == Take::busy ? folderHolder() : std::nullopt;
+        if (holder && *holder != ::geteuid()) {
+            m_refusal = otherAccountText(HeldLocks::accountName(*holder));
+            return Claim::otherAccount;
+        }
         if (askRunningCopy(int(deadline.remainingTime())))
             return Claim::handedOver;
         // Not listening (yet): the holder may be starting, or quitting.
         if (deadline.hasExpired()) {
-            m_refusal = unreachableText();
-            return Claim::unreachable;
+            const bool named = folder != Take::busy || holder;
+            m_refusal = named ? unreachableText() : heldElsewhereText();
+            return named ? Claim::unreachable : Claim::heldElsewhere;
         }
         QThread::msleep(std::min<qint64>(retryMs, deadline.remainingTime()));
     }

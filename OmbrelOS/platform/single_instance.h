@@ -1,31 +1,33 @@
 #pragma once
 // One running copy of the program per data folder. Two copies on one world
 // would each save their own world over the other's, so the first copy holds
-// a lock file in the data folder for its whole run and listens on a local
-// socket named after that folder; a later copy finds the lock held, asks the
+// the data folder itself for its whole run and listens on a local socket
+// named after that folder; a later copy finds the folder held, asks the
 // first to bring its window forward and ends without touching the data.
 //
-// A lock is held with the system's own lock on the file (which goes with
-// the process that took it, however it ends), so a file left by a copy that
-// died, an empty or damaged one, or one copied from another computer, locks
-// no one out; nor does one the user cannot open (its rights shut its owner
-// out, or another account left it) or a link, which are replaced where the
-// folder allows. A folder in the lock's place is never entered or removed:
-// the user is told which to remove. A second lock of the same kind beside
-// the socket keeps two copies apart on this computer even where the data
-// folder takes no file at all (read-only, or a full disk): such a copy
-// runs, says why, and still answers later launches. Only a copy that holds
-// that second lock counts as running: a socket that answers while no one
-// holds it is a leftover, and the new copy takes its place.
+// The folder is held with the system's lock (flock) on a descriptor of the
+// folder: every copy of the user can open it, nobody deletes it, and the
+// lock goes with the process that took it however it ends. So there is no
+// lock file to make, to judge a leftover or to remove, and no window in
+// which two copies each hold a different file. A `.teravin.lock` left by an
+// earlier version is neither needed nor touched.
 //
-// A lock file the user cannot open (another account's, 0600) is a leftover
-// only while no process holds it: the system's table of held locks
-// (/proc/locks) names the file by device and inode, which need no right to
-// read it. One held by a copy of another account refuses the launch and
-// names that account; that copy cannot be asked for its window. Where this
-// copy can hold neither lock, it could keep no later copy out, nor would a
-// later one know of it: it does not open, and says which file to remove,
-// unless the data folder takes no writing at all.
+// A second lock, on a file beside the socket that is made once and never
+// removed, keeps two copies of this user apart on this computer where the
+// data folder takes no lock (a file system that refuses it): such a copy
+// runs, says why, and still answers later launches. Only a copy that holds
+// a lock counts as running: a socket that answers while no one holds
+// either is a leftover, and the new copy takes its place.
+//
+// When the folder is held, the launch asks the holder through the socket.
+// The system's table of held locks (/proc/locks) may also name the
+// holder's account: a copy of another account cannot be asked for its
+// window, so the launch ends at once and names that account. Where the
+// table cannot tell (no /proc, another pid namespace, a table this launch
+// cannot read) and no copy answers, the launch says that another copy holds
+// the folder. It never runs beside the holder. Where this copy can hold
+// neither lock it could keep no later copy out: it does not open, unless
+// the data folder takes no writing at all.
 //
 // The socket and the second lock live in the session's runtime folder
 // ($XDG_RUNTIME_DIR) when it is the user's alone, and otherwise in a folder
@@ -47,33 +49,31 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        first,       // this copy holds the data folder and runs
-        handedOver,  // the running copy was asked to show its window, and did
-        unreachable, // a running copy holds the folder but did not answer
+        first,        // this copy holds the data folder and runs
+        handedOver,   // the running copy was asked to show its window, and did
+        unreachable,  // a copy of this account holds the folder but did not answer
         otherAccount, // a copy of another account holds the folder
+        heldElsewhere, // a copy the system does not name holds the folder, and did not answer
         unguarded,    // no lock could be held anywhere: this copy would not keep a second one out
     };
-    // Why this copy, though first, could not make or write its lock in the
-    // data folder; it runs all the same, as the folder allows. `blocked`:
-    // something the program may not remove (a folder) stands where the lock
-    // goes.
-    enum class Trouble { none, readOnly, full, blocked, other };
+    // Why this copy, though first, could not hold the data folder itself; it
+    // runs all the same, as the folder allows.
+    enum class Trouble { none, readOnly, noLock };
 
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
-    // Stops listening and removes the lock files this copy holds.
+    // Stops listening and gives back the locks this copy holds.
     ~SingleInstance() override;
 
     // Takes the folder, or hands over to the copy that holds it, waiting at
-    // most `waitMs` for its answer. A lock no running copy holds is stale
-    // and taken over.
+    // most `waitMs` for its answer.
     Claim claim(int waitMs = 5000);
     // After a claim that does not run this copy (unreachable, otherAccount,
-    // unguarded): what the user is told.
+    // heldElsewhere, unguarded): what the user is told.
     QString refusalText() const;
-    // After a first claim: what kept the lock out of the data folder.
+    // After a first claim: what kept this copy from holding the folder.
     Trouble trouble() const { return m_trouble; }
     // After a first claim: what the user is told about it, without where
-    // the data is (the store adds that); empty when the lock was taken.
+    // the data is (the store adds that); empty when the folder is held.
     QString troubleText() const;
     // After a first claim: answers later launches from now on. Called once
     // the window exists, so that a launch during start-up waits for it.
@@ -81,18 +81,20 @@ public:
     // is no runtime folder to listen in.
     bool listen();
 
-    // The lock file, in the data folder.
-    static QString lockFileName() { return QStringLiteral(".teravin.lock"); }
     // The folder of the user's own where copies listen and keep their
     // second lock, made when missing; empty when there can be none.
     static QString runtimeFolder();
     // Where the running copy of `dataFolder` listens; empty without a
     // runtime folder.
     static QString socketPath(const QString &dataFolder);
-    // What a second launch says when the running copy does not answer.
+    // What a second launch says when the running copy of this account does
+    // not answer.
     static QString unreachableText();
     // What a second launch says when a copy of `account` holds the folder.
     static QString otherAccountText(const QString &account);
+    // What a second launch says when a copy holds the folder that neither
+    // answers nor is named by the system.
+    static QString heldElsewhereText();
     // What the running copy says when it cannot listen for later launches.
     static QString listeningText();
 
@@ -102,37 +104,19 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    // A lock file held with the system's lock on it.
-    struct HeldFile {
+    // A lock on an open descriptor: held by this copy, held by another
+    // process, or impossible here (`error` says why).
+    enum class Take { held, busy, impossible };
+    struct Lock {
         int fd = -1;
-        bool created = false;  // made by this copy (else taken over)
-        bool writable = false; // opened for writing
-        int error = 0;         // why it could not be opened or written
-        // The file found at the path when it was busy or could not be
-        // opened (its device and inode, its owner), for the table of
-        // held locks.
-        bool seen = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        uid_t owner = 0;
+        int error = 0;
     };
-    // `unopened`: something this user cannot open as a lock file (its
-    // rights, a link, a folder) stands at the path.
-    enum class Take { held, busy, impossible, unopened };
-    // Tries to lock a file that keeps being removed or replaced under us
-    // (its holders come and go) before the lock counts as held by someone
-    // else.
-    static constexpr int takeTries = 8;
-    static Take take(const QString &path, HeldFile &file);
-    // The lock file opened at `fd` (made by this copy: `created`), locked
-    // when no one else holds it; nothing when it is no longer the file at
-    // `name` and must be looked at again.
-    static std::optional<Take> lockOpened(int fd, const QByteArray &name, HeldFile &file, bool created);
-    static void seen(HeldFile &file, const struct stat &st);
-    static bool removeLeftover(const QString &path, int &error);
-    static void stamp(HeldFile &file);
-    static void release(const QString &path, HeldFile &file, bool remove);
-    QString folderLockPath() const;
+    static Take lock(int fd, Lock &into);
+    Take lockFolder();
+    Take lockRuntime();
+    // The account whose process holds the folder, by the system's table of
+    // held locks; none where the table does not tell.
+    std::optional<uid_t> folderHolder() const;
     QString unguardedText() const;
     // Where this copy listens, or asks the running one; empty without a
     // runtime folder.
@@ -140,21 +124,17 @@ private:
     // `path` (in the runtime folder) as a socket address can hold it.
     QString reachable(const QString &path) const;
     QString runtimeLockPath() const;
-    void releaseAll(bool claimed);
-    // A copy of another account holds the folder's lock, by the system's
-    // table: the launch is refused and says whose it is. `folder` becomes
-    // busy whenever anyone holds it.
-    bool heldByOtherAccount(Take &folder);
-    // No copy holds a lock: this copy runs, unless it holds neither.
-    Claim runFirst(bool blocked);
+    void releaseAll();
+    // No other copy holds a lock: this copy runs, unless it holds neither.
+    Claim runFirst();
     bool askRunningCopy(int waitMs);
     void answer();
 
     QString m_folder;
     QString m_runtimeBase; // empty: no runtime folder, so no socket and no second lock
     int m_runtimeFd = -1;  // the runtime folder, to reach a socket whose path is too long
-    HeldFile m_folderLock;
-    HeldFile m_runtimeLock;
+    Lock m_folderLock;
+    Lock m_runtimeLock;
     QLocalServer *m_server = nullptr;
     bool m_first = false;
     Trouble m_trouble = Trouble::none;

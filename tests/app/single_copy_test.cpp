@@ -1,12 +1,15 @@
 // The program itself, started as the user starts it (offscreen), on one
 // data folder: a second launch hands over to the running copy or says why
-// it cannot, and never writes; no leftover lock file (a killed copy's, an
-// empty or damaged one, one from another computer) locks the user out, and
-// no lock a process holds is taken for one (another account's is named);
-// where no lock can be held at all, the program does not open; a
-// read-only or full data folder opens as it allows, and its copy still
-// answers later launches; logout and shutdown signals end it cleanly; no
-// core file can be written; without a display it says what to check.
+// it cannot, and never writes; the copy holds the data folder itself, so
+// nothing left at the old lock file's place (a killed copy's, another
+// account's, a link, a folder) locks the user out or lets a second copy in,
+// and is left as it was; a holder the system cannot name (another pid
+// namespace, no /proc) still keeps a launch out, and another account's is
+// named, on btrfs and overlay too; where no lock can be held at all, the
+// program does not open; a read-only or full data folder opens as it
+// allows, and its copy still answers later launches; logout and shutdown
+// signals end it cleanly; no core file can be written; without a display it
+// says what to check.
 #include "faulty_folder.h"
 #include "process.h"
 #include "store_fixtures.h"
@@ -28,10 +31,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -51,6 +56,14 @@
 
 namespace {
 using Snapshot = QMap<QString, QByteArray>;
+
+const QByteArray unreachable =
+    "O Teravin Beta já está aberto com estes dados, mas não respondeu. Fecha a outra janela do Teravin Beta "
+    "(ou espera que acabe de abrir) e tenta de novo.\n";
+const QByteArray heldElsewhere =
+    "Outra cópia do Teravin Beta tem esta pasta de dados aberta e não respondeu. Fecha o Teravin Beta onde estiver "
+    "aberto com estes dados (noutra janela, noutra conta ou noutro ambiente deste computador) e tenta de novo: duas "
+    "janelas com os mesmos dados gravariam uma por cima da outra.\n";
 
 struct Output {
     int code = -1;
@@ -77,14 +90,20 @@ protected:
     }
 
     QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
-    QString folder() const { return dir.filePath(QStringLiteral("data/Teravin-Beta")); }
+    // Where the data folder lies: XDG_DATA_HOME, moved to another file
+    // system by the tests that make one.
+    QString dataHome;
+    QString folder() const
+    {
+        return (dataHome.isEmpty() ? dir.filePath(QStringLiteral("data")) : dataHome) + QStringLiteral("/Teravin-Beta");
+    }
 
     QProcessEnvironment environment(const QString &platform = QStringLiteral("offscreen")) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QFileInfo(folder()).absolutePath());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
@@ -107,12 +126,22 @@ protected:
 
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/OmbrelOS"); }
 
+    // The program, or the program run by `through` (a command and its
+    // arguments that run the one after them).
+    static void startIn(QProcess &p, const QStringList &through)
+    {
+        if (through.isEmpty())
+            p.start(program(), {});
+        else
+            p.start(through.first(), through.mid(1) + QStringList{program()});
+    }
+
     // A copy that keeps running, started in the background.
-    std::shared_ptr<TiedProcess> start(const QProcessEnvironment &env)
+    std::shared_ptr<TiedProcess> start(const QProcessEnvironment &env, const QStringList &through = {})
     {
         auto p = std::make_shared<TiedProcess>();
         p->setProcessEnvironment(env);
-        p->start(program(), {});
+        startIn(*p, through);
         EXPECT_TRUE(p->waitForStarted(10000)) << program().toStdString();
         running << p;
         return p;
@@ -120,11 +149,11 @@ protected:
     std::shared_ptr<TiedProcess> start() { return start(environment()); }
 
     // A launch that is expected to end by itself.
-    Output launch(const QProcessEnvironment &env)
+    Output launch(const QProcessEnvironment &env, const QStringList &through = {})
     {
         TiedProcess p;
         p.setProcessEnvironment(env);
-        p.start(program(), {});
+        startIn(p, through);
         Output o;
         if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) {
             p.kill();
@@ -210,8 +239,57 @@ protected:
         EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(copy.exitCode(), 0);
         EXPECT_EQ(copy.readAllStandardOutput() + copy.readAllStandardError(), QByteArray());
-        EXPECT_FALSE(QFile::exists(lockFile()));
-        EXPECT_EQ(inRuntime(), QStringList());
+        EXPECT_FALSE(folderHeld());
+        EXPECT_EQ(inRuntime().filter(QStringLiteral(".socket")), QStringList());
+    }
+
+    // Whether a process holds the data folder, as a running copy does.
+    bool folderHeld() const
+    {
+        const int fd = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy;
+    }
+
+    // Two launches on one data folder, `apartMs` apart, `times` times over:
+    // one of the two ends by itself, quietly after handing over or saying
+    // why it cannot run; both running on would be two writers of one world.
+    void launchPairs(const QProcessEnvironment &env, int times, int apartMs = 0)
+    {
+        for (int pair = 0; pair < times; ++pair) {
+            SCOPED_TRACE("pair " + std::to_string(pair + 1));
+            const auto first = start(env);
+            QThread::msleep(apartMs);
+            const auto second = start(env);
+            QDeadlineTimer deadline(30000);
+            bool ended = false;
+            while (!ended && !deadline.hasExpired())
+                ended = first->waitForFinished(25) || second->waitForFinished(25);
+            EXPECT_TRUE(ended) << "two copies run on one data folder";
+            for (const auto &copy : {first, second}) {
+                copy->waitForFinished(0);
+                if (copy->state() != QProcess::NotRunning)
+                    continue;
+                const QByteArray said = copy->readAllStandardOutput() + copy->readAllStandardError();
+                EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+                EXPECT_TRUE((copy->exitCode() == 0 && said.isEmpty()) ||
+                            (copy->exitCode() == 1 && (said == unreachable || said == heldElsewhere ||
+                                                       said.startsWith("Não foi possível bloquear a pasta de dados"))))
+                    << copy->exitCode() << said.constData();
+            }
+            for (const auto &copy : {first, second})
+                if (copy->state() == QProcess::Running) {
+                    ::kill(pid_t(copy->processId()), SIGTERM);
+                    EXPECT_TRUE(copy->waitForFinished(30000));
+                }
+            running.removeAll(first);
+            running.removeAll(second);
+            if (::testing::Test::HasFailure())
+                return;
+        }
     }
 };
 
@@ -301,9 +379,6 @@ private:
     std::thread m_thread;
 };
 
-const QByteArray unreachable =
-    "O Teravin Beta já está aberto com estes dados, mas não respondeu. Fecha a outra janela do Teravin Beta "
-    "(ou espera que acabe de abrir) e tenta de novo.\n";
 } // namespace
 
 TEST_F(Desktop, ASecondLaunchHandsOverOrSaysWhyAndNeverWrites)
@@ -312,8 +387,10 @@ TEST_F(Desktop, ASecondLaunchHandsOverOrSaysWhyAndNeverWrites)
     waitUntilSettled();
     const Snapshot before = snapshot();
     ASSERT_TRUE(before.contains(QStringLiteral("world.sqlite")));
-    ASSERT_TRUE(before.contains(QStringLiteral(".teravin.lock")));
-    // Every file the program made is for its owner alone, its locks too.
+    // The copy holds the folder itself: no lock file stands in it.
+    EXPECT_TRUE(folderHeld());
+    EXPECT_FALSE(before.contains(QStringLiteral(".teravin.lock")));
+    // Every file the program made is for its owner alone, its lock too.
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(modeOf(folder() + QLatin1Char('/') + it.key()), 0600) << it.key().toStdString();
     for (const QString &name : inRuntime().filter(QStringLiteral(".lock")))
@@ -352,7 +429,6 @@ TEST_F(Desktop, ALockLeftByAKilledCopyDoesNotLockTheUserOut)
     waitUntilSettled();
     killed->kill();
     ASSERT_TRUE(killed->waitForFinished(10000));
-    ASSERT_TRUE(QFile::exists(folder() + QStringLiteral("/.teravin.lock")));
 
     const auto next = start();
     waitUntilSettled();
@@ -395,19 +471,22 @@ TEST_F(Desktop, NoLeftoverLockFileLocksTheUserOutNorLetsASecondCopyIn)
     };
     ASSERT_TRUE(QDir().mkpath(folder()));
 
-    // No copy runs: the program opens, and the lock is its own.
+    // No copy runs: the program opens, and leaves the old file as it was.
     for (const auto &[name, bytes] : leftovers) {
         SCOPED_TRACE(name);
         put(lockFile(), bytes);
         QFile::setPermissions(lockFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                               QFileDevice::ReadOther);
+        const ino_t planted = inodeOf(lockFile());
         const auto copy = start();
         waitUntilSettled();
+        EXPECT_TRUE(folderHeld());
+        endsCleanly(*copy, SIGTERM);
         QFile lock(lockFile());
         ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
-        EXPECT_EQ(lock.readLine(), QByteArray::number(copy->processId()) + '\n');
-        EXPECT_EQ(modeOf(lockFile()), 0600);
-        endsCleanly(*copy, SIGTERM);
+        EXPECT_EQ(lock.readAll(), bytes);
+        EXPECT_EQ(inodeOf(lockFile()), planted);
+        EXPECT_EQ(modeOf(lockFile()), 0644);
     }
 
     // A copy runs, and its lock file was replaced by a leftover (a data
@@ -465,13 +544,12 @@ void clear(const QString &path)
 }
 } // namespace
 
-// Whatever stands where the lock goes and cannot be opened as a lock file,
-// while no copy runs, is a leftover. A file the user cannot open (its
-// rights shut its owner out, or another account left it: faulty-folder
-// shows it so to root too) or a link is replaced where the folder allows,
-// with no word of a read-only folder, and what a link names stays as it
-// was; a folder stays, and the user is told which to remove.
-TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
+// Whatever an earlier version left where its lock file went, while no copy
+// runs, is left as it was: a file the user cannot open (its rights shut its
+// owner out, or another account left it: faulty-folder shows it so to root
+// too), a link (and what it names), a folder. None keeps this copy out, and
+// none is a trouble to tell.
+TEST_F(Desktop, WhateverIsLeftAtTheOldLockFilesPlaceIsLeftAlone)
 {
     ASSERT_TRUE(QDir().mkpath(folder()));
     const QString outside = dir.filePath(QStringLiteral("fora"));
@@ -482,36 +560,31 @@ TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
         if (anotherAccount && ::geteuid() == 0) {
             ASSERT_EQ(::chown(lockPath.constData(), 65534, 65534), 0);
         }
-        faulty_folder_set(lockPath.constData(), FAULTY_FOLDER_DENIED);
     };
     struct Case {
         const char *name;
         std::function<void()> leave;
-        bool replaced;
+        bool denied = false;
     };
     const Case cases[] = {
+        {"an old lock of ours", [&] { put(lockFile(), "4242\nTeravin Beta\n"); }},
         {"a lock whose rights shut its owner out", [&] { unopenable(0000, false); }, true},
         {"another account's lock", [&] { unopenable(0600, true); }, true},
         {"a link to a file", [&] {
              put(outside, "fora");
              ASSERT_TRUE(QFile::link(outside, lockFile()));
-         }, true},
+         }},
         {"a link to a folder", [&] {
              ASSERT_TRUE(QDir().mkpath(outside));
              put(outside + QStringLiteral("/nota"), "fora");
              ASSERT_TRUE(QFile::link(outside, lockFile()));
-         }, true},
-        {"a link to nothing", [&] { ASSERT_TRUE(QFile::link(outside, lockFile())); }, true},
+         }},
+        {"a link to nothing", [&] { ASSERT_TRUE(QFile::link(outside, lockFile())); }},
         {"a folder", [&] {
              ASSERT_TRUE(QDir().mkpath(lockFile()));
              put(lockFile() + QStringLiteral("/nota"), "minha");
-         }, false},
+         }},
     };
-    const QString named = QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o "
-                                         "Teravin Beta não pode substituir. Apaga-o ou muda-lhe o nome: até lá, se estes "
-                                         "dados forem abertos ao mesmo tempo noutro computador, um pode gravar por cima do "
-                                         "outro.")
-                              .arg(lockFile());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clear(lockFile());
@@ -519,63 +592,53 @@ TEST_F(Desktop, WhateverIsLeftWhereTheLockGoesIsReplacedOrNamed)
         c.leave();
         const Snapshot beyond = contentsOf(outside);
         const Snapshot inPlace = contentsOf(lockFile());
+        const int mode = modeOf(lockFile());
+        if (c.denied)
+            faulty_folder_set(lockPath.constData(), FAULTY_FOLDER_DENIED);
         {
             SingleInstance instance(folder());
             ASSERT_EQ(instance.claim(1000), SingleInstance::Claim::first);
-            faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
-            const QFileInfo lock(lockFile());
-            if (c.replaced) {
-                EXPECT_EQ(instance.trouble(), SingleInstance::Trouble::none);
-                EXPECT_EQ(instance.troubleText(), QString());
-                EXPECT_TRUE(lock.isFile() && !lock.isSymLink());
-                EXPECT_EQ(modeOf(lockFile()), 0600);
-                // Every case is looked at, whatever one before it showed.
-                QFile held(lockFile());
-                EXPECT_TRUE(held.open(QIODevice::ReadOnly));
-                EXPECT_EQ(held.readLine(), QByteArray::number(QCoreApplication::applicationPid()) + '\n');
-            } else {
-                EXPECT_EQ(instance.trouble(), SingleInstance::Trouble::blocked);
-                EXPECT_EQ(instance.troubleText(), named);
-            }
+            EXPECT_EQ(instance.trouble(), SingleInstance::Trouble::none);
+            EXPECT_EQ(instance.troubleText(), QString());
+            EXPECT_TRUE(folderHeld());
         }
+        faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
+        EXPECT_FALSE(folderHeld());
         EXPECT_EQ(contentsOf(outside), beyond);
-        if (!c.replaced) {
-            EXPECT_EQ(contentsOf(lockFile()), inPlace);
-        }
+        EXPECT_EQ(contentsOf(lockFile()), inPlace);
+        EXPECT_EQ(modeOf(lockFile()), mode);
     }
     clear(lockFile());
 }
 
-// The same at start, in the program itself: a lock file its user cannot
-// open is no reason to stay out.
-TEST_F(Desktop, ALockFileTheUserCannotOpenIsReplacedAtStart)
+// The same in the program: an old lock file its user cannot open is no
+// reason to stay out, and stays as it was.
+TEST_F(Desktop, AnOldLockFileTheUserCannotOpenIsLeftAloneAtStart)
 {
     ASSERT_TRUE(QDir().mkpath(folder()));
     put(lockFile(), "4242\nTeravin Beta\n");
     ASSERT_TRUE(QFile::setPermissions(lockFile(), {}));
+    const ino_t planted = inodeOf(lockFile());
     QProcessEnvironment env = faulty("denied");
     env.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), lockFile());
     const auto copy = start(env);
     waitUntilSettled();
-    QFile lock(lockFile());
-    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
-    EXPECT_EQ(lock.readLine(), QByteArray::number(copy->processId()) + '\n');
-    EXPECT_EQ(modeOf(lockFile()), 0600);
+    EXPECT_TRUE(folderHeld());
     const Output again = launch();
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(again.out + again.err, QByteArray());
     endsCleanly(*copy, SIGTERM);
+    EXPECT_EQ(inodeOf(lockFile()), planted);
+    EXPECT_EQ(modeOf(lockFile()), 0);
 }
 
 namespace {
-// A process that holds the lock file at `path` as a running copy does
-// (flock) or as another program may (an fcntl lock), until it goes; as
-// `account` (root can become another account once it holds the lock, as a
-// copy started by root holds it for root).
+// A process that holds the folder (or file) at `path` as a running copy
+// does, until it goes; as `account` (root can become another account once
+// it holds the lock, as a copy started by root holds it for root).
 class Holder {
 public:
-    enum class Kind { flock, fcntl };
-    Holder(const QString &path, Kind kind, uid_t account)
+    Holder(const QString &path, uid_t account)
     {
         int ready[2], stop[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0)
@@ -586,16 +649,8 @@ public:
             // Only system calls between fork and exit.
             ::close(ready[0]);
             ::close(stop[1]);
-            const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-            bool held = fd >= 0;
-            if (held && kind == Kind::flock)
-                held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            else if (held) {
-                struct flock lock {};
-                lock.l_type = F_WRLCK;
-                lock.l_whence = SEEK_SET;
-                held = ::fcntl(fd, F_SETLK, &lock) == 0;
-            }
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             if (held && account != ::geteuid())
                 held = ::setgroups(0, nullptr) == 0 && ::setgid(gid_t(account)) == 0 && ::setuid(account) == 0;
             const char said = held ? '1' : '0';
@@ -637,61 +692,41 @@ QString accountOf(uid_t uid)
 }
 } // namespace
 
-// A lock file held by a process is no leftover, even where this user cannot
-// open it (another account's, 0600: faulty-folder shows it so to root too):
-// the table of held locks names it, for flock and fcntl locks alike. A copy
-// of another account cannot be asked for its window: the launch says whose
-// it is at once; one of this account's is waited for as ever. Either way the
-// lock stays as it was.
-TEST_F(Desktop, ALockHeldByAProcessIsNoLeftoverAndAnotherAccountsIsNamed)
+// A folder held by a process of another account is named by the table of
+// held locks: that copy cannot be asked for its window, so the launch says
+// whose it is at once; one of this account's is waited for as ever. Either
+// way nothing is made or changed in the folder.
+TEST_F(Desktop, AFolderHeldByAnotherAccountIsNamedAndOnesOwnIsWaitedFor)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can leave a lock to another account";
     ASSERT_TRUE(QDir().mkpath(folder()));
-    const QByteArray lockPath = QFile::encodeName(lockFile());
+    put(lockFile(), "4242\nTeravin Beta\n");
     QString runtimeLock = SingleInstance::socketPath(folder());
     runtimeLock.replace(QStringLiteral(".socket"), QStringLiteral(".lock"));
-    const QString another = SingleInstance::otherAccountText(accountOf(nobodyId));
     struct Case {
         const char *name;
-        Holder::Kind kind;
-        uid_t owner;
-        mode_t mode;
         uid_t holder;
-        bool denied;
         SingleInstance::Claim claim;
         QString told;
     };
     const Case cases[] = {
-        {"another account's lock, held as a running copy holds it", Holder::Kind::flock, nobodyId, 0600, nobodyId, true,
-         SingleInstance::Claim::otherAccount, another},
-        {"another account's lock, held with fcntl", Holder::Kind::fcntl, nobodyId, 0600, nobodyId, true,
-         SingleInstance::Claim::otherAccount, another},
-        {"another account's copy, whose lock this user may open", Holder::Kind::flock, nobodyId, 0600, nobodyId, false,
-         SingleInstance::Claim::otherAccount, another},
-        {"a lock whose rights shut its owner out, held by the user's own process", Holder::Kind::flock, 0, 0000, 0, true,
-         SingleInstance::Claim::unreachable, SingleInstance::unreachableText()},
+        {"another account's copy", nobodyId, SingleInstance::Claim::otherAccount,
+         SingleInstance::otherAccountText(accountOf(nobodyId))},
+        {"a copy of this account", ::geteuid(), SingleInstance::Claim::unreachable, SingleInstance::unreachableText()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        clear(lockFile());
-        put(lockFile(), "4242\nTeravin Beta\n");
-        ASSERT_EQ(::chown(lockPath.constData(), c.owner, gid_t(c.owner)), 0);
-        ASSERT_EQ(::chmod(lockPath.constData(), c.mode), 0);
-        const ino_t planted = inodeOf(lockFile());
-        const Holder holder(lockFile(), c.kind, c.holder);
+        if (c.holder != ::geteuid() && ::geteuid() != 0)
+            continue; // only root can hold a lock as another account
+        const Snapshot before = snapshot();
+        const Holder holder(folder(), c.holder);
         ASSERT_TRUE(holder.holding);
-        if (c.denied)
-            faulty_folder_set(lockPath.constData(), FAULTY_FOLDER_DENIED);
         {
             SingleInstance instance(folder());
             EXPECT_EQ(instance.claim(300), c.claim);
             EXPECT_EQ(instance.refusalText(), c.told);
         }
-        faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
-        EXPECT_EQ(inodeOf(lockFile()), planted);
-        EXPECT_EQ(modeOf(lockFile()), int(c.mode));
-        EXPECT_FALSE(QFile::exists(runtimeLock));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(folderHeld());
     }
     clear(lockFile());
 }
@@ -701,19 +736,15 @@ TEST_F(Desktop, ALockHeldByAProcessIsNoLeftoverAndAnotherAccountsIsNamed)
 TEST_F(Desktop, ALaunchBesideAnotherAccountsCopySaysWhoseItIsAndWritesNothing)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can leave a lock to another account";
+        GTEST_SKIP() << "only root can hold a lock as another account";
     const auto earlier = start();
     waitUntilSettled();
     endsCleanly(*earlier, SIGTERM);
-    put(lockFile(), "4242\nTeravin Beta\n");
-    ASSERT_EQ(::chown(QFile::encodeName(lockFile()).constData(), nobodyId, gid_t(nobodyId)), 0);
-    const Holder holder(lockFile(), Holder::Kind::flock, nobodyId);
+    const Holder holder(folder(), nobodyId);
     ASSERT_TRUE(holder.holding);
     const Snapshot before = snapshot();
-    QProcessEnvironment env = faulty("denied");
-    env.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), lockFile());
 
-    const Output o = launch(env);
+    const Output o = launch();
     EXPECT_FALSE(o.crashed);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, QByteArray());
@@ -723,7 +754,7 @@ TEST_F(Desktop, ALaunchBesideAnotherAccountsCopySaysWhoseItIsAndWritesNothing)
                              "outra.\n")
                   .arg(accountOf(nobodyId)));
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(inRuntime(), QStringList());
+    EXPECT_EQ(inRuntime().filter(QStringLiteral(".socket")), QStringList());
 }
 
 namespace {
@@ -738,33 +769,40 @@ QProcessEnvironment withoutSession(QProcessEnvironment env, const QString &home)
 }
 } // namespace
 
-// A folder where the lock goes, and no runtime folder for the second lock
-// (none from the session, and the cache is no folder): a copy could hold
-// no lock at all, so it does not open, and names what to remove; the data
-// are not touched.
-TEST_F(Desktop, WhereNoLockCanBeHeldTheProgramDoesNotOpenAndNamesWhatToRemove)
+// A data folder whose file system keeps no locks: with a runtime folder the
+// copy runs on the lock beside its socket, and a second launch hands over;
+// without one (none from the session, and the cache is no folder) it could
+// hold no lock at all, so it does not open, and says why; the data are not
+// touched.
+TEST_F(Desktop, AFolderThatKeepsNoLocksRunsOnTheSecondLockOrNotAtAll)
 {
     const QString home = dir.filePath(QStringLiteral("home"));
     const auto earlier = start();
     waitUntilSettled();
     endsCleanly(*earlier, SIGTERM);
-    put(home + QStringLiteral("/.cache"), "não é uma pasta");
-    ASSERT_TRUE(QDir().mkpath(lockFile()));
-    put(lockFile() + QStringLiteral("/nota"), "minha");
-    const Snapshot before = snapshot();
+    const QProcessEnvironment noLocks = faulty("nolock");
 
-    const Output o = launch(withoutSession(environment(), home));
+    const auto copy = start(noLocks);
+    waitUntilSettled();
+    EXPECT_FALSE(folderHeld());
+    const Output again = launch(noLocks);
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out + again.err, QByteArray());
+    EXPECT_EQ(copy->state(), QProcess::Running);
+    endsCleanly(*copy, SIGTERM);
+
+    put(home + QStringLiteral("/.cache"), "não é uma pasta");
+    const Snapshot before = snapshot();
+    const Output o = launch(withoutSession(noLocks, home));
     EXPECT_FALSE(o.crashed);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, QByteArray());
     EXPECT_EQ(QString::fromUtf8(o.err),
-              QStringLiteral("No lugar do ficheiro de bloqueio «%1» está uma pasta ou outro ficheiro que o Teravin Beta não "
-                             "pode substituir, e não há nenhuma pasta só tua onde guardar outro bloqueio (a da sessão, "
-                             "XDG_RUNTIME_DIR, ou «%2/.cache/Teravin-Beta», que tem de ser tua, sem ligações e sem escrita "
-                             "para outros). Sem bloqueio nenhum, duas janelas do Teravin Beta gravariam uma por cima da "
-                             "outra, por isso o Teravin Beta não abre. Apaga «%1» ou muda-lhe o nome e abre o Teravin Beta "
-                             "de novo.\n")
-                  .arg(lockFile(), home));
+              QStringLiteral("Não foi possível bloquear a pasta de dados «%1», e não há nenhuma pasta só tua onde guardar "
+                             "outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou «%2/.cache/Teravin-Beta», que tem de ser "
+                             "tua, sem ligações e sem escrita para outros). Sem bloqueio nenhum, duas janelas do Teravin "
+                             "Beta gravariam uma por cima da outra, por isso o Teravin Beta não abre. Detalhe: %3\n")
+                  .arg(folder(), home, qt_error_string(ENOLCK)));
     EXPECT_EQ(snapshot(), before);
     QFile::remove(home + QStringLiteral("/.cache"));
 }
@@ -794,23 +832,26 @@ TEST_F(Desktop, UnderALongHomeFolderASecondLaunchStillHandsOver)
     ::kill(pid_t(first->processId()), SIGTERM);
     ASSERT_TRUE(first->waitForFinished(30000));
     EXPECT_EQ(first->exitCode(), 0);
-    EXPECT_EQ(QDir(own).entryList({QStringLiteral("teravin-*")}, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(own).entryList({QStringLiteral("teravin-*.socket")}, QDir::System | QDir::Hidden), QStringList());
 }
 
-// Two launches on one data folder, at once or a few seconds apart, in every
-// state its lock, the runtime folder and the cache may be left in: never
-// two writers. At most one runs on; one that ends hands over quietly or
-// says why.
+// Two launches on one data folder, at once or a few seconds apart, over
+// every kind of thing an earlier version may have left at its lock file's
+// place (30 pairs each), and in every state the runtime folder and the
+// cache may be left in: never two writers, and what was left stays as it
+// was. At most one runs on; one that ends hands over quietly or says why.
 TEST_F(Desktop, NoPairOfLaunchesGivesTwoWriters)
 {
     const QString home = dir.filePath(QStringLiteral("home"));
     const QString cache = home + QStringLiteral("/.cache");
     const QString longHome = home + QLatin1Char('/') + QString(90, QLatin1Char('h'));
     const QString elsewhere = dir.filePath(QStringLiteral("outra"));
+    const QString outside = dir.filePath(QStringLiteral("fora"));
     const QProcessEnvironment plain = environment();
     const QProcessEnvironment noSession = withoutSession(plain, home);
     QProcessEnvironment denied = faulty("denied");
     denied.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), lockFile());
+    const QByteArray lockPath = QFile::encodeName(lockFile());
     const auto killedCopy = [&] {
         const auto killed = start();
         waitUntilSettled();
@@ -827,35 +868,50 @@ TEST_F(Desktop, NoPairOfLaunchesGivesTwoWriters)
         std::function<void()> plant;
         QProcessEnvironment env;
         int apartMs;
+        int pairs;
     };
     const Case cases[] = {
-        {"a lock left by a killed copy", killedCopy, plain, 0},
+        {"nothing left", [] {}, plain, 0, 30},
+        {"an old lock file of ours", [&] { put(lockFile(), "4242\nTeravin Beta\n"); }, plain, 0, 30},
         {"a lock the user cannot open", [&] {
              put(lockFile(), "4242\nTeravin Beta\n");
-             ASSERT_EQ(::chmod(QFile::encodeName(lockFile()).constData(), 0), 0);
-         }, denied, 0},
-        {"a folder where the lock goes", folderAtLock, plain, 0},
-        {"a folder where the lock goes, and no runtime folder", [&] {
+             ASSERT_EQ(::chmod(lockPath.constData(), 0), 0);
+         }, denied, 0, 30},
+        {"another account's lock", [&] {
+             put(lockFile(), "4242\nTeravin Beta\n");
+             ASSERT_EQ(::chmod(lockPath.constData(), 0600), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(lockPath.constData(), nobodyId, gid_t(nobodyId)), 0);
+             }
+         }, denied, 0, 30},
+        {"a link", [&] {
+             put(outside, "fora");
+             ASSERT_TRUE(QFile::link(outside, lockFile()));
+         }, plain, 0, 30},
+        {"a folder where the lock went", folderAtLock, plain, 0, 30},
+        {"a user's lock, and no runtime folder", [&] {
+             put(lockFile(), "4242\nTeravin Beta\n");
+             ASSERT_EQ(::chmod(lockPath.constData(), 0), 0);
+             noCache();
+         }, withoutSession(denied, home), 0, 5},
+        {"a copy killed before", killedCopy, plain, 0, 1},
+        {"a folder where the lock went, and no runtime folder", [&] {
              folderAtLock();
              noCache();
-         }, noSession, 0},
-        {"a folder where the lock goes, and no runtime folder, 4 s apart", [&] {
-             folderAtLock();
-             noCache();
-         }, noSession, 4000},
-        {"the cache's folder in place of the session's", [] {}, noSession, 0},
-        {"no runtime folder at all", noCache, noSession, 0},
-        {"no runtime folder at all, 4 s apart", noCache, noSession, 4000},
+         }, noSession, 0, 1},
+        {"the cache's folder in place of the session's", [] {}, noSession, 0, 1},
+        {"no runtime folder at all", noCache, noSession, 0, 1},
+        {"no runtime folder at all, 4 s apart", noCache, noSession, 4000, 1},
         {"the cache a link to another folder", [&] {
              ASSERT_TRUE(QDir().mkpath(elsewhere));
              ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
              ASSERT_TRUE(QFile::link(elsewhere, cache));
-         }, noSession, 0},
+         }, noSession, 0, 1},
         {"the cache anyone may write in", [&] {
              ASSERT_TRUE(QDir().mkpath(cache));
              ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0777), 0);
-         }, noSession, 0},
-        {"a long home folder", [&] { ASSERT_TRUE(QDir().mkpath(longHome)); }, withoutSession(plain, longHome), 0},
+         }, noSession, 0, 1},
+        {"a long home folder", [&] { ASSERT_TRUE(QDir().mkpath(longHome)); }, withoutSession(plain, longHome), 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -863,39 +919,22 @@ TEST_F(Desktop, NoPairOfLaunchesGivesTwoWriters)
         clear(cache);
         clear(elsewhere);
         clear(longHome);
+        clear(outside);
         ASSERT_TRUE(QDir().mkpath(folder()));
         c.plant();
-
-        const auto first = start(c.env);
-        QThread::msleep(c.apartMs);
-        const auto second = start(c.env);
-        // One of the two ends by itself; both running on would be two
-        // writers of one world.
-        QDeadlineTimer deadline(30000);
-        bool ended = false;
-        while (!ended && !deadline.hasExpired())
-            ended = first->waitForFinished(25) || second->waitForFinished(25);
-        EXPECT_TRUE(ended) << "two copies run on one data folder";
-        for (const auto &copy : {first, second}) {
-            copy->waitForFinished(0);
-            if (copy->state() != QProcess::NotRunning)
-                continue;
-            const QByteArray said = copy->readAllStandardOutput() + copy->readAllStandardError();
-            EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
-            EXPECT_TRUE((copy->exitCode() == 0 && said.isEmpty()) ||
-                        (copy->exitCode() == 1 && (said == unreachable || said.startsWith("No lugar do ficheiro de bloqueio"))))
-                << copy->exitCode() << said.constData();
-        }
-        for (const auto &copy : {first, second})
-            if (copy->state() == QProcess::Running) {
-                ::kill(pid_t(copy->processId()), SIGTERM);
-                EXPECT_TRUE(copy->waitForFinished(30000));
-            }
+        const Snapshot left = contentsOf(lockFile());
+        const ino_t planted = inodeOf(lockFile());
+        launchPairs(c.env, c.pairs, c.apartMs);
+        EXPECT_EQ(inodeOf(lockFile()), planted);
+        EXPECT_EQ(contentsOf(lockFile()), left);
+        if (HasFailure())
+            break;
     }
     clear(lockFile());
     clear(cache);
     clear(elsewhere);
     clear(longHome);
+    clear(outside);
 }
 
 // A copy that cannot listen for later launches (something that is no
@@ -974,7 +1013,7 @@ TEST_F(Desktop, WithoutARuntimeFolderNothingInASharedFolderStopsALaunch)
         ::kill(pid_t(copy->processId()), SIGTERM);
         ASSERT_TRUE(copy->waitForFinished(30000));
         EXPECT_EQ(copy->exitCode(), 0);
-        EXPECT_EQ(QDir(own).entryList({QStringLiteral("teravin-*")}, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(own).entryList({QStringLiteral("teravin-*.socket")}, QDir::System | QDir::Hidden), QStringList());
         if (held >= 0)
             ::close(held);
         answerer.reset();
@@ -1161,7 +1200,6 @@ TEST_F(Desktop, AReadOnlyOrFullFolderWithAStaleLockOpensAndStillAnswers)
         waitUntilSettled();
         killed->kill();
         ASSERT_TRUE(killed->waitForFinished(10000));
-        ASSERT_TRUE(QFile::exists(lockFile()));
         const Snapshot before = snapshot();
 
         const auto copy = start(faulty(disk.name));
@@ -1171,10 +1209,7 @@ TEST_F(Desktop, AReadOnlyOrFullFolderWithAStaleLockOpensAndStillAnswers)
         EXPECT_EQ(again.out + again.err, QByteArray());
         EXPECT_EQ(copy->state(), QProcess::Running);
         // Nothing of the world was written over.
-        Snapshot after = snapshot();
-        if (disk.mode == FAULTY_FOLDER_FULL)
-            after.insert(QStringLiteral(".teravin.lock"), before.value(QStringLiteral(".teravin.lock")));
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(snapshot(), before);
         ::kill(pid_t(copy->processId()), SIGTERM);
         ASSERT_TRUE(copy->waitForFinished(30000));
         EXPECT_EQ(copy->exitCode(), 0);
@@ -1182,16 +1217,13 @@ TEST_F(Desktop, AReadOnlyOrFullFolderWithAStaleLockOpensAndStillAnswers)
     }
 }
 
-TEST_F(Desktop, ACopyThatCouldNotWriteItsLockStillAnswersTheNextLaunch)
+TEST_F(Desktop, ACopyOnAFolderThatTakesNoWritingStillAnswersTheNextLaunch)
 {
-    // Full: the lock file is made but nothing can be written into it.
-    // Read-only: no lock file can be made at all.
     for (const Disk &disk : {fullDisk, readOnlyDisk}) {
         SCOPED_TRACE(disk.name);
         const auto earlier = start();
         waitUntilSettled();
         endsCleanly(*earlier, SIGTERM);
-        ASSERT_FALSE(QFile::exists(lockFile()));
 
         const auto first = start(faulty(disk.name));
         // Launched as soon as the first has claimed the folder, while it is
@@ -1199,7 +1231,7 @@ TEST_F(Desktop, ACopyThatCouldNotWriteItsLockStillAnswersTheNextLaunch)
         // made): it waits for the first and hands over, or says that the
         // first did not answer in time, but never starts a second writer.
         QDeadlineTimer deadline(30000);
-        while (inRuntime().filter(QStringLiteral(".lock")).isEmpty() && !deadline.hasExpired())
+        while (!folderHeld() && !deadline.hasExpired())
             QThread::msleep(5);
         const Snapshot before = snapshot();
         const Output soon = launch();
@@ -1216,47 +1248,59 @@ TEST_F(Desktop, ACopyThatCouldNotWriteItsLockStillAnswersTheNextLaunch)
     }
 }
 
-// In the test's own process, on the same disks: the copy that could not lock
-// the folder runs, and the user is told why in Portuguese, with where the
-// world and its backups are.
-TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
+// In the test's own process, on the same disks and on one that keeps no
+// locks: the copy runs as the folder allows, holding the folder where it
+// can and else the lock beside its socket, and the user is told why in
+// Portuguese, with where the world and its backups are.
+TEST_F(Desktop, AFolderThatTakesNoLockOrNoWritingOpensAsItAllowsAndSaysWhy)
 {
     const QString world = folder() + QStringLiteral("/world.sqlite");
     const QString where = QStringLiteral("\nOs dados estão em «%1» e as cópias de segurança na pasta «%2/Backups».\nDetalhe: ")
                               .arg(world, folder());
+    const Disk noLocks{"nolock", FAULTY_FOLDER_NO_LOCK};
     struct Case {
         Disk disk;
-        bool staleLock;
+        bool oldLock;
         SingleInstance::Trouble trouble;
-        QString told;
+        std::optional<QString> told;
+        bool writes;
     };
     const QString readOnly = QStringLiteral("O ficheiro do mundo só permite leitura: as alterações não podem ser gravadas.") +
                              where + QStringLiteral("attempt to write a readonly database");
-    // A start-up that only rewrites what is stored writes nothing: the
-    // full disk shows first in what the lock tells.
-    const QString full = QStringLiteral("O disco está cheio: as alterações podem não ficar gravadas enquanto não houver espaço. "
-                                        "Liberta espaço antes de continuar.") +
-                         where.chopped(QStringLiteral("\nDetalhe: ").size());
+    const QString noLock = QStringLiteral("Não foi possível bloquear a pasta de dados: nesta conta deste computador o Teravin "
+                                          "Beta continua a abrir uma só vez, mas se estes dados forem abertos ao mesmo tempo "
+                                          "noutra conta ou noutro computador, um pode gravar por cima do outro.") +
+                           where.chopped(QStringLiteral("\nDetalhe: ").size());
+    // A start-up that only rewrites what is stored writes nothing on the
+    // full disk: its first change says so.
     const Case cases[] = {
-        {readOnlyDisk, true, SingleInstance::Trouble::readOnly, readOnly},
-        {readOnlyDisk, false, SingleInstance::Trouble::readOnly, readOnly},
-        {fullDisk, true, SingleInstance::Trouble::full, full},
-        {fullDisk, false, SingleInstance::Trouble::full, full},
+        {readOnlyDisk, true, SingleInstance::Trouble::none, readOnly, false},
+        {readOnlyDisk, false, SingleInstance::Trouble::none, readOnly, false},
+        {fullDisk, true, SingleInstance::Trouble::none, std::nullopt, false},
+        {fullDisk, false, SingleInstance::Trouble::none, std::nullopt, false},
+        {noLocks, true, SingleInstance::Trouble::noLock, noLock, true},
     };
     const FixedClock clock{Days::local(2026, 12, 13, 10)};
     // The lock beside the socket, in this process's runtime folder: it keeps
     // a second copy out where the data folder takes no lock.
     QString runtimeLock = SingleInstance::socketPath(folder());
     runtimeLock.replace(QStringLiteral(".socket"), QStringLiteral(".lock"));
+    const auto runtimeHeld = [&] {
+        const int fd = ::open(QFile::encodeName(runtimeLock).constData(), O_RDONLY | O_CLOEXEC);
+        const bool busy = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        return busy;
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.disk.name) + (c.staleLock ? ", stale lock" : ", no lock file"));
+        SCOPED_TRACE(std::string(c.disk.name) + (c.oldLock ? ", old lock" : ", no lock file"));
         {
             Store seed(Store::Options{folder(), &clock, nullptr});
             ASSERT_TRUE(seed.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
         }
         { Store again(Store::Options{folder(), &clock, nullptr}); }
         QFile::remove(lockFile());
-        if (c.staleLock)
+        if (c.oldLock)
             put(lockFile(), "999999\nTeravin Beta\n");
         const Snapshot before = snapshot();
 
@@ -1265,20 +1309,24 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
             SingleInstance instance(folder());
             ASSERT_EQ(instance.claim(1000), SingleInstance::Claim::first);
             EXPECT_EQ(instance.trouble(), c.trouble);
-            EXPECT_TRUE(QFile::exists(runtimeLock));
+            EXPECT_TRUE(runtimeHeld());
             Store store(Store::Options{folder(), &clock, nullptr});
             store.warnAboutFolder(instance.troubleText());
             EXPECT_EQ(store.error(), c.told);
             EXPECT_EQ(store.world().userName, QStringLiteral("Ana"));
-            EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }));
+            EXPECT_EQ(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }), c.writes);
+            if (!c.writes) {
+                EXPECT_TRUE(store.error());
+            }
         }
         faulty_folder_set(nullptr, FAULTY_FOLDER_OFF);
-        Snapshot after = snapshot();
-        after.remove(QStringLiteral(".teravin.lock"));
-        Snapshot expected = before;
-        expected.remove(QStringLiteral(".teravin.lock"));
-        EXPECT_EQ(after, expected);
-        EXPECT_FALSE(QFile::exists(runtimeLock)) << runtimeLock.toStdString();
+        if (!c.writes) {
+            EXPECT_EQ(snapshot(), before);
+        }
+        const Snapshot left = c.oldLock ? Snapshot{{QString(), "999999\nTeravin Beta\n"}} : Snapshot{};
+        EXPECT_EQ(contentsOf(lockFile()), left);
+        EXPECT_FALSE(runtimeHeld());
+        EXPECT_FALSE(folderHeld());
     }
 
     // A start-up that must back the world up first, on the full disk: the
@@ -1339,3 +1387,234 @@ TEST_F(Desktop, LogoutShutdownAndCtrlCEndItCleanlyAfterTheSaveUnderWay)
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
     }
 }
+
+namespace {
+// Whether a command of the system runs as a test needs it to (a container
+// may refuse namespaces, mounts or loop devices).
+bool runs(const QString &command, const QStringList &arguments, QByteArray *said = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(command, arguments);
+    const bool ok = p.waitForStarted(10000) && p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+                    p.exitCode() == 0;
+    if (said)
+        *said = p.readAll().trimmed();
+    return ok;
+}
+
+// Runs the command after it in a pid namespace of its own, with its own /proc.
+const QStringList ownPidNamespace{QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                  QStringLiteral("--mount-proc")};
+// Runs the command after it with an empty folder over /proc.
+const QStringList withoutProc{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                              QStringLiteral("-c"), QStringLiteral("mount -t tmpfs none /proc && exec \"$0\"")};
+} // namespace
+
+// A holder the table of held locks does not show this launch (the launch
+// in a pid namespace of its own, or with /proc covered) still keeps it out:
+// it waits for an answer, then says that another copy holds the folder and
+// names no account. One the table shows (the holder in a pid namespace of
+// its own) is this account's, as the launch says. Nothing is written.
+TEST_F(Desktop, AHolderTheSystemDoesNotShowStillKeepsALaunchOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make pid and mount namespaces here";
+    if (!runs(ownPidNamespace.first(), ownPidNamespace.mid(1) + QStringList{QStringLiteral("true")}))
+        GTEST_SKIP() << "this machine refuses a pid namespace (unshare --pid --fork --mount-proc)";
+    if (!runs(withoutProc.first(), withoutProc.mid(1) + QStringList{QStringLiteral("true")}))
+        GTEST_SKIP() << "this machine refuses a tmpfs over /proc in a mount namespace (unshare --mount)";
+    const auto earlier = start();
+    waitUntilSettled();
+    endsCleanly(*earlier, SIGTERM);
+    const QStringList holdIt{QStringLiteral("flock"), QStringLiteral("-x"), QStringLiteral("-n"), folder(),
+                             QStringLiteral("sleep"), QStringLiteral("600")};
+    struct Case {
+        const char *name;
+        QStringList holder;
+        QStringList launch;
+        QByteArray told;
+    };
+    const Case cases[] = {
+        {"the launch in a pid namespace of its own", holdIt, ownPidNamespace, heldElsewhere},
+        {"the launch without /proc", holdIt, withoutProc, heldElsewhere},
+        {"the holder in a pid namespace of its own", ownPidNamespace + holdIt, {}, unreachable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot before = snapshot();
+        const auto holder = std::make_shared<TiedProcess>();
+        holder->start(c.holder.first(), c.holder.mid(1));
+        running << holder;
+        QDeadlineTimer deadline(10000);
+        while (!folderHeld() && !deadline.hasExpired())
+            QThread::msleep(10);
+        ASSERT_TRUE(folderHeld()) << holder->readAllStandardError().constData();
+
+        const Output o = launch(environment(), c.launch);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, QByteArray());
+        EXPECT_EQ(o.err, c.told);
+        EXPECT_EQ(snapshot(), before);
+        holder->endGroup();
+        deadline = QDeadlineTimer(10000);
+        while (folderHeld() && !deadline.hasExpired())
+            QThread::msleep(10);
+    }
+}
+
+namespace {
+// A file system made for a test and mounted at `at` while this lives: a
+// btrfs image on a loop device, or an overlay whose upper folder is on a
+// tmpfs. `skipped` says why there is none.
+class Mounted {
+public:
+    Mounted(const QString &kind, const QString &base) : at(base + QStringLiteral("/mnt"))
+    {
+        if (::geteuid() != 0) {
+            skipped = "only root can mount a file system";
+            return;
+        }
+        QDir().mkpath(at);
+        QByteArray said;
+        if (kind == QStringLiteral("btrfs")) {
+            const QString mkfs = QStandardPaths::findExecutable(
+                QStringLiteral("mkfs.btrfs"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
+            if (mkfs.isEmpty()) {
+                skipped = "no mkfs.btrfs (btrfs-progs)";
+                return;
+            }
+            const QString image = base + QStringLiteral("/btrfs.img");
+            QFile file(image);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(300 << 20)) {
+                skipped = "no room for a btrfs image";
+                return;
+            }
+            file.close();
+            if (!runs(mkfs, {QStringLiteral("-q"), image}, &said)) {
+                skipped = "mkfs.btrfs failed: " + said.toStdString();
+                return;
+            }
+            if (!runs(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, at}, &said)) {
+                skipped = "no loop device or no btrfs here (mount -o loop): " + said.toStdString();
+                return;
+            }
+        } else {
+            const QString lower = base + QStringLiteral("/lower"), upper = base + QStringLiteral("/upper");
+            QDir().mkpath(lower);
+            QDir().mkpath(upper);
+            if (!runs(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), upper},
+                      &said)) {
+                skipped = "no tmpfs for the overlay's upper folder: " + said.toStdString();
+                return;
+            }
+            m_tmpfs = upper;
+            QDir().mkpath(upper + QStringLiteral("/up"));
+            QDir().mkpath(upper + QStringLiteral("/work"));
+            if (!runs(QStringLiteral("mount"),
+                      {QStringLiteral("-t"), QStringLiteral("overlay"), QStringLiteral("overlay"), QStringLiteral("-o"),
+                       QStringLiteral("lowerdir=%1,upperdir=%2/up,workdir=%2/work").arg(lower, upper), at},
+                      &said)) {
+                skipped = "no overlay here (mount -t overlay): " + said.toStdString();
+                return;
+            }
+        }
+        m_mounted = true;
+    }
+    ~Mounted()
+    {
+        if (m_mounted)
+            runs(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+        if (!m_tmpfs.isEmpty())
+            runs(QStringLiteral("umount"), {QStringLiteral("-l"), m_tmpfs});
+    }
+    Mounted(const Mounted &) = delete;
+    Mounted &operator=(const Mounted &) = delete;
+
+    const QString at;
+    std::string skipped;
+
+private:
+    bool m_mounted = false;
+    QString m_tmpfs;
+};
+} // namespace
+
+class DesktopAcrossAccounts : public Desktop {
+protected:
+    // A copy run by root holds a data folder of another account's, which
+    // that account can open, and that account launches the program on it:
+    // the launch says that root holds it, and writes nothing.
+    void rootCopyAndAnotherAccountsLaunch()
+    {
+        // The way to the folder, open to the other account.
+        for (QString at = folder(); at.startsWith(dir.path()); at = QFileInfo(at).absolutePath()) {
+            QDir().mkpath(at);
+            ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0755), 0);
+            if (at == dir.path())
+                break;
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), nobodyId, gid_t(nobodyId)), 0);
+        const QString own = dir.filePath(QStringLiteral("nobody"));
+        for (const char *sub : {"", "/runtime", "/config"}) {
+            const QString at = own + QLatin1String(sub);
+            ASSERT_TRUE(QDir().mkpath(at));
+            ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0700), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(at).constData(), nobodyId, gid_t(nobodyId)), 0);
+        }
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("HOME"), own);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), own + QStringLiteral("/config"));
+        const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobodyId),
+                                   QStringLiteral("--regid=%1").arg(nobodyId), QStringLiteral("--clear-groups")};
+
+        const auto rootCopy = start();
+        waitUntilSettled();
+        const Snapshot before = snapshot();
+        const Output o = launch(env, asNobody);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, QByteArray());
+        EXPECT_EQ(QString::fromUtf8(o.err), SingleInstance::otherAccountText(accountOf(0)) + QLatin1Char('\n'));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(rootCopy->state(), QProcess::Running);
+        endsCleanly(*rootCopy, SIGTERM);
+    }
+
+    // The data folder on a file system of `kind`: pairs of launches over an
+    // old lock file of ours never give two writers, and a copy of another
+    // account (root's, or another's beside root) is named.
+    void onFileSystem(const QString &kind)
+    {
+        Mounted mounted(kind, dir.filePath(kind));
+        if (!mounted.skipped.empty())
+            GTEST_SKIP() << mounted.skipped;
+        dataHome = mounted.at + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        put(lockFile(), "4242\nTeravin Beta\n");
+        launchPairs(environment(), 30);
+        EXPECT_EQ(contentsOf(lockFile()), Snapshot({{QString(), "4242\nTeravin Beta\n"}}));
+        {
+            const Holder holder(folder(), nobodyId);
+            ASSERT_TRUE(holder.holding);
+            const Output o = launch();
+            EXPECT_EQ(o.code, 1);
+            EXPECT_EQ(QString::fromUtf8(o.err), SingleInstance::otherAccountText(accountOf(nobodyId)) + QLatin1Char('\n'));
+        }
+        rootCopyAndAnotherAccountsLaunch();
+        dataHome.clear();
+    }
+};
+
+TEST_F(DesktopAcrossAccounts, ALaunchBesideRootsCopyNamesRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a copy beside another account's";
+    rootCopyAndAnotherAccountsLaunch();
+}
+
+TEST_F(DesktopAcrossAccounts, OnBtrfs) { onFileSystem(QStringLiteral("btrfs")); }
+
+TEST_F(DesktopAcrossAccounts, OnOverlay) { onFileSystem(QStringLiteral("overlay")); }

@@ -14,7 +14,9 @@
  * - "denied": the "folder" is one file, and that file, as it is when this
  *   is set, refuses every open (EACCES), as one whose rights shut its owner
  *   out (mode 000) or another account's does, even for root; it can still
- *   be removed, and a file made in its place opens as usual.
+ *   be removed, and a file made in its place opens as usual;
+ * - "nolock": a file system that keeps no locks (some network shares):
+ *   flock on the folder or on anything in it fails (ENOLCK).
  * Everything else passes through unchanged. */
 #define _GNU_SOURCE
 #include "faulty_folder.h"
@@ -28,6 +30,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -70,6 +73,7 @@ __attribute__((constructor)) static void from_environment(void)
                               : strcmp(mode, "full") == 0   ? FAULTY_FOLDER_FULL
                               : strcmp(mode, "denied") == 0 ? FAULTY_FOLDER_DENIED
                               : strcmp(mode, "nearly-full") == 0 ? FAULTY_FOLDER_NEARLY_FULL
+                              : strcmp(mode, "nolock") == 0 ? FAULTY_FOLDER_NO_LOCK
                                                             : FAULTY_FOLDER_OFF);
 }
 
@@ -149,7 +153,7 @@ static int grows(int fd, off_t offset, size_t amount)
 #define INTERPOSED(X)                                                                                                  \
     X(openat) X(openat64) X(mkdir) X(mkdirat) X(unlink) X(unlinkat) X(rmdir) X(rename) X(renameat) X(renameat2)       \
     X(link) X(linkat) X(symlink) X(chmod) X(fchmodat) X(fchmod) X(truncate) X(write) X(pwrite) X(pwrite64) X(writev)  \
-    X(pwritev) X(fallocate) X(posix_fallocate)
+    X(pwritev) X(fallocate) X(posix_fallocate) X(flock)
 #define DECLARE(name) static void *real_##name;
 INTERPOSED(DECLARE)
 static void *next(void **slot, const char *name)
@@ -172,7 +176,9 @@ static int refused_open(int dirfd, const char *path, int flags)
     const int there = exists_at(dirfd, path);
     if ((flags & O_CREAT) && (flags & O_EXCL) && there)
         return 0; /* the kernel says EEXIST first */
-    return (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) || (flags & __O_TMPFILE) ||
+    /* __O_TMPFILE holds O_DIRECTORY's bit: a folder opened to be read is
+     * no temporary file. */
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) || (flags & __O_TMPFILE) == __O_TMPFILE ||
            ((flags & O_CREAT) && !there);
 }
 
@@ -369,4 +375,9 @@ int posix_fallocate(int fd, off_t offset, off_t length)
 {
     /* returns the error itself */
     return full(fd, offset, (size_t)length) ? ENOSPC : NEXT(posix_fallocate)(fd, offset, length);
+}
+
+int flock(int fd, int operation)
+{
+    return g_mode == FAULTY_FOLDER_NO_LOCK && fd_inside(fd) ? fail(ENOLCK) : NEXT(flock)(fd, operation);
 }

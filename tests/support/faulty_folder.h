@@ -1,5 +1,5 @@
-/* A folder whose disk is read-only or full, or a file its user cannot
- * open, for a test's own process and for the program a test starts
+/* A folder whose disk is read-only or full or keeps no locks, or a file
+ * its user cannot open, for a test's own process and for the program a test starts
  * (faulty_folder.c says how). */
 #pragma once
 
@@ -8,6 +8,7 @@
 #define FAULTY_FOLDER_FULL 2
 #define FAULTY_FOLDER_DENIED 3
 #define FAULTY_FOLDER_NEARLY_FULL 4
+#define FAULTY_FOLDER_NO_LOCK 5
 
 #ifdef __cplusplus
 extern "C" {
