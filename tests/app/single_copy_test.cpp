@@ -1231,7 +1231,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOpensAsItAllowsAndSaysWhy)
         QString told;
     };
     const QString readOnly = QStringLiteral("O ficheiro do mundo só permite leitura: as alterações não podem ser gravadas.") +
-                             where + QStringLiteral("attempt to write a readonly database");
+                             where + QStringLiteral("tentativa de escrever numa base de dados só de leitura (código SQLite 8).");
     // A start-up that only rewrites what is stored writes nothing: the
     // full disk shows first in what the lock tells.
     const QString full = QStringLiteral("O disco está cheio: as alterações podem não ficar gravadas enquanto não houver espaço. "
