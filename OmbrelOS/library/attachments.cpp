@@ -4,10 +4,10 @@
 #include "core/error.h"
 #include "core/identity.h"
 #include "core/text.h"
+#include "core/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -121,23 +121,9 @@ void toggleArchived(WorkspaceData &space, const QUuid &id)
 
 void exportTo(const WorkAttachment &attachment, const QString &path)
 {
-    const QByteArray &bytes = attachment.data.data();
-    QSaveFile file(path);
-    const auto failed = [&] {
-        return WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2")
-                                  .arg(QFileInfo(path).fileName(), file.errorString()));
-    };
-    // Unbuffered: a write left in Qt's buffer fails only as the file is
-    // committed, where Qt misses it and puts an empty file in its place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw failed();
-    if (file.write(bytes) != bytes.size()) {
-        const WorkspaceError error = failed();
-        file.cancelWriting();
-        throw error;
-    }
-    if (!file.commit())
-        throw failed();
+    // A copy the user places where they choose: the rights the system
+    // gives new files there, not the data folder's.
+    WholeFile::write(path, attachment.data.data(), WholeFile::Access::systemDefault);
 }
 
 QString proposedName(const QString &storedName)

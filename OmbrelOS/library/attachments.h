@@ -39,7 +39,8 @@ void append(WorkspaceData &space, const WorkAttachment &attachment);
 // Flips `archived` of the first attachment with the id; nothing without one.
 void toggleArchived(WorkspaceData &space, const QUuid &id);
 
-// Writes the bytes to `path` whole or not at all. Throws WorkspaceError.
+// Writes the bytes to `path` whole or not at all (WholeFile::write): a
+// full disk is said as such. Throws WorkspaceError.
 void exportTo(const WorkAttachment &attachment, const QString &path);
 
 // The file name a save panel proposes for a stored name: its last path

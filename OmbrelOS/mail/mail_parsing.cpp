@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QStringDecoder>
 
 namespace MailParsing {
@@ -75,12 +76,27 @@ std::optional<QByteArray> wordBytes(const QString &encoding, const QString &text
 // (RFC 2231: "utf-8*sl" is UTF-8 written in Slovenian), in lower case.
 QString charsetName(const QString &charset) { return charset.section(u'*', 0, 0).toLower(); }
 
+// The converter for a charset's name. Mailers label text "gb2312" (or
+// "GB_2312-80", "x-gbk", ...) that holds characters GB2312 lacks but GBK
+// has, and a strict GB2312 converter would refuse the whole word; every
+// name of that family is read as GB18030, which holds GBK and GB2312 whole,
+// as browsers and the WHATWG Encoding Standard read them.
+QByteArray converterName(const QString &name)
+{
+    static const QStringList chinese{QStringLiteral("gb2312"),   QStringLiteral("gb_2312"),
+                                     QStringLiteral("gb_2312-80"), QStringLiteral("gbk"),
+                                     QStringLiteral("x-gbk"),    QStringLiteral("csgb2312"),
+                                     QStringLiteral("chinese"),  QStringLiteral("csiso58gb231280"),
+                                     QStringLiteral("iso-ir-58")};
+    return chinese.contains(name) ? QByteArrayLiteral("GB18030") : name.toLatin1();
+}
+
 // Any charset the platform's converters know (with ICU: windows-125x,
-// KOI8-R, ISO-2022-JP, Shift_JIS, GB2312, ...); one they do not know is
+// KOI8-R, ISO-2022-JP, Shift_JIS, GB18030, ...); one they do not know is
 // read as UTF-8. Bytes that are not text in the charset give none.
 std::optional<QString> decodeBytes(const QString &name, const QByteArray &bytes)
 {
-    QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(converterName(name).constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString out = decoder(bytes);

@@ -54,6 +54,102 @@ QString meaning(int code)
     }
 }
 
+// What SQLite reports, said in Portuguese for whoever helps the user, by
+// its extended result code: SQLite's own message is English, and no line
+// the user sees may be. The code's number goes with it, to look it up.
+QString detailWords(int extended)
+{
+    switch (extended) {
+    case SQLITE_IOERR_READ:
+        return QStringLiteral("erro ao ler do disco");
+    case SQLITE_IOERR_SHORT_READ:
+        return QStringLiteral("o ficheiro acabou antes do que se esperava ler");
+    case SQLITE_IOERR_WRITE:
+        return QStringLiteral("erro ao escrever no disco");
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+        return QStringLiteral("erro ao passar os dados para o disco");
+    case SQLITE_IOERR_TRUNCATE:
+        return QStringLiteral("erro ao encurtar o ficheiro");
+    case SQLITE_IOERR_FSTAT:
+        return QStringLiteral("erro ao consultar o ficheiro");
+    case SQLITE_IOERR_LOCK:
+    case SQLITE_IOERR_RDLOCK:
+    case SQLITE_IOERR_UNLOCK:
+    case SQLITE_IOERR_CHECKRESERVEDLOCK:
+        return QStringLiteral("erro ao trancar ou destrancar o ficheiro");
+    case SQLITE_IOERR_DELETE:
+    case SQLITE_IOERR_DELETE_NOENT:
+        return QStringLiteral("erro ao apagar o diário da base de dados");
+    case SQLITE_IOERR_NOMEM:
+        return QStringLiteral("memória insuficiente para ler ou escrever no disco");
+    case SQLITE_IOERR_ACCESS:
+        return QStringLiteral("erro ao verificar o acesso ao ficheiro");
+    case SQLITE_CANTOPEN_ISDIR:
+        return QStringLiteral("o caminho da base de dados é uma pasta");
+    case SQLITE_CANTOPEN_FULLPATH:
+        return QStringLiteral("não foi possível obter o caminho completo do ficheiro");
+    case SQLITE_READONLY_DBMOVED:
+        return QStringLiteral("o ficheiro da base de dados foi movido ou apagado enquanto estava aberto");
+    case SQLITE_READONLY_ROLLBACK:
+    case SQLITE_READONLY_RECOVERY:
+        return QStringLiteral("o diário de uma escrita interrompida não pode ser reposto num ficheiro só de leitura");
+    default:
+        break;
+    }
+    switch (extended & 0xff) {
+    case SQLITE_ERROR:
+        return QStringLiteral("erro na instrução SQL ou na estrutura da base de dados");
+    case SQLITE_INTERNAL:
+        return QStringLiteral("erro interno do SQLite");
+    case SQLITE_PERM:
+        return QStringLiteral("acesso recusado");
+    case SQLITE_ABORT:
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("operação interrompida");
+    case SQLITE_BUSY:
+        return QStringLiteral("a base de dados está trancada por outro programa");
+    case SQLITE_LOCKED:
+        return QStringLiteral("uma tabela da base de dados está trancada");
+    case SQLITE_NOMEM:
+        return QStringLiteral("memória insuficiente");
+    case SQLITE_READONLY:
+        return QStringLiteral("tentativa de escrever numa base de dados só de leitura");
+    case SQLITE_IOERR:
+        return QStringLiteral("erro de leitura ou escrita no disco");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("a imagem da base de dados no disco está danificada");
+    case SQLITE_NOTFOUND:
+        return QStringLiteral("operação desconhecida");
+    case SQLITE_FULL:
+        return QStringLiteral("a base de dados ou o disco estão cheios");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("não foi possível abrir o ficheiro da base de dados");
+    case SQLITE_PROTOCOL:
+        return QStringLiteral("erro no protocolo de trancar o ficheiro");
+    case SQLITE_SCHEMA:
+        return QStringLiteral("a estrutura da base de dados mudou");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("texto ou dados demasiado grandes");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("uma regra da base de dados não foi cumprida");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("tipo de dados incompatível");
+    case SQLITE_MISUSE:
+        return QStringLiteral("parâmetro inválido ou uso indevido da biblioteca");
+    case SQLITE_NOLFS:
+        return QStringLiteral("o sistema não suporta ficheiros grandes");
+    case SQLITE_AUTH:
+        return QStringLiteral("autorização recusada");
+    case SQLITE_RANGE:
+        return QStringLiteral("índice de coluna fora dos limites");
+    case SQLITE_NOTADB:
+        return QStringLiteral("o ficheiro não é uma base de dados");
+    default:
+        return QStringLiteral("erro desconhecido da base de dados");
+    }
+}
+
 // The product's data folder, made owner-only. The folder may already exist
 // from an older version with wider rights; those are narrowed too.
 QString makeDataFolder()
@@ -128,11 +224,15 @@ QString Database::whereText(const QString &path)
 
 QString Database::failureText() const
 {
-    // SQLite's own words stay at the end, for whoever helps the user.
-    const QString lead = m_db ? meaning(sqlite3_extended_errcode(m_db))
-                              : QStringLiteral("Não foi possível abrir a base de dados.");
-    const QString words = QString::fromUtf8(sqlite3_errmsg(m_db));
-    return lead + QLatin1Char('\n') + whereText() + QStringLiteral("\nDetalhe: ") + words;
+    // What SQLite said stays at the end, for whoever helps the user.
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
+    const QString lead = m_db ? meaning(code) : QStringLiteral("Não foi possível abrir a base de dados.");
+    return lead + QLatin1Char('\n') + whereText() + QStringLiteral("\nDetalhe: ") + detailText(code);
+}
+
+QString Database::detailText(int code)
+{
+    return detailWords(code) + QStringLiteral(" (código SQLite %1).").arg(code);
 }
 
 void Database::fail() const { throw WorkspaceError(failureText()); }

@@ -22,8 +22,8 @@ public:
     // opened read-only. A lock another program holds is waited for a few
     // seconds before a read or a save gives up.
     // Every SQLite failure throws WorkspaceError with a Portuguese text of
-    // what happened, where the file and its backups are, and SQLite's own
-    // message as the detail at the end.
+    // what happened, where the file and its backups are, and what SQLite
+    // reported as the detail at the end (detailText).
     explicit Database(const QString &path = QString());
     ~Database();
     Database(const Database &) = delete;
@@ -62,6 +62,10 @@ public:
     // Where the world and its backups are, as told with every failure.
     QString whereText() const { return whereText(m_path); }
     static QString whereText(const QString &path);
+    // What SQLite reports by a result code (extended or primary), in
+    // Portuguese with the code's number: "a base de dados ou o disco estão
+    // cheios (código SQLite 13)."
+    static QString detailText(int code);
 
     // Hands the memory freed after reading a whole document back to the
     // system (glibc keeps the pages of a parser's many small blocks).

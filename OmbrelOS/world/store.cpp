@@ -5,14 +5,11 @@
 #include "world/database.h"
 #include "core/json.h"
 #include "core/product.h"
+#include "core/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 #include <utility>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 // The text of any failure the store shows.
@@ -27,57 +24,6 @@ QString failureText(const std::exception &e)
 
 QString checkpointText() { return QStringLiteral("Teravin 0.4: original data archived before first save."); }
 
-// Why `path` could not be written, by the system's reason: a full disk (or
-// a used-up quota) as the world's save says it, anything else in the
-// system's words.
-WorkspaceError writeFailure(const QString &path, int error)
-{
-    if (error == ENOSPC || error == EDQUOT)
-        return WorkspaceError(
-            QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1». Liberta espaço e tenta de novo.")
-                .arg(path));
-    return WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, qt_error_string(error)));
-}
-
-// Writes a file whole or not at all, readable by the owner only. The bytes
-// go straight to the new file, each write checked with the system's reason
-// at hand: Qt's writer keeps no reason for a write the disk took only in
-// part, nor for one that failed as the file was committed, and a full disk
-// would then be told as an unknown error. What the disk takes late (a
-// network share, a file system that finds room only as it flushes) fails
-// at the flush, before the new file replaces the old one.
-void writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // The system's reason, read before anything else can change it.
-        const int why = errno;
-        throw why == ENOSPC || why == EDQUOT
-            ? writeFailure(path, why)
-            : WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
-    }
-    file.setPermissions(Product::ownerFile);
-    const int fd = file.handle();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int why = n < 0 ? errno : ENOSPC;
-            file.cancelWriting();
-            throw writeFailure(path, why);
-        }
-        done += n;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int why = errno;
-        file.cancelWriting();
-        throw writeFailure(path, why);
-    }
-    if (!file.commit())
-        throw WorkspaceError(QStringLiteral("Não foi possível escrever o ficheiro «%1»: %2").arg(path, file.errorString()));
-}
-
 // A backup of a world, as its compact `text`, in the data folder's backups
 // under a new name. Touches nothing of a store: a restore's worker makes one
 // too.
@@ -86,7 +32,7 @@ void archiveTextTo(const QString &folder, const QByteArray &text)
     const QString dir = folder + QStringLiteral("/Backups");
     if (!Product::makeOwnerFolder(dir))
         throw WorkspaceError(QStringLiteral("Não foi possível criar a pasta de cópias de segurança."));
-    writeAtomically(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), text);
+    WholeFile::write(dir + QStringLiteral("/world-") + uuidText(newId()) + QStringLiteral(".json"), text);
 }
 
 void archiveTo(const QString &folder, const World &world) { archiveTextTo(folder, WorldCodec::encode(world)); }
@@ -201,7 +147,7 @@ void Store::startUp()
         const QString checkpoint = m_folder + QStringLiteral("/teravin-rename-checkpoint");
         if (saved && !QFile::exists(checkpoint)) {
             archive(m_world);
-            writeAtomically(checkpoint, checkpointText().toUtf8());
+            WholeFile::write(checkpoint, checkpointText().toUtf8());
         }
         if (!saved) {
             m_world = ProductSeed::world();
@@ -303,7 +249,7 @@ void Store::exportWorld(const QString &path)
         // A copy that restore would refuse is no copy.
         if (text.size() > WorldCodec::maxBytes)
             throw WorkspaceError(QStringLiteral("O mundo é demasiado grande para ser exportado."));
-        writeAtomically(path, text);
+        WholeFile::write(path, text);
     } catch (const std::exception &e) {
         fail(failureText(e));
     }

@@ -1266,7 +1266,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOrNoWritingOpensAsItAllowsAndSaysWhy)
         bool writes;
     };
     const QString readOnly = QStringLiteral("O ficheiro do mundo só permite leitura: as alterações não podem ser gravadas.") +
-                             where + QStringLiteral("attempt to write a readonly database");
+                             where + QStringLiteral("tentativa de escrever numa base de dados só de leitura (código SQLite 8).");
     const QString noLock = QStringLiteral("Não foi possível bloquear a pasta de dados: nesta conta deste computador o Teravin "
                                           "Beta continua a abrir uma só vez, mas se estes dados forem abertos ao mesmo tempo "
                                           "noutra conta ou noutro computador, um pode gravar por cima do outro.") +

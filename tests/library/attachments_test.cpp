@@ -151,20 +151,33 @@ TEST(Attachments, ExportWritesTheBytesAsTheyAre)
     // Imported again, the copy is the same file.
     EXPECT_EQ(Attachments::readFile(path, {}, {}, kNow).data.data(), bytes);
 
-    EXPECT_TRUE(refusal([&] { Attachments::exportTo(a, dir.filePath(QStringLiteral("falta/copia.bin"))); })
-                    .startsWith(QStringLiteral("Não foi possível escrever o ficheiro «copia.bin»")));
+    const QString nowhere = dir.filePath(QStringLiteral("falta/copia.bin"));
+    EXPECT_TRUE(refusal([&] { Attachments::exportTo(a, nowhere); })
+                    .startsWith(QStringLiteral("Não foi possível escrever o ficheiro «%1»: ").arg(nowhere)));
 
-    // On a full disk a small file is refused too, and the file there stays.
+    // On a full disk, whether it refuses the first byte or takes a part of
+    // the file first, the user is told the disk is full, the file there
+    // stays as it was and nothing is left beside it.
     const WorkAttachment small(QStringLiteral("nota.txt"), Bytes(QByteArray("uma nota curta")), std::nullopt, std::nullopt, kNow);
-    QString told;
-    {
-        FaultyFolder full(dir.path(), FAULTY_FOLDER_FULL);
-        told = refusal([&] { Attachments::exportTo(small, path); });
+    const struct {
+        const char *disk;
+        int mode;
+        const WorkAttachment &exported;
+    } fulls[] = {{"full", FAULTY_FOLDER_FULL, small}, {"nearly full", FAULTY_FOLDER_NEARLY_FULL, a}};
+    for (const auto &full : fulls) {
+        SCOPED_TRACE(full.disk);
+        QString told;
+        {
+            FaultyFolder faulty(dir.path(), full.mode);
+            told = refusal([&] { Attachments::exportTo(full.exported, path); });
+        }
+        EXPECT_EQ(told, QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1». "
+                                       "Liberta espaço e tenta de novo.").arg(path));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"copia.bin"});
     }
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Não foi possível escrever o ficheiro «copia.bin»"))) << told.toStdString();
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), bytes);
 }
 
 TEST(Attachments, ProposedNameIsTheLastComponentWithoutControls)

@@ -1,26 +1,29 @@
 #!/usr/bin/python3
-"""Compares the program's reading of PDFs with pdftotext's (poppler-utils).
+"""Compares the program's reading of PDFs with the text they were made from,
+or else with pdftotext's (poppler-utils).
 
     compare_pdftotext.py READING_DRIVER FOLDER...
 
 Every PDF under the folders is read by the program (the driver prints its
-pages, read by the helper as "Extrair para conhecimento" reads them) and by
-`pdftotext` in its default reading order. For each file the two must agree on
-the pages read (at most the first 30) and, on each page, on the words and
-their order; and the program's lines carry no layout padding (no space at
-either end of a line, never two in a row). A file whose difference is kept
-on purpose is listed in KEPT with the reason.
+pages, read by the helper as "Extrair para conhecimento" reads them). A PDF
+with the text it was made from beside it (NAME.txt beside NAME.pdf, pages
+parted by form feeds) must read as that text, line for line. Any other is
+also read by `pdftotext` in its default reading order, and the two must
+agree on the pages read (at most the first 30) and, on each page, on the
+words and their order. Either way the program's lines carry no layout
+padding (no space at either end of a line, never two in a row). A file
+whose difference is kept on purpose is listed in KEPT with the reason.
 
 Right-to-left text (Arabic, Hebrew) is compared in the order it is read.
 pdftotext writes it so that a display turns it round again: each run of it
 backwards, character by character, between the marks of direction U+202B
-and U+202C (U+202A for a left-to-right run inside a right-to-left line);
-the spaces and punctuation after a run inside a left-to-right line go in
-with it, to its front; a mark comes before the letter it sits on; and
-brackets inside the run keep the shape they are drawn with. The program
-writes such a run as it is read, with no marks of direction (see
-in_reading_order); pdftotext's reading is put in that same form before the
-words are compared, and everything else is compared as pdftotext gives it.
+and U+202C (U+202A for a left-to-right run inside a right-to-left line),
+and the spaces and punctuation after a run inside a left-to-right line go
+in with it, to its front. The program writes such a run as it is read,
+with no marks of direction (see in_reading_order); pdftotext's reading is
+put in that same form before the words are compared, and everything else
+is compared as pdftotext gives it: its brackets and marks included, which
+it reads as the file gives them.
 """
 import os
 import re
@@ -38,6 +41,12 @@ KEPT = {
     "reportlab-crop-box.pdf":
         "the program reads a page as it is shown, inside its crop box; pdftotext reads the whole media box, "
         "printer's notes outside the crop box included",
+    "FC60_Times.pdf":
+        "the damma is drawn after the alef it sits on, its box over the alef's, and reads after it; pdftotext "
+        "turns every right-to-left run round character by character, and puts it before the alef",
+    "PDFBOX-4531-bidi-ligature-2.pdf":
+        "the alef and its dagesh are one glyph, whose text gives the letter first, and read so; pdftotext turns "
+        "the glyph's two characters round",
 }
 
 
@@ -52,8 +61,6 @@ def reference(path):
 
 
 LRE, RLE, PDF = "\u202a", "\u202b", "\u202c"
-# What a bracket drawn inside right-to-left text stands for.
-MIRRORED = dict(zip("()[]{}<>«»‹›", ")(][}{><»«›‹"))
 NEUTRAL = {"WS", "ON", "CS", "ES", "ET", "S"}
 
 
@@ -76,15 +83,7 @@ def as_read(run, inside_left_to_right):
         while start < len(run) and unicodedata.bidirectional(run[start]) in NEUTRAL:
             start += 1
         run, moved = run[start:], run[:start][::-1]
-    out, marks = [], []
-    for c in run:
-        if unicodedata.category(c) in ("Mn", "Me"):
-            marks.append(c)
-        else:
-            out.append(MIRRORED.get(c, c))
-            out.extend(marks)
-            marks = []
-    return "".join(out + marks) + moved
+    return run + moved
 
 
 def in_reading_order(page):
@@ -120,11 +119,49 @@ def first_difference(mine, theirs):
     return "word %d: program %r, pdftotext %r" % (at + 1, mine[at:at + 6], theirs[at:at + 6])
 
 
+def source_text(path):
+    """The pages of the text the PDF was made from, or None."""
+    source = os.path.splitext(path)[0] + ".txt"
+    if not os.path.exists(source):
+        return None
+    with open(source, encoding="utf-8") as f:
+        return f.read().split("\f")
+
+
+def compare_with_source(mine, source):
+    if len(mine) != len(source):
+        return ["%d pages read; the source has %d" % (len(mine), len(source))]
+    problems = []
+    for n, (page, typed) in enumerate(zip(mine, source), 1):
+        read_lines, typed_lines = (page or "").rstrip("\n").split("\n"), typed.rstrip("\n").split("\n")
+        for m, (a, b) in enumerate(zip(read_lines, typed_lines), 1):
+            if a != b:
+                problems.append("page %d, line %d: program %r, source %r" % (n, m, a, b))
+                break
+        else:
+            if len(read_lines) != len(typed_lines):
+                problems.append("page %d: %d lines read, the source has %d" % (n, len(read_lines), len(typed_lines)))
+    return problems
+
+
 def compare(reading, path):
-    theirs = reference(path)
     if reading["failed"]:
         return ["the program's reading failed"]
     mine = reading["pages"]
+    source = source_text(path)
+    if source is not None:
+        problems = compare_with_source(mine, source)
+    else:
+        problems = compare_with_pdftotext(mine, path)
+    for n, page in enumerate(mine, 1):
+        why = padding(page or "")
+        if why:
+            problems.append("page %d, %s" % (n, why))
+    return problems
+
+
+def compare_with_pdftotext(mine, path):
+    theirs = reference(path)
     if theirs is None:
         return [] if not any(mine) else ["pdftotext reads no page; the program reads %d" % len(mine)]
     if len(mine) != len(theirs):
@@ -134,9 +171,6 @@ def compare(reading, path):
         page = page or ""
         if page.split() != ref.split():
             problems.append("page %d, %s" % (n, first_difference(page.split(), ref.split())))
-        why = padding(page)
-        if why:
-            problems.append("page %d, %s" % (n, why))
     return problems
 
 
@@ -154,7 +188,7 @@ def main():
         elif name in KEPT:
             failed += 1
             print("AGREES  %s, yet is listed as differing: drop it from KEPT" % name)
-    print("%d files compared with pdftotext, %d differ" % (len(readings), failed))
+    print("%d files compared with their source text or pdftotext, %d differ" % (len(readings), failed))
     return 1 if failed else 0
 
 

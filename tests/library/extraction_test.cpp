@@ -207,6 +207,59 @@ TEST(Extraction, ReadsRightToLeftLinesInTheOrderTheyAreRead)
               QStringLiteral("\u05D0\u05D1\u05D2 (\u05D3\u05D4) 12\n\u05D0\u05BC\u05D1\u05D2\nPorto, 2024.\n"));
 }
 
+// Writers that shape right-to-left text (LibreOffice, GTK and cairo, Word)
+// give a bracket drawn facing the other way the character typed, and draw
+// a letter's mark before the letter; Apple's writer gives the bracket's
+// drawn shape. Either way the brackets face the words they close and each
+// mark sits on its own letter. Drawn here with Helvetica's glyphs, each
+// standing for what the font's map says.
+TEST(Extraction, RightToLeftBracketsAndMarksReadAsTyped)
+{
+    FontText hebrew{{'a', QStringLiteral("\u05D0")}, {'b', QStringLiteral("\u05D1")}, {'g', QStringLiteral("\u05D2")},
+                    {'d', QStringLiteral("\u05D3")}, {'h', QStringLiteral("\u05D4")}};
+    FontText typed = hebrew;
+    typed.insert('(', QStringLiteral(")"));
+    typed.insert(')', QStringLiteral("("));
+    const FontText arabic{{'f', QStringLiteral("\u0641")}, {'y', QStringLiteral("\u064A")}, {'i', QStringLiteral("\u0650")},
+                          {'l', QStringLiteral("\u0644")}, {'a', QStringLiteral("\u064E")}, {'m', QStringLiteral("\u0645")}};
+    const struct {
+        const char *name, *drawn;
+        const FontText &text;
+        const char *read;
+    } cases[] = {
+        {"a bracket's drawn shape", "12 (hd) gba", hebrew, "\u05D0\u05D1\u05D2 (\u05D3\u05D4) 12"},
+        {"the bracket typed", "12 (hd) gba", typed, "\u05D0\u05D1\u05D2 (\u05D3\u05D4) 12"},
+        {"a citation typed", "d (4)(b)15 ga", typed, "\u05D0\u05D2 15(\u05D1)(4) \u05D3"},
+        {"a citation's drawn shapes", "d (4)(b)15 ga", hebrew, "\u05D0\u05D2 15(\u05D1)(4) \u05D3"},
+        {"nested brackets typed", "(]h[ d) b", typed, "\u05D1 (\u05D3 [\u05D4])"},
+        {"nested brackets' drawn shapes", "([h] d) b", hebrew, "\u05D1 (\u05D3 [\u05D4])"},
+        {"an item's number typed", "\\(a h", typed, "\u05D4 \u05D0)"},
+        {"a mark before its letter", "yif", arabic, "\u0641\u0650\u064A"},
+        {"marks before their letters", "malaf", arabic, "\u0641\u064E\u0644\u064E\u0645"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readPlaced({{72, 700, c.drawn}}, c.text), QString::fromUtf8(c.read) + u'\n') << c.name;
+}
+
+// A glyph whose text holds U+0000 among its characters (a font's map of a
+// ligature may) reads as the rest of them: Poppler hands a word's text over
+// as a C string, which ends at the first U+0000.
+TEST(Extraction, ACharacterThatStandsForNothingKeepsTheRestOfItsWord)
+{
+    const FontText nothing{{'z', QString::fromUtf16(u"r\0a", 3)},
+                           {'q', QString::fromUtf16(u"\0io", 3)},
+                           {'w', QString::fromUtf16(u"a\0b\0c", 5)}};
+    const struct {
+        const char *drawn, *read;
+    } cases[] = {
+        {"Fatuz paga", "Fatura paga\n"},
+        {"q fim", "io fim\n"},
+        {"Rw Rw", "Rabc Rabc\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readPlaced({{72, 700, c.drawn}}, nothing), QString::fromUtf8(c.read)) << c.drawn;
+}
+
 // Only a word cut at the end of a line and going on in small letters right
 // below reads whole; any other hyphen keeps its place and its line break.
 TEST(Extraction, KeepsEveryHyphenButAWordsCut)

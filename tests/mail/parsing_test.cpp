@@ -34,6 +34,14 @@ TEST(MailParsing, DecodesEncodedWords)
         {"=?iso-2022-jp?Q?=1B=24B=243=24s=24K=24A=24O=1B=28B?=", "こんにちは"},
         {"Re: =?windows-1252?Q?caf=E9?=", "Re: café"},
         {"=?ISO-8859-1?Q?Ol=E1?=", "Olá"},
+        // Text labelled GB2312 often holds characters only GBK has (the
+        // last one here): every name of that family reads as GB18030.
+        {"=?gb2312?B?086yyZjl?=", "游采樺"},
+        {"=?GB_2312-80?B?086yyZjl?=", "游采樺"},
+        {"=?x-gbk?Q?=D3=CE=B2=C9=98=E5?=", "游采樺"},
+        {"=?GBK?B?086yyZjl?=", "游采樺"},
+        {"=?gb2312?B?1tDOxA==?=", "中文"},
+        {"=?gb18030?B?T2yooiDW0M7E?=", "Olá 中文"},
         // A language after the charset (RFC 2231) names no other charset.
         {"=?windows-1250*cs?Q?k=F9=F2?=", "kůň"},
         // A charset no converter knows is read as UTF-8, when it is UTF-8.
@@ -97,6 +105,8 @@ TEST(MailParsing, ReadsSubjectFromAndDateOfAHeaderBlock)
                                     "From: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= <a@b.jp>\r\n"),
                      {}, true),
               MailHeader({}, QStringLiteral("Привет, мир"), QStringLiteral("こんにちは <a@b.jp>"), {}, true));
+    EXPECT_EQ(header(QStringLiteral("Subject: =?gb2312?B?086yyZjl?=\r\nFrom: =?gb2312?B?086yyZjl?= <y@c.cn>\r\n"), {}, true),
+              MailHeader({}, QStringLiteral("游采樺"), QStringLiteral("游采樺 <y@c.cn>"), {}, true));
 
     // No Subject at all, against an empty one.
     EXPECT_EQ(header(QString(), QStringLiteral("i"), false), MailHeader(QStringLiteral("i"), QStringLiteral("Sem assunto"), {}, {}, false));

@@ -163,18 +163,19 @@ TEST_F(DatabaseFile, RefusedSavesKeepTheStoredRow)
 
     Raw(path()).exec("DROP TABLE world");
     const QString told = QStringLiteral("A base de dados do mundo deu um erro.\n") + db.whereText() +
-                         QStringLiteral("\nDetalhe: no such table: world");
+                         QStringLiteral("\nDetalhe: erro na instrução SQL ou na estrutura da base de dados (código SQLite 1).");
     EXPECT_EQ(refusal([&] { db.save(w); }), told);
     EXPECT_EQ(refusal([&] { db.load(); }), told);
 }
 
-TEST_F(DatabaseFile, OpeningFailuresSayWhereTheDataIsAndKeepSQLiteWords)
+TEST_F(DatabaseFile, OpeningFailuresSayWhereTheDataIsAndWhatSQLiteReported)
 {
     const QString missing = dir.filePath(QStringLiteral("nao-existe/world.sqlite"));
     EXPECT_EQ(refusal([&] { Database db(missing); }),
               QStringLiteral("Não foi possível abrir o ficheiro do mundo: a pasta não existe, o acesso foi recusado "
                              "ou o ficheiro não pode ser criado.\nOs dados estão em «%1» e as cópias de segurança "
-                             "na pasta «%2/nao-existe/Backups».\nDetalhe: unable to open database file")
+                             "na pasta «%2/nao-existe/Backups».\nDetalhe: não foi possível abrir o ficheiro "
+                             "da base de dados (código SQLite 14).")
                   .arg(missing, dir.path()));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nao-existe"))));
 
@@ -182,7 +183,7 @@ TEST_F(DatabaseFile, OpeningFailuresSayWhereTheDataIsAndKeepSQLiteWords)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    EXPECT_TRUE(refusal([&] { Database db(path()); }).endsWith(QStringLiteral("\nDetalhe: file is not a database")));
+    EXPECT_TRUE(refusal([&] { Database db(path()); }).endsWith(QStringLiteral("\nDetalhe: o ficheiro não é uma base de dados (código SQLite 26).")));
 }
 
 TEST_F(DataHome, TheDataFolderIsMadeOwnerOnly)
@@ -234,4 +235,28 @@ TEST_F(DatabaseFile, AReplacementNoLongerWantedLeavesTheRow)
     EXPECT_TRUE(db.saveReplacement(doc(replacement), [] { return true; }));
     EXPECT_EQ(doc(Database(path()).load()), doc(replacement));
     EXPECT_EQ(db.lastSaved(), doc(replacement));
+}
+
+// What SQLite reports is said in Portuguese for every result code, the
+// extended ones the disk gives included, never in SQLite's English words,
+// and names the code.
+TEST(DatabaseDetail, EveryResultCodeIsSaidInPortuguese)
+{
+    QList<int> codes;
+    for (int primary = SQLITE_ERROR; primary <= SQLITE_WARNING; ++primary)
+        codes << primary;
+    codes << SQLITE_IOERR_READ << SQLITE_IOERR_SHORT_READ << SQLITE_IOERR_WRITE << SQLITE_IOERR_FSYNC
+          << SQLITE_IOERR_TRUNCATE << SQLITE_IOERR_LOCK << SQLITE_IOERR_NOMEM << SQLITE_IOERR_SHMMAP
+          << SQLITE_CANTOPEN_ISDIR << SQLITE_READONLY_DBMOVED << SQLITE_CORRUPT_INDEX << SQLITE_BUSY_SNAPSHOT
+          << SQLITE_CONSTRAINT_NOTNULL;
+    for (const int code : codes) {
+        const QString detail = Database::detailText(code);
+        SCOPED_TRACE(detail.toStdString());
+        EXPECT_FALSE(detail.contains(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive));
+        EXPECT_TRUE(detail.endsWith(QStringLiteral(" (código SQLite %1).").arg(code)));
+        EXPECT_FALSE(detail.startsWith(QStringLiteral(" (")));
+    }
+    // The disk's failures are told apart: a full disk is no failing one.
+    EXPECT_EQ(Database::detailText(SQLITE_FULL), QStringLiteral("a base de dados ou o disco estão cheios (código SQLite 13)."));
+    EXPECT_EQ(Database::detailText(SQLITE_IOERR_WRITE), QStringLiteral("erro ao escrever no disco (código SQLite 778)."));
 }

@@ -8,6 +8,7 @@
 #include "testing.h"
 
 #include "world/store.h"
+#include "world/world_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,4 +103,39 @@ TEST(FullDisk, TheRestoresBackupAndTheExportSayTheDiskIsFull)
             EXPECT_EQ(namesIn(folder), before);
         }
     }
+}
+
+// A restore whose backup lands but whose world the database cannot take on
+// a full disk says so in Portuguese on every line, SQLite's detail
+// included, and leaves the row and the world as they were.
+TEST(FullDisk, ARestoreTheDatabaseCannotTakeIsToldInPortuguese)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Teravin-Beta"));
+    const FixedClock clock{Days::local(2026, 12, 13, 10)};
+    Store store(Store::Options{folder, &clock, nullptr});
+    ASSERT_FALSE(store.error()) << store.error()->toStdString();
+    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+    // A copy much larger than the world stored, so the file must grow.
+    World larger = store.world();
+    larger.userName = QString(200'000, u'a');
+    const QString copy = dir.filePath(QStringLiteral("copia.json"));
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(WorldCodec::encode(larger));
+    }
+    const QByteArray row = storedRow(folder);
+    const QString world = folder + QStringLiteral("/world.sqlite");
+    {
+        // Only the database's file is on the full disk: the backup lands.
+        FaultyFolder full(world, FAULTY_FOLDER_FULL);
+        restoreAndWait(store, copy);
+    }
+    EXPECT_EQ(store.error(), QStringLiteral("O disco está cheio: não foi possível gravar o mundo. Liberta espaço e tenta de novo.\n"
+                                            "Os dados estão em «%1» e as cópias de segurança na pasta «%2/Backups».\n"
+                                            "Detalhe: a base de dados ou o disco estão cheios (código SQLite 13).")
+                                 .arg(world, folder));
+    EXPECT_EQ(storedRow(folder), row);
+    EXPECT_EQ(store.world().userName, QStringLiteral("Ana"));
 }

@@ -1,6 +1,6 @@
 // The store over a file or a disk that fails: each failure is told in
-// Portuguese with where the world and its backups are, SQLite's own words
-// kept as the detail; the file, its rights and the backups stay as they
+// Portuguese with where the world and its backups are, and what SQLite
+// reported as the detail, in Portuguese too; the file, its rights and the backups stay as they
 // were; and once the cause is gone the next start finds everything.
 #include "faulty_disk.h"
 #include "store_fixtures.h"
@@ -57,7 +57,7 @@ struct Failure {
     std::function<void(DataFolder &)> cure;
     Shows shows;
     QString lead;
-    QString sqliteWords;
+    QString detail;
 };
 
 const QString unavailable = QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.");
@@ -90,22 +90,22 @@ TEST(StorageFailure, EachIsToldInPortugueseAndNothingIsLost)
              overwrite(d.file(), pageSize, QByteArray(1, '\0'));
          },
          restoreBytes, Shows::atOpen, QStringLiteral("O ficheiro do mundo está danificado e não pode ser lido."),
-         QStringLiteral("database disk image is malformed")},
+         QStringLiteral("a imagem da base de dados no disco está danificada (código SQLite 11).")},
         {"not a database",
          [](DataFolder &d) { overwrite(d.file(), 0, QByteArray("isto nao e SQL!!")); }, restoreBytes, Shows::atOpen,
          QStringLiteral("O ficheiro do mundo não é uma base de dados que o programa consiga ler: "
                         "pode ter sido substituído por outro ficheiro ou estar danificado."),
-         QStringLiteral("file is not a database")},
+         QStringLiteral("o ficheiro não é uma base de dados (código SQLite 26).")},
         {"no rights at all", setMode({}), setMode(ownerRW), Shows::atOpen,
          QStringLiteral("Não foi possível abrir o ficheiro do mundo: a pasta não existe, "
                         "o acesso foi recusado ou o ficheiro não pode ser criado."),
-         QStringLiteral("unable to open database file")},
+         QStringLiteral("não foi possível abrir o ficheiro da base de dados (código SQLite 14).")},
         {"read-only file", setMode(QFileDevice::ReadOwner), setMode(ownerRW), Shows::atStartUpSave,
          QStringLiteral("O ficheiro do mundo só permite leitura: as alterações não podem ser gravadas."),
-         QStringLiteral("attempt to write a readonly database")},
+         QStringLiteral("tentativa de escrever numa base de dados só de leitura (código SQLite 8).")},
         {"full disk", [](DataFolder &d) { d.disk.setFull(true); }, [](DataFolder &d) { d.disk.setFull(false); }, Shows::atCommit,
          QStringLiteral("O disco está cheio: não foi possível gravar o mundo. Liberta espaço e tenta de novo."),
-         QStringLiteral("database or disk is full")},
+         QStringLiteral("a base de dados ou o disco estão cheios (código SQLite 13).")},
         {"locked by another program",
          [](DataFolder &d) {
              d.lock = std::make_unique<DatabaseLock>(d.folder);
@@ -114,7 +114,7 @@ TEST(StorageFailure, EachIsToldInPortugueseAndNothingIsLost)
          [](DataFolder &d) { d.lock.reset(); }, Shows::atOpen,
          QStringLiteral("O ficheiro do mundo está a ser usado por outro programa (uma cópia de segurança, "
                         "por exemplo) e não ficou livre a tempo. Tenta de novo dentro de momentos."),
-         QStringLiteral("database is locked")},
+         QStringLiteral("a base de dados está trancada por outro programa (código SQLite 5).")},
     };
 
     QTemporaryDir dir;
@@ -138,7 +138,7 @@ TEST(StorageFailure, EachIsToldInPortugueseAndNothingIsLost)
         const QFileDevice::Permissions mode = QFile::permissions(d.file());
         const QString told = f.lead + QStringLiteral("\nOs dados estão em «") + d.file() +
                              QStringLiteral("» e as cópias de segurança na pasta «") + d.folder +
-                             QStringLiteral("/Backups».\nDetalhe: ") + f.sqliteWords;
+                             QStringLiteral("/Backups».\nDetalhe: ") + f.detail;
         {
             Store store(d.options());
             EXPECT_EQ(store.error(), f.shows == Shows::atCommit ? std::nullopt : std::optional(told));

@@ -325,7 +325,7 @@ TEST_F(StoreTest, AFileThatIsNoDatabaseIsNeitherExportedNorBackedUp)
     };
     writeFile(folder() + QStringLiteral("/world.sqlite"), junk);
     Store store(options());
-    ASSERT_TRUE(store.error() && store.error()->endsWith(QStringLiteral("\nDetalhe: file is not a database")));
+    ASSERT_TRUE(store.error() && store.error()->endsWith(QStringLiteral("\nDetalhe: o ficheiro não é uma base de dados (código SQLite 26).")));
     const QString why = *store.error();
 
     // The never-loaded empty world must not replace the file the user picks.

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "faulty_folder.h"
 #include "drive.h"
 #include "section_area.h"
 #include "store_fixtures.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -185,6 +187,37 @@ TEST_F(Library, FilesAreImportedExportedArchivedAndRestored)
     drive::settle();
     EXPECT_FALSE(attachments().at(0).archived);
     EXPECT_TRUE(visible(QStringLiteral("attachmentName")).isEmpty());
+}
+
+// Saving a file to a full disk through the panel says so, and the file
+// already there stays as it was.
+TEST_F(Library, AFileSavedToAFullDiskSaysTheDiskIsFull)
+{
+    const QString full = dir.filePath(QStringLiteral("cheio"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    QString savedTo = full + QStringLiteral("/copia.bin");
+    ASSERT_TRUE(documents(nullptr, &savedTo));
+    importFile(path(QStringLiteral("dados.bin"), QByteArray(5000, 'd')));
+    QFile old(savedTo);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antes");
+    old.close();
+    ASSERT_FALSE(store.error());
+
+    for (const int mode : {FAULTY_FOLDER_FULL, FAULTY_FOLDER_NEARLY_FULL}) {
+        SCOPED_TRACE(mode);
+        store.clearError();
+        {
+            FaultyFolder faulty(full, mode);
+            drive::click(visible(QStringLiteral("exportButton"), 0));
+        }
+        EXPECT_EQ(store.error(), QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1». "
+                                                "Liberta espaço e tenta de novo.").arg(savedTo));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("antes"));
+        old.close();
+        EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden), QStringList{"copia.bin"});
+    }
 }
 
 TEST_F(Library, ImportGoesToTheChosenProjectAndRefusalsReachTheStore)
