@@ -12,7 +12,7 @@
 #include <array>
 #include <functional>
 
-class QDialog;
+#include <QDialog>
 class QGridLayout;
 class QLineEdit;
 
