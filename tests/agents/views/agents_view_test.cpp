@@ -181,6 +181,12 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
 {
     AgentsViews::announceRunOutcomes(runner, *store, view.get());
     answerWith(QStringLiteral("Rascunho"));
+    // The provider takes a while: the window has the keyboard back before the run ends.
+    server.handler = [answer = server.handler](const HttpStandIn::Request &r) {
+        HttpStandIn::Reply reply = answer(r);
+        reply.delayMs = 2000;
+        return reply;
+    };
     drive::activate(view.get());
     const auto inView = [this] { return view->isAncestorOf(QApplication::focusWidget()); };
     const auto heard = [] {
