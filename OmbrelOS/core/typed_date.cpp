@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 
 #include <QList>
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -154,6 +155,32 @@ TypedDate readTypedDate(const QString &text)
                              .arg(monthAndYear(first))
                              .arg(first.daysInMonth())};
     return {QDate(year, month, day), QString()};
+}
+
+TypedTime readTypedTime(const QString &text)
+{
+    QString hours, minutes;
+    const qsizetype apart = std::max({text.indexOf(u':'), text.indexOf(u'.'), text.indexOf(u'h')});
+    if (apart >= 0) {
+        hours = text.left(apart);
+        minutes = text.mid(apart + 1);
+    } else if (text.size() == 1 || (text.size() == 2 && text.toInt() < 24)) {
+        hours = text;
+    } else {
+        // "93" on its way to "930", "100" to "1000".
+        qsizetype split = text.size() <= 3 ? 1 : text.size() - 2;
+        if (text.size() == 3 && text.left(2).toInt() < 24 && text.at(2) < u'6')
+            split = 2;
+        hours = text.left(split);
+        minutes = text.mid(split);
+    }
+    const auto digits = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (hours.isEmpty() || hours.size() > 2 || minutes.size() > 2 || !digits(hours) || !digits(minutes))
+        return {};
+    const QTime at(hours.toInt(), minutes.isEmpty() ? 0 : minutes.toInt());
+    return {at, at.isValid() && minutes.size() == 2};
 }
 
 } // namespace Text

@@ -2,6 +2,7 @@
 // Dates as the user types them into a date field, and as the field shows
 // them.
 #include <QDate>
+#include <QTime>
 #include <QString>
 
 namespace Text {
@@ -24,6 +25,17 @@ struct TypedDate {
     bool isEmpty() const { return !day.isValid() && refusal.isEmpty(); }
 };
 TypedDate readTypedDate(const QString &text);
+
+// What an hour field makes of a time typed so far over its whole text:
+// "10", "10:", "10:0", "10:00", "9:30", "930" and "1000" read as the time
+// they begin; the hours and minutes apart by ":", "." or "h", or all
+// together. Invalid for what cannot begin a time ("25", "10:75"). `whole`
+// says the minutes are all there, so the typing is done.
+struct TypedTime {
+    QTime time;
+    bool whole = false;
+};
+TypedTime readTypedTime(const QString &text);
 
 // The line a date field shows when it must hold a date and holds nothing.
 QString missingDateText();

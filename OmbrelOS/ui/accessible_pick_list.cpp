@@ -5,8 +5,14 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include "ui/kit.h"
 
 namespace Kit {
 
@@ -108,8 +114,43 @@ private:
     bool popupShown() const { return list()->view() && list()->view()->isVisible(); }
 };
 
+// A pick list whose choice the keyboard changed without opening it (an
+// arrow, a letter) says the new choice where it is: the list a reader would
+// hear it in never opened, and a view that refills the list as it reacts
+// leaves the reader only the emptied list's changes.
+class ChoiceSayer final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *list = qobject_cast<QComboBox *>(watched);
+        if (!list || list->isEditable() || (list->view() && list->view()->isVisible()))
+            return false;
+        QPointer<QComboBox> kept(list);
+        const QString before = list->currentText();
+        // Once the key, and whatever the view does with the new choice, is done.
+        QTimer::singleShot(0, list, [kept, before] {
+            if (kept && kept->hasFocus() && kept->currentText() != before && !kept->currentText().isEmpty())
+                announce(kept, kept->currentText());
+        });
+        return false;
+    }
+};
+
 } // namespace
 
-void namePickListsByLabel() { installAccessible<QComboBox, PickListAccessible>(); }
+void namePickListsByLabel()
+{
+    installAccessible<QComboBox, PickListAccessible>();
+    static bool installed = false;
+    if (!installed && qApp) {
+        installed = true;
+        qApp->installEventFilter(new ChoiceSayer(qApp));
+    }
+}
 
 } // namespace Kit

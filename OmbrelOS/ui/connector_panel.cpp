@@ -1,5 +1,6 @@
 #include "ui/connector_panel.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,6 +103,25 @@ QLabel *messageLine(const QString &objectName, Kit::Color colour)
     line->setWordWrap(true);
     Kit::setTextColor(line, colour);
     return line;
+}
+
+bool keyboardIn(const QWidget *panel)
+{
+    const QWidget *focus = panel->window()->focusWidget();
+    return focus && panel->isAncestorOf(focus);
+}
+
+void handKeyboard(QWidget *panel, QWidget *to)
+{
+    if (!to)
+        return;
+    for (QWidget *w = to; w && w != panel; w = w->parentWidget()) {
+        if (w->isHidden())
+            w->show();
+        if (!w->isEnabled())
+            w->setEnabled(true);
+    }
+    to->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace ConnectorPanel

@@ -44,4 +44,13 @@ QWidget *progressRow(const QString &text, QLabel *detail, QPushButton *cancel);
 // A wrapped message line in `colour`, empty until a job speaks.
 QLabel *messageLine(const QString &objectName, Kit::Color colour);
 
+// Whether the keyboard is in `panel`, or was when its window last had it.
+bool keyboardIn(const QWidget *panel);
+// Gives `to` the keyboard before the panel changes what it shows: `to`, and
+// every block around it inside `panel`, is shown and enabled first, so that
+// the keyboard never passes by a control on its way out (hiding or
+// disabling the control that has it would send it on down the window, to
+// the sheet's "Fechar"). Call it only for a control that stays shown.
+void handKeyboard(QWidget *panel, QWidget *to);
+
 } // namespace ConnectorPanel

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -309,6 +310,43 @@ TimeField::TimeField(const QString &label, const QString &objectName, QWidget *p
     name(this, objectName, label);
     setDisplayFormat(QStringLiteral("HH:mm"));
     setLocale(Text::locale());
+}
+
+void TimeField::keyPressEvent(QKeyEvent *event)
+{
+    QLineEdit *text = lineEdit();
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_typing = false;
+        text->selectAll();
+        event->accept();
+        return;
+    }
+    // Typed over the whole text, a time replaces the whole time as it is
+    // typed ("10:00" over 19:13 is 10:00): the field's own typing would
+    // change only the part the cursor was in.
+    const QString typed = event->text();
+    const bool timeKey = typed.size() == 1 && (typed.front().isDigit() || QStringLiteral(":.h").contains(typed));
+    const bool whole = text->hasSelectedText() && text->selectedText() == text->text();
+    if (timeKey && (m_typing || (whole && typed.front().isDigit()))) {
+        if (!m_typing)
+            m_typed.clear();
+        const Text::TypedTime read = Text::readTypedTime(m_typed + typed);
+        if (read.time.isValid()) {
+            m_typed += typed;
+            m_typing = !read.whole;
+            setTime(read.time);
+        }
+        event->accept();
+        return;
+    }
+    m_typing = false;
+    QTimeEdit::keyPressEvent(event);
+}
+
+void TimeField::focusOutEvent(QFocusEvent *event)
+{
+    m_typing = false;
+    QTimeEdit::focusOutEvent(event);
 }
 
 // ---- DateTimeField -------------------------------------------------------------

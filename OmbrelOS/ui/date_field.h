@@ -106,6 +106,17 @@ class TimeField : public QTimeEdit {
     Q_OBJECT
 public:
     TimeField(const QString &label, const QString &objectName, QWidget *parent = nullptr);
+
+protected:
+    // A time typed over the whole text (after Ctrl+A) replaces the whole
+    // time, from the hours on, whichever part the cursor was in.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // The time typed so far over the whole text, while it is being typed.
+    QString m_typed;
+    bool m_typing = false;
 };
 
 // A date field and an hour:minute field side by side, with the date

@@ -277,9 +277,11 @@ void announce(QWidget *where, const QString &text)
 namespace {
 
 // The last outcome told, on its way to the control the user ends up on: it
-// follows the keyboard within the window where it was said (or the one
-// under it) until the user presses a key or a button, or for a few seconds
-// at most, which a window handing the keyboard back never takes.
+// waits for the keyboard within the window where it was said (or the one
+// under it) however long the window takes to get it back (a window manager
+// on a busy desktop may take seconds), and once said it goes along while
+// the program moves the keyboard on, for a few seconds; it is dropped as
+// soon as the user presses a key or a button, who has gone on meanwhile.
 class Herald final : public QObject {
 public:
     static Herald &instance()
@@ -298,7 +300,7 @@ public:
         // keyboard back to the window under it, never to another.
         m_window = QApplication::activeWindow();
         m_anchored = bool(m_window);
-        m_since.start();
+        m_said = false;
         deliver(QApplication::focusWidget());
     }
 
@@ -329,7 +331,8 @@ private:
     {
         if (!m_following)
             return;
-        if (m_since.elapsed() > 3000) {
+        // Said, and the program done moving the keyboard on long since.
+        if (m_said && m_since.elapsed() > 3000) {
             m_following = false;
             return;
         }
@@ -343,6 +346,9 @@ private:
         announce(to, m_text);
         m_window = to->window();
         m_anchored = true;
+        if (!m_said)
+            m_since.start();
+        m_said = true;
     }
 
     // Whether `window` is the window where it was said or one under it.
@@ -357,6 +363,7 @@ private:
     QString m_text;
     bool m_following = false;
     bool m_anchored = false;
+    bool m_said = false; // heard once already, somewhere
     QPointer<QWidget> m_window; // where it was said
     QElapsedTimer m_since;
 };

@@ -69,3 +69,26 @@ TEST(TypedDate, ReadsTheDayAsWrittenOrRefusesIt)
     EXPECT_FALSE(Text::readTypedDate(QStringLiteral("5/1")).isEmpty());
     EXPECT_EQ(Text::fieldDate(QDate(2027, 1, 5)), QStringLiteral("05/01/2027"));
 }
+
+// A time typed so far over an hour field's whole text: the time it begins,
+// and whether its minutes are all there.
+TEST(TypedTime, ReadsTheTimeTypedSoFar)
+{
+    const struct {
+        const char *typed;
+        QTime time; // invalid: no time begins so
+        bool whole;
+    } cases[] = {
+        {"1", QTime(1, 0), false},     {"10", QTime(10, 0), false},   {"10:", QTime(10, 0), false},
+        {"10:0", QTime(10, 0), false}, {"10:00", QTime(10, 0), true}, {"9:30", QTime(9, 30), true},
+        {"93", QTime(9, 3), false},    {"930", QTime(9, 30), true},   {"100", QTime(10, 0), false},
+        {"1000", QTime(10, 0), true},  {"23h59", QTime(23, 59), true}, {"7.05", QTime(7, 5), true},
+        {"25:00", QTime(), false},     {"10:75", QTime(), false},     {":30", QTime(), false},
+        {"10:000", QTime(), false},
+    };
+    for (const auto &c : cases) {
+        const Text::TypedTime read = Text::readTypedTime(QString::fromLatin1(c.typed));
+        EXPECT_EQ(read.time, c.time) << c.typed;
+        EXPECT_EQ(read.whole, c.whole) << c.typed;
+    }
+}

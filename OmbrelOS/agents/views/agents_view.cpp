@@ -22,6 +22,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 constexpr int minLimit = 1;
@@ -124,7 +126,23 @@ void AgentsView::refresh()
 {
     const World &world = m_store.world();
     const WorkspaceData data = world.workspace();
-    m_cancel->setVisible(m_runner.activeID().has_value());
+    const bool busy = m_runner.activeID().has_value();
+    QWidget *focus = window()->focusWidget();
+    // A run disables every "Preparar proposta": the keyboard rests on
+    // "Cancelar execução" while it goes on, never on a button on its way
+    // out (or nowhere), the window's keyboard included while a closing
+    // sheet still holds it.
+    if (busy) {
+        m_cancel->setVisible(true);
+        if (focus && m_body && m_body->isAncestorOf(focus) &&
+            focus->objectName().startsWith(QStringLiteral("agentsPrepare_")))
+            m_cancel->setFocus(Qt::OtherFocusReason);
+    }
+    // And as it ends, the keyboard goes from there to the run's card, once
+    // the new body shows.
+    const bool handBack = !busy && focus == m_cancel && m_cancel->isVisible();
+    if (!handBack)
+        m_cancel->setVisible(busy);
     m_briefing->setVisible(world.isPersonal());
 
     QVBoxLayout *stack = Kit::freshBody(m_holder, m_body, this, 14);
@@ -158,6 +176,17 @@ void AgentsView::refresh()
     for (auto it = runs.crbegin(); it != runs.crend(); ++it)
         runCards->addWidget(runCard(*it, data.tasks, runCards->parentWidget()));
     m_holder->addWidget(m_body);
+    if (handBack)
+        QTimer::singleShot(0, this, [this, body = QPointer<QWidget>(m_body)] {
+            if (body && body == m_body && window()->focusWidget() == m_cancel)
+                if (QWidget *card = body->findChild<QWidget *>(QStringLiteral("runCards")))
+                    for (QWidget *w : card->findChildren<QWidget *>())
+                        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                            w->setFocus(Qt::OtherFocusReason);
+                            break;
+                        }
+            m_cancel->setVisible(m_runner.activeID().has_value());
+        });
 }
 
 QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks, QWidget *parent)

@@ -69,10 +69,10 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
 
     refreshBadge();
     showError();
-    // The sheet opens with the keyboard on its first control, the picture's:
-    // Tab then meets every control in the order the sheet shows them, and
-    // "Guardar" last.
-    if (QWidget *first = findChild<QWidget *>(QStringLiteral("chooseImage")))
+    // The sheet opens with the keyboard in the name, what a new client needs
+    // first, so typing goes there; Tab then meets every control in the order
+    // the sheet shows them, and "Guardar" last.
+    if (QWidget *first = findChild<QWidget *>(QStringLiteral("clientName")))
         first->setFocus();
 }
 

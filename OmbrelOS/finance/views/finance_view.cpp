@@ -15,6 +15,7 @@
 #include "ui/services.h"
 #include "world/store.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
@@ -288,12 +289,41 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     archive->setToolTip(archive->accessibleName());
     archive->setAccessibleDescription(spoken);
     archive->setProperty("symbol", symbol);
-    connect(archive, &QPushButton::clicked, this, [this, id] {
-        m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); });
-        refreshSoon();
-    });
+    const bool restoring = entry.archived;
+    connect(archive, &QPushButton::clicked, this, [this, id, restoring] { toggleArchived(id, restoring); });
     row->addWidget(archive);
     return frame;
+}
+
+// The entry leaves the list shown: the keyboard goes to the "Editar" of the
+// entry that takes its place (the one before, at the end), not back to the
+// top of the window, and what was done is said there.
+void FinanceView::toggleArchived(const QUuid &id, bool restoring)
+{
+    QString heir;
+    const qsizetype at = m_cards->indexOf(uuidText(id));
+    const bool hadKeyboard = isAncestorOf(window()->focusWidget());
+    if (at >= 0)
+        heir = m_cards->keyAt(at + 1 < m_cards->count() ? at + 1 : at - 1);
+    const auto heirsEdit = [this, &heir]() -> QWidget * {
+        const qsizetype row = m_cards->indexOf(heir);
+        QWidget *card = row >= 0 ? m_cards->reveal(row) : nullptr;
+        return card ? card->findChild<QPushButton *>(QStringLiteral("financeEdit-") + heir) : nullptr;
+    };
+    // Handed over before the row goes: a control that goes with the
+    // keyboard on it sends it on to the next one of the window, however far.
+    if (hadKeyboard)
+        if (QWidget *next = heirsEdit())
+            next->setFocus(Qt::OtherFocusReason);
+    if (!m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); }))
+        return;
+    refresh();
+    QWidget *next = heirsEdit();
+    if (!next)
+        next = findChild<QWidget *>(QStringLiteral("financeArchive"));
+    if (hadKeyboard && next && window()->focusWidget() != next)
+        next->setFocus(Qt::OtherFocusReason);
+    Kit::announceOutcome(restoring ? QStringLiteral("Movimento restaurado.") : QStringLiteral("Movimento arquivado."));
 }
 
 FinanceEditor *FinanceView::editor() const { return m_editor; }

@@ -59,6 +59,7 @@ private:
     void refresh();
     void refreshSoon();
     void rebuildList(const QList<FinanceEntry> &entries);
+    void toggleArchived(const QUuid &id, bool restoring);
     void openEditor(const FinanceEntry &entry);
 
     Store &m_store;

@@ -1,9 +1,11 @@
 #include "mail/views/mail_view.h"
 #include "core/date_text.h"
+#include "mail/mail_intake.h"
 #include "mail/services/mail_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
+#include "ui/refusal.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -67,8 +69,17 @@ void MailView::buildForm(QVBoxLayout *stack)
     stack->addWidget(m_form);
     for (QLineEdit *e : {m_host, m_user, m_password})
         connect(e, &QLineEdit::textChanged, this, &MailView::refreshButtons);
-    connect(m_test, &QPushButton::clicked, this,
-            [this] { m_session->test(m_host->text(), m_user->text(), m_password->text()); });
+    track(m_test);
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        Kit::clearRefusals(this);
+        // A server that is no bare host name is refused at its field, before any check.
+        const MailAccount typed = MailIntake::fromForm(m_host->text(), m_user->text(), m_password->text());
+        if (!MailIntake::bareHost(typed.host)) {
+            Kit::refuse(m_host, MailIntake::hostMessage());
+            return;
+        }
+        m_session->test(m_host->text(), m_user->text(), m_password->text());
+    });
 }
 
 // Connected: check, reconfigure, disconnect; then when it last checked.
@@ -79,6 +90,9 @@ void MailView::buildConnected(QVBoxLayout *stack)
     QPushButton *disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("mailDisconnect"));
     m_connected = ConnectorPanel::block(ConnectorPanel::actionRow({check, reconfigure, disconnect}));
     stack->addWidget(m_connected);
+    m_check = check;
+    for (QPushButton *b : {check, reconfigure, disconnect})
+        track(b);
     connect(check, &QPushButton::clicked, m_session, &MailSession::check);
     connect(reconfigure, &QPushButton::clicked, m_session, &MailSession::reconfigure);
     connect(disconnect, &QPushButton::clicked, m_session, &MailSession::disconnectAccount);
@@ -94,6 +108,7 @@ void MailView::buildProgress(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("mailCancel"));
     m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar…"), nullptr, cancel);
     stack->addWidget(m_progress);
+    m_cancel = cancel;
     connect(cancel, &QPushButton::clicked, m_session, &MailSession::cancel);
 
     m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("mailError"), Kit::Color::orange);
@@ -121,10 +136,50 @@ void MailView::setTimeLimit(int milliseconds) { m_session->setTimeLimit(millisec
 
 bool MailView::busy() const { return m_session->job().busy(); }
 
+void MailView::track(QPushButton *button)
+{
+    // Connected first, so that it is known before the session acts.
+    connect(button, &QPushButton::clicked, this, [this, button] { m_pressed = button; });
+}
+
+bool MailView::stays(const QWidget *button) const
+{
+    if (!button)
+        return false;
+    if (button == m_test)
+        return !m_session->saved() && m_session->canTest(m_host->text(), m_user->text(), m_password->text());
+    return m_connected->isAncestorOf(button) && m_session->saved();
+}
+
+// While a check runs, its "Cancelar"; then the button pressed, while it is
+// still there to press; else "Consultar e-mail" when connected, the first
+// field left to fill when not.
+QWidget *MailView::keyboardTarget(bool busy) const
+{
+    if (busy)
+        return m_cancel;
+    if (stays(m_pressed))
+        return m_pressed;
+    if (m_session->saved())
+        return m_check;
+    for (QLineEdit *field : {m_host, m_user, m_password})
+        if (field->text().isEmpty())
+            return field;
+    return m_host;
+}
+
 void MailView::refresh()
 {
     const ConnectorJob &job = m_session->job();
     const bool saved = m_session->saved();
+    // The keyboard goes where it belongs before anything it is on hides.
+    QWidget *focus = window()->focusWidget();
+    const bool leaving = !job.busy() && qobject_cast<QPushButton *>(focus) && focus != m_cancel &&
+                         !focus->objectName().startsWith(QStringLiteral("mailRegister")) && !stays(focus);
+    if (ConnectorPanel::keyboardIn(this) && (job.busy() != m_wasBusy || saved == m_form->isVisible() || leaving))
+        ConnectorPanel::handKeyboard(this, keyboardTarget(job.busy()));
+    const bool ended = m_wasBusy && !job.busy();
+    m_wasBusy = job.busy();
     m_status->setText(saved ? QStringLiteral("Conta guardada") : QStringLiteral("Por configurar"));
     m_form->setVisible(!saved);
     m_connected->setVisible(saved);
@@ -140,6 +195,22 @@ void MailView::refresh()
         m_lastCheck->hide();
     }
     refreshButtons();
+
+    // What came of it, said where the keyboard is.
+    QString outcome = !job.error().isEmpty() ? job.error() : job.notice();
+    if (ended && outcome.isEmpty() && saved) {
+        const qsizetype read = m_session->preview().size();
+        outcome = read == 1 ? QStringLiteral("1 mensagem para rever.")
+                            : QStringLiteral("%1 mensagens para rever.").arg(read);
+        if (m_pressed == m_test)
+            outcome.prepend(QStringLiteral("Ligação guardada. "));
+    }
+    if (job.busy())
+        m_said.clear();
+    else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
+        m_said = outcome;
+        Kit::announceOutcome(outcome);
+    }
 }
 
 void MailView::refreshButtons()

@@ -9,6 +9,7 @@
 #include "ui/services.h"
 
 #include <QUuid>
+#include <QPointer>
 #include <QWidget>
 
 class MailSession;
@@ -44,6 +45,13 @@ private:
     QLabel *m_status, *m_lastCheck, *m_errorLabel;
     QWidget *m_form, *m_connected, *m_progress, *m_review;
     QLineEdit *m_host, *m_user, *m_password;
-    QPushButton *m_test;
+    QPushButton *m_test, *m_check = nullptr, *m_cancel = nullptr;
     QVBoxLayout *m_rows;
+    // The button the user last pressed: the keyboard comes back to it.
+    QPointer<QWidget> m_pressed;
+    bool m_wasBusy = false;
+    QString m_said; // the outcome said last, not said again at each redraw
+    bool stays(const QWidget *button) const;
+    QWidget *keyboardTarget(bool busy) const;
+    void track(QPushButton *button);
 };

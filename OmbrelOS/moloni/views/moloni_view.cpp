@@ -125,6 +125,7 @@ void MoloniView::buildForm(QVBoxLayout *stack)
                                         "da chave OpenAI.")));
     m_connect = Kit::button(QStringLiteral("Ligar ao Moloni"), QStringLiteral("moloniConnect"));
     form->addWidget(m_connect, 0, Qt::AlignLeft);
+    track(m_connect);
     connect(m_connect, &QPushButton::clicked, this, [this] {
         m_session->connectAccount(m_clientID->text(), m_secret->text(), m_user->text(), m_password->text());
     });
@@ -141,6 +142,8 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     m_reauth = Kit::button(QStringLiteral("Reautenticar"), QStringLiteral("moloniReauth"));
     m_disconnect = Kit::button(QStringLiteral("Desligar"), QStringLiteral("moloniDisconnect"));
     connected->addLayout(ConnectorPanel::actionRow({m_test, m_reauth, m_disconnect}));
+    for (QPushButton *b : {m_test, m_reauth, m_disconnect})
+        track(b);
     connect(m_test, &QPushButton::clicked, m_session, &MoloniSession::loadCompanies);
     connect(m_reauth, &QPushButton::clicked, m_session, &MoloniSession::reauthenticate);
     connect(m_disconnect, &QPushButton::clicked, m_session, &MoloniSession::disconnectAccount);
@@ -171,6 +174,7 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     connected->addLayout(yearRow);
     connect(m_yearPicker, &QComboBox::activated, this,
             [this](int) { m_session->setYear(m_yearPicker->currentData().toInt()); });
+    track(m_fetch);
     connect(m_fetch, &QPushButton::clicked, m_session, &MoloniSession::fetch);
     m_connectedBox = ConnectorPanel::block(connected);
     stack->addWidget(m_connectedBox);
@@ -184,6 +188,7 @@ void MoloniView::buildProgress(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("moloniCancel"));
     m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar o Moloni…"), m_progressLabel, cancel);
     stack->addWidget(m_progress);
+    m_cancel = cancel;
     connect(cancel, &QPushButton::clicked, m_session, &MoloniSession::cancel);
 
     m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("moloniError"), Kit::Color::red);
@@ -221,6 +226,7 @@ void MoloniView::buildReview(QVBoxLayout *stack)
     m_approve = Kit::button(QStringLiteral("Aprovar importação neste espaço"), QStringLiteral("moloniApprove"));
     Kit::setProminent(m_approve);
     review->addWidget(m_approve, 0, Qt::AlignLeft);
+    track(m_approve);
     connect(m_approve, &QPushButton::clicked, m_session, &MoloniSession::approve);
     stack->addWidget(m_review);
 }
@@ -259,9 +265,60 @@ void MoloniView::fillPickers()
     Kit::fillPicker(m_yearPicker, years, QString::number(m_session->year()));
 }
 
+void MoloniView::track(QPushButton *button)
+{
+    // Connected first, so that it is known before the session acts.
+    connect(button, &QPushButton::clicked, this, [this, button] { m_pressed = button; });
+}
+
+// While a job runs, its "Cancelar"; then the button pressed, while it is
+// still there to press; else the action that comes next.
+bool MoloniView::stays(const QWidget *w) const
+{
+    const bool connected = m_session->connected();
+    if (!w)
+        return false;
+    if (w == m_connect)
+        return !connected &&
+               m_session->canConnect(m_clientID->text(), m_secret->text(), m_user->text(), m_password->text());
+    if (w == m_fetch)
+        return connected && m_session->canFetch();
+    if (w == m_approve)
+        return m_session->loaded() && m_session->canApprove();
+    if (w == m_test || w == m_reauth || w == m_disconnect)
+        return connected;
+    return false;
+}
+
+QWidget *MoloniView::keyboardTarget(bool busy) const
+{
+    if (busy)
+        return m_cancel;
+    const bool connected = m_session->connected();
+    for (QWidget *w : {m_pressed.data(), static_cast<QWidget *>(m_approve), static_cast<QWidget *>(m_fetch),
+                       static_cast<QWidget *>(m_test)})
+        if (stays(w))
+            return w;
+    if (connected)
+        return m_test;
+    // The first field left to fill (the password is never kept).
+    for (QLineEdit *field : {m_clientID, m_secret, m_user, m_password})
+        if (field->text().isEmpty())
+            return field;
+    return m_clientID;
+}
+
 void MoloniView::refresh()
 {
     const ConnectorJob &job = m_session->job();
+    // The keyboard goes where it belongs before anything it is on hides.
+    QWidget *focus = window()->focusWidget();
+    const bool leaving = !job.busy() && qobject_cast<QPushButton *>(focus) && focus != m_cancel && !stays(focus);
+    if (ConnectorPanel::keyboardIn(this) &&
+        (job.busy() != m_wasBusy || m_session->connected() == m_form->isVisible() || leaving))
+        ConnectorPanel::handKeyboard(this, keyboardTarget(job.busy()));
+    const bool ended = m_wasBusy && !job.busy();
+    m_wasBusy = job.busy();
     if (!m_session->connected()) {
         m_status->setText(QStringLiteral("Por configurar"));
         Kit::setTextColor(m_status, Kit::Color::secondary);
@@ -302,6 +359,15 @@ void MoloniView::refresh()
                            + QString::number(m_session->archiveIDs().size()) + u'.');
     m_archiveNote->setVisible(!m_session->archiveIDs().isEmpty());
     refreshButtons();
+
+    // What came of it, said where the keyboard is.
+    const QString outcome = !job.error().isEmpty() ? job.error() : job.notice();
+    if (job.busy())
+        m_said.clear();
+    else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
+        m_said = outcome;
+        Kit::announceOutcome(outcome);
+    }
 
     // The sheet grows and shrinks with what it shows (the review, an error),
     // so wrapped notes and the list are never squeezed.

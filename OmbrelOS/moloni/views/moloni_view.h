@@ -6,6 +6,7 @@
 // shows it inside its sheet.
 #include "ui/services.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -36,6 +37,12 @@ private:
     QListView *buildRows();
     void refresh();
     void refreshButtons();
+    // Where the keyboard goes as the panel shows its new state.
+    QWidget *keyboardTarget(bool busy) const;
+    // Whether the button `w` is still there to press in the state shown next.
+    bool stays(const QWidget *w) const;
+    // Remembers `button` as the one pressed, for the keyboard to come back to.
+    void track(QPushButton *button);
     void fillPickers();
     void rebuildPreview();
 
@@ -45,7 +52,10 @@ private:
     QLabel *m_reviewTitle, *m_archiveNote;
     QWidget *m_form, *m_connectedBox, *m_progress, *m_review;
     QLineEdit *m_clientID, *m_secret, *m_user, *m_password;
-    QPushButton *m_connect, *m_test, *m_reauth, *m_disconnect, *m_fetch, *m_approve;
+    QPushButton *m_connect, *m_test, *m_reauth, *m_disconnect, *m_fetch, *m_approve, *m_cancel = nullptr;
+    QPointer<QWidget> m_pressed;
+    bool m_wasBusy = false;
+    QString m_said; // the outcome said last, not said again at each redraw
     QComboBox *m_company, *m_yearPicker;
     QListView *m_list;
     QStandardItemModel *m_rows;

@@ -85,6 +85,8 @@ void TableEditor::buildTools(QVBoxLayout *stack)
             return;
         m_draft.addRow();
         rebuild();
+        // New lines come last; under a filter the new one may not show.
+        Kit::announceOutcome(QStringLiteral("Linha %1 adicionada.").arg(m_draft.value().rows.size()));
     });
     m_addColumn = Kit::button(QStringLiteral("Adicionar coluna"), QStringLiteral("addColumnButton"), this);
     connect(m_addColumn, &QPushButton::clicked, this, [this] {
@@ -92,6 +94,9 @@ void TableEditor::buildTools(QVBoxLayout *stack)
             return;
         m_draft.addColumn();
         rebuild();
+        Kit::announceOutcome(QStringLiteral("Coluna %1 adicionada: %2.")
+                                 .arg(m_draft.value().columns.size())
+                                 .arg(m_draft.value().columns.last().title));
     });
     m_undo = Kit::button(QStringLiteral("Desfazer estrutura"), QStringLiteral("undoButton"), this);
     connect(m_undo, &QPushButton::clicked, this, [this] {
@@ -111,6 +116,11 @@ void TableEditor::buildTools(QVBoxLayout *stack)
         }
         m_draft.setQuery(q);
         reloadGrid();
+        // How many lines the filter leaves, said in the field as it is typed.
+        const int left = m_model->rowCount() - 1;
+        Kit::announce(m_filter, left == 0   ? QStringLiteral("Nenhuma linha.")
+                                : left == 1 ? QStringLiteral("1 linha.")
+                                            : QStringLiteral("%1 linhas.").arg(left));
     });
     for (QWidget *w : {static_cast<QWidget *>(m_addRow), static_cast<QWidget *>(m_addColumn),
                        static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_filter)})
@@ -195,6 +205,12 @@ void TableEditor::removeLine(int line)
         return;
     m_draft.removeRow(m_draft.value().rows.at(r).id);
     rebuild();
+    // The line that takes its place reads as the removed one did: say it.
+    const int left = int(m_draft.value().rows.size());
+    Kit::announceOutcome(QStringLiteral("Linha %1 removida. %2").arg(line + 1).arg(
+        left == 0   ? QStringLiteral("Não fica nenhuma linha.")
+        : left == 1 ? QStringLiteral("Fica 1 linha.")
+                    : QStringLiteral("Ficam %1 linhas.").arg(left)));
 }
 
 void TableEditor::save()
@@ -344,6 +360,13 @@ void TableEditor::rebuild()
     m_headerArea->setWidget(m_headerStrip);
     m_headerArea->setFixedHeight(m_headerStrip->sizeHint().height());
 
+    orderTabs();
+    reloadGrid();
+    refreshButtons();
+}
+
+void TableEditor::orderTabs()
+{
     // Tab comes to the headers' fields after the tools and to the grid
     // after them (new fields would otherwise come last, after the grid).
     QWidget *before = m_filter;
@@ -354,7 +377,34 @@ void TableEditor::rebuild()
         before = w;
     }
     QWidget::setTabOrder(before, m_grid);
+}
 
+void TableEditor::changeKind(const QUuid &id, QComboBox *kind)
+{
+    m_draft.setKind(id, *ColumnKinds::from(kind->currentData().toString()));
+    auto *frame = static_cast<QWidget *>(kind->parent());
+    // Only the formula's own controls come and go: the whole strip made
+    // again would take the picker the keyboard is on with it.
+    if (QWidget *old = frame->findChild<QWidget *>(QStringLiteral("formulaControls"), Qt::FindDirectChildrenOnly)) {
+        for (QComboBox *picker : old->findChildren<QComboBox *>())
+            m_operandPickers.removeAll(picker);
+        old->hide();
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    for (const WorkColumn &c : m_draft.value().columns)
+        if (c.id == id && c.kind == ColumnKind::formula) {
+            auto *box = new QWidget(frame);
+            box->setObjectName(QStringLiteral("formulaControls"));
+            fillFormula(box, c);
+            static_cast<QVBoxLayout *>(frame->layout())->insertWidget(2, box);
+            box->show();
+        }
+    // Other formulas can now pick this column, or no longer.
+    refreshOperandPickers();
+    m_headerStrip->adjustSize();
+    m_headerArea->setFixedHeight(m_headerStrip->sizeHint().height());
+    orderTabs();
     reloadGrid();
     refreshButtons();
 }
@@ -408,22 +458,40 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
     kind->setProperty("column", id);
     kind->setAccessibleDescription(place);
     Kit::fillPicker(kind, kinds, ColumnKinds::label(column.kind));
-    const QString was = ColumnKinds::label(column.kind);
-    connect(kind, &QComboBox::activated, this, [this, id, kind, was](int i) {
+    connect(kind, &QComboBox::activated, this, [this, id, kind](int i) {
         const std::optional<ColumnKind> k = ColumnKinds::from(kind->itemData(i).toString());
         if (!k)
             return;
         if (!cellSettled()) {
             const QSignalBlocker quiet(kind);
-            kind->setCurrentIndex(kind->findData(was));
+            for (const WorkColumn &c : m_draft.value().columns)
+                if (c.id == id)
+                    kind->setCurrentIndex(kind->findData(ColumnKinds::label(c.kind)));
             return;
         }
-        m_draft.setKind(id, *k);
-        rebuild();
+        changeKind(id, kind);
     });
     stack->addWidget(kind);
 
-    if (column.kind == ColumnKind::formula) {
+    auto *formula = new QWidget(frame);
+    formula->setObjectName(QStringLiteral("formulaControls"));
+    if (column.kind == ColumnKind::formula)
+        fillFormula(formula, column);
+    else
+        formula->hide();
+    stack->addWidget(formula);
+    stack->addStretch();
+    return frame;
+}
+
+void TableEditor::fillFormula(QWidget *box, const WorkColumn &column)
+{
+    auto *stack = new QVBoxLayout(box);
+    stack->setSpacing(6);
+    stack->setContentsMargins(0, 0, 0, 0);
+    QWidget *frame = box;
+    const QUuid id = column.id;
+    {
         auto *operation = Kit::name(new QComboBox(frame), QStringLiteral("operationPicker"), QStringLiteral("Operação"));
         Kit::hiddenLabel(operation, QStringLiteral("Operação"));
         Kit::fillPicker(operation,
@@ -446,8 +514,6 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
         stack->addWidget(operand(column, true, frame));
         stack->addWidget(operand(column, false, frame));
     }
-    stack->addStretch();
-    return frame;
 }
 
 QComboBox *TableEditor::operand(const WorkColumn &column, bool left, QWidget *parent)
@@ -475,6 +541,8 @@ void TableEditor::refreshOperandPickers()
 {
     const QList<TableCells::Entry> entries = TableCells::operandEntries(m_draft.value().columns);
     for (QComboBox *picker : std::as_const(m_operandPickers)) {
+        if (!picker)
+            continue;
         const QUuid id = picker->property("column").toUuid();
         const bool left = picker->property("left").toBool();
         for (const WorkColumn &c : m_draft.value().columns)

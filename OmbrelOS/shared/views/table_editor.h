@@ -77,6 +77,13 @@ private:
     void refreshOperandPickers();
     QFrame *columnHeader(const WorkColumn &column);
     QComboBox *operand(const WorkColumn &column, bool left, QWidget *parent);
+    // The operation and operands under a formula column's kind, in `box`.
+    void fillFormula(QWidget *box, const WorkColumn &column);
+    // A column's kind changed: its header changes in place, its kind picker
+    // keeping the keyboard.
+    void changeKind(const QUuid &column, QComboBox *kind);
+    // Tab: tools, the headers' fields left to right, then the grid.
+    void orderTabs();
     void removeLine(int line);
 
     Store &m_store;
@@ -91,7 +98,7 @@ private:
     QHBoxLayout *m_headerLine = nullptr;
     TableGridView *m_grid = nullptr;
     TableGridModel *m_model = nullptr;
-    QList<QComboBox *> m_operandPickers;
+    QList<QPointer<QComboBox>> m_operandPickers;
     QPointer<QMessageBox> m_question;
     bool m_dropping = false;
 };

@@ -15,6 +15,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QTimer>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -328,10 +330,20 @@ QWidget *TableCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
         if (text.isEmpty()) {
             QPushButton *set = Kit::button(QStringLiteral("Definir data"), QStringLiteral("setDateButton"), parent);
             set->setProperty("dateText", QString());
-            connect(set, &QPushButton::clicked, self, [self, set] {
+            const QPersistentModelIndex cell(index);
+            connect(set, &QPushButton::clicked, self, [self, set, cell] {
                 set->setProperty("dateText", TableCells::dateText(self->m_store.now()));
+                auto *grid = qobject_cast<QAbstractItemView *>(set->parentWidget()->parentWidget());
                 Q_EMIT self->commitData(set);
                 Q_EMIT self->closeEditor(set);
+                // The keyboard goes on into the date just set, to type another.
+                if (grid && cell.isValid())
+                    QTimer::singleShot(0, grid, [grid, cell] {
+                        if (cell.isValid() && grid->isVisible()) {
+                            grid->setCurrentIndex(cell);
+                            grid->edit(cell);
+                        }
+                    });
             });
             return set;
         }
@@ -521,6 +533,18 @@ void TableGridView::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void TableGridView::focusInEvent(QFocusEvent *event)
+{
+    const bool tab = event->reason() == Qt::TabFocusReason, back = event->reason() == Qt::BacktabFocusReason;
+    if (model() && (tab || back) && model()->rowCount() > 0 && model()->columnCount() > 0) {
+        const QModelIndex at =
+            tab ? model()->index(0, 0) : model()->index(model()->rowCount() - 1, model()->columnCount() - 1);
+        if (at != currentIndex())
+            setCurrentIndex(at);
+    }
+    QTableView::focusInEvent(event);
 }
 
 void TableGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

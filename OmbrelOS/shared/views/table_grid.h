@@ -132,5 +132,9 @@ public:
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab enters the grid at its first cell and Shift+Tab at its last,
+    // wherever the keyboard was in it before: the next Tab walks on through
+    // the cells rather than out again.
+    void focusInEvent(QFocusEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -1,9 +1,12 @@
 #include "shopify/views/shopify_view.h"
 #include "shopify/services/shopify_api.h"
 #include "shopify/services/shopify_session.h"
+#include "shopify/shopify_api.h"
 #include "core/date_text.h"
+#include "core/error.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
+#include "ui/refusal.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -71,7 +74,18 @@ void ShopifyView::buildForm(QVBoxLayout *stack)
     stack->addWidget(m_form);
     for (QLineEdit *e : {m_shop, m_token})
         connect(e, &QLineEdit::textChanged, this, &ShopifyView::refreshButtons);
-    connect(m_test, &QPushButton::clicked, this, [this] { m_session->test(m_shop->text(), m_token->text()); });
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        Kit::clearRefusals(this);
+        m_pressed = m_test;
+        // A shop that is no shop's name is refused at its field, before any run.
+        try {
+            ShopifyAPI::normalizedShop(m_shop->text());
+        } catch (const WorkspaceError &e) {
+            Kit::refuse(m_shop, e.message());
+            return;
+        }
+        m_session->test(m_shop->text(), m_token->text());
+    });
 }
 
 // Connected: the shop and three actions.
@@ -88,9 +102,19 @@ void ShopifyView::buildConnected(QVBoxLayout *stack)
     connected->addLayout(ConnectorPanel::actionRow({update, reconfigure, disconnect}));
     m_connected = ConnectorPanel::block(connected);
     stack->addWidget(m_connected);
-    connect(update, &QPushButton::clicked, m_session, &ShopifySession::update);
-    connect(reconfigure, &QPushButton::clicked, m_session, &ShopifySession::reconfigure);
-    connect(disconnect, &QPushButton::clicked, m_session, &ShopifySession::disconnectShop);
+    m_update = update;
+    connect(update, &QPushButton::clicked, this, [this, update] {
+        m_pressed = update;
+        m_session->update();
+    });
+    connect(reconfigure, &QPushButton::clicked, this, [this, reconfigure] {
+        m_pressed = reconfigure;
+        m_session->reconfigure();
+    });
+    connect(disconnect, &QPushButton::clicked, this, [this, disconnect] {
+        m_pressed = disconnect;
+        m_session->disconnectShop();
+    });
 }
 
 // Running: what has been read so far, and a way to stop; then what went
@@ -102,6 +126,7 @@ void ShopifyView::buildProgress(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("shopifyCancel"));
     m_progress = ConnectorPanel::progressRow(QStringLiteral("A consultar encomendas…"), m_progressLabel, cancel);
     stack->addWidget(m_progress);
+    m_cancel = cancel;
     connect(cancel, &QPushButton::clicked, m_session, &ShopifySession::cancel);
 
     m_errorLabel = ConnectorPanel::messageLine(QStringLiteral("shopifyError"), Kit::Color::orange);
@@ -127,7 +152,11 @@ void ShopifyView::buildReview(QVBoxLayout *stack)
     review->addWidget(importButton, 0, Qt::AlignLeft);
     m_review = ConnectorPanel::block(review);
     stack->addWidget(m_review);
-    connect(importButton, &QPushButton::clicked, m_session, &ShopifySession::importPreview);
+    m_import = importButton;
+    connect(importButton, &QPushButton::clicked, this, [this, importButton] {
+        m_pressed = importButton;
+        m_session->importPreview();
+    });
 
     m_lastImport = Kit::secondaryLabel(QString(), Kit::TextStyle::caption);
     m_lastImport->setObjectName(QStringLiteral("shopifyLastImport"));
@@ -139,10 +168,46 @@ ShopifyView::~ShopifyView() { delete m_session; }
 
 bool ShopifyView::busy() const { return m_session->job().busy(); }
 
+// While a job runs, its "Cancelar"; then the button pressed, while it is
+// still shown; else the action that comes next: the orders read to import,
+// "Preparar atualização" when connected, "Testar ligação" when not.
+QWidget *ShopifyView::keyboardTarget(bool busy, bool saved) const
+{
+    if (busy)
+        return m_cancel;
+    const bool reviewing = !m_session->preview().isEmpty();
+    const auto stays = [&](const QWidget *w) {
+        if (!w)
+            return false;
+        if (w == m_test)
+            return !saved && m_session->canTest(m_shop->text(), m_token->text());
+        if (w == m_import)
+            return reviewing;
+        if (m_connected->isAncestorOf(w))
+            return saved;
+        return false;
+    };
+    for (QWidget *w : {m_pressed.data(), static_cast<QWidget *>(m_import), static_cast<QWidget *>(m_update)})
+        if (stays(w))
+            return w;
+    if (saved)
+        return nullptr;
+    // A failed test empties the token: the field to mend is where to be.
+    return m_shop->text().trimmed().isEmpty() || !m_token->text().isEmpty() ? static_cast<QWidget *>(m_shop)
+                                                                             : static_cast<QWidget *>(m_token);
+}
+
 void ShopifyView::refresh()
 {
     const ConnectorJob &job = m_session->job();
     const bool saved = m_session->saved();
+    // The keyboard goes where it belongs before anything it is on hides.
+    if (ConnectorPanel::keyboardIn(this) && (job.busy() != m_wasBusy || (m_pressed && !m_pressed->isVisible()) ||
+                                              !m_session->preview().isEmpty() != m_review->isVisible() ||
+                                              saved == m_form->isVisible()))
+        ConnectorPanel::handKeyboard(this, keyboardTarget(job.busy(), saved));
+    const bool ended = m_wasBusy && !job.busy();
+    m_wasBusy = job.busy();
     m_status->setText(saved ? QStringLiteral("Credenciais guardadas") : QStringLiteral("Por configurar"));
     m_form->setVisible(!saved);
     m_connected->setVisible(saved);
@@ -163,6 +228,18 @@ void ShopifyView::refresh()
         m_lastImport->hide();
     }
     refreshButtons();
+
+    // What came of it, said where the keyboard is: a job's end, or an
+    // action's word (an import, a removal).
+    QString outcome = !job.error().isEmpty() ? job.error() : job.notice();
+    if (ended && outcome.isEmpty() && !m_session->preview().isEmpty())
+        outcome = QStringLiteral("Ligação testada. ") + m_reviewTitle->text() + u'.';
+    if (job.busy())
+        m_said.clear();
+    else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
+        m_said = outcome;
+        Kit::announceOutcome(outcome);
+    }
 }
 
 void ShopifyView::refreshButtons() { m_test->setEnabled(m_session->canTest(m_shop->text(), m_token->text())); }

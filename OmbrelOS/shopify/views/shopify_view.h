@@ -7,6 +7,7 @@
 // hub shows it inside its sheet.
 #include "ui/services.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -33,6 +34,8 @@ private:
     void buildReview(QVBoxLayout *stack);
     void refresh();
     void refreshButtons();
+    // Where the keyboard goes as the panel shows its new state.
+    QWidget *keyboardTarget(bool busy, bool saved) const;
     void rebuildPreview();
 
     ShopifySession *m_session;
@@ -40,6 +43,11 @@ private:
     QLabel *m_status, *m_shopName, *m_errorLabel, *m_messageLabel, *m_lastImport, *m_progressLabel, *m_reviewTitle;
     QWidget *m_form, *m_connected, *m_progress, *m_review;
     QLineEdit *m_shop, *m_token;
-    QPushButton *m_test;
+    QPushButton *m_test, *m_update = nullptr, *m_import = nullptr, *m_cancel = nullptr;
     QVBoxLayout *m_rows;
+    // The button the user last pressed: the keyboard comes back to it as
+    // the job it started ends.
+    QPointer<QWidget> m_pressed;
+    bool m_wasBusy = false;
+    QString m_said; // the outcome said last, not said again at each redraw
 };

@@ -181,6 +181,12 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
 {
     AgentsViews::announceRunOutcomes(runner, *store, view.get());
     answerWith(QStringLiteral("Rascunho"));
+    // The provider takes a while: the window has the keyboard back before the run ends.
+    server.handler = [answer = server.handler](const HttpStandIn::Request &r) {
+        HttpStandIn::Reply reply = answer(r);
+        reply.delayMs = 2000;
+        return reply;
+    };
     drive::activate(view.get());
     const auto inView = [this] { return view->isAncestorOf(QApplication::focusWidget()); };
     const auto heard = [] {
@@ -202,10 +208,15 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
     for (int i = 0; i < 4; ++i)
         drive::settle();
     drive::activate(view.get());
+    // While it runs, the keyboard rests on a control there to act on.
+    ASSERT_TRUE(runner.activeID()) << "the run ended before the window had the keyboard back";
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("agentsCancelRun"));
     wait([&] { return !runner.activeID() && stateOf(runs().last()) == QStringLiteral("Para aprovação"); },
          "the run's card " + cardName(runs().last()).toStdString() + " to show its proposal");
     wait([&] { return inView(); }, "the keyboard back on the screen");
     EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
     EXPECT_EQ(heard(), QStringLiteral("Para aprovação: Post"));
 
     const AgentRun run = runs().last();

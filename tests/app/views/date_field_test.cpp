@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimeEdit>
 #include <memory>
 
@@ -189,4 +190,29 @@ TEST(DateTimeField, TakesTheDateRulesForItsDate)
     at->timeField()->setTime(QTime(9, 30));
     EXPECT_EQ(reported.size(), before);
     EXPECT_FALSE(Kit::DateField::checkAll(&window));
+}
+
+// Ctrl+A and a time typed over it replace the whole time, wherever the
+// cursor was: 19:13 becomes 10:00, not 19:00.
+TEST(TimeField, ATimeTypedOverEverythingReplacesTheWholeTime)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new Kit::TimeField(QStringLiteral("Hora"), QStringLiteral("hour"), &window);
+    column->addWidget(field);
+    window.show();
+    drive::activate(&window);
+    for (const QDateTimeEdit::Section cursorIn : {QDateTimeEdit::MinuteSection, QDateTimeEdit::HourSection}) {
+        field->setTime(QTime(19, 13));
+        field->setFocus(Qt::TabFocusReason);
+        field->setCurrentSection(cursorIn);
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QApplication::sendEvent(field, &all);
+        std::string trace = field->findChild<QLineEdit *>()->selectedText().toStdString() + "|";
+        for (QChar c : QStringLiteral("10:00")) {
+            drive::type(field, QString(c));
+            trace += field->text().toStdString() + " ";
+        }
+        EXPECT_EQ(field->time(), QTime(10, 0)) << int(cursorIn) << trace;
+    }
 }

@@ -139,7 +139,7 @@ TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
          [](KeyboardOnly &t) {
              t.show(new ClientEditor(*t.store, t.client, t.store->world().activeSpaceID, &t.host));
          },
-         QStringLiteral("chooseImage"), QStringLiteral("clientBrief"),
+         QStringLiteral("clientName"), QStringLiteral("clientBrief"),
          [](KeyboardOnly &t) { pressSave(t, QStringLiteral("clientSave")); },
          [](const KeyboardOnly &t) { return t.data().clients->first().brief; }},
         {"página",
@@ -201,9 +201,9 @@ TEST_F(KeyboardOnly, TabLeavesEveryMultiLineFieldAndTheSaveStoresWhatWasTyped)
     }
 }
 
-// The client sheet is walked in the order it shows: it opens on its first
-// control, the picture's, and Tab meets its symbol and colour and every
-// field before "Cancelar" and "Guardar", then comes round to the start.
+// The client sheet is walked in the order it shows: it opens in its name,
+// and Tab meets every field before "Cancelar" and "Guardar", then comes
+// round to the top, the picture's controls, its symbol and colour, and back.
 TEST_F(KeyboardOnly, TheClientSheetIsWalkedInTheOrderItShows)
 {
     show(new ClientEditor(*store, client, store->world().activeSpaceID, &host));
@@ -214,12 +214,12 @@ TEST_F(KeyboardOnly, TheClientSheetIsWalkedInTheOrderItShows)
             break;
         walked << focused();
     }
-    EXPECT_EQ(walked, (QStringList{QStringLiteral("chooseImage"), QStringLiteral("clientSymbol"),
-                                   QStringLiteral("clientColor"), QStringLiteral("clientName"),
-                                   QStringLiteral("clientContact"), QStringLiteral("clientEmail"),
-                                   QStringLiteral("clientBrief"), QStringLiteral("clientGoals"),
-                                   QStringLiteral("clientVoice"), QStringLiteral("clientFrequency"),
-                                   QStringLiteral("clientCancel"), QStringLiteral("clientSave")}));
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("clientName"), QStringLiteral("clientContact"),
+                                   QStringLiteral("clientEmail"), QStringLiteral("clientBrief"),
+                                   QStringLiteral("clientGoals"), QStringLiteral("clientVoice"),
+                                   QStringLiteral("clientFrequency"), QStringLiteral("clientCancel"),
+                                   QStringLiteral("clientSave"), QStringLiteral("chooseImage"),
+                                   QStringLiteral("clientSymbol"), QStringLiteral("clientColor")}));
 }
 
 TEST_F(KeyboardOnly, AQuestionThatDestroysOpensOnItsSafeAnswer)

@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -413,5 +415,60 @@ TEST_F(KitTest, ADateTypedAsWrittenLandsWholeInEveryDateField)
         edit.setSelectedSection(QDateTimeEdit::DaySection);
         drive::type(&edit, QString::fromLatin1(row.typed));
         EXPECT_EQ(edit.dateTime().toString(Qt::ISODate).toStdString(), row.expected) << edit.text().toStdString();
+    }
+}
+
+// An outcome told as a sheet closes is said on the control the window under
+// it gives the keyboard back to, however late the window manager hands it
+// back (past three seconds here, as on a busy desktop), once; a key the user
+// pressed meanwhile drops it: the user has gone on.
+TEST_F(KitTest, AnOutcomeWaitsForTheKeyboardHoweverLateItComesBack)
+{
+    QWidget window;
+    auto *stack = new QVBoxLayout(&window);
+    QPushButton *restore = Kit::button(QStringLiteral("Repor cópia"), QStringLiteral("restore"), &window);
+    stack->addWidget(restore);
+    stack->addWidget(Kit::button(QStringLiteral("Fechar"), QStringLiteral("close"), &window));
+    window.show();
+    drive::activate(&window);
+    restore->setFocus(Qt::TabFocusReason);
+    const QString said = QStringLiteral("Cópia do campus reposta.");
+    const auto heard = [&] { return restore->accessibleDescription(); };
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a key pressed meanwhile" : "nothing pressed");
+        auto *sheet = new QDialog(&window);
+        sheet->setWindowTitle(QStringLiteral("Repor"));
+        QPushButton *ok = Kit::button(QStringLiteral("Repor"), QStringLiteral("restoreOk"), sheet);
+        Kit::openSheet(sheet);
+        drive::activate(sheet);
+        ok->setFocus(Qt::TabFocusReason);
+        sheet->accept();
+        drive::settle();
+        // The window manager has not given the window the keyboard back yet
+        // as the job the sheet started ends.
+        QApplication::setActiveWindow(nullptr);
+        Kit::announceOutcome(said);
+        drive::settle();
+        EXPECT_NE(heard(), said);
+        if (typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(&window, &press);
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 3300) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(20);
+            }
+        }
+        QApplication::setActiveWindow(&window);
+        drive::settle();
+        ASSERT_EQ(QApplication::focusWidget(), restore);
+        EXPECT_EQ(heard() == said, !typed) << heard().toStdString();
+        // Said once: the keyboard going there again later says nothing more.
+        drive::key(restore, Qt::Key_Tab);
+        restore->setFocus(Qt::TabFocusReason);
+        drive::settle();
+        EXPECT_NE(heard(), said);
     }
 }

@@ -498,6 +498,25 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     EXPECT_EQ(stored().last().color, QStringLiteral("Azul"));
 }
 
+// A new client's sheet opens in "Nome": what is typed at once goes there,
+// and Tab walks on down the sheet as it shows its fields.
+TEST_F(ClientsScreenTest, TheEditorOpensInTheNameAndTabFollowsTheSheet)
+{
+    open();
+    click(find(QStringLiteral("newClient")));
+    ASSERT_TRUE(editor());
+    drive::activate(editor());
+    ASSERT_TRUE(QApplication::focusWidget());
+    type(QApplication::focusWidget(), QStringLiteral("Bela"));
+    EXPECT_EQ(inEditor<QLineEdit>(QStringLiteral("clientName"))->text(), QStringLiteral("Bela"));
+    QStringList walked;
+    for (int i = 0; i < 2; ++i) {
+        drive::key(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("clientContact"), QStringLiteral("clientEmail")}));
+}
+
 TEST(ClientBadge, ContentAndTint)
 {
     WorkClient plain(QStringLiteral("Sem nada"));

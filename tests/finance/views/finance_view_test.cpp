@@ -1,5 +1,6 @@
 #include "campus_fixture.h"
 #include "drive.h"
+#include "focus_trail.h"
 #include "section_area.h"
 
 #include "agents/services/runner.h"
@@ -382,6 +383,49 @@ TEST_F(FinanceScreenTest, ACardsButtonsSayWhichEntryTheyActOn)
                                                                       uuidText(rent.id)))
                   ->text(QAccessible::Name),
               QStringLiteral("Arquivar"));
+}
+
+// "Arquivar" from the keyboard: the keyboard goes to the next entry's
+// "Editar" (the one before, at the end of the list), never by the top of the
+// screen or a control on its way out, and what was done is said there.
+TEST_F(FinanceScreenTest, ArchivingAnEntryLeavesTheKeyboardOnTheNextEntryAndSaysSo)
+{
+    QList<FinanceEntry> entries;
+    for (const char *title : {"Luz", "Água", "Gás"})
+        entries.append(FinanceEntry(QString::fromUtf8(title), 1000, FinanceKind::expense, Days::local(2026, 3, 1, 9)));
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
+    }));
+    open();
+    drive::activate(window.get());
+    const QStringList order = listedTitles();
+    ASSERT_EQ(order.size(), 3);
+    const auto idOf = [&](const QString &title) { return uuidText(stored(title)->id); };
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    const struct {
+        int archived, heir; // places in the list as it stands
+    } cases[] = {{1, 2}, {1, 0}}; // the middle one, then the last one left
+    QStringList left = order;
+    for (const auto &c : cases) {
+        const QString gone = left.at(c.archived), heir = left.at(c.heir);
+        SCOPED_TRACE(gone.toStdString());
+        auto *archive = find<QPushButton>(QStringLiteral("financeArchiveEntry-") + idOf(gone));
+        archive->setFocus(Qt::TabFocusReason);
+        FocusTrail trail(window.get());
+        drive::key(archive, Qt::Key_Space);
+        drive::settle();
+        EXPECT_TRUE(stored(gone)->archived);
+        EXPECT_EQ(focusName(), QStringLiteral("financeEdit-") + idOf(heir)) << trail.names().join(u' ').toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description),
+                  QStringLiteral("Movimento arquivado."));
+        EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
+        for (const QString &landed : trail.names())
+            EXPECT_TRUE(landed.startsWith(QStringLiteral("financeEdit-")) ||
+                        landed.startsWith(QStringLiteral("financeArchiveEntry-")))
+                << landed.toStdString();
+        left.removeAt(c.archived);
+    }
 }
 
 TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchShowsTheFlag)

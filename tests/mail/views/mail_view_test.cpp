@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "focus_trail.h"
 #include "store_fixtures.h"
 #include "../dovecot.h"
 #include "../scripted_imap.h"
@@ -14,6 +15,8 @@
 #include "ui/lines_label.h"
 #include "world/store.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,7 +243,7 @@ TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
                                 QStringLiteral("imap exemplo.pt"), QStringLiteral("localhost")}) {
         fill(host, QStringLiteral("Ana"), QStringLiteral("certa"));
         drive::click(button("mailTest"));
-        EXPECT_EQ(text("mailError"), hostMessage) << host.toStdString();
+        EXPECT_EQ(text("mailHostRefused"), hostMessage) << host.toStdString();
         EXPECT_EQ(find<QLineEdit>("mailHost")->text(), host);
         EXPECT_EQ(find<QLineEdit>("mailPassword")->text(), QStringLiteral("certa"));
     }
@@ -262,6 +265,49 @@ TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
     EXPECT_EQ(text("mailError"), QStringLiteral("Não foi possível guardar a conta no porta-chaves do sistema."));
     EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
     EXPECT_FALSE(store->world().data(space).mail);
+}
+
+// Worked from the keyboard: a server that is no host name is refused at its
+// field with the keyboard there; a refused login leaves it in the emptied
+// password; a saved account says what it read on "Consultar e-mail", and
+// the keyboard never passes by a control on its way out.
+TEST_F(MailScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
+{
+    open();
+    drive::activate(sheet);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto heard = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+    };
+    const auto press = [&](const char *name) {
+        QPushButton *b = button(name);
+        b->setFocus(Qt::TabFocusReason);
+        drive::key(b, Qt::Key_Space);
+        drive::until([this] { return !view || !view->busy(); }, 10000, std::string("the check of ") + name);
+        drive::settle();
+    };
+    FocusTrail trail(sheet);
+
+    fill(QStringLiteral("https://imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
+    press("mailTest");
+    EXPECT_EQ(focusName(), QStringLiteral("mailHost"));
+    EXPECT_EQ(heard(), hostMessage);
+
+    fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("errada"));
+    press("mailTest");
+    EXPECT_EQ(focusName(), QStringLiteral("mailPassword"));
+    EXPECT_EQ(heard(), loginMessage);
+
+    drive::type(find<QLineEdit>("mailPassword"), QStringLiteral("certa"));
+    press("mailTest");
+    EXPECT_EQ(focusName(), QStringLiteral("mailCheck"));
+    EXPECT_TRUE(heard().startsWith(QStringLiteral("Ligação guardada. "))) << heard().toStdString();
+    press("mailCheck");
+    EXPECT_EQ(focusName(), QStringLiteral("mailCheck"));
+    EXPECT_TRUE(heard().endsWith(QStringLiteral("para rever."))) << heard().toStdString();
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
 }
 
 // A server that splits every header into many literals, each under the

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "focus_trail.h"
 #include "store_fixtures.h"
 #include "../moloni_standin.h"
 
@@ -15,6 +16,8 @@
 #include "ui/kit.h"
 #include "world/store.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -263,6 +266,44 @@ TEST_F(MoloniScreen, ARefusedConnectKeepsTheFormButThePassword)
               QStringLiteral("Moloni: acesso recusado. Verifica se a API está ativa e se tens acesso à empresa."));
     EXPECT_TRUE(MoloniVault::load(&secrets, space));
     EXPECT_FALSE(shown("moloniCompany"));
+}
+
+// Worked from the keyboard: each outcome is said where the keyboard is, the
+// button pressed keeping it while it is there to press, and the keyboard
+// never passes by a control on its way out.
+TEST_F(MoloniScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
+{
+    open();
+    drive::activate(sheet);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto heard = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+    };
+    const auto press = [&](const char *name) {
+        QPushButton *b = button(name);
+        b->setFocus(Qt::TabFocusReason);
+        drive::key(b, Qt::Key_Space);
+        waitIdle();
+    };
+    FocusTrail trail(sheet);
+
+    // Refused: the password is emptied, the keyboard goes there.
+    fill(moloni.developerID, moloni.secret, moloni.user, QStringLiteral("errada"));
+    press("moloniConnect");
+    EXPECT_EQ(focusName(), QStringLiteral("moloniPassword"));
+    EXPECT_EQ(heard(),
+              QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar."));
+
+    drive::type(find<QLineEdit>("moloniPassword"), moloni.password);
+    press("moloniConnect");
+    EXPECT_EQ(focusName(), QStringLiteral("moloniTest"));
+    EXPECT_EQ(heard(), QStringLiteral("Conta ligada. Escolhe a empresa deste espaço."));
+
+    press("moloniTest");
+    EXPECT_EQ(focusName(), QStringLiteral("moloniTest"));
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
 }
 
 TEST_F(MoloniScreen, AReopenedSheetRenewsTheTokenAndNeedsTheCompaniesToApprove)

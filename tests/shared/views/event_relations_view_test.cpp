@@ -160,3 +160,18 @@ TEST_F(Panel, ASpaceWithoutClientsOffersOnlyNone)
     EXPECT_EQ(picker("relationClient")->currentText(), QStringLiteral("Sem cliente"));
     EXPECT_EQ(picker("relationClient")->accessibleName(), QStringLiteral("Cliente"));
 }
+
+// A choice the arrows make, the lists refilled as they react, is said on
+// the list that has the keyboard: a reader hears the task it came to.
+TEST_F(Panel, AChoiceMadeByTheArrowsIsSaid)
+{
+    show();
+    drive::activate(view.get());
+    QComboBox *tasks = picker("relationTask");
+    tasks->setFocus(Qt::TabFocusReason);
+    drive::key(tasks, Qt::Key_Down);
+    EXPECT_EQ(tasks->currentText(), QStringLiteral("Capa"));
+    EXPECT_EQ(tasks->accessibleDescription(), QStringLiteral("Capa"));
+    EXPECT_EQ(task, uuidText(capa.id));
+    EXPECT_EQ(picker("relationProject")->currentText(), QStringLiteral("Site"));
+}

@@ -1,5 +1,6 @@
 #include "connector_screen.h"
 #include "drive.h"
+#include "focus_trail.h"
 #include "shopify_standin.h"
 
 #include "shopify/services/shopify_vault.h"
@@ -7,6 +8,8 @@
 #include "shopify/views/shopify_view.h"
 #include "ui/kit.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
@@ -42,6 +45,7 @@ struct Shopify : ConnectorScreen {
     void fill(const QString &shopText, const QString &token)
     {
         find<QLineEdit>(view, "shopifyShop")->clear();
+        find<QLineEdit>(view, "shopifyToken")->clear();
         drive::type(find<QLineEdit>(view, "shopifyShop"), shopText);
         drive::type(find<QLineEdit>(view, "shopifyToken"), token);
     }
@@ -124,11 +128,12 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
 
-    // A blank shop still enables the test; the client refuses it.
+    // A blank shop still enables the test; it is refused at its field.
     fill(QStringLiteral("  "), QStringLiteral("x"));
     EXPECT_TRUE(find<QPushButton>(view, "shopifyTest")->isEnabled());
     run("shopifyTest");
-    EXPECT_TRUE(shown("shopifyError").startsWith(QStringLiteral("Indica apenas o subdomínio da loja")));
+    EXPECT_TRUE(shown("shopifyShopRefused").startsWith(QStringLiteral("Indica apenas o subdomínio da loja")));
+    EXPECT_EQ(find<QLineEdit>(view, "shopifyToken")->text(), QStringLiteral("x")) << "kept: only the shop is to mend";
 
     // Cancelled while the second page is awaited: nothing shown or stored.
     shop.page = [](int n) -> std::optional<HttpStandIn::Reply> {
@@ -155,6 +160,53 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     EXPECT_FALSE(ShopifyVault::load(&secrets, space));
     EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shop.cursors.size(), 2);
+}
+
+// Worked from the keyboard: each outcome is said where the keyboard is, a
+// shop that is no shop's name beside its field with the keyboard there, and
+// the keyboard never slides down the sheet to "Fechar" as a run ends.
+TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
+{
+    shop.total = 230;
+    open();
+    drive::activate(sheet);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto heard = [] {
+        QWidget *w = QApplication::focusWidget();
+        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+    };
+    const auto press = [&](const char *button) {
+        QWidget *b = find<QPushButton>(view, button);
+        b->setFocus(Qt::TabFocusReason);
+        drive::key(b, Qt::Key_Space);
+        drive::until([this] { return !view->busy(); }, 20000, std::string("the run of ") + button);
+        drive::settle();
+    };
+    FocusTrail trail(sheet);
+
+    fill(QStringLiteral("https://loja.myshopify.com/admin"), QStringLiteral("shpat_certo"));
+    press("shopifyTest");
+    EXPECT_EQ(focusName(), QStringLiteral("shopifyShop"));
+    EXPECT_TRUE(heard().startsWith(QStringLiteral("Indica apenas o subdomínio da loja"))) << heard().toStdString();
+
+    // A refused token (401): emptied, the keyboard in it, the failure said.
+    fill(QStringLiteral("loja"), QStringLiteral("errado"));
+    press("shopifyTest");
+    EXPECT_EQ(focusName(), QStringLiteral("shopifyToken"));
+    EXPECT_EQ(heard(), ShopifyAPI::failedMessage());
+
+    // A good connection: the orders read, said on the import that comes next.
+    drive::type(find<QLineEdit>(view, "shopifyToken"), QStringLiteral("shpat_certo"));
+    press("shopifyTest");
+    EXPECT_EQ(focusName(), QStringLiteral("shopifyImport"));
+    EXPECT_EQ(heard(), QStringLiteral("Ligação testada. Rever importação · 200 encomendas."));
+
+    press("shopifyImport");
+    EXPECT_EQ(focusName(), QStringLiteral("shopifyUpdate"));
+    EXPECT_EQ(heard(), QStringLiteral("200 encomendas importadas / atualizadas sem duplicar os registos existentes."));
+    EXPECT_FALSE(trail.names().contains(QStringLiteral("connectionSheetClose")));
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
+    EXPECT_EQ(trail.lost(), QStringList()) << trail.names().join(u' ').toStdString();
 }
 
 TEST_F(Shopify, AnEmptyShopConnectsWithAMessageAndAKeyringFailureIsShown)

@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "focus_trail.h"
 #include "section_area.h"
 
 #include "agents/services/runner.h"
@@ -785,6 +786,120 @@ TEST_F(Tables, TheKeyboardWalksThroughTheGridAndOut)
     EXPECT_FALSE(editorShown());
     ASSERT_EQ(tables().size(), 1);
     EXPECT_EQ(tables()[0].rows[0].cell(tables()[0].columns[0].id), QStringLiteral("Ana Silva"));
+}
+
+// A column's kind changed with the arrows keeps the keyboard on its picker,
+// which says each kind it comes to; the header's other fields and the grid
+// follow the new kind (a calculation brings its operation and operands).
+TEST_F(Tables, AColumnsKindChangedByTheArrowsKeepsThePickerAndIsSaid)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    drive::activate(e);
+    drive::click(need<QPushButton>(e, QStringLiteral("addColumnButton")));
+    QPointer<QComboBox> kind =
+        nth(needAll<QComboBox>(e, QStringLiteral("columnKindPicker")), 3, QStringLiteral("columnKindPicker"));
+    ASSERT_EQ(kind->currentText(), QStringLiteral("Texto"));
+    kind->setFocus(Qt::TabFocusReason);
+    FocusTrail trail(e);
+    for (const char *next : {"Número", "Moeda", "Data"}) {
+        SCOPED_TRACE(next);
+        drive::key(kind, Qt::Key_Down);
+        ASSERT_TRUE(kind) << "the picker went";
+        EXPECT_EQ(kind->currentText(), QString::fromUtf8(next));
+        EXPECT_EQ(QApplication::focusWidget(), kind.data());
+        EXPECT_EQ(heard(kind), QString::fromUtf8(next));
+    }
+    EXPECT_EQ(e->draft().value().columns[3].kind, ColumnKind::date);
+    EXPECT_EQ(trail.names(), QStringList()) << "the keyboard never moved";
+    // To a calculation and back: its controls come and go beside the picker.
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Projeto")));
+    drive::key(kind, Qt::Key_Down);
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(e->draft().value().columns[3].kind, ColumnKind::formula);
+    auto *left = need<QComboBox>(e, QStringLiteral("leftOperandPicker"));
+    EXPECT_TRUE(left->isVisibleTo(e));
+    drive::key(kind, Qt::Key_Up);
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(QApplication::focusWidget(), kind.data());
+    EXPECT_TRUE(absent<QComboBox>(e, QStringLiteral("leftOperandPicker")));
+    drive::key(kind, Qt::Key_Tab);
+    EXPECT_TRUE(inGrid(e)) << focused().toStdString();
+    EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
+}
+
+// Adding a column or a line, removing a line and filtering lines each say
+// what they did where the keyboard is.
+TEST_F(Tables, LinesAndColumnsAddedRemovedOrFilteredAreSaid)
+{
+    drive::click(find<QPushButton>(QStringLiteral("newTableButton")));
+    TableEditor *e = editor();
+    drive::activate(e);
+    auto *addColumn = need<QPushButton>(e, QStringLiteral("addColumnButton"));
+    addColumn->setFocus(Qt::TabFocusReason);
+    drive::key(addColumn, Qt::Key_Space);
+    EXPECT_EQ(heard(addColumn), QStringLiteral("Coluna 4 adicionada: Coluna 4."));
+    auto *addRow = need<QPushButton>(e, QStringLiteral("addRowButton"));
+    addRow->setFocus(Qt::TabFocusReason);
+    drive::key(addRow, Qt::Key_Space);
+    drive::key(addRow, Qt::Key_Space);
+    EXPECT_EQ(heard(addRow), QStringLiteral("Linha 3 adicionada."));
+    typeInto(e, 0, 1, QStringLiteral("Ana"));
+    typeInto(e, 1, 1, QStringLiteral("Rui"));
+    typeInto(e, 2, 1, QStringLiteral("Rita"));
+
+    auto *filter = need<QLineEdit>(e, QStringLiteral("filterField"));
+    filter->setFocus(Qt::TabFocusReason);
+    const QList<std::pair<QString, QString>> typing{
+        {QStringLiteral("r"), QStringLiteral("2 linhas.")},
+        {QStringLiteral("u"), QStringLiteral("1 linha.")},
+        {QStringLiteral("x"), QStringLiteral("Nenhuma linha.")}};
+    for (const auto &[typed, said] : typing) {
+        drive::type(filter, typed);
+        EXPECT_EQ(heard(filter), said) << typed.toStdString();
+    }
+    filter->clear();
+    drive::settle();
+
+    QTableView *grid = e->grid();
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(1, TableGridModel::numberColumn));
+    drive::settle();
+    drive::key(grid, Qt::Key_Delete);
+    ASSERT_EQ(e->draft().value().rows.size(), 2);
+    EXPECT_EQ(heard(QApplication::focusWidget()), QStringLiteral("Linha 2 removida. Ficam 2 linhas."));
+}
+
+// "Definir data" leaves the keyboard in the date it set, to type another;
+// Tab from before the grid enters it at its first cell again, wherever the
+// keyboard was in it before, so the next Tab goes on through the cells.
+TEST_F(Tables, ADateSetGoesOnIntoItsFieldAndTabEntersTheGridAtItsStart)
+{
+    WorkTable t(QStringLiteral("Prazos"));
+    t.columns.append(WorkColumn(QStringLiteral("Dia"), ColumnKind::date));
+    const int column = int(t.columns.size());
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    drive::settle();
+    drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
+    TableEditor *e = editor();
+    drive::activate(e);
+    editCell(e, 0, column);
+    auto *set = need<QPushButton>(e->grid(), QStringLiteral("setDateButton"));
+    ASSERT_EQ(QApplication::focusWidget(), set);
+    drive::key(set, Qt::Key_Space);
+    drive::settle();
+    EXPECT_EQ(shown(e, 0, column), Text::fieldDate(QDate(2026, 4, 20)));
+    EXPECT_EQ(focused(), QStringLiteral("cellDate"));
+
+    // Out with Ctrl+Tab from a cell in the middle, back in with Tab.
+    editCell(e, 0, 2);
+    keyWith(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_FALSE(inGrid(e));
+    QWidget *last = nth(needAll<QWidget>(e, QStringLiteral("columnKindPicker")), column - 1, QStringLiteral("columnKindPicker"));
+    last->setFocus(Qt::TabFocusReason);
+    drive::key(last, Qt::Key_Tab);
+    ASSERT_TRUE(inGrid(e));
+    EXPECT_EQ(e->grid()->currentIndex(), e->grid()->model()->index(0, 0));
 }
 
 // Escape closes an unchanged sheet at once and asks before it drops a
