@@ -149,7 +149,9 @@ TEST(RecordText, MixedNamesOfARowStartAtTheSameEdge)
             {"lines", shown(&lines)}, {"row", drawnLine(name, width)}};
         const int textWidth = QFontMetrics(nameFont()).horizontalAdvance(name);
         for (const auto &[how, image] : drawn) {
-            const auto [first, last] = inkColumns(image);
+            // In logical pixels, as the row is laid out.
+            const auto [inkFirst, inkLast] = inkColumns(image);
+            const int first = int(inkFirst / image.devicePixelRatio()), last = int(inkLast / image.devicePixelRatio());
             EXPECT_GE(first, 0) << how;
             EXPECT_LE(first, 4) << how;
             EXPECT_LE(last, textWidth + 4) << how;
