@@ -206,7 +206,11 @@ void TaskCards::paintActions(QPainter &p, const Card &card) const
     p.fillPath(pill, QColor::fromRgbF(1, 1, 1, hovered ? 0.10f : 0.06f));
     p.setFont(m.caption);
     p.setPen(Kit::color(Kit::Color::text));
-    p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, linesOf(card).status);
+    // The status's name ends before the pull-down's arrow, cut with "…"
+    // where a narrow card leaves it less room.
+    const QRect label = status.adjusted(menuPadX, 0, -(2 * menuPadX + chevron), 0);
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               Kit::elideAtEnd(linesOf(card).status, p.fontMetrics(), label.width()));
     const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
     QPainterPath arrow;
     arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);

@@ -476,7 +476,7 @@ TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
 
 // A column of many cards on a narrow board (a laptop's screen at 1.5): its
 // count keeps its whole figure, and its name is cut before it, never drawn
-// under it.
+// under it; a card's status menu is cut before its archive button.
 TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
 {
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
@@ -501,6 +501,11 @@ TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
         EXPECT_TRUE(h.title == name || (h.title.endsWith(QChar(0x2026)) && name.startsWith(h.title.chopped(1))))
             << width << " " << h.title.toStdString();
         cut = cut || h.title != name;
+        // Its cards' status menus end before their archive buttons.
+        const QUuid first = board()->shown(WorkStatus::review).first();
+        EXPECT_FALSE(board()->partRect(first, TaskCards::Part::status)
+                         .intersects(board()->partRect(first, TaskCards::Part::archive)))
+            << width;
     }
     EXPECT_TRUE(cut); // the narrowest board has no room for the whole name
 }
