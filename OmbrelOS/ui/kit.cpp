@@ -4,6 +4,7 @@
 #include "ui/date_typing.h"
 #include "ui/focus.h"
 #include "ui/icon_theme.h"
+#include "ui/record_text.h"
 
 #include <QAccessible>
 #include <QAbstractScrollArea>
@@ -189,6 +190,7 @@ QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font(style));
+    alignAsRecord(label);
     return label;
 }
 

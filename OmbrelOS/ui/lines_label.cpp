@@ -1,5 +1,7 @@
 #include "ui/lines_label.h"
 
+#include "ui/record_text.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -313,12 +315,18 @@ int linesHeight(const QFont &font, qsizetype count)
 void drawLines(QPainter &p, const QPoint &topLeft, int width, const QStringList &lines)
 {
     const QFontMetrics fm(p.font());
+    // Each line fits already; all in the direction of the text they were
+    // cut from, the one of its first strong letter.
+    const Qt::LayoutDirection direction = textDirection(lines.join(u' '));
+    const Qt::LayoutDirection was = p.layoutDirection();
+    p.setLayoutDirection(direction);
     int y = topLeft.y();
     for (const QString &line : lines) {
-        p.drawText(QRect(topLeft.x(), y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        p.drawText(QRect(topLeft.x(), y, width, fm.height()), int(rowEdge() | Qt::AlignVCenter) | Qt::TextSingleLine,
                    line);
         y += fm.lineSpacing();
     }
+    p.setLayoutDirection(was);
 }
 
 LinesLabel::LinesLabel(const QString &text, const QFont &font, int maxLines, QWidget *parent)

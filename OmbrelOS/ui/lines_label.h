@@ -40,7 +40,8 @@ QStringList breakWord(const QString &word, const QFont &font, int width);
 // The height `count` lines of `font` take, one line spacing apart.
 int linesHeight(const QFont &font, qsizetype count);
 // Draws `lines` one under the other from `topLeft`, each on one line of
-// `width`, in the painter's font and pen.
+// `width`, in the painter's font and pen: in the direction of the text they
+// were cut from, from the row's leading edge (see record_text.h).
 void drawLines(QPainter &p, const QPoint &topLeft, int width, const QStringList &lines);
 
 // Plain text in a few lines at most (0: as many as it takes), wrapped and

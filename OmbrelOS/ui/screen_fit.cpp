@@ -4,8 +4,12 @@
 #include "ui/kit.h"
 
 #include <QBoxLayout>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -148,7 +152,7 @@ private:
         // own out anew as its texts change.)
         QLayout *layout = m_window->layout();
         if (layout && !m_window->inherits("QMainWindow") && !m_window->inherits("QMessageBox") &&
-            !qobject_cast<WholeScroll *>(onlyChild(layout))) {
+            !scrolled(layout)) {
             layout->activate();
             const QSize needs = layout->totalMinimumSize();
             const int width = m_asked.width() > 0 ? m_asked.width() : needs.width();
@@ -219,9 +223,11 @@ private:
 
     static bool fits(QSize size, QSize room) { return size.width() <= room.width() && size.height() <= room.height(); }
 
-    static QWidget *onlyChild(QLayout *layout)
+    // Whether the window's content already lies in its scrolling area
+    // (with, under it, the row of buttons that stays in view).
+    static bool scrolled(QLayout *layout)
     {
-        return layout->count() == 1 && layout->itemAt(0)->widget() ? layout->itemAt(0)->widget() : nullptr;
+        return layout->count() >= 1 && qobject_cast<WholeScroll *>(layout->itemAt(0)->widget());
     }
 
     // Inside the available area, frame included, where it can be.
@@ -263,6 +269,27 @@ QSize screenRoom(const QWidget *window)
     if (const QWindow *handle = measured(window)->windowHandle())
         frame = handle->frameMargins();
     return area.size().shrunkBy(frame);
+}
+
+bool shortWindow(const QWidget *widget)
+{
+    const int line = QFontMetrics(font(TextStyle::body)).lineSpacing();
+    const int height = widget->window()->height();
+    return height > 0 && height < 34 * line;
+}
+
+void showLaidOut(QWidget *widget, QLayout *holder)
+{
+    widget->setUpdatesEnabled(false);
+    if (QLayout *own = widget->layout())
+        own->activate();
+    holder->activate();
+    widget->show();
+    // A wrapped line's height is known once its width is, one level of
+    // layouts a pass: a few passes settle a page.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget->setUpdatesEnabled(true);
 }
 
 void fitToScreen(QWidget *window, QSize wanted)
@@ -356,18 +383,78 @@ void WholeScroll::fitContent()
         content->resize(size);
 }
 
+namespace {
+
+// Whether a layout item is a row of buttons (the answers of a sheet: save,
+// cancel, delete), with nothing but spacing between them.
+bool isButtonRow(QLayoutItem *item)
+{
+    if (QWidget *w = item->widget())
+        return qobject_cast<QDialogButtonBox *>(w) != nullptr;
+    QLayout *row = item->layout();
+    if (!row || row->count() == 0)
+        return false;
+    bool buttons = false;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *part = row->itemAt(i);
+        if (part->spacerItem())
+            continue;
+        if (!part->widget() || !qobject_cast<QAbstractButton *>(part->widget()))
+            return false;
+        buttons = true;
+    }
+    return buttons;
+}
+
+} // namespace
+
 void scrollWhole(QWidget *window, int width)
 {
     QLayout *layout = window->layout();
     if (!layout)
         return;
+    // The row of buttons that ends a sheet stays under the scrolling area,
+    // in view, whatever the fields above it need.
+    QLayoutItem *answers = nullptr;
+    int answersAt = -1;
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    if (box && box->direction() == QBoxLayout::TopToBottom)
+        for (int i = box->count() - 1; i >= 0; --i) {
+            QLayoutItem *item = box->itemAt(i);
+            if (item->spacerItem())
+                continue;
+            if (isButtonRow(item))
+                answersAt = i;
+            break;
+        }
+    const QMargins margins = layout->contentsMargins();
+    if (answersAt >= 0) {
+        answers = box->takeAt(answersAt);
+        // The spacing above the row now lies under the scrolling area.
+        layout->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("wholeContent"));
     // Takes the layout over, its widgets with it.
     content->setLayout(layout);
     auto *column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new WholeScroll(content, WholeScroll::Take::lines, width, window));
+    column->setSpacing(0);
+    column->addWidget(new WholeScroll(content, WholeScroll::Take::lines, width, window), 1);
+    if (answers) {
+        auto *foot = new QWidget(window);
+        foot->setObjectName(QStringLiteral("sheetAnswers"));
+        auto *row = new QVBoxLayout(foot);
+        row->setContentsMargins(margins.left(), std::max(box->spacing(), 0), margins.right(), margins.bottom());
+        if (QLayout *inner = answers->layout()) {
+            row->addLayout(inner); // its buttons move into the foot
+        } else {
+            QWidget *buttons = answers->widget();
+            delete answers;
+            row->addWidget(buttons);
+        }
+        column->addWidget(foot);
+    }
 }
 
 } // namespace Kit

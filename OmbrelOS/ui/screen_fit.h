@@ -22,6 +22,17 @@ QSize screenRoom(const QWidget *window);
 // another screen and the screen's own changes (scale, panels, resolution).
 void fitToScreen(QWidget *window, QSize wanted = QSize());
 
+// Whether `widget`'s window is short (a laptop's screen at a large scale):
+// less than about thirty-four lines of body text tall. Its fixed parts (header,
+// titles, status line) then keep less room around them, for the content.
+bool shortWindow(const QWidget *widget);
+
+// Shows `widget`, just added to the visible `holder`, laid out: its place in
+// the holder and the layouts inside it (wrapped lines settle one level at a
+// time) are done before it paints, so its first frame is its finished one
+// rather than a page still taking its shape.
+void showLaidOut(QWidget *widget, QLayout *holder);
+
 // A scrolling area around the whole content of a window or a sheet, which
 // asks for the content's own size and makes do with a few lines of it.
 // Named by the window's title for assistive tools; a Tab stop only while the

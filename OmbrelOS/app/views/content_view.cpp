@@ -10,6 +10,7 @@
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/panel.h"
+#include "ui/screen_fit.h"
 #include "app/views/welcome_view.h"
 #include "shared/views/event_editor.h"
 #include "core/identity.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -262,6 +264,11 @@ void ContentView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitHeader();
+    // On a short window (a laptop's screen at a large scale) the header and
+    // the status line keep less room around them, for the section between.
+    const bool isShort = Kit::shortWindow(this);
+    m_header->setContentsMargins(isShort ? QMargins(20, 8, 20, 8) : QMargins(20, 20, 20, 20));
+    m_statusBar->setContentsMargins(isShort ? QMargins(16, 6, 16, 6) : QMargins(16, 16, 16, 16));
 }
 
 QSize ContentView::minimumSizeHint() const
@@ -317,6 +324,9 @@ void ContentView::refreshMainArea()
         m_mainArea->setContentsMargins(16, 0, 16, 0);
     }
     m_mainArea->addWidget(m_mainWidget);
+    // Its first frame is its finished one.
+    if (isVisible())
+        Kit::showLaidOut(m_mainWidget, m_mainArea);
 }
 
 void ContentView::refreshStatus()

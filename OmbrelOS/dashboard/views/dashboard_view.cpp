@@ -11,6 +11,7 @@
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/margin_scroll.h"
+#include "ui/screen_fit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -63,14 +65,11 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     m_main->setSpacing(18);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(5);
-    QFont big = Kit::font(Kit::TextStyle::title);
-    big.setPointSize(30);
-    big.setBold(true);
+    m_titles = titles;
     // On a narrow window a long section name ("Caixa de entrada") wraps
     // between its words rather than pushing the search field and the
     // new-record button past the window's side.
-    m_title = new Kit::LinesLabel(QString(), big, 2, column);
+    m_title = new Kit::LinesLabel(QString(), Kit::font(Kit::TextStyle::title), 2, column);
     m_title->setObjectName(QStringLiteral("commandCentreSection"));
     // The space's name takes the room the search field and the new-record
     // button leave, and ends in "…" when a long legal name needs more.
@@ -100,7 +99,34 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
 
     refreshSidebar();
     refreshHeader();
+    fitTitles();
     showContent();
+}
+
+void DashboardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTitles();
+}
+
+void DashboardView::fitTitles()
+{
+    // On a short window the large title would leave the section a few
+    // lines; a smaller title and tighter margins leave it most of the
+    // height. Known from the window, so a section built for a short window
+    // is laid out short from its first frame.
+    const bool isShort = Kit::shortWindow(this);
+    if (m_short == isShort)
+        return;
+    m_short = isShort;
+    QFont big = Kit::font(isShort ? Kit::TextStyle::title2 : Kit::TextStyle::title);
+    if (!isShort)
+        big.setPointSize(30);
+    big.setBold(true);
+    m_title->setFont(big);
+    m_titles->setSpacing(isShort ? 0 : 5);
+    m_main->setContentsMargins(isShort ? QMargins(20, 10, 20, 10) : QMargins(24, 24, 24, 24));
+    m_main->setSpacing(isShort ? 8 : 18);
 }
 
 DashboardView *DashboardView::enclosing(QWidget *widget)
@@ -316,6 +342,11 @@ void DashboardView::showContent()
     // A task dragged to a day out of sight (the agenda) takes the section along.
     Kit::scrollWhileDragging(m_content);
     m_main->addWidget(m_content, 1);
+    // The first frame shown is the finished one: the area gets its place
+    // and the screen its layout now, and the area shows at once with both,
+    // rather than at the next turn, in whatever state the layouts are then.
+    if (isVisible())
+        Kit::showLaidOut(m_content, m_main);
 }
 
 QWidget *DashboardView::panel(const QString &id, QWidget *parent)

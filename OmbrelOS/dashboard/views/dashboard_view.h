@@ -100,9 +100,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // On a short window (a laptop's screen at a large scale) the section's
+    // large title and the space's name under it take less of the height,
+    // which goes to the section itself.
+    void fitTitles();
     QWidget *buildSidebar();
     void refreshSidebar();
     // Scrolls the sidebar to the chosen section's row.
@@ -137,5 +142,7 @@ private:
     Kit::TextField *m_search = nullptr;
     QPushButton *m_new = nullptr;
     QVBoxLayout *m_main = nullptr;
+    QVBoxLayout *m_titles = nullptr;
+    std::optional<bool> m_short; // whether the titles are made small for a short window
     QPointer<QScrollArea> m_content;
 };

@@ -69,6 +69,8 @@ void InboxArea::rebuild()
         detail->setObjectName(QStringLiteral("requestDetail"));
         detail->setWordWrap(true);
         detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // A request without details shows no empty line for them.
+        detail->setVisible(!request.detail.isEmpty());
         row->column()->addWidget(detail);
         QLabel *caption = Kit::secondaryLabel(WorkArea::captionLine(request), Kit::TextStyle::caption, row);
         caption->setObjectName(QStringLiteral("requestCaption"));

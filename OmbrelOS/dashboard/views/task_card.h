@@ -69,6 +69,14 @@ public:
     // the status its menu, the archive button archives or restores it.
     void activate(int index, Part part);
 
+    // A board column's header: its status's name, cut to leave room for
+    // the count of its cards beside it.
+    struct ColumnHeader {
+        QString title, count;
+        QRect titleRect, countRect;
+    };
+    ColumnHeader columnHeader(WorkStatus status) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -266,7 +266,9 @@ QRect TaskCards::partIn(const Card &card, Part part) const
         return QRect(inner.left(), inner.top(), inner.width(), titleHeight(linesOf(card).title, inner.width()));
     case Part::status: {
         const QFontMetrics fm(m.caption);
-        const int w = menuPadX + fm.horizontalAdvance(linesOf(card).status) + 6 + chevron + menuPadX;
+        // Never over the archive button: on a narrow card the name is cut.
+        const int w = std::min(menuPadX + fm.horizontalAdvance(linesOf(card).status) + 6 + chevron + menuPadX,
+                               inner.width() - archiveSide - 6);
         const int top = inner.bottom() + 1 - m.actionRow;
         return QRect(inner.left(), top + (m.actionRow - m.menuHeight) / 2, w, m.menuHeight);
     }

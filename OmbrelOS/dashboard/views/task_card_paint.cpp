@@ -3,6 +3,7 @@
 #include "dashboard/views/task_card_look.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/record_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -51,14 +52,13 @@ void TaskCards::paintEvent(QPaintEvent *event)
                                                     (shown.bottom() == column.bottom() ? 0 : 24)));
             p.fillPath(shape, columnColor());
             p.restore();
-            const QRect header(column.left() + columnPadding, columnPadding, colWidth - 2 * columnPadding,
-                               m.headlineHeight);
+            const ColumnHeader header = columnHeader(WorkStatus(col));
             p.setFont(m.headline);
             p.setPen(Kit::color(Kit::Color::text));
-            p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, WorkStatuses::label(WorkStatus(col)));
+            p.drawText(header.titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, header.title);
             p.setFont(m.caption);
             p.setPen(Kit::color(Kit::Color::secondary));
-            p.drawText(header, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_counts[col]));
+            p.drawText(header.countRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, header.count);
         }
     }
     for (int col = 0; col < 4; ++col) {
@@ -67,6 +67,24 @@ void TaskCards::paintEvent(QPaintEvent *event)
             if (const Card &c = m_cards.at(i); c.rect.intersects(dirty))
                 paintCard(p, c);
     }
+}
+
+TaskCards::ColumnHeader TaskCards::columnHeader(WorkStatus status) const
+{
+    // The count keeps its whole figure at the column's right; the title
+    // takes what is left before it, cut with "…" where it needs more.
+    const Metrics &m = Metrics::get();
+    const int col = int(status);
+    const int colWidth = columnWidth(width());
+    const QRect header(col * (colWidth + columnGap) + columnPadding, columnPadding, colWidth - 2 * columnPadding,
+                       m.headlineHeight);
+    ColumnHeader out;
+    out.count = QString::number(m_counts[col]);
+    const int countWidth = QFontMetrics(m.caption).horizontalAdvance(out.count);
+    out.countRect = QRect(header.right() + 1 - countWidth, header.top(), countWidth, header.height());
+    out.titleRect = QRect(header.left(), header.top(), std::max(0, header.width() - countWidth - 8), header.height());
+    out.title = Kit::elideAtEnd(WorkStatuses::label(status), QFontMetrics(m.headline), out.titleRect.width());
+    return out;
 }
 
 void TaskCards::paintCard(QPainter &p, const Card &card) const
@@ -188,7 +206,11 @@ void TaskCards::paintActions(QPainter &p, const Card &card) const
     p.fillPath(pill, QColor::fromRgbF(1, 1, 1, hovered ? 0.10f : 0.06f));
     p.setFont(m.caption);
     p.setPen(Kit::color(Kit::Color::text));
-    p.drawText(status.adjusted(menuPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, linesOf(card).status);
+    // The status's name ends before the pull-down's arrow, cut with "…"
+    // where a narrow card leaves it less room.
+    const QRect label = status.adjusted(menuPadX, 0, -(2 * menuPadX + chevron), 0);
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               Kit::elideAtEnd(linesOf(card).status, p.fontMetrics(), label.width()));
     const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
     QPainterPath arrow;
     arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);

@@ -1,5 +1,6 @@
 #include "dashboard/views/task_grid.h"
 
+#include "core/date_text.h"
 #include "dashboard/work_area.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
@@ -232,9 +233,15 @@ public:
             const int block = int(lines.size()) * step;
             QRect line(content.left(), content.top() + std::max(0, (content.height() - block) / 2), content.width(), step);
             painter->setClipRect(cell);
-            for (const QString &text : lines) {
-                painter->drawText(line, int(alignment(column) | Qt::AlignVCenter) | Qt::TextSingleLine, text);
-                line.translate(0, step);
+            if (alignment(column) == Qt::AlignLeft) {
+                // A name in its own direction, from the row's leading edge.
+                Kit::drawLines(*painter, line.topLeft(), line.width(), lines);
+                line.translate(0, step * int(lines.size()));
+            } else {
+                for (const QString &text : lines) {
+                    painter->drawText(line, int(alignment(column) | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+                    line.translate(0, step);
+                }
             }
             painter->setClipping(false);
             // The keyboard's row shows a ring around its title.
@@ -398,20 +405,52 @@ QStringList TaskGridView::lines(int row, int column) const
     return m_wrap->lines(m_model->text(row, column), m_widths.at(column));
 }
 
+int TaskGridView::widestContent(int column) const
+{
+    const QFontMetrics body(font()), caption(Kit::font(Kit::TextStyle::caption));
+    int widest = caption.horizontalAdvance(columns().at(column).first);
+    switch (column) {
+    case TaskGridModel::status:
+        for (WorkStatus s : {WorkStatus::todo, WorkStatus::progress, WorkStatus::review, WorkStatus::done})
+            widest = std::max(widest, body.horizontalAdvance(WorkStatuses::label(s)));
+        break;
+    case TaskGridModel::priority:
+        for (WorkPriority p : {WorkPriority::normal, WorkPriority::high, WorkPriority::urgent})
+            widest = std::max(widest, PriorityBadge::pillSize(p).width());
+        break;
+    case TaskGridModel::due:
+        // Every month's abbreviation, on a day and a year of two and four
+        // of the widest figures.
+        for (int month = 1; month <= 12; ++month)
+            for (const QDate day : {QDate(2000, month, 28), QDate(2088, month, 18)})
+                widest = std::max(widest, body.horizontalAdvance(Text::abbreviatedDate(day)));
+        break;
+    default:
+        break;
+    }
+    return widest + 4; // room for the text's own overhang
+}
+
 void TaskGridView::fitColumns()
 {
     // The columns of names share what the others leave, in proportion to
-    // their widths, down to half of them: below that the grid scrolls
+    // their widths, down to a third of them: below that the grid scrolls
     // sideways rather than cut a header or wrap a name word by word.
+    // The other columns (state, priority, deadline) are as wide as the
+    // widest of what they can show and their header, so a narrow grid
+    // keeps every date whole and leaves the names the rest.
     const QList<std::pair<QString, int>> cols = columns();
     int fixed = 2 * pad + gap * int(cols.size() - 1), preferred = 0;
-    for (int c = 0; c < cols.size(); ++c)
-        (wraps(c) ? preferred : fixed) += cols.at(c).second;
+    QList<int> least(cols.size());
+    for (int c = 0; c < cols.size(); ++c) {
+        least[c] = wraps(c) ? cols.at(c).second : widestContent(c);
+        (wraps(c) ? preferred : fixed) += least[c];
+    }
     const int share = m_table->viewport()->width() - fixed;
     QList<int> widths;
     for (int c = 0; c < cols.size(); ++c) {
-        const int whole = cols.at(c).second;
-        widths.append(!wraps(c) || share >= preferred ? whole : std::max(whole / 2, whole * share / preferred));
+        const int whole = least.at(c);
+        widths.append(!wraps(c) || share >= preferred ? whole : std::max(whole / 3, whole * share / preferred));
     }
     if (widths == m_widths)
         return;

@@ -92,6 +92,8 @@ private:
     void sizeRows();
     void fitHeight();
     void fitColumns();
+    // The most a column of short texts needs: its header and its widest text.
+    int widestContent(int column) const;
 
     Store &m_store;
     std::function<void(const WorkTask &)> m_edit;

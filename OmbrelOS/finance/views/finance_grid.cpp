@@ -7,6 +7,7 @@
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
+#include "ui/record_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -38,8 +39,12 @@ QHBoxLayout *rowLayout()
 void addCell(QHBoxLayout *row, QWidget *cell, int column)
 {
     cell->setFixedWidth(FinanceGridView::columnWidths().at(column));
-    if (auto *label = qobject_cast<QLabel *>(cell))
+    if (auto *label = qobject_cast<QLabel *>(cell)) {
         label->setAlignment(alignments.at(column) | Qt::AlignVCenter);
+        // A title or an entity in any script starts at the row's edge.
+        if (alignments.at(column) == Qt::AlignLeft)
+            Kit::alignAsRecord(label);
+    }
     row->addWidget(cell, 0, Qt::AlignVCenter);
 }
 

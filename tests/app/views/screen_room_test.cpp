@@ -8,10 +8,14 @@
 
 #include "app/views/welcome_view.h"
 #include "calendar/views/day_cells.h"
+#include "dashboard/views/task_grid.h"
 #include "ui/kit.h"
 #include "ui/screen_fit.h"
 
+#include <QHeaderView>
+#include <QLayout>
 #include <QMenuBar>
+#include <QTableView>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -228,4 +232,120 @@ TEST_F(ScreenRoom, ALongInboxKeepsTheWindowInsideTheScreen)
         EXPECT_TRUE(inView(w, window)) << describe(w).toStdString();
     EXPECT_EQ(section->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(pastTheSide(window), QStringList());
+}
+
+// A sheet taller than the screen scrolls its fields and keeps its answers
+// ("Guardar", "Cancelar") in view under them: the page editor with its tall
+// text, the finance editor with the space's long name over two lines.
+TEST_F(ScreenRoom, EverySheetKeepsItsAnswersInView)
+{
+    QStringList checked;
+    const auto check = [&checked](const QString &name, QWidget *shown) {
+        for (QPushButton *b : every<QPushButton>(shown))
+            if (b->isVisibleTo(shown) && (b->text() == QStringLiteral("Guardar") || b->text() == QStringLiteral("Cancelar"))) {
+                EXPECT_TRUE(inView(b, shown)) << name.toStdString() << ": " << describe(b).toStdString() << " at "
+                                              << b->mapTo(shown, QPoint(0, 0)).y() << " of " << shown->height();
+                checked << name;
+            }
+    };
+    seeded::visitSheets(office, check);
+    for (const char *sheet : {"sheet-knowledge-editor", "sheet-finance-editor"})
+        EXPECT_TRUE(checked.contains(QString::fromLatin1(sheet))) << sheet;
+}
+
+// A short window (a laptop's screen at 1.5) leaves the section most of its
+// height: the inbox shows several requests whole, today's briefing its
+// figures, the library the title of its first page.
+TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
+{
+    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 4; ++i)
+            d.inbox.append(WorkInbox(QStringLiteral("Pedido de orçamento %1").arg(i), office.clock.now()));
+    }));
+    seeded::Office::settle();
+    QWidget *window = office.window.get();
+    const auto wholeInSection = [&](const QString &prefix) {
+        auto *section = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+        int n = 0;
+        for (QWidget *w : every(section->widget()))
+            if (w->isVisible() && w->objectName().startsWith(prefix) && inView(w, window))
+                ++n;
+        return n;
+    };
+    office.openSection(QStringLiteral("Caixa de entrada"));
+    EXPECT_GE(wholeInSection(QStringLiteral("request:")), 2);
+    office.openSection(QStringLiteral("Hoje"));
+    EXPECT_GE(wholeInSection(QStringLiteral("metric:")), 1);
+    office.openSection(QStringLiteral("Biblioteca"));
+    EXPECT_GE(wholeInSection(QStringLiteral("pageTitle")), 1);
+}
+
+// The task grid on a narrow section sizes its short columns from what they
+// show: every deadline is shown whole, inside the grid's view.
+TEST_F(ScreenRoom, TheTaskGridShowsEveryDeadlineWhole)
+{
+    office.openSection(QStringLiteral("Tarefas"));
+    drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
+    drive::click(office.find<QPushButton>(QStringLiteral("taskGridToggle")));
+    seeded::Office::settle();
+    auto *grid = office.find<TaskGridView>(QStringLiteral("taskGrid"));
+    ASSERT_TRUE(grid);
+    QTableView *table = grid->table();
+    const int due = TaskGridModel::due;
+    const QHeaderView *header = table->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(due) + header->sectionSize(due), table->viewport()->width());
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    const QFontMetrics fm(grid->font());
+    int dates = 0;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString text = grid->model()->text(row, due);
+        dates += text.size() > 2;
+        EXPECT_LE(fm.horizontalAdvance(text), grid->columnWidth(due)) << text.toStdString();
+    }
+    EXPECT_GT(dates, 0);
+}
+
+// A section's first frame is its finished one: as its page is first painted,
+// it already has the width and the layout it keeps (not the agents' title
+// alone in an empty page, nor a page wider than its area with a sideways bar
+// under it for a frame).
+TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
+{
+    struct FirstPaint : QObject {
+        QSize page, viewport;
+        QRect screen;
+        bool seen = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !seen && watched->objectName() == QStringLiteral("sectionStack")) {
+                auto *stack = static_cast<QWidget *>(watched);
+                seen = true;
+                page = stack->size();
+                viewport = stack->parentWidget()->size();
+                if (QLayoutItem *first = stack->layout()->itemAt(0); first && first->widget())
+                    screen = first->widget()->geometry();
+            }
+            return false;
+        }
+    };
+    for (const QString &section : {QStringLiteral("Agentes"), QStringLiteral("Agenda"), QStringLiteral("Biblioteca")}) {
+        SCOPED_TRACE(section.toStdString());
+        FirstPaint first;
+        qApp->installEventFilter(&first);
+        office.openSection(section);
+        qApp->removeEventFilter(&first);
+        ASSERT_TRUE(first.seen);
+        auto *area = office.find<QScrollArea>(QStringLiteral("sectionContent"));
+        QWidget *stack = area->widget();
+        // No sideways bar under the page.
+        EXPECT_EQ(first.viewport.height(), area->viewport()->height());
+        // (The library's list of pages measures its rows as they come into
+        // view, after the first frame: its height, and with it the bar that
+        // scrolls down, may still change.)
+        if (section != QStringLiteral("Biblioteca")) {
+            EXPECT_EQ(first.viewport, area->viewport()->size());
+            EXPECT_EQ(first.page, stack->size());
+            EXPECT_EQ(first.screen, stack->layout()->itemAt(0)->widget()->geometry());
+        }
+    }
 }

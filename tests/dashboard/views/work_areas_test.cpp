@@ -474,6 +474,42 @@ TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
     }
 }
 
+// A column of many cards on a narrow board (a laptop's screen at 1.5): its
+// count keeps its whole figure, and its name is cut before it, never drawn
+// under it; a card's status menu is cut before its archive button.
+TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
+{
+    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 149; ++i) {
+            WorkTask t(QStringLiteral("Pedido %1").arg(i));
+            t.status = WorkStatus::review;
+            d.tasks.append(t);
+        }
+    }));
+    open(QStringLiteral("Tarefas"));
+    const QFontMetrics headline(Kit::font(Kit::TextStyle::headline));
+    const QString name = WorkStatuses::label(WorkStatus::review);
+    bool cut = false;
+    for (int width : {1180, 900, 700}) {
+        frame->resize(width, 900);
+        drive::settle();
+        drive::settle();
+        const TaskCards::ColumnHeader h = board()->columnHeader(WorkStatus::review);
+        EXPECT_EQ(h.count, QStringLiteral("149")) << width;
+        EXPECT_FALSE(h.titleRect.intersects(h.countRect)) << width;
+        EXPECT_LE(headline.horizontalAdvance(h.title), h.titleRect.width()) << width;
+        EXPECT_TRUE(h.title == name || (h.title.endsWith(QChar(0x2026)) && name.startsWith(h.title.chopped(1))))
+            << width << " " << h.title.toStdString();
+        cut = cut || h.title != name;
+        // Its cards' status menus end before their archive buttons.
+        const QUuid first = board()->shown(WorkStatus::review).first();
+        EXPECT_FALSE(board()->partRect(first, TaskCards::Part::status)
+                         .intersects(board()->partRect(first, TaskCards::Part::archive)))
+            << width;
+    }
+    EXPECT_TRUE(cut); // the narrowest board has no room for the whole name
+}
+
 TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)
 {
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
