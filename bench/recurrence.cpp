@@ -15,7 +15,8 @@
 //    month; and a daily series that counts its starts, whose 16 800 starts
 //    before the window are counted, not given;
 //  - a calendar file's series whose parts no day can meet (30 February),
-//    by the year and by the hour, against a weekly one, over a week: small
+//    by the year and by the hour, or whose steps never reach the days its
+//    parts name, against a weekly one, over a week: small
 //    when such a rule ends as soon as it is seen to meet no day, instead of
 //    searching every period up to the year 9999;
 //  - a series every half hour of working hours that counts its starts, since
@@ -117,6 +118,12 @@ void BM_LastWorkingDaySince1990In2036(benchmark::State &state)
 const QByteArray kThirtiethOfFebruary = "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30";
 void BM_WeeklyThisWeek(benchmark::State &state) { expandFile(state, "20260323T090000", "FREQ=WEEKLY", kFrom, 7); }
 void BM_NeverMeetsThisWeek(benchmark::State &state) { expandFile(state, "20260323T090000", kThirtiethOfFebruary, kFrom, 7); }
+// Every seventh day from a Monday, on Tuesdays: its days exist, its steps
+// never reach them.
+void BM_WeeksNeverMeetThisWeek(benchmark::State &state)
+{
+    expandFile(state, "20260323T090000", "FREQ=DAILY;INTERVAL=7;BYDAY=TU", kFrom, 7);
+}
 void BM_HourlyNeverMeetsThisWeek(benchmark::State &state)
 {
     expandFile(state, "20260323T090000", "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", kFrom, 7);
@@ -146,6 +153,7 @@ BENCHMARK(BM_LastWorkingDaySinceLastMonthIn2036);
 BENCHMARK(BM_LastWorkingDaySince1990In2036);
 BENCHMARK(BM_WeeklyThisWeek);
 BENCHMARK(BM_NeverMeetsThisWeek);
+BENCHMARK(BM_WeeksNeverMeetThisWeek);
 BENCHMARK(BM_HourlyNeverMeetsThisWeek);
 BENCHMARK(BM_CountedHalfHoursSinceYesterday);
 BENCHMARK(BM_CountedHalfHoursSince2020);
@@ -179,6 +187,8 @@ int main(int argc, char **argv)
                  "x");
     goals.atMost("30 February by the year / weekly, a week",
                  reporter.ratio("BM_NeverMeetsThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
+    goals.atMost("Tuesdays every seventh day from a Monday / weekly, a week",
+                 reporter.ratio("BM_WeeksNeverMeetThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
     goals.atMost("30 February by the hour / weekly, a week",
                  reporter.ratio("BM_HourlyNeverMeetsThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
     goals.atMost("counted half hours since 2020 / since the day before, a day of 2025",

@@ -313,19 +313,24 @@ private:
     // the years 2001 to 2028 hold every kind of year once at least (each
     // weekday of 1 January, common and leap), and with it every way the
     // days of months, years and numbered weeks fall.
+    // A daily rule whose interval is whole weeks meets only the first
+    // start's weekday, a monthly one of whole years only its month.
     bool canMeet() const
     {
         const bool placesByMonth = m_plan.frequency == Frequency::monthly || m_plan.months.any();
+        const QDate first = QDate::fromJulianDay(m_firstDay);
+        const int onlyWeekday = m_plan.frequency == Frequency::daily && m_plan.interval % 7 == 0 ? first.dayOfWeek() : 0;
+        const int onlyMonth = m_plan.frequency == Frequency::monthly && m_plan.interval % 12 == 0 ? first.month() : 0;
         for (int year = 2001; year <= 2028; ++year) {
             const qint64 from = QDate(year, 1, 1).toJulianDay(), to = QDate(year + 1, 1, 1).toJulianDay();
             QList<qint64> placed;
             placeDaysIn(m_plan.placed, from, to, placesByMonth, placed);
             for (Day d = Day::of(from); d.julian < to;) {
-                if (m_plan.months.any() && !m_plan.months[d.month]) {
+                if ((m_plan.months.any() && !m_plan.months[d.month]) || (onlyMonth && d.month != onlyMonth)) {
                     d = Day::of(d.julian + d.daysInMonth - d.day + 1); // on to the next month
                     continue;
                 }
-                if (kept(d, placed))
+                if ((!onlyWeekday || d.weekday == onlyWeekday) && kept(d, placed))
                     return true;
                 d.next();
             }

@@ -146,10 +146,14 @@ private:
     // leap), and with it every way days of months, years and weeks fall.
     bool someDayKept() const
     {
-        const qint64 from = QDate(2001, 1, 1).toJulianDay(), to = QDate(2029, 1, 1).toJulianDay();
-        for (qint64 day = from; day < to; ++day)
-            if (dayKept(day))
-                return true;
+        for (QDate month(2001, 1, 1); month.year() < 2029; month = month.addMonths(1)) {
+            if (!m_rule.byMonth.isEmpty() && !m_rule.byMonth.contains(month.month()))
+                continue;
+            const qint64 from = month.toJulianDay();
+            for (qint64 day = from; day < from + month.daysInMonth(); ++day)
+                if (dayKept(day))
+                    return true;
+        }
         return false;
     }
 
