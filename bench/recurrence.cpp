@@ -13,7 +13,15 @@
 //    before, over two weeks of 2036: near 1 when the walk starts at the period
 //    that holds the window; the same for the last working day of each
 //    month; and a daily series that counts its starts, whose 16 800 starts
-//    before the window are counted, not given.
+//    before the window are counted, not given;
+//  - a calendar file's series whose parts no day can meet (30 February),
+//    by the year and by the hour, or whose steps never reach the days its
+//    parts name, against a weekly one, over a week: small
+//    when such a rule ends as soon as it is seen to meet no day, instead of
+//    searching every period up to the year 9999;
+//  - a series every half hour of working hours that counts its starts, since
+//    2020 against since the day before, over a day of 2025: near 1 when the
+//    starts before the window are counted a day at a time.
 #include "bench_support.h"
 #include "agents/local_execution.h"
 
@@ -30,6 +38,10 @@ const Instant kTo = Days::local(2026, 3, 30);
 // (linear, and half as much again on a busy machine; quadratic is 100).
 constexpr double kNearOne = 2;
 constexpr double kLinear = 15;
+// A rule that no day can meet, against a weekly one: one look at every
+// kind of year (a walk of every period to 9999 is thousands of times as
+// long).
+constexpr double kNeverMeets = 50;
 
 void expand(benchmark::State &state, Instant first)
 {
@@ -103,6 +115,31 @@ void BM_LastWorkingDaySince1990In2036(benchmark::State &state)
     expandFile(state, "19900131T180000", kLastWorkingDay, kFar, 14);
 }
 
+const QByteArray kThirtiethOfFebruary = "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30";
+void BM_WeeklyThisWeek(benchmark::State &state) { expandFile(state, "20260323T090000", "FREQ=WEEKLY", kFrom, 7); }
+void BM_NeverMeetsThisWeek(benchmark::State &state) { expandFile(state, "20260323T090000", kThirtiethOfFebruary, kFrom, 7); }
+// Every seventh day from a Monday, on Tuesdays: its days exist, its steps
+// never reach them.
+void BM_WeeksNeverMeetThisWeek(benchmark::State &state)
+{
+    expandFile(state, "20260323T090000", "FREQ=DAILY;INTERVAL=7;BYDAY=TU", kFrom, 7);
+}
+void BM_HourlyNeverMeetsThisWeek(benchmark::State &state)
+{
+    expandFile(state, "20260323T090000", "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", kFrom, 7);
+}
+
+const QByteArray kCountedHalfHours = "FREQ=MINUTELY;INTERVAL=30;BYHOUR=9,10,11,12,13,14,15,16;COUNT=60000";
+const Instant kIn2025 = Days::local(2025, 6, 10);
+void BM_CountedHalfHoursSinceYesterday(benchmark::State &state)
+{
+    expandFile(state, "20250609T090000", kCountedHalfHours, kIn2025, 1);
+}
+void BM_CountedHalfHoursSince2020(benchmark::State &state)
+{
+    expandFile(state, "20200101T090000", kCountedHalfHours, kIn2025, 1);
+}
+
 BENCHMARK(BM_WeeklySinceLastWeek);
 BENCHMARK(BM_WeeklySince1700);
 BENCHMARK(BM_MinutelySinceYesterday);
@@ -114,6 +151,12 @@ BENCHMARK(BM_DailySince1990In2036);
 BENCHMARK(BM_CountedDailySince1990In2036);
 BENCHMARK(BM_LastWorkingDaySinceLastMonthIn2036);
 BENCHMARK(BM_LastWorkingDaySince1990In2036);
+BENCHMARK(BM_WeeklyThisWeek);
+BENCHMARK(BM_NeverMeetsThisWeek);
+BENCHMARK(BM_WeeksNeverMeetThisWeek);
+BENCHMARK(BM_HourlyNeverMeetsThisWeek);
+BENCHMARK(BM_CountedHalfHoursSinceYesterday);
+BENCHMARK(BM_CountedHalfHoursSince2020);
 BENCHMARK(BM_Deadlines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
 
@@ -142,6 +185,14 @@ int main(int argc, char **argv)
     goals.atMost("last working day since 1990 / since the month before, two weeks of 2036",
                  reporter.ratio("BM_LastWorkingDaySince1990In2036", "BM_LastWorkingDaySinceLastMonthIn2036"), kNearOne,
                  "x");
+    goals.atMost("30 February by the year / weekly, a week",
+                 reporter.ratio("BM_NeverMeetsThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
+    goals.atMost("Tuesdays every seventh day from a Monday / weekly, a week",
+                 reporter.ratio("BM_WeeksNeverMeetThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
+    goals.atMost("30 February by the hour / weekly, a week",
+                 reporter.ratio("BM_HourlyNeverMeetsThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
+    goals.atMost("counted half hours since 2020 / since the day before, a day of 2025",
+                 reporter.ratio("BM_CountedHalfHoursSince2020", "BM_CountedHalfHoursSinceYesterday"), kNearOne, "x");
     benchmark::Shutdown();
     return reporter.exitCode() | goals.exitCode();
 }

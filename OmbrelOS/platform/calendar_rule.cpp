@@ -21,6 +21,10 @@ constexpr qint64 kLastDay = 5373485;
 // (a day in seven on 29 February) is still found.
 constexpr int kPeriods = 200000;
 constexpr int kIdlePeriods = 50000;
+// The periods in a row without a start after which a walk asks whether any
+// day at all can meet the rule's parts: a rule that never can (30 February)
+// then ends at once, instead of searching all its periods.
+constexpr int kIdleBeforeProbe = 8;
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 } // namespace
@@ -48,6 +52,17 @@ qint64 firstWeekBegins(int year, int weekStart)
     known[next] = Known{year, weekStart, begins};
     next = (next + 1) % 4;
     return begins;
+}
+
+// The year whose weeks (from `weekStart`) hold the day.
+int weekYear(qint64 julianDay, int weekStart)
+{
+    const int year = QDate::fromJulianDay(julianDay).year();
+    if (julianDay < firstWeekBegins(year, weekStart))
+        return year - 1;
+    if (julianDay >= firstWeekBegins(year + 1, weekStart))
+        return year + 1;
+    return year;
 }
 } // namespace
 
@@ -121,7 +136,44 @@ struct Plan {
     QList<int> setPositions;
     QList<int> times; // seconds into the day, sorted
     int weekStart = 1;
+    // A yearly rule with week numbers steps the years its weeks make up,
+    // from the first week to the last, as libical does: with an INTERVAL,
+    // a first start in the last days of December (or the first of
+    // January) that is one of the rule's days counts from the year its
+    // week belongs to.
+    bool weekYears = false;
 };
+
+// The days a place in BYDAY names (the second Tuesday, the last Friday)
+// in [from, last], appended to `out`.
+void placeDays(const QList<WeekDay> &placed, qint64 from, qint64 last, QList<qint64> &out)
+{
+    const int firstWeekday = QDate::fromJulianDay(from).dayOfWeek();
+    const int lastWeekday = QDate::fromJulianDay(last).dayOfWeek();
+    for (const WeekDay &w : placed) {
+        const qint64 at = w.nth > 0 ? from + (w.day - firstWeekday + 7) % 7 + qint64(w.nth - 1) * 7
+                                    : last - (lastWeekday - w.day + 7) % 7 + qint64(w.nth + 1) * 7;
+        if (at >= from && at <= last)
+            out.append(at);
+    }
+}
+
+// The days a place in BYDAY names, counted within each month of [from,
+// to) where `byMonth`, else within each calendar year it touches.
+void placeDaysIn(const QList<WeekDay> &placed, qint64 from, qint64 to, bool byMonth, QList<qint64> &out)
+{
+    if (placed.isEmpty())
+        return;
+    const QDate first = QDate::fromJulianDay(from), last = QDate::fromJulianDay(to - 1);
+    if (byMonth) {
+        for (QDate m(first.year(), first.month(), 1); m <= last; m = m.addMonths(1))
+            placeDays(placed, m.toJulianDay(), m.toJulianDay() + m.daysInMonth() - 1, out);
+    } else {
+        for (int y = first.year(); y <= last.year(); ++y)
+            placeDays(placed, QDate(y, 1, 1).toJulianDay(), QDate(y, 12, 31).toJulianDay(), out);
+    }
+    std::sort(out.begin(), out.end());
+}
 
 class PeriodWalk final : public RecurrenceWalk {
 public:
@@ -133,6 +185,15 @@ public:
         m_firstWeek = m_firstDay - (d.dayOfWeek() - m_plan.weekStart + 7) % 7;
         m_firstMonth = qint64(d.year()) * 12 + d.month() - 1;
         m_firstYear = d.year();
+        if (m_plan.weekYears) {
+            // The periods count from the year whose weeks hold the first
+            // start where it is one of the rule's days, as libical counts.
+            QList<qint64> placed;
+            placeDaysIn(m_plan.placed, QDate(d.year(), 1, 1).toJulianDay(), QDate(d.year() + 1, 1, 1).toJulianDay(),
+                        m_plan.months.any(), placed);
+            if (kept(Day::of(m_firstDay), placed))
+                m_firstYear = std::max(1, weekYear(m_firstDay, m_plan.weekStart));
+        }
     }
 
     // Starts at the period that holds the day `near`; a rule that counts
@@ -148,7 +209,11 @@ public:
             target = floorDiv(qint64(d.year()) * 12 + d.month() - 1 - m_firstMonth, m_plan.interval);
             break;
         }
-        default: target = floorDiv(QDate::fromJulianDay(near).year() - m_firstYear, m_plan.interval); break;
+        default: {
+            const int year = m_plan.weekYears ? weekYear(near, m_plan.weekStart) : QDate::fromJulianDay(near).year();
+            target = floorDiv(year - m_firstYear, m_plan.interval);
+            break;
+        }
         }
         if (target <= 0)
             return;
@@ -213,15 +278,22 @@ private:
             const qint64 year = m_firstYear + step;
             if (year > 9999)
                 return false;
-            from = QDate(int(year), 1, 1).toJulianDay();
-            to = QDate(int(year) + 1, 1, 1).toJulianDay();
+            if (m_plan.weekYears) {
+                from = firstWeekBegins(int(year), m_plan.weekStart);
+                to = firstWeekBegins(int(year) + 1, m_plan.weekStart);
+            } else {
+                from = QDate(int(year), 1, 1).toJulianDay();
+                to = QDate(int(year) + 1, 1, 1).toJulianDay();
+            }
             break;
         }
         }
         return from < kLastDay;
     }
 
-    bool kept(const Day &d) const
+    // Whether a day meets every BYxxx part, `placed` the days BYDAY's
+    // places name around it.
+    bool kept(const Day &d, const QList<qint64> &placed) const
     {
         const Plan &p = m_plan;
         if (p.months.any() && !p.months[d.month])
@@ -232,23 +304,38 @@ private:
         if (p.yearDays.any() || p.lastYearDays.any())
             if (!p.yearDays[d.dayOfYear] && !p.lastYearDays[d.daysInYear + 1 - d.dayOfYear])
                 return false;
-        if (p.byDay && !p.weekdays[d.weekday] && !std::binary_search(m_placedDays.begin(), m_placedDays.end(), d.julian))
+        if (p.byDay && !p.weekdays[d.weekday] && !std::binary_search(placed.begin(), placed.end(), d.julian))
             return false;
         return p.weeks.isEmpty() || inWeeks(d.julian, p.weeks, p.weekStart);
     }
 
-    // The days a place in BYDAY names (the second Tuesday, the last Friday)
-    // in [from, to].
-    void placeDays(qint64 from, qint64 last)
+    // Whether any day at all meets the rule's parts, whatever its period:
+    // the years 2001 to 2028 hold every kind of year once at least (each
+    // weekday of 1 January, common and leap), and with it every way the
+    // days of months, years and numbered weeks fall.
+    // A daily rule whose interval is whole weeks meets only the first
+    // start's weekday, a monthly one of whole years only its month.
+    bool canMeet() const
     {
-        const int firstWeekday = QDate::fromJulianDay(from).dayOfWeek();
-        const int lastWeekday = QDate::fromJulianDay(last).dayOfWeek();
-        for (const WeekDay &w : m_plan.placed) {
-            const qint64 at = w.nth > 0 ? from + (w.day - firstWeekday + 7) % 7 + qint64(w.nth - 1) * 7
-                                        : last - (lastWeekday - w.day + 7) % 7 + qint64(w.nth + 1) * 7;
-            if (at >= from && at <= last)
-                m_placedDays.append(at);
+        const bool placesByMonth = m_plan.frequency == Frequency::monthly || m_plan.months.any();
+        const QDate first = QDate::fromJulianDay(m_firstDay);
+        const int onlyWeekday = m_plan.frequency == Frequency::daily && m_plan.interval % 7 == 0 ? first.dayOfWeek() : 0;
+        const int onlyMonth = m_plan.frequency == Frequency::monthly && m_plan.interval % 12 == 0 ? first.month() : 0;
+        for (int year = 2001; year <= 2028; ++year) {
+            const qint64 from = QDate(year, 1, 1).toJulianDay(), to = QDate(year + 1, 1, 1).toJulianDay();
+            QList<qint64> placed;
+            placeDaysIn(m_plan.placed, from, to, placesByMonth, placed);
+            for (Day d = Day::of(from); d.julian < to;) {
+                if ((m_plan.months.any() && !m_plan.months[d.month]) || (onlyMonth && d.month != onlyMonth)) {
+                    d = Day::of(d.julian + d.daysInMonth - d.day + 1); // on to the next month
+                    continue;
+                }
+                if ((!onlyWeekday || d.weekday == onlyWeekday) && kept(d, placed))
+                    return true;
+                d.next();
+            }
         }
+        return false;
     }
 
     // The next period's starts, or false when the walk ends.
@@ -266,26 +353,14 @@ private:
         // Places in BYDAY count within the month of a monthly rule, within
         // each month a yearly rule names, else within its year.
         m_placedDays.clear();
-        if (!m_plan.placed.isEmpty()) {
-            if (m_plan.frequency == Frequency::yearly && m_plan.months.any()) {
-                const int year = QDate::fromJulianDay(from).year();
-                for (int m = 1; m <= 12; ++m)
-                    if (m_plan.months[m]) {
-                        const QDate d(year, m, 1);
-                        placeDays(d.toJulianDay(), d.toJulianDay() + d.daysInMonth() - 1);
-                    }
-            } else {
-                placeDays(from, to - 1);
-            }
-            std::sort(m_placedDays.begin(), m_placedDays.end());
-        }
+        placeDaysIn(m_plan.placed, from, to, m_plan.frequency == Frequency::monthly || m_plan.months.any(), m_placedDays);
         Day d = Day::of(from);
         while (d.julian < to) {
             if (m_plan.months.any() && !m_plan.months[d.month]) {
                 d = Day::of(d.julian + d.daysInMonth - d.day + 1); // on to the next month
                 continue;
             }
-            if (kept(d))
+            if (kept(d, m_placedDays))
                 m_days.append(d.julian);
             d.next();
         }
@@ -305,6 +380,11 @@ private:
                 m_idle = 0;
         } else if (!m_days.isEmpty()) {
             m_idle = 0;
+        }
+        if (m_idle >= kIdleBeforeProbe && !m_probed) {
+            m_probed = true;
+            if (!canMeet())
+                return false;
         }
         if (m_plan.setPositions.isEmpty() && !m_days.isEmpty() && m_days.first() <= m_firstDay) {
             // The first period: nothing before the first start.
@@ -373,6 +453,7 @@ private:
     qsizetype m_dayIndex = 0, m_timeIndex = 0, m_pickIndex = 0;
     qint64 m_given = 0;
     int m_checks = kPeriods, m_idle = 0;
+    bool m_probed = false; // whether canMeet has been asked
     bool m_ended = false;
 };
 
@@ -397,8 +478,21 @@ std::unique_ptr<RecurrenceWalk> byPeriods(const Parts &parts, const CalendarTime
     p.weeks = sortedOnce(parts.byWeekNo);
     QList<int> monthDays = parts.byMonthDay, months = parts.byMonth;
     QList<WeekDay> days = parts.byDay;
-    // What the rule leaves out is the first start's: the month and day of
-    // a yearly rule, the day of a monthly one, the weekday of a weekly one.
+    const bool yearly = p.frequency == Frequency::yearly;
+    // Week numbers with days of the month or of the year: libical walks
+    // no such rule, so the calendar that wrote it shows its first start
+    // alone, and so does the program.
+    if (yearly && !parts.byWeekNo.isEmpty() && (!parts.byMonthDay.isEmpty() || !parts.byYearDay.isEmpty()))
+        return nullptr;
+    p.weekYears = yearly && !parts.byWeekNo.isEmpty();
+    // What the rule leaves out is the first start's (RFC 5545 3.3.10), as
+    // libical reads it: the month and day of a yearly rule, the month of
+    // one that names days of the month alone, the weekday of one that
+    // names weeks; the day of a monthly rule, the weekday of a weekly one.
+    if (yearly && !parts.byMonthDay.isEmpty() && parts.byMonth.isEmpty() && parts.byYearDay.isEmpty())
+        months = {first.date.month()};
+    if (yearly && !parts.byWeekNo.isEmpty() && parts.byDay.isEmpty())
+        days = {WeekDay{first.date.dayOfWeek(), 0}};
     if (parts.byWeekNo.isEmpty() && parts.byYearDay.isEmpty() && parts.byMonthDay.isEmpty() && parts.byDay.isEmpty()) {
         if (p.frequency == Frequency::yearly) {
             if (months.isEmpty())

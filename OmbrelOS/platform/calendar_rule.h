@@ -17,11 +17,15 @@
 // rule that counts its starts counts those of the periods it passes without
 // giving them. Rules that repeat within a day go to platform/calendar_subdaily.h.
 //
-// Where RFC 5545 leaves a reading open, the rule is read as python-dateutil
-// reads it (a yearly BYWEEKNO counts calendar years; a BYMONTHDAY of a
-// yearly rule without BYMONTH names that day of every month), save that the
-// first week of a weekly BYSETPOS is the whole week, as the RFC says, not
-// the days from the first start on.
+// Where RFC 5545 leaves a reading open, the rule is read as libical, the
+// desktop's own calendars' library, reads it, so that the user sees the
+// days the calendar that wrote the file shows: what the rule does not give
+// comes from the first start (a yearly BYMONTHDAY without BYMONTH keeps the
+// first start's month, a yearly BYWEEKNO without BYDAY its weekday), a
+// yearly rule with week numbers steps the years those weeks make up, a
+// yearly rule with week numbers and days of the month or year is not
+// walked, and the first week of a weekly BYSETPOS is the whole week. A rule
+// whose parts no day can meet ends at once.
 #include "core/calendar_file.h"
 
 #include <QByteArray>

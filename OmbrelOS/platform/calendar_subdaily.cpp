@@ -1,7 +1,9 @@
 #include "platform/calendar_subdaily.h"
 #include "platform/calendar_rule.h"
 
+#include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace SubDaily {
 
@@ -12,6 +14,9 @@ constexpr qint64 kDay = 86400;
 // BYMONTHDAY=30) ends instead of searching for ever, and one that meets
 // them rarely is still found for decades.
 constexpr int kChecks = 100000;
+// The days in a row the rule's day parts may leave out before the walk asks
+// whether any day at all can meet them.
+constexpr int kDaysBeforeProbe = 400;
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 qint64 ceilDiv(qint64 a, qint64 b) { return -floorDiv(-a, b); }
@@ -61,14 +66,25 @@ public:
 
     bool limited() const { return m_byDays || !m_byHour.isEmpty() || !m_byMinute.isEmpty() || !m_bySecond.isEmpty(); }
 
-    // Starts at the interval that holds `near`, or, for a rule that counts,
-    // where its count allows knowing how many starts came before.
+    // Starts at the interval that holds `near`; a rule that counts its
+    // starts counts those of the intervals it passes.
     void jumpTo(qint64 near)
     {
-        if (near <= m_first || (m_rule.count && limited()))
+        if (near <= m_first)
             return;
         const qint64 k = std::max<qint64>(0, floorDiv(near - m_base, m_period));
-        if (m_rule.count && k > 0) {
+        if (m_rule.count && k > 0 && limited()) {
+            if (m_byDays && !someDayKept()) {
+                m_ended = true;
+                return;
+            }
+            const qint64 before = startsBefore(k);
+            if (before >= m_rule.count) {
+                m_ended = true;
+                return;
+            }
+            m_given = before;
+        } else if (m_rule.count && k > 0) {
             // Every interval gives each of its starts; the first loses
             // those before the series' first start.
             const qint64 firstOnes =
@@ -125,6 +141,130 @@ private:
         return true;
     }
 
+    // Whether any day at all meets the rule's day parts: the years 2001 to
+    // 2028 hold every kind of year (each weekday of 1 January, common and
+    // leap), and with it every way days of months, years and weeks fall.
+    bool someDayKept() const
+    {
+        for (QDate month(2001, 1, 1); month.year() < 2029; month = month.addMonths(1)) {
+            if (!m_rule.byMonth.isEmpty() && !m_rule.byMonth.contains(month.month()))
+                continue;
+            const qint64 from = month.toJulianDay();
+            for (qint64 day = from; day < from + month.daysInMonth(); ++day)
+                if (dayKept(day))
+                    return true;
+        }
+        return false;
+    }
+
+    // Whether the interval that begins at `start` is kept by BYHOUR,
+    // BYMINUTE and BYSECOND.
+    bool timeKept(qint64 start) const
+    {
+        const int inDay = int(start - floorDiv(start, kDay) * kDay);
+        return (m_byHour.isEmpty() || m_byHour.contains(inDay / 3600))
+            && (m_byMinute.isEmpty() || m_byMinute.contains(inDay / 60 % 60))
+            && (m_bySecond.isEmpty() || m_bySecond.contains(inDay % 60));
+    }
+
+    // How many intervals begin in [from, to).
+    qint64 intervalsIn(qint64 from, qint64 to) const
+    {
+        return std::max<qint64>(0, ceilDiv(to - m_base, m_period) - ceilDiv(from - m_base, m_period));
+    }
+
+    // How many intervals that BYHOUR, BYMINUTE and BYSECOND keep begin in
+    // [from, to), both within one day: each interval is looked at where
+    // there are fewer of them than spans of the day those parts keep (each
+    // hour, minute or second they name), else the intervals of each span
+    // are counted by division.
+    qint64 keptIntervalsIn(qint64 from, qint64 to) const
+    {
+        if (m_byHour.isEmpty() && m_byMinute.isEmpty() && m_bySecond.isEmpty())
+            return intervalsIn(from, to);
+        const qint64 dayStart = floorDiv(from, kDay) * kDay;
+        const qint64 hours = m_byHour.isEmpty() ? 24 : m_byHour.size();
+        const qint64 minutes = m_byMinute.isEmpty() ? (m_bySecond.isEmpty() ? 1 : 60) : m_byMinute.size();
+        const qint64 seconds = m_bySecond.isEmpty() ? 1 : m_bySecond.size();
+        const qint64 all = intervalsIn(from, to);
+        if (all <= hours * minutes * seconds) {
+            qint64 n = 0;
+            for (qint64 k = ceilDiv(from - m_base, m_period); m_base + k * m_period < to; ++k)
+                n += timeKept(m_base + k * m_period);
+            return n;
+        }
+        const auto span = [&](qint64 at, qint64 length) {
+            return intervalsIn(std::max(at, from), std::min(at + length, to));
+        };
+        qint64 n = 0;
+        for (qint64 h = 0; h < 24; ++h) {
+            if (!m_byHour.isEmpty() && !m_byHour.contains(int(h)))
+                continue;
+            const qint64 hour = dayStart + h * 3600;
+            if (m_byMinute.isEmpty() && m_bySecond.isEmpty()) {
+                n += span(hour, 3600);
+                continue;
+            }
+            for (qint64 m = 0; m < 60; ++m) {
+                if (!m_byMinute.isEmpty() && !m_byMinute.contains(int(m)))
+                    continue;
+                const qint64 minute = hour + m * 60;
+                if (m_bySecond.isEmpty()) {
+                    n += span(minute, 60);
+                    continue;
+                }
+                for (int s : m_bySecond)
+                    n += span(minute + s, 1);
+            }
+        }
+        return n;
+    }
+
+    // How many starts the intervals before the `k`th give, counted a day
+    // at a time: a day the day parts leave out gives none, and the days
+    // whose intervals fall alike (the same time after the day begins) give
+    // alike, so each such way is counted once; without day parts, the
+    // days repeat in rounds of a few, each round counted once.
+    qint64 startsBefore(qint64 k)
+    {
+        const qint64 end = m_base + k * m_period;
+        QHash<qint64, qint64> byPhase;
+        const auto inDay = [&](qint64 day) -> qint64 {
+            if (m_byDays && !dayKept(day))
+                return 0;
+            const qint64 from = std::max(day * kDay, m_base), to = std::min(day * kDay + kDay, end);
+            if (from != day * kDay || to != day * kDay + kDay)
+                return keptIntervalsIn(from, to);
+            const qint64 phase = (from - m_base) % m_period;
+            auto known = byPhase.constFind(phase);
+            if (known == byPhase.constEnd())
+                known = byPhase.insert(phase, keptIntervalsIn(from, to));
+            return *known;
+        };
+        qint64 day = floorDiv(m_base, kDay);
+        const qint64 lastDay = floorDiv(end - 1, kDay);
+        qint64 intervals = 0;
+        if (!m_byDays && lastDay - day > 1) {
+            const qint64 round = m_period / std::gcd(m_period, kDay);
+            const qint64 rounds = (lastDay - day - 1) / round; // of the whole days between the first and the last
+            if (rounds > 0 && round <= 4096) {
+                intervals += inDay(day++);
+                qint64 one = 0;
+                for (qint64 i = 0; i < round; ++i)
+                    one += inDay(day + i);
+                intervals += rounds * one;
+                day += rounds * round;
+            }
+        }
+        for (; day <= lastDay && intervals <= m_rule.count; ++day)
+            intervals += inDay(day);
+        qint64 starts = intervals * m_offsets.size();
+        // The first interval gives nothing before the series' first start.
+        if (timeKept(m_base) && (!m_byDays || dayKept(floorDiv(m_base, kDay))))
+            starts -= std::count_if(m_offsets.begin(), m_offsets.end(), [&](qint64 o) { return m_base + o < m_first; });
+        return starts;
+    }
+
     bool dayKept(qint64 julianDay) const
     {
         const QDate d = QDate::fromJulianDay(julianDay);
@@ -142,11 +282,17 @@ private:
         const qint64 day = floorDiv(start, kDay);
         if (m_byDays && !dayKept(day)) {
             qint64 next = day + 1;
-            while (!dayKept(next) && next < kLastDay)
+            for (int skipped = 0; !dayKept(next) && next < kLastDay; ++skipped, ++next) {
                 if (spent())
                     return false;
-                else
-                    ++next;
+                if (skipped == kDaysBeforeProbe && !m_probed) {
+                    m_probed = true;
+                    if (!someDayKept()) {
+                        m_ended = true;
+                        return false;
+                    }
+                }
+            }
             resume = next * kDay;
             return false;
         }
@@ -180,6 +326,7 @@ private:
     qsizetype m_index = 0; // the next of its starts
     qint64 m_given = 0;   // starts given, counted from the first
     int m_checks = kChecks;
+    bool m_probed = false; // whether someDayKept has been asked
     bool m_ended = false;
 };
 } // namespace

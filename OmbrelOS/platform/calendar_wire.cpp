@@ -179,10 +179,13 @@ private:
     bool m_bad = false;
 };
 
-// Makes libical do, once, the work on each of its zones and each rule of a
-// document that the program will ask of it: a zone's changes up to 2100, a
-// rule's first steps and its steps near the time asked about. A file crafted to make
-// that crawl then overruns the helper that reads it, not the program.
+// Makes libical do, once, the work the program will ask of it on a
+// document: a zone's changes up to 2100, and the steps near the time asked
+// about of a rule of another calendar scale, which libical walks. A file
+// crafted to make that crawl then overruns the helper that reads it, not
+// the program. Every other rule is walked by the program's own code, which
+// ends at once on a rule no day can meet: nothing of it is walked here, so
+// a file's rules never spend its budget, whatever their number.
 void exercise(const CalendarDocument &document, Instant near)
 {
     QSet<const CalendarZone *> zonesSeen;
@@ -206,18 +209,16 @@ void exercise(const CalendarDocument &document, Instant near)
         }
         for (const CalendarTime &t : c.exclusions)
             zone(t);
-        if (!c.rule || !c.start || !c.start->valid())
+        const auto *rule = dynamic_cast<const CalendarRule::Rule *>(c.rule.get());
+        if (!rule || !rule->parts().otherScale || !c.start || !c.start->valid())
             continue;
-        if (std::unique_ptr<RecurrenceWalk> walk = c.rule->walk(*c.start, std::nullopt)) {
+        // One walk, as the program's: from near the time asked about, where
+        // libical can begin there.
+        std::optional<CalendarTime> from;
+        if (nearDay.isValid() && nearDay > c.start->date)
+            from = c.start->withReading(nearDay, c.start->time);
+        if (std::unique_ptr<RecurrenceWalk> walk = rule->walk(*c.start, from))
             walk->next();
-            walk->next();
-        }
-        if (!nearDay.isValid())
-            continue;
-        for (int years : {-1, 0, 1})
-            if (std::unique_ptr<RecurrenceWalk> walk =
-                    c.rule->walk(*c.start, c.start->withReading(nearDay.addYears(years), c.start->time)))
-                walk->next();
     }
 }
 } // namespace

@@ -9,8 +9,9 @@
 
 namespace CalendarFiles {
 // The helper's side: reads the text as `read` does, makes libical work
-// once on every zone and rule it names (near `near`, the time the program
-// asks about), and gives the document as bytes for `decode`.
+// once on every zone it names and every rule it walks (near `near`, the
+// time the program asks about), and gives the document as bytes for
+// `decode`.
 QByteArray transfer(const QByteArray &text, CalendarZones &zones, Instant near);
 // The program's side: the document `transfer` made, its zones resolved
 // through `zones` and its rules made anew; null when the bytes are out of

@@ -84,3 +84,32 @@ TEST(FolderFetch, EachStepReadsOnlyWhatChanged)
     EXPECT_TRUE(FolderFetch(shared, {folder}, from, to).run(stop).isEmpty());
     EXPECT_EQ(shared->files.parses(), before);
 }
+
+// A file's events never vanish because of its neighbours: forty rules no
+// day can meet (30 February) beside a weekly meeting cost the reading
+// helper nothing, so the file is read within its budget and each of them
+// shows its first start, the meeting every week.
+TEST(FolderFetch, RulesThatNeverMeetCostTheirFileNothing)
+{
+    fixture::CalendarFolders folders;
+    const QString path = folders.calendar(QStringLiteral("c"));
+    const CalendarFolders::Folder folder{CalendarInfo{QStringLiteral("c"), QStringLiteral("Casa"), true}, path};
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines += vevent(QStringLiteral("nunca-%1@t").arg(i),
+                        {QStringLiteral("SUMMARY:Nunca %1").arg(i), QStringLiteral("DTSTART:20260107T080000Z"),
+                         QStringLiteral("DTEND:20260107T081500Z"), QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30")});
+    lines += vevent(QStringLiteral("semanal@t"),
+                    {QStringLiteral("SUMMARY:Semanal"), QStringLiteral("DTSTART:20260105T100000Z"),
+                     QStringLiteral("DTEND:20260105T110000Z"), QStringLiteral("RRULE:FREQ=WEEKLY")});
+    folders.write(QStringLiteral("c"), QStringLiteral("muitas.ics"), ics(lines));
+    const std::atomic_bool never = false;
+    const QList<CalendarEvent> events =
+        FolderFetch(std::make_shared<FolderFiles>(), {folder}, Days::local(2026, 1, 1), Days::local(2026, 2, 1)).run(never);
+    const QStringList all = described(events);
+    EXPECT_EQ(all.filter(QStringLiteral("Semanal")),
+              (QStringList{QStringLiteral("01-05 10:00 Semanal Casa"), QStringLiteral("01-12 10:00 Semanal Casa"),
+                           QStringLiteral("01-19 10:00 Semanal Casa"), QStringLiteral("01-26 10:00 Semanal Casa")}));
+    EXPECT_EQ(all.filter(QStringLiteral("Nunca")).size(), 40);
+    EXPECT_EQ(all.filter(QStringLiteral("01-07 08:00 Nunca")).size(), 40);
+}

@@ -210,6 +210,21 @@ TEST(SubDailySeries, PartsKeepOrFillWholeIntervalsAndEndsHold)
          Days::local(2026, 1, 1), Days::local(2026, 1, 10),
          {"2026-01-01 08:00:00", "2026-01-03 00:00:00", "2026-01-03 05:00:00", "2026-01-03 10:00:00",
           "2026-01-03 15:00:00"}},
+        // A count with parts, read years on: the starts before the window
+        // are counted a day at a time, not given one by one.
+        {"a count of working hours, five years on", "DTSTART:20200101T090000Z",
+         "FREQ=MINUTELY;INTERVAL=30;BYHOUR=9,10,11,12,13,14,15,16;COUNT=60000", Days::local(2025, 1, 15),
+         Days::local(2025, 1, 16),
+         {"2025-01-15 09:00:00", "2025-01-15 09:30:00", "2025-01-15 10:00:00", "2025-01-15 10:30:00",
+          "2025-01-15 11:00:00", "2025-01-15 11:30:00", "2025-01-15 12:00:00", "2025-01-15 12:30:00",
+          "2025-01-15 13:00:00", "2025-01-15 13:30:00", "2025-01-15 14:00:00", "2025-01-15 14:30:00",
+          "2025-01-15 15:00:00", "2025-01-15 15:30:00", "2025-01-15 16:00:00", "2025-01-15 16:30:00"}},
+        // 16 a day: the 60 005th start is the fifth of the 3 751st day.
+        {"a count of working hours, its last day", "DTSTART:20200101T090000Z",
+         "FREQ=MINUTELY;INTERVAL=30;BYHOUR=9,10,11,12,13,14,15,16;COUNT=60005", Days::local(2030, 4, 8),
+         Days::local(2030, 4, 10),
+         {"2030-04-08 10:00:00", "2030-04-08 10:30:00", "2030-04-08 11:00:00", "2030-04-08 11:30:00",
+          "2030-04-08 12:00:00"}},
         {"an end in UTC", "DTSTART;TZID=Europe/Lisbon:20240101T000000", "FREQ=MINUTELY;INTERVAL=50;UNTIL=20260315T112000Z",
          Days::local(2026, 3, 15, 9), Days::local(2026, 3, 16),
          {"2026-03-15 09:00:00", "2026-03-15 09:50:00", "2026-03-15 10:40:00"}},

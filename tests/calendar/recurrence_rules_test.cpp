@@ -1,8 +1,8 @@
 // Repetition rules walked as RFC 5545 says, for every frequency: libical's
-// own table of rules and the starts each gives (its 4.x test file, whose
-// readings python-dateutil shares), the shapes libical 3 walked wrongly,
-// rules read from their text as written, and a walk that begins near a far
-// window giving what the walk from the first start gives there.
+// own table of rules and the starts each gives (its 4.x test file), the
+// shapes libical 3 walked wrongly, rules read from their text as written,
+// and a walk that begins near a far window giving what the walk from the
+// first start gives there.
 #include "platform/calendar_rule.h"
 
 #include "testing.h"
@@ -88,52 +88,27 @@ QList<LibicalCase> libicalCases()
 }
 } // namespace
 
-// Every rule of libical's table gives the starts listed for it, but those
-// RFC 5545 leaves open, read as python-dateutil reads them (and compared
-// with it in the calendar reference test), the walks libical begins
-// part-way, and the calendar scales libical alone knows.
+// Every rule of libical's table gives the starts listed for it, those RFC
+// 5545 leaves open included (read as libical reads them, as the desktop's
+// calendars do), but the walks libical begins part-way and the calendar
+// scales libical alone knows. A rule libical does not walk gives no start:
+// the series shows its first start alone, as in the calendar that wrote it.
 TEST(RecurrenceRules, LibicalsTableOfRulesGivesItsStarts)
 {
-    const char *const weekWithoutDay = "a week number without a weekday names every day of the week, as in python-dateutil; "
-                                       "libical takes the first start's weekday";
-    const QHash<QByteArray, const char *> readOtherwise{
-        {"FREQ=YEARLY;BYWEEKNO=1,2;UNTIL=20170101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=FR;UNTIL=20170101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=TU;UNTIL=20170101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=WE;UNTIL=20170101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=TH;UNTIL=20170101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=TU;UNTIL=20180101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=1,2;WKST=SU;UNTIL=20180101T000000Z", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=-1,-2;COUNT=2", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=-1,-2;COUNT=5", weekWithoutDay},
-        {"FREQ=YEARLY;BYWEEKNO=53;COUNT=1", weekWithoutDay},
-        {"FREQ=YEARLY;BYMONTHDAY=29;COUNT=3", "a day of the month in a yearly rule without BYMONTH is that day of "
-                                              "every month, as in python-dateutil; libical keeps the first start's month"},
-        {"FREQ=YEARLY;BYMONTHDAY=-29,-1;COUNT=4", "as above"},
-        {"FREQ=YEARLY;BYWEEKNO=53;BYDAY=TU,SA;INTERVAL=6;UNTIL=20170101T000000Z",
-         "a yearly rule with week numbers steps calendar years, as in python-dateutil; libical steps the years weeks "
-         "belong to"},
-        {"FREQ=YEARLY;BYWEEKNO=53;BYDAY=TU,SA;INTERVAL=5;UNTIL=20170101T000000Z", "as above"},
-        {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,TU;INTERVAL=3;UNTIL=20320101", "as above"},
-        {"FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=30;BYWEEKNO=1;UNTIL=20320101", "libical does not walk it"},
-    };
     const QList<LibicalCase> cases = libicalCases();
     ASSERT_GT(cases.size(), 140);
-    int compared = 0;
-    QSet<QByteArray> listed;
+    int compared = 0, unwalked = 0;
     for (const LibicalCase &c : cases) {
-        if (readOtherwise.contains(c.rule)) {
-            listed.insert(c.rule);
-            continue;
-        }
         if (c.startsLater || c.rule.contains("RSCALE"))
             continue;
         SCOPED_TRACE(c.rule.toStdString() + " from " + c.start.toStdString());
-        EXPECT_EQ(starts(c.rule, c.start, int(c.instances.size())), c.instances);
+        const bool walked = !c.instances.value(0).contains(QStringLiteral("UNIMPLEMENTED"));
+        EXPECT_EQ(starts(c.rule, c.start, int(c.instances.size())), walked ? c.instances : QStringList());
         ++compared;
+        unwalked += !walked;
     }
-    EXPECT_EQ(listed.size(), readOtherwise.size()) << "a rule read otherwise is no longer in the table";
-    EXPECT_GT(compared, 110);
+    EXPECT_GT(compared, 125);
+    EXPECT_EQ(unwalked, 1);
 }
 
 // The shapes libical 3 walked otherwise than both libical 4 and
@@ -251,6 +226,18 @@ TEST(RecurrenceRules, AWalkBegunNearAFarDayGivesWhatTheWholeWalkGivesThere)
         {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=9", "19960229", "20200101"},
         {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO;UNTIL=20300101", "19970101", "20261220"},
         {"FREQ=DAILY;BYMONTHDAY=-1;BYHOUR=10,22;BYSETPOS=-1", "19990101T100000", "20351010"},
+        {"FREQ=YEARLY;BYWEEKNO=1,-1;INTERVAL=2;COUNT=12", "20091231T090000", "20150101"},
+        // Rules within a day that count their starts and keep only some of
+        // their intervals: those before the far day are counted, not given.
+        {"FREQ=MINUTELY;INTERVAL=30;BYHOUR=9,10,11,12,13,14,15,16;COUNT=6000", "20200101T090000", "20200901"},
+        {"FREQ=HOURLY;INTERVAL=7;BYDAY=MO,WE;BYMINUTE=0,30;COUNT=3000", "20200101T083000", "20220601"},
+        {"FREQ=HOURLY;BYHOUR=9,10;BYMINUTE=0,20,40;COUNT=500", "20240301T092000", "20240501"},
+        {"FREQ=HOURLY;BYHOUR=3,6;BYMINUTE=5,15,25;INTERVAL=7;BYSETPOS=1,-1;COUNT=300", "20250101T030500", "20251101"},
+        {"FREQ=HOURLY;INTERVAL=5;BYMONTHDAY=1,-1;COUNT=400", "20210101T030000", "20240301"},
+        {"FREQ=MINUTELY;INTERVAL=45;BYDAY=SA,SU;COUNT=800", "20240103T101500", "20240601"},
+        {"FREQ=MINUTELY;INTERVAL=61;BYMINUTE=5,25;COUNT=2000", "20250101T050500", "20250801"},
+        {"FREQ=SECONDLY;INTERVAL=37;BYHOUR=12;BYMINUTE=0,1,2;COUNT=5000", "20200101T120000", "20210601"},
+        {"FREQ=SECONDLY;INTERVAL=7;BYSECOND=0,7,14,50;COUNT=15000", "20200101T120000", "20200110"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rule.toStdString());

@@ -118,6 +118,10 @@ SUB_DAILY = [
      [days('2026-05-20', '2026-06-01')]),
     ('hourly-5-weekends-count', 'DTSTART:20260101T080000Z', 'FREQ=HOURLY;INTERVAL=5;BYDAY=SA,SU;COUNT=40',
      [days('2026-01-01', '2026-02-01')]),
+    # A count with parts read years on, and on the day it runs out.
+    ('minutely-30-working-hours-count', 'DTSTART:20200101T090000Z',
+     'FREQ=MINUTELY;INTERVAL=30;BYHOUR=9,10,11,12,13,14,15,16;COUNT=60005',
+     [days('2025-01-15', '2025-01-16'), days('2030-04-06', '2030-04-10')]),
     ('minutely-50-until', 'DTSTART;TZID=Europe/Lisbon:20240101T000000', 'FREQ=MINUTELY;INTERVAL=50;UNTIL=20260315T120000Z',
      [days('2026-03-14', '2026-03-16')]),
     # An end on a start: that start is the last.
