@@ -9,6 +9,7 @@
 #include "ui/drag_scroll.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "ui/margin_scroll.h"
 #include "world/store.h"
@@ -64,9 +65,7 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(5);
-    QFont big = Kit::font(Kit::TextStyle::title);
-    big.setPointSize(30);
-    big.setBold(true);
+    const QFont big = Kit::font(Kit::TextStyle::boldTitle, 30.0 / 18);
     // On a narrow window a long section name ("Caixa de entrada") wraps
     // between its words rather than pushing the search field and the
     // new-record button past the window's side.
