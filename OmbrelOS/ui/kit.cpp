@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -161,6 +162,12 @@ QFont font(TextStyle style, double scale)
     f.setPointSizeF(bodyPoints * e.size / bodyDesign * scale);
     f.setWeight(e.weight);
     return f;
+}
+
+int textScaled(int pixels)
+{
+    const QFontInfo body(font(TextStyle::body));
+    return qRound(pixels * body.pixelSize() / bodyDesign);
 }
 
 void setTextStyle(QWidget *widget, TextStyle style) { widget->setFont(font(style)); }

@@ -12,4 +12,9 @@ namespace Kit {
 // glance), so that it grows and shrinks with the desktop's text as well.
 QFont font(TextStyle style, double scale);
 
+// A length of the layout (a sheet's width, a column's) given as it was drawn
+// with a body of 14 pixels, at the size the desktop's body text has: the
+// texts it holds take the same room in it with larger or smaller text.
+int textScaled(int pixels);
+
 } // namespace Kit
