@@ -138,7 +138,7 @@ QWidget *BriefingView::settings(QWidget *parent)
 QWidget *BriefingView::filterControl(QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    row->setMaximumWidth(420);
+    row->setMaximumWidth(Kit::textScaled(420));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto *picker = Kit::name(new Kit::ElidingPicker(row), QStringLiteral("briefingFilter"), QStringLiteral("Filtrar resumo"));

@@ -81,7 +81,7 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     header->addLayout(titles, 1);
     m_search = new Kit::TextField(QStringLiteral("Pesquisar"), QStringLiteral("commandCentreSearch"), column);
     m_search->setPlaceholderText(QStringLiteral("Pesquisar"));
-    m_search->setFixedWidth(200);
+    m_search->setFixedWidth(Kit::textScaled(200));
     header->addWidget(m_search);
     m_new = Kit::button(QString(), QStringLiteral("newRecordButton"), column, QStringLiteral("plus"));
     Kit::setProminent(m_new);
@@ -120,7 +120,6 @@ QWidget *DashboardView::buildSidebar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("commandCentreSidebar"));
-    bar->setFixedWidth(205);
     bar->setAutoFillBackground(true);
     QPalette tint = bar->palette();
     const QColor window = Kit::color(Kit::Color::window);
@@ -137,6 +136,9 @@ QWidget *DashboardView::buildSidebar()
     QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::boldCaption, bar);
     heading->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(heading);
+    // As wide as the heading needs in the desktop's font, and no narrower
+    // than the rows were drawn for at its text size.
+    bar->setFixedWidth(std::max(Kit::textScaled(205), margin + heading->sizeHint().width()));
     stack->addSpacing(16);
 
     // At the window's smallest height the rows do not all fit: the list

@@ -382,7 +382,7 @@ TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)
         auto *info = need<QLabel>(box, QStringLiteral("qt_msgbox_informativelabel"));
         EXPECT_EQ(info->textFormat(), Qt::PlainText) << "starting from \"" << first.toStdString() << '"';
         EXPECT_EQ(info->text(), markup);
-        EXPECT_EQ(info->minimumWidth(), 320);
+        EXPECT_EQ(info->minimumWidth(), Kit::textScaled(320));
         box->close();
         drive::settle();
     }
