@@ -1,4 +1,5 @@
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -17,7 +18,7 @@ void setAlertText(QMessageBox *alert, const QString &text)
     // has dropped but not yet deleted.
     for (QLabel *info : alert->findChildren<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         info->setTextFormat(Qt::PlainText);
-        info->setMinimumWidth(320); // reads as a paragraph, not a column
+        info->setMinimumWidth(Kit::textScaled(320)); // reads as a paragraph, not a column
     }
 }
 

@@ -1,7 +1,9 @@
 #include "ui/brand.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QBoxLayout>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -70,15 +72,14 @@ TeravinWordmark::TeravinWordmark(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
+    // The name a little under twice the body's size, the mark a little
+    // taller than its letters: both grow with the desktop's text.
+    auto *name = Kit::plainLabel(QStringLiteral("teravin."), Kit::TextStyle::boldBody, this);
+    name->setFont(Kit::font(Kit::TextStyle::boldBody, 26.0 / 14));
     auto *mark = new TeravinMark(Kit::color(Kit::Color::brand), this);
-    mark->setFixedSize(30, 30);
+    const int side = qRound(QFontInfo(name->font()).pixelSize() * 30.0 / 26);
+    mark->setFixedSize(side, side);
     row->addWidget(mark, 0, Qt::AlignVCenter);
-
-    auto *name = Kit::plainLabel(QStringLiteral("teravin."), Kit::TextStyle::body, this);
-    QFont f = name->font();
-    f.setPixelSize(26);
-    f.setWeight(QFont::Bold);
-    name->setFont(f);
     row->addWidget(name, 0, Qt::AlignVCenter);
     // Assistive tools read the product name, not the drawing and the text.
     mark->setAccessibleName(QString());

@@ -2,6 +2,7 @@
 
 #include "ui/date_field.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@ Kit::DateTimeField *Kit::dateTimeRow(QBoxLayout *form, const QString &title, con
     auto *row = new QHBoxLayout;
     auto *field = new DateTimeField(title, timeTitle, objectName);
     QLabel *label = field->dateField()->rowLabel(title);
-    label->setMinimumWidth(48);
+    label->setMinimumWidth(Kit::textScaled(48));
     row->addWidget(label, 0, Qt::AlignTop);
     row->addWidget(field);
     row->addStretch();

@@ -5,6 +5,7 @@
 #include "ui/focus.h"
 #include "ui/icon_theme.h"
 #include "ui/record_text.h"
+#include "ui/text_size.h"
 
 #include <QAccessible>
 #include <QAbstractScrollArea>
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleFactory>
 
@@ -58,9 +62,14 @@ constexpr ColorEntry colorTable[] = {
 
 struct StyleEntry {
     TextStyle name;
-    int pixelSize;
+    double size; // against a body of bodyDesign
     QFont::Weight weight;
 };
+
+// The styles' sizes as the screens were drawn, with a body of 14: each
+// style keeps this proportion to the body, whatever size the desktop's text
+// has.
+constexpr double bodyDesign = 14;
 
 constexpr StyleEntry styleTable[] = {
     {TextStyle::title, 24, QFont::Normal},
@@ -74,6 +83,23 @@ constexpr StyleEntry styleTable[] = {
     {TextStyle::boldBody, 14, QFont::Bold},
     {TextStyle::boldCaption, 12, QFont::Bold},
 };
+
+// The body's size in points: the desktop's text size, as the platform gave
+// it when the theme was applied (10.5 points, 14 pixels on a screen of 96
+// dots per inch, until then).
+double bodyPoints = 10.5;
+
+// A font's size in points, also for one the platform gave in pixels.
+double pointsOf(const QFont &f)
+{
+    if (f.pointSizeF() > 0)
+        return f.pointSizeF();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    if (f.pixelSize() > 0 && dpi > 0)
+        return f.pixelSize() * 72.0 / dpi;
+    return bodyPoints;
+}
 
 QPalette darkPalette()
 {
@@ -118,20 +144,31 @@ void applyTheme(QApplication &app)
     namePickListsByLabel();
     typeDatesAsWritten();
     QApplication::setPalette(darkPalette());
+    // The desktop's font, at the size the user chose for it, is the body;
+    // every other style follows it in proportion.
     QFont base = QApplication::font();
-    base.setPixelSize(styleTable[int(TextStyle::body)].pixelSize);
+    bodyPoints = pointsOf(base);
+    base.setPointSizeF(bodyPoints);
     QApplication::setFont(base);
     useIconTheme();
     Q_UNUSED(app);
 }
 
-QFont font(TextStyle style)
+QFont font(TextStyle style) { return font(style, 1.0); }
+
+QFont font(TextStyle style, double scale)
 {
     const StyleEntry &e = styleTable[int(style)];
     QFont f = QApplication::font();
-    f.setPixelSize(e.pixelSize);
+    f.setPointSizeF(bodyPoints * e.size / bodyDesign * scale);
     f.setWeight(e.weight);
     return f;
+}
+
+int textScaled(int pixels)
+{
+    const QFontInfo body(font(TextStyle::body));
+    return qRound(pixels * body.pixelSize() / bodyDesign);
 }
 
 void setTextStyle(QWidget *widget, TextStyle style) { widget->setFont(font(style)); }

@@ -201,8 +201,8 @@ void clearRows(QLayout *list);
 // dialog deletes itself after closing. It fits the screen's available area
 // (Kit::fitToScreen): where it would need more, its content scrolls.
 void openSheet(QDialog *dialog, std::function<void()> onClose = {});
-// The vertical stack of a sheet: leading-aligned, fixed width (0: free),
-// spacing and inner margin in pixels.
+// The vertical stack of a sheet: leading-aligned, fixed width (0: free;
+// drawn for a body of 14 pixels, see textScaled), spacing and margin.
 QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing = 14, int margin = 22);
 // The scrolling form of an editor sheet, added to `stack` to take the height
 // left: frameless, never scrolling sideways, named `objectName`. `fill`

@@ -1,5 +1,6 @@
 #include "ui/priority_badge.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QEvent>
 #include <QHash>
@@ -13,8 +14,7 @@ constexpr int iconGap = 4;
 
 QFont badgeFont()
 {
-    QFont f = Kit::font(Kit::TextStyle::caption);
-    f.setPixelSize(11);
+    QFont f = Kit::font(Kit::TextStyle::caption, 11.0 / 12);
     f.setWeight(QFont::DemiBold);
     return f;
 }

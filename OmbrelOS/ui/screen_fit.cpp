@@ -158,7 +158,8 @@ private:
             const int width = m_asked.width() > 0 ? m_asked.width() : needs.width();
             // A sheet with a scrolling part of its own makes do with its
             // least height; any other needs the height of its lines.
-            const int height = m_asked.height() > 0 || scrollsItself() ? needs.height() : preferred(room).height();
+            const int height = m_asked.height() > 0 || scrollsItself() ? leastWithLines(width, needs.height())
+                                                                       : preferred(room).height();
             if (width > room.width() || height > room.height()) {
                 scrollWhole(m_window, width > room.width() ? width : 0);
                 m_window->layout()->activate();
@@ -192,6 +193,32 @@ private:
         const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                        : layout->totalSizeHint().height();
         return {width, std::max(height, least.height())};
+    }
+
+    // The least height of a sheet that scrolls a part of its own (or has a
+    // height of its own): its
+    // lines wrapped at `width`, as the font's metrics lay them out, less all
+    // its scrolling parts can give up. A layout's own least height counts
+    // each wrapped text at its widest, too short where it wraps to more
+    // lines, and the sheet would then cut it rather than scroll.
+    int leastWithLines(int width, int least) const
+    {
+        QLayout *layout = m_window->layout();
+        if (!layout->hasHeightForWidth())
+            return least;
+        int height = layout->totalHeightForWidth(width);
+        for (QScrollArea *area : m_window->findChildren<QScrollArea *>()) {
+            if (qobject_cast<WholeScroll *>(area) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ||
+                area->isHidden())
+                continue;
+            // One inside another gives its room up with the outer one.
+            bool inner = false;
+            for (QWidget *up = area->parentWidget(); up && up != m_window && !inner; up = up->parentWidget())
+                inner = qobject_cast<QScrollArea *>(up) != nullptr;
+            if (!inner)
+                height -= std::max(0, area->sizeHint().height() - area->minimumSizeHint().height());
+        }
+        return std::max(height, least);
     }
 
     // Whether a part of the window scrolls up and down on its own (a

@@ -1,4 +1,5 @@
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include "ui/focus.h"
 #include "ui/screen_fit.h"
@@ -81,9 +82,13 @@ QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing, int margin)
     auto *stack = new QVBoxLayout(dialog);
     stack->setSpacing(spacing);
     stack->setContentsMargins(margin, margin, margin, margin);
-    stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Leading-aligned only: a layout aligned to the top takes the height
+    // its lines need at its own preferred width, not at the sheet's, and a
+    // text that wraps to more lines in the sheet would be cut.
+    stack->setAlignment(Qt::AlignLeft);
+    // As wide as the texts it was drawn for need at the desktop's text size.
     if (width > 0)
-        dialog->setFixedWidth(width);
+        dialog->setFixedWidth(textScaled(width));
     return stack;
 }
 

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QFontInfo>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include "ui/kit.h"
 #include "ui/qt_texts.h"
@@ -13,7 +15,29 @@ int main(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" OMBREL_TESTS_DIR "/support/desktop-screen.json");
+    // The fonts the views are laid out with are the tests' own choice, never
+    // the machine's: DejaVu Sans unless the run names another set
+    // (FONTCONFIG_FILE, with OMBREL_TEST_FONT the family it makes the
+    // desktop's).
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE", OMBREL_TESTS_DIR "/support/fonts/dejavu.conf");
+    const QString family =
+        qEnvironmentVariableIsEmpty("OMBREL_TEST_FONT") ? QStringLiteral("DejaVu Sans") : qEnvironmentVariable("OMBREL_TEST_FONT");
     QApplication app(argc, argv);
+    // A family that is not there would leave the views to whatever font
+    // fontconfig falls back on, and every size check would judge that one.
+    if (const QString got = QFontInfo(QApplication::font()).family(); got != family) {
+        std::fprintf(stderr, "The tests' font is %s, not %s: is its package installed (scripts/install-deps)?\n",
+                     qPrintable(got), qPrintable(family));
+        return 2;
+    }
+    // The desktop's text size, as a desktop hands it to the program: 10.5
+    // points (the body of 14 pixels the screens were drawn with), times
+    // OMBREL_TEXT_SCALE for a user who chose larger text.
+    QFont desktop = QApplication::font();
+    const double scale = qEnvironmentVariableIsEmpty("OMBREL_TEXT_SCALE") ? 1.0 : qEnvironmentVariable("OMBREL_TEXT_SCALE").toDouble();
+    desktop.setPointSizeF(10.5 * (scale > 0 ? scale : 1.0));
+    QApplication::setFont(desktop);
     // Every view is tested as the program shows it.
     Kit::applyTheme(app);
     Kit::installQtTexts(app);

@@ -5,6 +5,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -65,7 +66,7 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
     notice->setWordWrap(true);
     // A wrapped label in a left-aligned stack is measured at its own width,
     // which cuts lines off: give it the sheet's whole content width.
-    notice->setFixedWidth(660 - 2 * 26);
+    notice->setFixedWidth(Kit::textScaled(660) - 2 * 26);
     notice->setMinimumHeight(notice->heightForWidth(notice->width()));
     stack->addWidget(notice);
 
@@ -81,7 +82,7 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
         body->setPlainText(*text);
         // As tall as the whole text at the sheet's width, up to 220 points;
         // a taller text scrolls.
-        body->setFixedWidth(660 - 2 * 26);
+        body->setFixedWidth(Kit::textScaled(660) - 2 * 26);
         body->setFixedHeight(std::min(220, wholeHeight(*body)));
         toggle->keepIn(showContext);
         toggle->fold(body);

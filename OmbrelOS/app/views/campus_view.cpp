@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "ui/menu_button.h"
 #include "ui/panel.h"
@@ -59,7 +60,7 @@ CampusView::CampusView(Store &store, QWidget *parent)
     setObjectName(QStringLiteral("campusView"));
     setWindowTitle(QStringLiteral("Os teus espaços"));
     QVBoxLayout *stack = Kit::sheetStack(this, 0, 18, 28);
-    setFixedSize(860, 700);
+    setFixedSize(Kit::textScaled(860), Kit::textScaled(700));
 
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(Kit::plainLabel(QStringLiteral("Os teus espaços"), Kit::TextStyle::boldTitle, this));

@@ -8,6 +8,7 @@
 #include "office/office_life.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
@@ -42,7 +43,7 @@ void PersonPanel::rebuild()
     m_body = stack->parentWidget();
     m_stack->addWidget(m_body);
     stack->setContentsMargins(30, 30, 30, 30);
-    m_body->setFixedWidth(430);
+    m_body->setFixedWidth(Kit::textScaled(430));
     addIdentity(stack);
     addShortcuts(stack);
     const QList<WorkTask> tasks = m_selected.isEmpty() ? QList<WorkTask>() : Roster::openTasks(m_store.world(), m_selected);
@@ -124,7 +125,7 @@ void PersonPanel::addTasks(QVBoxLayout *stack, const QList<WorkTask> &tasks)
     rows->addStretch();
     scroll->setWidget(list);
     Kit::tabThrough(scroll);
-    scroll->setMaximumHeight(180);
+    scroll->setMaximumHeight(Kit::textScaled(180));
     scroll->setMinimumHeight(std::min(180, list->sizeHint().height()));
     stack->addWidget(scroll);
     stack->addWidget(wrapped(Kit::secondaryLabel(QStringLiteral("Atribuição registada. Inicia e revê propostas na área Agentes."),

@@ -3,6 +3,7 @@
 #include "app/services/quick_capture.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -30,7 +31,7 @@ QuickCaptureView::QuickCaptureView(Store &store, QWidget *parent) : QDialog(pare
     stack->setAlignment(m_title, Qt::Alignment());
 
     m_detail = new Kit::TextArea(QStringLiteral("Detalhe"), QStringLiteral("detailField"), this);
-    m_detail->setFixedHeight(130);
+    m_detail->setFixedHeight(Kit::textScaled(130));
     stack->addWidget(m_detail);
     stack->setAlignment(m_detail, Qt::Alignment());
 

@@ -6,6 +6,7 @@
 #include "office/workstations.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "world/store.h"
 
@@ -20,7 +21,7 @@ StationPanel::StationPanel(Store &store, std::function<void(const QString &)> pr
     setObjectName(QStringLiteral("teamSheet"));
     setWindowTitle(QStringLiteral("Equipa e postos de trabalho"));
     QVBoxLayout *stack = Kit::sheetStack(this, 0, 18, 26);
-    setFixedSize(720, 480);
+    setFixedSize(Kit::textScaled(720), Kit::textScaled(480));
 
     auto *heading = new QHBoxLayout;
     heading->addWidget(Kit::plainLabel(QStringLiteral("Equipa e postos de trabalho"), Kit::TextStyle::boldTitle2, this));
@@ -111,7 +112,7 @@ void StationPanel::refresh()
             // A long name wraps to two lines and ends in "…"; the picker is
             // announced by the whole name.
             QLabel *label = new Kit::LinesLabel(name, Kit::font(Kit::TextStyle::body), 2, list);
-            label->setFixedSize(160, label->heightForWidth(160));
+            label->setFixedSize(Kit::textScaled(160), label->heightForWidth(Kit::textScaled(160)));
             Kit::hiddenLabel(combo, name);
             row->addWidget(label);
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -34,7 +35,7 @@ ArchitectChatSheet::ArchitectChatSheet(Store &store, HttpClient &http, SecretSto
     setObjectName(QStringLiteral("chatSheet"));
     setWindowTitle(QStringLiteral("Conversar com o Arquiteto"));
     QVBoxLayout *stack = Kit::sheetStack(this, 760, 16, 24);
-    setFixedHeight(700);
+    setFixedHeight(Kit::textScaled(700));
 
     buildHeader(stack);
     buildConnection(stack);

@@ -3,6 +3,7 @@
 #include "architect/views/architect_side_panel.h"
 #include "architect/views/architect_work_area.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -15,7 +16,7 @@ ArchitectEditorSheet::ArchitectEditorSheet(Store &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("architectEditorSheet"));
     setWindowTitle(QStringLiteral("Construir"));
-    setFixedSize(1080, 730);
+    setFixedSize(Kit::textScaled(1080), Kit::textScaled(730));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgbF(0.065f, 0.08f, 0.105f));

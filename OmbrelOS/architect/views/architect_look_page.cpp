@@ -6,6 +6,7 @@
 #include "shared/views/sketch_painter.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -22,7 +23,7 @@ public:
     explicit ArchitectFigure(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("architectFigure"));
-        setFixedHeight(130);
+        setFixedHeight(Kit::textScaled(130));
     }
     void setLook(const Appearance &look)
     {

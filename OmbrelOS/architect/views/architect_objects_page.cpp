@@ -6,6 +6,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -78,7 +79,7 @@ Kit::ChoiceButton *ArchitectObjectsPage::catalogueCard(int index, QWidget *paren
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(sprite, 0, Qt::AlignHCenter);
     inner->addWidget(label);
-    card->setMinimumHeight(100);
+    card->setMinimumHeight(Kit::textScaled(100));
     card->setMinimumWidth(10);
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -5,6 +5,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -123,7 +124,7 @@ QWidget *ArchitectSpacePage::swatches(const QString &title, const QString &prefi
     for (int i = 0; i < values.size(); ++i) {
         const QString v = values[i];
         auto *b = new Kit::ChoiceButton(prefix + v, title + QLatin1Char(' ') + v, box);
-        b->setFixedHeight(30);
+        b->setFixedHeight(Kit::textScaled(30));
         b->setFlat(true);
         Kit::setPlainToolTip(b, v);
         b->setProperty("swatch", v);

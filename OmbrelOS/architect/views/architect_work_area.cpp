@@ -5,6 +5,7 @@
 #include "shared/views/room_view.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/world.h"
 
 #include <QBoxLayout>
@@ -55,7 +56,7 @@ void ArchitectWorkArea::buildViewSwitch(QVBoxLayout *col)
                                 {{QStringLiteral("Planta · editar"), QStringLiteral("planViewButton")},
                                  {QStringLiteral("Isométrica"), QStringLiteral("isometricViewButton")}},
                                 this);
-    m_view->setFixedWidth(280);
+    m_view->setFixedWidth(Kit::textScaled(280));
     connect(m_view, &Kit::Segmented::chosen, this, [this](int i) { m_act([=, this] { m_model.plan = i == 0; }); });
     col->addWidget(m_view);
 }

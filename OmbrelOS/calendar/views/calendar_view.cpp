@@ -7,6 +7,7 @@
 #include "records/task.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "world/store.h"
@@ -286,7 +287,7 @@ QWidget *CalendarView::buildHeaderRow()
     for (const QString &mode : modes())
         segments.append({mode, QStringLiteral("mode") + mode});
     auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments);
-    picker->setFixedWidth(220);
+    picker->setFixedWidth(Kit::textScaled(220));
     picker->setCurrent(int(modes().indexOf(m_state.mode)));
     connect(picker, &Kit::Segmented::chosen, this, [this](int i) { setMode(modes().value(i)); });
     QPushButton *linked = Kit::button(QStringLiteral("Calendários ligados"), QStringLiteral("linkedCalendars"));

@@ -3,6 +3,7 @@
 #include "records/task.h"
 #include "ui/accessible_parent.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/pressable_accessible.h"
 
 #include <QApplication>
@@ -120,9 +121,8 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
                                        : Kit::Color::text)),
         2, 0);
     const QFont small = Kit::font(Kit::TextStyle::caption);
-    QFont timeFont = small, titleFont = small;
-    timeFont.setPixelSize(9);
-    titleFont.setPixelSize(10);
+    const QFont timeFont = Kit::font(Kit::TextStyle::caption, 9.0 / 12);
+    const QFont titleFont = Kit::font(Kit::TextStyle::caption, 10.0 / 12);
     for (const CalendarItem &item : cell.shown) {
         if (cell.week)
             add(cellTime(item), timeFont, tint(Kit::color(Kit::Color::secondary)), 1, spacing);

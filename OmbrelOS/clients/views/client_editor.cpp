@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/file_panels.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "ui/refusal.h"
 #include "ui/space_icon_picker.h"
@@ -51,7 +52,7 @@ ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional
     setObjectName(QStringLiteral("clientEditor"));
     setWindowTitle(QStringLiteral("Dossiê"));
     QVBoxLayout *stack = Kit::sheetStack(this, 600, 16, 24);
-    setFixedSize(600, 570);
+    setFixedSize(Kit::textScaled(600), Kit::textScaled(570));
     if (m_model.value.image)
         m_logo = ClientLogo::decode(m_model.value.image->data());
 
@@ -131,7 +132,7 @@ void ClientEditor::buildFields(QVBoxLayout *form)
     form->addWidget(Kit::plainLabel(QStringLiteral("Briefing")));
     auto *brief = new Kit::TextArea(QStringLiteral("Briefing"), QStringLiteral("clientBrief"));
     brief->setPlainText(v.brief);
-    brief->setFixedHeight(120);
+    brief->setFixedHeight(Kit::textScaled(120));
     connect(brief, &QPlainTextEdit::textChanged, this, [this, brief] { m_model.value.brief = brief->toPlainText(); });
     form->addWidget(brief);
     field(form, QStringLiteral("Objetivos"), QStringLiteral("clientGoals"), v.goals, [this](const QString &t) { m_model.value.goals = t; });

@@ -1,6 +1,7 @@
 #include "connections/views/connections_view.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -128,7 +129,7 @@ ConnectionsView::ConnectionsView(const Services &services, ScreenFactory screens
     searchRow->addStretch();
     m_search = Kit::name(new QLineEdit(this), QStringLiteral("connectionsSearch"), QStringLiteral("Pesquisar serviço"));
     m_search->setPlaceholderText(QStringLiteral("Pesquisar serviço"));
-    m_search->setFixedWidth(210);
+    m_search->setFixedWidth(Kit::textScaled(210));
     searchRow->addWidget(m_search);
     stack->addLayout(searchRow);
     QLabel *caption = Kit::secondaryLabel(QStringLiteral("Catálogo de conectores planeados. Estes serviços ainda não "
@@ -153,7 +154,7 @@ QWidget *ConnectionsView::card(const QString &title, const QString &symbol, cons
 {
     auto *panel = new Kit::Panel(this, 14, 0.045);
     panel->setObjectName(objectName);
-    panel->setMinimumHeight(90);
+    panel->setMinimumHeight(Kit::textScaled(90));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(12);
@@ -220,7 +221,7 @@ void ConnectionsView::open(const QString &setupCase)
     auto *sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("connectionSheet"));
     sheet->setWindowTitle(QStringLiteral("Configuração deste espaço"));
-    sheet->setFixedSize(760, 680);
+    sheet->setFixedSize(Kit::textScaled(760), Kit::textScaled(680));
     auto *stack = new QVBoxLayout(sheet);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(16);

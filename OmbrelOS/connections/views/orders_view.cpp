@@ -4,6 +4,7 @@
 #include "records/reference.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/panel.h"
 #include "world/store.h"
 
@@ -169,7 +170,7 @@ void OrdersView::orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &
         header->addWidget(status, 0, Qt::AlignTop);
     } else {
         auto *picker = Kit::name(new QComboBox(card), QStringLiteral("orderStatus"), QStringLiteral("Estado"));
-        picker->setFixedWidth(210);
+        picker->setFixedWidth(Kit::textScaled(210));
         Kit::hiddenLabel(picker, QStringLiteral("Estado"));
         picker->setAccessibleDescription(o.title);
         QList<std::pair<QString, QString>> entries;

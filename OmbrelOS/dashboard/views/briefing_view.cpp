@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
@@ -137,7 +138,7 @@ QWidget *BriefingView::settings(QWidget *parent)
 QWidget *BriefingView::filterControl(QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    row->setMaximumWidth(420);
+    row->setMaximumWidth(Kit::textScaled(420));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto *picker = Kit::name(new Kit::ElidingPicker(row), QStringLiteral("briefingFilter"), QStringLiteral("Filtrar resumo"));
@@ -194,10 +195,8 @@ QWidget *BriefingView::metrics(QWidget *parent, int today, int late, int review)
         tile->column()->addWidget(
             DashboardKit::symbolText(t.icon, t.title, Kit::TextStyle::body, Kit::Color::secondary, tile));
         QLabel *value = Kit::plainLabel(QString::number(t.value), Kit::TextStyle::title, tile);
-        QFont big = value->font();
-        big.setPointSize(32);
-        big.setBold(true);
-        value->setFont(big);
+        // A figure read at a glance: well over the title's size.
+        value->setFont(Kit::font(Kit::TextStyle::boldTitle, 32.0 / 18));
         value->setObjectName(QStringLiteral("metricValue:") + t.title);
         tile->column()->addWidget(value);
         line->addWidget(tile, 1);

@@ -9,6 +9,7 @@
 #include "ui/drag_scroll.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "ui/margin_scroll.h"
 #include "ui/screen_fit.h"
@@ -81,7 +82,7 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     header->addLayout(titles, 1);
     m_search = new Kit::TextField(QStringLiteral("Pesquisar"), QStringLiteral("commandCentreSearch"), column);
     m_search->setPlaceholderText(QStringLiteral("Pesquisar"));
-    m_search->setFixedWidth(200);
+    m_search->setFixedWidth(Kit::textScaled(200));
     header->addWidget(m_search);
     m_new = Kit::button(QString(), QStringLiteral("newRecordButton"), column, QStringLiteral("plus"));
     Kit::setProminent(m_new);
@@ -119,9 +120,9 @@ void DashboardView::fitTitles()
     if (m_short == isShort)
         return;
     m_short = isShort;
-    QFont big = Kit::font(isShort ? Kit::TextStyle::title2 : Kit::TextStyle::title);
-    if (!isShort)
-        big.setPointSize(30);
+    // The large title is 30 to the title style's 18, and grows with the
+    // desktop's text like every style.
+    QFont big = isShort ? Kit::font(Kit::TextStyle::title2) : Kit::font(Kit::TextStyle::title, 30.0 / 18);
     big.setBold(true);
     m_title->setFont(big);
     m_titles->setSpacing(isShort ? 0 : 5);
@@ -147,7 +148,6 @@ QWidget *DashboardView::buildSidebar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("commandCentreSidebar"));
-    bar->setFixedWidth(205);
     bar->setAutoFillBackground(true);
     QPalette tint = bar->palette();
     const QColor window = Kit::color(Kit::Color::window);
@@ -164,6 +164,9 @@ QWidget *DashboardView::buildSidebar()
     QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::boldCaption, bar);
     heading->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(heading);
+    // As wide as the heading needs in the desktop's font, and no narrower
+    // than the rows were drawn for at its text size.
+    bar->setFixedWidth(std::max(Kit::textScaled(205), margin + heading->sizeHint().width()));
     stack->addSpacing(16);
 
     // At the window's smallest height the rows do not all fit: the list

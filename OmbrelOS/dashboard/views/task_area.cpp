@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -63,7 +64,7 @@ QComboBox *TaskArea::buildAssigneePicker()
 {
     // An agent's long name ends in "…" on the picker; its list shows it whole.
     m_assignee = Kit::name(new Kit::ElidingPicker(this), QStringLiteral("taskAssignee"), QStringLiteral("Responsável"));
-    m_assignee->setMaximumWidth(220);
+    m_assignee->setMaximumWidth(Kit::textScaled(220));
     connect(m_assignee, &QComboBox::activated, this, [this](int i) {
         const QString value = m_assignee->itemData(i).toString();
         if (m_frame)
@@ -82,7 +83,7 @@ Kit::Segmented *TaskArea::buildViewPicker()
                                 {{QStringLiteral("Quadro"), QStringLiteral("taskViewBoard")},
                                  {QStringLiteral("Lista"), QStringLiteral("taskViewList")}},
                                 this);
-    m_view->setFixedWidth(150);
+    m_view->setFixedWidth(Kit::textScaled(150));
     connect(m_view, &Kit::Segmented::chosen, this, [this](int index) {
         (m_frame ? m_frame->board : m_ownBoard) = index == 0;
         rebuild();

@@ -3,6 +3,7 @@
 // parts and the fonts and line heights of every card.
 #include "dashboard/views/task_card.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -57,10 +58,8 @@ struct TaskCards::Metrics {
             Metrics x;
             x.title = Kit::font(Kit::TextStyle::boldBody);
             x.caption = Kit::font(Kit::TextStyle::caption);
-            x.small = Kit::font(Kit::TextStyle::caption);
-            x.small.setPixelSize(10);
-            x.badge = Kit::font(Kit::TextStyle::caption);
-            x.badge.setPixelSize(11);
+            x.small = Kit::font(Kit::TextStyle::caption, 10.0 / 12);
+            x.badge = Kit::font(Kit::TextStyle::caption, 11.0 / 12);
             x.badge.setWeight(QFont::DemiBold);
             x.headline = Kit::font(Kit::TextStyle::headline);
             x.captionHeight = QFontMetrics(x.caption).height();

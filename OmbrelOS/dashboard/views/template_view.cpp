@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -37,17 +38,17 @@ TemplateView::TemplateView(Store &store, QWidget *parent)
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
     m_templates = Kit::name(new QComboBox(m_content), QStringLiteral("templatePicker"), QStringLiteral("Modelo"));
-    m_templates->setMinimumWidth(280);
+    m_templates->setMinimumWidth(Kit::textScaled(280));
     form->addRow(QStringLiteral("Modelo"), m_templates);
     const QString name = QStringLiteral("Nome do novo projeto");
     m_title = Kit::name(new QLineEdit(m_content), QStringLiteral("templateProjectName"), name);
     m_title->setPlaceholderText(name);
-    m_title->setMinimumWidth(280);
-    m_title->setMaximumWidth(420);
+    m_title->setMinimumWidth(Kit::textScaled(280));
+    m_title->setMaximumWidth(Kit::textScaled(420));
     rows->addLayout(form);
     form->addRow(m_title);
     m_clients = Kit::name(new QComboBox(m_content), QStringLiteral("templateClient"), QStringLiteral("Cliente / entidade"));
-    m_clients->setMinimumWidth(280);
+    m_clients->setMinimumWidth(Kit::textScaled(280));
     form->addRow(QStringLiteral("Cliente / entidade"), m_clients);
     m_dateEdit = new Kit::DateField(QStringLiteral("Primeiro prazo"), QStringLiteral("templateFirstDeadline"), m_content);
     m_dateEdit->setDate(m_date.date());

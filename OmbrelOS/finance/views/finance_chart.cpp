@@ -2,6 +2,7 @@
 
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -76,7 +77,7 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     // where the focus is like every other control.
     Kit::ringWhileFocused(m_view, 6);
     layout->addWidget(m_view);
-    setFixedHeight(190);
+    setFixedHeight(Kit::textScaled(190));
 
     setData(entries, year);
 }

@@ -3,6 +3,7 @@
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "ui/refusal.h"
 #include "world/store.h"
@@ -25,7 +26,7 @@ QComboBox *picker(const QString &title, const QString &objectName)
 {
     auto *combo = Kit::name(new QComboBox, objectName, title);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    combo->setMinimumWidth(200);
+    combo->setMinimumWidth(Kit::textScaled(200));
     return combo;
 }
 

@@ -10,6 +10,7 @@
 #include "records/reference.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "ui/services.h"
@@ -96,7 +97,7 @@ void FinanceView::buildHeader(QVBoxLayout *stack)
     header->addStretch();
     m_yearPicker = Kit::name(new QComboBox, QStringLiteral("financeYear"), QStringLiteral("Ano"));
     header->addWidget(Kit::fieldLabel(QStringLiteral("Ano"), m_yearPicker));
-    m_yearPicker->setFixedWidth(150);
+    m_yearPicker->setFixedWidth(Kit::textScaled(150));
     connect(m_yearPicker, &QComboBox::activated, this, [this](int i) {
         m_year = m_yearPicker->itemData(i).toInt();
         refresh();
@@ -166,7 +167,7 @@ void FinanceView::buildFilters(QVBoxLayout *stack)
     });
     controls->addWidget(grid);
     auto *archive = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("financeArchive"));
-    archive->setFixedWidth(130);
+    archive->setFixedWidth(Kit::textScaled(130));
     archive->bind([this] { return m_archived; }, [this](bool on) {
         m_archived = on;
         refresh();

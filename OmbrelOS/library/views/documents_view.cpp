@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lazy_rows.h"
 #include "ui/lines_label.h"
 #include "ui/panel.h"
@@ -134,7 +135,7 @@ void DocumentsView::buildProgress(QVBoxLayout *stack)
     m_progressBar = new QProgressBar(m_progress);
     m_progressBar->setObjectName(QStringLiteral("extractionBar"));
     m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedWidth(180);
+    m_progressBar->setFixedWidth(Kit::textScaled(180));
     progressRow->addWidget(m_progressBar);
     QPushButton *stop = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelExtractionButton"), m_progress);
     connect(stop, &QPushButton::clicked, this, &DocumentsView::cancelExtraction);

@@ -4,6 +4,7 @@
 #include "library/knowledge_pages.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -55,7 +56,7 @@ KnowledgeEditor::KnowledgeEditor(Store &store, const Knowledge &item, std::optio
 
     auto *text = new Kit::TextArea(QStringLiteral("Texto"), QStringLiteral("pageTextEditor"), this);
     text->setPlainText(m_value.text);
-    text->setFixedHeight(230);
+    text->setFixedHeight(Kit::textScaled(230));
     connect(text, &QPlainTextEdit::textChanged, this, [this, text] {
         m_value.text = text->toPlainText();
         refreshSave();

@@ -7,6 +7,7 @@
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lazy_rows.h"
 #include "world/store.h"
 
@@ -36,7 +37,7 @@ LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(pa
     // Two segments of which one is always chosen.
     m_tabs = new Kit::Segmented(QStringLiteral("Biblioteca"), QStringLiteral("libraryTabs"),
                                 {{kPages, QStringLiteral("pagesTab")}, {kFiles, QStringLiteral("filesTab")}}, this);
-    m_tabs->setFixedWidth(280);
+    m_tabs->setFixedWidth(Kit::textScaled(280));
     m_tabs->setCurrent(m_tab == kFiles ? 1 : 0);
     connect(m_tabs, &Kit::Segmented::chosen, this, [this](int i) { setTab(i == 1 ? kFiles : kPages); });
     stack->addWidget(m_tabs);

@@ -4,6 +4,7 @@
 #include "moloni/services/moloni_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -166,7 +167,7 @@ void MoloniView::buildConnected(QVBoxLayout *stack)
     auto *yearRow = new QHBoxLayout;
     m_yearPicker = Kit::name(new QComboBox, QStringLiteral("moloniYear"), QStringLiteral("Ano de emissão"));
     yearRow->addWidget(Kit::fieldLabel(QStringLiteral("Ano de emissão"), m_yearPicker));
-    m_yearPicker->setFixedWidth(190);
+    m_yearPicker->setFixedWidth(Kit::textScaled(190));
     yearRow->addWidget(m_yearPicker);
     m_fetch = Kit::button(QStringLiteral("Preparar importação"), QStringLiteral("moloniFetch"));
     yearRow->addWidget(m_fetch);

@@ -7,6 +7,7 @@
 #include "office/workstations.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,10 +17,12 @@
 
 namespace {
 
+// A tag's font at `points` where the caption has 9, so it follows the
+// desktop's text size as the caption does.
 QFont tagFont(const QFont &base, double points)
 {
     QFont f = base;
-    f.setPointSizeF(points);
+    f.setPointSizeF(Kit::font(Kit::TextStyle::caption, points / 9).pointSizeF());
     f.setWeight(QFont::DemiBold);
     return f;
 }

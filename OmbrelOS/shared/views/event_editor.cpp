@@ -6,6 +6,7 @@
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/refusal.h"
 #include "ui/services.h"
 #include "world/store.h"
@@ -33,7 +34,7 @@ EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem it
     setObjectName(QStringLiteral("eventEditor"));
     setWindowTitle(QStringLiteral("Compromisso"));
     QVBoxLayout *stack = Kit::sheetStack(this, 680, 16, 26);
-    setFixedSize(680, 650);
+    setFixedSize(Kit::textScaled(680), Kit::textScaled(650));
 
     buildHeader(stack);
 
@@ -80,7 +81,7 @@ void EventEditor::buildTexts(QVBoxLayout *form)
     m_location = field(QStringLiteral("Local"), QStringLiteral("eventLocation"));
     connect(m_location, &Kit::TextField::changed, this, [this](const QString &text) { m_model.location = text; });
     m_notes = new Kit::TextArea(QStringLiteral("Notas"), QStringLiteral("eventNotes"));
-    m_notes->setFixedHeight(110);
+    m_notes->setFixedHeight(Kit::textScaled(110));
     m_notes->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: rgba(255, 255, 255, 10); border: none; border-radius: 8px; padding: 5px; }"));
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_model.notes = m_notes->toPlainText(); });

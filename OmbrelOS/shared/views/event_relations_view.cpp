@@ -3,6 +3,7 @@
 
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "records/reference.h"
 
 #include <QBoxLayout>
@@ -16,7 +17,7 @@ QComboBox *pickerRow(QGridLayout *grid, const QString &title, const QString &obj
     const int row = grid->rowCount();
     auto *combo = Kit::name(new Kit::ElidingPicker, objectName, title);
     grid->addWidget(Kit::fieldLabel(title, combo), row, 0);
-    combo->setMinimumWidth(220);
+    combo->setMinimumWidth(Kit::textScaled(220));
     grid->addWidget(combo, row, 1, Qt::AlignLeft);
     return combo;
 }

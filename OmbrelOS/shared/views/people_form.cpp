@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "world/store.h"
 
@@ -47,7 +48,7 @@ QHBoxLayout *labelled(const QString &label, QWidget *control)
 {
     auto *line = new QHBoxLayout;
     QLabel *text = Kit::fieldLabel(label, control);
-    text->setMinimumWidth(150);
+    text->setMinimumWidth(Kit::textScaled(150));
     line->addWidget(text);
     line->addWidget(control, 1);
     return line;
@@ -180,14 +181,14 @@ void PeopleView::buildAIOptions(QVBoxLayout *stack, QWidget *form)
     aiStack->addWidget(Kit::plainLabel(QStringLiteral("Instruções"), Kit::TextStyle::headline, ai));
     auto *routine = new Kit::TextArea(QStringLiteral("Instruções"), QStringLiteral("peopleRoutine"), ai);
     routine->setPlainText(m_editing.routine);
-    routine->setFixedHeight(80);
+    routine->setFixedHeight(Kit::textScaled(80));
     connect(routine, &QPlainTextEdit::textChanged, this, [this, routine] { m_editing.routine = routine->toPlainText(); });
     aiStack->addWidget(routine);
     aiStack->addWidget(Kit::plainLabel(QStringLiteral("Limites para propostas com IA"), Kit::TextStyle::headline, ai));
     auto *permission =
         new Kit::TextArea(QStringLiteral("Limites para propostas com IA"), QStringLiteral("peoplePermission"), ai);
     permission->setPlainText(m_permission);
-    permission->setFixedHeight(60);
+    permission->setFixedHeight(Kit::textScaled(60));
     connect(permission, &QPlainTextEdit::textChanged, this, [this, permission] { m_permission = permission->toPlainText(); });
     aiStack->addWidget(permission);
     disclosure->fold(ai);

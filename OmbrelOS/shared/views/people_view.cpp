@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "world/store.h"
 
@@ -35,7 +36,7 @@ const QString kReviewed = QStringLiteral("Perfil guardado.");
 QPushButton *row(const QString &objectName, const QString &name, bool selected, QWidget *parent)
 {
     auto *button = Kit::RowButton::withFace(objectName, name, parent);
-    button->setMinimumHeight(44);
+    button->setMinimumHeight(Kit::textScaled(44));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (selected) {
         const Palette::Rgb c = Palette::color(QStringLiteral("Lima"));
@@ -52,7 +53,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("peopleSheet"));
     setWindowTitle(QStringLiteral("Pessoas e agentes"));
-    setFixedSize(880, 720);
+    setFixedSize(Kit::textScaled(880), Kit::textScaled(720));
 
     // Opening on the first agent, when the space has any.
     if (m_editing.name.isEmpty() && !m_store.world().bots.isEmpty()) {
@@ -68,7 +69,7 @@ PeopleView::PeopleView(Store &store, QWidget *parent)
     split->setSpacing(0);
 
     auto *column = new QWidget(this);
-    column->setFixedWidth(240);
+    column->setFixedWidth(Kit::textScaled(240));
     auto *left = new QVBoxLayout(column);
     left->setContentsMargins(14, 18, 14, 14);
     left->setSpacing(10);
@@ -283,7 +284,7 @@ void PeopleView::rebuildList()
             continue;
         QPushButton *b = row(QStringLiteral("peopleAgent:") + agent.id.toString(QUuid::WithoutBraces), agent.name,
                              agent.id == m_editing.id, m_listBox);
-        b->setMinimumHeight(48);
+        b->setMinimumHeight(Kit::textScaled(48));
         auto *line = new QHBoxLayout(b);
         line->setContentsMargins(6, 4, 6, 4);
         line->addWidget(new FigureThumbnail(TeamEditor::agentLook(agent), QSize(30, 40), b));

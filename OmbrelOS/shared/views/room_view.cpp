@@ -3,6 +3,8 @@
 #include "shared/views/animation_clock.h"
 #include "shared/views/room_accessible.h"
 #include "shared/views/sketch_painter.h"
+#include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/world.h"
 
 #include <QEvent>
@@ -163,8 +165,9 @@ void RoomView::changeEvent(QEvent *event)
 
 QFont RoomView::tagFont() const
 {
+    // A little over the caption's size, with the desktop's text.
     QFont f = font();
-    f.setPointSizeF(10);
+    f.setPointSizeF(Kit::font(Kit::TextStyle::caption, 10.0 / 9).pointSizeF());
     f.setWeight(QFont::DemiBold);
     return f;
 }

@@ -9,6 +9,7 @@
 #include "ui/date_field.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/refusal.h"
 #include "world/store.h"
 
@@ -34,7 +35,7 @@ TableEditor::TableEditor(Store &store, const WorkTable &table, std::optional<QUu
     // takes what there is, its lines keeping their controls and words and
     // the grid scrolling (Kit::fitToScreen bounds it as it opens).
     resize(1000, 690);
-    setMaximumSize(1000, 690);
+    setMaximumSize(Kit::textScaled(1000), Kit::textScaled(690));
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(16);
     stack->setContentsMargins(24, 24, 24, 24);
@@ -60,8 +61,8 @@ void TableEditor::buildTitleLine(QVBoxLayout *stack)
     m_title->setValue(m_draft.value().title);
     m_title->setPlaceholderText(QStringLiteral("Nome da tabela"));
     m_title->setFont(Kit::font(Kit::TextStyle::title2));
-    m_title->setMinimumWidth(240);
-    m_title->setMaximumWidth(360);
+    m_title->setMinimumWidth(Kit::textScaled(240));
+    m_title->setMaximumWidth(Kit::textScaled(360));
     connect(m_title, &Kit::TextField::changed, this, [this](const QString &t) { m_draft.setTitle(t); });
     titleLine->addWidget(m_title, 1);
     titleLine->addStretch();
@@ -108,7 +109,7 @@ void TableEditor::buildTools(QVBoxLayout *stack)
     });
     m_filter = new Kit::TextField(QStringLiteral("Filtrar linhas"), QStringLiteral("filterField"), this);
     m_filter->setPlaceholderText(QStringLiteral("Filtrar linhas"));
-    m_filter->setFixedWidth(180);
+    m_filter->setFixedWidth(Kit::textScaled(180));
     connect(m_filter, &Kit::TextField::changed, this, [this](const QString &q) {
         if (!cellSettled()) {
             m_filter->setValue(m_draft.query());

@@ -5,6 +5,7 @@
 #include "ui/date_time_row.h"
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
 #include "ui/refusal.h"
@@ -35,7 +36,7 @@ QComboBox *picker(QBoxLayout *into, const QString &title, const QString &objectN
     row->setSpacing(8);
     auto *combo = Kit::name(new Kit::ElidingPicker, objectName, title);
     row->addWidget(Kit::fieldLabel(title, combo));
-    combo->setMinimumWidth(180);
+    combo->setMinimumWidth(Kit::textScaled(180));
     row->addWidget(combo, 1);
     into->addLayout(row);
     return combo;
@@ -83,7 +84,7 @@ WorkspaceEditor::WorkspaceEditor(Store &store, WorkspaceRecord record, std::opti
     setObjectName(QStringLiteral("workspaceEditor"));
 
     QVBoxLayout *stack = Kit::sheetStack(this, 620, 16, 28);
-    setFixedSize(620, r.isTask() ? 680 : 500);
+    setFixedSize(Kit::textScaled(620), r.isTask() ? Kit::textScaled(680) : Kit::textScaled(500));
 
     auto *header = new QHBoxLayout;
     QLabel *kind = Kit::plainLabel(r.kind(), Kit::TextStyle::boldTitle);
@@ -179,7 +180,7 @@ void WorkspaceEditor::buildCommon(QVBoxLayout *form)
     form->addWidget(Kit::plainLabel(QStringLiteral("Detalhes"), Kit::TextStyle::headline));
     m_detail = new Kit::TextArea(QStringLiteral("Detalhes"), QStringLiteral("editorDetail"));
     m_detail->setPlainText(m_model.detail);
-    m_detail->setFixedHeight(130);
+    m_detail->setFixedHeight(Kit::textScaled(130));
     m_detail->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: rgba(255, 255, 255, 10); border: none; border-radius: 8px; padding: 5px; }"));
     connect(m_detail, &QPlainTextEdit::textChanged, this, [this] { m_model.detail = m_detail->toPlainText(); });

@@ -3,6 +3,7 @@
 
 #include "ui/controls.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 
 #include <QTextDocument>
 #include "ui/space_icon_picker.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFontInfo>
 #include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,13 +121,57 @@ TEST_F(KitTest, LabelsShowTextAsTypedAndButtonsKeepTheirAmpersands)
     std::unique_ptr<QLabel> label(Kit::plainLabel(QStringLiteral("<b>Ana</b> & Filhos"), Kit::TextStyle::caption));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(label->text(), QStringLiteral("<b>Ana</b> & Filhos"));
-    EXPECT_EQ(label->font().pixelSize(), Kit::font(Kit::TextStyle::caption).pixelSize());
+    EXPECT_EQ(label->font(), Kit::font(Kit::TextStyle::caption));
 
     EXPECT_EQ(Kit::buttonText(QStringLiteral("Tom & Jerry && Co")), QStringLiteral("Tom && Jerry &&&& Co"));
     std::unique_ptr<QPushButton> button(Kit::button(QStringLiteral("Guardar & fechar"), QStringLiteral("save")));
     EXPECT_EQ(button->objectName(), QStringLiteral("save"));
     EXPECT_EQ(button->text(), QStringLiteral("Guardar && fechar"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Guardar & fechar"));
+}
+
+// The user's text size reaches the program as the desktop's font: the body
+// takes its size, whether the platform gives it in points or in pixels, and
+// every other style keeps its proportion to the body.
+TEST(KitTextSize, EveryStyleFollowsTheDesktopsTextSize)
+{
+    const QFont before = QApplication::font();
+    struct Case {
+        const char *what;
+        double points, pixels; // the desktop's font, in one of the two
+        double body;           // the body it gives, in points
+    };
+    const Case cases[] = {
+        {"the size the screens were drawn at", 10.5, 0, 10.5},
+        {"one and a half times larger", 15.75, 0, 15.75},
+        {"smaller", 9, 0, 9},
+        {"given in pixels", 0, 21, 15.75}, // at 96 dots per inch
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFont desktop = before;
+        if (c.points > 0)
+            desktop.setPointSizeF(c.points);
+        else
+            desktop.setPixelSize(int(c.pixels));
+        QApplication::setFont(desktop);
+        Kit::applyTheme(*qApp);
+        EXPECT_NEAR(QApplication::font().pointSizeF(), c.body, 1e-9);
+        const std::pair<Kit::TextStyle, double> sizes[] = {
+            {Kit::TextStyle::title, 24}, {Kit::TextStyle::title2, 19},    {Kit::TextStyle::headline, 14},
+            {Kit::TextStyle::body, 14},  {Kit::TextStyle::callout, 13},   {Kit::TextStyle::caption, 12},
+            {Kit::TextStyle::boldTitle, 24}, {Kit::TextStyle::boldCaption, 12},
+        };
+        for (const auto &[style, size] : sizes)
+            EXPECT_NEAR(Kit::font(style).pointSizeF(), c.body * size / 14, 1e-9) << int(style);
+        // A text drawn at a share of its style's size keeps that share.
+        EXPECT_NEAR(Kit::font(Kit::TextStyle::caption, 0.5).pointSizeF(), c.body * 6 / 14, 1e-9);
+        // And a label shows it, larger with the larger text.
+        std::unique_ptr<QLabel> label(Kit::plainLabel(QStringLiteral("Olá"), Kit::TextStyle::title));
+        EXPECT_EQ(QFontInfo(label->font()).pixelSize(), qRound(c.body * 24 / 14 * 96 / 72));
+    }
+    QApplication::setFont(before);
+    Kit::applyTheme(*qApp);
 }
 
 // A pick list is announced by what it asks and its choice is its value:
@@ -338,7 +384,7 @@ TEST_F(KitTest, ANewAlertTextIsShownAsTypedHoweverTheAlertStarted)
         auto *info = need<QLabel>(box, QStringLiteral("qt_msgbox_informativelabel"));
         EXPECT_EQ(info->textFormat(), Qt::PlainText) << "starting from \"" << first.toStdString() << '"';
         EXPECT_EQ(info->text(), markup);
-        EXPECT_EQ(info->minimumWidth(), 320);
+        EXPECT_EQ(info->minimumWidth(), Kit::textScaled(320));
         box->close();
         drive::settle();
     }

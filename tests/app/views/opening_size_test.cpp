@@ -8,6 +8,7 @@
 
 #include "dashboard/views/task_grid.h"
 #include "ui/lines_label.h"
+#include "ui/text_size.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -259,7 +260,7 @@ TEST_F(OpeningSize, ALongNameChosenAsResponsavelIsCutWithAnEllipsis)
     seeded::Office::settle();
     picker = office.find<QComboBox>(QStringLiteral("taskAssignee"));
     EXPECT_EQ(picker->currentText(), name);
-    EXPECT_LE(picker->width(), 220);
+    EXPECT_LE(picker->width(), Kit::textScaled(220));
     EXPECT_GT(picker->fontMetrics().horizontalAdvance(name), picker->width());
     picker->grab(); // painted as the screen paints it
     EXPECT_TRUE(picker->toolTip().contains(name)) << "the name is cut off with no \"…\"";
