@@ -6,6 +6,7 @@
 // centre. The hub reads nothing of the connectors' state and writes nothing.
 #include "ui/services.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
