@@ -91,15 +91,28 @@ void Saving::saveTask(World &world, const WorkTask &task, const QUuid &spaceID)
         throw WorkspaceError(QStringLiteral("Estas dependências criariam um ciclo."));
 
     const auto at = byId.constFind(task.id);
-    if (at == byId.cend())
-        records.tasks.append(task);
-    else
-        records.tasks[*at] = task;
-    // The gate sees the task as it is being saved, and runs on every save as done.
-    if (task.status == WorkStatus::done)
+    const qsizetype index = at == byId.cend() ? -1 : *at;
+    if (task.status == WorkStatus::done) {
+        // The gate sees the task as it is being saved, and runs on every save
+        // as done; it may still refuse, so it decides on a copy.
+        if (index < 0)
+            records.tasks.append(task);
+        else
+            records.tasks[index] = task;
         Gate::setStatus(records, task.id, WorkStatus::done);
-
-    world.editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
+        world.editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
+        return;
+    }
+    // Nothing below throws: the task goes into the stored list itself, which
+    // is copied only while something else holds it (a commit's copy of the
+    // world does), never twice, and not at all when the world is the only
+    // holder.
+    records = WorkspaceData();
+    WorkspaceData &space = world.storedWorkspace(spaceID);
+    if (index < 0)
+        space.tasks.append(task);
+    else
+        space.tasks[index] = task;
 }
 
 void Saving::saveProject(World &world, const WorkProject &project, const QUuid &spaceID)
