@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace {
 // Whether the dependency links of the stored tasks lead from `start` back to
@@ -16,18 +17,18 @@ namespace {
 bool dependenciesReach(const QList<QUuid> &start, const QUuid &target, const QList<WorkTask> &tasks,
                        const QHash<QUuid, qsizetype> &byId)
 {
-    QSet<QUuid> visited;
+    // Visited marks by the task's position: one lookup by id per step, and
+    // no set that grows with the walk.
+    std::vector<bool> visited(size_t(tasks.size()), false);
     QList<QUuid> pending(start.crbegin(), start.crend());
     while (!pending.isEmpty()) {
         const QUuid id = pending.takeLast();
         if (id == target)
             return true;
-        if (visited.contains(id))
-            continue;
-        visited.insert(id);
         const auto found = byId.constFind(id);
-        if (found == byId.cend())
+        if (found == byId.cend() || visited[size_t(*found)])
             continue;
+        visited[size_t(*found)] = true;
         const std::optional<QList<QUuid>> &next = tasks.at(*found).dependencyIDs;
         if (next)
             for (auto it = next->crbegin(); it != next->crend(); ++it)
@@ -108,7 +109,13 @@ void Saving::saveTask(World &world, const WorkTask &task, const QUuid &spaceID)
     // world does), never twice, and not at all when the world is the only
     // holder.
     records = WorkspaceData();
-    WorkspaceData &space = world.storedWorkspace(spaceID);
+    CampusSpace *entry = world.space(spaceID);
+    if (!entry)
+        throw WorkspaceError(QStringLiteral("O espaço de destino já não existe."));
+    std::optional<WorkspaceData> &kept = world.isActive(spaceID) ? world.work : entry->work;
+    if (!kept)
+        kept.emplace();
+    WorkspaceData &space = *kept;
     if (index < 0)
         space.tasks.append(task);
     else

@@ -66,17 +66,6 @@ QList<Bot> World::agents(const QUuid &spaceID) const
     return s && s->bots ? *s->bots : QList<Bot>();
 }
 
-WorkspaceData &World::storedWorkspace(const QUuid &spaceID)
-{
-    CampusSpace *entry = space(spaceID);
-    if (!entry)
-        throw WorkspaceError(QStringLiteral("O espaço de destino já não existe."));
-    std::optional<WorkspaceData> &stored = isActive(spaceID) ? work : entry->work;
-    if (!stored)
-        stored.emplace();
-    return *stored;
-}
-
 void World::editWorkspace(const QUuid &spaceID, const std::function<void(WorkspaceData &)> &body)
 {
     if (!space(spaceID))

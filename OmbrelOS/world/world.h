@@ -85,11 +85,6 @@ struct World {
     // when it does not throw. Throws WorkspaceError when no campus entry
     // carries the id.
     void editWorkspace(const QUuid &spaceID, const std::function<void(WorkspaceData &)> &body);
-    // The space's stored records themselves, for a change that has passed
-    // every check and cannot throw: changed in place, a list is copied only
-    // while something else still holds it. Throws WorkspaceError when no
-    // campus entry carries the id.
-    WorkspaceData &storedWorkspace(const QUuid &spaceID);
 
     bool isActive(const QUuid &spaceID) const { return activeSpaceID && *activeSpaceID == spaceID; }
     const CampusSpace *space(const QUuid &spaceID) const;   // first entry of `spaces` with the id
