@@ -107,6 +107,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double us = reporter.has("beat") ? reporter.figures.at("beat").nanos / 1e3 : 0.0;
     std::printf("\n%-36s %12s %14s\n", "figure", "us/beat", "x one route");
-    std::printf("%-36s %12.2f %13.2fx\n", "beat (20 residents, 24 x 24)", us, reporter.ratio("beat", "route"));
-    return reporter.exitCode();
+    const double ratio = reporter.ratio("beat", "route");
+    std::printf("%-36s %12.2f %13.2fx\n", "beat (20 residents, 24 x 24)", us, ratio);
+    // A route per resident per beat would cost some 20 routes; a walk
+    // searched once when it starts, a fraction of one (0.3 measured).
+    bench::Goals goals;
+    if (ratio > 0)
+        goals.atMost("beat / one route search", ratio, 2, "x");
+    else
+        goals.notMeasured("beat / one route search");
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -127,5 +127,13 @@ int main(int argc, char **argv)
                     reporter.figures.at(helper).nanos / 1e6,
                     (reporter.figures.at(helper).nanos - reporter.figures.at(here).nanos) / 1e6, ratio);
     printColumnFigures();
-    return reporter.exitCode();
+    // The helper's start, pipes and checks: a small part of a second beyond
+    // the same reading in this process (about 0.25 s on a busy machine).
+    bench::Goals goals;
+    if (reporter.has(helper) && reporter.has(here))
+        goals.atMost("helper beyond reading in this process, 30 pages",
+                     (reporter.figures.at(helper).nanos - reporter.figures.at(here).nanos) / 1e6, 400, "ms");
+    else
+        goals.notMeasured("helper beyond reading in this process, 30 pages");
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -96,6 +96,7 @@ int main(int argc, char **argv)
     // of the same plan: routeWalled/1 against deriveWalls/1. The open plan
     // has no walls to derive: its walk is shown for scale only.
     std::printf("\n%-24s %12s %14s\n", "figure", "us/call", "x deriveWalls");
+    std::map<int, double> ratios;
     for (int which = 0; which < 3; ++which) {
         const std::string name = "routeWalled/" + std::to_string(which);
         const double us = reporter.has(name) ? reporter.figures.at(name).nanos / 1e3 : 0.0;
@@ -104,7 +105,19 @@ int main(int argc, char **argv)
             std::printf("%-24s %12.2f %14s\n", (name + " (open)").c_str(), us, "-");
             continue;
         }
-        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), us, reporter.ratio(name, "deriveWalls/" + std::to_string(which)));
+        ratios[which] = reporter.ratio(name, "deriveWalls/" + std::to_string(which));
+        std::printf("%-24s %12.2f %13.1fx\n", name.c_str(), us, ratios[which]);
     }
-    return reporter.exitCode();
+    // A derivation per step of a walk of about 46 steps would cost some 46
+    // times the baseline; once per call, a few times (5 on a busy machine).
+    bench::Goals goals;
+    const char *const plans[] = {"serpentine of walls", "rooms with doors"};
+    for (int which = 0; which < 2; ++which) {
+        const std::string figure = std::string("route / deriving the walls, ") + plans[which];
+        if (ratios[which] > 0)
+            goals.atMost(figure, ratios[which], 10, "x");
+        else
+            goals.notMeasured(figure);
+    }
+    return reporter.exitCode() | goals.exitCode();
 }

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace {
 // Whether the dependency links of the stored tasks lead from `start` back to
@@ -16,18 +17,18 @@ namespace {
 bool dependenciesReach(const QList<QUuid> &start, const QUuid &target, const QList<WorkTask> &tasks,
                        const QHash<QUuid, qsizetype> &byId)
 {
-    QSet<QUuid> visited;
+    // Visited marks by the task's position: one lookup by id per step, and
+    // no set that grows with the walk.
+    std::vector<bool> visited(size_t(tasks.size()), false);
     QList<QUuid> pending(start.crbegin(), start.crend());
     while (!pending.isEmpty()) {
         const QUuid id = pending.takeLast();
         if (id == target)
             return true;
-        if (visited.contains(id))
-            continue;
-        visited.insert(id);
         const auto found = byId.constFind(id);
-        if (found == byId.cend())
+        if (found == byId.cend() || visited[size_t(*found)])
             continue;
+        visited[size_t(*found)] = true;
         const std::optional<QList<QUuid>> &next = tasks.at(*found).dependencyIDs;
         if (next)
             for (auto it = next->crbegin(); it != next->crend(); ++it)
@@ -91,15 +92,34 @@ void Saving::saveTask(World &world, const WorkTask &task, const QUuid &spaceID)
         throw WorkspaceError(QStringLiteral("Estas dependências criariam um ciclo."));
 
     const auto at = byId.constFind(task.id);
-    if (at == byId.cend())
-        records.tasks.append(task);
-    else
-        records.tasks[*at] = task;
-    // The gate sees the task as it is being saved, and runs on every save as done.
-    if (task.status == WorkStatus::done)
+    const qsizetype index = at == byId.cend() ? -1 : *at;
+    if (task.status == WorkStatus::done) {
+        // The gate sees the task as it is being saved, and runs on every save
+        // as done; it may still refuse, so it decides on a copy.
+        if (index < 0)
+            records.tasks.append(task);
+        else
+            records.tasks[index] = task;
         Gate::setStatus(records, task.id, WorkStatus::done);
-
-    world.editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
+        world.editWorkspace(spaceID, [&](WorkspaceData &space) { space = std::move(records); });
+        return;
+    }
+    // Nothing below throws: the task goes into the stored list itself, which
+    // is copied only while something else holds it (a commit's copy of the
+    // world does), never twice, and not at all when the world is the only
+    // holder.
+    records = WorkspaceData();
+    CampusSpace *entry = world.space(spaceID);
+    if (!entry)
+        throw WorkspaceError(QStringLiteral("O espaço de destino já não existe."));
+    std::optional<WorkspaceData> &kept = world.isActive(spaceID) ? world.work : entry->work;
+    if (!kept)
+        kept.emplace();
+    WorkspaceData &space = *kept;
+    if (index < 0)
+        space.tasks.append(task);
+    else
+        space.tasks[index] = task;
 }
 
 void Saving::saveProject(World &world, const WorkProject &project, const QUuid &spaceID)
