@@ -6,13 +6,13 @@
 // centre. The hub reads nothing of the connectors' state and writes nothing.
 #include "ui/services.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 #include <array>
 #include <functional>
 
-class QDialog;
 class QGridLayout;
 class QLineEdit;
 
