@@ -5,10 +5,12 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -44,10 +46,15 @@ LazyRows::LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // The keyboard moving into a row brings the rows beside it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && isAncestorOf(now))
+    // The keyboard moving into a row brings the rows beside it, and the
+    // control it reaches says the row's place.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
+        if (was && isAncestorOf(was))
+            untellFocusPlace(was);
+        if (now && isAncestorOf(now)) {
             arrange();
+            tellFocusPlace(now);
+        }
     });
 }
 
@@ -83,6 +90,9 @@ void LazyRows::setRows(const QList<QString> &keys)
         Slot &was = old[*at];
         slot.height = was.height;
         slot.measuredAt = was.measuredAt;
+        // Measured from the value it had: the same is checked again later.
+        slot.measuredFrom = was.measuredFrom;
+        slot.checked = false;
         if (!was.widget)
             continue;
         // A key met twice takes the widget once.
@@ -91,6 +101,7 @@ void LazyRows::setRows(const QList<QString> &keys)
             slot.value = std::move(was.value);
             slot.ownDescription = std::move(was.ownDescription);
             slot.stops = std::move(was.stops);
+            slot.checked = true;
         } else if (was.key == focusKey) {
             focusedWidget = was.widget; // goes once its successor has the keyboard
         } else {
@@ -106,6 +117,7 @@ void LazyRows::setRows(const QList<QString> &keys)
     }
     m_tops.clear();
     m_newStops = true;
+    m_restFrom = 0;
 
     // The keyboard's row, or the one now in its place.
     qsizetype heir = -1;
@@ -216,6 +228,11 @@ bool LazyRows::event(QEvent *event)
     case QEvent::Move:
         arrange();
         break;
+    case QEvent::KeyPress:
+        // Left alone by the control of a row that has the keyboard.
+        if (walk(static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
     case QEvent::LayoutRequest:
         // A row laid out again or changed its bounds. A row whose content
         // changed is measured again (see the filter), as is one whose height
@@ -295,8 +312,22 @@ QRect LazyRows::band() const
 
 void LazyRows::arrange(bool fill)
 {
+    // Rows measured on a turn of their own (far from the view) move what
+    // shows back at once, so that it never moves, not even for a frame;
+    // a scroll or a layout moving the list is left to end first.
+    const bool moved = place(fill);
+    if (moved) {
+        if (fill)
+            shift();
+        else
+            m_shiftSoon.request();
+    }
+}
+
+bool LazyRows::place(bool fill)
+{
     if (m_arranging || m_settling || !isVisible() || width() <= 0)
-        return;
+        return false;
     const QScopedValueRollback guard(m_arranging, true);
     const int width = this->width();
 
@@ -310,13 +341,21 @@ void LazyRows::arrange(bool fill)
         pass.view.translate(0, m_pendingShift);
     pass.around = std::max(pass.view.height(), kLeastAround);
     pass.anchor = anchorFor(pass.view);
-    pass.anchorWas = anchorY(pass.anchor);
+    pass.anchorWas = pass.anchor.kind == Anchor::Kind::end ? shownEnd() : anchorY(pass.anchor);
     pass.focus = focusRow();
     pass.spent.start();
     // Measuring moves rows: look again, the view following the row at its
     // top, until the rows in view stay.
     for (int round = 0; round < 4 && makeAndMeasure(pass, width); ++round)
         m_tops.clear();
+    // The rows far from the view once those around it are made: the list's
+    // height is soon that of every row.
+    if (pass.fill && !pass.missing) {
+        if (measureRest(pass, width))
+            m_tops.clear();
+    } else if (m_restWidth != width || m_restFrom < m_rows.size()) {
+        pass.missing = true;
+    }
     placeRows(pass, width);
 
     if (pass.madeAny || m_newStops)
@@ -332,18 +371,30 @@ void LazyRows::arrange(bool fill)
     if (pass.anchor.kind != Anchor::Kind::none && area) {
         if (const int moved = anchorY(pass.anchor) - pass.anchorWas; moved != 0) {
             m_pendingShift += moved;
-            m_shiftSoon.request();
+            return true;
         }
     }
+    return false;
 }
 
 LazyRows::Anchor LazyRows::anchorFor(const QRect &view) const
 {
     if (view.isEmpty() || m_rows.isEmpty() || view.top() < 0)
         return {};
-    if (view.top() >= total())
+    // A view that shows the list's end keeps showing it whole: the last row
+    // measured taller than it was counted pushes what is above it up.
+    if (view.bottom() >= shownEnd() - 1)
         return {Anchor::Kind::end, -1};
     return {Anchor::Kind::row, rowAt(view.top())};
+}
+
+int LazyRows::shownEnd() const
+{
+    // Rows measured since the list was last laid out have not moved its end
+    // on the screen yet (unless the scroll that follows them is under way).
+    if (m_pendingShift == 0 && height() > 0)
+        return std::min(total(), height());
+    return total();
 }
 
 int LazyRows::anchorY(const Anchor &anchor) const
@@ -415,6 +466,52 @@ bool LazyRows::visit(Pass &pass, qsizetype index, bool make, int width)
     return measure(m_rows[index], width);
 }
 
+bool LazyRows::measureRest(Pass &pass, int width)
+{
+    if (m_restWidth != width) {
+        m_restWidth = width;
+        m_restFrom = 0;
+    }
+    bool changed = false;
+    for (; m_restFrom < m_rows.size(); ++m_restFrom) {
+        Slot &slot = m_rows[m_restFrom];
+        if (slot.widget) {
+            changed = measure(slot, width) || changed;
+            continue;
+        }
+        if (slot.measuredAt == width && slot.checked)
+            continue;
+        if (pass.spent.elapsed() >= kFillMSecs) {
+            pass.missing = true;
+            break;
+        }
+        std::shared_ptr<const Value> value = m_valueOf(m_restFrom);
+        slot.checked = true;
+        if (slot.measuredAt == width && slot.measuredFrom && value->same(*slot.measuredFrom))
+            continue;
+        changed = measureAway(slot, std::move(value), width) || changed;
+    }
+    return changed;
+}
+
+bool LazyRows::measureAway(Slot &slot, std::shared_ptr<const Value> value, int width)
+{
+    // Made where a row is made, so that it takes the fonts and the style the
+    // list gives its rows; never shown, and gone before anything paints.
+    std::unique_ptr<QWidget> row(value->make(this));
+    if (row->parentWidget() != this)
+        row->setParent(this);
+    row->ensurePolished();
+    const int height = heightAt(row.get(), width);
+    slot.measuredAt = width;
+    slot.measuredFrom = std::move(value);
+    if (height == slot.height)
+        return false;
+    slot.height = height;
+    m_tops.clear();
+    return true;
+}
+
 bool LazyRows::takeMeanHeight(int width)
 {
     // As first measured at this width: kept while the width stays, so that
@@ -477,6 +574,16 @@ void LazyRows::shift()
         return;
     }
     QScrollBar *bar = area->verticalScrollBar();
+    // The layouts between the list and the area take in its new height now,
+    // innermost first, each posting to the next as it does.
+    if (height() != total())
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+            if (w == area)
+                break;
+        }
+    if (!scrollingArea() || m_pendingShift == 0)
+        return;
     const int target = bar->value() + m_pendingShift;
     // The area takes in the list's new height a turn or two later: past the
     // end of its range, the scroll waits for the range to change once, then
@@ -531,16 +638,23 @@ int LazyRows::rowWidth(const QWidget *row, int width) const
     return std::clamp(wanted, row->minimumWidth(), row->maximumWidth());
 }
 
+int LazyRows::heightAt(QWidget *row, int width) const
+{
+    // As a layout would size it, were it shown (a row is measured before it
+    // is first shown).
+    const int wanted = row->hasHeightForWidth() ? row->heightForWidth(rowWidth(row, width)) : row->sizeHint().height();
+    return std::clamp(wanted, row->minimumHeight(), row->maximumHeight());
+}
+
 bool LazyRows::measure(Slot &slot, int width)
 {
     QWidget *w = slot.widget;
     if (!w || slot.measuredAt == width)
         return false;
-    // As a layout would size it, were it shown (a row is measured before it
-    // is first shown).
-    const int wanted = w->hasHeightForWidth() ? w->heightForWidth(rowWidth(w, width)) : w->sizeHint().height();
-    const int height = std::clamp(wanted, w->minimumHeight(), w->maximumHeight());
+    const int height = heightAt(w, width);
     slot.measuredAt = width;
+    slot.measuredFrom = slot.value;
+    slot.checked = true;
     // How narrow the rows may get, from the first few made: a row's minimum
     // lays out every wrapping text at its narrowest, which costs more than
     // the row itself.

@@ -2,12 +2,16 @@
 // A list that grows with the user's data (pages, entries, clients, tables,
 // files): a column of rows of which only those in view, and about a screen
 // more on either side, exist as widgets. The others are room of the height
-// they were measured at (or the rows' mean height, until they are made), so
-// the scrolling area around the list scrolls as if every row were there, and
-// a row is made as it scrolls into view and deleted once it is far out of it.
-// Opening a list of 20 000 records makes the few rows a screen shows; the
-// rows around them follow on the next turns of the event loop, a share of a
-// frame at a time, so no turn waits on many rows.
+// they were measured at, so the scrolling area around the list scrolls as if
+// every row were there, and a row is made as it scrolls into view and
+// deleted once it is far out of it. Opening a list of 20 000 records makes
+// the few rows a screen shows; the rows around them follow on the next turns
+// of the event loop, a share of a frame at a time, so no turn waits on many
+// rows. Then every other row is measured in the same way, a share of a frame
+// at a time: made out of sight at the list's width, measured and deleted at
+// once. Until then a row not measured counts at the mean height of the first
+// ones; once all are measured the list's height is that of its rows, and the
+// handle of the scroll bar holds still while the list scrolls.
 //
 // The view keeps its records and hands the list their keys (record ids).
 // For each record it has one row value: a plain struct of everything the
@@ -27,9 +31,14 @@
 // kept made, so Tab and Shift+Tab walk into the list at its ends and on from
 // row to row, the area around following the keyboard; a row remade while it
 // has the keyboard keeps it, and a row that goes hands it to the next.
+// PageDown and PageUp take the keyboard a page of rows on or back, End and
+// Home to the last and the first row, from any control of a row that leaves
+// those keys alone: to the same control of the row reached, made and
+// brought into view as needed.
 // Assistive tools hear the list as a list that says how many rows it has,
 // and each made row with its place in it ("3 de 70") after its own
-// description.
+// description; the control of a row that has the keyboard says that place
+// too, after its own description, where a reader hears it.
 #include "core/identity.h"
 #include "ui/coalesced.h"
 
@@ -44,6 +53,7 @@
 #include <type_traits>
 
 class QAbstractScrollArea;
+class QKeyEvent;
 
 namespace Kit {
 
@@ -54,8 +64,8 @@ public:
     // struct with `==`; `make(row, parent)` makes its widget from it, as a
     // child of `parent`, and the list places, shows, measures and deletes
     // it. A value is asked for only of rows that are, or are about to be,
-    // made. `spacing` pixels between rows; `estimate` is a row's height
-    // until rows have been measured.
+    // made or measured. `spacing` pixels between rows; `estimate` is a
+    // row's height until rows have been measured.
     template <class RowOf, class Make>
     LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, QWidget *parent = nullptr);
 
@@ -112,6 +122,8 @@ private:
         std::shared_ptr<const Value> value; // what the widget was made from
         QString ownDescription;             // the widget's, before its place was added
         QList<QPointer<QWidget>> stops;     // its Tab stops, in order
+        std::shared_ptr<const Value> measuredFrom; // what `height` was measured from
+        bool checked = true; // false while `height` may be of another value than the row's now
     };
     // What shows must stay put as rows are measured: the row at the top of
     // the view, or, when the view lies past the list, the list's end; a view
@@ -145,8 +157,13 @@ private:
     // Places the rows for what shows, making those in view; with `fill` also
     // those around it and the first and last.
     void arrange(bool fill = false);
+    // The same, but for what shows: true when the areas around must scroll
+    // by m_pendingShift to keep it still.
+    bool place(bool fill);
     Anchor anchorFor(const QRect &view) const;
     int anchorY(const Anchor &anchor) const;
+    // Where the list's end is on the screen, in the list.
+    int shownEnd() const;
     // The rows overlapping [from, to] of the list, as the rows lie now.
     std::pair<qsizetype, qsizetype> rowsIn(const QRect &view, int from, int to) const;
     // Makes and measures what shows and what is kept; false once nothing moved.
@@ -154,6 +171,15 @@ private:
     bool visit(Pass &pass, qsizetype index, bool make, int width);
     // The rows not made yet take the mean height of those made at `width`.
     bool takeMeanHeight(int width);
+    // Measures the rows not measured at `width` yet, out of sight, for the
+    // rest of the pass's share of a frame; false once nothing moved.
+    bool measureRest(Pass &pass, int width);
+    bool measureAway(Slot &slot, std::shared_ptr<const Value> value, int width);
+    // The height `row` takes at the list's `width`, as a layout would size it.
+    int heightAt(QWidget *row, int width) const;
+    // PageDown, PageUp, End and Home from a control of a row: true when the
+    // key was one of them.
+    bool walk(QKeyEvent *key);
     void placeRows(const Pass &pass, int width);
     void make(qsizetype index);
     bool measure(Slot &slot, int width);
@@ -163,6 +189,10 @@ private:
     static void hearAsList();
     void tellPlace(Slot &slot, qsizetype index);
     void tellPlaces();
+    // The control of a row that has the keyboard says the row's place after
+    // its own description, and says it no more once it loses it.
+    void tellFocusPlace(QWidget *focus);
+    static void untellFocusPlace(QWidget *control);
     void orderTabStops();
     qsizetype focusRow() const;
     // The innermost area around that scrolls the list up and down, or null.
@@ -180,6 +210,8 @@ private:
     int m_widest = 0;  // the widest minimum of the rows sampled
     int m_widthSamples = 0;
     int m_estimateWidth = -1; // the width m_estimate was measured at
+    int m_restWidth = -1;     // the width the rows are being measured at
+    qsizetype m_restFrom = 0; // the rows before it are measured at m_restWidth
     bool m_fill = true;
     bool m_arranging = false;
     bool m_newStops = false;

@@ -5,6 +5,8 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
 
 // How the keyboard and assistive tools reach a long list's rows.
 
@@ -59,6 +61,26 @@ QAccessibleInterface *itemInterface(const QString &, QObject *object)
     return nullptr;
 }
 
+// The place a row's control was told, while it has the keyboard.
+constexpr char toldPlaceProperty[] = "kitLazyRowToldPlace";
+const QString placeSeparator = QStringLiteral(" · ");
+
+// Whether the keyboard can go to `w`, a control of a shown row.
+bool takesKeyboard(const QWidget *w, const QWidget *row)
+{
+    return w && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && (w == row || w->isVisibleTo(row));
+}
+
+// The widgets of a row named `name`, the row itself first when it is one.
+QList<QWidget *> namedIn(QWidget *row, const QString &name)
+{
+    QList<QWidget *> out;
+    if (row->objectName() == name)
+        out.append(row);
+    out.append(row->findChildren<QWidget *>(name));
+    return out;
+}
+
 void hearAsItem(QWidget *row)
 {
     if (row->property(itemProperty).isValid())
@@ -100,6 +122,111 @@ void LazyRows::tellPlaces()
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].widget)
             tellPlace(m_rows[i], i);
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        tellFocusPlace(focus);
+}
+
+void LazyRows::tellFocusPlace(QWidget *focus)
+{
+    const qsizetype row = rowOf(focus);
+    // A row that is a control of its own says its place already.
+    if (row < 0 || m_rows[row].widget == focus)
+        return;
+    const QString place = placeText(row, m_rows.size());
+    if (focus->property(toldPlaceProperty).toString() == place)
+        return;
+    untellFocusPlace(focus);
+    const QString own = focus->accessibleDescription();
+    focus->setProperty(toldPlaceProperty, place);
+    focus->setAccessibleDescription(own.isEmpty() ? place : own + placeSeparator + place);
+}
+
+void LazyRows::untellFocusPlace(QWidget *control)
+{
+    const QString place = control->property(toldPlaceProperty).toString();
+    if (place.isEmpty())
+        return;
+    control->setProperty(toldPlaceProperty, QVariant());
+    QString description = control->accessibleDescription();
+    if (description == place)
+        description.clear();
+    else if (description.endsWith(placeSeparator + place))
+        description.chop(placeSeparator.size() + place.size());
+    else
+        return; // the view has given it another since
+    control->setAccessibleDescription(description);
+}
+
+bool LazyRows::walk(QKeyEvent *key)
+{
+    const int k = key->key();
+    if (k != Qt::Key_PageDown && k != Qt::Key_PageUp && k != Qt::Key_Home && k != Qt::Key_End)
+        return false;
+    // Shift selects, in the fields that take these keys; Ctrl+Home and
+    // Ctrl+End go to the ends as Home and End do.
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier)
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    const qsizetype from = rowOf(focus);
+    if (from < 0)
+        return false;
+    const qsizetype last = m_rows.size() - 1;
+    // A page is what the view shows of the list.
+    const QRect view = band();
+    const int page = std::max(view.isEmpty() ? m_estimate : view.height(), 1);
+    qsizetype to = from;
+    switch (k) {
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    case Qt::Key_PageDown:
+        to = std::max(from + 1, rowAt(top(from) + page));
+        break;
+    default: {
+        // The first row that lies whole within the page above.
+        const int y = top(from) - page;
+        qsizetype above = y <= 0 ? 0 : rowAt(y);
+        if (top(above) < y)
+            ++above;
+        to = std::min(from - 1, above);
+        break;
+    }
+    }
+    to = std::clamp<qsizetype>(to, 0, last);
+    if (to == from)
+        return true;
+
+    // The same control of the row reached: by its name, else by its place
+    // among the row's Tab stops (names that hold a record's id differ).
+    const Slot &was = m_rows[from];
+    const QString name = focus->objectName();
+    const qsizetype nthNamed = name.isEmpty() ? -1 : namedIn(was.widget, name).indexOf(focus);
+    qsizetype nthStop = -1;
+    for (qsizetype i = 0; i < was.stops.size(); ++i)
+        if (was.stops[i] == focus)
+            nthStop = i;
+    QWidget *row = reveal(to);
+    if (!row)
+        return true;
+    const Slot &reached = m_rows[to];
+    QWidget *target = nullptr;
+    if (nthNamed >= 0)
+        target = namedIn(row, name).value(nthNamed);
+    if (!takesKeyboard(target, row) && nthStop >= 0 && !reached.stops.isEmpty())
+        target = reached.stops.value(std::min(nthStop, reached.stops.size() - 1));
+    if (!takesKeyboard(target, row)) {
+        target = nullptr;
+        for (const QPointer<QWidget> &stop : reached.stops)
+            if (!target && takesKeyboard(stop, row))
+                target = stop;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 qsizetype LazyRows::focusRow() const { return rowOf(QApplication::focusWidget()); }

@@ -2,6 +2,7 @@
 
 #include "dashboard/views/task_card.h"
 #include "ui/accessible_parent.h"
+#include "ui/lazy_rows.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -196,6 +197,10 @@ private:
                                                    l.assignment})
             if (line && !line->isEmpty())
                 parts << *line;
+        // Its place among the cards of its column (of the list), where the
+        // keyboard's card is heard.
+        const auto [place, count] = m_cards->cardPlace(m_index);
+        parts << Kit::LazyRows::placeText(place, count);
         return parts.join(QStringLiteral(" · "));
     }
 

@@ -6,6 +6,7 @@
 #include "ui/kit.h"
 #include "world/store.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -327,6 +328,20 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
         if (next + 1 < m_cards.size() && m_cards.at(next + 1).column == card.column)
             ++next;
         break;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // Shift is left to what is around; Ctrl+Home and Ctrl+End go to the
+        // ends as Home and End do.
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        next = pageFrom(next, event->key());
+        break;
+    }
     case Qt::Key_Left:
     case Qt::Key_Right: {
         // The first card of the nearest column that has any.
@@ -352,6 +367,57 @@ void TaskCards::keyPressEvent(QKeyEvent *event)
         // Bring the card into the section's view when the cards scroll.
         Kit::revealInScrollAreas(this, 12);
     }
+}
+
+int TaskCards::pageHeight() const
+{
+    // What the scrolling area around shows of the cards, else what shows of them.
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && area->viewport()->isAncestorOf(this))
+            return std::max(area->viewport()->height(), 1);
+    return std::max(visibleRegion().boundingRect().height(), 1);
+}
+
+qsizetype TaskCards::pageFrom(qsizetype index, int key) const
+{
+    const int col = m_cards.at(index).column;
+    const qsizetype start = columnStart(col), end = start + columnSize(col) - 1;
+    switch (key) {
+    case Qt::Key_Home:
+        return start;
+    case Qt::Key_End:
+        layThrough(end);
+        return end;
+    case Qt::Key_PageDown: {
+        // The last card that starts within a page below this one's top.
+        if (index == end)
+            return end;
+        const int y = m_cards.at(index).rect.top() + pageHeight();
+        layThrough(index + 1);
+        layColumnTo(col, y);
+        updateHeights();
+        qsizetype next = index + 1;
+        while (next < start + m_laid[col] - 1 && m_cards.at(next + 1).rect.top() <= y)
+            ++next;
+        return std::min(next, end);
+    }
+    default: {
+        // The first card that starts within a page above this one's top.
+        const int y = m_cards.at(index).rect.top() - pageHeight();
+        qsizetype next = std::max(index - 1, start);
+        while (next > start && m_cards.at(next - 1).rect.top() >= y)
+            --next;
+        return next;
+    }
+    }
+}
+
+std::pair<qsizetype, qsizetype> TaskCards::cardPlace(int index) const
+{
+    if (index < 0 || index >= m_cards.size())
+        return {-1, 0};
+    const int col = m_cards.at(index).column;
+    return {index - columnStart(col), columnSize(col)};
 }
 
 QVariant TaskCards::inputMethodQuery(Qt::InputMethodQuery query) const

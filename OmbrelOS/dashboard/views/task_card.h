@@ -65,6 +65,9 @@ public:
     const WorkTask *cardTask(int index) const;
     const WorkArea::CardLines *cardLines(int index) const;
     QRect cardPartRect(int index, Part part) const;
+    // Where card `index` stands among the cards it is listed with (its
+    // column on a board, the whole list else), and how many they are.
+    std::pair<qsizetype, qsizetype> cardPlace(int index) const;
     // What a click on that part of the card does: the title opens the task,
     // the status its menu, the archive button archives or restores it.
     void activate(int index, Part part);
@@ -161,6 +164,10 @@ private:
     void activate(const Card &card, Part part);
     void openStatusMenu(const Card &card);
     void setCurrent(const QUuid &task);
+    // The card PageDown, PageUp, End or Home takes the keyboard to from
+    // card `index`, in its column.
+    qsizetype pageFrom(qsizetype index, int key) const;
+    int pageHeight() const;
     void tellFocus();
 
     Store &m_store;

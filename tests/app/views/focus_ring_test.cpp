@@ -5,6 +5,7 @@
 #include "need.h"
 #include "testing.h"
 #include "drive.h"
+#include "seeded_office.h"
 
 #include "architect/views/floor_plan_view.h"
 #include "calendar/views/day_cells.h"
@@ -19,6 +20,7 @@
 #include "ui/priority_badge.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QImage>
@@ -223,4 +225,40 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
     EXPECT_GE(r.band, 2 * (figure->width() + figure->height())) << "the figure shows no ring";
     EXPECT_EQ(r.unfocused, 0);
     EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
+}
+
+// The rows of the agenda that take the keyboard, in the program's window: a
+// deadline of the chosen day and a task to book time for.
+TEST(FocusRing, TheAgendasRowsShowTheRingWithTheKeyboard)
+{
+    seeded::Office office;
+    office.openSection(QStringLiteral("Agenda"));
+    for (DayCellButton *cell : office.window->findChildren<DayCellButton *>())
+        if (cell->day() == Days::local(2026, 4, 17))
+            drive::click(cell);
+    seeded::Office::settle();
+    drive::click(office.find<QWidget>(QStringLiteral("tasksDisclosure")));
+    seeded::Office::settle();
+
+    QList<QWidget *> rows;
+    for (const QString &name : {QStringLiteral("deadlineRow"), QStringLiteral("taskRow")}) {
+        QWidget *row = nullptr;
+        for (QWidget *w : office.window->findChildren<QWidget *>(name))
+            if (!row && w->isVisible() &&
+                QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).contains(QStringLiteral("Sessão fotográfica")))
+                row = w;
+        ASSERT_TRUE(row) << name.toStdString();
+        rows << row;
+    }
+    for (QWidget *row : rows) {
+        SCOPED_TRACE(row->objectName().toStdString());
+        row->setFocus(Qt::TabFocusReason);
+        seeded::Office::settle();
+        QWidget *window = office.window.get();
+        const QRect region(row->mapTo(window, QPoint(0, 0)) - QPoint(3, 3), row->size() + QSize(6, 6));
+        const Ring r = measure(window, row, region, QStringLiteral("agenda-") + row->objectName());
+        EXPECT_GE(r.band, 2 * (row->width() + row->height())) << "no ring to see";
+        EXPECT_EQ(r.unfocused, 0) << "a ring without the keyboard";
+        EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
+    }
 }

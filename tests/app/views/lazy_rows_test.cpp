@@ -1,7 +1,8 @@
 // A list of thousands of rows in a scrolling area makes the rows a screen
-// shows: it scrolls as if every row were there, takes in a change by
-// remaking only the rows that changed, and walks by the keyboard from row
-// to row in order however far the rows reach.
+// shows: it scrolls as if every row were there, keeps its length while it
+// scrolls, takes in a change by remaking only the rows that changed, and
+// walks by the keyboard from row to row in order however far the rows reach,
+// a row, a page or the whole list at a time.
 #include "testing.h"
 #include "drive.h"
 
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -108,6 +110,19 @@ struct Rows : ::testing::Test {
         return area->viewport()->rect().contains(at);
     }
     QWidget *row(qsizetype i) const { return list->rowWidget(i); }
+    static QString told(QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); }
+    // The range of the scroll bar once it no longer changes by itself.
+    int settledRange()
+    {
+        int range = -1;
+        drive::until(
+            [&] {
+                drive::runFor(100);
+                return std::exchange(range, bar()->maximum()) == bar()->maximum();
+            },
+            10000, "the list's height to settle");
+        return range;
+    }
     QString rowText(qsizetype i) const
     {
         QWidget *r = row(i);
@@ -172,6 +187,7 @@ TEST_F(Rows, ACommitRemakesTheRowsThatChangedAndKeepsTheRestAndTheScroll)
 {
     fill(2000);
     open();
+    settledRange(); // every row measured
     scrollTo(bar()->maximum() / 2);
     const int scrolled = bar()->value();
     const QList<QWidget *> before = list->madeRows();
@@ -273,7 +289,6 @@ TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
     ASSERT_TRUE(access);
     EXPECT_EQ(access->role(), QAccessible::List);
     EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("70 itens"));
-    const auto told = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
     QWidget *third = list->reveal(2);
     ASSERT_TRUE(third);
     EXPECT_EQ(told(third), QStringLiteral("3 de 70"));
@@ -293,6 +308,25 @@ TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
     EXPECT_EQ(told(third), QStringLiteral("2 de 69"));
     EXPECT_EQ(told(list->reveal(9)), QStringLiteral("Dezena · 10 de 69"));
     EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("69 itens"));
+
+    // The control that has the keyboard says its row's place, after its own
+    // description, and follows the row as it moves; once left, it says its
+    // own again.
+    auto *button = need<QPushButton>(third, QStringLiteral("rowButton"));
+    button->setAccessibleDescription(QStringLiteral("Abre a linha"));
+    button->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    EXPECT_EQ(told(button), QStringLiteral("Abre a linha · 2 de 69"));
+    keys.removeFirst();
+    texts.removeFirst();
+    heights.removeFirst();
+    list->setRows(keys);
+    drive::settle();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(told(button), QStringLiteral("Abre a linha · 1 de 68"));
+    after->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    EXPECT_EQ(told(button), QStringLiteral("Abre a linha"));
     EXPECT_EQ(Kit::LazyRows::countText(1), QStringLiteral("1 item"));
     EXPECT_EQ(Kit::LazyRows::placeText(19999, 20000), QStringLiteral("20\u00a0000 de 20\u00a0000"));
 }
@@ -392,6 +426,79 @@ TEST(LazyRowsSizes, ARowWhoseContentGrowsTakesItsNewHeightAndPushesTheRestDown)
     EXPECT_EQ(second->height(), 90);
     EXPECT_EQ(third->y(), second->geometry().bottom() + 1 + 6);
     EXPECT_EQ(list->height(), third->geometry().bottom() + 1);
+}
+
+// The first rows are short and the others of many heights: counted at the
+// first ones' mean, the list would grow and shrink as it scrolls. Measured
+// while the list stands open, its height is that of its rows, which the
+// scroll bar keeps from the top to the end; the end shows its last row whole.
+TEST_F(Rows, RowsOfMixedHeightsKeepTheListsLengthWhileItScrolls)
+{
+    fill(600, [](int i) { return i < 12 ? 24 : 30 + (i * 37) % 97; });
+    open();
+    const int range = settledRange();
+    int rows = 599 * 4;
+    for (int h : heights)
+        rows += h;
+    EXPECT_EQ(list->height(), rows);
+    for (int step = 1; step <= 40; ++step) {
+        scrollTo(range * (step <= 20 ? step : 40 - step) / 20);
+        ASSERT_EQ(bar()->maximum(), range) << "at " << bar()->value();
+    }
+    scrollTo(range);
+    ASSERT_TRUE(row(599));
+    EXPECT_TRUE(inView(row(599)));
+}
+
+// Scrolled to the end at once, before the rows above are measured: the last
+// rows, taller than counted, still show whole.
+TEST_F(Rows, TheEndShowsItsLastRowWholeBeforeTheRowsAboveAreMeasured)
+{
+    fill(5000, [](int i) { return i < 12 ? 24 : 60 + (i * 37) % 97; });
+    open();
+    scrollTo(bar()->maximum());
+    for (int i = 0; i < 3; ++i)
+        scrollTo(bar()->maximum());
+    ASSERT_TRUE(row(4999));
+    EXPECT_TRUE(inView(row(4999)));
+}
+
+// PageDown and PageUp take the keyboard a page of rows on and back, End and
+// Home to the last and the first row, each time to the same control of the
+// row reached, in view, which says its place.
+TEST_F(Rows, PageDownPageUpEndAndHomeWalkTheRowsByTheKeyboard)
+{
+    fill(3000);
+    open();
+    need<QPushButton>(row(0), QStringLiteral("rowButton"))->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    // Rows of 30 pixels, 4 apart.
+    const int page = area->viewport()->height() / 34;
+    const auto press = [&](Qt::Key key) {
+        drive::key(QApplication::focusWidget(), key);
+        drive::settle();
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(inView(focus)) << focusedKey().toStdString();
+        return focusedKey();
+    };
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString reached = press(Qt::Key_PageDown);
+        ASSERT_TRUE(reached.startsWith(QLatin1Char('k'))) << reached.toStdString();
+        const int now = reached.mid(1).toInt();
+        EXPECT_GE(now - at, page - 1) << "from k" << at;
+        EXPECT_LE(now - at, page + 1) << "from k" << at;
+        EXPECT_EQ(told(QApplication::focusWidget()), Kit::LazyRows::placeText(now, 3000));
+        at = now;
+    }
+    EXPECT_EQ(press(Qt::Key_End), QStringLiteral("k2999"));
+    EXPECT_EQ(told(QApplication::focusWidget()), Kit::LazyRows::placeText(2999, 3000));
+    EXPECT_EQ(press(Qt::Key_PageDown), QStringLiteral("k2999"));
+    const int back = press(Qt::Key_PageUp).mid(1).toInt();
+    EXPECT_GE(2999 - back, page - 1);
+    EXPECT_LE(2999 - back, page + 1);
+    EXPECT_EQ(press(Qt::Key_Home), QStringLiteral("k0"));
+    EXPECT_EQ(told(QApplication::focusWidget()), Kit::LazyRows::placeText(0, 3000));
 }
 
 } // namespace

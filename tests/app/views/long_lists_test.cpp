@@ -1,19 +1,23 @@
 // The long lists of the command centre in the program's window, walked by
-// the keyboard and the scroll bar: PageDown from a row in the middle goes on
-// a page at a time to the end of the list, the task list keeps its scroll
-// range while it is dragged, and a section opened again starts at the top.
+// the keyboard and the scroll bar: PageDown from a row in the middle takes
+// the keyboard on a page of rows at a time to the end of the list, End and
+// Home to its ends, each list keeps its scroll range while it is dragged,
+// and a section opened again starts at the top.
 #include "testing.h"
 #include "drive.h"
 #include "seeded_office.h"
 
+#include "dashboard/views/task_card.h"
 #include "finance/book.h"
 #include "ui/lazy_rows.h"
 #include "world/store.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <utility>
 
 namespace {
 
@@ -73,7 +77,28 @@ struct LongLists : ::testing::Test {
         ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) { l.plant(d, office.clock.now(), count); }));
     }
     QScrollArea *sectionArea() const { return office.find<QScrollArea>(QStringLiteral("sectionContent")); }
+    // The section's scroll range once it no longer changes by itself.
+    int settledRange() const
+    {
+        QScrollBar *bar = sectionArea()->verticalScrollBar();
+        int range = -1;
+        drive::until(
+            [&] {
+                drive::runFor(300);
+                return std::exchange(range, bar->maximum()) == bar->maximum();
+            },
+            20000, "the list's height to settle");
+        return range;
+    }
+    // Whether `w` shows whole in the section.
+    bool whole(const QWidget *w) const
+    {
+        const QRect at(w->mapTo(sectionArea()->viewport(), QPoint(0, 0)), w->size());
+        return sectionArea()->viewport()->rect().contains(at);
+    }
 };
+
+QString described(QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); }
 
 // The first control of `row` whose name starts with `name`.
 QWidget *stopIn(QWidget *row, const QString &name)
@@ -86,7 +111,7 @@ QWidget *stopIn(QWidget *row, const QString &name)
 
 } // namespace
 
-TEST_F(LongLists, PageDownFromARowInTheMiddleGoesOnAPageAtATimeToTheEnd)
+TEST_F(LongLists, PageDownFromARowInTheMiddleTakesTheKeyboardAPageAtATimeToTheEnd)
 {
     for (const LongList &l : longLists()) {
         SCOPED_TRACE(l.section.toStdString());
@@ -101,22 +126,114 @@ TEST_F(LongLists, PageDownFromARowInTheMiddleGoesOnAPageAtATimeToTheEnd)
         stop->setFocus(Qt::TabFocusReason);
         seeded::Office::settle();
 
-        // Each press shows the next page, as the rows there are made and
-        // measured, until the end of the list shows; the keyboard stays.
-        QScrollBar *bar = sectionArea()->verticalScrollBar();
-        for (int press = 1; bar->value() < bar->maximum(); ++press) {
+        // Each press takes the keyboard to the same control of a row further
+        // on, shown whole and saying its place, until the last row has it.
+        qsizetype at = list->count() / 2;
+        for (int press = 1; at < list->count() - 1; ++press) {
             ASSERT_LT(press, 100) << "PageDown never reaches the end";
-            const int was = bar->value();
             drive::key(QApplication::focusWidget(), Qt::Key_PageDown);
             seeded::Office::settle();
-            ASSERT_GT(bar->value(), was) << "PageDown " << press << " stays at " << was << " of " << bar->maximum();
+            QWidget *focus = QApplication::focusWidget();
+            const qsizetype now = list->rowOf(focus);
+            ASSERT_GT(now, at) << "PageDown " << press << " stays on row " << at;
+            EXPECT_TRUE(focus->objectName().startsWith(l.stop)) << focus->objectName().toStdString();
+            EXPECT_TRUE(whole(focus)) << "row " << now;
+            EXPECT_TRUE(described(focus).endsWith(Kit::LazyRows::placeText(now, list->count())))
+                << described(focus).toStdString();
+            at = now;
         }
-        EXPECT_EQ(QApplication::focusWidget(), stop);
         QWidget *last = list->rowWidget(list->count() - 1);
         ASSERT_TRUE(last);
-        const QRect at(last->mapTo(sectionArea()->viewport(), QPoint(0, 0)), last->size());
-        EXPECT_TRUE(sectionArea()->viewport()->rect().contains(at));
+        EXPECT_TRUE(whole(last));
     }
+}
+
+// End and Home from a row's "Editar" go to the last and the first row; the
+// whole list scrolls through with a range that holds still.
+TEST_F(LongLists, EndAndHomeReachTheEndsOfAListWhoseRangeHoldsStill)
+{
+    for (const LongList &l : longLists()) {
+        SCOPED_TRACE(l.section.toStdString());
+        plant(l, 620);
+        office.openSection(l.section);
+        auto *list = need<Kit::LazyRows>(sectionArea(), l.list);
+        QScrollBar *bar = sectionArea()->verticalScrollBar();
+        const int range = settledRange();
+        for (int step = 1; step <= 40; ++step) {
+            bar->setValue(range * (step <= 20 ? step : 40 - step) / 20);
+            seeded::Office::settle();
+            ASSERT_EQ(bar->maximum(), range) << "at " << bar->value();
+        }
+
+        QWidget *stop = stopIn(list->reveal(0), l.stop);
+        ASSERT_TRUE(stop);
+        stop->setFocus(Qt::TabFocusReason);
+        seeded::Office::settle();
+        drive::key(stop, Qt::Key_End);
+        seeded::Office::settle();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_EQ(list->rowOf(focus), list->count() - 1);
+        EXPECT_TRUE(whole(list->rowWidget(list->count() - 1)));
+        EXPECT_TRUE(described(focus).endsWith(QStringLiteral("620 de 620"))) << described(focus).toStdString();
+        drive::key(focus, Qt::Key_Home);
+        seeded::Office::settle();
+        ASSERT_EQ(list->rowOf(QApplication::focusWidget()), 0);
+        EXPECT_TRUE(whole(QApplication::focusWidget()));
+        EXPECT_EQ(bar->maximum(), range);
+    }
+}
+
+// The board's cards, walked a page, the whole column at a time; the card
+// with the keyboard says its place in its column.
+TEST_F(LongLists, PageDownEndAndHomeWalkTheTaskBoard)
+{
+    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+        QList<WorkTask> tasks;
+        for (int i = 0; i < 600; ++i)
+            tasks << WorkTask(QStringLiteral("Tarefa %1").arg(i));
+        d.tasks = tasks;
+    }));
+    office.openSection(QStringLiteral("Tarefas"));
+    auto *board = office.find<TaskCards>(QStringLiteral("taskBoard"));
+    board->setFocus(Qt::TabFocusReason);
+    seeded::Office::settle();
+    const QList<QUuid> column = board->shown(WorkStatus::todo);
+    ASSERT_EQ(column.size(), 600);
+    ASSERT_EQ(board->currentTask(), column.first());
+    const auto place = [&] { return column.indexOf(board->currentTask().value_or(QUuid())); };
+    const auto heard = [&] {
+        QAccessibleInterface *card = QAccessible::queryAccessibleInterface(board)->focusChild();
+        return card ? card->text(QAccessible::Description) : QString();
+    };
+    // The card with the keyboard shows whole in the section.
+    const auto inView = [&] {
+        const QRect card = board->partRect(board->currentTask().value_or(QUuid()), TaskCards::Part::card);
+        return sectionArea()->viewport()->rect().contains(
+            QRect(board->mapTo(sectionArea()->viewport(), card.topLeft()), card.size()));
+    };
+
+    drive::key(board, Qt::Key_PageDown);
+    seeded::Office::settle();
+    const qsizetype page = place();
+    EXPECT_GT(page, 1);
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(heard().endsWith(Kit::LazyRows::placeText(page, 600))) << heard().toStdString();
+    drive::key(board, Qt::Key_PageDown);
+    seeded::Office::settle();
+    EXPECT_GT(place(), page);
+    drive::key(board, Qt::Key_End);
+    seeded::Office::settle();
+    EXPECT_EQ(place(), 599);
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(heard().endsWith(QStringLiteral("600 de 600"))) << heard().toStdString();
+    drive::key(board, Qt::Key_PageUp);
+    seeded::Office::settle();
+    EXPECT_LT(place(), 599);
+    EXPECT_GT(place(), 599 - 2 * page);
+    drive::key(board, Qt::Key_Home);
+    seeded::Office::settle();
+    EXPECT_EQ(place(), 0);
+    EXPECT_TRUE(inView());
 }
 
 // The tasks as a list: the cards are drawn, and laid out as they are

@@ -471,7 +471,8 @@ TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
     QWidget *first = tabFromArchiveSwitch();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->objectName(), QStringLiteral("editPageButton"));
-    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom"));
+    // Its own description, then its card's place, while it has the keyboard.
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom · 1 de 2"));
 
     // The first card is made again with its new title, in its place.
     ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Tom de voz"); }));
@@ -479,7 +480,7 @@ TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
     first = tabFromArchiveSwitch();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->objectName(), QStringLiteral("editPageButton"));
-    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom de voz"));
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom de voz · 1 de 2"));
 }
 
 namespace {
