@@ -16,6 +16,7 @@
 #include "ui/kit.h"
 #include "ui/text_size.h"
 #include "ui/priority_badge.h"
+#include "ui/screen_fit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -157,7 +158,9 @@ QWidget *BriefingView::filterControl(QWidget *parent)
 
 QWidget *BriefingView::headerCard(QWidget *parent, const QString &sentence)
 {
-    auto *card = new DashboardCard(parent);
+    // On a short window the greeting and the figures close up around their
+    // lines, so that the figures show whole with any font.
+    auto *card = Kit::shortWindow(parent) ? new DashboardCard(parent, 4, 12) : new DashboardCard(parent);
     card->setObjectName(QStringLiteral("briefingHeader"));
     const Instant now = m_services.clock.now();
     QLabel *hello = Kit::plainLabel(Dashboard::greeting(m_services.store.world(), now), Kit::TextStyle::boldTitle2, card);
@@ -190,7 +193,7 @@ QWidget *BriefingView::metrics(QWidget *parent, int today, int late, int review)
                  {QStringLiteral("Em atraso"), QStringLiteral("exclamationmark.circle"), late},
                  {QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"), review}};
     for (const auto &t : tiles) {
-        auto *tile = new DashboardCard(row, 10);
+        auto *tile = Kit::shortWindow(parent) ? new DashboardCard(row, 2, 10) : new DashboardCard(row, 10);
         tile->setObjectName(QStringLiteral("metric:") + t.title);
         tile->column()->addWidget(
             DashboardKit::symbolText(t.icon, t.title, Kit::TextStyle::body, Kit::Color::secondary, tile));

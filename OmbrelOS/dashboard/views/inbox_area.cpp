@@ -7,6 +7,7 @@
 #include "records/inbox_conversion.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
+#include "ui/screen_fit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -50,8 +51,11 @@ void InboxArea::rebuild()
                                              QStringLiteral("Regista um pedido manualmente. As ligações externas serão "
                                                             "acrescentadas numa próxima fase."),
                                              m_body));
+    // On a short window the cards close up around their lines, so that the
+    // section shows more than one request with any font.
+    const bool tight = Kit::shortWindow(this);
     for (const WorkInbox &request : WorkArea::requests(data, m_frame ? m_frame->query() : QString())) {
-        auto *row = new DashboardCard(m_body, 10);
+        auto *row = tight ? new DashboardCard(m_body, 4, 10) : new DashboardCard(m_body, 10);
         row->setObjectName(QStringLiteral("request:") + uuidText(request.id));
         auto *head = new QHBoxLayout;
         // A mail subject may hold a link or a reference longer than the
