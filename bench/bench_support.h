@@ -3,6 +3,7 @@
 // every run's figures for the ratios against a baseline measured in the
 // same run, and the check of every goal a benchmark prints.
 #include "platform/desktop_preferences.h"
+#include "finance/finance.h"
 #include "world/world.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,11 @@
 #include <string_view>
 #include <type_traits>
 
+// A record member held behind a pointer (core/boxed.h), read and written as
+// an optional key.
+template <class T>
+class Boxed;
+
 namespace json {
 
 // A copy of a list, kept by the writer's text cache while its text is.
@@ -130,6 +135,15 @@ void writeField(Writer &w, const char *name, const std::optional<M> &v)
     }
 }
 
+template <class M>
+void writeField(Writer &w, const char *name, const Boxed<M> &v)
+{
+    if (v) {
+        w.key(name);
+        write(w, *v);
+    }
+}
+
 [[noreturn]] void missingKey(Context &c);
 [[noreturn]] void nullKey(Context &c);
 
@@ -156,6 +170,20 @@ void readField(Value &v, const char *name, std::optional<M> &out, Context &c)
     read(v, *out, c);
 }
 
+// Read as an optional key: missing or null is absent.
+template <class M>
+void readField(Value &v, const char *name, Boxed<M> &out, Context &c)
+{
+    if (takeNull(v, c)) {
+        out.reset();
+        return;
+    }
+    KeyScope s(c, name);
+    M value;
+    read(v, value, c);
+    out = std::move(value);
+}
+
 // A key the text did not hold: no value is ever made up for it.
 template <class M>
 void absentField(const char *name, M &, Context &c)
@@ -166,6 +194,12 @@ void absentField(const char *name, M &, Context &c)
 
 template <class M>
 void absentField(const char *, std::optional<M> &out, Context &)
+{
+    out.reset();
+}
+
+template <class M>
+void absentField(const char *, Boxed<M> &out, Context &)
 {
     out.reset();
 }

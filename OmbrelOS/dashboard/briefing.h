@@ -3,6 +3,7 @@
 // its sections, the search test, the new-record defaults and every count,
 // order and sentence of today's briefing. Each function takes the present
 // moment, so the answers follow the clock and tests pin it.
+#include "finance/finance.h"
 #include "records/reference.h"
 #include "world/world.h"
 

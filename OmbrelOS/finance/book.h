@@ -1,5 +1,6 @@
 #pragma once
 // The finance book of a space as the screens and imports change it.
+#include "finance/finance.h"
 #include "world/workspace.h"
 
 #include <functional>

@@ -1,4 +1,6 @@
 #include "world/workspace.h"
+
+#include "finance/finance.h"
 #include "core/json_impl.h"
 
 JSON_RECORD_IMPL(WorkspaceData)

@@ -4,7 +4,6 @@
 #include "agents/run.h"
 #include "calendar/calendar_link.h"
 #include "connections/orders.h"
-#include "finance/finance.h"
 #include "library/attachment.h"
 #include "mail/mail_settings.h"
 #include "records/client.h"
@@ -12,8 +11,13 @@
 #include "records/work.h"
 #include "tables/table.h"
 #include "agents/bot.h"
+#include "core/boxed.h"
 
 #include <QSet>
+
+// Held behind a pointer, so that a change to the finance records rebuilds
+// what uses them, not everything that reads a space.
+struct FinanceData;
 
 struct WorkspaceData {
     std::optional<QList<Bot>> removedAgents;
@@ -30,7 +34,7 @@ struct WorkspaceData {
     std::optional<QList<MonthlyRoutine>> routines;
     std::optional<QList<QString>> hiddenWidgets;
     std::optional<QList<QUuid>> deferredQuestions;
-    std::optional<FinanceData> finance;
+    Boxed<FinanceData> finance;
     std::optional<QList<QString>> calendarIDs;
     std::optional<MailSettings> mail;
     QList<WorkTask> tasks;

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "finance/finance.h"
 
 #include "calendar/services/bridge.h"
 #include "core/identity.h"

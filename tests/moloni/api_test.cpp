@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "finance/finance.h"
 #include "until.h"
 #include "moloni_standin.h"
 

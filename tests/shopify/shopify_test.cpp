@@ -1,4 +1,5 @@
 #include "process.h"
+#include "finance/finance.h"
 #include "schema_check.h"
 #include "shopify_standin.h"
 #include "testing.h"

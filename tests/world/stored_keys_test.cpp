@@ -4,6 +4,7 @@
 // field list reads as absent or fails, and the written text then differs.
 // Lists are left empty here; the records inside them have tables of their own.
 #include "json_cases.h"
+#include "finance/finance.h"
 
 #include "platform/notification_centre.h"
 #include "world/world.h"

@@ -1,4 +1,5 @@
 #include "json_cases.h"
+#include "finance/finance.h"
 
 #include "world/world.h"
 #include "world/world_codec.h"

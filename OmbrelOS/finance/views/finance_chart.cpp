@@ -1,4 +1,5 @@
 #include "finance/views/finance_chart.h"
+#include "finance/finance.h"
 
 #include "ui/focus.h"
 #include "ui/kit.h"

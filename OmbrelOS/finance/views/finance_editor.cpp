@@ -1,4 +1,5 @@
 #include "finance/views/finance_editor.h"
+#include "finance/finance.h"
 
 #include "ui/controls.h"
 #include "ui/date_field.h"

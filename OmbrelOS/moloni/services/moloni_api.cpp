@@ -1,4 +1,5 @@
 #include "moloni/services/moloni_api.h"
+#include "finance/finance.h"
 #include "core/error.h"
 #include "core/json_impl.h"
 

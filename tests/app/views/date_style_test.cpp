@@ -1,6 +1,7 @@
 // One moment, written the same on every screen that shows it as an
 // abbreviated date (with a shortened time where the time goes with it).
 #include "testing.h"
+#include "finance/finance.h"
 #include "seeded_office.h"
 
 #include "shared/views/people_view.h"

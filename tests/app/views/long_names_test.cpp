@@ -4,6 +4,7 @@
 // size the window opens keeps each of its widgets inside its own width, and
 // shows each name whole, wrapped, or cut with "…".
 #include "testing.h"
+#include "finance/finance.h"
 #include "screen_checks.h"
 #include "seeded_office.h"
 

@@ -6,6 +6,7 @@
 // every state, finance entries, a table and knowledge pages. Screens are
 // judged on it at the size the window opens.
 #include "drive.h"
+#include "finance/finance.h"
 
 #include "agents/services/runner.h"
 #include "agents/views/agents_screens.h"

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "finance/finance.h"
 #include "command_centre.h"
 
 #include "core/identity.h"
