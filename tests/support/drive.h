@@ -1,6 +1,7 @@
 #pragma once
 // Driving widgets as a user would, without QtTest: real mouse and key
 // events, then a turn of the event loop.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -27,6 +28,19 @@ W *given(W *w, const char *driver, Here at)
 }
 
 // Runs what is queued, deferred deletions included.
+// The name of what has the keyboard now, empty when nothing has it.
+inline QString focusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// What a screen reader says of what has the keyboard now: its description.
+inline QString heardOnFocus()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+}
+
 inline void settle()
 {
     for (int i = 0; i < 3; ++i) {

@@ -189,10 +189,7 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
     };
     drive::activate(view.get());
     const auto inView = [this] { return view->isAncestorOf(QApplication::focusWidget()); };
-    const auto heard = [] {
-        QWidget *w = QApplication::focusWidget();
-        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
-    };
+    const auto heard = drive::heardOnFocus;
 
     QPushButton *prepare = prepareButton();
     prepare->setFocus(Qt::TabFocusReason);

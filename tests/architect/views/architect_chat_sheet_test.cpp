@@ -159,10 +159,7 @@ TEST_F(ChatSheet, SavingTheKeyIsHeardWhereTheKeyboardIs)
     if (!find<QLineEdit>("keyField")->isVisible())
         drive::click(find<QWidget>("connectionToggle"));
     QPushButton *save = find("saveKeyButton");
-    const auto heard = [] {
-        QWidget *w = QApplication::focusWidget();
-        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
-    };
+    const auto heard = drive::heardOnFocus;
     save->setFocus(Qt::TabFocusReason);
     drive::key(save, Qt::Key_Space);
     drive::settle();

@@ -275,11 +275,8 @@ TEST_F(MoloniScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
 {
     open();
     drive::activate(sheet);
-    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
-    const auto heard = [] {
-        QWidget *w = QApplication::focusWidget();
-        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
-    };
+    const auto focusName = drive::focusName;
+    const auto heard = drive::heardOnFocus;
     const auto press = [&](const char *name) {
         QPushButton *b = button(name);
         b->setFocus(Qt::TabFocusReason);

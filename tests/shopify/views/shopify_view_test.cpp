@@ -170,11 +170,8 @@ TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
     shop.total = 230;
     open();
     drive::activate(sheet);
-    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
-    const auto heard = [] {
-        QWidget *w = QApplication::focusWidget();
-        return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
-    };
+    const auto focusName = drive::focusName;
+    const auto heard = drive::heardOnFocus;
     const auto press = [&](const char *button) {
         QWidget *b = find<QPushButton>(view, button);
         b->setFocus(Qt::TabFocusReason);
