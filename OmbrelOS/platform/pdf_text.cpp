@@ -3,9 +3,11 @@
 #include <poppler-qt6.h>
 
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -101,22 +103,32 @@ struct ShownLine {
     }
 };
 
-// Whether the marks from `first` sit on the character shown before them:
-// their box lies over that character's, or both are parts of one glyph
-// (a glyph whose text is a letter and its mark, as fonts draw a pointed
-// Hebrew letter, gets its width shared out evenly between them).
-bool sitsOnTheOneBefore(const ShownLine &line, qsizetype first)
+// Whether the mark at `at` sits on the letter at `base`, shown before it,
+// rather than on the letter at `next`, shown after it (-1 for none): its
+// box lies over that letter's, or both are parts of one glyph (a glyph
+// whose text is a letter and its mark, as fonts draw a pointed Hebrew
+// letter, gets its width shared out evenly between them). A shaper sets a
+// mark of no width of its own at the start of its letter, moved a little
+// either way, so such a mark over a wide letter, its box a sliver (up to
+// where the next glyph starts), belongs to whichever of the two letters
+// starts nearer it.
+bool sitsOn(const ShownLine &line, qsizetype base, qsizetype at, qsizetype next)
 {
-    if (first == 0)
+    if (base < 0)
         return false;
-    const QRectF base = line.boxes.at(first - 1), mark = line.boxes.at(first);
-    if (base.isNull() || mark.isNull() || isMark(line.text.at(first - 1)))
+    const QRectF letter = line.boxes.at(base), mark = line.boxes.at(at);
+    if (letter.isNull() || mark.isNull() || isMark(line.text.at(base)))
         return false;
     const double middle = mark.center().x(), slack = 0.01;
-    if (middle > base.left() + slack && middle < base.right() - slack)
+    const bool sliver = mark.width() < letter.width() / 4;
+    if (sliver && next >= 0 && !line.boxes.at(next).isNull() && middle > letter.left() - slack &&
+        middle < letter.right() + slack)
+        return middle - letter.left() < std::abs(line.boxes.at(next).left() - middle);
+    if (middle > letter.left() + slack && middle < letter.right() - slack)
         return true;
-    return mark.width() > slack && std::abs(mark.width() - base.width()) < slack &&
-           std::abs(mark.left() - base.right()) < slack;
+    // A glyph of no width has its text's characters all at one place.
+    return std::abs(mark.width() - letter.width()) < slack && std::abs(mark.left() - letter.right()) < slack &&
+           (mark.width() > slack || std::abs(mark.left() - letter.left()) < slack);
 }
 
 // The line with every mark after the letter it sits on. A writer that sets
@@ -139,17 +151,23 @@ QString marksAfterTheirLetters(const ShownLine &line)
         qsizetype end = i;
         while (end < n && isMark(line.text.at(end)))
             ++end;
-        const bool before = end < n && !line.text.at(end).isSurrogate() && readsRightToLeft(line.text.at(end).unicode()) &&
-                            !sitsOnTheOneBefore(line, i);
-        if (before) {
-            out += line.text.at(end);
-            for (qsizetype m = end - 1; m >= i; --m)
-                out += line.text.at(m);
-            i = end + 1;
-        } else {
+        const bool letterAfter =
+            end < n && !line.text.at(end).isSurrogate() && readsRightToLeft(line.text.at(end).unicode());
+        if (!letterAfter) {
             out += QStringView(line.text).mid(i, end - i);
             i = end;
+            continue;
         }
+        QString after;
+        for (qsizetype m = i; m < end; ++m) {
+            if (sitsOn(line, i - 1, m, end))
+                out += line.text.at(m);
+            else
+                after.prepend(line.text.at(m));
+        }
+        out += line.text.at(end);
+        out += after;
+        i = end + 1;
     }
     return out;
 }
@@ -170,6 +188,23 @@ bool balanced(QStringView text)
         }
     }
     return open.isEmpty();
+}
+
+// The text with each letter's marks in their canonical order (by
+// combining class, as Unicode orders them): the same text whatever order
+// the writer drew the marks in, so "שָׁ" is found however it was typed.
+QString canonicalMarks(QString text)
+{
+    const auto cls = [](QChar c) { return c.isSurrogate() ? 0 : int(u_getCombiningClass(c.unicode())); };
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        while (end < text.size() && cls(text.at(end)) != 0)
+            ++end;
+        if (end - i > 1)
+            std::stable_sort(text.begin() + i, text.begin() + end, [&](QChar a, QChar b) { return cls(a) < cls(b); });
+        i = end + 1;
+    }
+    return text;
 }
 
 // Puts the lines of one page from the order they are shown in, left to
@@ -232,7 +267,7 @@ public:
             at += length;
         }
         settle(at);
-        return out;
+        return canonicalMarks(out);
     }
 
 private:
@@ -286,13 +321,166 @@ void appendWord(ShownLine &line, const Poppler::Page &page, const Poppler::TextB
     }
 }
 
+// What Poppler's lines hold, for deciding which of them are one line.
+struct LineKind {
+    QRectF box;
+    bool rightToLeft = false; // holds a letter written right to left
+};
+
+LineKind kindOf(const std::vector<std::unique_ptr<Poppler::TextBox>> &words, const QList<int> &line)
+{
+    LineKind kind;
+    for (const int w : line) {
+        kind.box = kind.box.isNull() ? words[w]->boundingBox() : kind.box.united(words[w]->boundingBox());
+        const QString text = words[w]->text();
+        const auto *units = reinterpret_cast<const UChar *>(text.utf16());
+        for (int32_t i = 0, n = int32_t(text.size()); i < n;) {
+            UChar32 c;
+            U16_NEXT(units, i, n, c);
+            kind.rightToLeft |= readsRightToLeft(c);
+        }
+    }
+    return kind;
+}
+
+// Whether two of Poppler's lines are pieces of one line of right-to-left
+// text. A shaper raises or lowers a letter's marks (a damma, a sukun, a
+// Hebrew point), and with them sometimes the letter drawn as one piece
+// with its mark; Poppler starts a line of their own at each such change of
+// height, and reads "عَلَيْكُمْ" in four lines. Pieces of one line stand
+// side by side, over most of the lower one's height; lines of two columns
+// or of a paragraph never do. Lines without a letter written right to left
+// are left as Poppler found them.
+bool oneLine(const LineKind &a, const LineKind &b)
+{
+    if (!(a.rightToLeft || b.rightToLeft))
+        return false;
+    const double height = std::min(a.box.height(), b.box.height());
+    const double overlap = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+    const double gap = std::max(a.box.left(), b.box.left()) - std::min(a.box.right(), b.box.right());
+    return height > 0 && overlap >= height / 2 && gap < height / 2;
+}
+
+// For each of Poppler's lines, the first line (in Poppler's order) of the
+// one it is a piece of; itself where it is whole. Each line is held only
+// against those that start above its end.
+QList<int> piecesOfOneLine(const std::vector<std::unique_ptr<Poppler::TextBox>> &words, const QList<QList<int>> &lines)
+{
+    QList<int> first(lines.size());
+    QList<LineKind> kinds;
+    QList<int> byTop;
+    for (int l = 0; l < lines.size(); ++l) {
+        first[l] = l;
+        kinds.append(kindOf(words, lines[l]));
+        byTop.append(l);
+    }
+    const auto root = [&](int l) {
+        while (first[l] != l)
+            l = first[l] = first[first[l]];
+        return l;
+    };
+    std::sort(byTop.begin(), byTop.end(), [&](int a, int b) { return kinds[a].box.top() < kinds[b].box.top(); });
+    for (int i = 0; i < byTop.size(); ++i)
+        for (int j = i + 1; j < byTop.size() && kinds[byTop[j]].box.top() < kinds[byTop[i]].box.bottom(); ++j)
+            if (oneLine(kinds[byTop[i]], kinds[byTop[j]])) {
+                const int a = root(byTop[i]), b = root(byTop[j]);
+                first[std::max(a, b)] = std::min(a, b);
+            }
+    for (int l = 0; l < lines.size(); ++l)
+        first[l] = root(l);
+    return first;
+}
+
+bool marksAlone(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isMark);
+}
+
+// Whether a line of right-to-left text has a mark Poppler made a word of
+// its own: it puts a space on each side of such a word, inside the word
+// the mark belongs to.
+bool markedRightToLeft(const std::vector<const Poppler::TextBox *> &words)
+{
+    bool rightToLeft = false, mark = false;
+    for (const Poppler::TextBox *word : words) {
+        const QString text = word->text();
+        rightToLeft = rightToLeft || hasRightToLeft(text);
+        mark = mark || marksAlone(text);
+    }
+    return rightToLeft && mark;
+}
+
+// The pieces of one line put together as the page shows them: the words
+// with letters from left to right, a space where they stand apart, and
+// each mark Poppler put on a line of its own among the letters, after the
+// last one that starts left of it.
+void joinPieces(ShownLine &line, const Poppler::Page &page, const std::vector<const Poppler::TextBox *> &pieces,
+                int &budget)
+{
+    std::vector<const Poppler::TextBox *> letters, marks;
+    for (const Poppler::TextBox *word : pieces) {
+        (marksAlone(word->text()) ? marks : letters).push_back(word);
+    }
+    // A word's own box leaves out a mark drawn back over its letter.
+    const auto extent = [](const Poppler::TextBox *word) {
+        QRectF box = word->boundingBox();
+        for (int c = 0, n = int(word->text().size()); c < n; ++c) {
+            const QRectF one = word->charBoundingBox(c);
+            box.setLeft(std::min({box.left(), one.left(), one.right()}));
+            box.setRight(std::max({box.right(), one.left(), one.right()}));
+        }
+        return box;
+    };
+    std::stable_sort(letters.begin(), letters.end(), [&](const Poppler::TextBox *a, const Poppler::TextBox *b) {
+        return extent(a).left() < extent(b).left();
+    });
+    std::optional<double> end;
+    for (const Poppler::TextBox *word : letters) {
+        const QRectF box = extent(word);
+        if (end && box.left() - *end > box.height() / 10)
+            line.append(u' ', QRectF());
+        appendWord(line, page, *word, budget);
+        end = std::max(end.value_or(box.right()), box.right());
+    }
+    // Each mark looks through the whole line; a page made of little else
+    // than marks puts the rest at the end.
+    qsizetype looks = 4'000'000;
+    for (const Poppler::TextBox *word : marks) {
+        ShownLine own;
+        appendWord(own, page, *word, budget);
+        for (qsizetype m = 0; m < own.text.size(); ++m) {
+            // Beside the character nearest it: before it when it lies
+            // left of that one, else after it.
+            const double x = own.boxes.at(m).left();
+            qsizetype nearest = -1;
+            double distance = 0;
+            looks -= line.text.size();
+            for (qsizetype c = 0; looks > 0 && c < line.text.size(); ++c) {
+                const QRectF box = line.boxes.at(c);
+                if (box.isNull())
+                    continue;
+                const double d = std::max({0.0, box.left() - x, x - box.right()});
+                if (nearest < 0 || d < distance || (d == distance && box.left() <= x)) {
+                    nearest = c;
+                    distance = d;
+                }
+            }
+            const qsizetype at = nearest < 0 ? line.text.size() : line.boxes.at(nearest).left() > x ? nearest : nearest + 1;
+            line.text.insert(at, own.text.at(m));
+            line.boxes.insert(at, own.boxes.at(m));
+        }
+    }
+}
+
 // A page's words as Poppler's reader orders them for reading (pdftotext's
 // default order): column after column, block after block, line after line,
 // each line ended by a line feed and its words parted by one space where
 // the page leaves one, and each line in the order it is read in (right to
 // left where its script is). No layout padding: laying the page out as it
 // looks interleaves the lines of neighbouring columns and fills the page's
-// cap with spaces. A word hyphenated at the end of a line reads whole.
+// cap with spaces. A word hyphenated at the end of a line reads whole, and
+// the pieces Poppler makes of a line of right-to-left text with its marks
+// read as one line, where its first piece stands.
 // The words of the whole page as it is shown, whatever its turn: Poppler
 // turns the page by its /Rotate before reading, and leaves out text that
 // lies off the page (its crop box).
@@ -300,25 +488,50 @@ QString readingOrder(const Poppler::Page &page)
 {
     const std::vector<std::unique_ptr<Poppler::TextBox>> words = page.textList();
     int lead = 0;
-    for (const auto &word : words)
-        lead += leftToRightLead(word->text());
+    QList<QList<int>> lines(1);
+    for (size_t i = 0; i < words.size(); ++i) {
+        lead += leftToRightLead(words[i]->text());
+        lines.back().append(int(i));
+        if (!words[i]->nextWord())
+            lines.append(QList<int>());
+    }
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    const QList<int> first = piecesOfOneLine(words, lines);
     const LogicalOrder logical(lead < 0);
     int budget = 64;
     QString out;
     ShownLine line;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const Poppler::TextBox &word = *words[i];
-        appendWord(line, page, word, budget);
-        if (word.nextWord()) {
-            if (word.hasSpaceAfter())
-                line.append(u' ', QRectF());
-        } else if (i + 1 < words.size() && goesOn(word, *words[i + 1])) {
-            line.chop();
+    for (int l = 0; l < lines.size(); ++l) {
+        if (first[l] != l)
+            continue;
+        std::vector<const Poppler::TextBox *> pieces;
+        for (int other = l; other < lines.size(); ++other)
+            if (first[other] == l)
+                for (const int w : lines[other])
+                    pieces.push_back(words[size_t(w)].get());
+        const bool placed = pieces.size() > size_t(lines[l].size()) || markedRightToLeft(pieces);
+        if (placed) {
+            joinPieces(line, page, pieces, budget);
         } else {
-            out += logical(line);
-            out += u'\n';
-            line.clear();
+            for (const Poppler::TextBox *word : pieces) {
+                appendWord(line, page, *word, budget);
+                if (word->nextWord() && word->hasSpaceAfter())
+                    line.append(u' ', QRectF());
+            }
         }
+        // The next line that starts where it stands.
+        int next = l + 1;
+        while (next < lines.size() && first[next] != next)
+            ++next;
+        if (next < lines.size() && !placed &&
+            goesOn(*pieces.back(), *words[size_t(lines[next].front())])) {
+            line.chop();
+            continue;
+        }
+        out += logical(line);
+        out += u'\n';
+        line.clear();
     }
     return out + logical(line);
 }

@@ -10,16 +10,19 @@ libreoffice-writer-nogui and fonts-dejavu-core; downloads nothing. Run it
 again only to change the samples: the tests read the files.
 
 arabic    a right-to-left page: brackets around words and numbers, nested
-          brackets, guillemets, a number inside Arabic, a mark (kasra) on a
-          letter
+          brackets, guillemets, a number inside Arabic, words with a mark
+          on most letters (fatha, damma, kasra, sukun, tanwin), which the
+          shapers raise and lower and Poppler puts on lines of their own
 hebrew    a right-to-left page: a citation of a clause with its brackets
-          after a number, square and curly brackets
+          after a number, square and curly brackets, pointed words
 mixed     a Portuguese page with Arabic words inside its lines, in brackets
-          and with a mark
+          and with marks
 
-Only lines that Poppler keeps whole are used: it puts a mark drawn well
-above or below its letter's line (a damma, a tanwin, Hebrew points) on a
-line of its own, with every reader built on it.
+Words every reader built on Poppler gets wrong are left out: lam and alef
+drawn as one glyph (its text, the two letters in the order typed, comes
+out turned round with the rest of the line), and Hebrew words in which
+LibreOffice draws a point apart from its letter and Poppler puts a space
+between them.
 """
 import os
 import subprocess
@@ -43,17 +46,23 @@ TEXTS = {
         "البند (أ) و(ب [ج])",
         "قال «شكرا» وغادر",
         "نلتقي فِي المكتب",
+        "شُكْرًا عَلَيْكُمْ",
+        "كَتَبَ الْمُدِيرُ رِسَالَةً غَدًا",
     ],
     "hebrew": [
         "ראו סעיף 15(ב)(4) של החוזה",
         "המשרד (סניף ליסבון) פתוח",
         "שלום [עולם] {בדיקה}",
         "סעיף 3(א) חל",
+        "שָׁלוֹם",
+        "הַמִּשְׂרָד פָּתוּחַ",
     ],
     "mixed": [
         "A filial (فرع لشبونة) abre às 9h.",
         "Encontro فِي المدينة amanhã de manhã.",
         "O recibo «إيصال» foi enviado ontem.",
+        "O cliente escreveu «شُكْرًا» ontem.",
+        "A carta do diretor (الْمُدِيرُ) chegou.",
         "Uma linha inteira em português para a página.",
     ],
 }
