@@ -50,7 +50,7 @@ void tell(const QString &text)
 // The program writes no log: Qt's and the libraries' messages go nowhere.
 // Only a fatal one, which ends the program, is told on standard error, in
 // words the user can act on, with Qt's own words as the detail (Qt's, never
-// the world's).
+// the world's), quoted as such: Qt has them in English alone.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type != QtFatalMsg)
@@ -58,7 +58,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &te
     tell((windowSystemReached ? QStringLiteral("O %1 encontrou um erro e tem de fechar. O que já estava gravado mantém-se.")
                                     .arg(Product::name())
                               : noDisplayText()) +
-         QStringLiteral("\nDetalhe: ") + text);
+         QStringLiteral("\nDetalhe, nas palavras do Qt (em inglês): ") + text);
     // Nothing has been opened yet: a plain failure, not a crash.
     if (!windowSystemReached)
         std::_Exit(1);

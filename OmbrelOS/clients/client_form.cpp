@@ -1,9 +1,13 @@
 #include "clients/client_form.h"
 
 #include "core/error.h"
+#include "core/system_reason.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace ClientForm {
 
@@ -26,13 +30,19 @@ std::optional<qint64> frequency(const QString &text)
 QByteArray readLogo(const QString &path)
 {
     QFile file(path);
+    const auto unreadable = [&] {
+        const int why = errno;
+        return WorkspaceError(QStringLiteral("Não foi possível ler a imagem «%1»: %2.")
+                                  .arg(QFileInfo(path).fileName(), SystemReason::of(file, why)));
+    };
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw WorkspaceError(file.errorString());
+        throw unreadable();
     const QByteArray bytes = file.read(maxLogoBytes + 1);
     if (bytes.size() > maxLogoBytes)
         throw WorkspaceError(QStringLiteral("Escolhe uma imagem PNG ou JPEG até 1 MB."));
     if (file.error() != QFileDevice::NoError)
-        throw WorkspaceError(file.errorString());
+        throw unreadable();
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/product.h"
+#include "core/system_reason.h"
 
 #include <QSaveFile>
 
@@ -25,7 +26,7 @@ WorkspaceError failure(const QString &path, int error)
         return WorkspaceError(
             QStringLiteral("O disco está cheio: não foi possível escrever o ficheiro «%1». Liberta espaço e tenta de novo.")
                 .arg(path));
-    return failure(path, qt_error_string(error));
+    return failure(path, SystemReason::of(error));
 }
 } // namespace
 
@@ -38,10 +39,11 @@ WorkspaceError failure(const QString &path, int error)
 void write(const QString &path, const QByteArray &bytes, Access access)
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // The system's reason, read before anything else can change it.
         const int why = errno;
-        throw why == ENOSPC || why == EDQUOT ? failure(path, why) : failure(path, file.errorString());
+        throw why != 0 ? failure(path, why) : failure(path, SystemReason::of(file, 0));
     }
     if (access == Access::ownerOnly)
         file.setPermissions(Product::ownerFile);
@@ -62,8 +64,11 @@ void write(const QString &path, const QByteArray &bytes, Access access)
         file.cancelWriting();
         throw failure(path, why);
     }
-    if (!file.commit())
-        throw failure(path, file.errorString());
+    errno = 0;
+    if (!file.commit()) {
+        const int why = errno;
+        throw why != 0 ? failure(path, why) : failure(path, SystemReason::of(file, 0));
+    }
 }
 
 } // namespace WholeFile

@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 #include "core/error.h"
 #include "core/identity.h"
+#include "core/system_reason.h"
 #include "core/text.h"
 #include "core/whole_file.h"
 
@@ -48,7 +49,7 @@ qint64 spaceBytes(const WorkspaceData &space)
 namespace {
 QString unreadable(const QString &path, int error)
 {
-    return QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(QFileInfo(path).fileName(), qt_error_string(error));
+    return QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(QFileInfo(path).fileName(), SystemReason::of(error));
 }
 
 

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include "core/product.h"
+#include "core/system_reason.h"
 #include "platform/held_locks.h"
 
 #include <QCryptographicHash>
@@ -219,7 +220,7 @@ QString SingleInstance::unguardedText() const
                           "outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou «%2», que tem de ser tua, sem ligações e sem "
                           "escrita para outros). Sem bloqueio nenhum, duas janelas do %3 gravariam uma por cima da outra, "
                           "por isso o %3 não abre. Detalhe: %4")
-        .arg(m_folder, own, name, qt_error_string(m_folderLock.error));
+        .arg(m_folder, own, name, SystemReason::of(m_folderLock.error));
 }
 
 QString SingleInstance::troubleText() const

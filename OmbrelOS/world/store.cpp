@@ -5,10 +5,13 @@
 #include "world/database.h"
 #include "core/json.h"
 #include "core/product.h"
+#include "core/system_reason.h"
 #include "core/whole_file.h"
 
 #include <QFile>
 #include <QTimer>
+
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -267,8 +270,14 @@ QString savingText() { return QStringLiteral("A repor a cópia do campus: a grav
 QByteArray readCopy(const QString &path)
 {
     QFile file(path);
+    const auto unreadable = [&] {
+        const int why = errno;
+        return WorkspaceError(
+            QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, SystemReason::of(file, why)));
+    };
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
+        throw unreadable();
     // Nothing larger was ever written by the store: not read at all. A
     // file that reports no size (a pipe, a device) is read only that far.
     const QString tooLarge = QStringLiteral("O ficheiro «%1» é maior do que qualquer cópia do mundo e não foi lido.").arg(path);
@@ -277,9 +286,10 @@ QByteArray readCopy(const QString &path)
     QByteArray bytes;
     if (!file.isSequential()) {
         bytes = json::textBuffer(file.size());
+        errno = 0;
         const qint64 read = file.read(bytes.data(), bytes.size());
         if (read < 0)
-            throw WorkspaceError(QStringLiteral("Não foi possível ler o ficheiro «%1»: %2").arg(path, file.errorString()));
+            throw unreadable();
         bytes.resize(read);
         return bytes;
     }

@@ -449,7 +449,7 @@ TEST_F(Desktop, WithoutADisplayItSaysWhatToCheckAndWritesNothing)
     EXPECT_TRUE(said.startsWith(QStringLiteral("Não foi possível ligar a um ecrã gráfico, e o Teravin Beta precisa de um "
                                                "para abrir a janela. Abre-o dentro de uma sessão gráfica, ou confirma as "
                                                "variáveis de ambiente DISPLAY (X11) ou WAYLAND_DISPLAY (Wayland) e, se estiver "
-                                               "definida, QT_QPA_PLATFORM.\nDetalhe: ")))
+                                               "definida, QT_QPA_PLATFORM.\nDetalhe, nas palavras do Qt (em inglês): ")))
         << said.toStdString();
     EXPECT_FALSE(QFile::exists(folder()));
 }
@@ -802,7 +802,7 @@ TEST_F(Desktop, AFolderThatKeepsNoLocksRunsOnTheSecondLockOrNotAtAll)
                              "outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou «%2/.cache/Teravin-Beta», que tem de ser "
                              "tua, sem ligações e sem escrita para outros). Sem bloqueio nenhum, duas janelas do Teravin "
                              "Beta gravariam uma por cima da outra, por isso o Teravin Beta não abre. Detalhe: %3\n")
-                  .arg(folder(), home, qt_error_string(ENOLCK)));
+                  .arg(folder(), home, QStringLiteral("o sistema de ficheiros não permite esta operação")));
     EXPECT_EQ(snapshot(), before);
     QFile::remove(home + QStringLiteral("/.cache"));
 }

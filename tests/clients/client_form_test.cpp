@@ -4,6 +4,7 @@
 #include "records/clients.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -46,7 +47,12 @@ TEST_F(LogoFile, TheLimitCountsTheBytesRead)
         EXPECT_EQ(refusal([&] { ClientForm::readLogo(QStringLiteral("/dev/zero")); }),
                   QStringLiteral("Escolhe uma imagem PNG ou JPEG até 1 MB."));
     }
-    EXPECT_FALSE(refusal([&] { ClientForm::readLogo(dir.path() + QStringLiteral("/nada.png")); }).isEmpty());
+    // Why a file cannot be read is said in Portuguese, whatever language
+    // the system's own messages are in.
+    EXPECT_EQ(refusal([&] { ClientForm::readLogo(dir.path() + QStringLiteral("/nada.png")); }),
+              QStringLiteral("Não foi possível ler a imagem «nada.png»: o ficheiro ou a pasta não existe."));
+    EXPECT_EQ(refusal([&] { ClientForm::readLogo(dir.path()); }),
+              QStringLiteral("Não foi possível ler a imagem «%1»: é uma pasta, não um ficheiro.").arg(QFileInfo(dir.path()).fileName()));
 }
 
 struct ClientSave : CampusFixture {

@@ -67,8 +67,8 @@ TEST_F(Import, ReadsOnlyRegularFilesWithoutBlocking)
     EXPECT_EQ(refusal([&] { Attachments::readFile(fifo, {}, {}, kNow); }),
               QStringLiteral("«pipe» não é um ficheiro comum e não pode ser anexado."));
     EXPECT_EQ(refusal([&] { Attachments::readFile(dir.path(), {}, {}, kNow); }).isEmpty(), false);
-    EXPECT_TRUE(refusal([&] { Attachments::readFile(dir.filePath(QStringLiteral("nada")), {}, {}, kNow); })
-                    .startsWith(QStringLiteral("Não foi possível ler o ficheiro «nada»")));
+    EXPECT_EQ(refusal([&] { Attachments::readFile(dir.filePath(QStringLiteral("nada")), {}, {}, kNow); }),
+              QStringLiteral("Não foi possível ler o ficheiro «nada»: o ficheiro ou a pasta não existe"));
 }
 
 TEST_F(Import, NamesTheFileAndLinksTheChosenProject)
