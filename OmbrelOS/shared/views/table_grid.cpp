@@ -303,7 +303,7 @@ bool TableNumberDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
 // ---- Delegate ------------------------------------------------------------
 
 TableCellDelegate::TableCellDelegate(TableDraft &draft, Store &store, QObject *parent)
-    : QStyledItemDelegate(parent), m_draft(draft), m_store(store)
+    : Kit::RecordItemDelegate(parent), m_draft(draft), m_store(store)
 {
 }
 

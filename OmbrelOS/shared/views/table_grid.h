@@ -3,6 +3,8 @@
 // plus the totals line) and one delegate that opens the editor of a cell's
 // kind only while that cell is edited, so a full table of 12 × 200 cells
 // costs one view, not thousands of widgets.
+#include "ui/record_item.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -86,7 +88,10 @@ private:
     int m_pressed = -1;
 };
 
-class TableCellDelegate final : public QStyledItemDelegate {
+// A cell's text is drawn as a record's (Kit::RecordItemDelegate): an Arabic
+// or a Hebrew text in its own direction, cut at its own end, and started at
+// the same edge as the other cells.
+class TableCellDelegate final : public Kit::RecordItemDelegate {
     Q_OBJECT
 public:
     TableCellDelegate(TableDraft &draft, Store &store, QObject *parent = nullptr);
