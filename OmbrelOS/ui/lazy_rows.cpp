@@ -169,6 +169,18 @@ QList<QWidget *> LazyRows::madeRows() const
     return out;
 }
 
+bool LazyRows::settle()
+{
+    if (!isVisible() || width() <= 0)
+        return false;
+    const int was = m_reported;
+    m_settling = false;
+    place(true);
+    // Nothing has been on the screen yet to be kept still.
+    m_pendingShift = 0;
+    return m_reported != was;
+}
+
 // ---- Size --------------------------------------------------------------------
 
 void LazyRows::computeTops() const

@@ -89,6 +89,12 @@ public:
     // The rows that exist as widgets, in order (what the screen shows, and a
     // little more).
     QList<QWidget *> madeRows() const;
+    // For a page that lays itself out before its first frame
+    // (Kit::showLaidOut): makes and measures now, at the width the list
+    // has, the rows that show and those around them, rather than on the
+    // next turn, after that frame. True when the list's height changed, so
+    // the layouts around have it to take in.
+    bool settle();
     // What assistive tools hear of the list and of a row's place in it:
     // "70 itens", "3 de 70".
     static QString countText(qsizetype count);

@@ -2,6 +2,7 @@
 
 #include "ui/focus.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 
 #include <QBoxLayout>
 #include <QAbstractButton>
@@ -314,8 +315,22 @@ void showLaidOut(QWidget *widget, QLayout *holder)
     widget->show();
     // A wrapped line's height is known once its width is, one level of
     // layouts a pass: a few passes settle a page.
-    for (int pass = 0; pass < 4; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto layOut = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    layOut();
+    // A long list makes the rows it shows at the width the page gave it, and
+    // the page takes in their height; that may bring or take away a scroll
+    // bar, and with it change the list's width: again, until it holds.
+    for (int round = 0; round < 3; ++round) {
+        bool changed = false;
+        for (LazyRows *list : widget->findChildren<LazyRows *>())
+            changed = list->settle() || changed;
+        if (!changed)
+            break;
+        layOut();
+    }
     widget->setUpdatesEnabled(true);
 }
 

@@ -10,10 +10,12 @@
 #include "calendar/views/day_cells.h"
 #include "dashboard/views/task_grid.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/screen_fit.h"
 
 #include <QHeaderView>
 #include <QLayout>
+#include <QMap>
 #include <QMenuBar>
 #include <QTableView>
 #include <QScreen>
@@ -308,12 +310,23 @@ TEST_F(ScreenRoom, TheTaskGridShowsEveryDeadlineWhole)
 // A section's first frame is its finished one: as its page is first painted,
 // it already has the width and the layout it keeps (not the agents' title
 // alone in an empty page, nor a page wider than its area with a sideways bar
-// under it for a frame).
+// under it for a frame), and its long lists (the library's pages) already
+// have the rows and the height they keep.
 TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
 {
+    // Where each list of the page lies, in the page.
+    const auto lists = [](QWidget *stack) {
+        QMap<QString, QRect> out;
+        for (Kit::LazyRows *list : stack->findChildren<Kit::LazyRows *>())
+            if (list->isVisible())
+                out.insert(list->objectName(), QRect(list->mapTo(stack, QPoint(0, 0)), list->size()));
+        return out;
+    };
     struct FirstPaint : QObject {
+        std::function<QMap<QString, QRect>(QWidget *)> lists;
         QSize page, viewport;
         QRect screen;
+        QMap<QString, QRect> listed;
         bool seen = false;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
@@ -324,6 +337,7 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
                 viewport = stack->parentWidget()->size();
                 if (QLayoutItem *first = stack->layout()->itemAt(0); first && first->widget())
                     screen = first->widget()->geometry();
+                listed = lists(stack);
             }
             return false;
         }
@@ -331,21 +345,18 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
     for (const QString &section : {QStringLiteral("Agentes"), QStringLiteral("Agenda"), QStringLiteral("Biblioteca")}) {
         SCOPED_TRACE(section.toStdString());
         FirstPaint first;
+        first.lists = lists;
         qApp->installEventFilter(&first);
         office.openSection(section);
         qApp->removeEventFilter(&first);
         ASSERT_TRUE(first.seen);
         auto *area = office.find<QScrollArea>(QStringLiteral("sectionContent"));
         QWidget *stack = area->widget();
-        // No sideways bar under the page.
-        EXPECT_EQ(first.viewport.height(), area->viewport()->height());
-        // (The library's list of pages measures its rows as they come into
-        // view, after the first frame: its height, and with it the bar that
-        // scrolls down, may still change.)
-        if (section != QStringLiteral("Biblioteca")) {
-            EXPECT_EQ(first.viewport, area->viewport()->size());
-            EXPECT_EQ(first.page, stack->size());
-            EXPECT_EQ(first.screen, stack->layout()->itemAt(0)->widget()->geometry());
-        }
+        EXPECT_EQ(first.viewport, area->viewport()->size());
+        EXPECT_EQ(first.page, stack->size());
+        EXPECT_EQ(first.screen, stack->layout()->itemAt(0)->widget()->geometry());
+        EXPECT_EQ(first.listed, lists(stack));
+        if (section == QStringLiteral("Biblioteca"))
+            EXPECT_TRUE(first.listed.contains(QStringLiteral("knowledgeList")));
     }
 }
