@@ -322,14 +322,22 @@ void showLaidOut(QWidget *widget, QLayout *holder)
     layOut();
     // A long list makes the rows it shows at the width the page gave it, and
     // the page takes in their height; that may bring or take away a scroll
-    // bar, and with it change the list's width: again, until it holds.
-    for (int round = 0; round < 3; ++round) {
+    // bar, and with it change the lists' widths: again, until they hold.
+    const QList<LazyRows *> lists = widget->findChildren<LazyRows *>();
+    const auto sizes = [&lists] {
+        QList<QSize> out;
+        for (const LazyRows *list : lists)
+            out.append(list->size());
+        return out;
+    };
+    for (int round = 0; round < 3 && !lists.isEmpty(); ++round) {
+        const QList<QSize> was = sizes();
         bool changed = false;
-        for (LazyRows *list : widget->findChildren<LazyRows *>())
+        for (LazyRows *list : lists)
             changed = list->settle() || changed;
-        if (!changed)
-            break;
         layOut();
+        if (!changed && sizes() == was)
+            break;
     }
     widget->setUpdatesEnabled(true);
 }

@@ -9,6 +9,7 @@
 #include "ui/kit.h"
 #include "ui/text_size.h"
 #include "ui/lazy_rows.h"
+#include "ui/screen_fit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -75,14 +76,31 @@ void LibraryView::showTab()
     m_notesHeader = nullptr;
     m_noteRows = nullptr;
     m_notesOpen = false;
+    // The tab's screens on one page, shown at once laid out (below).
+    m_shown = new QWidget(this);
+    m_shown->setObjectName(QStringLiteral("libraryPage"));
+    auto *page = new QVBoxLayout(m_shown);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(16);
+    m_content->addWidget(m_shown);
     if (m_tab == kFiles) {
-        m_content->addWidget(new DocumentsView(m_services, this));
-        return;
+        page->addWidget(new DocumentsView(m_services, m_shown));
+    } else {
+        page->addWidget(new KnowledgeView(m_services.store, m_shown));
+        page->addWidget(notesGroup());
+        refreshNotes();
     }
-    m_content->addWidget(new KnowledgeView(m_services.store, this));
+    // A tab chosen on the shown screen: its first frame is its finished one,
+    // its lists' rows made and measured, rather than its lists growing to
+    // their height a frame later.
+    if (isVisible())
+        Kit::showLaidOut(m_shown, m_content);
+}
 
+QWidget *LibraryView::notesGroup()
+{
     // "Notas existentes": a group collapsed when first shown.
-    m_notes = new QWidget(this);
+    m_notes = new QWidget(m_shown);
     m_notes->setObjectName(QStringLiteral("existingNotes"));
     auto *group = new QVBoxLayout(m_notes);
     group->setContentsMargins(0, 0, 0, 0);
@@ -114,8 +132,7 @@ void LibraryView::showTab()
     rows->addWidget(m_noteRows);
     m_notesHeader->fold(body);
     group->addWidget(body);
-    m_content->addWidget(m_notes);
-    refreshNotes();
+    return m_notes;
 }
 
 void LibraryView::scheduleNotes()

@@ -25,6 +25,8 @@ public:
 
 private:
     void showTab();
+    // The "Notas existentes" group of the pages tab, on the page shown.
+    QWidget *notesGroup();
     void refreshNotes();
     void scheduleNotes();
 
@@ -34,7 +36,7 @@ private:
     Kit::Coalesced m_soon{this, [this] { refreshNotes(); }};
     Kit::Segmented *m_tabs = nullptr;
     QVBoxLayout *m_content = nullptr;
-    QWidget *m_shown = nullptr;
+    QWidget *m_shown = nullptr; // the tab's page
     QWidget *m_notes = nullptr;
     Kit::Disclosure *m_notesHeader = nullptr;
     QList<WorkNote> m_noteList; // the notes listed, in order

@@ -35,7 +35,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -481,6 +483,48 @@ TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->objectName(), QStringLiteral("editPageButton"));
     EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom de voz · 1 de 2"));
+}
+
+// A tab chosen shows its page laid out from its first frame: the list of
+// pages already has, as it is first painted, the cards and the height it
+// keeps, rather than growing to them a frame later.
+TEST_F(Library, AChosenTabShowsItsListAtItsHeightFromTheFirstFrame)
+{
+    const QString text = QStringLiteral("Respostas curtas e calorosas, sem jargão técnico. Tratar cada cliente pelo "
+                                        "nome, assinar com o nome da loja e nunca prometer prazos que a produção não "
+                                        "confirmou por escrito.");
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+        d.knowledge = QList<Knowledge>{Knowledge(QStringLiteral("Tom de voz"), text, clock.now()),
+                                       Knowledge(QStringLiteral("Cores"), QStringLiteral("Azul"), clock.now()),
+                                       Knowledge(QStringLiteral("Entregas"), text + u'\n' + text, clock.now())};
+    }));
+    SectionArea section(services, QStringLiteral("Biblioteca"));
+    drive::click(need(section.screen, QStringLiteral("filesTab")));
+
+    // Where the list lies in its screen, and how tall it is.
+    const auto placed = [](QWidget *screen) {
+        QWidget *list = need(screen, QStringLiteral("knowledgeList"));
+        return QRect(list->mapTo(screen, QPoint(0, 0)), list->size());
+    };
+    struct FirstPaint : QObject {
+        std::function<QRect(QWidget *)> placed;
+        std::optional<QRect> list;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !list && watched->objectName() == QStringLiteral("knowledgeView"))
+                list = placed(static_cast<QWidget *>(watched));
+            return false;
+        }
+    } first;
+    first.placed = placed;
+    qApp->installEventFilter(&first);
+    drive::click(need(section.screen, QStringLiteral("pagesTab")));
+    qApp->removeEventFilter(&first);
+    drive::settle();
+    ASSERT_TRUE(first.list);
+    auto *screen = need(section.screen, QStringLiteral("knowledgeView"));
+    EXPECT_EQ(*first.list, placed(screen));
+    EXPECT_EQ(needAll(screen, QStringLiteral("knowledgeCard")).size(), 3);
 }
 
 namespace {
