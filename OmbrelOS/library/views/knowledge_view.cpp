@@ -11,6 +11,7 @@
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
+#include "ui/record_text.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -168,6 +169,9 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     text->setOpenExternalLinks(false);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     text->setFont(Kit::font(Kit::TextStyle::body));
+    // A page written in Arabic or Hebrew starts at the card's left edge as
+    // its title does, rather than across the card on the right.
+    Kit::alignAsRecord(text);
     connect(text, &QLabel::linkActivated, this, [](const QString &url) { openLink(url); });
     column->addWidget(text);
 

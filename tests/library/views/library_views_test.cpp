@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +37,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <functional>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -525,6 +527,37 @@ TEST_F(Library, AChosenTabShowsItsListAtItsHeightFromTheFirstFrame)
     auto *screen = need(section.screen, QStringLiteral("knowledgeView"));
     EXPECT_EQ(*first.list, placed(screen));
     EXPECT_EQ(needAll(screen, QStringLiteral("knowledgeCard")).size(), 3);
+}
+
+// A page's text in Arabic or Hebrew starts at the card's left edge, as its
+// title and a Portuguese page's text do.
+TEST_F(Library, APagesTextStartsAtTheCardsEdgeWhateverItsScript)
+{
+    const QStringList texts{QStringLiteral("ودود وبسيط، بدون مبالغة."), QStringLiteral("משלוח עד יומיים מהאישור."),
+                            QStringLiteral("Próximo e caloroso.")};
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+        QList<Knowledge> pages;
+        for (const QString &text : texts)
+            pages << Knowledge(QStringLiteral("Tom"), text, clock.now());
+        d.knowledge = pages;
+    }));
+    open(QStringLiteral("Biblioteca"));
+    const QList<QLabel *> shown = visible<QLabel>(QStringLiteral("pageText"));
+    ASSERT_EQ(shown.size(), texts.size());
+    for (QLabel *label : shown) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QImage image = label->grab().toImage();
+        // The first column with ink, in the label's own pixels.
+        int first = -1;
+        for (int x = 0; x < image.width() && first < 0; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(0, 0))) > 90) {
+                    first = int(x / image.devicePixelRatio());
+                    break;
+                }
+        EXPECT_GE(first, 0);
+        EXPECT_LE(first, 6);
+    }
 }
 
 namespace {
