@@ -10,10 +10,13 @@
 #include "tables/table.h"
 #include "world/store.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QModelIndex>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -140,4 +143,19 @@ TEST_F(TableCellText, EachCellIsCutAtItsOwnEndAndStartsAtTheColumnsEdge)
         EXPECT_EQ(onlyDots(cell, first), c.rightToLeft);
         EXPECT_EQ(onlyDots(cell, last - dotsWidth), !c.rightToLeft);
     }
+}
+
+// A cut cell says its whole text when the pointer rests on it; a whole one
+// has nothing more to say.
+TEST_F(TableCellText, ACutCellSaysItsWholeTextInItsTooltip)
+{
+    open({longTexts.first().text, shortArabic});
+    const auto tipAt = [this](int line) {
+        const QPoint at = grid->visualRect(grid->model()->index(line, 1)).center();
+        QHelpEvent hover(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(1), QString());
+    EXPECT_EQ(tipAt(0), longTexts.first().text);
 }
