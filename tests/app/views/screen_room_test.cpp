@@ -136,7 +136,7 @@ TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
 // whole; only its grid and the column headers scroll across.
 TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
 {
-    office.openSection(QStringLiteral("Tabelas"));
+    office.openSection(SectionId::tables);
     drive::click(office.find<QPushButton>(QStringLiteral("openTableButton")));
     seeded::Office::settle();
     QDialog *sheet = seeded::Office::sheet();
@@ -154,7 +154,7 @@ TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
 TEST_F(ScreenRoom, TheAgendasTitlesAndDaysShowWhole)
 {
     QWidget *window = office.window.get();
-    office.openSection(QStringLiteral("Agenda"));
+    office.openSection(SectionId::agenda);
     // February's is the longest month's name.
     for (int i = 0; i < 2; ++i) {
         drive::click(office.find<QPushButton>(QStringLiteral("previousPeriod")));
@@ -215,7 +215,7 @@ TEST_F(ScreenRoom, ALongInboxKeepsTheWindowInsideTheScreen)
                     .arg(i),
                 now, QStringLiteral("Detalhe do pedido %1").arg(i), WorkInbox::mailSource()));
     }));
-    office.window->content()->openSection(QStringLiteral("Caixa de entrada"));
+    office.window->content()->openSection(SectionId::inbox);
     seeded::Office::settle();
     QWidget *window = office.window.get();
     EXPECT_TRUE(inDevicePixels(window->frameGeometry()));
@@ -272,11 +272,11 @@ TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
                 ++n;
         return n;
     };
-    office.openSection(QStringLiteral("Caixa de entrada"));
+    office.openSection(SectionId::inbox);
     EXPECT_GE(wholeInSection(QStringLiteral("request:")), 2);
-    office.openSection(QStringLiteral("Hoje"));
+    office.openSection(SectionId::today);
     EXPECT_GE(wholeInSection(QStringLiteral("metric:")), 1);
-    office.openSection(QStringLiteral("Biblioteca"));
+    office.openSection(SectionId::library);
     EXPECT_GE(wholeInSection(QStringLiteral("pageTitle")), 1);
 }
 
@@ -284,7 +284,7 @@ TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
 // show: every deadline is shown whole, inside the grid's view.
 TEST_F(ScreenRoom, TheTaskGridShowsEveryDeadlineWhole)
 {
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
     drive::click(office.find<QPushButton>(QStringLiteral("taskGridToggle")));
     seeded::Office::settle();
@@ -328,8 +328,8 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
             return false;
         }
     };
-    for (const QString &section : {QStringLiteral("Agentes"), QStringLiteral("Agenda"), QStringLiteral("Biblioteca")}) {
-        SCOPED_TRACE(section.toStdString());
+    for (SectionId section : {SectionId::agents, SectionId::agenda, SectionId::library}) {
+        SCOPED_TRACE(Sections::title(section).toStdString());
         FirstPaint first;
         qApp->installEventFilter(&first);
         office.openSection(section);
@@ -342,7 +342,7 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
         // (The library's list of pages measures its rows as they come into
         // view, after the first frame: its height, and with it the bar that
         // scrolls down, may still change.)
-        if (section != QStringLiteral("Biblioteca")) {
+        if (section != SectionId::library) {
             EXPECT_EQ(first.viewport, area->viewport()->size());
             EXPECT_EQ(first.page, stack->size());
             EXPECT_EQ(first.screen, stack->layout()->itemAt(0)->widget()->geometry());
