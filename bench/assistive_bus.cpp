@@ -27,6 +27,7 @@
 #include "agents/services/runner.h"
 #include "calendar/services/bridge.h"
 #include "calendar/views/calendar_screens.h"
+#include "dashboard/sections.h"
 #include "dashboard/views/dashboard_sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "platform/memory_calendar_store.h"
@@ -132,7 +133,7 @@ struct Screens {
         DashboardSections::registerAll(screens);
         CalendarViews::registerScreens(screens);
         frame = std::make_unique<DashboardView>(Services{store, clock, runner, calendar}, screens, [] {},
-                                                QStringLiteral("Caixa de entrada"));
+                                                SectionId::inbox);
         frame->resize(1280, 900);
         frame->show();
         settle();
@@ -175,14 +176,14 @@ struct Screens {
     {
         std::map<std::string, std::vector<double>> took;
         for (int r = 0; r < kRepeats; ++r) {
-            took["openTasks"].push_back(timed("openTasks", [&] { frame->tapSection(QStringLiteral("Tarefas")); }));
+            took["openTasks"].push_back(timed("openTasks", [&] { frame->tapSection(SectionId::tasks); }));
             took["boardToGrid"].push_back(timed("boardToGrid", [&] { click(QStringLiteral("taskGridToggle")); }));
             if (find<QTableView>(QStringLiteral("taskGridTable"))->model()->rowCount() != kTasks)
                 return {};
             took["gridToBoard"].push_back(timed("gridToBoard", [&] { click(QStringLiteral("taskGridToggle")); }));
-            took["leaveTasks"].push_back(timed("leaveTasks", [&] { frame->tapSection(QStringLiteral("Caixa de entrada")); }));
+            took["leaveTasks"].push_back(timed("leaveTasks", [&] { frame->tapSection(SectionId::inbox); }));
         }
-        frame->tapSection(QStringLiteral("Agenda"));
+        frame->tapSection(SectionId::agenda);
         settle();
         // The agenda fetches its events on the bridge's worker.
         for (QElapsedTimer t; !t.isValid() || (calendar.loading() && t.elapsed() < 30000);) {

@@ -253,7 +253,7 @@ Gap openTheAgenda(bool calendarsChosen)
     ScreenTable::registerAll(registry);
     QWidget window;
     window.resize(1200, 900);
-    QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
+    QWidget *view = registry.section(SectionId::agenda)->make(services, &window);
     view->resize(window.size());
 
     Gap out;
@@ -388,7 +388,7 @@ struct AgendaScreen {
         store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = QList<QString>{calendar}; });
         ScreenTable::registerAll(registry);
         window.resize(1200, 900);
-        QWidget *view = registry.section(QStringLiteral("Agenda"))->make(services, &window);
+        QWidget *view = registry.section(SectionId::agenda)->make(services, &window);
         view->resize(window.size());
     }
 };

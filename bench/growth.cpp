@@ -33,7 +33,7 @@
 #include "app/views/main_window.h"
 #include "calendar/services/bridge.h"
 #include "core/text.h"
-#include "dashboard/briefing.h"
+#include "dashboard/sections.h"
 #include "dashboard/views/task_card.h"
 #include "platform/memory_preferences.h"
 #include "ui/buttons.h"
@@ -293,10 +293,10 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     }
 
     // Every section from the sidebar, twice over; "Hoje" shows first.
-    const QList<Dashboard::Section> sections = Dashboard::sections();
+    const QList<SectionId> &sections = Sections::all();
     for (int pass = 0; pass < 2; ++pass) {
         for (qsizetype i = 1; i <= sections.size(); ++i) {
-            const QString name = sections.at(i % sections.size()).name;
+            const QString name = Sections::title(sections.at(i % sections.size()));
             // For a look at the others alone: OMBREL_GROWTH_SKIP names
             // sections (comma-separated) left out.
             if (qEnvironmentVariable("OMBREL_GROWTH_SKIP").split(QLatin1Char(',')).contains(name))
@@ -592,10 +592,10 @@ int main(int argc, char **argv)
         Goal goal;
     };
     std::vector<Row> rows{{"start", "ms", {}}, {"load", "ms", {}}, {"start / load", "x", {}}};
-    for (const Dashboard::Section &s : Dashboard::sections())
-        rows.push_back({"open " + s.name.toStdString(), "ms cpu", section});
-    for (const Dashboard::Section &s : Dashboard::sections())
-        rows.push_back({"again " + s.name.toStdString(), "ms cpu", section});
+    for (SectionId s : Sections::all())
+        rows.push_back({"open " + Sections::title(s).toStdString(), "ms cpu", section});
+    for (SectionId s : Sections::all())
+        rows.push_back({"again " + Sections::title(s).toStdString(), "ms cpu", section});
     rows.insert(rows.end(), {{"search keystroke", "ms cpu", frame},
                              {"first status commit", "ms", {}},
                              {"first status commit / plain write", "x", {}},

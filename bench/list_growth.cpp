@@ -20,6 +20,7 @@
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
 #include "calendar/services/bridge.h"
+#include "dashboard/sections.h"
 #include "finance/book.h"
 #include "shared/views/table_editor.h"
 #include "ui/kit.h"
@@ -141,7 +142,7 @@ struct Opened {
     QScrollArea area;
     QWidget *screen = nullptr;
 
-    Opened(Office &o, const QString &title, const std::function<void(QWidget *)> &before = {})
+    Opened(Office &o, SectionId section, const std::function<void(QWidget *)> &before = {})
     {
         area.setWidgetResizable(true);
         area.setFrameShape(QFrame::NoFrame);
@@ -149,7 +150,7 @@ struct Opened {
         area.resize(kWidth, kHeight);
         auto *inner = new QWidget;
         auto *stack = new QVBoxLayout(inner);
-        screen = screens->section(title)->make(o.services, inner);
+        screen = screens->section(section)->make(o.services, inner);
         if (before)
             before(screen);
         stack->addWidget(screen);
@@ -183,7 +184,7 @@ void timeManually(benchmark::State &state, bool cpu, Work &&work)
 }
 
 struct Case {
-    const char *section;
+    SectionId section;
     std::function<void(QWidget *)> before; // what the user chose before (the grid)
     std::function<void(WorkspaceData &, int)> change;
 };
@@ -191,13 +192,13 @@ struct Case {
 const Case &caseOf(int which)
 {
     static const Case cases[] = {
-        {"Biblioteca", {},
+        {SectionId::library, {},
          [](WorkspaceData &d, int i) { (*d.knowledge)[1].title = QStringLiteral("Página revista %1").arg(i); }},
-        {"Financeiro", {},
+        {SectionId::finance, {},
          [](WorkspaceData &d, int i) {
              FinanceBook::editFinance(d, [i](FinanceData &b) { b.entries[1].title = QStringLiteral("Revista %1").arg(i); });
          }},
-        {"Financeiro",
+        {SectionId::finance,
          [](QWidget *screen) {
              if (auto *grid = screen->findChild<QPushButton *>(QStringLiteral("financeGridToggle")))
                  grid->click();
@@ -205,8 +206,8 @@ const Case &caseOf(int which)
          [](WorkspaceData &d, int i) {
              FinanceBook::editFinance(d, [i](FinanceData &b) { b.entries[1].title = QStringLiteral("Revista %1").arg(i); });
          }},
-        {"Clientes", {}, [](WorkspaceData &d, int i) { (*d.clients)[1].name = QStringLiteral("Cliente revisto %1").arg(i); }},
-        {"Tabelas", {}, [](WorkspaceData &d, int i) { (*d.tables)[0].title = QStringLiteral("Inventário %1").arg(i); }},
+        {SectionId::clients, {}, [](WorkspaceData &d, int i) { (*d.clients)[1].name = QStringLiteral("Cliente revisto %1").arg(i); }},
+        {SectionId::tables, {}, [](WorkspaceData &d, int i) { (*d.tables)[0].title = QStringLiteral("Inventário %1").arg(i); }},
     };
     return cases[which];
 }
@@ -223,7 +224,7 @@ void openSection(benchmark::State &state)
     for (auto _ : state) {
         std::unique_ptr<Opened> shown;
         timeManually(state, state.range(2), [&] {
-            shown = std::make_unique<Opened>(office(scale), QString::fromUtf8(c.section), c.before);
+            shown = std::make_unique<Opened>(office(scale), c.section, c.before);
         });
         // The turns of the event loop that follow, each on its own: the rows
         // around the view are made, the screen drawn again.
@@ -247,7 +248,7 @@ void redrawAfterCommit(benchmark::State &state)
 {
     const Case &c = caseOf(int(state.range(0)));
     const int scale = int(state.range(1));
-    Opened shown(office(scale), QString::fromUtf8(c.section), c.before);
+    Opened shown(office(scale), c.section, c.before);
     settle();
     // Halfway down the list, where a user reads.
     QScrollBar *bar = shown.area.verticalScrollBar();
@@ -277,7 +278,7 @@ void searchKeystroke(benchmark::State &state)
 {
     const bool finance = state.range(0) == 1;
     const int scale = int(state.range(1));
-    Opened shown(office(scale), finance ? QStringLiteral("Financeiro") : QStringLiteral("Biblioteca"));
+    Opened shown(office(scale), finance ? SectionId::finance : SectionId::library);
     settle();
     auto *field = shown.screen->findChild<QLineEdit *>(finance ? QStringLiteral("financeSearch")
                                                                : QStringLiteral("knowledgeSearch"));

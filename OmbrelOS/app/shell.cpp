@@ -1,12 +1,10 @@
 #include "app/shell.h"
 
 #include "core/identity.h"
+#include "dashboard/sections.h"
 #include "world/world.h"
 
 namespace Shell {
-
-QString todaySection() { return QStringLiteral("Hoje"); }
-QString searchSection() { return QStringLiteral("Pesquisa"); }
 
 QString firstOfficeNotice()
 {
@@ -27,10 +25,10 @@ QString statusText(bool management, const QString &officeNotice, const std::opti
     return message.value_or(QStringLiteral("Dados de trabalho locais · equipa independente"));
 }
 
-QString dashboardIdentity(const std::optional<QUuid> &activeSpace, const QString &start, const QUuid &navigation)
+QString dashboardIdentity(const std::optional<QUuid> &activeSpace, SectionId start, const QUuid &navigation)
 {
-    return (activeSpace ? uuidText(*activeSpace) : QString()) + QLatin1Char('-') + start + QLatin1Char('-') +
-           uuidText(navigation);
+    return (activeSpace ? uuidText(*activeSpace) : QString()) + QLatin1Char('-') + Sections::title(start) +
+           QLatin1Char('-') + uuidText(navigation);
 }
 
 } // namespace Shell

@@ -2,6 +2,8 @@
 // What the main window decides without a screen: when the welcome shows,
 // when an old world gets its office layout, the status line and the
 // identity that rebuilds the command centre.
+#include "dashboard/sections.h"
+
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -9,8 +11,6 @@
 struct World;
 
 namespace Shell {
-QString todaySection();   // "Hoje": where the command centre opens
-QString searchSection();  // "Pesquisa"
 // The living office's notice before anything has happened in it.
 QString firstOfficeNotice();
 
@@ -24,6 +24,7 @@ bool needsOfficeLayout(const World &world);
 // standing text; in the living office its notice.
 QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message,
                    const std::optional<QString> &progress = std::nullopt);
-// The command centre is built afresh whenever this text changes.
-QString dashboardIdentity(const std::optional<QUuid> &activeSpace, const QString &start, const QUuid &navigation);
+// The command centre is built afresh whenever this text changes: another
+// space, another section to open at, or a new navigation.
+QString dashboardIdentity(const std::optional<QUuid> &activeSpace, SectionId start, const QUuid &navigation);
 } // namespace Shell

@@ -10,42 +10,15 @@
 
 namespace Dashboard {
 
-QList<Section> sections()
+bool hasSearch(SectionId section)
 {
-    return {
-        {QStringLiteral("Hoje"), QStringLiteral("sun.max")},
-        {QStringLiteral("Tarefas"), QStringLiteral("checklist")},
-        {QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up")},
-        {QStringLiteral("Clientes"), QStringLiteral("person.crop.square")},
-        {QStringLiteral("Agenda"), QStringLiteral("calendar")},
-        {QStringLiteral("Caixa de entrada"), QStringLiteral("tray")},
-        {QStringLiteral("Biblioteca"), QStringLiteral("books.vertical")},
-        {QStringLiteral("Tabelas"), QStringLiteral("tablecells")},
-        {QStringLiteral("Pesquisa"), QStringLiteral("magnifyingglass")},
-        {QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal")},
-        {QStringLiteral("Financeiro"), QStringLiteral("chart.bar")},
-        {QStringLiteral("Equipa"), QStringLiteral("person.2")},
-        {QStringLiteral("Ligações"), QStringLiteral("link")},
-        {QStringLiteral("Agentes"), QStringLiteral("person.2.wave.2")},
-    };
+    return section == SectionId::tasks || section == SectionId::projects || section == SectionId::inbox ||
+           section == SectionId::approvals;
 }
 
-QString todaySection() { return QStringLiteral("Hoje"); }
-QString tasksSection() { return QStringLiteral("Tarefas"); }
-QString agendaSection() { return QStringLiteral("Agenda"); }
-QString inboxSection() { return QStringLiteral("Caixa de entrada"); }
-QString agentsSection() { return QStringLiteral("Agentes"); }
-
-bool hasSearch(const QString &section)
+bool refreshesCalendar(SectionId section)
 {
-    return section == QStringLiteral("Tarefas") || section == QStringLiteral("Projetos") ||
-           section == QStringLiteral("Caixa de entrada") || section == QStringLiteral("Aprovações");
-}
-
-bool refreshesCalendar(const QString &section)
-{
-    return section == QStringLiteral("Hoje") || section == QStringLiteral("Projetos") ||
-           section == QStringLiteral("Clientes");
+    return section == SectionId::today || section == SectionId::projects || section == SectionId::clients;
 }
 
 bool matches(const QString &text, const QString &query)
@@ -53,32 +26,28 @@ bool matches(const QString &text, const QString &query)
     return query.isEmpty() || Text::containsFolded(text, query);
 }
 
-std::optional<QString> newLabel(const QString &section)
+std::optional<QString> newLabel(SectionId section)
 {
-    if (section == QStringLiteral("Tarefas"))
-        return QStringLiteral("Nova tarefa");
-    if (section == QStringLiteral("Projetos"))
-        return QStringLiteral("Novo projeto");
-    if (section == QStringLiteral("Agenda"))
-        return QStringLiteral("Novo compromisso");
-    if (section == QStringLiteral("Caixa de entrada"))
-        return QStringLiteral("Registar pedido");
-    return std::nullopt;
+    switch (section) {
+    case SectionId::tasks: return QStringLiteral("Nova tarefa");
+    case SectionId::projects: return QStringLiteral("Novo projeto");
+    case SectionId::agenda: return QStringLiteral("Novo compromisso");
+    case SectionId::inbox: return QStringLiteral("Registar pedido");
+    default: return std::nullopt;
+    }
 }
 
-std::optional<WorkspaceRecord> newRecord(const QString &section, Instant now)
+std::optional<WorkspaceRecord> newRecord(SectionId section, Instant now)
 {
     // The records' own defaults, with an empty title; an appointment
     // starts at the moment the button was pressed, not rounded.
-    if (section == QStringLiteral("Tarefas"))
-        return WorkspaceRecord(WorkTask(QString()));
-    if (section == QStringLiteral("Projetos"))
-        return WorkspaceRecord(WorkProject(QString()));
-    if (section == QStringLiteral("Agenda"))
-        return WorkspaceRecord(WorkEvent(QString(), now));
-    if (section == QStringLiteral("Caixa de entrada"))
-        return WorkspaceRecord(WorkInbox(QString(), now));
-    return std::nullopt;
+    switch (section) {
+    case SectionId::tasks: return WorkspaceRecord(WorkTask(QString()));
+    case SectionId::projects: return WorkspaceRecord(WorkProject(QString()));
+    case SectionId::agenda: return WorkspaceRecord(WorkEvent(QString(), now));
+    case SectionId::inbox: return WorkspaceRecord(WorkInbox(QString(), now));
+    default: return std::nullopt;
+    }
 }
 
 int unprocessedRequests(const WorkspaceData &space)

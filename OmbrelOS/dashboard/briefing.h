@@ -3,6 +3,7 @@
 // its sections, the search test, the new-record defaults and every count,
 // order and sentence of today's briefing. Each function takes the present
 // moment, so the answers follow the clock and tests pin it.
+#include "dashboard/sections.h"
 #include "finance/finance.h"
 #include "records/reference.h"
 #include "world/world.h"
@@ -13,21 +14,11 @@ namespace Dashboard {
 
 // ---- The frame ---------------------------------------------------------
 
-struct Section {
-    QString name;   // shown, and the section's identity (exact comparison)
-    QString symbol;
-};
-// The fourteen sections of the sidebar, in order.
-QList<Section> sections();
-QString todaySection();   // "Hoje"
-QString tasksSection();   // "Tarefas"
-QString agendaSection();  // "Agenda"
-QString inboxSection();   // "Caixa de entrada"
-QString agentsSection();  // "Agentes", the first row of the group "COM IA"
+// The sections themselves, their order, titles and symbols: dashboard/sections.h.
 // The sections whose header carries the search field.
-bool hasSearch(const QString &section);
+bool hasSearch(SectionId section);
 // The sections whose arrival refreshes the calendars.
-bool refreshesCalendar(const QString &section);
+bool refreshesCalendar(SectionId section);
 
 // The search test of the panels: an empty query matches everything;
 // otherwise `text` contains `query` ignoring letter case. The query is
@@ -36,10 +27,10 @@ bool matches(const QString &text, const QString &query);
 
 // The new-record button: its text for `section`, none for a section
 // without one.
-std::optional<QString> newLabel(const QString &section);
+std::optional<QString> newLabel(SectionId section);
 // A fresh, empty record of the section's kind (new id, empty title); an
 // appointment starts at `now`. None where newLabel() is none.
-std::optional<WorkspaceRecord> newRecord(const QString &section, Instant now);
+std::optional<WorkspaceRecord> newRecord(SectionId section, Instant now);
 
 // Requests of the space still to handle.
 int unprocessedRequests(const WorkspaceData &space);

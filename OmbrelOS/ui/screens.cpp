@@ -17,7 +17,7 @@ void ScreenRegistry::addPanel(PanelEntry entry) { m_panels.append(std::move(entr
 void ScreenRegistry::setSection(SectionEntry entry)
 {
     for (SectionEntry &s : m_sections)
-        if (s.title == entry.title) {
+        if (s.id == entry.id) {
             s = std::move(entry);
             return;
         }
@@ -38,10 +38,10 @@ const Entry *entryWithId(const QList<Entry> &entries, const QString &id)
 
 const SheetEntry *ScreenRegistry::sheet(const QString &id) const { return entryWithId(m_sheets, id); }
 
-const SectionEntry *ScreenRegistry::section(const QString &title) const
+const SectionEntry *ScreenRegistry::section(SectionId id) const
 {
     for (const SectionEntry &s : m_sections)
-        if (s.title == title)
+        if (s.id == id)
             return &s;
     return nullptr;
 }

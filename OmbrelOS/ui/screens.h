@@ -5,6 +5,7 @@
 // subsystem enters its own screens (<subsystem>/views/*_screens.h), called
 // once from app/views/screen_table.cpp; the shell looks them up by id, so a
 // new screen is a new entry, never a new branch in the shell.
+#include "dashboard/sections.h"
 #include "ui/services.h"
 
 #include <QList>
@@ -37,9 +38,10 @@ struct SheetEntry {
     std::function<QDialog *(const Services &, const SheetContext &)> make;
 };
 
+// A section's screen; its title and symbol are the section's own
+// (dashboard/sections.h).
 struct SectionEntry {
-    QString title;  // the section's name, as the sidebar shows it
-    QString symbol;
+    SectionId id;
     std::function<QWidget *(const Services &, QWidget *parent)> make; // null: not built yet
 };
 
@@ -69,7 +71,7 @@ class ScreenEntries {
 public:
     virtual void addSheet(SheetEntry entry) = 0;
     virtual void addSection(SectionEntry entry) = 0;
-    // Replaces the factory of a section already listed (by title), or adds it.
+    // Replaces the factory of a section already listed (by id), or adds it.
     virtual void setSection(SectionEntry entry) = 0;
     virtual void addSetup(SetupEntry entry) = 0;
     virtual void addPanel(PanelEntry entry) = 0;
@@ -82,7 +84,7 @@ protected:
 // the panels and setup panels those ask it for; never a sheet of the shell.
 class SectionSource {
 public:
-    virtual const SectionEntry *section(const QString &title) const = 0;
+    virtual const SectionEntry *section(SectionId id) const = 0;
     virtual const SetupEntry *setup(const QString &id) const = 0;
     virtual const PanelEntry *panel(const QString &id) const = 0;
 
@@ -105,7 +107,7 @@ public:
     void addPanel(PanelEntry entry) override;
 
     const SheetEntry *sheet(const QString &id) const;
-    const SectionEntry *section(const QString &title) const override;
+    const SectionEntry *section(SectionId id) const override;
     const QList<SectionEntry> &sections() const { return m_sections; }
     const SetupEntry *setup(const QString &id) const override;
     const PanelEntry *panel(const QString &id) const override;

@@ -50,12 +50,12 @@ TEST(Shell, TheCommandCentreIdentityChangesWithSpaceSectionAndNavigation)
 {
     const QUuid space = QUuid::fromString(QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000001}"));
     const QUuid nav = QUuid::fromString(QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000002}"));
-    EXPECT_EQ(Shell::dashboardIdentity(space, QStringLiteral("Hoje"), nav),
+    EXPECT_EQ(Shell::dashboardIdentity(space, SectionId::today, nav),
               QStringLiteral("0A1B2C3D-0000-4000-8000-000000000001-Hoje-0A1B2C3D-0000-4000-8000-000000000002"));
-    EXPECT_EQ(Shell::dashboardIdentity(std::nullopt, QStringLiteral("Hoje"), nav),
+    EXPECT_EQ(Shell::dashboardIdentity(std::nullopt, SectionId::today, nav),
               QStringLiteral("-Hoje-0A1B2C3D-0000-4000-8000-000000000002"));
-    EXPECT_NE(Shell::dashboardIdentity(space, QStringLiteral("Pesquisa"), nav), Shell::dashboardIdentity(space, QStringLiteral("Hoje"), nav));
-    EXPECT_NE(Shell::dashboardIdentity(space, QStringLiteral("Hoje"), space), Shell::dashboardIdentity(space, QStringLiteral("Hoje"), nav));
+    EXPECT_NE(Shell::dashboardIdentity(space, SectionId::search, nav), Shell::dashboardIdentity(space, SectionId::today, nav));
+    EXPECT_NE(Shell::dashboardIdentity(space, SectionId::today, space), Shell::dashboardIdentity(space, SectionId::today, nav));
 }
 
 // ---- First-run welcome -------------------------------------------------

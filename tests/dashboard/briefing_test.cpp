@@ -47,17 +47,19 @@ WorkTask task(const QString &title, WorkStatus status = WorkStatus::todo, std::o
 
 TEST(Dashboard, SectionsAreTheFourteenInOrder)
 {
-    const QList<Section> all = sections();
+    const QList<SectionId> &all = Sections::all();
     ASSERT_EQ(all.size(), 14);
-    EXPECT_EQ(pluck(all, &Section::name),
+    EXPECT_EQ(pluck(all, &Sections::title),
               (QList<QString>{"Hoje", "Tarefas", "Projetos", "Clientes", "Agenda", "Caixa de entrada", "Biblioteca",
                               "Tabelas", "Pesquisa", "Aprovações", "Financeiro", "Equipa", "Ligações", "Agentes"}));
-    EXPECT_EQ(all[0].symbol, QStringLiteral("sun.max"));
-    EXPECT_EQ(all[13].symbol, QStringLiteral("person.2.wave.2"));
-    for (const Section &s : all)
-        EXPECT_EQ(hasSearch(s.name), s.name == "Tarefas" || s.name == "Projetos" || s.name == "Caixa de entrada" ||
-                                         s.name == "Aprovações")
-            << s.name.toStdString();
+    EXPECT_EQ(all.first(), SectionId::today);
+    EXPECT_EQ(all.last(), SectionId::agents);
+    EXPECT_EQ(Sections::symbol(all.first()), QStringLiteral("sun.max"));
+    EXPECT_EQ(Sections::symbol(all.last()), QStringLiteral("person.2.wave.2"));
+    for (SectionId s : all)
+        EXPECT_EQ(hasSearch(s), s == SectionId::tasks || s == SectionId::projects || s == SectionId::inbox ||
+                                    s == SectionId::approvals)
+            << Sections::title(s).toStdString();
 }
 
 TEST(Dashboard, SearchIgnoresCaseButKeepsAccentsAndBlanks)
@@ -85,16 +87,15 @@ TEST(Dashboard, SearchIgnoresCaseButKeepsAccentsAndBlanks)
 
 TEST(Dashboard, NewRecordsCarryTheSectionsDefaults)
 {
-    EXPECT_EQ(newLabel("Tarefas"), QStringLiteral("Nova tarefa"));
-    EXPECT_EQ(newLabel("Projetos"), QStringLiteral("Novo projeto"));
-    EXPECT_EQ(newLabel("Agenda"), QStringLiteral("Novo compromisso"));
-    EXPECT_EQ(newLabel("Caixa de entrada"), QStringLiteral("Registar pedido"));
-    for (const Section &s : sections())
-        EXPECT_EQ(newLabel(s.name).has_value(), newRecord(s.name, now).has_value()) << s.name.toStdString();
-    EXPECT_FALSE(newLabel("Hoje"));
-    EXPECT_FALSE(newLabel("tarefas")); // exact names only
+    EXPECT_EQ(newLabel(SectionId::tasks), QStringLiteral("Nova tarefa"));
+    EXPECT_EQ(newLabel(SectionId::projects), QStringLiteral("Novo projeto"));
+    EXPECT_EQ(newLabel(SectionId::agenda), QStringLiteral("Novo compromisso"));
+    EXPECT_EQ(newLabel(SectionId::inbox), QStringLiteral("Registar pedido"));
+    for (SectionId s : Sections::all())
+        EXPECT_EQ(newLabel(s).has_value(), newRecord(s, now).has_value()) << Sections::title(s).toStdString();
+    EXPECT_FALSE(newLabel(SectionId::today));
 
-    const WorkspaceRecord t = *newRecord("Tarefas", now);
+    const WorkspaceRecord t = *newRecord(SectionId::tasks, now);
     ASSERT_TRUE(t.isTask());
     const WorkTask *task = t.task();
     EXPECT_EQ(task->title, QString());
@@ -107,25 +108,25 @@ TEST(Dashboard, NewRecordsCarryTheSectionsDefaults)
     EXPECT_FALSE(task->archived);
 
     const Instant pressed = now.addSeconds(12.345);
-    const WorkspaceRecord e = *newRecord("Agenda", pressed);
+    const WorkspaceRecord e = *newRecord(SectionId::agenda, pressed);
     ASSERT_TRUE(e.isEvent());
     EXPECT_EQ(e.event()->date, pressed);
     EXPECT_FALSE(e.event()->endDate);
     EXPECT_FALSE(e.event()->recurrence);
     EXPECT_FALSE(e.event()->allDay);
 
-    const WorkspaceRecord r = *newRecord("Caixa de entrada", now);
+    const WorkspaceRecord r = *newRecord(SectionId::inbox, now);
     ASSERT_TRUE(r.isInbox());
     EXPECT_EQ(r.inbox()->source, QStringLiteral("Registo manual"));
     EXPECT_EQ(r.inbox()->created, now);
     EXPECT_FALSE(r.inbox()->processed);
 
-    const WorkspaceRecord p = *newRecord("Projetos", now);
+    const WorkspaceRecord p = *newRecord(SectionId::projects, now);
     ASSERT_TRUE(p.isProject());
     EXPECT_FALSE(p.project()->spaceID);
     EXPECT_FALSE(p.project()->clientID);
 
-    EXPECT_NE(newRecord("Tarefas", now)->id(), newRecord("Tarefas", now)->id());
+    EXPECT_NE(newRecord(SectionId::tasks, now)->id(), newRecord(SectionId::tasks, now)->id());
 }
 
 TEST(Dashboard, GreetingFollowsTheHourAndTheName)

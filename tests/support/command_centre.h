@@ -55,7 +55,7 @@ struct CommandCentreFixture : ::testing::Test, Lookups<> {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
         ASSERT_FALSE(store->error());
     }
-    DashboardView *open(const QString &section = QStringLiteral("Hoje"))
+    DashboardView *open(SectionId section = SectionId::today)
     {
         frame = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens,
                                                 [this] { ++chats; }, section);

@@ -5,6 +5,7 @@
 #include "drive.h"
 
 #include "app/views/screen_table.h"
+#include "dashboard/sections.h"
 #include "ui/screens.h"
 
 #include <QBoxLayout>
@@ -16,13 +17,13 @@ struct SectionArea {
     std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
     QWidget *screen = nullptr;
 
-    SectionArea(const Services &services, const QString &title, QSize size = QSize(1050, 720), Here at = {})
+    SectionArea(const Services &services, SectionId section, QSize size = QSize(1050, 720), Here at = {})
     {
         ScreenRegistry registry;
         ScreenTable::registerAll(registry);
-        const SectionEntry *entry = registry.section(title);
+        const SectionEntry *entry = registry.section(section);
         if (!entry || !entry->make)
-            stopTest("no section " + title.toStdString(), at);
+            stopTest("no section " + Sections::title(section).toStdString(), at);
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *inner = new QWidget;

@@ -1,5 +1,6 @@
 #include "agents/views/agents_screens.h"
 
+#include "dashboard/sections.h"
 #include "agents/views/agents_view.h"
 #include "shared/views/people_view.h"
 
@@ -10,8 +11,7 @@ void AgentsViews::registerScreens(ScreenEntries &registry)
 {
     registry.addSheet({peopleSheet, QStringLiteral("Pessoas e agentes"), QString(), AfterSheet::resetOffice,
                        [](const Services &s, const SheetContext &c) -> QDialog * { return new PeopleView(s.store, c.parent); }});
-    registry.setSection({QStringLiteral("Agentes"), QStringLiteral("person.2.wave.2"),
-                         [](const Services &s, QWidget *parent) -> QWidget * {
+    registry.setSection({SectionId::agents, [](const Services &s, QWidget *parent) -> QWidget * {
                              // "Configurar IA" opens the chat sheet of the command centre that
                              // holds the section when pressed (it may be placed after creation).
                              auto self = std::make_shared<QPointer<QWidget>>();

@@ -14,6 +14,7 @@
 #include "app/views/welcome_view.h"
 #include "shared/views/event_editor.h"
 #include "core/identity.h"
+#include "dashboard/sections.h"
 #include "dashboard/views/dashboard_view.h"
 #include "office/office_layout.h"
 #include "shared/views/animation_clock.h"
@@ -52,7 +53,7 @@ QWidget *officeArea(LivingOffice *scene, QWidget *parent)
 
 ContentView::ContentView(const Services &services, const ScreenRegistry &screens, QWidget *parent)
     : QWidget(parent), m_services(services), m_screens(screens), m_store(services.store),
-      m_dashboardStart(Shell::todaySection()), m_dashboardNavigation(newId()),
+      m_dashboardStart(SectionId::today), m_dashboardNavigation(newId()),
       m_life(services.clock), m_activeSpace(m_store.world().activeSpaceID),
       m_saySoon(this, [this] { Kit::announceOutcome(m_toSay); })
 {
@@ -215,7 +216,7 @@ void ContentView::worldPublished()
     if (active != m_activeSpace) {
         // Another space opens in its command centre, at today.
         m_activeSpace = active;
-        m_dashboardStart = Shell::todaySection();
+        m_dashboardStart = SectionId::today;
         m_management = true;
         resetLife();
     }
@@ -237,7 +238,7 @@ void ContentView::setManagement(bool on)
 
 void ContentView::search()
 {
-    m_dashboardStart = Shell::searchSection();
+    m_dashboardStart = SectionId::search;
     m_dashboardNavigation = newId();
     setManagement(true);
 }
@@ -400,7 +401,7 @@ void ContentView::presentLater(const QString &sheet)
     QTimer::singleShot(300, this, [this, sheet] { present(sheet); });
 }
 
-void ContentView::openSection(const QString &section)
+void ContentView::openSection(SectionId section)
 {
     m_dashboardStart = section;
     setManagement(true);
@@ -421,7 +422,7 @@ void ContentView::closed(const SheetEntry &entry)
     m_sheets.remove(entry.id);
     switch (entry.after) {
     case AfterSheet::backToToday:
-        m_dashboardStart = Shell::todaySection();
+        m_dashboardStart = SectionId::today;
         setManagement(true);
         resetLife();
         break;

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "dashboard/sections.h"
 #include "office/views/living_office.h"
 #include "ui/coalesced.h"
 #include "ui/screens.h"
@@ -40,7 +41,7 @@ public:
     // true: the command centre shows; false: the living office.
     bool management() const { return m_management; }
     // The section at which the command centre opens.
-    const QString &dashboardStart() const { return m_dashboardStart; }
+    SectionId dashboardStart() const { return m_dashboardStart; }
     // The character whose person panel is open.
     const std::optional<QString> &selected() const { return m_selected; }
     // Whether the window-level sheet with this id (ScreenTable) is open.
@@ -54,7 +55,7 @@ public:
     // first, so the two never stand over each other.
     void presentLater(const QString &sheet);
     // Shows the command centre at a section.
-    void openSection(const QString &section);
+    void openSection(SectionId section);
 
     // The living office's residents and notice, kept for the window's life.
     OfficeLife &life() { return m_life; }
@@ -95,7 +96,7 @@ private:
     Store &m_store;
 
     bool m_management = true;
-    QString m_dashboardStart;
+    SectionId m_dashboardStart;
     QUuid m_dashboardNavigation;
     std::optional<QString> m_selected;
     OfficeLife m_life;

@@ -4,6 +4,7 @@
 #include "app/roster.h"
 #include "agents/views/agents_screens.h"
 #include "app/views/screen_table.h"
+#include "dashboard/sections.h"
 #include "architect/views/architect_screens.h"
 #include "office/office_life.h"
 #include "ui/focus.h"
@@ -143,10 +144,10 @@ void PersonPanel::addAgentLinks(QVBoxLayout *stack)
         function->setObjectName(QStringLiteral("personFunction"));
         stack->addWidget(function);
         addButton(stack, QStringLiteral("Ver função e resultado local"), QStringLiteral("seeFunctionButton"),
-                  [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Equipa")); }); });
+                  [this] { leave([a = m_actions] { a.openSection(SectionId::team); }); });
     }
     addButton(stack, QStringLiteral("Abrir trabalho dos agentes"), QStringLiteral("openAgentsButton"),
-              [this] { leave([a = m_actions] { a.openSection(QStringLiteral("Agentes")); }); });
+              [this] { leave([a = m_actions] { a.openSection(SectionId::agents); }); });
 }
 
 void PersonPanel::refreshStatus()

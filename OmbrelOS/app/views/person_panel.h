@@ -5,6 +5,8 @@
 // and chat, the editor of people and agents, the command centre's team and
 // agents sections, back to the desk). It commits nothing; every button
 // closes it.
+#include "dashboard/sections.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -24,7 +26,7 @@ public:
         // Opens one of the main window's sheets once this one has gone.
         std::function<void(const QString &sheet)> presentLater;
         // Shows the command centre at a section.
-        std::function<void(const QString &section)> openSection;
+        std::function<void(SectionId section)> openSection;
     };
 
     // `store` and `life` outlive the panel. An empty `selected` shows the

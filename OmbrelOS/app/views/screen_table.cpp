@@ -51,7 +51,7 @@ void registerShell(ScreenEntries &registry)
                                                             if (shell)
                                                                 shell->presentLater(sheet);
                                                         },
-                                                        [shell](const QString &section) {
+                                                        [shell](SectionId section) {
                                                             if (shell)
                                                                 shell->openSection(section);
                                                         }};

@@ -1,11 +1,12 @@
 #include "calendar/views/calendar_screens.h"
 
+#include "dashboard/sections.h"
 #include "calendar/views/calendar_view.h"
 #include "calendar/views/reminder_settings.h"
 
 void CalendarViews::registerScreens(ScreenEntries &registry)
 {
-    registry.setSection({QStringLiteral("Agenda"), QStringLiteral("calendar"), [](const Services &s, QWidget *parent) -> QWidget * {
+    registry.setSection({SectionId::agenda, [](const Services &s, QWidget *parent) -> QWidget * {
                              // Opened by a request for calendar access or from the connections
                              // hub's calendar card: with its settings shown.
                              const SectionHost *host = SectionHost::enclosing(parent);

@@ -1,5 +1,6 @@
 #include "connections/views/connections_screens.h"
 
+#include "dashboard/sections.h"
 #include "connections/views/connections_view.h"
 #include "connections/views/orders_view.h"
 
@@ -8,8 +9,7 @@
 
 void ConnectionsViews::registerScreens(ScreenEntries &registry)
 {
-    registry.setSection({QStringLiteral("Ligações"), QStringLiteral("link"),
-                         [](const Services &s, QWidget *parent) -> QWidget * {
+    registry.setSection({SectionId::connections, [](const Services &s, QWidget *parent) -> QWidget * {
                              auto self = std::make_shared<QPointer<QWidget>>();
                              // The command centre that holds the hub when a card is pressed.
                              const auto host = [self] { return *self ? SectionHost::enclosing(*self) : nullptr; };

@@ -1,6 +1,7 @@
 #include "dashboard/views/approvals_area.h"
 
 #include "core/identity.h"
+#include "dashboard/sections.h"
 #include "dashboard/views/dashboard_card.h"
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/task_card.h"
@@ -128,7 +129,7 @@ QHBoxLayout *ApprovalsArea::decision(const Row &r, QWidget *row)
         review->setAccessibleDescription(r.card.title);
         connect(review, &QPushButton::clicked, this, [this] {
             if (m_frame)
-                m_frame->setSection(QStringLiteral("Agentes"));
+                m_frame->setSection(SectionId::agents);
         });
         actions->addWidget(review);
     } else {

@@ -5,6 +5,7 @@
 #include "core/identity.h"
 #include "core/text.h"
 #include "dashboard/briefing.h"
+#include "dashboard/sections.h"
 #include "dashboard/views/dashboard_card.h"
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/upcoming_card.h"
@@ -369,7 +370,7 @@ QWidget *BriefingView::perSpaceCard(QWidget *parent)
         connect(open, &QPushButton::clicked, this, [this, id] {
             if (m_services.store.world().isActive(id)) {
                 if (m_frame)
-                    m_frame->setSection(QStringLiteral("Tarefas"));
+                    m_frame->setSection(SectionId::tasks);
             } else {
                 m_services.store.openSpace(id);
             }

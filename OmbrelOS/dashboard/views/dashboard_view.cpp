@@ -2,6 +2,7 @@
 
 #include "calendar/services/bridge.h"
 #include "dashboard/briefing.h"
+#include "dashboard/sections.h"
 #include "dashboard/views/dashboard_card.h"
 #include "shared/views/workspace_editor.h"
 #include "ui/buttons.h"
@@ -45,7 +46,7 @@ QWidget *placeholder(const QString &section, QWidget *parent)
 } // namespace
 
 DashboardView::DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
-                             const QString &initialSection, QWidget *parent)
+                             SectionId initialSection, QWidget *parent)
     : QWidget(parent), m_services(services), m_screens(screens), m_openChat(std::move(openChat)),
       m_section(initialSection)
 {
@@ -94,7 +95,7 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     connect(m_new, &QPushButton::clicked, this, &DashboardView::createRecord);
     connect(&m_services.store, &Store::worldChanged, this, &DashboardView::worldPublished, Qt::QueuedConnection);
     connect(&m_services.calendar, &CalendarBridge::storeChanged, this, [this] {
-        if (m_section == Dashboard::todaySection())
+        if (m_section == SectionId::today)
             refreshCalendar();
     });
 
@@ -180,26 +181,27 @@ QWidget *DashboardView::buildSidebar()
     scroll->viewport()->installEventFilter(this);
     QVBoxLayout *rows = scroll->column();
     rows->setSpacing(8);
-    for (const Dashboard::Section &s : Dashboard::sections()) {
-        if (s.name == Dashboard::agentsSection()) {
+    for (SectionId s : Sections::all()) {
+        const QString title = Sections::title(s);
+        if (s == SectionId::agents) {
             rows->addSpacing(12);
             auto *line = new QFrame(list);
             line->setFrameShape(QFrame::HLine);
             rows->addWidget(line);
             rows->addWidget(Kit::secondaryLabel(QStringLiteral("COM IA"), Kit::TextStyle::caption, list));
         }
-        auto *row = Kit::RowButton::withFace(QStringLiteral("section:") + s.name, s.name, list);
+        auto *row = Kit::RowButton::withFace(QStringLiteral("section:") + title, title, list);
         // Not the buttons of the same name inside a section ("Hoje", "Pesquisa").
         row->setAccessibleDescription(QStringLiteral("Secção"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 11, 9, 11);
         line->setSpacing(7);
-        QLabel *icon = Kit::symbolLabel(s.symbol, 16, row);
+        QLabel *icon = Kit::symbolLabel(Sections::symbol(s), 16, row);
         line->addWidget(icon, 0, Qt::AlignTop);
         // A name the row has no room for beside its count (a hundred
         // requests and more) wraps between its words rather than being cut.
-        line->addWidget(new Kit::LinesLabel(s.name, Kit::font(Kit::TextStyle::callout), 2, row), 1);
-        if (s.name == Dashboard::inboxSection()) {
+        line->addWidget(new Kit::LinesLabel(title, Kit::font(Kit::TextStyle::callout), 2, row), 1);
+        if (s == SectionId::inbox) {
             m_inboxCount = Kit::plainLabel(QString(), Kit::TextStyle::caption, row);
             m_inboxCount->setObjectName(QStringLiteral("inboxCount"));
             line->addWidget(m_inboxCount, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -209,8 +211,7 @@ QWidget *DashboardView::buildSidebar()
         QSizePolicy tall(QSizePolicy::Minimum, QSizePolicy::Preferred);
         tall.setHeightForWidth(true);
         row->setSizePolicy(tall);
-        const QString name = s.name;
-        connect(row, &QPushButton::clicked, this, [this, name] { tapSection(name); });
+        connect(row, &QPushButton::clicked, this, [this, s] { tapSection(s); });
         rows->addWidget(row);
         m_rows.append(row);
     }
@@ -230,12 +231,12 @@ QWidget *DashboardView::buildSidebar()
 
 void DashboardView::refreshSidebar()
 {
-    const QList<Dashboard::Section> all = Dashboard::sections();
+    const QList<SectionId> &all = Sections::all();
     // The lime at 16 % behind the selected row.
     QColor lime = Kit::color(Kit::Color::accent);
     lime.setAlpha(41);
     for (qsizetype i = 0; i < m_rows.size() && i < all.size(); ++i)
-        m_rows[i]->setFill(all[i].name == m_section ? lime : QColor(), 9);
+        m_rows[i]->setFill(all[i] == m_section ? lime : QColor(), 9);
     if (m_inboxCount)
         m_inboxCount->setText(
             QString::number(Dashboard::unprocessedRequests(m_services.store.world().workspace())));
@@ -243,10 +244,10 @@ void DashboardView::refreshSidebar()
 
 void DashboardView::revealChosenRow()
 {
-    const QList<Dashboard::Section> all = Dashboard::sections();
+    const QList<SectionId> &all = Sections::all();
     Kit::RowButton *chosen = nullptr;
     for (qsizetype i = 0; i < m_rows.size() && i < all.size(); ++i)
-        if (all[i].name == m_section)
+        if (all[i] == m_section)
             chosen = m_rows[i];
     if (!chosen || !m_sectionList)
         return;
@@ -296,7 +297,7 @@ bool DashboardView::eventFilter(QObject *watched, QEvent *event)
 
 void DashboardView::refreshHeader()
 {
-    m_title->setText(m_section);
+    m_title->setText(Sections::title(m_section));
     m_room->setText(m_services.store.world().spaceName);
     m_search->setVisible(Dashboard::hasSearch(m_section));
     m_search->setValue(m_query);
@@ -330,14 +331,10 @@ void DashboardView::showContent()
     stack->setContentsMargins(0, 0, 0, 24);
     stack->setSpacing(20);
 
-    // A name outside the table shows the connections screen.
-    QString shown = m_section;
-    const QList<Dashboard::Section> all = Dashboard::sections();
-    if (std::none_of(all.cbegin(), all.cend(), [&](const Dashboard::Section &s) { return s.name == shown; }))
-        shown = QStringLiteral("Ligações");
-    Kit::nameRegion(m_content, shown);
-    const SectionEntry *entry = m_screens.section(shown);
-    QWidget *screen = entry && entry->make ? entry->make(m_services, inner) : placeholder(shown, inner);
+    const QString title = Sections::title(m_section);
+    Kit::nameRegion(m_content, title);
+    const SectionEntry *entry = m_screens.section(m_section);
+    QWidget *screen = entry && entry->make ? entry->make(m_services, inner) : placeholder(title, inner);
     stack->addWidget(screen);
     stack->addStretch();
     m_content->setWidget(inner);
@@ -370,13 +367,13 @@ void DashboardView::worldPublished()
     refreshHeader();
 }
 
-void DashboardView::setSection(const QString &name)
+void DashboardView::setSection(SectionId section)
 {
-    const bool changed = name != m_section;
-    m_section = name;
+    const bool changed = section != m_section;
+    m_section = section;
     if (changed) {
         m_editorSpaceID = m_services.store.world().activeSpaceID;
-        if (Dashboard::refreshesCalendar(name))
+        if (Dashboard::refreshesCalendar(section))
             refreshCalendar();
     }
     refreshSidebar();
@@ -389,12 +386,12 @@ void DashboardView::setSection(const QString &name)
     }
 }
 
-void DashboardView::tapSection(const QString &name)
+void DashboardView::tapSection(SectionId section)
 {
-    const bool rebuild = name == m_section && m_calendarSetup;
+    const bool rebuild = section == m_section && m_calendarSetup;
     m_query.clear();
     m_calendarSetup = false;
-    setSection(name);
+    setSection(section);
     Q_EMIT queryChanged();
     // The agenda closes its settings again when tapped while they are open.
     if (rebuild)
@@ -403,9 +400,9 @@ void DashboardView::tapSection(const QString &name)
 
 void DashboardView::openCalendarSettings()
 {
-    const bool rebuild = m_section == Dashboard::agendaSection();
+    const bool rebuild = m_section == SectionId::agenda;
     m_calendarSetup = true;
-    setSection(Dashboard::agendaSection());
+    setSection(SectionId::agenda);
     if (rebuild)
         showContent();
 }
@@ -464,7 +461,7 @@ void DashboardView::openExternal(const CalendarItem &item)
         if (!self)
             return;
         self->m_externalEditor.reset();
-        if (self->m_section == Dashboard::todaySection())
+        if (self->m_section == SectionId::today)
             self->refreshCalendar();
     });
 }

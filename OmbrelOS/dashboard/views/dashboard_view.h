@@ -5,6 +5,7 @@
 // It owns the view state its panels share and presents the two editor
 // sheets; it changes the world only through the sheets and panels.
 #include "calendar/calendar_item.h"
+#include "dashboard/sections.h"
 #include "records/reference.h"
 #include "ui/coalesced.h"
 #include "ui/screens.h"
@@ -35,7 +36,7 @@ public:
         std::function<QDialog *(const Services &, const CalendarItem &, const QUuid &spaceID, QWidget *parent)>;
 
     DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
-                  const QString &initialSection = QStringLiteral("Hoje"), QWidget *parent = nullptr);
+                  SectionId initialSection = SectionId::today, QWidget *parent = nullptr);
 
     // The command centre a panel sits in, or null outside one.
     static DashboardView *enclosing(QWidget *widget);
@@ -45,13 +46,13 @@ public:
     void openChatSheet() override;
 
     // ---- Shared view state ---------------------------------------------
-    const QString &section() const { return m_section; }
+    SectionId section() const { return m_section; }
     // Any change of section: the editor space returns to the active space
     // and the briefing, projects and clients refresh the calendars.
-    void setSection(const QString &name);
+    void setSection(SectionId section);
     // A tap on a sidebar row: also clears the search and the agenda's
     // settings request, even when the row is already selected.
-    void tapSection(const QString &name);
+    void tapSection(SectionId section);
     // The agenda with its calendar settings open.
     void openCalendarSettings() override;
     bool calendarSetup() const override { return m_calendarSetup; }
@@ -120,7 +121,7 @@ private:
     const SectionSource &m_screens;
     std::function<void()> m_openChat;
 
-    QString m_section;
+    SectionId m_section;
     bool m_calendarSetup = false;
     QString m_query;
     QString m_briefingFilter;

@@ -1,9 +1,10 @@
 #include "finance/views/finance_screens.h"
 
+#include "dashboard/sections.h"
 #include "finance/views/finance_view.h"
 
 void FinanceViews::registerScreens(ScreenEntries &registry)
 {
-    registry.setSection({QStringLiteral("Financeiro"), QStringLiteral("chart.bar"), FinanceViews::full});
+    registry.setSection({SectionId::finance, FinanceViews::full});
     registry.addPanel({Panels::financeSummary, FinanceViews::compact});
 }

@@ -59,7 +59,7 @@ TEST(Contrast, TextsReadAtFourAndAHalfToOneAgainstTheirBackgrounds)
     QList<Reading> readings;
 
     // The search field's placeholder, on the field.
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     auto *search = office.find<QLineEdit>(QStringLiteral("commandCentreSearch"));
     ASSERT_TRUE(search->text().isEmpty());
     ASSERT_EQ(search->placeholderText(), QStringLiteral("Pesquisar"));
@@ -81,7 +81,7 @@ TEST(Contrast, TextsReadAtFourAndAHalfToOneAgainstTheirBackgrounds)
                      pixel(window, board, QPoint(card.left() + 3, card.center().y()))});
 
     // The briefing's note on where its data comes from.
-    office.openSection(QStringLiteral("Hoje"));
+    office.openSection(SectionId::today);
     QLabel *local = nullptr;
     for (QLabel *l : every<QLabel>(window))
         if (l->text().startsWith(QStringLiteral("Dados locais e calendários autorizados")) && l->isVisible())
@@ -94,7 +94,7 @@ TEST(Contrast, TextsReadAtFourAndAHalfToOneAgainstTheirBackgrounds)
     local->setText(note);
 
     // A day of another month in the agenda's month, and what it lists.
-    office.openSection(QStringLiteral("Agenda"));
+    office.openSection(SectionId::agenda);
     drive::click(office.find<QAbstractButton>(QStringLiteral("modeMês")));
     seeded::Office::settle();
     int outside = 0;

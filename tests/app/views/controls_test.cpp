@@ -275,7 +275,7 @@ struct EveryControl : ::testing::Test, Lookups<> {
         drive::settle();
         return w;
     }
-    DashboardView *commandCentre(const QString &section)
+    DashboardView *commandCentre(SectionId section)
     {
         return show(new DashboardView(services(), screens, [] {}, section));
     }
@@ -419,7 +419,7 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
 {
     const auto inBriefing = [this](bool settingsOpen) {
         return [this, settingsOpen] {
-            commandCentre(QStringLiteral("Hoje"));
+            commandCentre(SectionId::today);
             if (settingsOpen)
                 press(QStringLiteral("briefingSettings"));
         };
@@ -445,17 +445,17 @@ TEST_F(EveryControl, ATwoStateControlStoresWhatItShowsHoweverItIsChanged)
          }},
         {"Hoje", QStringLiteral("includeSpace:") + uuidText(shop), inBriefing(false),
          [this] { return data().briefingSpaces.contains(shop); }},
-        {"Tarefas", QStringLiteral("taskGridToggle"), [this] { commandCentre(QStringLiteral("Tarefas")); },
+        {"Tarefas", QStringLiteral("taskGridToggle"), [this] { commandCentre(SectionId::tasks); },
          [this] { return frame()->grid; }},
-        {"Tarefas", QStringLiteral("taskArchive"), [this] { commandCentre(QStringLiteral("Tarefas")); },
+        {"Tarefas", QStringLiteral("taskArchive"), [this] { commandCentre(SectionId::tasks); },
          [this] { return frame()->archived; }},
-        {"Projetos", QStringLiteral("projectArchiveSwitch"), [this] { commandCentre(QStringLiteral("Projetos")); },
+        {"Projetos", QStringLiteral("projectArchiveSwitch"), [this] { commandCentre(SectionId::projects); },
          [this] { return frame()->archived; }},
-        {"Projetos", QStringLiteral("projectTasks"), [this] { commandCentre(QStringLiteral("Projetos")); },
+        {"Projetos", QStringLiteral("projectTasks"), [this] { commandCentre(SectionId::projects); },
          {}, QStringLiteral("projectTask:0")},
-        {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(QStringLiteral("Projetos")); },
+        {"Projetos", QStringLiteral("projectAppointments"), [this] { commandCentre(SectionId::projects); },
          {}, QStringLiteral("projectAppointment:0")},
-        {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(QStringLiteral("Projetos")); },
+        {"Projetos", QStringLiteral("templatePanelHeader"), [this] { commandCentre(SectionId::projects); },
          [this] { return find<TemplateView>(QString())->expanded(); }},
         {"Equipa", QStringLiteral("teamRemovedToggle"), [this] { show(new TeamOverviewView(*store)); },
          [this] { return shows(QStringLiteral("teamRestore:") + removed.toString(QUuid::WithoutBraces)); }},
@@ -613,7 +613,7 @@ TEST_F(EveryControl, ASegmentedChoiceStoresTheSegmentItShowsHoweverItIsChosen)
 {
     const QList<Choice> table = {
         {"Tarefas", QStringLiteral("taskViewBoard"), QStringLiteral("taskViewList"),
-         [this] { commandCentre(QStringLiteral("Tarefas")); }, [this] { return frame()->board ? 0 : 1; }},
+         [this] { commandCentre(SectionId::tasks); }, [this] { return frame()->board ? 0 : 1; }},
         {"Agenda", QStringLiteral("modeMês"), QStringLiteral("modeSemana"),
          [this] { show(new CalendarView(*store, *calendar, clock)); },
          [this] {
@@ -674,7 +674,7 @@ TEST_F(EveryControl, TheFinanceSwitchTurnedByAnAssistiveToolPutsTheChartsInTheBr
     show(new FinanceView(*store, false));
     change(need<QAbstractButton>(screen, QStringLiteral("financeDashboard")), Way::assistive);
     ASSERT_TRUE(FinanceBook::financial(data()).showOnDashboard);
-    commandCentre(QStringLiteral("Hoje"));
+    commandCentre(SectionId::today);
     EXPECT_TRUE(shows(QStringLiteral("financeCompact")));
 }
 
@@ -783,7 +783,7 @@ TEST_F(EveryControl, ATextFieldStoresWhatItShowsHoweverItsTextIsSet)
         {"Dossiê", QStringLiteral("clientVoice"), clientEditor, [dossier] { return dossier().value.voice; }},
         {"Dossiê", QStringLiteral("clientFrequency"), clientEditor, [dossier] { return dossier().frequencyText; }},
         // The command centre's search.
-        {"Tarefas", QStringLiteral("commandCentreSearch"), [this] { commandCentre(QStringLiteral("Tarefas")); },
+        {"Tarefas", QStringLiteral("commandCentreSearch"), [this] { commandCentre(SectionId::tasks); },
          [this] { return frame()->query(); }},
         // The Architect: the room's name, the catalogue's search, the chat.
         {"Oficina", QStringLiteral("roomNameField"), [this] { show(new ArchitectEditorSheet(*store, &host)); },

@@ -61,7 +61,7 @@ TEST(DateStyle, EveryScreenWritesOneMomentAlike)
           << Shown{"task grid", WorkArea::dueCell(task), date};
 
     const auto sheetLabel = [&](const char *opener, const QString &label) {
-        office.openSection(QStringLiteral("Ligações"));
+        office.openSection(SectionId::connections);
         drive::click(office.find<QPushButton>(QString::fromLatin1(opener)));
         seeded::Office::settle();
         const QString text = labelText(seeded::Office::sheet(), label);
@@ -75,10 +75,10 @@ TEST(DateStyle, EveryScreenWritesOneMomentAlike)
           << Shown{"Moloni sheet", sheetLabel("cardMoloniButton", QStringLiteral("moloniLastImport")),
                    QStringLiteral("Última importação: Oficina Exemplo, Lda · ") + dateTime};
 
-    office.openSection(QStringLiteral("Equipa"));
+    office.openSection(SectionId::team);
     shown << Shown{"team overview", labelText(office.window.get(), QStringLiteral("teamReportDate:") + key),
                    QStringLiteral("Última execução · ") + dateTime};
-    office.openSection(QStringLiteral("Agentes"));
+    office.openSection(SectionId::agents);
     shown << Shown{"local routines", labelText(office.window.get(), QStringLiteral("localReportDate")), dateTime};
 
     {
@@ -91,13 +91,13 @@ TEST(DateStyle, EveryScreenWritesOneMomentAlike)
                        QStringLiteral("Última execução · ") + dateTime};
     }
 
-    office.openSection(QStringLiteral("Agenda"));
+    office.openSection(SectionId::agenda);
     drive::click(office.find<QPushButton>(QStringLiteral("modeDia")));
     seeded::Office::settle();
     shown << Shown{"agenda day", labelText(office.window.get(), QStringLiteral("periodTitle")), date}
           << Shown{"agenda consulted", CalendarScreen::consultedLine(moment), QStringLiteral("Consulta: ") + dateTime};
 
-    office.openSection(QStringLiteral("Agentes"));
+    office.openSection(SectionId::agents);
     drive::click(office.find<QPushButton>(QStringLiteral("agentsSaveBriefing")));
     seeded::Office::settle();
     shown << Shown{"saved briefing", office.store->world().data(space).notes.last().title,

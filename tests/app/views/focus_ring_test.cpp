@@ -232,7 +232,7 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
 TEST(FocusRing, TheAgendasRowsShowTheRingWithTheKeyboard)
 {
     seeded::Office office;
-    office.openSection(QStringLiteral("Agenda"));
+    office.openSection(SectionId::agenda);
     for (DayCellButton *cell : office.window->findChildren<DayCellButton *>())
         if (cell->day() == Days::local(2026, 4, 17))
             drive::click(cell);

@@ -61,9 +61,10 @@ struct KeepInView : ::testing::Test {
             hidden << why;
     }
     static bool inSidebar(const QWidget *w) { return w && w->objectName().startsWith(QStringLiteral("section:")); }
-    QWidget *row(const QString &section, Here at = {}) const
+    // The sidebar's row of `section`, found by what it shows.
+    QWidget *row(SectionId section, Here at = {}) const
     {
-        return office.find(QStringLiteral("section:") + section, at);
+        return office.find(QStringLiteral("section:") + Sections::title(section), at);
     }
 };
 
@@ -74,8 +75,8 @@ TEST_F(KeepInView, TabAndShiftTabInAndOutOfEverySectionShowTheFocusedControl)
     ScreenRegistry registry;
     ScreenTable::registerAll(registry);
     for (const SectionEntry &s : registry.sections()) {
-        SCOPED_TRACE(s.title.toStdString());
-        office.openSection(s.title);
+        SCOPED_TRACE(Sections::title(s.id).toStdString());
+        office.openSection(s.id);
         QWidget *content = office.find(QStringLiteral("sectionContent"));
         const auto inContent = [content] { return focused() && content->isAncestorOf(focused()); };
 
@@ -104,24 +105,24 @@ TEST_F(KeepInView, TheChosenSectionsRowShowsInTheSidebarHoweverItIsChosen)
 {
     ScreenRegistry registry;
     ScreenTable::registerAll(registry);
-    QList<QString> sections;
+    QList<SectionId> sections;
     for (const SectionEntry &s : registry.sections())
-        sections << s.title;
+        sections << s.id;
 
     // From another screen: a command centre opens on the section.
-    for (const QString &s : sections) {
+    for (SectionId s : sections) {
         office.openSection(s);
-        EXPECT_EQ(outOfSight(row(s)), QString()) << "opened on " << s.toStdString();
+        EXPECT_EQ(outOfSight(row(s)), QString()) << "opened on " << Sections::title(s).toStdString();
     }
     // By the command centre itself (a row pressed from the keyboard, a
     // panel's button), from one end of the list to the other.
     office.openSection(sections.first());
     auto *frame = office.find<DashboardView>(QStringLiteral("commandCentre"));
-    for (const QList<QString> &order : {sections, QList<QString>(sections.crbegin(), sections.crend())})
-        for (const QString &s : order) {
+    for (const QList<SectionId> &order : {sections, QList<SectionId>(sections.crbegin(), sections.crend())})
+        for (SectionId s : order) {
             frame->setSection(s);
             seeded::Office::settle();
-            EXPECT_EQ(outOfSight(row(s)), QString()) << "moved to " << s.toStdString();
+            EXPECT_EQ(outOfSight(row(s)), QString()) << "moved to " << Sections::title(s).toStdString();
         }
 }
 
@@ -133,7 +134,7 @@ TEST_F(KeepInView, ABoardTallerThanTheViewKeepsItsCurrentCardInSight)
         for (int i = 0; i < 16; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa de preparação número %1 da campanha").arg(i + 1)));
     }));
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     auto *board = office.find<TaskCards>(QStringLiteral("taskBoard"));
     auto *page = office.find<QScrollArea>(QStringLiteral("sectionContent"));
     ASSERT_GT(board->height(), page->viewport()->height()) << "the board fits: nothing to keep in sight";
@@ -164,7 +165,7 @@ TEST_F(KeepInView, ABoardTallerThanTheViewKeepsItsCurrentCardInSight)
 // without passing by the rest of the window.
 TEST_F(KeepInView, AfterCreatingATaskFromARequestTheKeyboardIsOnTheNextRequest)
 {
-    office.openSection(QStringLiteral("Caixa de entrada"));
+    office.openSection(SectionId::inbox);
     QWidget *area = office.find(QStringLiteral("inboxArea"));
     const auto converts = [&] { return needAll<QPushButton>(area, QStringLiteral("requestConvert")); };
     ASSERT_GE(converts().size(), 2);

@@ -25,7 +25,7 @@ namespace {
 // texts wrap over several lines, some rows have a line more), so that the
 // list grows and shrinks as its rows are measured.
 struct LongList {
-    QString section;   // its title in the command centre
+    SectionId section; // where the command centre shows it
     QString list;      // the list's object name
     QString stop;      // a control of each row
     std::function<void(WorkspaceData &, Instant now, int count)> plant;
@@ -36,14 +36,14 @@ QString words(int i) { return QStringLiteral("palavra ").repeated(1 + (i * 37) %
 QList<LongList> longLists()
 {
     return {
-        {QStringLiteral("Biblioteca"), QStringLiteral("knowledgeList"), QStringLiteral("editPageButton"),
+        {SectionId::library, QStringLiteral("knowledgeList"), QStringLiteral("editPageButton"),
          [](WorkspaceData &d, Instant now, int count) {
              QList<Knowledge> pages;
              for (int i = 0; i < count; ++i)
                  pages << Knowledge(QStringLiteral("Página %1").arg(i), words(i), now);
              d.knowledge = pages;
          }},
-        {QStringLiteral("Financeiro"), QStringLiteral("financeCards"), QStringLiteral("financeEdit-"),
+        {SectionId::finance, QStringLiteral("financeCards"), QStringLiteral("financeEdit-"),
          [](WorkspaceData &d, Instant now, int count) {
              QList<FinanceEntry> entries;
              for (int i = 0; i < count; ++i) {
@@ -55,7 +55,7 @@ QList<LongList> longLists()
              }
              FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
          }},
-        {QStringLiteral("Clientes"), QStringLiteral("clientCards"), QStringLiteral("clientEdit-"),
+        {SectionId::clients, QStringLiteral("clientCards"), QStringLiteral("clientEdit-"),
          [](WorkspaceData &d, Instant, int count) {
              QList<WorkClient> clients;
              for (int i = 0; i < count; ++i) {
@@ -114,7 +114,7 @@ QWidget *stopIn(QWidget *row, const QString &name)
 TEST_F(LongLists, PageDownFromARowInTheMiddleTakesTheKeyboardAPageAtATimeToTheEnd)
 {
     for (const LongList &l : longLists()) {
-        SCOPED_TRACE(l.section.toStdString());
+        SCOPED_TRACE(Sections::title(l.section).toStdString());
         plant(l, 200);
         office.openSection(l.section);
         auto *list = need<Kit::LazyRows>(sectionArea(), l.list);
@@ -153,7 +153,7 @@ TEST_F(LongLists, PageDownFromARowInTheMiddleTakesTheKeyboardAPageAtATimeToTheEn
 TEST_F(LongLists, EndAndHomeReachTheEndsOfAListWhoseRangeHoldsStill)
 {
     for (const LongList &l : longLists()) {
-        SCOPED_TRACE(l.section.toStdString());
+        SCOPED_TRACE(Sections::title(l.section).toStdString());
         plant(l, 620);
         office.openSection(l.section);
         auto *list = need<Kit::LazyRows>(sectionArea(), l.list);
@@ -193,7 +193,7 @@ TEST_F(LongLists, PageDownEndAndHomeWalkTheTaskBoard)
             tasks << WorkTask(QStringLiteral("Tarefa %1").arg(i));
         d.tasks = tasks;
     }));
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     auto *board = office.find<TaskCards>(QStringLiteral("taskBoard"));
     board->setFocus(Qt::TabFocusReason);
     seeded::Office::settle();
@@ -253,7 +253,7 @@ TEST_F(LongLists, TheTaskListKeepsItsScrollRangeWhileItIsScrolled)
         }
         d.tasks = tasks;
     }));
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
     seeded::Office::settle();
     // The list open a moment, its height no longer changing by itself.
@@ -293,7 +293,7 @@ TEST_F(LongLists, ASectionLeftScrolledDownOpensAgainAtTheTop)
 
     drive::click(office.find<QPushButton>(QStringLiteral("section:Hoje")));
     seeded::Office::settle();
-    drive::click(office.find<QPushButton>(QStringLiteral("section:") + pages.section));
+    drive::click(office.find<QPushButton>(QStringLiteral("section:") + Sections::title(pages.section)));
     seeded::Office::settle();
     EXPECT_EQ(sectionArea()->verticalScrollBar()->value(), 0);
 }

@@ -123,7 +123,7 @@ TEST_F(LongNames, ThePersonalOfficesBriefingKeepsItsWidthWithLongSpaceNames)
     ASSERT_TRUE(personal);
     office.store->openSpace(*personal);
     seeded::Office::settle();
-    office.openSection(QStringLiteral("Hoje"));
+    office.openSection(SectionId::today);
     ASSERT_TRUE(office.store->world().isPersonal());
     QWidget *window = office.window.get();
     const QStringList past = pastTheSide(window);

@@ -300,7 +300,7 @@ TEST_F(Shell, ClosingTheCampusReturnsToTheCommandCentreAtToday)
     drive::key(campus, Qt::Key_Escape);
     EXPECT_FALSE(isOpen(QStringLiteral("campusSheet")));
     EXPECT_TRUE(content()->management());
-    EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Hoje"));
+    EXPECT_EQ(content()->dashboardStart(), SectionId::today);
     EXPECT_EQ(need<QLabel>(find(QStringLiteral("commandCentre")), QStringLiteral("commandCentreSection"))->text(),
               QStringLiteral("Hoje"));
 }
@@ -316,7 +316,7 @@ TEST_F(Shell, ChangingTheActiveSpaceReturnsToTheCommandCentreAtToday)
     store->openSpace(shop.id);
     drive::settle();
     EXPECT_TRUE(content()->management());
-    EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Hoje"));
+    EXPECT_EQ(content()->dashboardStart(), SectionId::today);
     QPushButton *space = button(QStringLiteral("spaceButton"));
     EXPECT_EQ(space->accessibleName(), QStringLiteral("Loja & Co"));
     EXPECT_EQ(space->text(), QStringLiteral("Loja && Co"));

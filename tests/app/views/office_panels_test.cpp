@@ -124,7 +124,7 @@ TEST_F(Office, AnAgentsPanelLeadsToItsFunctionAndToTheAgentsWork)
     EXPECT_FALSE(isOpen(QStringLiteral("personSheet")));
     EXPECT_FALSE(content()->selected());
     EXPECT_TRUE(content()->management());
-    EXPECT_EQ(content()->dashboardStart(), QStringLiteral("Agentes"));
+    EXPECT_EQ(content()->dashboardStart(), SectionId::agents);
 }
 
 TEST_F(Office, TheUsersPanelListsItsTasksAndSendsItBackToItsDesk)

@@ -87,7 +87,7 @@ TEST_F(OpeningSize, EverySectionFillsTheContentArea)
 
 TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
 {
-    office.openSection(QStringLiteral("Agentes"));
+    office.openSection(SectionId::agents);
     // The space's long name gives way: every header button lies whole in the
     // window, after the wordmark, none over another.
     QRect before = office.find(QStringLiteral("teravinWordmark"))->geometry();
@@ -167,9 +167,9 @@ TEST_F(OpeningSize, ALongSpaceNameKeepsEveryScreenInsideItsArea)
         std::function<QWidget *()> open;
     };
     seeded::Office *o = &office;
-    const auto section = [o](const char *title) {
-        return [o, title]() -> QWidget * {
-            o->openSection(QString::fromUtf8(title));
+    const auto section = [o](SectionId id) {
+        return [o, id]() -> QWidget * {
+            o->openSection(id);
             return o->window.get();
         };
     };
@@ -180,9 +180,9 @@ TEST_F(OpeningSize, ALongSpaceNameKeepsEveryScreenInsideItsArea)
              seeded::Office::settle();
              return seeded::Office::sheet();
          }},
-        {"Hoje", section("Hoje")},
-        {"Tarefas", section("Tarefas")},
-        {"Projetos", section("Projetos")},
+        {"Hoje", section(SectionId::today)},
+        {"Tarefas", section(SectionId::tasks)},
+        {"Projetos", section(SectionId::projects)},
     };
     for (const Screen &s : screens) {
         QWidget *shown = s.open();
@@ -205,24 +205,25 @@ TEST_F(OpeningSize, TheSidebarScrolledToTheChosenSectionStartsWithAWholeRow)
     ScreenRegistry registry;
     ScreenTable::registerAll(registry);
     for (const SectionEntry &s : registry.sections()) {
-        office.openSection(s.title);
+        const QString title = Sections::title(s.id);
+        office.openSection(s.id);
         // Some sections build the sidebar anew.
         auto *list = office.find<QScrollArea>(QStringLiteral("sectionList"));
-        QWidget *chosen = office.find(QStringLiteral("section:") + s.title);
+        QWidget *chosen = office.find(QStringLiteral("section:") + title);
         const int top = list->verticalScrollBar()->value();
         EXPECT_TRUE(list->viewport()->rect().contains(QRect(chosen->mapTo(list->viewport(), QPoint(0, 0)), chosen->size())))
-            << s.title.toStdString();
+            << title.toStdString();
         for (QPushButton *row : every<QPushButton>(list->widget())) {
             const int y = row->mapTo(list->widget(), QPoint(0, 0)).y();
             EXPECT_FALSE(y < top && y + row->height() > top)
-                << s.title.toStdString() << ": " << row->objectName().toStdString() << " cut at the top";
+                << title.toStdString() << ": " << row->objectName().toStdString() << " cut at the top";
         }
     }
 }
 
 TEST_F(OpeningSize, TheTaskGridShowsEveryColumnWithoutScrollingSideways)
 {
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
     drive::click(office.find<QPushButton>(QStringLiteral("taskGridToggle")));
     seeded::Office::settle();
@@ -254,7 +255,7 @@ TEST_F(OpeningSize, ALongNameChosenAsResponsavelIsCutWithAnEllipsis)
 {
     const QString name = QStringLiteral("Beatriz Redatora de Conteúdos para Redes Sociais e Newsletters Sazonais");
     ASSERT_TRUE(office.store->commit([&](World &w) { w.bots[0].name = name; }));
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     auto *picker = office.find<QComboBox>(QStringLiteral("taskAssignee"));
     drive::choose(picker, name);
     seeded::Office::settle();

@@ -138,7 +138,7 @@ TEST_F(ScreenRoom, EverySheetOpensInsideTheScreenWithItsControlsInReach)
 // whole; only its grid and the column headers scroll across.
 TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
 {
-    office.openSection(QStringLiteral("Tabelas"));
+    office.openSection(SectionId::tables);
     drive::click(office.find<QPushButton>(QStringLiteral("openTableButton")));
     seeded::Office::settle();
     QDialog *sheet = seeded::Office::sheet();
@@ -156,7 +156,7 @@ TEST_F(ScreenRoom, TheTableSheetKeepsItsButtonsInViewAndScrollsOnlyItsGrid)
 TEST_F(ScreenRoom, TheAgendasTitlesAndDaysShowWhole)
 {
     QWidget *window = office.window.get();
-    office.openSection(QStringLiteral("Agenda"));
+    office.openSection(SectionId::agenda);
     // February's is the longest month's name.
     for (int i = 0; i < 2; ++i) {
         drive::click(office.find<QPushButton>(QStringLiteral("previousPeriod")));
@@ -217,7 +217,7 @@ TEST_F(ScreenRoom, ALongInboxKeepsTheWindowInsideTheScreen)
                     .arg(i),
                 now, QStringLiteral("Detalhe do pedido %1").arg(i), WorkInbox::mailSource()));
     }));
-    office.window->content()->openSection(QStringLiteral("Caixa de entrada"));
+    office.window->content()->openSection(SectionId::inbox);
     seeded::Office::settle();
     QWidget *window = office.window.get();
     EXPECT_TRUE(inDevicePixels(window->frameGeometry()));
@@ -274,11 +274,11 @@ TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
                 ++n;
         return n;
     };
-    office.openSection(QStringLiteral("Caixa de entrada"));
+    office.openSection(SectionId::inbox);
     EXPECT_GE(wholeInSection(QStringLiteral("request:")), 2);
-    office.openSection(QStringLiteral("Hoje"));
+    office.openSection(SectionId::today);
     EXPECT_GE(wholeInSection(QStringLiteral("metric:")), 1);
-    office.openSection(QStringLiteral("Biblioteca"));
+    office.openSection(SectionId::library);
     EXPECT_GE(wholeInSection(QStringLiteral("pageTitle")), 1);
 }
 
@@ -286,7 +286,7 @@ TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
 // show: every deadline is shown whole, inside the grid's view.
 TEST_F(ScreenRoom, TheTaskGridShowsEveryDeadlineWhole)
 {
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
     drive::click(office.find<QPushButton>(QStringLiteral("taskGridToggle")));
     seeded::Office::settle();
@@ -342,8 +342,8 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
             return false;
         }
     };
-    for (const QString &section : {QStringLiteral("Agentes"), QStringLiteral("Agenda"), QStringLiteral("Biblioteca")}) {
-        SCOPED_TRACE(section.toStdString());
+    for (SectionId section : {SectionId::agents, SectionId::agenda, SectionId::library}) {
+        SCOPED_TRACE(Sections::title(section).toStdString());
         FirstPaint first;
         first.lists = lists;
         qApp->installEventFilter(&first);
@@ -356,7 +356,7 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
         EXPECT_EQ(first.page, stack->size());
         EXPECT_EQ(first.screen, stack->layout()->itemAt(0)->widget()->geometry());
         EXPECT_EQ(first.listed, lists(stack));
-        if (section == QStringLiteral("Biblioteca"))
+        if (section == SectionId::library)
             EXPECT_TRUE(first.listed.contains(QStringLiteral("knowledgeList")));
     }
 }

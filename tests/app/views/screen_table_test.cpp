@@ -52,7 +52,7 @@ struct Table : ::testing::Test {
         centre.reset();
         drive::settle();
     }
-    void open(const QString &section)
+    void open(SectionId section)
     {
         centre = std::make_unique<DashboardView>(Services{*store, clock, runner, calendar}, screens,
                                                  [this] { ++chats; }, section);
@@ -78,7 +78,7 @@ TEST_F(Table, EverySectionHasItsScreenAndEverySheetTheShellOpensExists)
 {
     ASSERT_EQ(screens.sections().size(), 14);
     for (const SectionEntry &s : screens.sections())
-        EXPECT_TRUE(s.make) << s.title.toStdString();
+        EXPECT_TRUE(s.make) << Sections::title(s.id).toStdString();
     for (const QString &id : {ScreenTable::campus, ScreenTable::team, ScreenTable::person, ArchitectViews::editorSheet,
                               ArchitectViews::chatSheet, AgentsViews::peopleSheet}) {
         const SheetEntry *sheet = screens.sheet(id);
@@ -89,7 +89,7 @@ TEST_F(Table, EverySectionHasItsScreenAndEverySheetTheShellOpensExists)
 
 TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
 {
-    open(QStringLiteral("Ligações"));
+    open(SectionId::connections);
     auto *hub = need<ConnectionsView>(centre, QString());
 
     const struct {
@@ -114,14 +114,14 @@ TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
     // The calendar card opens the agenda with its settings shown.
     drive::click(button(QStringLiteral("cardCalendarButton")));
     drive::settle();
-    EXPECT_EQ(centre->section(), QStringLiteral("Agenda"));
+    EXPECT_EQ(centre->section(), SectionId::agenda);
     EXPECT_TRUE(centre->calendarSetup());
     EXPECT_TRUE(need<CalendarView>(centre, QString()));
 }
 
 TEST_F(Table, TheAgentsSectionAsksItsCommandCentreForTheChat)
 {
-    open(QStringLiteral("Agentes"));
+    open(SectionId::agents);
     auto *configure = need<QPushButton>(centre, QStringLiteral("agentsConfigureAI"));
     drive::click(configure);
     EXPECT_EQ(chats, 1);

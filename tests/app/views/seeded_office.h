@@ -239,9 +239,9 @@ struct Office : Lookups<> {
         settle();
     }
     ContentView *content() const { return window->content(); }
-    void openSection(const QString &name)
+    void openSection(SectionId section)
     {
-        content()->openSection(name);
+        content()->openSection(section);
         settle();
     }
     // Screens rebuild on the next turn and their layouts settle a level a
@@ -273,11 +273,13 @@ inline void visitScreens(Office &office, const Visit &at)
     ScreenTable::registerAll(registry);
     int n = 0;
     for (const SectionEntry &s : registry.sections()) {
-        office.openSection(s.title);
-        at(QStringLiteral("section-%1-%2").arg(++n, 2, 10, QLatin1Char('0')).arg(s.title.toLower().replace(u' ', u'-')),
+        office.openSection(s.id);
+        at(QStringLiteral("section-%1-%2")
+               .arg(++n, 2, 10, QLatin1Char('0'))
+               .arg(Sections::title(s.id).toLower().replace(u' ', u'-')),
            office.window.get());
     }
-    office.openSection(QStringLiteral("Tarefas"));
+    office.openSection(SectionId::tasks);
     drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
     at(QStringLiteral("section-02-tarefas-lista"), office.window.get());
     drive::click(office.find<QPushButton>(QStringLiteral("taskGridToggle")));
@@ -293,32 +295,32 @@ inline void visitScreens(Office &office, const Visit &at)
 
 // A sheet of a section, reached by clicking the widget named `opener`.
 struct SectionSheet {
-    QString section;
+    SectionId section;
     QString opener;
     QString name;
 };
 
 inline QList<SectionSheet> sectionSheets()
 {
-    const auto sheet = [](const char *section, const char *opener, const char *name) {
-        return SectionSheet{QString::fromUtf8(section), QString::fromLatin1(opener), QString::fromLatin1(name)};
+    const auto sheet = [](SectionId section, const char *opener, const char *name) {
+        return SectionSheet{section, QString::fromLatin1(opener), QString::fromLatin1(name)};
     };
     return {
-        sheet("Tarefas", "newRecordButton", "task-editor"),
-        sheet("Projetos", "newRecordButton", "project-editor"),
-        sheet("Agenda", "newRecordButton", "event-editor"),
-        sheet("Caixa de entrada", "newRecordButton", "inbox-editor"),
-        sheet("Clientes", "newClient", "client-editor"),
-        sheet("Financeiro", "financeNew", "finance-editor"),
-        sheet("Biblioteca", "newPageButton", "knowledge-editor"),
-        sheet("Tabelas", "openTableButton", "table-editor"),
-        sheet("Equipa", "teamManage", "team-editor"),
-        sheet("Ligações", "cardMailButton", "mail-sheet"),
-        sheet("Ligações", "cardMoloniButton", "moloni-sheet"),
-        sheet("Ligações", "cardShopifyButton", "shopify-sheet"),
-        sheet("Ligações", "cardOrdersButton", "orders-sheet"),
-        sheet("Ligações", "cardFilesButton", "files-sheet"),
-        sheet("Ligações", "cardRemindersButton", "reminders-sheet"),
+        sheet(SectionId::tasks, "newRecordButton", "task-editor"),
+        sheet(SectionId::projects, "newRecordButton", "project-editor"),
+        sheet(SectionId::agenda, "newRecordButton", "event-editor"),
+        sheet(SectionId::inbox, "newRecordButton", "inbox-editor"),
+        sheet(SectionId::clients, "newClient", "client-editor"),
+        sheet(SectionId::finance, "financeNew", "finance-editor"),
+        sheet(SectionId::library, "newPageButton", "knowledge-editor"),
+        sheet(SectionId::tables, "openTableButton", "table-editor"),
+        sheet(SectionId::team, "teamManage", "team-editor"),
+        sheet(SectionId::connections, "cardMailButton", "mail-sheet"),
+        sheet(SectionId::connections, "cardMoloniButton", "moloni-sheet"),
+        sheet(SectionId::connections, "cardShopifyButton", "shopify-sheet"),
+        sheet(SectionId::connections, "cardOrdersButton", "orders-sheet"),
+        sheet(SectionId::connections, "cardFilesButton", "files-sheet"),
+        sheet(SectionId::connections, "cardRemindersButton", "reminders-sheet"),
     };
 }
 
@@ -354,7 +356,7 @@ inline void visitSheets(Office &office, const Visit &at)
         Office::closeSheet();
     }
 
-    office.openSection(QStringLiteral("Agentes"));
+    office.openSection(SectionId::agents);
     QPushButton *prepare = nullptr;
     for (QPushButton *b : every<QPushButton>(office.window.get()))
         if (!prepare && b->objectName().startsWith(QStringLiteral("agentsPrepare_")))

@@ -47,7 +47,7 @@ struct BusyAgenda {
         store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("trabalho")}; });
         ScreenRegistry registry;
         CalendarViews::registerScreens(registry);
-        const SectionEntry *section = registry.section(QStringLiteral("Agenda"));
+        const SectionEntry *section = registry.section(SectionId::agenda);
         window = std::make_unique<QWidget>();
         window->resize(1200, 900);
         section->make(Services{store, clock, runner, calendar}, window.get())->resize(window->size());

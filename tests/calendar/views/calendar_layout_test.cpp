@@ -80,7 +80,7 @@ struct OpeningSize : ::testing::Test {
         window->resize(size);
         window->show();
         drive::settle();
-        window->content()->openSection(QStringLiteral("Agenda"));
+        window->content()->openSection(SectionId::agenda);
         drive::settle();
         return need<CalendarView>(window, QString());
     }

@@ -49,7 +49,7 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
         Services services{store, store.clock(), runner, *calendar};
         ScreenRegistry registry;
         ScreenTable::registerAll(registry);
-        const SectionEntry *section = registry.section(QStringLiteral("Agenda"));
+        const SectionEntry *section = registry.section(SectionId::agenda);
         ASSERT_TRUE(section && section->make);
         window = std::make_unique<QWidget>();
         window->resize(1200, 900);

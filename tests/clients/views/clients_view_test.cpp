@@ -71,7 +71,7 @@ struct ClientsScreenTest : CampusFixture {
         const Services services{*store, store->clock(), *runner, *calendar};
         ScreenRegistry screens;
         ScreenTable::registerAll(screens);
-        const SectionEntry *section = screens.section(QStringLiteral("Clientes"));
+        const SectionEntry *section = screens.section(SectionId::clients);
         ASSERT_TRUE(section && section->make);
         view = required(qobject_cast<ClientsView *>(section->make(services, window.get())), QStringLiteral("the clients screen"));
         layout->addWidget(view);
@@ -287,7 +287,7 @@ TEST_F(ClientsScreenTest, HundredsOfClientsShowWhatFitsAndTheOpenDossierStaysOpe
         many << WorkClient(QStringLiteral("Cliente %1").arg(i));
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.clients = many; }));
     const Services services{*store, store->clock(), *runner, *calendar};
-    SectionArea section(services, QStringLiteral("Clientes"));
+    SectionArea section(services, SectionId::clients);
     // Some cards are made, not all of them.
     const auto madeCards = [&section] {
         return needPrefixed(section.screen, QStringLiteral("clientCard-")).size();

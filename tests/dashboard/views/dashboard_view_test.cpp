@@ -59,10 +59,19 @@ TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
     EXPECT_FALSE(has("newRecordButton"));
     EXPECT_TRUE(has("briefing"));
 
-    for (const char *name : {"Projetos", "Caixa de entrada", "Aprovações", "Tarefas"}) {
-        drive::click(find<QPushButton>(QStringLiteral("section:") + QString::fromUtf8(name)));
-        EXPECT_EQ(frame->section(), QString::fromUtf8(name));
-        EXPECT_TRUE(has("commandCentreSearch")) << name;
+    // Each row, found by its title, opens its section under that title.
+    const struct {
+        const char *title;
+        SectionId section;
+    } rows[] = {{"Projetos", SectionId::projects},
+                {"Caixa de entrada", SectionId::inbox},
+                {"Aprovações", SectionId::approvals},
+                {"Tarefas", SectionId::tasks}};
+    for (const auto &r : rows) {
+        drive::click(find<QPushButton>(QStringLiteral("section:") + QString::fromUtf8(r.title)));
+        EXPECT_EQ(frame->section(), r.section) << r.title;
+        EXPECT_EQ(text("commandCentreSection"), QString::fromUtf8(r.title));
+        EXPECT_TRUE(has("commandCentreSearch")) << r.title;
     }
     EXPECT_TRUE(has("newRecordButton")); // "Tarefas" makes new tasks
     auto *search = find<QLineEdit>("commandCentreSearch");
@@ -71,7 +80,7 @@ TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
     EXPECT_TRUE(frame->matches(QStringLiteral("ORÇAMENTO")));
     EXPECT_FALSE(frame->matches(QStringLiteral("orcamento")));
     // A panel that moves to another section keeps the search.
-    frame->setSection(QStringLiteral("Agentes"));
+    frame->setSection(SectionId::agents);
     drive::settle();
     EXPECT_EQ(frame->query(), QStringLiteral("Orç"));
     EXPECT_FALSE(has("commandCentreSearch"));
@@ -86,14 +95,6 @@ TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.inbox.append(WorkInbox(QStringLiteral("outro"), clock.now())); }));
     drive::settle();
     EXPECT_EQ(text("inboxCount"), QStringLiteral("2"));
-
-    // A name outside the table shows the connections screen.
-    frame->setSection(QStringLiteral("Nada"));
-    drive::settle();
-    EXPECT_EQ(text("commandCentreSection"), QStringLiteral("Nada"));
-    auto *placeholder = find<QWidget>("sectionPlaceholder");
-    ASSERT_TRUE(placeholder);
-    EXPECT_TRUE(need<QLabel>(placeholder, QString())->text() == QStringLiteral("Ligações"));
 }
 
 TEST_F(CommandCentre, TodayShowsTheBriefing)
@@ -177,7 +178,7 @@ TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
     EXPECT_EQ(text("spaceCounts:0"), QStringLiteral("0 pendentes · 0 pedidos"));
     shoot(QStringLiteral("dashboard-empty.png"));
     drive::click(find<QPushButton>("openSpace:0"));
-    EXPECT_EQ(frame->section(), QStringLiteral("Tarefas"));
+    EXPECT_EQ(frame->section(), SectionId::tasks);
 
     // The personal office, empty too, filters its briefing and sets what it may read.
     store->openSpace(office);
@@ -211,7 +212,7 @@ TEST_F(CommandCentre, PriorityTapsOpenTheTaskHereOrSwitchSpace)
 
 TEST_F(CommandCentre, NewRecordOpensTheEditorWithTheSectionsDefaults)
 {
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     auto *add = find<QPushButton>("newRecordButton");
     EXPECT_EQ(add->text(), QStringLiteral("Nova tarefa"));
     drive::click(add);

@@ -24,10 +24,10 @@ struct Projects : CommandCentreFixture {
     void SetUp() override
     {
         CommandCentreFixture::SetUp();
-        screens.setSection({QStringLiteral("Projetos"), QStringLiteral("square.stack.3d.up"),
+        screens.setSection({SectionId::projects,
                             [](const Services &s, QWidget *parent) -> QWidget * { return new ProjectArea(s, parent); }});
     }
-    void open(const QString &section = QStringLiteral("Projetos")) { CommandCentreFixture::open(section); }
+    void open(SectionId section = SectionId::projects) { CommandCentreFixture::open(section); }
     QWidget *card(int i, Here at = {}) const { return find(QStringLiteral("projectCard:%1").arg(i), at); }
     ::testing::AssertionResult noCard(int i) const { return lacks(QStringLiteral("projectCard:%1").arg(i)); }
     QString text(QWidget *parent, const QString &name, Here at = {}) const { return find<QLabel>(parent, name, at)->text(); }

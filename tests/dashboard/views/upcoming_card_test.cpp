@@ -56,7 +56,7 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
     shoot(QStringLiteral("upcoming-access.png"));
 
     drive::click(need<QPushButton>(find(QStringLiteral("upcomingCard")), QStringLiteral("upcomingAuthorize")));
-    EXPECT_EQ(frame->section(), QStringLiteral("Agenda"));
+    EXPECT_EQ(frame->section(), SectionId::agenda);
     EXPECT_TRUE(frame->calendarSetup());
 }
 

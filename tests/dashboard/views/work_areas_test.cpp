@@ -38,11 +38,11 @@ struct WorkAreas : CommandCentreFixture {
     {
         CommandCentreFixture::SetUp();
         frameSize = QSize(1180, 900);
-        screens.setSection({QStringLiteral("Tarefas"), QStringLiteral("checklist"),
+        screens.setSection({SectionId::tasks,
                             [](const Services &s, QWidget *p) -> QWidget * { return new TaskArea(s.store, s.clock, p); }});
-        screens.setSection({QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"),
+        screens.setSection({SectionId::approvals,
                             [](const Services &s, QWidget *p) -> QWidget * { return new ApprovalsArea(s.store, s.clock, p); }});
-        screens.setSection({QStringLiteral("Caixa de entrada"), QStringLiteral("tray"),
+        screens.setSection({SectionId::inbox,
                             [](const Services &s, QWidget *p) -> QWidget * { return new InboxArea(s.store, p); }});
     }
     QList<WorkTask> tasks() const { return store->world().workspace().tasks; }
@@ -111,7 +111,7 @@ TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
     add(QStringLiteral("Contrato"), WorkStatus::review);
     WorkTask old = add(QStringLiteral("Antiga"), WorkStatus::done);
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.last().archived = true; }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     shoot(QStringLiteral("tasks-board.png"));
 
     TaskCards *cards = board();
@@ -187,7 +187,7 @@ TEST_F(WorkAreas, TheGridShowsEveryCellReadsThemAloudAndAnswersTheKeyboard)
         d.tasks = {first, twin, gone, agents, hers};
         w.work = d;
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     QTableView *table = grid();
     ASSERT_TRUE(table);
@@ -272,7 +272,7 @@ TEST_F(WorkAreas, TheGridTakesACommitKeepingItsTaskAndScroll)
         for (int i = 0; i < 300; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa %1").arg(i)));
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     QTableView *table = grid();
     ASSERT_TRUE(table);
@@ -321,7 +321,7 @@ TEST_F(WorkAreas, LongGridTextsWrapInTheirColumnsAndTheirRowsGrow)
         d.projects.append(code);
         d.tasks.append(wordy);
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     drive::click(find<QPushButton>(QStringLiteral("taskGridToggle")));
     auto *view = find<TaskGridView>(QStringLiteral("taskGrid"));
     ASSERT_TRUE(view);
@@ -364,7 +364,7 @@ TEST_F(WorkAreas, TheStatusMenuPassesTheGateAndTheArchiveButtonFlips)
     WorkTask t(QStringLiteral("Checklist por fazer"));
     t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever"))};
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(t); }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     TaskCards *cards = board();
 
     chooseStatus(cards, t.id, QStringLiteral("Concluído"));
@@ -391,7 +391,7 @@ TEST_F(WorkAreas, TheStatusMenuPassesTheGateAndTheArchiveButtonFlips)
 TEST_F(WorkAreas, ATaskOpensFromTheBoardAndItsCardFollowsTheSave)
 {
     const WorkTask t = add(QStringLiteral("Rever catálogo"));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     TaskCards *cards = board();
     press(cards, t.id, TaskCards::Part::title);
     auto *editor = need<WorkspaceEditor>(frame, QStringLiteral("workspaceEditor"));
@@ -426,7 +426,7 @@ TEST_F(WorkAreas, ABoardCardWrapsItsCaptionsInANarrowColumn)
         d.projects.append(project);
         d.tasks.append(t);
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     const auto height = [&](int width) {
         frame->resize(width, 900);
         drive::settle();
@@ -454,7 +454,7 @@ TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
     high.id = newId();
     high.priority = WorkPriority::high;
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {normal, high}; }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     // Under the title and left of the widest badge: where the owner is drawn.
     const int widest = PriorityBadge::pillSize(WorkPriority::urgent).width() + 8;
     for (int width = 900; width <= 1200; width += 20) {
@@ -486,7 +486,7 @@ TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
             d.tasks.append(t);
         }
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     const QFontMetrics headline(Kit::font(Kit::TextStyle::headline));
     const QString name = WorkStatuses::label(WorkStatus::review);
     bool cut = false;
@@ -516,7 +516,7 @@ TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)
         for (int i = 0; i < 200; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa %1").arg(i)));
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     auto *scroll = find<QScrollArea>(QStringLiteral("sectionContent"));
     scroll->verticalScrollBar()->setValue(4000);
     drive::settle();
@@ -541,7 +541,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
         run.state = RunState::review;
         d.runs = QList<AgentRun>{run};
     }));
-    open(QStringLiteral("Aprovações"));
+    open(SectionId::approvals);
     shoot(QStringLiteral("approvals.png"));
     QWidget *row = find(QStringLiteral("approval:") + uuidText(contract.id));
     ASSERT_TRUE(row);
@@ -569,7 +569,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
 
     drive::click(need<QPushButton>(find(QStringLiteral("approval:") + uuidText(agent.id)),
                                    QStringLiteral("approvalReviewAgent")));
-    EXPECT_EQ(frame->section(), QStringLiteral("Agentes"));
+    EXPECT_EQ(frame->section(), SectionId::agents);
 }
 
 TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
@@ -578,7 +578,7 @@ TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
         d.inbox = {request, WorkInbox(QStringLiteral("Antes"), Instant{clock.now().seconds - 60})};
     }));
-    open(QStringLiteral("Caixa de entrada"));
+    open(SectionId::inbox);
     shoot(QStringLiteral("inbox.png"));
     const QList<QLabel *> titles = findAll<QLabel>(QStringLiteral("requestTitle"));
     ASSERT_EQ(titles.size(), 2);
@@ -624,7 +624,7 @@ struct BoardAccess : WorkAreas {
         contract.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Ler")), WorkCheck(QStringLiteral("Assinar"), true)};
         accounts.status = WorkStatus::done;
         ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {proposal, contract, accounts}; }));
-        open(QStringLiteral("Tarefas"));
+        open(SectionId::tasks);
     }
     // The board, or the list once "Lista" is chosen.
     QAccessibleInterface *access(Here at = {}) const
@@ -827,7 +827,7 @@ TEST_F(WorkAreas, TaskRebuildsSendAsManyAccessibilityEventsForTenTimesTheTasks)
                 d.tasks.append(t);
             }
         });
-        open(QStringLiteral("Tarefas"));
+        open(SectionId::tasks);
         for (const auto &[name, step] : steps) {
             assistive::Events events;
             step();
@@ -856,7 +856,7 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
             d.tasks.append(t);
         }
     }));
-    open(QStringLiteral("Aprovações"));
+    open(SectionId::approvals);
     const auto row = [&](int i) { return every(frame.get(), QStringLiteral("approval:") + uuidText(ids.at(i))).value(0); };
     auto *list = find<Kit::LazyRows>(QStringLiteral("approvalList"));
     EXPECT_EQ(list->count(), 150);
@@ -889,7 +889,7 @@ TEST_F(WorkAreas, AFarCardOfALongBoardIsWhereItIsDrawnAndOpens)
         for (int i = 0; i < 600; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa %1 com um título que ocupa mais de uma linha no quadro").arg(i)));
     }));
-    open(QStringLiteral("Tarefas"));
+    open(SectionId::tasks);
     const QUuid last = tasks().last().id;
     const QRect title = board()->partRect(last, TaskCards::Part::title);
     ASSERT_FALSE(title.isEmpty());

@@ -66,9 +66,9 @@ struct FinanceScreenTest : CampusFixture, Lookups<> {
         const Services services{*store, store->clock(), *runner, *calendar};
         ScreenRegistry screens;
         ScreenTable::registerAll(screens);
-        const SectionEntry *section = screens.section(QStringLiteral("Financeiro"));
+        const SectionEntry *section = screens.section(SectionId::finance);
         ASSERT_TRUE(section && section->make);
-        EXPECT_EQ(section->symbol, QStringLiteral("chart.bar"));
+        EXPECT_EQ(Sections::symbol(section->id), QStringLiteral("chart.bar"));
         view = compact ? FinanceViews::compact(services, window.get()) : section->make(services, window.get());
         layout->addWidget(view);
         window->resize(1050, compact ? 560 : 1100);
@@ -468,7 +468,7 @@ TEST_F(FinanceScreenTest, AThousandEntriesShowWhatFitsAndACommitRemakesOnlyTheEn
         FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
     }));
     const Services services{*store, store->clock(), *runner, *calendar};
-    SectionArea section(services, QStringLiteral("Financeiro"));
+    SectionArea section(services, SectionId::finance);
     const auto cards = [&] { return section.all(QStringLiteral("financeEntry-"), true); };
     EXPECT_LT(cards().size(), 40);
     const QString first = uuidText(entries[0].id), second = uuidText(entries[1].id);

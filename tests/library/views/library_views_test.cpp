@@ -55,12 +55,12 @@ struct Library : ::testing::Test, Lookups<QPushButton> {
     std::unique_ptr<QWidget> window;
     QWidget *view = nullptr;
 
-    void open(const QString &section)
+    void open(SectionId section)
     {
         ScreenRegistry registry;
         ScreenTable::registerAll(registry);
         const SectionEntry *entry = registry.section(section);
-        ASSERT_TRUE(entry && entry->make) << section.toStdString();
+        ASSERT_TRUE(entry && entry->make) << Sections::title(section).toStdString();
         window = std::make_unique<QWidget>();
         window->resize(1100, 800);
         view = entry->make(services, window.get());
@@ -127,7 +127,7 @@ struct Library : ::testing::Test, Lookups<QPushButton> {
     // The files screen with file panels that answer as the user would.
     DocumentsView *documents(QStringList *proposed = nullptr, QString *savedTo = nullptr)
     {
-        open(QStringLiteral("Biblioteca"));
+        open(SectionId::library);
         drive::click(find(QStringLiteral("filesTab")));
         auto *d = find<DocumentsView>(QStringLiteral("documentsView"));
         EXPECT_TRUE(d);
@@ -333,7 +333,7 @@ TEST_F(Library, AProtectedCutOrRunawayPdfSaysWhyOpensNothingAndChangesNothing)
 
 TEST_F(Library, PagesAreWrittenEditedArchivedAndShownWithTheirMarkdown)
 {
-    open(QStringLiteral("Biblioteca"));
+    open(SectionId::library);
     EXPECT_TRUE(find<QWidget>(QStringLiteral("pagesTab"))->property("checked").toBool());
     EXPECT_TRUE(find<QLabel>(QStringLiteral("knowledgeHint"))->isVisible());
     EXPECT_FALSE(find<QWidget>(QStringLiteral("existingNotes"))->isVisible());
@@ -404,7 +404,7 @@ TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
     WorkNote a(QStringLiteral("Ata")), b(QStringLiteral("Ata")), gone(QStringLiteral("Velha"));
     gone.archived = true;
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.notes = {a, gone, b}; }));
-    open(QStringLiteral("Biblioteca"));
+    open(SectionId::library);
     auto *group = find<QWidget>(QStringLiteral("existingNotes"));
     ASSERT_TRUE(group && group->isVisible());
     EXPECT_TRUE(visible(QStringLiteral("noteButton")).isEmpty()); // collapsed
@@ -432,7 +432,7 @@ TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd
     for (int i = 0; i < 400; ++i)
         many << Knowledge(QStringLiteral("Página %1").arg(i), QStringLiteral("Texto **%1**").arg(i), clock.now());
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.knowledge = many; }));
-    SectionArea section(services, QStringLiteral("Biblioteca"));
+    SectionArea section(services, SectionId::library);
     const auto cards = [&section] { return needAll(section.screen, QStringLiteral("knowledgeCard")); };
     EXPECT_LT(cards().size(), 40);
 
@@ -464,7 +464,7 @@ TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
         d.knowledge = QList<Knowledge>{Knowledge(QStringLiteral("Tom"), QStringLiteral("Direto"), clock.now()),
                                        Knowledge(QStringLiteral("Cores"), QStringLiteral("Azul"), clock.now())};
     }));
-    open(QStringLiteral("Biblioteca"));
+    open(SectionId::library);
     drive::activate(window.get());
     const auto tabFromArchiveSwitch = [this] {
         auto *archive = find<QCheckBox>(QStringLiteral("knowledgeArchiveToggle"));
@@ -588,7 +588,7 @@ struct SearchPanel : Library {
             w.work = own;
         }));
         ASSERT_TRUE(store.world().isPersonal());
-        open(QStringLiteral("Pesquisa"));
+        open(SectionId::search);
     }
 };
 } // namespace

@@ -69,7 +69,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
         ScreenTable::registerAll(registry);
         window = std::make_unique<QWidget>();
         window->resize(1200, 900);
-        view = qobject_cast<CalendarView *>(registry.section(QStringLiteral("Agenda"))->make(services, window.get()));
+        view = qobject_cast<CalendarView *>(registry.section(SectionId::agenda)->make(services, window.get()));
         ASSERT_TRUE(view);
         view->resize(window->size());
         window->show();

@@ -47,7 +47,7 @@ struct Tables : ::testing::Test, Lookups<> {
     {
         ScreenRegistry registry;
         ScreenTable::registerAll(registry);
-        const SectionEntry *section = registry.section(QStringLiteral("Tabelas"));
+        const SectionEntry *section = registry.section(SectionId::tables);
         ASSERT_TRUE(section && section->make);
         window = std::make_unique<QWidget>();
         window->resize(1100, 760);
@@ -151,7 +151,7 @@ TEST_F(Tables, HundredsOfTablesShowWhatFitsAndTheLastOpensAtTheEnd)
     for (int i = 0; i < 300; ++i)
         many << WorkTable(QStringLiteral("Tabela %1").arg(i));
     ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = many; }));
-    SectionArea section(services, QStringLiteral("Tabelas"));
+    SectionArea section(services, SectionId::tables);
     const auto rows = [&section] { return needAll(section.screen, QStringLiteral("tableRow")); };
     EXPECT_LT(rows().size(), 40);
     section.scrollToEnd();

@@ -60,7 +60,7 @@ struct LibicalCase {
 
 QList<LibicalCase> libicalCases()
 {
-    QFile file(QStringLiteral(OMBREL_TESTS_DIR "/calendar/rules/libical-recurrence-cases.txt"));
+    QFile file(QStringLiteral(OMBREL_TESTS_DIR "/platform/rules/libical-recurrence-cases.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<LibicalCase> out;
