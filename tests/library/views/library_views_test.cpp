@@ -500,7 +500,7 @@ TEST_F(Library, AChosenTabShowsItsListAtItsHeightFromTheFirstFrame)
                                        Knowledge(QStringLiteral("Cores"), QStringLiteral("Azul"), clock.now()),
                                        Knowledge(QStringLiteral("Entregas"), text + u'\n' + text, clock.now())};
     }));
-    SectionArea section(services, QStringLiteral("Biblioteca"));
+    SectionArea section(services, SectionId::library);
     drive::click(need(section.screen, QStringLiteral("filesTab")));
 
     // Where the list lies in its screen, and how tall it is.
@@ -541,7 +541,7 @@ TEST_F(Library, APagesTextStartsAtTheCardsEdgeWhateverItsScript)
             pages << Knowledge(QStringLiteral("Tom"), text, clock.now());
         d.knowledge = pages;
     }));
-    open(QStringLiteral("Biblioteca"));
+    open(SectionId::library);
     const QList<QLabel *> shown = visible<QLabel>(QStringLiteral("pageText"));
     ASSERT_EQ(shown.size(), texts.size());
     for (QLabel *label : shown) {
