@@ -123,7 +123,8 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     // A wrong token: the shop answers 401.
     fill(QStringLiteral("loja"), QStringLiteral("errado"));
     run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyTokenRefused"), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyError"), QString());
     EXPECT_FALSE(ShopifyVault::load(&secrets, space));
     EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
@@ -172,13 +173,7 @@ TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
     drive::activate(sheet);
     const auto focusName = drive::focusName;
     const auto heard = drive::heardOnFocus;
-    const auto press = [&](const char *button) {
-        QWidget *b = find<QPushButton>(view, button);
-        b->setFocus(Qt::TabFocusReason);
-        drive::key(b, Qt::Key_Space);
-        drive::until([this] { return !view->busy(); }, 20000, std::string("the run of ") + button);
-        drive::settle();
-    };
+    const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 
     fill(QStringLiteral("https://loja.myshopify.com/admin"), QStringLiteral("shpat_certo"));
@@ -191,6 +186,8 @@ TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
     press("shopifyTest");
     EXPECT_EQ(focusName(), QStringLiteral("shopifyToken"));
     EXPECT_EQ(heard(), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyTokenRefused"), heard());
+    EXPECT_EQ(shown("shopifyError"), QString());
 
     // A good connection: the orders read, said on the import that comes next.
     drive::type(find<QLineEdit>(view, "shopifyToken"), QStringLiteral("shpat_certo"));
