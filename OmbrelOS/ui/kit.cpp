@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace Kit {
 
@@ -284,11 +285,22 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         const auto type = event->type();
-        const bool typing = type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty();
-        if (typing || type == QEvent::FocusOut || type == QEvent::Hide) {
+        // Tab leaves the control, which takes the text back below: it is no typing.
+        const auto *key = type == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        const bool typing = key && !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        if (typing) {
             owner->setAccessibleDescription(before);
             deleteLater();
             owner->removeEventFilter(this);
+        } else if (type == QEvent::FocusOut || type == QEvent::Hide) {
+            // Taken back once the keyboard is on the next control: a
+            // description that changes on the control a screen reader is
+            // still on is said, and the user would hear it as they leave.
+            owner->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                owner->setAccessibleDescription(before);
+                deleteLater();
+            });
         }
         return false;
     }
