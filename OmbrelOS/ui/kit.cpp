@@ -319,8 +319,10 @@ void announce(QWidget *where, const QString &text)
         before = static_cast<Announcement *>(pending)->before;
         delete pending;
     }
-    // Said again even when it is the text said last.
-    where->setAccessibleDescription(QString());
+    // Said again even when it is the text said last; else in one change, so
+    // that a reader hears it once.
+    if (where->accessibleDescription() == text)
+        where->setAccessibleDescription(QString());
     where->setAccessibleDescription(text);
     new Announcement(where, before);
 }

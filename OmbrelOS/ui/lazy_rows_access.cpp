@@ -133,10 +133,18 @@ void LazyRows::tellFocusPlace(QWidget *focus)
     if (row < 0 || m_rows[row].widget == focus)
         return;
     const QString place = placeText(row, m_rows.size());
-    if (focus->property(toldPlaceProperty).toString() == place)
+    const QString told = focus->property(toldPlaceProperty).toString();
+    if (told == place)
         return;
-    untellFocusPlace(focus);
-    const QString own = focus->accessibleDescription();
+    // The place it was told before comes off and the new one goes on in one
+    // change: a reader says each change of the control it is on.
+    QString own = focus->accessibleDescription();
+    if (!told.isEmpty()) {
+        if (own == told)
+            own.clear();
+        else if (own.endsWith(placeSeparator + told))
+            own.chop(placeSeparator.size() + told.size());
+    }
     focus->setProperty(toldPlaceProperty, place);
     focus->setAccessibleDescription(own.isEmpty() ? place : own + placeSeparator + place);
 }

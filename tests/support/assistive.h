@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,6 +189,12 @@ public:
                 return true;
         }
         return false;
+    }
+    // How many times `kind` was told of `object`.
+    int count(QAccessible::Event kind, const QObject *object) const
+    {
+        return int(std::count_if(m_told.begin(), m_told.end(),
+                                 [&](const Told &t) { return t.kind == kind && t.object == object; }));
     }
     // Whether `kind` was told of `object` before the first focus told of `next`.
     bool toldBefore(QAccessible::Event kind, const QObject *object, const QObject *next) const

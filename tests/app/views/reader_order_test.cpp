@@ -77,7 +77,7 @@ TEST_F(ReaderOrder, ARowsPlaceIsTakenBackAfterTheKeyboardMovedOn)
     for (int i = 0; i < 40; ++i)
         keys << QStringLiteral("k%1").arg(i);
     auto *list = new Kit::LazyRows(
-        QStringLiteral("rows"), 4, 30, [](qsizetype i) { return int(i); },
+        QStringLiteral("rows"), 4, 30, [&keys](qsizetype i) { return keys.at(i).mid(1).toInt(); },
         [](int i, QWidget *parent) {
             auto *row = new QWidget(parent);
             row->setFixedHeight(30);
@@ -105,6 +105,34 @@ TEST_F(ReaderOrder, ARowsPlaceIsTakenBackAfterTheKeyboardMovedOn)
     EXPECT_FALSE(trail.toldBefore(QAccessible::DescriptionChanged, first, second));
     EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Linha 0"));
     EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Linha 1 · 2 de 40"));
+
+    // A row archived above it: the new place is said in one change.
+    keys.removeFirst();
+    assistive::Trail changed;
+    list->setRows(keys);
+    drive::settle();
+    EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Linha 1 · 1 de 39"));
+    EXPECT_EQ(changed.count(QAccessible::DescriptionChanged, second), 1);
+}
+
+// An outcome said where the keyboard is is one change of what the control
+// says: a reader says each change, and would say the control's own text
+// again first. The same outcome said twice is said again.
+TEST_F(ReaderOrder, AnOutcomeIsSaidInOneChange)
+{
+    if (!assistive::bridged())
+        return;
+    open();
+    QPushButton *edit = button(QStringLiteral("Editar"), window.get());
+    edit->setAccessibleDescription(QStringLiteral("Fatura 12"));
+    edit->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    assistive::Trail trail;
+    Kit::announce(edit, QStringLiteral("Movimento arquivado."));
+    EXPECT_EQ(trail.count(QAccessible::DescriptionChanged, edit), 1);
+    Kit::announce(edit, QStringLiteral("Movimento arquivado."));
+    EXPECT_EQ(trail.count(QAccessible::DescriptionChanged, edit), 3);
+    EXPECT_EQ(edit->accessibleDescription(), QStringLiteral("Movimento arquivado."));
 }
 
 // A body rebuilt under the keyboard (a record approved, a row archived)
