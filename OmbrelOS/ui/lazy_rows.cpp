@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -47,21 +46,7 @@ LazyRows::LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // The keyboard moving into a row brings the rows beside it, and the
-    // control it reaches says the row's place.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
-        // The place the control that had it was told goes once the next one
-        // has the keyboard: changed before, it would be said on the way out.
-        if (was && isAncestorOf(was))
-            QTimer::singleShot(0, was, [was] {
-                if (!was->hasFocus())
-                    untellFocusPlace(was);
-            });
-        if (now && isAncestorOf(now)) {
-            arrange();
-            tellFocusPlace(now);
-        }
-    });
+    followKeyboard();
 }
 
 // ---- Rows --------------------------------------------------------------------

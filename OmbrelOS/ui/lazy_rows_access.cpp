@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
 
 // How the keyboard and assistive tools reach a long list's rows.
@@ -96,6 +97,25 @@ void hearAsItem(QWidget *row)
 } // namespace
 
 void LazyRows::hearAsList() { installAccessible<LazyRows, RowsAccessible>(); }
+
+void LazyRows::followKeyboard()
+{
+    // The keyboard moving into a row brings the rows beside it, and the
+    // control it reaches says the row's place.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
+        // The place the control that had it was told goes once the next one
+        // has the keyboard: changed before, it would be said on the way out.
+        if (was && isAncestorOf(was))
+            QTimer::singleShot(0, was, [was] {
+                if (!was->hasFocus())
+                    untellFocusPlace(was);
+            });
+        if (now && isAncestorOf(now)) {
+            arrange();
+            tellFocusPlace(now);
+        }
+    });
+}
 
 QString LazyRows::countText(qsizetype count)
 {
