@@ -129,6 +129,14 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
 
+    // The shop's server failing is no fault of the token: said on the sheet's line.
+    shop.page = [](int) -> std::optional<HttpStandIn::Reply> { return HttpStandIn::Reply(503, "{}"); };
+    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
+    run("shopifyTest");
+    EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyTokenRefused"), QString());
+    shop.page = [](int) -> std::optional<HttpStandIn::Reply> { return std::nullopt; };
+
     // A blank shop still enables the test; it is refused at its field.
     fill(QStringLiteral("  "), QStringLiteral("x"));
     EXPECT_TRUE(find<QPushButton>(view, "shopifyTest")->isEnabled());
