@@ -329,6 +329,8 @@ void announce(QWidget *where, const QString &text)
 
 namespace {
 
+constexpr char passesOnProperty[] = "kitPassesKeyboardOn";
+
 // The last outcome told, on its way to the control the user ends up on: it
 // waits for the keyboard within the window where it was said (or the one
 // under it) however long the window takes to get it back (a window manager
@@ -396,6 +398,9 @@ private:
             return;
         if (m_anchored && !under(to->window()))
             return;
+        // Not on a control the keyboard is about to leave: on the next one.
+        if (to->property(passesOnProperty).toBool())
+            return;
         announce(to, m_text);
         m_window = to->window();
         m_anchored = true;
@@ -428,6 +433,8 @@ void announceOutcome(const QString &text)
     if (qApp && !text.isEmpty())
         Herald::instance().say(text);
 }
+
+void passesKeyboardOn(QWidget *control) { control->setProperty(passesOnProperty, true); }
 
 namespace {
 
