@@ -22,6 +22,7 @@ CancelToken ConnectorJob::start()
     m_progress.clear();
     m_error.clear();
     m_notice.clear();
+    m_blamed = -1;
     Q_EMIT changed();
     return job;
 }
@@ -41,6 +42,14 @@ void ConnectorJob::finish(const CancelToken &job, const QString &error)
     if (!error.isEmpty())
         m_error = error;
     stop();
+}
+
+void ConnectorJob::refuse(const CancelToken &job, const QString &error, int field)
+{
+    if (job.isCancelled())
+        return;
+    m_blamed = error.isEmpty() ? -1 : field;
+    finish(job, error);
 }
 
 void ConnectorJob::cancel()
@@ -63,6 +72,7 @@ void ConnectorJob::stop()
 void ConnectorJob::setError(const QString &text)
 {
     m_error = text;
+    m_blamed = -1;
     Q_EMIT changed();
 }
 

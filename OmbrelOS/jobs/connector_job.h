@@ -25,6 +25,9 @@ public:
     const QString &progress() const { return m_progress; }
     const QString &error() const { return m_error; }
     const QString &notice() const { return m_notice; }
+    // The form field the error answers for (a refused password or token),
+    // as the session's own field number; -1 when no field does.
+    int blamed() const { return m_blamed; }
 
     // A new job: the one under way, if any, is cancelled; the screen is
     // busy, with no error, notice or progress.
@@ -35,6 +38,9 @@ public:
     // empty. A cancelled job ends without a word: its screen was freed
     // when it was cancelled.
     void finish(const CancelToken &job, const QString &error = QString());
+    // The same, for an error that `field` (a session's field number)
+    // answers for, so the screen can say it beside that field.
+    void refuse(const CancelToken &job, const QString &error, int field);
     // Stops the job under way. The screen is free at once.
     void cancel();
 
@@ -58,4 +64,5 @@ private:
     QString m_progress;
     QString m_error;
     QString m_notice;
+    int m_blamed = -1;
 };

@@ -38,6 +38,15 @@ QByteArray encoded(const QMap<QString, QString> &fields)
 
 namespace MoloniDiagnostics {
 
+QString clientRefused()
+{
+    return QStringLiteral("Moloni: Developer ID ou Client Secret inválido. Verifica os dados na área Developer da conta.");
+}
+QString userRefused()
+{
+    return QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar.");
+}
+
 QString message(int status, QByteArrayView data)
 {
     // The service's error code, when the reply is JSON that gives one.
@@ -56,9 +65,9 @@ QString message(int status, QByteArrayView data)
         code.clear();
     }
     if (code == QLatin1String("invalid_client"))
-        return QStringLiteral("Moloni: Developer ID ou Client Secret inválido. Verifica os dados na área Developer da conta.");
+        return clientRefused();
     if (code == QLatin1String("invalid_grant"))
-        return QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar.");
+        return userRefused();
     if (code == QLatin1String("invalid_token"))
         return QStringLiteral("Moloni: token recusado. Volta a autenticar a ligação.");
     if (code == QLatin1String("access_denied"))

@@ -53,4 +53,9 @@ struct Progress {
 namespace MoloniDiagnostics {
 // The message for a refused request, from the reply's "error" code.
 QString message(int status, QByteArrayView data);
+// Two of those messages, for a grant refused because of one of the form's
+// fields: the application's Developer ID or Client Secret, or the user's
+// name or password.
+QString clientRefused();
+QString userRefused();
 } // namespace MoloniDiagnostics

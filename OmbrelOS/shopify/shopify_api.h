@@ -42,6 +42,7 @@ struct Outcome {
     QList<LocalOrder> orders; // newest first; empty unless it succeeded
     QString error;            // Portuguese, shown as it stands; empty on success
     bool cancelled = false;   // then nothing else counts
+    bool tokenRefused = false; // the shop said no to the token (401, 403)
     bool ok() const { return !cancelled && error.isEmpty(); }
 };
 

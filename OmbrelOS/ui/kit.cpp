@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace Kit {
 
@@ -284,11 +285,22 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         const auto type = event->type();
-        const bool typing = type == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty();
-        if (typing || type == QEvent::FocusOut || type == QEvent::Hide) {
+        // Tab leaves the control, which takes the text back below: it is no typing.
+        const auto *key = type == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        const bool typing = key && !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        if (typing) {
             owner->setAccessibleDescription(before);
             deleteLater();
             owner->removeEventFilter(this);
+        } else if (type == QEvent::FocusOut || type == QEvent::Hide) {
+            // Taken back once the keyboard is on the next control: a
+            // description that changes on the control a screen reader is
+            // still on is said, and the user would hear it as they leave.
+            owner->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                owner->setAccessibleDescription(before);
+                deleteLater();
+            });
         }
         return false;
     }
@@ -307,13 +319,17 @@ void announce(QWidget *where, const QString &text)
         before = static_cast<Announcement *>(pending)->before;
         delete pending;
     }
-    // Said again even when it is the text said last.
-    where->setAccessibleDescription(QString());
+    // Said again even when it is the text said last; else in one change, so
+    // that a reader hears it once.
+    if (where->accessibleDescription() == text)
+        where->setAccessibleDescription(QString());
     where->setAccessibleDescription(text);
     new Announcement(where, before);
 }
 
 namespace {
+
+constexpr char passesOnProperty[] = "kitPassesKeyboardOn";
 
 // The last outcome told, on its way to the control the user ends up on: it
 // waits for the keyboard within the window where it was said (or the one
@@ -382,6 +398,9 @@ private:
             return;
         if (m_anchored && !under(to->window()))
             return;
+        // Not on a control the keyboard is about to leave: on the next one.
+        if (to->property(passesOnProperty).toBool())
+            return;
         announce(to, m_text);
         m_window = to->window();
         m_anchored = true;
@@ -414,6 +433,8 @@ void announceOutcome(const QString &text)
     if (qApp && !text.isEmpty())
         Herald::instance().say(text);
 }
+
+void passesKeyboardOn(QWidget *control) { control->setProperty(passesOnProperty, true); }
 
 namespace {
 

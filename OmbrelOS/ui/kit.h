@@ -132,6 +132,11 @@ void announce(QWidget *where, const QString &text);
 // presses anything (a rebuilt view handing it to the next row), the text
 // goes along, so that it is said where the user ends up.
 void announceOutcome(const QString &text);
+// Marks `control` as one the keyboard only rests on until the program moves
+// it on (a job's "Cancelar" that hands it to the job's result as the job
+// ends): an outcome is not said there but where the keyboard goes next, so
+// that it is heard once.
+void passesKeyboardOn(QWidget *control);
 // What a scrolling area or a chart is to assistive tools.
 enum class Region {
     pane,  // a scrolling section or list: a panel

@@ -46,16 +46,7 @@ LazyRows::LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // The keyboard moving into a row brings the rows beside it, and the
-    // control it reaches says the row's place.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
-        if (was && isAncestorOf(was))
-            untellFocusPlace(was);
-        if (now && isAncestorOf(now)) {
-            arrange();
-            tellFocusPlace(now);
-        }
-    });
+    followKeyboard();
 }
 
 // ---- Rows --------------------------------------------------------------------

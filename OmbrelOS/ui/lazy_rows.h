@@ -197,6 +197,8 @@ private:
     void tellPlaces();
     // The control of a row that has the keyboard says the row's place after
     // its own description, and says it no more once it loses it.
+    // Watches the keyboard coming into and leaving the rows.
+    void followKeyboard();
     void tellFocusPlace(QWidget *focus);
     static void untellFocusPlace(QWidget *control);
     void orderTabStops();

@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
 
 // How the keyboard and assistive tools reach a long list's rows.
@@ -97,6 +98,25 @@ void hearAsItem(QWidget *row)
 
 void LazyRows::hearAsList() { installAccessible<LazyRows, RowsAccessible>(); }
 
+void LazyRows::followKeyboard()
+{
+    // The keyboard moving into a row brings the rows beside it, and the
+    // control it reaches says the row's place.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
+        // The place the control that had it was told goes once the next one
+        // has the keyboard: changed before, it would be said on the way out.
+        if (was && isAncestorOf(was))
+            QTimer::singleShot(0, was, [was] {
+                if (!was->hasFocus())
+                    untellFocusPlace(was);
+            });
+        if (now && isAncestorOf(now)) {
+            arrange();
+            tellFocusPlace(now);
+        }
+    });
+}
+
 QString LazyRows::countText(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 item") : Text::locale().toString(count) + QStringLiteral(" itens");
@@ -133,10 +153,18 @@ void LazyRows::tellFocusPlace(QWidget *focus)
     if (row < 0 || m_rows[row].widget == focus)
         return;
     const QString place = placeText(row, m_rows.size());
-    if (focus->property(toldPlaceProperty).toString() == place)
+    const QString told = focus->property(toldPlaceProperty).toString();
+    if (told == place)
         return;
-    untellFocusPlace(focus);
-    const QString own = focus->accessibleDescription();
+    // The place it was told before comes off and the new one goes on in one
+    // change: a reader says each change of the control it is on.
+    QString own = focus->accessibleDescription();
+    if (!told.isEmpty()) {
+        if (own == told)
+            own.clear();
+        else if (own.endsWith(placeSeparator + told))
+            own.chop(placeSeparator.size() + told.size());
+    }
     focus->setProperty(toldPlaceProperty, place);
     focus->setAccessibleDescription(own.isEmpty() ? place : own + placeSeparator + place);
 }

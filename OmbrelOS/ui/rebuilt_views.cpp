@@ -2,6 +2,7 @@
 
 #include "ui/lazy_rows.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QElapsedTimer>
@@ -15,6 +16,34 @@ namespace Kit {
 // ---- Rebuilt views -----------------------------------------------------
 
 namespace {
+
+// Takes the keyboard from `focus` without telling assistive tools that it
+// has it. Qt's clearFocus() reports a focus event for the widget it takes
+// the keyboard from, which the desktop's bridge passes on as that widget
+// gaining it: a screen reader would say again the control the user just
+// pressed, about to be deleted with its old body, before the new body's
+// control takes the keyboard.
+void dropFocusQuietly(QWidget *focus)
+{
+    static QWidget *dropping = nullptr;
+    static QAccessible::UpdateHandler passOn = nullptr;
+    dropping = focus;
+    passOn = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::Focus && event->object() == dropping)
+            return;
+        if (passOn) {
+            passOn(event);
+            return;
+        }
+        // No handler before this one: the event goes its usual way, to the bridge.
+        const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(self);
+    });
+    focus->clearFocus();
+    QAccessible::installUpdateHandler(passOn);
+    dropping = nullptr;
+}
 
 // The keyboard focus inside a body being replaced goes, once the new body
 // shows, to the widget of the same name in it (the same one of several of
@@ -241,7 +270,7 @@ void keepFocus(QWidget *old, QWidget *body)
         new FocusKeeper(body, kept->where());
         kept->retire();
         if (QWidget *focus = old->window()->focusWidget(); focus && old->isAncestorOf(focus))
-            focus->clearFocus();
+            dropFocusQuietly(focus);
         return;
     }
     // The control that has the keyboard, or the one the window gives it back
@@ -260,7 +289,7 @@ void keepFocus(QWidget *old, QWidget *body)
     // Hiding the old body would hand the keyboard to the window's next
     // control, which a screen reader would announce before the new body
     // takes it back: it has none in between.
-    focus->clearFocus();
+    dropFocusQuietly(focus);
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
@@ -147,6 +149,73 @@ private:
     }
     QAccessible::UpdateHandler m_before = nullptr;
     std::map<QAccessible::Event, int> m_byKind;
+};
+
+// The focus and description events the widgets send while it lives, in
+// order, as a screen reader gets them: what a test of the order of what is
+// said reads.
+class Trail {
+public:
+    struct Told {
+        QAccessible::Event kind;
+        const QObject *object;
+    };
+    Trail()
+    {
+        current() = this;
+        m_before = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            const auto kind = event->type();
+            if (Trail *t = current(); t && (kind == QAccessible::Focus || kind == QAccessible::DescriptionChanged))
+                t->m_told.push_back({kind, event->object()});
+        });
+    }
+    ~Trail()
+    {
+        QAccessible::installUpdateHandler(m_before);
+        current() = nullptr;
+    }
+    Trail(const Trail &) = delete;
+    Trail &operator=(const Trail &) = delete;
+
+    // Whether `kind` was told of `object`, after the first focus told of
+    // `after` when `after` is given.
+    bool told(QAccessible::Event kind, const QObject *object, const QObject *after = nullptr) const
+    {
+        bool past = !after;
+        for (const Told &t : m_told) {
+            if (!past && t.kind == QAccessible::Focus && t.object == after)
+                past = true;
+            else if (past && t.kind == kind && t.object == object)
+                return true;
+        }
+        return false;
+    }
+    // How many times `kind` was told of `object`.
+    int count(QAccessible::Event kind, const QObject *object) const
+    {
+        return int(std::count_if(m_told.begin(), m_told.end(),
+                                 [&](const Told &t) { return t.kind == kind && t.object == object; }));
+    }
+    // Whether `kind` was told of `object` before the first focus told of `next`.
+    bool toldBefore(QAccessible::Event kind, const QObject *object, const QObject *next) const
+    {
+        for (const Told &t : m_told) {
+            if (t.kind == QAccessible::Focus && t.object == next)
+                return false;
+            if (t.kind == kind && t.object == object)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static Trail *&current()
+    {
+        static Trail *trail = nullptr;
+        return trail;
+    }
+    QAccessible::UpdateHandler m_before = nullptr;
+    std::vector<Told> m_told;
 };
 
 } // namespace assistive

@@ -2,6 +2,7 @@
 // A connector's screen over a store of its own, in a shown window, with the
 // services a screen gets: what the connections hub and each connector's
 // setup panel are tested in.
+#include "drive.h"
 #include "need.h"
 #include "store_fixtures.h"
 #include "testing.h"
@@ -15,10 +16,26 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
+#include <string>
+
+// Presses the button `name` of `view` from the keyboard (it takes the
+// keyboard, then Space), as a user who hears the screen does, and waits
+// until the job it started is over or the view is gone.
+template <class View>
+void pressAndWait(const QPointer<View> &view, const char *name, Here at = {})
+{
+    QPushButton *button = need<QPushButton>(view.data(), QString::fromLatin1(name), at);
+    button->setFocus(Qt::TabFocusReason);
+    drive::key(button, Qt::Key_Space, at);
+    drive::until([&view] { return !view || !view->busy(); }, 20000, std::string("the job of ") + name, at);
+    drive::settle();
+}
 
 struct ConnectorScreen : ::testing::Test, Lookups<> {
     QTemporaryDir dir;

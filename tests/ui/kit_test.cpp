@@ -518,3 +518,28 @@ TEST_F(KitTest, AnOutcomeWaitsForTheKeyboardHoweverLateItComesBack)
         EXPECT_NE(heard(), said);
     }
 }
+
+// An outcome told while the keyboard rests on a control it only passes
+// through (a run's "Cancelar execução" as the run ends) is said on the
+// control the program hands it to next, and only there.
+TEST_F(KitTest, AnOutcomeIsSaidWhereTheKeyboardGoesOnNotWhereItPassesThrough)
+{
+    QWidget window;
+    auto *stack = new QVBoxLayout(&window);
+    QPushButton *cancel = Kit::button(QStringLiteral("Cancelar execução"), QStringLiteral("cancelRun"), &window);
+    QPushButton *result = Kit::button(QStringLiteral("Ver resultado"), QStringLiteral("showResult"), &window);
+    stack->addWidget(cancel);
+    stack->addWidget(result);
+    Kit::passesKeyboardOn(cancel);
+    window.show();
+    drive::activate(&window);
+    cancel->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    const QString said = QStringLiteral("Para aprovação: Newsletter de abril");
+    Kit::announceOutcome(said);
+    drive::settle();
+    EXPECT_NE(cancel->accessibleDescription(), said);
+    result->setFocus(Qt::OtherFocusReason);
+    drive::settle();
+    EXPECT_EQ(result->accessibleDescription(), said);
+}

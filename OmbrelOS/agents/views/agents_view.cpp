@@ -66,6 +66,9 @@ AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, st
     });
     header->addWidget(configure);
     m_cancel = Kit::button(QStringLiteral("Cancelar execução"), QStringLiteral("agentsCancelRun"), this);
+    // As a run ends the keyboard goes on from here to the run's card, where
+    // its outcome is said.
+    Kit::passesKeyboardOn(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_runner.cancel(); });
     header->addWidget(m_cancel);
     stack->addLayout(header);

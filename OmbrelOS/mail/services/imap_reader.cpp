@@ -111,8 +111,10 @@ IMAPReader::Reply IMAPReader::command(const QByteArray &cmd)
         if (l.startsWith(tagged)) {
             if (l.startsWith(tag + QStringLiteral(" OK")))
                 return reply;
-            if (cmd.startsWith("LOGIN"))
+            if (cmd.startsWith("LOGIN")) {
+                m_loginRefused = true;
                 fail(u"A conta recusou o acesso IMAP. Pode exigir uma palavra-passe de aplicação; contas apenas OAuth não são suportadas nesta ligação.");
+            }
             fail(u"O servidor recusou a consulta em leitura da caixa de entrada.");
         }
         reply.text += l;
@@ -193,6 +195,7 @@ IMAPReader::Result IMAPReader::fetch(const MailAccount &account)
             result.cancelled = true;
         else
             result.error = e.message();
+        result.loginRefused = m_loginRefused && !result.cancelled;
     }
     m_socket->close();
     return result;

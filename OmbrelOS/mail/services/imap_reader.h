@@ -29,6 +29,7 @@ public:
         QList<MailHeader> headers; // in the order read: the highest UID first, usually
         QString error;             // the user's message of a failure; empty on success
         bool cancelled = false;    // cancel() ended it: show nothing
+        bool loginRefused = false; // the error is the server's no to the user and password
         bool ok() const { return error.isEmpty() && !cancelled; }
     };
 
@@ -55,4 +56,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     QByteArray m_buffer;
     int m_counter = 0;
+    bool m_loginRefused = false;
 };

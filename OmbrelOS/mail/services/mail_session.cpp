@@ -81,7 +81,7 @@ void MailSession::finish(const CancelToken &job, bool isNew, const MailAccount &
     if (job.isCancelled())
         return;
     if (!read.ok())
-        return m_job.finish(job, read.error);
+        return read.loginRefused ? m_job.refuse(job, read.error, int(Field::password)) : m_job.finish(job, read.error);
     if (isNew) {
         try {
             MailVault::save(m_secrets, account, m_spaceID);

@@ -185,8 +185,14 @@ void MailView::refresh()
     m_connected->setVisible(saved);
     m_connected->setEnabled(!job.busy());
     m_progress->setVisible(job.busy());
-    m_errorLabel->setText(job.error());
-    m_errorLabel->setVisible(!job.error().isEmpty());
+    // A refused login is said beside the field to mend, not on the sheet's line.
+    QLineEdit *blamed = nullptr;
+    if (!saved && job.blamed() == int(MailSession::Field::password))
+        blamed = m_password;
+    if (job.busy())
+        Kit::clearRefusals(this);
+    m_errorLabel->setText(blamed ? QString() : job.error());
+    m_errorLabel->setVisible(!blamed && !job.error().isEmpty());
 
     if (const std::optional<Instant> at = m_session->lastCheck()) {
         m_lastCheck->setText(QStringLiteral("Última consulta: ") + Text::abbreviatedDateTime(at->toDateTime()));
@@ -209,7 +215,10 @@ void MailView::refresh()
         m_said.clear();
     else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
         m_said = outcome;
-        Kit::announceOutcome(outcome);
+        if (blamed)
+            Kit::refuse(blamed, outcome);
+        else
+            Kit::announceOutcome(outcome);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "moloni/services/moloni_session.h"
 #include "core/error.h"
 #include "finance/book.h"
+#include "moloni/moloni_api.h"
 #include "moloni/services/moloni_api.h"
 #include "moloni/services/moloni_vault.h"
 #include "world/store.h"
@@ -123,8 +124,14 @@ void MoloniSession::granted(const CancelToken &job, const MoloniResult<MoloniCre
     spendPassword();
     if (job.isCancelled())
         return;
-    if (!grant.value)
+    if (!grant.value) {
+        // A refusal of what was typed answers for the field to mend.
+        if (grant.error == MoloniDiagnostics::userRefused())
+            return m_job.refuse(job, grant.error, int(Field::password));
+        if (grant.error == MoloniDiagnostics::clientRefused())
+            return m_job.refuse(job, grant.error, int(Field::clientID));
         return m_job.finish(job, grant.error);
+    }
     try {
         MoloniVault::save(m_secrets, *grant.value, m_spaceID);
     } catch (const WorkspaceError &e) {

@@ -4,6 +4,7 @@
 #include "moloni/services/moloni_session.h"
 #include "ui/connector_panel.h"
 #include "ui/kit.h"
+#include "ui/refusal.h"
 #include "ui/text_size.h"
 
 #include <QComboBox>
@@ -347,8 +348,19 @@ void MoloniView::refresh()
 
     m_progress->setVisible(job.busy());
     m_progressLabel->setText(job.progress());
-    m_errorLabel->setText(job.error());
-    m_errorLabel->setVisible(!job.error().isEmpty());
+    // A refused grant is said beside the field to mend, not on the sheet's line.
+    QLineEdit *blamed = nullptr;
+    if (!m_session->connected()) {
+        using F = MoloniSession::Field;
+        if (job.blamed() == int(F::password))
+            blamed = m_password;
+        else if (job.blamed() == int(F::clientID))
+            blamed = m_clientID;
+    }
+    if (job.busy())
+        Kit::clearRefusals(this);
+    m_errorLabel->setText(blamed ? QString() : job.error());
+    m_errorLabel->setVisible(!blamed && !job.error().isEmpty());
     m_noticeLabel->setText(job.notice());
     m_noticeLabel->setVisible(!job.notice().isEmpty());
 
@@ -367,7 +379,10 @@ void MoloniView::refresh()
         m_said.clear();
     else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
         m_said = outcome;
-        Kit::announceOutcome(outcome);
+        if (blamed)
+            Kit::refuse(blamed, outcome);
+        else
+            Kit::announceOutcome(outcome);
     }
 
     // The sheet grows and shrinks with what it shows (the review, an error),

@@ -61,7 +61,7 @@ void pageRead(const std::shared_ptr<Job> &job, const HttpResult &r)
     // Any status but 200: a refused token, a missing permission, no such
     // shop, throttling, a server fault or a redirect (never followed).
     if (r.status != 200)
-        return finish(job, Outcome{{}, failedMessage(), false});
+        return finish(job, Outcome{{}, failedMessage(), false, r.status == 401 || r.status == 403});
     ShopifyResponse reply;
     try {
         reply = json::decode<ShopifyResponse>(r.body);

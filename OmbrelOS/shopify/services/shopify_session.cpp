@@ -68,7 +68,8 @@ void ShopifySession::run(const ShopifyCredentials &credentials, bool isNew)
                 return;
             ShopifySession &s = *self;
             if (!outcome.ok())
-                return s.m_job.finish(job, outcome.error);
+                return outcome.tokenRefused ? s.m_job.refuse(job, outcome.error, int(Field::token))
+                                            : s.m_job.finish(job, outcome.error);
             try {
                 if (isNew)
                     ShopifyVault::save(s.m_secrets, credentials, s.m_spaceID);

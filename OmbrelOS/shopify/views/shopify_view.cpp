@@ -215,8 +215,14 @@ void ShopifyView::refresh()
     m_shopName->setText(m_session->shop());
     m_progress->setVisible(job.busy());
     m_progressLabel->setText(job.progress());
-    m_errorLabel->setText(job.error());
-    m_errorLabel->setVisible(!job.error().isEmpty());
+    // A refused token is said beside its field, not on the sheet's line.
+    QLineEdit *blamed = nullptr;
+    if (!saved && job.blamed() == int(ShopifySession::Field::token))
+        blamed = m_token;
+    if (job.busy())
+        Kit::clearRefusals(this);
+    m_errorLabel->setText(blamed ? QString() : job.error());
+    m_errorLabel->setVisible(!blamed && !job.error().isEmpty());
     m_messageLabel->setText(job.notice());
     m_messageLabel->setVisible(!job.notice().isEmpty());
     m_review->setVisible(!m_session->preview().isEmpty());
@@ -238,7 +244,10 @@ void ShopifyView::refresh()
         m_said.clear();
     else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
         m_said = outcome;
-        Kit::announceOutcome(outcome);
+        if (blamed)
+            Kit::refuse(blamed, outcome);
+        else
+            Kit::announceOutcome(outcome);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "connector_screen.h"
 #include "drive.h"
 #include "focus_trail.h"
 #include "store_fixtures.h"
@@ -249,9 +250,11 @@ TEST_F(MailScreen, RefusalsKeepTheFormAndStoreNothing)
     }
     EXPECT_EQ(connections, 0);
 
+    // A refused login is said under the password, not on the sheet's line.
     fill(QStringLiteral("imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("errada"));
     check("mailTest");
-    EXPECT_EQ(text("mailError"), loginMessage);
+    EXPECT_EQ(text("mailPasswordRefused"), loginMessage);
+    EXPECT_EQ(text("mailError"), QString());
     EXPECT_EQ(text("mailStatus"), QStringLiteral("Por configurar"));
     EXPECT_EQ(find<QLineEdit>("mailUser")->text(), QStringLiteral("Ana"));
     EXPECT_TRUE(find<QLineEdit>("mailPassword")->text().isEmpty());
@@ -277,13 +280,7 @@ TEST_F(MailScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
     drive::activate(sheet);
     const auto focusName = drive::focusName;
     const auto heard = drive::heardOnFocus;
-    const auto press = [&](const char *name) {
-        QPushButton *b = button(name);
-        b->setFocus(Qt::TabFocusReason);
-        drive::key(b, Qt::Key_Space);
-        drive::until([this] { return !view || !view->busy(); }, 10000, std::string("the check of ") + name);
-        drive::settle();
-    };
+    const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 
     fill(QStringLiteral("https://imap.exemplo.pt"), QStringLiteral("Ana"), QStringLiteral("certa"));
@@ -295,6 +292,8 @@ TEST_F(MailScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
     press("mailTest");
     EXPECT_EQ(focusName(), QStringLiteral("mailPassword"));
     EXPECT_EQ(heard(), loginMessage);
+    EXPECT_EQ(text("mailPasswordRefused"), loginMessage);
+    EXPECT_EQ(text("mailError"), QString());
 
     drive::type(find<QLineEdit>("mailPassword"), QStringLiteral("certa"));
     press("mailTest");
@@ -449,7 +448,7 @@ TEST_F(MailScreen, AgainstDovecot)
     EXPECT_EQ(find<QLineEdit>("mailHost")->text(), QString::fromLatin1(Dovecot::host));
     drive::type(find<QLineEdit>("mailPassword"), QStringLiteral("errada"));
     check("mailTest");
-    EXPECT_EQ(text("mailError"), loginMessage);
+    EXPECT_EQ(text("mailPasswordRefused"), loginMessage);
     EXPECT_EQ(MailVault::load(&secrets, space)->password, QStringLiteral("certa"));
     qunsetenv("OMBREL_IMAP_ADDRESS");
     qunsetenv("OMBREL_IMAP_CA_FILE");

@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "connector_screen.h"
 #include "drive.h"
 #include "focus_trail.h"
 #include "store_fixtures.h"
@@ -241,11 +242,31 @@ TEST_F(MoloniScreen, ConnectsChoosesPreviewsAndImportsOnce)
 TEST_F(MoloniScreen, ARefusedConnectKeepsTheFormButThePassword)
 {
     open();
+    // Refused for what was typed: said under the field to mend, with the
+    // keyboard there, and not on the sheet's line.
+    struct Case {
+        QString secret, password;
+        const char *field;
+        QString said;
+    };
+    const Case cases[] = {
+        {moloni.secret, QStringLiteral("errada"), "moloniPassword",
+         QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar.")},
+        {QStringLiteral("outro"), moloni.password, "moloniClientID",
+         QStringLiteral("Moloni: Developer ID ou Client Secret inválido. Verifica os dados na área Developer da conta.")},
+    };
+    drive::activate(sheet);
+    for (const Case &c : cases) {
+        fill(moloni.developerID, c.secret, moloni.user, c.password);
+        pressAndWait(view, "moloniConnect");
+        EXPECT_EQ(text((std::string(c.field) + "Refused").c_str()), c.said) << c.field;
+        EXPECT_EQ(drive::focusName(), QLatin1String(c.field));
+        EXPECT_EQ(text("moloniError"), QString()) << c.field;
+        EXPECT_EQ(text("moloniStatus"), QStringLiteral("Por configurar"));
+    }
     fill(moloni.developerID, moloni.secret, moloni.user, QStringLiteral("errada"));
     run("moloniConnect");
-    EXPECT_EQ(text("moloniError"),
-              QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar."));
-    EXPECT_EQ(text("moloniStatus"), QStringLiteral("Por configurar"));
+    EXPECT_EQ(text("moloniClientIDRefused"), QString());
     EXPECT_EQ(find<QLineEdit>("moloniClientID")->text(), moloni.developerID);
     EXPECT_EQ(find<QLineEdit>("moloniSecret")->text(), moloni.secret);
     EXPECT_EQ(find<QLineEdit>("moloniUser")->text(), moloni.user);
@@ -277,12 +298,7 @@ TEST_F(MoloniScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
     drive::activate(sheet);
     const auto focusName = drive::focusName;
     const auto heard = drive::heardOnFocus;
-    const auto press = [&](const char *name) {
-        QPushButton *b = button(name);
-        b->setFocus(Qt::TabFocusReason);
-        drive::key(b, Qt::Key_Space);
-        waitIdle();
-    };
+    const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 
     // Refused: the password is emptied, the keyboard goes there.
@@ -291,6 +307,8 @@ TEST_F(MoloniScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
     EXPECT_EQ(focusName(), QStringLiteral("moloniPassword"));
     EXPECT_EQ(heard(),
               QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar."));
+    EXPECT_EQ(text("moloniPasswordRefused"), heard());
+    EXPECT_EQ(text("moloniError"), QString());
 
     drive::type(find<QLineEdit>("moloniPassword"), moloni.password);
     press("moloniConnect");

@@ -123,10 +123,19 @@ TEST_F(Shopify, AFailedOrCancelledTestStoresNothingAndEmptiesTheToken)
     // A wrong token: the shop answers 401.
     fill(QStringLiteral("loja"), QStringLiteral("errado"));
     run("shopifyTest");
-    EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyTokenRefused"), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyError"), QString());
     EXPECT_FALSE(ShopifyVault::load(&secrets, space));
     EXPECT_TRUE(find<QLineEdit>(view, "shopifyToken")->text().isEmpty());
     EXPECT_EQ(shown("shopifyStatus"), QStringLiteral("Por configurar"));
+
+    // The shop's server failing is no fault of the token: said on the sheet's line.
+    shop.page = [](int) -> std::optional<HttpStandIn::Reply> { return HttpStandIn::Reply(503, "{}"); };
+    fill(QStringLiteral("loja"), QStringLiteral("shpat_certo"));
+    run("shopifyTest");
+    EXPECT_EQ(shown("shopifyError"), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyTokenRefused"), QString());
+    shop.page = [](int) -> std::optional<HttpStandIn::Reply> { return std::nullopt; };
 
     // A blank shop still enables the test; it is refused at its field.
     fill(QStringLiteral("  "), QStringLiteral("x"));
@@ -172,13 +181,7 @@ TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
     drive::activate(sheet);
     const auto focusName = drive::focusName;
     const auto heard = drive::heardOnFocus;
-    const auto press = [&](const char *button) {
-        QWidget *b = find<QPushButton>(view, button);
-        b->setFocus(Qt::TabFocusReason);
-        drive::key(b, Qt::Key_Space);
-        drive::until([this] { return !view->busy(); }, 20000, std::string("the run of ") + button);
-        drive::settle();
-    };
+    const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 
     fill(QStringLiteral("https://loja.myshopify.com/admin"), QStringLiteral("shpat_certo"));
@@ -191,6 +194,8 @@ TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
     press("shopifyTest");
     EXPECT_EQ(focusName(), QStringLiteral("shopifyToken"));
     EXPECT_EQ(heard(), ShopifyAPI::failedMessage());
+    EXPECT_EQ(shown("shopifyTokenRefused"), heard());
+    EXPECT_EQ(shown("shopifyError"), QString());
 
     // A good connection: the orders read, said on the import that comes next.
     drive::type(find<QLineEdit>(view, "shopifyToken"), QStringLiteral("shpat_certo"));
