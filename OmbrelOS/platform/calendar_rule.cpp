@@ -590,14 +590,6 @@ std::unique_ptr<RecurrenceWalk> walk(const Parts &parts, const CalendarTime &fir
     return SubDaily::walk(fast, first, near);
 }
 
-std::shared_ptr<const Rule> Rule::fromText(const QByteArray &text)
-{
-    std::optional<Parts> parts = parse(text);
-    if (!parts)
-        return nullptr;
-    return std::make_shared<Rule>(text.trimmed(), std::move(*parts));
-}
-
 std::unique_ptr<RecurrenceWalk> Rule::walk(const CalendarTime &first, const std::optional<CalendarTime> &near) const
 {
     if (m_parts.otherScale)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 #include <algorithm>
+#include <memory>
 
 // Reading a rule's text: its parts, each checked as RFC 5545 writes it.
 
@@ -216,6 +217,14 @@ std::optional<Parts> parse(const QByteArray &text)
         return std::nullopt;
     out.otherScale = scale && (!gregorian || skip || leapMonth);
     return out;
+}
+
+std::shared_ptr<const Rule> Rule::fromText(const QByteArray &text)
+{
+    std::optional<Parts> parts = parse(text);
+    if (!parts)
+        return nullptr;
+    return std::make_shared<Rule>(text.trimmed(), std::move(*parts));
 }
 
 } // namespace CalendarRule
