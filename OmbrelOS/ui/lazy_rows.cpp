@@ -117,8 +117,16 @@ void LazyRows::setRows(const QList<QString> &keys)
     if (focusedWidget) {
         QWidget *successor = heir >= 0 ? m_rows[heir].widget.data() : nullptr;
         if (successor && successor != focusedWidget) {
+            // The same control of the row in its place, else (its controls'
+            // names hold their record's id) that row's first: never a control
+            // further down the window, which the row going would pick.
             const QList<QWidget *> same = named(successor, focusName);
-            if (QWidget *w = same.value(std::max<qsizetype>(focusNth, 0), same.value(0)))
+            QWidget *w = same.value(std::max<qsizetype>(focusNth, 0), same.value(0));
+            for (const QPointer<QWidget> &stop : std::as_const(m_rows[heir].stops))
+                if (!w && stop && stop->isEnabled() && (stop->focusPolicy() & Qt::TabFocus) &&
+                    (stop == successor || stop->isVisibleTo(successor)))
+                    w = stop;
+            if (w)
                 w->setFocus(Qt::OtherFocusReason);
         }
         if (!successor || successor != focusedWidget) {

@@ -30,7 +30,8 @@
 // and the last rows and the rows beside the one that has the keyboard are
 // kept made, so Tab and Shift+Tab walk into the list at its ends and on from
 // row to row, the area around following the keyboard; a row remade while it
-// has the keyboard keeps it, and a row that goes hands it to the next.
+// has the keyboard keeps it, and a row that goes hands it to the row taking
+// its place: to the control of the same name, else to that row's first.
 // PageDown and PageUp take the keyboard a page of rows on or back, End and
 // Home to the last and the first row, from any control of a row that leaves
 // those keys alone: to the same control of the row reached, made and

@@ -298,7 +298,10 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
 
 // The entry leaves the list shown: the keyboard goes to the "Editar" of the
 // entry that takes its place (the one before, at the end), not back to the
-// top of the window, and what was done is said there.
+// top of the window, and what was done is said there. The list is updated
+// first and hands the keyboard over itself, as the row goes: handed over
+// before, it would land on a row that still says its place among the
+// entries before the change, and say it again as the list changes.
 void FinanceView::toggleArchived(const QUuid &id, bool restoring)
 {
     QString heir;
@@ -306,20 +309,12 @@ void FinanceView::toggleArchived(const QUuid &id, bool restoring)
     const bool hadKeyboard = isAncestorOf(window()->focusWidget());
     if (at >= 0)
         heir = m_cards->keyAt(at + 1 < m_cards->count() ? at + 1 : at - 1);
-    const auto heirsEdit = [this, &heir]() -> QWidget * {
-        const qsizetype row = m_cards->indexOf(heir);
-        QWidget *card = row >= 0 ? m_cards->reveal(row) : nullptr;
-        return card ? card->findChild<QPushButton *>(QStringLiteral("financeEdit-") + heir) : nullptr;
-    };
-    // Handed over before the row goes: a control that goes with the
-    // keyboard on it sends it on to the next one of the window, however far.
-    if (hadKeyboard)
-        if (QWidget *next = heirsEdit())
-            next->setFocus(Qt::OtherFocusReason);
     if (!m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); }))
         return;
     refresh();
-    QWidget *next = heirsEdit();
+    const qsizetype row = m_cards->indexOf(heir);
+    QWidget *card = row >= 0 ? m_cards->reveal(row) : nullptr;
+    QWidget *next = card ? card->findChild<QPushButton *>(QStringLiteral("financeEdit-") + heir) : nullptr;
     if (!next)
         next = findChild<QWidget *>(QStringLiteral("financeArchive"));
     if (hadKeyboard && next && window()->focusWidget() != next)

@@ -15,6 +15,7 @@
 #include "finance/views/finance_view.h"
 #include "ui/date_field.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "ui/services.h"
 
 #include <QAccessible>
@@ -387,7 +388,9 @@ TEST_F(FinanceScreenTest, ACardsButtonsSayWhichEntryTheyActOn)
 
 // "Arquivar" from the keyboard: the keyboard goes to the next entry's
 // "Editar" (the one before, at the end of the list), never by the top of the
-// screen or a control on its way out, and what was done is said there.
+// screen or a control on its way out, and what was done is said there. The
+// list is updated before the keyboard lands, so that a reader hears the
+// entry's place among those left on arrival, not the place it had before.
 TEST_F(FinanceScreenTest, ArchivingAnEntryLeavesTheKeyboardOnTheNextEntryAndSaysSo)
 {
     QList<FinanceEntry> entries;
@@ -413,8 +416,17 @@ TEST_F(FinanceScreenTest, ArchivingAnEntryLeavesTheKeyboardOnTheNextEntryAndSays
         auto *archive = find<QPushButton>(QStringLiteral("financeArchiveEntry-") + idOf(gone));
         archive->setFocus(Qt::TabFocusReason);
         FocusTrail trail(window.get());
+        QStringList heardOnArrival;
+        const auto arrivals = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget *, QWidget *now) {
+            if (now)
+                heardOnArrival << QAccessible::queryAccessibleInterface(now)->text(QAccessible::Description);
+        });
         drive::key(archive, Qt::Key_Space);
         drive::settle();
+        QObject::disconnect(arrivals);
+        left.removeAt(c.archived);
+        EXPECT_EQ(heardOnArrival, QStringList{FinanceScreen::spokenEntry(*stored(heir)) + QStringLiteral(" · ") +
+                                              Kit::LazyRows::placeText(left.indexOf(heir), left.size())});
         EXPECT_TRUE(stored(gone)->archived);
         EXPECT_EQ(focusName(), QStringLiteral("financeEdit-") + idOf(heir)) << trail.names().join(u' ').toStdString();
         EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description),
@@ -424,7 +436,6 @@ TEST_F(FinanceScreenTest, ArchivingAnEntryLeavesTheKeyboardOnTheNextEntryAndSays
             EXPECT_TRUE(landed.startsWith(QStringLiteral("financeEdit-")) ||
                         landed.startsWith(QStringLiteral("financeArchiveEntry-")))
                 << landed.toStdString();
-        left.removeAt(c.archived);
     }
 }
 
