@@ -217,6 +217,11 @@ QVBoxLayout *sheetStack(QDialog *dialog, int width, int spacing = 14, int margin
 // The area itself takes no Tab while the form has fields.
 void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
                const std::function<void(QVBoxLayout *form)> &fill);
+// The first field of `form` in Tab order that takes typing (a text, a
+// number, a date; not a pick list nor a read-only text), shown and enabled,
+// or null: a sheet that holds a form opens with the keyboard there, as a
+// user who hears the screen expects, and not on the controls around it.
+QWidget *firstField(QWidget *form);
 
 enum class AlertRole { normal, cancel, destructive };
 struct AlertButton {

@@ -4,11 +4,15 @@
 #include "ui/focus.h"
 #include "ui/screen_fit.h"
 
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimer>
 #include <memory>
 
@@ -112,6 +116,25 @@ void sheetForm(QVBoxLayout *stack, const QString &objectName, int spacing,
     scroll->setWidget(content);
     tabThrough(scroll);
     stack->addWidget(scroll, 1);
+}
+
+QWidget *firstField(QWidget *form)
+{
+    const auto typedInto = [](QWidget *w) {
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return !line->isReadOnly();
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            return !text->isReadOnly();
+        if (auto *text = qobject_cast<QTextEdit *>(w))
+            return !text->isReadOnly();
+        return qobject_cast<QAbstractSpinBox *>(w) != nullptr;
+    };
+    const QWidget *window = form->window();
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && typedInto(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isVisibleTo(window))
+            return w;
+    return nullptr;
 }
 
 } // namespace Kit

@@ -252,6 +252,12 @@ void ConnectionsView::open(const QString &setupCase)
     scroll->setWidget(inner);
     stack->addWidget(scroll, 1);
 
+    // A connector's form opens with the keyboard in its first field, where
+    // typing goes; a panel that takes no typing (the notification
+    // settings), on "Fechar", the first control of the sheet.
+    if (QWidget *first = Kit::firstField(inner))
+        first->setFocus(Qt::OtherFocusReason);
+
     m_sheet = sheet;
     Kit::openSheet(sheet, [self = QPointer(this)] {
         if (self)

@@ -23,6 +23,7 @@
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -117,6 +118,29 @@ TEST_F(Table, TheHubOpensEachConnectorsOwnPanelAndHandsOverToItsCommandCentre)
     EXPECT_EQ(centre->section(), SectionId::agenda);
     EXPECT_TRUE(centre->calendarSetup());
     EXPECT_TRUE(need<CalendarView>(centre, QString()));
+}
+
+// A connector's form, opened from its card by the keyboard, has the keyboard
+// in its first field, where typing goes (past the help link before it), not
+// on the sheet's "Fechar" above the form.
+TEST_F(Table, AConnectorsFormOpensWithTheKeyboardInItsFirstField)
+{
+    open(SectionId::connections);
+    auto *hub = need<ConnectionsView>(centre, QString());
+    drive::activate(centre.get());
+    const std::pair<const char *, const char *> cases[] = {
+        {"cardMailButton", "mailHost"}, {"cardMoloniButton", "moloniClientID"}, {"cardShopifyButton", "shopifyShop"}};
+    for (const auto &[card, first] : cases) {
+        QPushButton *opener = button(QString::fromLatin1(card));
+        opener->setFocus(Qt::TabFocusReason);
+        drive::key(opener, Qt::Key_Space);
+        ASSERT_TRUE(hub->sheet()) << card;
+        drive::activate(hub->sheet());
+        EXPECT_EQ(drive::focusName(), QString::fromLatin1(first)) << card;
+        drive::key(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(hub->sheet()) << card;
+        drive::activate(centre.get());
+    }
 }
 
 TEST_F(Table, TheAgentsSectionAsksItsCommandCentreForTheChat)
