@@ -112,7 +112,13 @@ AgentsView::AgentsView(Store &store, AgentRunner &runner, const Clock &clock, st
     stack->addStretch(1);
 
     connect(&m_store, &Store::worldChanged, this, &AgentsView::refreshSoon);
-    connect(&m_runner, &AgentRunner::activeChanged, this, &AgentsView::refreshSoon);
+    connect(&m_runner, &AgentRunner::activeChanged, this, [this] {
+        // At once, not with the redraw: a run started from the review sheet
+        // gives the keyboard's place to "Cancelar execução" before the sheet
+        // closes and the window has the keyboard back.
+        keepKeyboardOnCancel();
+        refreshSoon();
+    });
     refresh();
 }
 
@@ -131,16 +137,7 @@ void AgentsView::refresh()
     const WorkspaceData data = world.workspace();
     const bool busy = m_runner.activeID().has_value();
     QWidget *focus = window()->focusWidget();
-    // A run disables every "Preparar proposta": the keyboard rests on
-    // "Cancelar execução" while it goes on, never on a button on its way
-    // out (or nowhere), the window's keyboard included while a closing
-    // sheet still holds it.
-    if (busy) {
-        m_cancel->setVisible(true);
-        if (focus && m_body && m_body->isAncestorOf(focus) &&
-            focus->objectName().startsWith(QStringLiteral("agentsPrepare_")))
-            m_cancel->setFocus(Qt::OtherFocusReason);
-    }
+    keepKeyboardOnCancel();
     // And as it ends, the keyboard goes from there to the run's card, once
     // the new body shows.
     const bool handBack = !busy && focus == m_cancel && m_cancel->isVisible();
@@ -190,6 +187,21 @@ void AgentsView::refresh()
                         }
             m_cancel->setVisible(m_runner.activeID().has_value());
         });
+}
+
+// A run disables every "Preparar proposta": the keyboard rests on
+// "Cancelar execução" while it goes on, never on a button on its way out (or
+// nowhere), the window's keyboard included while a sheet over it holds it
+// (the window has it back there, with nothing heard on the way).
+void AgentsView::keepKeyboardOnCancel()
+{
+    if (!m_runner.activeID())
+        return;
+    m_cancel->setVisible(true);
+    QWidget *focus = window()->focusWidget();
+    if (focus && m_body && m_body->isAncestorOf(focus) &&
+        focus->objectName().startsWith(QStringLiteral("agentsPrepare_")))
+        m_cancel->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *AgentsView::agentCard(const Bot &agent, const QList<WorkTask> &tasks, QWidget *parent)

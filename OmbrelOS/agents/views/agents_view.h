@@ -41,6 +41,7 @@ public:
 private:
     void refresh();
     void refreshSoon();
+    void keepKeyboardOnCancel();
     QWidget *agentCard(const Bot &agent, const QList<WorkTask> &tasks, QWidget *parent);
     QWidget *runCard(const AgentRun &run, const QList<WorkTask> &tasks, QWidget *parent);
     static QString taskTitle(const AgentRun &run, const QList<WorkTask> &tasks);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextDocument>
 #include <cmath>
 
@@ -104,13 +105,21 @@ ContextReviewSheet::ContextReviewSheet(const WorkTask &task, Store &store, Agent
 
 void ContextReviewSheet::send()
 {
-    // Close first: the runner may publish (and the host redraw) before it
-    // returns, and the sheet closes whatever the runner decides.
+    // Started before the sheet closes: the screen under it takes in the run
+    // (the keyboard's place there becomes "Cancelar execução") while the
+    // sheet still has the keyboard, so that the keyboard goes back there
+    // straight, not by the button that opened the sheet. The sheet closes
+    // whatever the runner decides. The runner may turn the event loop (the
+    // keyring) and its publishing may take the sheet away with its screen:
+    // what it needs is copied first, and a second press starts nothing.
+    if (m_sending)
+        return;
+    m_sending = true;
     const std::optional<QUuid> space = m_store.world().activeSpaceID;
     const WorkTask task = m_task;
-    Store &store = m_store;
-    AgentRunner &runner = m_runner;
-    accept();
+    const QPointer<ContextReviewSheet> self(this);
     if (space)
-        runner.start(task, *space, store);
+        m_runner.start(task, *space, m_store);
+    if (self)
+        accept();
 }

@@ -25,4 +25,5 @@ private:
     WorkTask m_task;
     Store &m_store;
     AgentRunner &m_runner;
+    bool m_sending = false;
 };

@@ -16,6 +16,8 @@
 #include "platform/qt_http_client.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +27,18 @@
 #include <QToolButton>
 
 namespace {
+
+// Gives `window` the keyboard as a sheet it watches hides.
+struct BackAtOnce : QObject {
+    explicit BackAtOnce(QWidget *window) : window(window) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            QApplication::setActiveWindow(window);
+        return false;
+    }
+    QWidget *window;
+};
 
 struct AgentsViewTest : RunnerFixture, Lookups<QPushButton> {
     HttpStandIn server;
@@ -232,6 +246,36 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
     // The approved run's card, its result still there to read.
     EXPECT_TRUE(runCard(run)->isAncestorOf(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();
+}
+
+// "Enviar e iniciar" from the keyboard: the keyboard goes from the sheet
+// straight to "Cancelar execução", however soon the window has it back,
+// never by the "Preparar proposta" that opened the sheet (heard for nothing,
+// disabled as the run starts).
+TEST_F(AgentsViewTest, StartingARunTakesTheKeyboardFromTheSheetStraightToCancel)
+{
+    server.handler = [](const HttpStandIn::Request &) {
+        HttpStandIn::Reply r;
+        r.mode = HttpStandIn::Reply::Mode::drip;
+        return r;
+    };
+    drive::activate(view.get());
+    QPushButton *prepare = prepareButton();
+    prepare->setFocus(Qt::TabFocusReason);
+    drive::key(prepare, Qt::Key_Space);
+    ASSERT_TRUE(view->sheet());
+    drive::activate(view->sheet());
+    QPushButton *start = find(view->sheet(), QStringLiteral("contextReviewStart"));
+    start->setFocus(Qt::TabFocusReason);
+    FocusTrail trail(view.get());
+    // The window has the keyboard back the moment the sheet hides, the
+    // soonest a window manager could give it.
+    BackAtOnce back(view.get());
+    view->sheet()->installEventFilter(&back);
+    drive::key(start, Qt::Key_Space);
+    ASSERT_TRUE(runner.activeID());
+    EXPECT_EQ(drive::focusName(), QStringLiteral("agentsCancelRun"));
+    EXPECT_EQ(trail.names(), QStringList{QStringLiteral("agentsCancelRun")});
 }
 
 TEST_F(AgentsViewTest, SendingBackCancelsTheProposalAndKeepsTheTaskPending)
