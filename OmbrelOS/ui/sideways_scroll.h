@@ -9,6 +9,7 @@
 namespace Kit {
 
 class SidewaysScroll : public QScrollArea {
+    Q_OBJECT
 public:
     explicit SidewaysScroll(QWidget *content, QWidget *parent = nullptr);
 
