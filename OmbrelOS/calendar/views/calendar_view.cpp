@@ -10,7 +10,6 @@
 #include "ui/text_size.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
-#include "ui/sideways_scroll.h"
 #include "world/store.h"
 
 #include <QDialog>
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace CalendarScreen;
 
@@ -47,8 +45,7 @@ Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
 // controls while it shows whole there, in its lines and broken only
 // between words; else on a line of its own above them. However narrow the
 // window or large the scale, the month keeps its year and the week its
-// range. Where even the controls do not fit one line, the view's controls
-// go on a line of their own under the navigation.
+// range.
 class PeriodHeader final : public QWidget {
 public:
     PeriodHeader(Kit::LinesLabel *title, const QList<QWidget *> &before, const QList<QWidget *> &after,
@@ -66,40 +63,14 @@ public:
         for (QWidget *w : after)
             m_row->addWidget(w);
         m_controls = before + after;
-        m_after = after;
         m_column->addLayout(m_row);
-        m_afterRow = new QHBoxLayout;
-        m_afterRow->setSpacing(spacing);
-        m_column->addLayout(m_afterRow);
-    }
-
-    // The least is the navigation's or the view's controls' line, whichever
-    // is wider: the header never widens the agenda past its section.
-    QSize minimumSizeHint() const override
-    {
-        int before = 0, after = 0;
-        for (int i = 0; i < m_controls.size(); ++i)
-            (i < m_before ? before : after) += QWidgetItem(m_controls.at(i)).minimumSize().width() + spacing;
-        return QSize(std::max({before, after, m_title->minimumSizeHint().width()}), m_column->minimumSize().height());
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        int controls = 0;
-        for (QWidget *w : m_controls)
-            controls += QWidgetItem(w).sizeHint().width() + spacing;
-        const bool oneLine = controls <= width() + spacing;
-        if (oneLine != m_oneLine) {
-            m_oneLine = oneLine;
-            for (QWidget *w : m_after) {
-                m_row->removeWidget(w);
-                m_afterRow->removeWidget(w);
-                (oneLine ? m_row : m_afterRow)->addWidget(w);
-            }
-        }
-        const bool beside = oneLine && fitsBeside(width());
+        const bool beside = fitsBeside(width());
         if (beside == m_beside)
             return;
         m_beside = beside;
@@ -131,10 +102,10 @@ private:
 
     Kit::LinesLabel *m_title;
     int m_before;
-    QList<QWidget *> m_controls, m_after;
+    QList<QWidget *> m_controls;
     QVBoxLayout *m_column;
-    QHBoxLayout *m_row, *m_afterRow;
-    bool m_beside = true, m_oneLine = true;
+    QHBoxLayout *m_row;
+    bool m_beside = true;
 };
 
 Kit::Panel *panel(QWidget *parent, int radius, const QString &name)
@@ -287,12 +258,7 @@ void CalendarView::rebuild()
         // Seven columns of one width: every cell asks for the same.
         for (int c = 0; c < 7; ++c)
             grid->setColumnStretch(c, 1);
-        // A section too narrow for seven whole weekdays scrolls the grid
-        // sideways rather than break their names.
-        auto *band = new Kit::SidewaysScroll(gridBox, m_body);
-        band->setObjectName(QStringLiteral("calendarGridScroll"));
-        Kit::nameRegion(band, m_state.periodTitle());
-        stack->addWidget(band);
+        stack->addWidget(gridBox);
     }
     stack->addWidget(buildDetails(items));
     stack->addWidget(buildTasks());
@@ -321,7 +287,11 @@ QWidget *CalendarView::buildHeaderRow()
     for (const QString &mode : modes())
         segments.append({mode, QStringLiteral("mode") + mode});
     auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments);
-    picker->setFixedWidth(Kit::textScaled(220));
+    // As wide as drawn for a body of 14 pixels where the header has the
+    // room, down to what its three words need where it has not.
+    picker->setMinimumWidth(picker->minimumSizeHint().width());
+    picker->setMaximumWidth(Kit::textScaled(220));
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     picker->setCurrent(int(modes().indexOf(m_state.mode)));
     connect(picker, &Kit::Segmented::chosen, this, [this](int i) { setMode(modes().value(i)); });
     QPushButton *linked = Kit::button(QStringLiteral("Calendários ligados"), QStringLiteral("linkedCalendars"));

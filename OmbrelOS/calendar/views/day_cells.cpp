@@ -11,9 +11,6 @@
 #include <QDragEnterEvent>
 #include <QHash>
 #include <QKeyEvent>
-#include <QLocale>
-#include <QDate>
-#include <algorithm>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,25 +25,8 @@ QColor faded(QColor c, double alpha)
     return c;
 }
 
-// The widest word a day's label can hold (a weekday's or a month's short
-// name, or a day's number) in `font`: a cell narrower than it would break
-// the word. Every cell asks for the same, so the seven columns stay equal;
-// where the section is narrower the grid scrolls sideways.
-int widestDayWord(const QFont &font)
-{
-    static QHash<QString, int> known;
-    const QString key = font.key();
-    if (const auto at = known.constFind(key); at != known.cend())
-        return *at;
-    const QLocale locale(QLocale::Portuguese, QLocale::Portugal);
-    const QFontMetrics metrics(font);
-    int widest = metrics.horizontalAdvance(QStringLiteral("28"));
-    for (int day = 1; day <= 7; ++day)
-        widest = std::max(widest, metrics.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)));
-    for (int month = 1; month <= 12; ++month)
-        widest = std::max(widest, metrics.horizontalAdvance(locale.toString(QDate(2000, month, 1), QStringLiteral("MMM"))));
-    return *known.insert(key, widest + 2); // and the text's own overhang
-}
+// Small enough for seven columns in the narrowest window.
+constexpr int equalWidth = 40;
 
 // A task of the list is pressed like a day cell: a button named by its
 // title whose Press books it, as Return does.
@@ -117,7 +97,7 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
     setFocusPolicy(cell.selected ? Qt::StrongFocus : Qt::ClickFocus);
     setProperty("day", Days::localDate(cell.day));
     setAcceptDrops(true);
-    setMinimumHeight(cell.week ? 210 : 88);
+    setMinimumSize(equalWidth, cell.week ? 210 : 88);
     // As tall as its row, its content at the top, whatever its neighbours hold.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -195,10 +175,8 @@ int DayCellButton::heightForWidth(int width) const
     return std::max(height, minimumHeight());
 }
 
-int DayCellButton::leastWidth() const { return widestDayWord(m_pieces.first().font) + 2 * padding; }
-
-QSize DayCellButton::sizeHint() const { return {leastWidth(), heightForWidth(3 * leastWidth())}; }
-QSize DayCellButton::minimumSizeHint() const { return {leastWidth(), minimumHeight()}; }
+QSize DayCellButton::sizeHint() const { return {equalWidth, heightForWidth(3 * equalWidth)}; }
+QSize DayCellButton::minimumSizeHint() const { return {equalWidth, minimumHeight()}; }
 
 void DayCellButton::paintFace(QPainter &p, const QPainterPath &shape)
 {

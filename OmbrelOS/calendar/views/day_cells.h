@@ -36,8 +36,6 @@ public:
     std::function<void(int)> onMove;
     std::function<void(const QString &)> onDrop;
 
-    // The least width that shows the day's label with no word broken.
-    int leastWidth() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -5,7 +5,6 @@
 #include "need.h"
 #include "ui/lines_label.h"
 #include "ui/screen_fit.h"
-#include "ui/sideways_scroll.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -39,10 +38,9 @@ inline QString describe(const QWidget *w)
 // Widgets that stick out sideways past what holds them: past the viewport of
 // the nearest scrolling area, or past the window or sheet itself. A scroll
 // bar covers them, the window cuts them, or the user has to scroll a form
-// sideways to read it. Only the cells of a grid (an item view, or a grid of
-// buttons in a band that scrolls sideways), and a window's or a sheet's
-// content on a screen too narrow for it, may lie beyond the side, where
-// their area scrolls to them.
+// sideways to read it. Only the cells of a grid (an item view), and a
+// window's or a sheet's content on a screen too narrow for it, may lie
+// beyond the side, where their area scrolls to them.
 inline QStringList pastTheSide(QWidget *root)
 {
     QStringList out;
@@ -52,8 +50,7 @@ inline QStringList pastTheSide(QWidget *root)
         QWidget *frame = root;
         for (QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
             if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up) {
-                const bool sideways = qobject_cast<QAbstractItemView *>(area) || qobject_cast<Kit::WholeScroll *>(area) ||
-                                      qobject_cast<Kit::SidewaysScroll *>(area);
+                const bool sideways = qobject_cast<QAbstractItemView *>(area) || qobject_cast<Kit::WholeScroll *>(area);
                 frame = sideways && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? nullptr : up;
                 break;
             }
