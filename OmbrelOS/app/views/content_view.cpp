@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -287,16 +289,27 @@ QSize ContentView::minimumSizeHint() const
 void ContentView::fitHeader()
 {
     // The buttons keep their words while the header has the room for them
-    // beside the wordmark and a few letters of the space's name; on a
-    // narrower window they show their symbols alone.
+    // beside the wordmark and a few letters of the space's name. Where it
+    // lacks the room (a narrower window, larger text) they give them up one
+    // at a time, the longest first, until the rest fit: on the narrowest
+    // window they show their symbols alone.
     const QMargins margins = m_header->contentsMargins();
     int needed = margins.left() + margins.right() + m_wordmark->sizeHint().width() +
                  m_spaceButton->minimumSizeHint().width() + int(m_headerButtons.size() + 1) * m_header->spacing();
-    for (QPushButton *b : std::as_const(m_headerButtons))
-        needed += Kit::buttonWidth(b, b->accessibleName());
-    const bool symbolsOnly = width() < needed;
-    for (QPushButton *b : std::as_const(m_headerButtons))
-        Kit::showSymbolOnly(b, b->accessibleName(), symbolsOnly);
+    QList<std::pair<int, QPushButton *>> words; // what each button's words take
+    for (QPushButton *b : std::as_const(m_headerButtons)) {
+        const int bare = Kit::buttonWidth(b, QString());
+        needed += bare;
+        words.append({Kit::buttonWidth(b, b->accessibleName()) - bare, b});
+    }
+    std::stable_sort(words.begin(), words.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    int room = width() - needed;
+    for (const auto &[take, b] : std::as_const(words)) {
+        const bool fits = take <= room;
+        if (fits)
+            room -= take;
+        Kit::showSymbolOnly(b, b->accessibleName(), !fits);
+    }
 }
 
 void ContentView::refreshMainArea()

@@ -7,6 +7,7 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/margin_scroll.h"
+#include "ui/text_size.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -23,7 +24,8 @@ ArchitectSidePanel::ArchitectSidePanel(ArchitectEditor &model, Act act, QWidget 
     : QWidget(parent), m_model(model), m_act(std::move(act))
 {
     setObjectName(QStringLiteral("sidePanel"));
-    setFixedWidth(width);
+    // As wide as its texts ask at the desktop's text size.
+    setFixedWidth(Kit::textScaled(width));
     // White at 3.5 % over the sheet.
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#sidePanel { background: rgba(255,255,255,9); }"));

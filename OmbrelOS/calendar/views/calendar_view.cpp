@@ -287,7 +287,11 @@ QWidget *CalendarView::buildHeaderRow()
     for (const QString &mode : modes())
         segments.append({mode, QStringLiteral("mode") + mode});
     auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments);
-    picker->setFixedWidth(Kit::textScaled(220));
+    // As wide as drawn for a body of 14 pixels where the header has the
+    // room, down to what its three words need where it has not.
+    picker->setMinimumWidth(picker->minimumSizeHint().width());
+    picker->setMaximumWidth(Kit::textScaled(220));
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     picker->setCurrent(int(modes().indexOf(m_state.mode)));
     connect(picker, &Kit::Segmented::chosen, this, [this](int i) { setMode(modes().value(i)); });
     QPushButton *linked = Kit::button(QStringLiteral("Calendários ligados"), QStringLiteral("linkedCalendars"));

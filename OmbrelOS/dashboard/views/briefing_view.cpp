@@ -214,7 +214,7 @@ QWidget *BriefingView::prioritiesCard(QWidget *parent)
     card->setObjectName(QStringLiteral("prioritiesCard"));
     card->column()->addWidget(Kit::plainLabel(QStringLiteral("Prioridades propostas"), Kit::TextStyle::headline, card));
     card->column()->addWidget(
-        Kit::secondaryLabel(QStringLiteral("Ordenadas por atraso, prioridade e prazo."), Kit::TextStyle::caption, card));
+        wrapped(Kit::secondaryLabel(QStringLiteral("Ordenadas por atraso, prioridade e prazo."), Kit::TextStyle::caption, card)));
     const QList<Dashboard::Proposal> all =
         Dashboard::priorities(Dashboard::shownSources(m_services.store.world(), filter()), m_services.clock.now());
     if (all.isEmpty())

@@ -58,9 +58,11 @@ QWidget *symbolText(const QString &symbol, const QString &text, Kit::TextStyle s
     auto *icon = new QLabel(row);
     const int size = label->fontMetrics().height();
     icon->setPixmap(Kit::symbolIcon(symbol, size, Kit::color(color)).pixmap(size, size));
-    line->addWidget(icon);
-    line->addWidget(label);
-    line->addStretch();
+    // A longer text wraps under itself beside the symbol rather than widen
+    // its card (larger text on a narrow section).
+    label->setWordWrap(true);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    line->addWidget(label, 1);
     return row;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/eliding_picker.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
+#include "ui/two_line_row.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -22,7 +23,7 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
     setObjectName(QStringLiteral("taskArea"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
-    m_column->addLayout(buildControls());
+    m_column->addWidget(buildControls());
     m_empty = DashboardKit::empty(QStringLiteral("Nenhuma tarefa nesta vista"),
                                   QStringLiteral("Cria uma tarefa ou ajusta a pesquisa e o arquivo."), this);
     m_column->addWidget(m_empty);
@@ -36,27 +37,30 @@ TaskArea::TaskArea(Store &store, const Clock &clock, QWidget *parent)
     rebuild();
 }
 
-// "Responsável", "Vista", "Grelha" and, at the far end, "Arquivo".
-QHBoxLayout *TaskArea::buildControls()
+// "Responsável", "Vista", "Grelha" and, at the far end, "Arquivo"; "Vista"
+// and what follows it go under "Responsável" where the section is too
+// narrow for the one line.
+QWidget *TaskArea::buildControls()
 {
-    auto *controls = new QHBoxLayout;
+    auto *controls = new Kit::TwoLineRow(this);
+    controls->setObjectName(QStringLiteral("taskControls"));
     QComboBox *assignee = buildAssigneePicker();
-    controls->addWidget(Kit::fieldLabel(QStringLiteral("Responsável"), assignee, Kit::TextStyle::body, this));
-    controls->addWidget(assignee);
-    controls->addWidget(buildViewPicker());
+    controls->first()->addWidget(Kit::fieldLabel(QStringLiteral("Responsável"), assignee, Kit::TextStyle::body, this));
+    controls->first()->addWidget(assignee);
+    controls->second()->addWidget(buildViewPicker());
     m_grid = new Kit::ToggleButton(QStringLiteral("Grelha"), QStringLiteral("taskGridToggle"), this);
     connect(m_grid, &Kit::ToggleButton::changed, this, [this](bool on) {
         (m_frame ? m_frame->grid : m_ownGrid) = on;
         rebuild();
     });
-    controls->addWidget(m_grid);
-    controls->addStretch();
+    controls->second()->addWidget(m_grid);
+    controls->second()->addStretch();
     m_archive = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("taskArchive"), this);
     connect(m_archive, &Kit::Switch::changed, this, [this](bool on) {
         (m_frame ? m_frame->archived : m_ownArchived) = on;
         rebuild();
     });
-    controls->addWidget(m_archive);
+    controls->second()->addWidget(m_archive);
     return controls;
 }
 

@@ -36,7 +36,7 @@ public:
     TaskCards *cards() const { return m_cards; }
 
 private:
-    QHBoxLayout *buildControls();
+    QWidget *buildControls();
     QComboBox *buildAssigneePicker();
     Kit::Segmented *buildViewPicker();
     void rebuildSoon();

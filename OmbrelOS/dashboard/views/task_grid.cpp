@@ -5,6 +5,7 @@
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -380,7 +382,7 @@ TaskGridView::TaskGridView(Store &store, const QList<WorkTask> &tasks, std::func
     outer->addWidget(m_table);
 
     for (const auto &column : columns())
-        m_widths.append(column.second);
+        m_widths.append(Kit::textScaled(column.second));
     m_table->setHorizontalHeader(new Header(this, m_table));
     m_table->setModel(m_model);
     m_table->setItemDelegate(new Delegate(this));
@@ -434,8 +436,11 @@ int TaskGridView::widestContent(int column) const
 void TaskGridView::fitColumns()
 {
     // The columns of names share what the others leave, in proportion to
-    // their widths, down to a third of them: below that the grid scrolls
-    // sideways rather than cut a header or wrap a name word by word.
+    // their widths (as drawn for a body of 14 pixels, so at the desktop's
+    // text size), down to a third of them, and further where the grid lacks
+    // the room down to their header, never narrower: below that the grid
+    // scrolls sideways rather than cut a header or wrap a name letter by
+    // letter.
     // The other columns (state, priority, deadline) are as wide as the
     // widest of what they can show and their header, so a narrow grid
     // keeps every date whole and leaves the names the rest.
@@ -443,14 +448,33 @@ void TaskGridView::fitColumns()
     int fixed = 2 * pad + gap * int(cols.size() - 1), preferred = 0;
     QList<int> least(cols.size());
     for (int c = 0; c < cols.size(); ++c) {
-        least[c] = wraps(c) ? cols.at(c).second : widestContent(c);
+        least[c] = wraps(c) ? Kit::textScaled(cols.at(c).second) : widestContent(c);
         (wraps(c) ? preferred : fixed) += least[c];
     }
     const int share = m_table->viewport()->width() - fixed;
-    QList<int> widths;
-    for (int c = 0; c < cols.size(); ++c) {
-        const int whole = least.at(c);
-        widths.append(!wraps(c) || share >= preferred ? whole : std::max(whole / 3, whole * share / preferred));
+    QList<int> widths = least;
+    if (share < preferred) {
+        // Each name's proportional width, then narrowed towards its floor
+        // (a third, else its header) by what the columns take beyond the
+        // share, each in proportion to how far above its floor it is.
+        const auto squeeze = [&](const std::function<int(int)> &floor) {
+            int used = 0, above = 0;
+            for (int c = 0; c < cols.size(); ++c)
+                if (wraps(c)) {
+                    widths[c] = std::max(least.at(c) * std::max(share, 0) / preferred, floor(c));
+                    used += widths[c];
+                    above += widths[c] - floor(c);
+                }
+            const int over = used - share;
+            if (over <= 0 || above == 0)
+                return over <= 0;
+            for (int c = 0; c < cols.size(); ++c)
+                if (wraps(c))
+                    widths[c] -= int((qint64(widths[c] - floor(c)) * std::min(over, above) + above - 1) / above);
+            return over <= above;
+        };
+        if (!squeeze([&](int c) { return std::max(least.at(c) / 3, widestContent(c)); }))
+            squeeze([&](int c) { return widestContent(c); });
     }
     if (widths == m_widths)
         return;
