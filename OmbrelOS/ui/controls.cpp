@@ -13,6 +13,8 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace Kit {
 
 namespace {
@@ -277,6 +279,28 @@ Segmented::Segmented(const QString &label, const QString &objectName, const QLis
             Q_EMIT chosen(id);
     });
     keepTabStop();
+}
+
+// The room goes to the segments in proportion to what each word needs, so
+// a longer word ("Semana" beside "Dia") is not the first one cut.
+void Segmented::shareByWords()
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    for (int i = 0; i < m_buttons.size(); ++i)
+        row->setStretch(i, std::max(1, m_buttons.at(i)->sizeHint().width()));
+}
+
+void Segmented::showEvent(QShowEvent *event)
+{
+    shareByWords();
+    QWidget::showEvent(event);
+}
+
+void Segmented::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        shareByWords();
 }
 
 void Segmented::keepTabStop()

@@ -146,9 +146,14 @@ public:
 Q_SIGNALS:
     void chosen(int index);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     void keepTabStop();
     void step(int from, int by);
+    void shareByWords();
 
     QButtonGroup *m_group;
     QList<QPushButton *> m_buttons;

@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -469,4 +471,27 @@ TEST(KitWidgets, ReturnPressesTheFocusedButtonAsSpaceDoes)
     EXPECT_FALSE(claimsReturn(flip));
     drive::key(flip, Qt::Key_Return);
     EXPECT_FALSE(flip->value());
+}
+
+// A row of segments given less room than it likes but more than its words
+// need shows every word whole: the longer word takes the larger share.
+TEST(KitWidgets, ASegmentedRowShowsEachWordWholeWhileItsWordsFit)
+{
+    Kit::Segmented row(QStringLiteral("Vista"), QStringLiteral("modePicker"),
+                       {{QStringLiteral("Dia"), QStringLiteral("modeDia")},
+                        {QStringLiteral("Semana"), QStringLiteral("modeSemana")},
+                        {QStringLiteral("Mês"), QStringLiteral("modeMês")}});
+    int words = 0, widest = 0;
+    for (int i = 0; i < row.count(); ++i) {
+        words += row.segment(i)->sizeHint().width();
+        widest = std::max(widest, row.segment(i)->sizeHint().width());
+    }
+    // Enough for the three words, not for three segments of the widest.
+    const int width = words + 4;
+    ASSERT_LT(width, 3 * widest);
+    row.resize(width, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < row.count(); ++i)
+        EXPECT_GE(row.segment(i)->width(), row.segment(i)->sizeHint().width()) << row.segment(i)->text().toStdString();
 }

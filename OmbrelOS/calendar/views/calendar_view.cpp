@@ -289,7 +289,7 @@ QWidget *CalendarView::buildHeaderRow()
     auto *picker = new Kit::Segmented(QStringLiteral("Vista"), QStringLiteral("modePicker"), segments);
     // As wide as drawn for a body of 14 pixels where the header has the
     // room, down to what its three words need where it has not.
-    picker->setMinimumWidth(picker->minimumSizeHint().width());
+    picker->setMinimumWidth(picker->sizeHint().width());
     picker->setMaximumWidth(Kit::textScaled(220));
     picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     picker->setCurrent(int(modes().indexOf(m_state.mode)));
