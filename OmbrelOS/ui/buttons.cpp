@@ -239,7 +239,8 @@ void showSymbolOnly(QPushButton *button, const QString &text, bool symbolOnly)
     if (button->text() != shown)
         button->setText(shown);
     button->setAccessibleName(text);
-    button->setToolTip(symbolOnly ? plainToolTip(text) : QString());
+    // The tip's markup keeps it on one line; a reader hears the words alone.
+    setPlainToolTip(button, symbolOnly ? text : QString());
 }
 
 QString ElidingButton::shortened(int room) const

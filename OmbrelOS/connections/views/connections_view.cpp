@@ -204,8 +204,13 @@ void ConnectionsView::refreshCatalogue()
         texts->setSpacing(4);
         QLabel *name = Kit::plainLabel(p.name, Kit::TextStyle::boldBody, panel);
         name->setObjectName(QStringLiteral("plannedName"));
+        // Two services stand side by side however large the text: a long
+        // name or category takes another line rather than widen the section.
+        name->setWordWrap(true);
         texts->addWidget(name);
-        texts->addWidget(Kit::secondaryLabel(p.category, Kit::TextStyle::caption, panel));
+        QLabel *category = Kit::secondaryLabel(p.category, Kit::TextStyle::caption, panel);
+        category->setWordWrap(true);
+        texts->addWidget(category);
         row->addLayout(texts, 1);
         row->addWidget(Kit::secondaryLabel(QStringLiteral("Futuro"), Kit::TextStyle::caption, panel));
         m_catalogue->addWidget(panel, shown / 2, shown % 2);

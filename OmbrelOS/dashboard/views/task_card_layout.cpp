@@ -2,6 +2,7 @@
 
 #include "dashboard/views/task_card_look.h"
 #include "ui/lines_label.h"
+#include "ui/text_size.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -12,12 +13,30 @@ using namespace TaskCardLook;
 
 // ---- Layout --------------------------------------------------------------
 
+// A board's column is never narrower than its least width at the text's
+// size: where four of them lack the room (larger text, a narrow section) the
+// board stands in two rows of two, so a card's lines do not wrap to a word
+// or two each and make it taller than the window.
+bool TaskCards::twoRows(int width) const
+{
+    return m_mode == Mode::board && (width - 3 * columnGap) / 4 < Kit::textScaled(120);
+}
+
 int TaskCards::columnWidth(int width) const
 {
     if (m_mode == Mode::list)
         return std::max(width, 1);
+    if (twoRows(width))
+        return std::max((width - columnGap) / 2, 1);
     return std::max((width - 3 * columnGap) / 4, 1);
 }
+
+int TaskCards::columnLeft(int col, int width) const
+{
+    return (twoRows(width) ? col % 2 : col) * (columnWidth(width) + columnGap);
+}
+
+int TaskCards::columnTop(int col) const { return col >= 2 ? m_rowTop : 0; }
 
 const QFont &TaskCards::faceFont(Face face) const
 {
@@ -106,6 +125,16 @@ void TaskCards::startLayout(int width) const
         m_nextY[col] = m_mode == Mode::board ? columnPadding + m.headlineHeight : 0;
     m_laidHeights = 0;
     m_laidCount = 0;
+    m_rowTop = 0;
+    if (!twoRows(width))
+        return;
+    // The second row starts under the longer column of the first, so those
+    // two are laid out whole at once.
+    layColumn(0, columnSize(0));
+    layColumn(1, columnSize(1));
+    m_rowTop = std::max(m_nextY[0], m_nextY[1]) + columnPadding + columnGap;
+    for (int col : {2, 3})
+        m_nextY[col] = m_rowTop + columnPadding + m.headlineHeight;
 }
 
 void TaskCards::layoutFor(int width) const
@@ -142,7 +171,7 @@ void TaskCards::layColumn(int col, qsizetype count) const
         return;
     const int colWidth = columnWidth(m_laidWidth);
     const int cardWidth = m_mode == Mode::board ? colWidth - 2 * columnPadding : colWidth;
-    const int x = m_mode == Mode::board ? col * (colWidth + columnGap) + columnPadding : 0;
+    const int x = m_mode == Mode::board ? columnLeft(col, m_laidWidth) + columnPadding : 0;
     auto *self = const_cast<TaskCards *>(this);
     const qsizetype start = columnStart(col);
     for (qsizetype i = m_laid[col]; i < count; ++i) {

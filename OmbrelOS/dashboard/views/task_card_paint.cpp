@@ -36,7 +36,7 @@ void TaskCards::paintEvent(QPaintEvent *event)
     if (m_mode == Mode::board) {
         const int colWidth = columnWidth(width());
         for (int col = 0; col < 4; ++col) {
-            const QRect column(col * (colWidth + columnGap), 0, colWidth, m_columnHeights[col]);
+            const QRect column(columnLeft(col, width()), columnTop(col), colWidth, m_columnHeights[col] - columnTop(col));
             if (!column.intersects(dirty))
                 continue;
             // A long column is filled only around what is being painted: a
@@ -75,9 +75,9 @@ TaskCards::ColumnHeader TaskCards::columnHeader(WorkStatus status) const
     // takes what is left before it, cut with "…" where it needs more.
     const Metrics &m = Metrics::get();
     const int col = int(status);
-    const int colWidth = columnWidth(width());
-    const QRect header(col * (colWidth + columnGap) + columnPadding, columnPadding, colWidth - 2 * columnPadding,
-                       m.headlineHeight);
+    layoutFor(width());
+    const QRect header(columnLeft(col, width()) + columnPadding, columnTop(col) + columnPadding,
+                       columnWidth(width()) - 2 * columnPadding, m.headlineHeight);
     ColumnHeader out;
     out.count = QString::number(m_counts[col]);
     const int countWidth = QFontMetrics(m.caption).horizontalAdvance(out.count);

@@ -14,6 +14,7 @@
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "ui/services.h"
+#include "ui/two_line_row.h"
 #include "world/store.h"
 
 #include <QApplication>
@@ -88,29 +89,33 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     refresh();
 }
 
-// The title, the year shown and, on the full screen, a new entry.
+// The title, the year shown and, on the full screen, a new entry; the year
+// and the button go under the title where the section lacks the width for
+// the one line (larger text, a narrow window).
 void FinanceView::buildHeader(QVBoxLayout *stack)
 {
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
-    header->addStretch();
+    auto *header = new Kit::TwoLineRow;
+    header->setObjectName(QStringLiteral("financeHeader"));
+    header->first()->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
+    QHBoxLayout *controls = header->second();
+    controls->setSpacing(12);
+    controls->addStretch();
     m_yearPicker = Kit::name(new QComboBox, QStringLiteral("financeYear"), QStringLiteral("Ano"));
-    header->addWidget(Kit::fieldLabel(QStringLiteral("Ano"), m_yearPicker));
+    controls->addWidget(Kit::fieldLabel(QStringLiteral("Ano"), m_yearPicker));
     m_yearPicker->setFixedWidth(Kit::textScaled(150));
     connect(m_yearPicker, &QComboBox::activated, this, [this](int i) {
         m_year = m_yearPicker->itemData(i).toInt();
         refresh();
     });
-    header->addWidget(m_yearPicker);
+    controls->addWidget(m_yearPicker);
     if (!m_compact) {
         QPushButton *add = Kit::button(QStringLiteral("Novo movimento"), QStringLiteral("financeNew"), nullptr,
                                        QStringLiteral("plus"));
         connect(add, &QPushButton::clicked, this,
                 [this] { openEditor(FinanceScreen::blankEntry(m_store.now())); });
-        header->addWidget(add);
+        controls->addWidget(add);
     }
-    stack->addLayout(header);
+    stack->addWidget(header);
 }
 
 // What was received and paid, the year's chart, and what is still open.

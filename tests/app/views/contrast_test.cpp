@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <cmath>
 
 namespace {
@@ -34,10 +35,18 @@ double contrast(const QColor &text, const QColor &background)
     return (std::max(one, two) + 0.05) / (std::min(one, two) + 0.05);
 }
 
-// The colour the window shows at `at` of `w`, brought into view first.
+// The colour the window shows at `at` of `w`, brought into view first: the
+// control as the keyboard would show it, then that point of it where the
+// control is taller than its view (a board at a large text size).
 QColor pixel(QWidget *window, QWidget *w, QPoint at)
 {
     Kit::revealInScrollAreas(w, 0);
+    seeded::Office::settle();
+    for (QWidget *up = w->parentWidget(); up && up != window; up = up->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget() && area->widget()->isAncestorOf(w)) {
+            const QPoint in = w->mapTo(area->widget(), at);
+            area->ensureVisible(in.x(), in.y(), 8, 8);
+        }
     seeded::Office::settle();
     const QImage shown = window->grab().toImage();
     const QPoint where = w->mapTo(window, at);

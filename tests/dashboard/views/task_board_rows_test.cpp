@@ -1,0 +1,71 @@
+// A board given less width than four columns of their least width (larger
+// text, a narrow section) stands in two rows of two columns, each as wide as
+// half the board, rather than wrap its cards to a word a line.
+#include "testing.h"
+
+#include "dashboard/views/task_card.h"
+#include "ui/text_size.h"
+#include "world/store.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+// Where the cards of each column lie together, at `width`.
+QList<QRect> columns(TaskCards &cards, int width)
+{
+    cards.resize(width, cards.heightForWidth(width));
+    QList<QRect> out;
+    for (WorkStatus s : {WorkStatus::todo, WorkStatus::progress, WorkStatus::review, WorkStatus::done}) {
+        QRect all;
+        for (const QUuid &id : cards.shown(s))
+            all = all.united(cards.partRect(id, TaskCards::Part::card));
+        out << all;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TaskBoardRows, ABoardTooNarrowForFourColumnsStandsInTwoRowsOfTwo)
+{
+    FixedClock clock{Instant{5000}};
+    QTemporaryDir dir;
+    Store store(Store::Options{dir.path(), &clock});
+    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) {
+        d.tasks.clear();
+        for (int i = 0; i < 12; ++i) {
+            WorkTask t(QStringLiteral("Preparar a montra de primavera número %1").arg(i));
+            t.status = WorkStatus(i % 4);
+            d.tasks.append(t);
+        }
+    }));
+    TaskCards cards(store, clock, TaskCards::Mode::board);
+    cards.setTasks(store.world().workspace().tasks);
+
+    // Wide: four columns side by side, from the same top.
+    const QList<QRect> wide = columns(cards, 1200);
+    for (int col = 1; col < 4; ++col) {
+        EXPECT_EQ(wide[col].top(), wide[0].top()) << col;
+        EXPECT_GT(wide[col].left(), wide[col - 1].right()) << col;
+    }
+
+    // Narrow: "A fazer" and "Em curso" side by side, the other two under
+    // them, below the longer of the two; every card keeps its least width.
+    const int narrow = 2 * Kit::textScaled(120) + 180;
+    const QList<QRect> two = columns(cards, narrow);
+    EXPECT_EQ(two[1].top(), two[0].top());
+    EXPECT_GT(two[1].left(), two[0].right());
+    for (int col : {2, 3}) {
+        EXPECT_EQ(two[col].left(), two[col - 2].left()) << col;
+        EXPECT_GT(two[col].top(), std::max(two[0].bottom(), two[1].bottom())) << col;
+        // Its header too stands under the first row, over its own cards.
+        const QRect header = cards.columnHeader(WorkStatus(col)).titleRect;
+        EXPECT_GT(header.top(), std::max(two[0].bottom(), two[1].bottom())) << col;
+        EXPECT_LT(header.bottom(), two[col].top()) << col;
+    }
+    for (const QRect &c : two)
+        EXPECT_GE(c.width(), Kit::textScaled(120) - 24);
+    // The board is as tall as its lower row.
+    EXPECT_GT(cards.heightForWidth(narrow), std::max(two[2].bottom(), two[3].bottom()));
+}
