@@ -21,6 +21,7 @@
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "ui/priority_badge.h"
+#include "ui/two_line_row.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -87,10 +88,14 @@ ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &cl
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
 
-    auto *header = new QHBoxLayout;
+    // The archive and the new dossier go under the title where the section
+    // is too narrow for the one line.
+    auto *headerRow = new Kit::TwoLineRow(body);
+    headerRow->setObjectName(QStringLiteral("clientsHeader"));
     QLabel *title = Kit::plainLabel(QStringLiteral("Dossiês deste espaço"), Kit::TextStyle::boldTitle2, body);
     title->setObjectName(QStringLiteral("clientsTitle"));
-    header->addWidget(title);
+    headerRow->first()->addWidget(title);
+    QHBoxLayout *header = headerRow->second();
     header->addStretch();
     auto *toggle = new Kit::Switch(QStringLiteral("Arquivo"), QStringLiteral("clientsArchive"), body);
     toggle->bind([this] { return m_archived; }, [this](bool on) { setArchived(on); });
@@ -98,7 +103,7 @@ ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &cl
     QPushButton *add = Kit::button(QStringLiteral("Novo cliente / entidade"), QStringLiteral("newClient"), body);
     connect(add, &QPushButton::clicked, this, &ClientsView::newClient);
     header->addWidget(add);
-    stack->addLayout(header);
+    stack->addWidget(headerRow);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Cria um cliente, fornecedor ou entidade e associa os projetos ao seu dossiê."),
                                  Kit::TextStyle::body, body);

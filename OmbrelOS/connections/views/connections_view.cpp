@@ -204,8 +204,13 @@ void ConnectionsView::refreshCatalogue()
         texts->setSpacing(4);
         QLabel *name = Kit::plainLabel(p.name, Kit::TextStyle::boldBody, panel);
         name->setObjectName(QStringLiteral("plannedName"));
+        // Two rows stand side by side: a long name or category takes more
+        // lines rather than widen its column.
+        name->setWordWrap(true);
         texts->addWidget(name);
-        texts->addWidget(Kit::secondaryLabel(p.category, Kit::TextStyle::caption, panel));
+        QLabel *category = Kit::secondaryLabel(p.category, Kit::TextStyle::caption, panel);
+        category->setWordWrap(true);
+        texts->addWidget(category);
         row->addLayout(texts, 1);
         row->addWidget(Kit::secondaryLabel(QStringLiteral("Futuro"), Kit::TextStyle::caption, panel));
         m_catalogue->addWidget(panel, shown / 2, shown % 2);

@@ -11,6 +11,7 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
+#include "ui/two_line_row.h"
 #include "ui/lazy_rows.h"
 #include "ui/panel.h"
 #include "ui/services.h"
@@ -88,12 +89,15 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     refresh();
 }
 
-// The title, the year shown and, on the full screen, a new entry.
+// The title, the year shown and, on the full screen, a new entry: these go
+// under the title where the section is too narrow for the one line.
 void FinanceView::buildHeader(QVBoxLayout *stack)
 {
-    auto *header = new QHBoxLayout;
+    auto *row = new Kit::TwoLineRow;
+    row->setObjectName(QStringLiteral("financeHeader"));
+    row->first()->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
+    QHBoxLayout *header = row->second();
     header->setSpacing(12);
-    header->addWidget(Kit::plainLabel(QStringLiteral("Finanças · EUR"), Kit::TextStyle::boldTitle2));
     header->addStretch();
     m_yearPicker = Kit::name(new QComboBox, QStringLiteral("financeYear"), QStringLiteral("Ano"));
     header->addWidget(Kit::fieldLabel(QStringLiteral("Ano"), m_yearPicker));
@@ -110,7 +114,7 @@ void FinanceView::buildHeader(QVBoxLayout *stack)
                 [this] { openEditor(FinanceScreen::blankEntry(m_store.now())); });
         header->addWidget(add);
     }
-    stack->addLayout(header);
+    stack->addWidget(row);
 }
 
 // What was received and paid, the year's chart, and what is still open.
@@ -207,7 +211,11 @@ QWidget *FinanceView::metric(const QString &title, const QString &objectName, co
     auto *lines = new QVBoxLayout(frame);
     lines->setContentsMargins(14, 14, 14, 14);
     lines->setSpacing(8);
-    lines->addWidget(Kit::secondaryLabel(title, Kit::TextStyle::caption));
+    // Three cards share a line: their titles wrap between words rather than
+    // widen it.
+    QLabel *name = Kit::secondaryLabel(title, Kit::TextStyle::caption);
+    name->setWordWrap(true);
+    lines->addWidget(name);
     QLabel *amount = Kit::plainLabel(Money::format(0), Kit::TextStyle::boldTitle2);
     amount->setObjectName(objectName);
     Kit::setTextColor(amount, color);
