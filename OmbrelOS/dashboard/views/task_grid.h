@@ -48,6 +48,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The text of a cell as shown (the priority's label for the badge).
     QString text(int row, int column) const;
+    // Where a column's texts lie: the names and the state from the leading
+    // edge, the priority and the deadline centred.
+    static Qt::Alignment alignment(int column);
     // Deadlines as a date field shows them ("05/12/2026") rather than
     // abbreviated: for a grid without the room for the longer form.
     void setNumericDates(bool numeric);
