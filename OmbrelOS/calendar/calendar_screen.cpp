@@ -123,7 +123,13 @@ DayCell dayCell(const State &state, const QList<CalendarItem> &items, const Work
     cell.weekend = weekend(d);
     cell.outside = state.mode == monthMode() && (d.month() != anchor.month() || d.year() != anchor.year());
     cell.selected = d == Days::localDate(state.selectedDate);
-    cell.label = locale().toString(d, cell.outside ? QStringLiteral("d MMM") : QStringLiteral("ddd d"));
+    if (cell.outside) {
+        cell.label = cell.shortLabel = locale().toString(d, QStringLiteral("d MMM"));
+    } else {
+        const QString number = QString::number(d.day());
+        cell.label = Text::weekday(d) + QLatin1Char(' ') + number;
+        cell.shortLabel = Text::shortWeekday(d) + QLatin1Char(' ') + number;
+    }
     const QList<CalendarItem> dayItems = eventsOn(items, day);
     const int limit = cell.week ? 6 : 2;
     cell.shown = dayItems.mid(0, limit);

@@ -54,6 +54,10 @@ QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day);
 struct DayCell {
     Instant day;
     QString label;
+    // The label with its weekday abbreviated ("sáb. 5"), for a column too
+    // narrow for the weekday's whole name; the same as the label where it
+    // names no weekday.
+    QString shortLabel;
     QList<CalendarItem> shown; // the first `limit` items
     int overflow = 0;          // items left out
     int openDeadlines = 0;

@@ -24,4 +24,14 @@ QString completeDate(const QDate &day) { return locale().toString(day, QLocale::
 QString completeDate(Instant at) { return completeDate(Days::localDate(at)); }
 
 QString monthAndYear(const QDate &day) { return locale().toString(day, QStringLiteral("MMMM 'de' yyyy")); }
+
+QString weekday(const QDate &day) { return locale().toString(day, QStringLiteral("ddd")); }
+
+QString shortWeekday(const QDate &day)
+{
+    static const QStringList names{QStringLiteral("seg."), QStringLiteral("ter."), QStringLiteral("qua."),
+                                   QStringLiteral("qui."), QStringLiteral("sex."), QStringLiteral("sáb."),
+                                   QStringLiteral("dom.")};
+    return day.isValid() ? names.at(day.dayOfWeek() - 1) : QString();
+}
 } // namespace Text

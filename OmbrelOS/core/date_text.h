@@ -23,4 +23,8 @@ QString completeDate(const QDate &day);
 QString completeDate(Instant at);
 // A month with its year: "dezembro de 2026".
 QString monthAndYear(const QDate &day);
+// The day's weekday as a calendar's column names it: "sábado"; and
+// abbreviated, for a column too narrow for that: "sáb.".
+QString weekday(const QDate &day);
+QString shortWeekday(const QDate &day);
 } // namespace Text

@@ -3,6 +3,7 @@
 #include "core/identity.h"
 #include "core/date_text.h"
 #include "core/text.h"
+#include "core/typed_date.h"
 #include "dashboard/briefing.h"
 #include "records/gate.h"
 #include "records/reference.h"
@@ -176,6 +177,11 @@ QString GridCells::owner(const WorkTask &task) const { return Saving::ownerLabel
 QString dueCell(const WorkTask &task)
 {
     return task.due ? Text::abbreviatedDate(Days::localDate(*task.due)) : dash();
+}
+
+QString dueCellNumeric(const WorkTask &task)
+{
+    return task.due ? Text::fieldDate(Days::localDate(*task.due)) : dash();
 }
 
 // ---- Approvals ---------------------------------------------------------

@@ -76,6 +76,9 @@ QString dash(); // "—", an empty cell
 QString projectCell(const World &world, const WorkTask &task);
 // The due date, abbreviated, without the time, or "—".
 QString dueCell(const WorkTask &task);
+// The due date as a date field shows it ("05/12/2026"), or "—": for a grid
+// too narrow for the abbreviated date.
+QString dueCellNumeric(const WorkTask &task);
 
 // The cells of many tasks of the active space, its projects looked up once.
 class GridCells {

@@ -1,5 +1,6 @@
 #include "calendar/views/day_cells.h"
 
+#include "core/date_text.h"
 #include "records/task.h"
 #include "ui/accessible_parent.h"
 #include "ui/kit.h"
@@ -7,13 +8,16 @@
 #include "ui/pressable_accessible.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 using namespace CalendarScreen;
 
@@ -88,7 +92,8 @@ constexpr int itemSpacing = 2; // between an item's time and its title
 } // namespace
 
 DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
-    : Kit::FaceButton(QStringLiteral("dayCell"), detailsHeading(cell.day), parent), m_cell(cell)
+    : Kit::FaceButton(QStringLiteral("dayCell"), detailsHeading(cell.day), parent), m_cell(cell),
+      m_fullLabel(cell.label)
 {
     installAccessible<DayCellButton, DayCellAccessible>();
     // The face button named itself before it was a day.
@@ -150,10 +155,35 @@ const QList<QStringList> &DayCellButton::lay(int width) const
         const int inner = std::max(1, width - 2 * padding);
         m_laid.clear();
         for (const Piece &piece : m_pieces)
-            m_laid.append(Kit::wrapLines(piece.text, piece.font, inner, piece.lines));
+            m_laid.append(Kit::wrapLines(m_laid.isEmpty() ? labelAt(width) : piece.text, piece.font, inner,
+                                         piece.lines));
         m_laidWidth = width;
     }
     return m_laid;
+}
+
+QString DayCellButton::labelAt(int width) const
+{
+    if (m_fullLabel == m_cell.shortLabel || m_cell.shortLabel.isEmpty())
+        return m_fullLabel;
+    // The widest of the seven names, so the whole grid changes at once.
+    static QHash<QString, int> widest; // by the font's description
+    const QFont font = m_pieces.first().font;
+    auto known = widest.constFind(font.key());
+    if (known == widest.cend()) {
+        const QFontMetrics metrics(font);
+        int most = 0;
+        for (int d = 0; d < 7; ++d)
+            most = std::max(most, metrics.horizontalAdvance(Text::weekday(QDate(2024, 1, 1).addDays(d))));
+        known = widest.insert(font.key(), most);
+    }
+    return *known <= width - 2 * padding ? m_fullLabel : m_cell.shortLabel;
+}
+
+void DayCellButton::resizeEvent(QResizeEvent *event)
+{
+    FaceButton::resizeEvent(event);
+    m_cell.label = labelAt(width());
 }
 
 QList<QStringList> DayCellButton::drawnTexts() const { return lay(width()); }

@@ -24,6 +24,9 @@ public:
     DayCellButton(const CalendarScreen::DayCell &cell, QWidget *parent = nullptr);
 
     Instant day() const { return m_cell.day; }
+    // The cell as shown: its label is the short one while the cell is too
+    // narrow for a weekday's whole name (its accessible name, the complete
+    // date, stays whole).
     const CalendarScreen::DayCell &cell() const { return m_cell; }
     // What the cell draws at its width, top to bottom, each text as its
     // lines: the day; for each item its time (in a week) and its title; the
@@ -44,6 +47,7 @@ public:
 protected:
     void paintFace(QPainter &p, const QPainterPath &shape) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -59,8 +63,13 @@ private:
     // Each piece's lines at `width`, kept for the last width asked: the
     // layout asks for the height and every repaint for the lines.
     const QList<QStringList> &lay(int width) const;
+    // The label at `width`: the short one where the widest weekday's name
+    // would not fit, so every column of the grid names its days alike and
+    // none is broken inside its name.
+    QString labelAt(int width) const;
 
     CalendarScreen::DayCell m_cell;
+    QString m_fullLabel;
     QList<Piece> m_pieces;
     mutable int m_laidWidth = -1;
     mutable QList<QStringList> m_laid;

@@ -32,7 +32,10 @@ QWidget *empty(const QString &title, const QString &detail, QWidget *parent)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 15, 0, 15);
     column->setSpacing(8);
-    column->addWidget(Kit::plainLabel(title, Kit::TextStyle::headline, block));
+    // Empty cards stand side by side: the title wraps between words too.
+    QLabel *heading = Kit::plainLabel(title, Kit::TextStyle::headline, block);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
     QLabel *text = Kit::secondaryLabel(detail, Kit::TextStyle::callout, block);
     text->setWordWrap(true);
     column->addWidget(text);

@@ -1,7 +1,7 @@
 #include "dashboard/views/task_grid.h"
 
 #include "core/date_text.h"
-#include "dashboard/work_area.h"
+#include "core/typed_date.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
@@ -36,101 +36,15 @@ QRect contentRect(const QRect &section, int column, int width)
 {
     return QRect(section.left() + (column == 0 ? pad : 0), section.top() + pad, width, section.height() - 2 * pad);
 }
-Qt::Alignment alignment(int column) { return column >= TaskGridModel::priority ? Qt::AlignHCenter : Qt::AlignLeft; }
-bool wraps(int column) { return column <= TaskGridModel::owner; }
+Qt::Alignment alignment(int column) { return TaskGridModel::alignment(column); }
+// The columns whose texts wrap between words (a state only where its column
+// is narrower than it), and those of names among them, which share the room
+// the others leave.
+bool wraps(int column) { return column <= TaskGridModel::status; }
+bool shares(int column) { return column <= TaskGridModel::owner; }
 
 QColor divider() { return Kit::color(Kit::Color::separator); }
 } // namespace
-
-// ---- The model -----------------------------------------------------------------
-
-void TaskGridModel::setTasks(const World &world, const QList<WorkTask> &tasks)
-{
-    const WorkArea::GridCells cells(world);
-    QList<Row> rows;
-    rows.reserve(tasks.size());
-    for (const WorkTask &t : tasks)
-        rows.append(Row{cells.project(t), cells.owner(t), QString()});
-
-    const bool sameRows = tasks.size() == m_tasks.size()
-                          && std::equal(tasks.cbegin(), tasks.cend(), m_tasks.cbegin(),
-                                        [](const WorkTask &a, const WorkTask &b) { return a.id == b.id; });
-    if (!sameRows) {
-        beginResetModel();
-        m_tasks = tasks;
-        m_rows = std::move(rows);
-        m_index.clear();
-        m_index.reserve(m_tasks.size());
-        for (int i = 0; i < m_tasks.size(); ++i)
-            m_index.insert(m_tasks.at(i).id, i);
-        endResetModel();
-        return;
-    }
-    // The same rows: only those whose cells changed are reported.
-    for (int i = 0; i < tasks.size(); ++i) {
-        const WorkTask &was = m_tasks.at(i), &is = tasks.at(i);
-        const bool changed = was.title != is.title || was.status != is.status || was.priority != is.priority
-                             || was.due != is.due || m_rows.at(i).project != rows.at(i).project
-                             || m_rows.at(i).owner != rows.at(i).owner;
-        m_tasks[i] = is;
-        m_rows[i] = rows.at(i);
-        if (changed)
-            Q_EMIT dataChanged(index(i, 0), index(i, columnTotal - 1));
-    }
-}
-
-int TaskGridModel::rowOf(const QUuid &taskID) const { return m_index.value(taskID, -1); }
-
-int TaskGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_tasks.size()); }
-
-int TaskGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columnTotal; }
-
-QString TaskGridModel::text(int row, int column) const
-{
-    if (row < 0 || row >= m_tasks.size())
-        return QString();
-    const WorkTask &t = m_tasks.at(row);
-    switch (column) {
-    case title: return t.title;
-    case project: return m_rows.at(row).project;
-    case owner: return m_rows.at(row).owner;
-    case status: return WorkStatuses::label(t.status);
-    case priority: return WorkPriorities::label(t.priority);
-    case due: {
-        // Made when first shown: formatting thousands of dates nobody sees
-        // would cost more than the rest of a row.
-        QString &text = const_cast<Row &>(m_rows.at(row)).due;
-        if (text.isNull())
-            text = WorkArea::dueCell(t);
-        return text;
-    }
-    default: return QString();
-    }
-}
-
-QVariant TaskGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_tasks.size())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return text(index.row(), index.column());
-    case Qt::TextAlignmentRole: return int(alignment(index.column()) | Qt::AlignTop);
-    case priorityRole: return int(m_tasks.at(index.row()).priority);
-    default: return {};
-    }
-}
-
-QVariant TaskGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnTotal)
-        return {};
-    if (role == Qt::DisplayRole)
-        return TaskGridView::columns().at(section).first;
-    if (role == Qt::TextAlignmentRole)
-        return int(alignment(section) | Qt::AlignVCenter);
-    return {};
-}
 
 // ---- Wrapping ------------------------------------------------------------------
 
@@ -407,14 +321,17 @@ QStringList TaskGridView::lines(int row, int column) const
     return m_wrap->lines(m_model->text(row, column), m_widths.at(column));
 }
 
-int TaskGridView::widestContent(int column) const
+int TaskGridView::widestContent(int column, bool tight) const
 {
     const QFontMetrics body(font()), caption(Kit::font(Kit::TextStyle::caption));
     int widest = caption.horizontalAdvance(columns().at(column).first);
     switch (column) {
     case TaskGridModel::status:
-        for (WorkStatus s : {WorkStatus::todo, WorkStatus::progress, WorkStatus::review, WorkStatus::done})
-            widest = std::max(widest, body.horizontalAdvance(WorkStatuses::label(s)));
+        for (WorkStatus s : WorkStatuses::all()) {
+            const QString label = WorkStatuses::label(s);
+            for (const QString &word : tight ? label.split(u' ', Qt::SkipEmptyParts) : QStringList{label})
+                widest = std::max(widest, body.horizontalAdvance(word));
+        }
         break;
     case TaskGridModel::priority:
         for (WorkPriority p : {WorkPriority::normal, WorkPriority::high, WorkPriority::urgent})
@@ -425,7 +342,8 @@ int TaskGridView::widestContent(int column) const
         // of the widest figures.
         for (int month = 1; month <= 12; ++month)
             for (const QDate day : {QDate(2000, month, 28), QDate(2088, month, 18)})
-                widest = std::max(widest, body.horizontalAdvance(Text::abbreviatedDate(day)));
+                widest = std::max(widest, body.horizontalAdvance(tight ? Text::fieldDate(day)
+                                                                       : Text::abbreviatedDate(day)));
         break;
     default:
         break;
@@ -443,15 +361,29 @@ void TaskGridView::fitColumns()
     // letter.
     // The other columns (state, priority, deadline) are as wide as the
     // widest of what they can show and their header, so a narrow grid
-    // keeps every date whole and leaves the names the rest.
+    // keeps every date whole and leaves the names the rest. Where even the
+    // names' headers lack the room beside them, the states wrap between
+    // their words and the deadlines take their numeric form.
     const QList<std::pair<QString, int>> cols = columns();
-    int fixed = 2 * pad + gap * int(cols.size() - 1), preferred = 0;
+    const int room = m_table->viewport()->width();
+    int fixed = 0, preferred = 0;
     QList<int> least(cols.size());
-    for (int c = 0; c < cols.size(); ++c) {
-        least[c] = wraps(c) ? Kit::textScaled(cols.at(c).second) : widestContent(c);
-        (wraps(c) ? preferred : fixed) += least[c];
-    }
-    const int share = m_table->viewport()->width() - fixed;
+    const auto measure = [&](bool tight) {
+        fixed = 2 * pad + gap * int(cols.size() - 1);
+        preferred = 0;
+        int floors = fixed;
+        for (int c = 0; c < cols.size(); ++c) {
+            least[c] = shares(c) ? Kit::textScaled(cols.at(c).second) : widestContent(c, tight);
+            (shares(c) ? preferred : fixed) += least[c];
+            floors += shares(c) ? widestContent(c) : least[c];
+        }
+        return floors;
+    };
+    const bool tight = measure(false) > room;
+    if (tight)
+        measure(true);
+    m_model->setNumericDates(tight);
+    const int share = room - fixed;
     QList<int> widths = least;
     if (share < preferred) {
         // Each name's proportional width, then narrowed towards its floor
@@ -460,7 +392,7 @@ void TaskGridView::fitColumns()
         const auto squeeze = [&](const std::function<int(int)> &floor) {
             int used = 0, above = 0;
             for (int c = 0; c < cols.size(); ++c)
-                if (wraps(c)) {
+                if (shares(c)) {
                     widths[c] = std::max(least.at(c) * std::max(share, 0) / preferred, floor(c));
                     used += widths[c];
                     above += widths[c] - floor(c);
@@ -469,7 +401,7 @@ void TaskGridView::fitColumns()
             if (over <= 0 || above == 0)
                 return over <= 0;
             for (int c = 0; c < cols.size(); ++c)
-                if (wraps(c))
+                if (shares(c))
                     widths[c] -= int((qint64(widths[c] - floor(c)) * std::min(over, above) + above - 1) / above);
             return over <= above;
         };
@@ -522,7 +454,7 @@ void TaskGridView::sizeRows()
     std::map<int, int> counts;
     for (int r = 0; r < rows; ++r) {
         qsizetype lineCount = 1;
-        for (int c = TaskGridModel::title; c <= TaskGridModel::owner; ++c)
+        for (int c = TaskGridModel::title; c <= TaskGridModel::status; ++c)
             lineCount = std::max(lineCount, lines(r, c).size());
         heights[r] = std::max(int(lineCount) * step, badge) + 2 * pad;
         ++counts[heights[r]];

@@ -1,8 +1,9 @@
 #pragma once
 // A given list of tasks as a table of six columns: task, project,
 // responsible, status, priority and deadline, one row per task in the given
-// order. The three columns of names give way on a narrow grid, down to half
-// their width, before the grid scrolls sideways. It only reads; pressing a task's title (or Return or
+// order. The three columns of names give way on a narrow grid, down to their
+// headers; then the states wrap between their words and the deadlines
+// take their numeric form, before the grid scrolls sideways. It only reads; pressing a task's title (or Return or
 // Space on its row) hands the task to the caller's edit action.
 //
 // One model over the list and one table view: nothing is made per row, so
@@ -47,6 +48,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The text of a cell as shown (the priority's label for the badge).
     QString text(int row, int column) const;
+    // Where a column's texts lie: the names and the state from the leading
+    // edge, the priority and the deadline centred.
+    static Qt::Alignment alignment(int column);
+    // Deadlines as a date field shows them ("05/12/2026") rather than
+    // abbreviated: for a grid without the room for the longer form.
+    void setNumericDates(bool numeric);
+    bool numericDates() const { return m_numericDates; }
 
 private:
     struct Row {
@@ -55,6 +63,7 @@ private:
     QList<WorkTask> m_tasks;
     QList<Row> m_rows;
     QHash<QUuid, int> m_index;
+    bool m_numericDates = false;
 };
 
 class TaskGridView : public QWidget {
@@ -92,8 +101,10 @@ private:
     void sizeRows();
     void fitHeight();
     void fitColumns();
-    // The most a column of short texts needs: its header and its widest text.
-    int widestContent(int column) const;
+    // The most a column of short texts needs: its header and its widest
+    // text; where the grid lacks the room (tight), the states wrap between
+    // their words and the deadlines take their numeric form.
+    int widestContent(int column, bool tight = false) const;
 
     Store &m_store;
     std::function<void(const WorkTask &)> m_edit;

@@ -12,10 +12,12 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/panel.h"
+#include "ui/two_line_row.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -38,9 +40,13 @@ TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(pare
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(16);
 
-    auto *header = new QHBoxLayout;
+    // The two buttons go under the title where the section is too narrow
+    // for the one line.
+    auto *headerRow = new Kit::TwoLineRow(this);
+    headerRow->setObjectName(QStringLiteral("teamHeader"));
     QLabel *title = Kit::plainLabel(QStringLiteral("Equipa deste espaço"), Kit::TextStyle::boldTitle2, this);
-    header->addWidget(title);
+    headerRow->first()->addWidget(title);
+    QHBoxLayout *header = headerRow->second();
     header->addStretch();
     QPushButton *add = Kit::button(QStringLiteral("Adicionar posto completo"), QStringLiteral("teamAddStation"), this);
     connect(add, &QPushButton::clicked, this, [this] {
@@ -54,7 +60,7 @@ TeamOverviewView::TeamOverviewView(Store &store, QWidget *parent) : QWidget(pare
         Kit::openSheet(sheet);
     });
     header->addWidget(manage);
-    outer->addLayout(header);
+    outer->addWidget(headerRow);
     QLabel *lead = Kit::secondaryLabel(QStringLiteral("Personagens com ferramentas locais e funcionários com funções "
                                                       "predefinidas. Cada espaço tem uma equipa independente."));
     lead->setWordWrap(true);
@@ -127,7 +133,9 @@ QFrame *TeamOverviewView::agentCard(const Bot &agent)
     // The name takes the room the buttons leave: two lines, then "…".
     auto *texts = new QVBoxLayout;
     texts->addWidget(DashboardKit::rowText(agent.name, Kit::TextStyle::boldBody, 2, Kit::Color::text, frame));
-    texts->addWidget(Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame));
+    QLabel *function = Kit::secondaryLabel(LocalFunctions::title(agent.function()), Kit::TextStyle::caption, frame);
+    function->setWordWrap(true);
+    texts->addWidget(function);
     row->addLayout(texts, 1);
     QPushButton *remove = Kit::button(QStringLiteral("Eliminar"), QStringLiteral("teamRemove:") + key, frame);
     remove->setAccessibleDescription(agent.name);

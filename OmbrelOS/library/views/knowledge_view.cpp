@@ -177,6 +177,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
 
     QLabel *client = Kit::plainLabel(page.client, Kit::TextStyle::caption, box);
     client->setObjectName(QStringLiteral("pageClient"));
+    client->setWordWrap(true);
     const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
     Kit::setTextColor(client, Kit::rgb({lime.r, lime.g, lime.b}));
     column->addWidget(client);

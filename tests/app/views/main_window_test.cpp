@@ -5,6 +5,7 @@
 #include "agents/services/runner.h"
 #include "app/views/content_view.h"
 #include "ui/kit.h"
+#include "ui/text_size.h"
 #include "app/views/screen_table.h"
 #include "architect/views/architect_screens.h"
 #include "app/views/main_window.h"
@@ -207,6 +208,11 @@ TEST_F(Shell, TheAlertClearsTheErrorHoweverItClosesAndReturnsWithTheNextFailure)
 TEST_F(Shell, TheModeToggleSwitchesTheMainAreaAndTheStatusLine)
 {
     startOnboarded();
+    // A window as wide for its text as the one it opens with is for text of
+    // the usual size: the header has the room for every button's words (on
+    // a narrower one they give them up, the longest first).
+    window->resize(Kit::textScaled(window->width()), window->height());
+    drive::settle();
     QPushButton *toggle = button(QStringLiteral("modeToggle"));
     EXPECT_EQ(toggle->text(), QStringLiteral("Visão geral"));
     EXPECT_TRUE(find(QStringLiteral("commandCentre")));

@@ -12,6 +12,7 @@
 #include "platform/memory_calendar_store.h"
 #include "calendar/services/bridge.h"
 #include "core/date_text.h"
+#include "ui/kit.h"
 #include "world/store.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -280,4 +282,29 @@ TEST_F(OpeningSize, TheGridIsOneTabStopWhoseArrowsChooseTheDayBesideEvenPastItsE
     EXPECT_FALSE(a11y->state().checked);
     a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     drive::until([&] { return selected() == QDate(2026, 1, 28); }, 5000, "the pressed day to be chosen");
+}
+
+// A column too narrow for a weekday's whole name names every day short,
+// never breaking a name inside it; a wide one names them whole. Either
+// way the day is heard by its complete date.
+TEST(DayCells, ANarrowColumnNamesItsWeekdaysShortAndAWideOneWhole)
+{
+    const Instant sunday = Days::local(2026, 2, 1, 12, 0);
+    const CalendarScreen::State state(sunday);
+    const WorkspaceData data;
+    const QFontMetrics caption(Kit::font(Kit::TextStyle::boldCaption));
+    const int whole = caption.horizontalAdvance(QStringLiteral("domingo")) + 18; // its padding
+    struct Case {
+        int width;
+        QString shown;
+    };
+    for (const Case &c : {Case{whole - 4, QStringLiteral("dom. 1")}, Case{3 * whole, QStringLiteral("domingo 1")}}) {
+        SCOPED_TRACE(c.width);
+        DayCellButton cell(CalendarScreen::dayCell(state, {}, data, sunday, sunday));
+        cell.resize(c.width, 120);
+        cell.show();
+        EXPECT_EQ(cell.cell().label, c.shown);
+        EXPECT_EQ(cell.drawnTexts().value(0).join(u' '), c.shown);
+        EXPECT_EQ(cell.accessibleName(), Text::completeDate(sunday));
+    }
 }

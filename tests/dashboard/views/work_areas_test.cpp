@@ -4,6 +4,7 @@
 #include "command_centre.h"
 
 #include "core/identity.h"
+#include "core/instant.h"
 #include "dashboard/views/approvals_area.h"
 #include "dashboard/views/inbox_area.h"
 #include "dashboard/views/task_area.h"
@@ -17,6 +18,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -357,6 +359,35 @@ TEST_F(WorkAreas, LongGridTextsWrapInTheirColumnsAndTheirRowsGrow)
     const int step = QFontMetrics(view->font()).lineSpacing();
     EXPECT_GE(table->rowHeight(1), int(std::max(title.size(), owner.size())) * step + 24);
     EXPECT_LT(table->rowHeight(0), table->rowHeight(1));
+}
+
+// Where the names' headers leave no room beside the whole states and the
+// abbreviated deadlines, the states wrap between their words and the
+// deadlines take the date fields' form, so the grid never scrolls sideways;
+// a wide grid shows both whole on one line.
+TEST_F(WorkAreas, ANarrowGridWrapsItsStatesAndWritesItsDeadlinesInFigures)
+{
+    WorkTask task(QStringLiteral("Rever"));
+    task.status = WorkStatus::review;
+    task.due = Days::local(2026, 12, 5, 9, 0);
+    TaskGridView view(*store, {task}, {});
+    view.show();
+    struct Case {
+        int width;
+        QString due;
+        QStringList status;
+    };
+    for (const Case &c : {Case{480, QStringLiteral("05/12/2026"), {QStringLiteral("Para"), QStringLiteral("aprovação")}},
+                          Case{1400, QStringLiteral("5 de dez. de 2026"), {QStringLiteral("Para aprovação")}}}) {
+        SCOPED_TRACE(c.width);
+        view.resize(c.width, view.height());
+        drive::settle();
+        EXPECT_EQ(view.table()->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view.model()->text(0, TaskGridModel::due), c.due);
+        EXPECT_LE(QFontMetrics(view.font()).horizontalAdvance(c.due), view.columnWidth(TaskGridModel::due));
+        EXPECT_EQ(view.lines(0, TaskGridModel::status), c.status);
+        EXPECT_GE(view.table()->rowHeight(0), int(c.status.size()) * QFontMetrics(view.font()).lineSpacing() + 24);
+    }
 }
 
 TEST_F(WorkAreas, TheStatusMenuPassesTheGateAndTheArchiveButtonFlips)
