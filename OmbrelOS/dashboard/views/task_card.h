@@ -153,6 +153,9 @@ private:
     bool twoRows(int width) const;
     int columnLeft(int col, int width) const;
     int columnTop(int col) const;
+    int columnEnd(int col) const;
+    int rowTop() const;
+    void settleRowTop() const;
     const Card *cardAt(const QPoint &at, Part *part) const;
     QRect partIn(const Card &card, Part part) const;
     // A card is painted block by block, top to bottom; each block after
@@ -193,7 +196,7 @@ private:
     mutable int m_laidWidth = -1;
     mutable int m_height = 0; // estimated past the cards laid out
     mutable int m_columnHeights[4] = {0, 0, 0, 0};
-    mutable int m_rowTop = 0; // where a board's second row starts, if it has one
+    mutable int m_rowTop = 0; // where a board's second row starts, if it has one; -1 until known
     mutable qsizetype m_laid[4] = {0, 0, 0, 0};
     mutable int m_nextY[4] = {0, 0, 0, 0};
     mutable qint64 m_laidHeights = 0;

@@ -36,7 +36,38 @@ int TaskCards::columnLeft(int col, int width) const
     return (twoRows(width) ? col % 2 : col) * (columnWidth(width) + columnGap);
 }
 
-int TaskCards::columnTop(int col) const { return col >= 2 ? m_rowTop : 0; }
+int TaskCards::columnTop(int col) const { return col >= 2 ? rowTop() : 0; }
+
+// Where a column of the first row ends: exact once it is laid out whole,
+// until then with its cards not laid out yet at the average height.
+int TaskCards::columnEnd(int col) const
+{
+    const double average = m_laidCount ? double(m_laidHeights) / double(m_laidCount) : 0;
+    const qsizetype rest = columnSize(col) - m_laid[col];
+    return m_nextY[col] + int(double(rest) * (columnSpacing + average)) + columnPadding;
+}
+
+int TaskCards::rowTop() const
+{
+    if (m_rowTop >= 0)
+        return m_rowTop;
+    return std::max(columnEnd(0), columnEnd(1)) + columnGap;
+}
+
+// The second row starts under the longer column of the first, so those two
+// are laid out whole before a card of the second row is: only when one is
+// wanted (painted, pointed at, reached by the keyboard, or laid out while
+// idle), so a long board opens after laying out what is on screen.
+void TaskCards::settleRowTop() const
+{
+    if (m_rowTop >= 0)
+        return;
+    layColumn(0, columnSize(0));
+    layColumn(1, columnSize(1));
+    m_rowTop = std::max(columnEnd(0), columnEnd(1)) + columnGap;
+    for (int col : {2, 3})
+        m_nextY[col] = m_rowTop + columnPadding + Metrics::get().headlineHeight;
+}
 
 const QFont &TaskCards::faceFont(Face face) const
 {
@@ -125,16 +156,8 @@ void TaskCards::startLayout(int width) const
         m_nextY[col] = m_mode == Mode::board ? columnPadding + m.headlineHeight : 0;
     m_laidHeights = 0;
     m_laidCount = 0;
-    m_rowTop = 0;
-    if (!twoRows(width))
-        return;
-    // The second row starts under the longer column of the first, so those
-    // two are laid out whole at once.
-    layColumn(0, columnSize(0));
-    layColumn(1, columnSize(1));
-    m_rowTop = std::max(m_nextY[0], m_nextY[1]) + columnPadding + columnGap;
-    for (int col : {2, 3})
-        m_nextY[col] = m_rowTop + columnPadding + m.headlineHeight;
+    // Unknown until the first row is laid out whole (settleRowTop).
+    m_rowTop = twoRows(width) ? -1 : 0;
 }
 
 void TaskCards::layoutFor(int width) const
@@ -142,8 +165,9 @@ void TaskCards::layoutFor(int width) const
     if (width == m_laidWidth)
         return;
     startLayout(width);
-    // A few cards of each column, for the estimate of the rest.
-    for (int col = 0; col < 4; ++col)
+    // A few cards of each column, for the estimate of the rest; a second
+    // row's wait until it is wanted.
+    for (int col = 0; col < (m_rowTop < 0 ? 2 : 4); ++col)
         layColumn(col, firstLaid);
     updateHeights();
 }
@@ -169,6 +193,8 @@ void TaskCards::layColumn(int col, qsizetype count) const
     count = std::min(count, columnSize(col));
     if (m_laid[col] >= count || m_laidWidth < 0)
         return;
+    if (col >= 2)
+        settleRowTop();
     const int colWidth = columnWidth(m_laidWidth);
     const int cardWidth = m_mode == Mode::board ? colWidth - 2 * columnPadding : colWidth;
     const int x = m_mode == Mode::board ? columnLeft(col, m_laidWidth) + columnPadding : 0;
@@ -192,6 +218,11 @@ void TaskCards::layColumn(int col, qsizetype count) const
 void TaskCards::layColumnTo(int col, int y) const
 {
     const qsizetype size = columnSize(col);
+    if (col >= 2 && m_rowTop < 0) {
+        if (y < rowTop())
+            return;
+        settleRowTop();
+    }
     while (m_laid[col] < size && m_nextY[col] <= y)
         layColumn(col, m_laid[col] + 1);
 }
@@ -222,6 +253,8 @@ void TaskCards::updateHeights() const
     for (int col = 0; col < (m_mode == Mode::board ? 4 : 1); ++col) {
         const qsizetype rest = columnSize(col) - m_laid[col];
         int h = m_nextY[col];
+        if (col >= 2 && m_rowTop < 0)
+            h = rowTop() + columnPadding + Metrics::get().headlineHeight;
         if (m_mode == Mode::board) {
             h += int(double(rest) * (columnSpacing + average)) + columnPadding;
         } else {

@@ -76,6 +76,8 @@ TaskCards::ColumnHeader TaskCards::columnHeader(WorkStatus status) const
     const Metrics &m = Metrics::get();
     const int col = int(status);
     layoutFor(width());
+    if (col >= 2)
+        settleRowTop();
     const QRect header(columnLeft(col, width()) + columnPadding, columnTop(col) + columnPadding,
                        columnWidth(width()) - 2 * columnPadding, m.headlineHeight);
     ColumnHeader out;

@@ -69,3 +69,46 @@ TEST(TaskBoardRows, ABoardTooNarrowForFourColumnsStandsInTwoRowsOfTwo)
     // The board is as tall as its lower row.
     EXPECT_GT(cards.heightForWidth(narrow), std::max(two[2].bottom(), two[3].bottom()));
 }
+
+// A long board opens after laying out what is on screen; its second row
+// waits. Reached first, before the first row's cards are laid out, a card
+// of the second row still lies under every card of the first, and the
+// board's height is that of its lower row.
+TEST(TaskBoardRows, ASecondRowReachedFirstStandsUnderTheWholeFirstRow)
+{
+    FixedClock clock{Instant{5000}};
+    QTemporaryDir dir;
+    Store store(Store::Options{dir.path(), &clock});
+    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) {
+        d.tasks.clear();
+        // Titles of one to many lines, so the first cards' average height
+        // is not the rest's.
+        for (int i = 0; i < 300; ++i) {
+            WorkTask t(QStringLiteral("Rever a encomenda %1").arg(i) +
+                       QStringLiteral(" com o fornecedor de tecidos").repeated(i < 20 ? 0 : i % 5));
+            t.status = i < 280 ? WorkStatus(i % 2) : WorkStatus(2 + i % 2);
+            d.tasks.append(t);
+        }
+    }));
+    TaskCards cards(store, clock, TaskCards::Mode::board);
+    cards.setTasks(store.world().workspace().tasks);
+    const int narrow = 2 * Kit::textScaled(120) + 180;
+    cards.resize(narrow, cards.heightForWidth(narrow));
+
+    const QRect second = cards.partRect(cards.shown(WorkStatus::done).first(), TaskCards::Part::card);
+    const QRect header = cards.columnHeader(WorkStatus::review).titleRect;
+    int firstRowBottom = 0;
+    for (WorkStatus s : {WorkStatus::todo, WorkStatus::progress})
+        for (const QUuid &id : cards.shown(s))
+            firstRowBottom = std::max(firstRowBottom, cards.partRect(id, TaskCards::Part::card).bottom());
+    EXPECT_GT(header.top(), firstRowBottom);
+    EXPECT_GT(second.top(), header.bottom());
+    // Laid out again for the same width, the card stays where it was.
+    EXPECT_EQ(cards.partRect(cards.shown(WorkStatus::done).first(), TaskCards::Part::card), second);
+
+    int lowest = 0;
+    for (WorkStatus s : {WorkStatus::review, WorkStatus::done})
+        for (const QUuid &id : cards.shown(s))
+            lowest = std::max(lowest, cards.partRect(id, TaskCards::Part::card).bottom());
+    EXPECT_GT(cards.heightForWidth(narrow), lowest);
+}
