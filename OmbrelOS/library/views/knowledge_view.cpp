@@ -10,14 +10,13 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/list_text.h"
 #include "ui/panel.h"
 #include "ui/record_text.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
-#include <QEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,51 +36,6 @@ struct KnowledgeView::Card {
     QString source;
     bool operator==(const Card &) const = default;
 };
-
-namespace {
-// A page's text on its card. A wrapping rich-text label finds its own size
-// hints by laying its text out at several widths, the narrowest a word to a
-// line, and lays it out twice for every height it is asked for; a page's
-// text dwarfs the rest of its card, and the list measures every card. This
-// one lays its text out once for each width it is given and hints a size
-// from its font alone: the card's layout sizes it by its height for width.
-class PageText final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.averageCharWidth() * 60, metrics.lineSpacing()};
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.averageCharWidth() * 16, metrics.lineSpacing()};
-    }
-    int heightForWidth(int width) const override
-    {
-        if (width != m_width) {
-            m_height = QLabel::heightForWidth(width);
-            m_width = width;
-        }
-        return m_height;
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-            event->type() == QEvent::LayoutDirectionChange)
-            m_width = -1;
-        QLabel::changeEvent(event);
-    }
-
-private:
-    mutable int m_width = -1;
-    mutable int m_height = 0;
-};
-} // namespace
 
 KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -207,7 +161,8 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     // The text is the one place a page's Markdown is honoured: everything
     // but the inline spans arrives escaped, and links open only on a click
     // and only for web and mail addresses.
-    auto *text = new PageText(box);
+    // Measured as every card is, whether shown or not: see Kit::ListText.
+    auto *text = new Kit::ListText(box);
     text->setObjectName(QStringLiteral("pageText"));
     text->setTextFormat(Qt::RichText);
     text->setText(QStringLiteral("<span style=\"white-space: pre-wrap\">") + InlineMarkdown::toHtml(page.text) +
