@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QtMath>
 #include <algorithm>
 
 namespace Kit {
@@ -49,11 +52,29 @@ QSize ListText::minimumSizeHint() const
 int ListText::heightForWidth(int width) const
 {
     if (width != m_width || m_heightOf != text()) {
-        m_height = QLabel::heightForWidth(width);
+        m_height = textFormat() == Qt::RichText && wordWrap() ? richHeight(width) : QLabel::heightForWidth(width);
         m_width = width;
         m_heightOf = text();
     }
     return m_height;
+}
+
+int ListText::richHeight(int width) const
+{
+    // Laid out once, as the label lays out its own document (no margin
+    // around the text, wrapped at words): the label's own way lays it out
+    // at the width asked and then again at the width it had.
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font());
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setHtml(text());
+    const QMargins margins = contentsMargins();
+    const int spare = margins.left() + margins.right() + 2 * std::max(margin(), 0);
+    document.setTextWidth(std::max(width - spare, 0));
+    return qCeil(document.size().height()) + margins.top() + margins.bottom() + 2 * std::max(margin(), 0);
 }
 
 void ListText::changeEvent(QEvent *event)

@@ -28,6 +28,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int richHeight(int width) const;
+
     mutable int m_width = -1; // the width m_height is for, -1 when stale
     mutable int m_height = 0;
     mutable QString m_heightOf; // the text m_height is for
