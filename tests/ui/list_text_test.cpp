@@ -25,7 +25,7 @@ std::unique_ptr<Label> wrapping(const QString &text, Qt::TextFormat format)
 }
 
 const QString words = QString(QStringLiteral("Procedimento de fecho do mês com faturas pendentes ")).repeated(6);
-const QString rich = QStringLiteral("<span style=\"white-space: pre-wrap\">Texto com <b>negrito</b> e ") + words +
+const QString rich = QStringLiteral("<span style=\"white-space: pre-wrap\">Texto com <b>negrito</b>, Inconstitucionalissimamente, e ") + words +
                      QStringLiteral("\n\nSegundo parágrafo.</span>");
 
 TEST(ListText, TakesTheHeightALabelTakesAtEachWidthAsItsTextAndFontChange)
