@@ -132,7 +132,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     column->setSpacing(10);
 
     auto *top = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(page.title, Kit::TextStyle::headline, box);
+    QLabel *title = Kit::listText(page.title, Kit::TextStyle::headline, box);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setWordWrap(true);
     top->addWidget(title, 1);
@@ -177,7 +177,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     connect(text, &QLabel::linkActivated, this, [](const QString &url) { openLink(url); });
     column->addWidget(text);
 
-    QLabel *client = Kit::plainLabel(page.client, Kit::TextStyle::caption, box);
+    QLabel *client = Kit::listText(page.client, Kit::TextStyle::caption, box);
     client->setObjectName(QStringLiteral("pageClient"));
     client->setWordWrap(true);
     const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
@@ -197,7 +197,8 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
         column->addLayout(row);
     }
 
-    QLabel *source = Kit::secondaryLabel(page.source, Kit::TextStyle::caption, box);
+    QLabel *source = Kit::listText(page.source, Kit::TextStyle::caption, box);
+    Kit::setTextColor(source, Kit::Color::secondary);
     source->setObjectName(QStringLiteral("pageSource"));
     source->setWordWrap(true);
     column->addWidget(source);
