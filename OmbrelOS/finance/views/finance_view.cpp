@@ -12,6 +12,7 @@
 #include "ui/kit.h"
 #include "ui/text_size.h"
 #include "ui/lazy_rows.h"
+#include "ui/list_text.h"
 #include "ui/panel.h"
 #include "ui/services.h"
 #include "ui/two_line_row.h"
@@ -244,18 +245,19 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
 
     auto *left = new QVBoxLayout;
     left->setSpacing(5);
-    QLabel *title = Kit::plainLabel(entry.title, Kit::TextStyle::headline);
+    QLabel *title = Kit::listText(entry.title, Kit::TextStyle::headline);
     title->setObjectName(QStringLiteral("financeEntryTitle-") + key);
     // Titles and entities can be long (imported ones too): they wrap, so
     // the amount and the buttons stay in the row.
     title->setWordWrap(true);
     left->addWidget(title);
-    QLabel *caption = Kit::secondaryLabel(entry.caption, Kit::TextStyle::caption);
+    QLabel *caption = Kit::listText(entry.caption, Kit::TextStyle::caption);
+    Kit::setTextColor(caption, Kit::Color::secondary);
     caption->setObjectName(QStringLiteral("financeEntryCaption-") + key);
     caption->setWordWrap(true);
     left->addWidget(caption);
     if (!entry.overdue.isEmpty()) {
-        QLabel *late = Kit::plainLabel(entry.overdue, Kit::TextStyle::caption);
+        QLabel *late = Kit::listText(entry.overdue, Kit::TextStyle::caption);
         late->setObjectName(QStringLiteral("financeOverdue-") + key);
         Kit::setTextColor(late, Kit::Color::red);
         late->setWordWrap(true);

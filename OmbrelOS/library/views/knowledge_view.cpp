@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/list_text.h"
 #include "ui/panel.h"
 #include "ui/record_text.h"
 #include "world/store.h"
@@ -131,7 +132,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     column->setSpacing(10);
 
     auto *top = new QHBoxLayout;
-    QLabel *title = Kit::plainLabel(page.title, Kit::TextStyle::headline, box);
+    QLabel *title = Kit::listText(page.title, Kit::TextStyle::headline, box);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setWordWrap(true);
     top->addWidget(title, 1);
@@ -160,7 +161,8 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     // The text is the one place a page's Markdown is honoured: everything
     // but the inline spans arrives escaped, and links open only on a click
     // and only for web and mail addresses.
-    auto *text = new QLabel(box);
+    // Measured as every card is, whether shown or not: see Kit::ListText.
+    auto *text = new Kit::ListText(box);
     text->setObjectName(QStringLiteral("pageText"));
     text->setTextFormat(Qt::RichText);
     text->setText(QStringLiteral("<span style=\"white-space: pre-wrap\">") + InlineMarkdown::toHtml(page.text) +
@@ -175,7 +177,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     connect(text, &QLabel::linkActivated, this, [](const QString &url) { openLink(url); });
     column->addWidget(text);
 
-    QLabel *client = Kit::plainLabel(page.client, Kit::TextStyle::caption, box);
+    QLabel *client = Kit::listText(page.client, Kit::TextStyle::caption, box);
     client->setObjectName(QStringLiteral("pageClient"));
     client->setWordWrap(true);
     const Palette::Rgb lime = Palette::color(QStringLiteral("Lima"));
@@ -195,7 +197,8 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
         column->addLayout(row);
     }
 
-    QLabel *source = Kit::secondaryLabel(page.source, Kit::TextStyle::caption, box);
+    QLabel *source = Kit::listText(page.source, Kit::TextStyle::caption, box);
+    Kit::setTextColor(source, Kit::Color::secondary);
     source->setObjectName(QStringLiteral("pageSource"));
     source->setWordWrap(true);
     column->addWidget(source);
