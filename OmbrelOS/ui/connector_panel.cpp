@@ -1,5 +1,7 @@
 #include "ui/connector_panel.h"
 
+#include "ui/refusal.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -122,6 +124,21 @@ void handKeyboard(QWidget *panel, QWidget *to)
             w->setEnabled(true);
     }
     to->setFocus(Qt::OtherFocusReason);
+}
+
+void sayOutcome(QString &said, const QString &outcome, bool busy, bool ended, QWidget *blamed)
+{
+    if (busy) {
+        said.clear();
+        return;
+    }
+    if (outcome.isEmpty() || (!ended && outcome == said))
+        return;
+    said = outcome;
+    if (blamed)
+        Kit::refuse(blamed, outcome);
+    else
+        Kit::announceOutcome(outcome);
 }
 
 } // namespace ConnectorPanel

@@ -53,4 +53,10 @@ bool keyboardIn(const QWidget *panel);
 // the sheet's "Fechar"). Call it only for a control that stays shown.
 void handKeyboard(QWidget *panel, QWidget *to);
 
+// What a panel says of its job, where the keyboard is: nothing while it
+// runs; then its outcome once, again only when it changes or the job ends,
+// refused at the field it blames (`blamed`) or else as an outcome.
+// `said` keeps the outcome said last, so a redraw does not say it again.
+void sayOutcome(QString &said, const QString &outcome, bool busy, bool ended, QWidget *blamed);
+
 } // namespace ConnectorPanel

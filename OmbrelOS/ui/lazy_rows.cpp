@@ -16,9 +16,7 @@
 
 namespace Kit {
 
-namespace {
-// The widgets of a row named `name`, the row itself first when it is one.
-QList<QWidget *> named(QWidget *row, const QString &name)
+QList<QWidget *> LazyRows::namedIn(QWidget *row, const QString &name)
 {
     QList<QWidget *> out;
     if (row->objectName() == name)
@@ -27,6 +25,7 @@ QList<QWidget *> named(QWidget *row, const QString &name)
     return out;
 }
 
+namespace {
 // How much is made beyond what shows, at least, on either side.
 constexpr int kLeastAround = 300;
 // Room kept around a row that is brought into view.
@@ -59,7 +58,7 @@ void LazyRows::setRows(const QList<QString> &keys)
     if (focused >= 0) {
         QWidget *focus = QApplication::focusWidget();
         focusName = focus->objectName();
-        focusNth = named(m_rows[focused].widget, focusName).indexOf(focus);
+        focusNth = namedIn(m_rows[focused].widget, focusName).indexOf(focus);
     }
     const QString focusKey = focused >= 0 ? m_rows[focused].key : QString();
 
@@ -120,7 +119,7 @@ void LazyRows::setRows(const QList<QString> &keys)
             // The same control of the row in its place, else (its controls'
             // names hold their record's id) that row's first: never a control
             // further down the window, which the row going would pick.
-            const QList<QWidget *> same = named(successor, focusName);
+            const QList<QWidget *> same = namedIn(successor, focusName);
             QWidget *w = same.value(std::max<qsizetype>(focusNth, 0), same.value(0));
             for (const QPointer<QWidget> &stop : std::as_const(m_rows[heir].stops))
                 if (!w && stop && stop->isEnabled() && (stop->focusPolicy() & Qt::TabFocus) &&

@@ -194,6 +194,8 @@ private:
     // The list's accessible interface (ui/lazy_rows_access.cpp); each made
     // row's description ends in its place in the list.
     static void hearAsList();
+    // The widgets of a row named `name`, the row itself first when it is one.
+    static QList<QWidget *> namedIn(QWidget *row, const QString &name);
     void tellPlace(Slot &slot, qsizetype index);
     void tellPlaces();
     // The control of a row that has the keyboard says the row's place after

@@ -72,15 +72,6 @@ bool takesKeyboard(const QWidget *w, const QWidget *row)
     return w && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && (w == row || w->isVisibleTo(row));
 }
 
-// The widgets of a row named `name`, the row itself first when it is one.
-QList<QWidget *> namedIn(QWidget *row, const QString &name)
-{
-    QList<QWidget *> out;
-    if (row->objectName() == name)
-        out.append(row);
-    out.append(row->findChildren<QWidget *>(name));
-    return out;
-}
 
 void hearAsItem(QWidget *row)
 {

@@ -211,15 +211,7 @@ void MailView::refresh()
         if (m_pressed == m_test)
             outcome.prepend(QStringLiteral("Ligação guardada. "));
     }
-    if (job.busy())
-        m_said.clear();
-    else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
-        m_said = outcome;
-        if (blamed)
-            Kit::refuse(blamed, outcome);
-        else
-            Kit::announceOutcome(outcome);
-    }
+    ConnectorPanel::sayOutcome(m_said, outcome, job.busy(), ended, blamed);
 }
 
 void MailView::refreshButtons()

@@ -375,15 +375,7 @@ void MoloniView::refresh()
 
     // What came of it, said where the keyboard is.
     const QString outcome = !job.error().isEmpty() ? job.error() : job.notice();
-    if (job.busy())
-        m_said.clear();
-    else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
-        m_said = outcome;
-        if (blamed)
-            Kit::refuse(blamed, outcome);
-        else
-            Kit::announceOutcome(outcome);
-    }
+    ConnectorPanel::sayOutcome(m_said, outcome, job.busy(), ended, blamed);
 
     // The sheet grows and shrinks with what it shows (the review, an error),
     // so wrapped notes and the list are never squeezed.

@@ -240,15 +240,7 @@ void ShopifyView::refresh()
     QString outcome = !job.error().isEmpty() ? job.error() : job.notice();
     if (ended && outcome.isEmpty() && !m_session->preview().isEmpty())
         outcome = QStringLiteral("Ligação testada. ") + m_reviewTitle->text() + u'.';
-    if (job.busy())
-        m_said.clear();
-    else if (!outcome.isEmpty() && (ended || outcome != m_said)) {
-        m_said = outcome;
-        if (blamed)
-            Kit::refuse(blamed, outcome);
-        else
-            Kit::announceOutcome(outcome);
-    }
+    ConnectorPanel::sayOutcome(m_said, outcome, job.busy(), ended, blamed);
 }
 
 void ShopifyView::refreshButtons() { m_test->setEnabled(m_session->canTest(m_shop->text(), m_token->text())); }
