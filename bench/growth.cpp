@@ -5,7 +5,9 @@
 // processes, timed until the window answers again:
 //   - start to window shown, against a plain load of the same file;
 //   - each section of the command centre opened from the sidebar, the first
-//     time and again, in main-thread processor time;
+//     time and again, in main-thread processor time; apart from it, the
+//     measuring of long lists' rows out of sight that follows on later turns
+//     while the window answers, and the longest of those turns;
 //   - a keystroke in "Pesquisa";
 //   - status changes from the board: the commit (against a plain SQLite
 //     write of the same change), the first after start on its own, the
@@ -38,6 +40,7 @@
 #include "platform/memory_preferences.h"
 #include "ui/buttons.h"
 #include "ui/kit.h"
+#include "ui/lazy_rows.h"
 #include "world/campus.h"
 #include "world/database.h"
 #include "world/store.h"
@@ -243,6 +246,29 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 // after every section's first visit.
 enum class Reach { start, memory, all };
 
+// Opens a section from its row in the sidebar. What opening costs is the
+// main thread's time until the window answers again with the section shown,
+// the rows in view made and those around them; after that the long lists
+// measure their rows out of sight on later turns, a share of a frame at a
+// time, while the window answers: that is counted apart, with the longest
+// turn it took (`turn`, the largest seen so far).
+std::pair<double, double> openSection(QWidget &window, Kit::RowButton &row, Stalls &stalls, double &turn)
+{
+    Kit::LazyRows::holdMeasuring(true);
+    double cpu = threadMs();
+    row.click();
+    settle(window);
+    const double open = threadMs() - cpu;
+    Kit::LazyRows::holdMeasuring(false);
+    stalls.start();
+    cpu = threadMs();
+    settle(window);
+    const double measure = threadMs() - cpu;
+    turn = std::max(turn, stalls.stop());
+    say("measuring turn", turn);
+    return {open, measure};
+}
+
 int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -276,6 +302,11 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         return 0;
     }
 
+    // The longest turn of the event loop while lists measured their rows out
+    // of sight, over every section opened.
+    Stalls stalls;
+    double measuringTurn = 0;
+
     // For a profiler: OMBREL_GROWTH_SECTION names one section, opened five
     // times (from OMBREL_GROWTH_FROM, "Caixa de entrada" unless set) and
     // nothing else.
@@ -284,10 +315,9 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         for (int i = 0; i < (times > 0 ? times : 5); ++i)
             for (const QString &name : {qEnvironmentVariable("OMBREL_GROWTH_FROM", QStringLiteral("Caixa de entrada")), only})
                 if (auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name)) {
-                    const double cpu = threadMs();
-                    row->click();
-                    settle(window);
-                    say("open " + name, threadMs() - cpu);
+                    const auto [open, measure] = openSection(window, *row, stalls, measuringTurn);
+                    say("open " + name, open);
+                    say("measure " + name, measure);
                 }
         return 0;
     }
@@ -304,10 +334,9 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
             auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name);
             if (!row)
                 return 3;
-            const double cpu = threadMs();
-            row->click();
-            settle(window);
-            say((pass ? QStringLiteral("again ") : QStringLiteral("open ")) + name, threadMs() - cpu);
+            const auto [open, measure] = openSection(window, *row, stalls, measuringTurn);
+            say((pass ? QStringLiteral("again ") : QStringLiteral("open ")) + name, open);
+            say((pass ? QStringLiteral("measure again ") : QStringLiteral("measure ")) + name, measure);
         }
         if (pass == 0) {
             say("memory", residentKilobytes() / 1024.0);
@@ -420,7 +449,6 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     bool done = false;
     QObject::connect(&store, &Store::worldChanged, [&done] { done = true; });
     QObject::connect(&store, &Store::errorChanged, [&done] { done = true; });
-    Stalls stalls;
     stalls.start();
     const auto restoring = Steady::now();
     if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
@@ -596,6 +624,14 @@ int main(int argc, char **argv)
         rows.push_back({"open " + Sections::title(s).toStdString(), "ms cpu", section});
     for (SectionId s : Sections::all())
         rows.push_back({"again " + Sections::title(s).toStdString(), "ms cpu", section});
+    // The rows out of sight, measured after the section opened while the
+    // window answers between turns: their cost follows the rows, and no turn
+    // keeps the window from answering longer than a main-thread block may.
+    for (SectionId s : Sections::all())
+        rows.push_back({"measure " + Sections::title(s).toStdString(), "ms cpu", {}});
+    for (SectionId s : Sections::all())
+        rows.push_back({"measure again " + Sections::title(s).toStdString(), "ms cpu", {}});
+    rows.push_back({"measuring turn", "ms", freeze});
     rows.insert(rows.end(), {{"search keystroke", "ms cpu", frame},
                              {"first status commit", "ms", {}},
                              {"first status commit / plain write", "x", {}},

@@ -31,6 +31,15 @@ constexpr int kLeastAround = 300;
 // Room kept around a row that is brought into view.
 constexpr int kRevealMargin = 8;
 
+// The lists alive, for holding and releasing their measuring; the main
+// thread's alone, as every widget is.
+QList<LazyRows *> &liveLists()
+{
+    static QList<LazyRows *> lists;
+    return lists;
+}
+bool measuringHeld = false;
+
 } // namespace
 
 LazyRows::LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int estimate, QWidget *parent)
@@ -43,6 +52,17 @@ LazyRows::LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int 
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     followKeyboard();
+    liveLists().append(this);
+}
+
+LazyRows::~LazyRows() { liveLists().removeOne(this); }
+
+void LazyRows::holdMeasuring(bool held)
+{
+    measuringHeld = held;
+    if (!held)
+        for (LazyRows *list : std::as_const(liveLists()))
+            list->m_fillSoon.request();
 }
 
 // ---- Rows --------------------------------------------------------------------
@@ -357,7 +377,9 @@ bool LazyRows::place(bool fill)
         m_tops.clear();
     // The rows far from the view once those around it are made: the list's
     // height is soon that of every row.
-    if (pass.fill && !pass.missing) {
+    if (measuringHeld) {
+        // Released, every list fills again.
+    } else if (pass.fill && !pass.missing) {
         if (measureRest(pass, width))
             m_tops.clear();
     } else if (m_restWidth != width || m_restFrom < m_rows.size()) {

@@ -100,6 +100,13 @@ public:
     // "70 itens", "3 de 70".
     static QString countText(qsizetype count);
     static QString placeText(qsizetype index, qsizetype count);
+    // While held, no list measures the rows out of sight: a list shows and
+    // makes what is in view and around it, and counts the rest at their
+    // estimate until released. For timing what opening a screen costs apart
+    // from the measuring that follows it on later turns (a benchmark).
+    static void holdMeasuring(bool held);
+
+    ~LazyRows() override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -450,6 +450,30 @@ TEST_F(Rows, RowsOfMixedHeightsKeepTheListsLengthWhileItScrolls)
     EXPECT_TRUE(inView(row(599)));
 }
 
+// Held (to time a screen's opening alone), the lists measure nothing out of
+// sight: the rows far from the view count at their estimate, and only the
+// rows in view and around them are made; released, every row is measured.
+TEST_F(Rows, HeldMeasuringWaitsForTheReleaseAndThenMeasuresEveryRow)
+{
+    fill(600, [](int i) { return i < 12 ? 24 : 30 + (i * 37) % 97; });
+    int exact = 599 * 4;
+    for (int h : heights)
+        exact += h;
+    struct Held {
+        Held() { Kit::LazyRows::holdMeasuring(true); }
+        ~Held() { Kit::LazyRows::holdMeasuring(false); }
+    };
+    {
+        const Held held;
+        open();
+        drive::runFor(300);
+        EXPECT_NE(list->height(), exact);
+        EXPECT_LT(made, 60);
+    }
+    settledRange();
+    EXPECT_EQ(list->height(), exact);
+}
+
 // Scrolled to the end at once, before the rows above are measured: the last
 // rows, taller than counted, still show whole.
 TEST_F(Rows, TheEndShowsItsLastRowWholeBeforeTheRowsAboveAreMeasured)

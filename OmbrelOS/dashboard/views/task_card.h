@@ -53,6 +53,9 @@ public:
     // Where a part of a task's card is, in this widget; empty when the
     // task is not shown.
     QRect partRect(const QUuid &taskID, Part part) const;
+    // The status's name as the card's pull-down shows it: whole, unless the
+    // card is too narrow for it, then cut with "…".
+    QString statusShown(const QUuid &taskID) const;
     // The card the keyboard acts on (Return opens it, Space its status menu).
     std::optional<QUuid> currentTask() const { return m_current; }
     // The status menu while it is open, and the task it is for.
@@ -158,6 +161,8 @@ private:
     void settleRowTop() const;
     const Card *cardAt(const QPoint &at, Part *part) const;
     QRect partIn(const Card &card, Part part) const;
+    // Where the status pull-down writes its name, and the name as written.
+    std::pair<QRect, QString> statusLabel(const Card &card) const;
     // A card is painted block by block, top to bottom; each block after
     // the title starts at `y` and returns where it ends.
     void paintCard(QPainter &p, const Card &card) const;

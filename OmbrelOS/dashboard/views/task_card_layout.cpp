@@ -2,12 +2,16 @@
 
 #include "dashboard/views/task_card_look.h"
 #include "ui/lines_label.h"
+#include "ui/record_text.h"
 #include "ui/text_size.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 using namespace TaskCardLook;
 
@@ -327,9 +331,10 @@ QRect TaskCards::partIn(const Card &card, Part part) const
     case Part::title:
         return QRect(inner.left(), inner.top(), inner.width(), titleHeight(linesOf(card).title, inner.width()));
     case Part::status: {
-        const QFontMetrics fm(m.caption);
-        // Never over the archive button: on a narrow card the name is cut.
-        const int w = std::min(menuPadX + fm.horizontalAdvance(linesOf(card).status) + 6 + chevron + menuPadX,
+        // Room for the name's exact width (whole pixels round it down);
+        // never over the archive button: on a narrow card the name is cut.
+        const int name = qCeil(QFontMetricsF(m.caption).horizontalAdvance(linesOf(card).status));
+        const int w = std::min(menuPadX + name + menuGap + chevron + menuPadX,
                                inner.width() - archiveSide - 6);
         const int top = inner.bottom() + 1 - m.actionRow;
         return QRect(inner.left(), top + (m.actionRow - m.menuHeight) / 2, w, m.menuHeight);
@@ -340,6 +345,21 @@ QRect TaskCards::partIn(const Card &card, Part part) const
     }
     }
     return {};
+}
+
+std::pair<QRect, QString> TaskCards::statusLabel(const Card &card) const
+{
+    const QRect label = partIn(card, Part::status).adjusted(menuPadX, 0, -(menuPadX + chevron + menuGap), 0);
+    return {label, Kit::elideAtEnd(linesOf(card).status, QFontMetrics(Metrics::get().caption), label.width())};
+}
+
+QString TaskCards::statusShown(const QUuid &taskID) const
+{
+    const auto at = m_index.constFind(taskID);
+    if (at == m_index.cend())
+        return {};
+    layThrough(*at);
+    return statusLabel(m_cards.at(*at)).second;
 }
 
 QRect TaskCards::partRect(const QUuid &taskID, Part part) const

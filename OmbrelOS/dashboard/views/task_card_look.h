@@ -21,6 +21,8 @@ inline constexpr int columnSpacing = 12;
 inline constexpr int listSpacing = 16;
 inline constexpr int badgePadX = 8, badgePadY = 5, badgeIconGap = 4;
 inline constexpr int menuPadX = 8, menuPadY = 4, chevron = 8;
+// Between a pull-down's name and its arrow.
+inline constexpr int menuGap = 6;
 inline constexpr int archiveSide = 22;
 inline constexpr int ownerGap = 4; // between an owner too long for the badge's row and the badge
 // The cards not yet laid out are laid out a share of a frame at a time, this

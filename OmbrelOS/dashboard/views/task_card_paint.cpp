@@ -210,9 +210,8 @@ void TaskCards::paintActions(QPainter &p, const Card &card) const
     p.setPen(Kit::color(Kit::Color::text));
     // The status's name ends before the pull-down's arrow, cut with "…"
     // where a narrow card leaves it less room.
-    const QRect label = status.adjusted(menuPadX, 0, -(2 * menuPadX + chevron), 0);
-    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               Kit::elideAtEnd(linesOf(card).status, p.fontMetrics(), label.width()));
+    const auto [label, name] = statusLabel(card);
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
     QPainterPath arrow;
     arrow.moveTo(tip.x() - chevron / 2.0, tip.y() - 4);

@@ -507,7 +507,8 @@ TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
 
 // A column of many cards on a narrow board (a laptop's screen at 1.5): its
 // count keeps its whole figure, and its name is cut before it, never drawn
-// under it; a card's status menu is cut before its archive button.
+// under it; a card's status menu is cut before its archive button, and
+// only where the card has no room for it.
 TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
 {
     ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
@@ -537,6 +538,9 @@ TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
         EXPECT_FALSE(board()->partRect(first, TaskCards::Part::status)
                          .intersects(board()->partRect(first, TaskCards::Part::archive)))
             << width;
+        // A wide card writes its status whole in the menu.
+        if (width == 1180)
+            EXPECT_EQ(board()->statusShown(first), name);
     }
     EXPECT_TRUE(cut); // the narrowest board has no room for the whole name
 }
