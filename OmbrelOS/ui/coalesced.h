@@ -6,10 +6,22 @@
 #include <QTimer>
 #include <functional>
 
+class QWidget;
+
 namespace Kit {
+
+// A view being replaced goes with deleteLater (something inside it may be
+// on the stack, a nested event loop may be running for it), and until then
+// it would still take in the world its replacement was made for. Retired,
+// it is hidden and goes later, and no work it or anything inside it asked
+// for runs any more.
+void retire(QWidget *view);
+bool retired(const QObject *object);
+
 class Coalesced {
 public:
-    // `context` owns the work: when it is gone, a queued run is dropped.
+    // `context` owns the work: when it is gone, or retired, a queued run is
+    // dropped.
     Coalesced(QObject *context, std::function<void()> work) : m_context(context), m_work(std::move(work)) {}
     Coalesced(const Coalesced &) = delete;
     Coalesced &operator=(const Coalesced &) = delete;
@@ -21,7 +33,8 @@ public:
         m_queued = true;
         QTimer::singleShot(0, m_context, [this] {
             m_queued = false;
-            m_work();
+            if (!retired(m_context))
+                m_work();
         });
     }
 

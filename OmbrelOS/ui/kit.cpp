@@ -241,9 +241,11 @@ QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
 
 QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
 {
+    // `size` is for a body of 14 pixels: a symbol grows with the text beside it.
+    const int side = textScaled(size);
     auto *label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, size).pixmap(size, size));
-    label->setFixedSize(size, size);
+    label->setPixmap(symbolIcon(symbol, side).pixmap(side, side));
+    label->setFixedSize(side, side);
     return label;
 }
 
@@ -487,7 +489,10 @@ QPushButton *button(const QString &text, const QString &objectName, QWidget *par
 {
     auto *b = new QPushButton(buttonText(text), parent);
     if (!symbol.isEmpty()) {
-        b->setIcon(symbolIcon(symbol, 16));
+        // As large beside the words as the desktop's text makes them.
+        const int side = textScaled(16);
+        b->setIcon(symbolIcon(symbol, side));
+        b->setIconSize(QSize(side, side));
         b->setProperty(symbolProperty, symbol);
     }
     b->setAutoDefault(false);

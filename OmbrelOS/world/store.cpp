@@ -15,6 +15,9 @@
 #include <utility>
 
 namespace {
+// How long after a restore the replaced world is let go of (see dispose).
+constexpr int kDisposeAfterMSecs = 1000;
+
 // The text of any failure the store shows.
 QString failureText(const std::exception &e)
 {
@@ -396,6 +399,15 @@ void Store::restoreWorld(const QString &path)
     });
 }
 
+void Store::dispose()
+{
+    if (m_replaced.isEmpty())
+        return;
+    if (m_disposer.joinable())
+        m_disposer.join();
+    m_disposer = std::thread([replaced = std::exchange(m_replaced, {})]() mutable { replaced.clear(); });
+}
+
 void Store::finishRestore()
 {
     if (m_restorer.joinable())
@@ -416,10 +428,11 @@ void Store::finishRestore()
     // is not handed back to the system: after a session that has made and
     // dropped many screens, giving back a fragmented heap takes longer than
     // the restore.)
-    World replaced = std::exchange(m_world, std::move(job->restored));
-    if (m_disposer.joinable())
-        m_disposer.join();
-    m_disposer = std::thread([replaced = std::move(replaced)]() mutable { replaced = World(); });
+    m_replaced.append(std::exchange(m_world, std::move(job->restored)));
+    // The screens take the restored world on the next turns and let go of
+    // the replaced one as they go: a while after, the store holds its last
+    // share.
+    QTimer::singleShot(kDisposeAfterMSecs, this, &Store::dispose);
     Q_EMIT worldChanged();
     // Reminders of records that no longer exist must go.
     scheduleReminders(m_world);

@@ -108,7 +108,12 @@ private:
     // The restore under way, shared with its worker thread.
     std::shared_ptr<Restore> m_restore;
     std::thread m_restorer;
-    // Lets go of the world a restore replaced, off the main thread.
+    // Lets go of the world a restore replaced, off the main thread. The
+    // screens hold parts of it until they are made again for the restored
+    // one; it is kept here until then (`m_replaced`), so that this thread,
+    // not a screen going, frees it.
     std::thread m_disposer;
+    QList<World> m_replaced;
+    void dispose();
     std::optional<QString> m_progress;
 };

@@ -202,6 +202,18 @@ TEST_F(BridgeTest, AnnouncesItsChangesAndTheStoresOwn)
     EXPECT_EQ(changed, 1);
     store.touch();
     EXPECT_EQ(outside, 1);
+
+    // Without access, the first refresh says so; the next ones find nothing
+    // changed and say nothing (each screen shown asks for one).
+    store.setAuthorized(true);
+    bridge.refresh({QStringLiteral("a")}, clock.now());
+    ASSERT_TRUE(fixture::fetched(bridge));
+    store.setAuthorized(false);
+    changed = 0;
+    for (int i = 0; i < 3; ++i)
+        bridge.refresh({QStringLiteral("a")}, clock.now());
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(bridge.status(), QStringLiteral("Calendário sem autorização"));
 }
 
 TEST(BridgeIdentifiers, OccurrencesDifferByTheirStartSecondsAndShareTheSeriesLink)

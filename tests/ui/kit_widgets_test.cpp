@@ -5,6 +5,7 @@
 #include "drive.h"
 
 #include "ui/buttons.h"
+#include "ui/coalesced.h"
 #include "ui/controls.h"
 #include "ui/file_panels.h"
 #include "ui/kit.h"
@@ -494,4 +495,37 @@ TEST(KitWidgets, ASegmentedRowShowsEachWordWholeWhileItsWordsFit)
     QCoreApplication::processEvents();
     for (int i = 0; i < row.count(); ++i)
         EXPECT_GE(row.segment(i)->width(), row.segment(i)->sizeHint().width()) << row.segment(i)->text().toStdString();
+}
+
+// A view being replaced (a restore, another space) is retired: it leaves
+// the window at once, what it asked to redo is not done, and it is freed
+// a moment later; its former parent going takes it along.
+TEST(Retire, ARetiredViewLeavesTheWindowDoesNoMoreWorkAndIsFreed)
+{
+    for (bool parentGoesFirst : {false, true}) {
+        auto window = std::make_unique<QWidget>();
+        auto *view = new QWidget(window.get());
+        auto *inner = new QWidget(view);
+        int redone = 0;
+        Kit::Coalesced redo(inner, [&redone] { ++redone; });
+        window->show();
+        redo.request();
+        QPointer<QWidget> held(view);
+        Kit::retire(view);
+        EXPECT_FALSE(window->isAncestorOf(inner));
+        EXPECT_TRUE(Kit::retired(inner));
+        if (parentGoesFirst) {
+            window.reset();
+            EXPECT_FALSE(held);
+            continue;
+        }
+        drive::settle();
+        EXPECT_EQ(redone, 0);
+        drive::until([&] { return held.isNull(); }, 2000, "the retired view to be freed");
+        // A view that is not retired does its work.
+        Kit::Coalesced other(window.get(), [&redone] { ++redone; });
+        other.request();
+        drive::settle();
+        EXPECT_EQ(redone, 1);
+    }
 }

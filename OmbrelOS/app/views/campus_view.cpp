@@ -247,7 +247,9 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     if (Campus::removable(space)) {
         QPushButton *remove = Kit::button(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
         remove->setAccessibleDescription(space.name);
-        remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), 16, Kit::color(Kit::Color::red)));
+        const int side = Kit::textScaled(16);
+        remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), side, Kit::color(Kit::Color::red)));
+        remove->setIconSize(QSize(side, side));
         Kit::setTextColor(remove, Kit::Color::red);
         remove->setEnabled(!working);
         connect(remove, &QPushButton::clicked, this, [this, id] { askRemoval(id); });

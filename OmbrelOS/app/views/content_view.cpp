@@ -4,6 +4,7 @@
 #include "app/services/due_check.h"
 #include "app/shell.h"
 #include "ui/brand.h"
+#include "ui/coalesced.h"
 #include "app/views/screen_table.h"
 #include "architect/views/architect_screens.h"
 #include "ui/buttons.h"
@@ -11,6 +12,7 @@
 #include "ui/lines_label.h"
 #include "ui/panel.h"
 #include "ui/screen_fit.h"
+#include "ui/text_size.h"
 #include "app/views/welcome_view.h"
 #include "shared/views/event_editor.h"
 #include "core/identity.h"
@@ -98,7 +100,9 @@ void ContentView::buildHeader(QVBoxLayout *column)
     // The space's name is shown whole where the header has the room, and
     // cut where it lacks it, so the buttons after it always stay in the window.
     m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), this);
-    m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), 16));
+    const int symbolSide = Kit::textScaled(16);
+    m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), symbolSide));
+    m_spaceButton->setIconSize(QSize(symbolSide, symbolSide));
     // Its name is the space's; what it is for is said apart.
     m_spaceButton->setAccessibleDescription(QStringLiteral("Espaço ativo · abre o campus"));
     header->addWidget(m_spaceButton);
@@ -259,7 +263,9 @@ void ContentView::refreshHeader()
     const QString text = m_management ? QStringLiteral("Visão geral") : QStringLiteral("Centro de comandos");
     const QString symbol = m_management ? QStringLiteral("building.2") : QStringLiteral("square.grid.2x2");
     m_modeToggle->setAccessibleName(text);
-    m_modeToggle->setIcon(Kit::symbolIcon(symbol, 16));
+    const int side = Kit::textScaled(16);
+    m_modeToggle->setIcon(Kit::symbolIcon(symbol, side));
+    m_modeToggle->setIconSize(QSize(side, side));
     fitHeader();
 }
 
@@ -321,8 +327,9 @@ void ContentView::refreshMainArea()
         return;
     if (m_mainWidget) {
         m_mainArea->removeWidget(m_mainWidget);
-        m_mainWidget->hide();
-        m_mainWidget->deleteLater();
+        // It goes later, and rebuilds nothing for the world that replaces it
+        // meanwhile: after a restore that would be a whole board's work.
+        Kit::retire(m_mainWidget);
     }
     m_shownIdentity = identity;
     if (m_management) {

@@ -130,7 +130,8 @@ void ArchitectWorkArea::refresh()
     m_roomView->setWorld(m.preview());
     m_roomView->setSelectedObject(m.selection);
     m_preview->setCurrentIndex(m.plan ? 0 : 1);
-    m_statusIcon->setPixmap(Kit::symbolIcon(m.statusSymbol(), 16).pixmap(16, 16));
+    const int side = Kit::textScaled(16);
+    m_statusIcon->setPixmap(Kit::symbolIcon(m.statusSymbol(), side).pixmap(side, side));
     m_statusIcon->setAccessibleName(m.statusWords());
     m_note->setText(m.note);
     m_summary->setText(m.summary());

@@ -119,12 +119,18 @@ void CalendarBridge::connect(std::function<void()> done)
 void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
 {
     if (!authorized()) {
+        // Asked again each time a screen shows: a refresh that finds the
+        // bridge as the last one left it changes nothing, and the screens
+        // that follow it are not made again for it.
+        const bool same = !m_pending && m_calendars.isEmpty() && m_items.isEmpty() && !m_updated &&
+                          m_status == unauthorizedStatus();
         stopFetch();
         m_calendars.clear();
         m_items.clear();
         m_updated.reset();
         m_status = unauthorizedStatus();
-        Q_EMIT changed();
+        if (!same)
+            Q_EMIT changed();
         return;
     }
     m_calendars = m_store->calendars();

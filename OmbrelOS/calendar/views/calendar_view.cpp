@@ -33,7 +33,8 @@ Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
     row->setSpacing(6);
     const QColor orange = Kit::color(Kit::Color::orange);
     auto *flag = new QLabel(button);
-    flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), 16, orange).pixmap(16, 16));
+    const int side = Kit::textScaled(16);
+    flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), side, orange).pixmap(side, side));
     row->addWidget(flag, 0, Qt::AlignTop);
     auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::body), 0, button);
     Kit::setTextColor(label, orange);

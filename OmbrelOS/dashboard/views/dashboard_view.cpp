@@ -5,6 +5,7 @@
 #include "dashboard/sections.h"
 #include "dashboard/views/dashboard_card.h"
 #include "shared/views/workspace_editor.h"
+#include "ui/coalesced.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/drag_scroll.h"
@@ -363,6 +364,9 @@ QWidget *DashboardView::setupPanel(const QString &id, const QUuid &spaceID, QWid
 
 void DashboardView::worldPublished()
 {
+    // Being replaced: its successor shows the new world.
+    if (Kit::retired(this))
+        return;
     refreshSidebar();
     refreshHeader();
 }

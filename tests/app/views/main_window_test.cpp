@@ -262,9 +262,12 @@ TEST_F(Shell, SearchOpensAFreshCommandCentreAtSearchEveryTime)
     for (int press = 0; press < 2; ++press) {
         drive::click(button(QStringLiteral("searchButton")));
         EXPECT_TRUE(content()->management());
-        EXPECT_FALSE(before) << "press " << press;
+        // The one before has left the window (it is freed a moment later).
+        EXPECT_TRUE(!before || !window->isAncestorOf(before)) << "press " << press;
+        const QPointer<QWidget> was = before;
         before = find(QStringLiteral("commandCentre"));
         ASSERT_TRUE(before);
+        EXPECT_NE(before, was) << "press " << press;
         EXPECT_EQ(need<QLabel>(before, QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Pesquisa"));
     }
 }
