@@ -155,9 +155,11 @@ ToggleButton::ToggleButton(const QString &text, const QString &objectName, QWidg
     name(this, objectName, text);
     setAutoDefault(false);
     setCheckable(true);
-    // Pressed in, in a lime wash, while on.
+    // Pressed in, in a lime wash, while on; as wide either way, so that its
+    // word is never cut once it is on.
     const QColor lime = color(Color::accent);
-    setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; border: 1px solid %2; border-radius: 4px; "
+    setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; } "
+                                 "QPushButton:checked { background: %1; border: 1px solid %2; border-radius: 4px; "
                                  "padding: 3px 10px; }")
                       .arg(rgba(lime, 90), rgba(lime, 160)));
     reportUserChanges(this, m_quiet, &ToggleButton::changed);

@@ -529,3 +529,23 @@ TEST(Retire, ARetiredViewLeavesTheWindowDoesNoMoreWorkAndIsFreed)
         EXPECT_EQ(redone, 1);
     }
 }
+
+// A toggle laid out while off keeps room for its word once it is on: its
+// pressed-in look has padding of its own, and a row that sized it before
+// does not lay it out again when it is pressed.
+TEST(KitToggle, AToggleAsksForTheSameRoomOnAndOff)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *toggle = new Kit::ToggleButton(QStringLiteral("Mostrar a grelha"), QStringLiteral("toggle"), &window);
+    row->addWidget(toggle);
+    row->addStretch();
+    window.show();
+    drive::settle();
+    // Its padding and frame on, around the word.
+    EXPECT_GE(toggle->sizeHint().width(), toggle->fontMetrics().horizontalAdvance(toggle->text()) + 2 * (10 + 1));
+    const QSize off = toggle->sizeHint();
+    toggle->setValue(true);
+    drive::settle();
+    EXPECT_EQ(toggle->sizeHint(), off);
+}
