@@ -488,16 +488,20 @@ QString buttonText(const QString &text)
 QPushButton *button(const QString &text, const QString &objectName, QWidget *parent, const QString &symbol)
 {
     auto *b = new QPushButton(buttonText(text), parent);
-    if (!symbol.isEmpty()) {
-        // As large beside the words as the desktop's text makes them.
-        const int side = textScaled(16);
-        b->setIcon(symbolIcon(symbol, side));
-        b->setIconSize(QSize(side, side));
-        b->setProperty(symbolProperty, symbol);
-    }
+    if (!symbol.isEmpty())
+        setSymbol(b, symbol);
     b->setAutoDefault(false);
     name(b, objectName, text);
     return b;
+}
+
+void setSymbol(QAbstractButton *button, const QString &symbol, const QColor &color)
+{
+    const int side = textScaled(16);
+    button->setIcon(symbolIcon(symbol, side, color));
+    button->setIconSize(QSize(side, side));
+    // Kept, so that a later change of look redraws it.
+    button->setProperty(symbolProperty, symbol);
 }
 
 QString plainToolTip(const QString &text)
@@ -534,7 +538,7 @@ void setProminent(QPushButton *button)
     button->setPalette(p);
     // The symbol follows the text onto the accent.
     if (const QString symbol = button->property(symbolProperty).toString(); !symbol.isEmpty())
-        button->setIcon(symbolIcon(symbol, 16, color(Color::onAccent)));
+        setSymbol(button, symbol, color(Color::onAccent));
 }
 
 void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &entries, const QString &current)

@@ -156,6 +156,9 @@ void nameGroup(QWidget *row, const QString &name);
 // button unless the sheet makes one answer it.
 QPushButton *button(const QString &text, const QString &objectName, QWidget *parent = nullptr,
                     const QString &symbol = QString());
+// Shows `symbol` on a button beside its words, drawn in `color` (default:
+// the text's), as large as the desktop's text makes them.
+void setSymbol(QAbstractButton *button, const QString &symbol, const QColor &color = QColor());
 // The confirming button of a sheet: accent background, dark text. Only the
 // look: it does not answer Return.
 void setProminent(QPushButton *button);

@@ -247,9 +247,7 @@ QWidget *CampusView::spaceCard(const CampusSpace &space, bool active, bool worki
     if (Campus::removable(space)) {
         QPushButton *remove = Kit::button(QStringLiteral("Remover"), QStringLiteral("removeSpace"), card);
         remove->setAccessibleDescription(space.name);
-        const int side = Kit::textScaled(16);
-        remove->setIcon(Kit::symbolIcon(QStringLiteral("trash"), side, Kit::color(Kit::Color::red)));
-        remove->setIconSize(QSize(side, side));
+        Kit::setSymbol(remove, QStringLiteral("trash"), Kit::color(Kit::Color::red));
         Kit::setTextColor(remove, Kit::Color::red);
         remove->setEnabled(!working);
         connect(remove, &QPushButton::clicked, this, [this, id] { askRemoval(id); });

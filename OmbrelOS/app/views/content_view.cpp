@@ -12,7 +12,6 @@
 #include "ui/lines_label.h"
 #include "ui/panel.h"
 #include "ui/screen_fit.h"
-#include "ui/text_size.h"
 #include "app/views/welcome_view.h"
 #include "shared/views/event_editor.h"
 #include "core/identity.h"
@@ -100,9 +99,7 @@ void ContentView::buildHeader(QVBoxLayout *column)
     // The space's name is shown whole where the header has the room, and
     // cut where it lacks it, so the buttons after it always stay in the window.
     m_spaceButton = new Kit::ElidingButton(QStringLiteral("spaceButton"), this);
-    const int symbolSide = Kit::textScaled(16);
-    m_spaceButton->setIcon(Kit::symbolIcon(QStringLiteral("building.2.crop.circle"), symbolSide));
-    m_spaceButton->setIconSize(QSize(symbolSide, symbolSide));
+    Kit::setSymbol(m_spaceButton, QStringLiteral("building.2.crop.circle"));
     // Its name is the space's; what it is for is said apart.
     m_spaceButton->setAccessibleDescription(QStringLiteral("Espaço ativo · abre o campus"));
     header->addWidget(m_spaceButton);
@@ -263,9 +260,7 @@ void ContentView::refreshHeader()
     const QString text = m_management ? QStringLiteral("Visão geral") : QStringLiteral("Centro de comandos");
     const QString symbol = m_management ? QStringLiteral("building.2") : QStringLiteral("square.grid.2x2");
     m_modeToggle->setAccessibleName(text);
-    const int side = Kit::textScaled(16);
-    m_modeToggle->setIcon(Kit::symbolIcon(symbol, side));
-    m_modeToggle->setIconSize(QSize(side, side));
+    Kit::setSymbol(m_modeToggle, symbol);
     fitHeader();
 }
 

@@ -161,8 +161,9 @@ private:
     void settleRowTop() const;
     const Card *cardAt(const QPoint &at, Part *part) const;
     QRect partIn(const Card &card, Part part) const;
-    // Where the status pull-down writes its name, and the name as written.
-    std::pair<QRect, QString> statusLabel(const Card &card) const;
+    // Where the status pull-down at `status` writes its name, and the name
+    // as written.
+    std::pair<QRect, QString> statusLabel(const Card &card, const QRect &status) const;
     // A card is painted block by block, top to bottom; each block after
     // the title starts at `y` and returns where it ends.
     void paintCard(QPainter &p, const Card &card) const;

@@ -347,9 +347,9 @@ QRect TaskCards::partIn(const Card &card, Part part) const
     return {};
 }
 
-std::pair<QRect, QString> TaskCards::statusLabel(const Card &card) const
+std::pair<QRect, QString> TaskCards::statusLabel(const Card &card, const QRect &status) const
 {
-    const QRect label = partIn(card, Part::status).adjusted(menuPadX, 0, -(menuPadX + chevron + menuGap), 0);
+    const QRect label = status.adjusted(menuPadX, 0, -(menuPadX + chevron + menuGap), 0);
     return {label, Kit::elideAtEnd(linesOf(card).status, QFontMetrics(Metrics::get().caption), label.width())};
 }
 
@@ -359,7 +359,8 @@ QString TaskCards::statusShown(const QUuid &taskID) const
     if (at == m_index.cend())
         return {};
     layThrough(*at);
-    return statusLabel(m_cards.at(*at)).second;
+    const Card &card = m_cards.at(*at);
+    return statusLabel(card, partIn(card, Part::status)).second;
 }
 
 QRect TaskCards::partRect(const QUuid &taskID, Part part) const

@@ -210,7 +210,7 @@ void TaskCards::paintActions(QPainter &p, const Card &card) const
     p.setPen(Kit::color(Kit::Color::text));
     // The status's name ends before the pull-down's arrow, cut with "…"
     // where a narrow card leaves it less room.
-    const auto [label, name] = statusLabel(card);
+    const auto [label, name] = statusLabel(card, status);
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     const QPointF tip(status.right() - menuPadX - chevron / 2.0, status.center().y() + 2.5);
     QPainterPath arrow;
