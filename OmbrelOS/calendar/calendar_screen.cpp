@@ -100,42 +100,80 @@ QList<CalendarItem> eventsOn(const QList<CalendarItem> &items, Instant day)
 namespace {
 bool weekend(QDate d) { return !locale().weekdays().contains(Qt::DayOfWeek(d.dayOfWeek())); }
 
-int openDeadlines(const WorkspaceData &data, QDate day)
+// The open, unarchived tasks due on each of `days`, by its place.
+QList<int> openDeadlines(const WorkspaceData &data, const QList<Instant> &days)
 {
-    const Instant start = Days::startOfDay(day), end = Days::startOfDay(day.addDays(1));
-    int n = 0;
-    for (const WorkTask &t : data.tasks)
-        if (!t.archived && t.status != WorkStatus::done && t.due && *t.due >= start && *t.due < end)
-            ++n;
-    return n;
+    // Each day from the start of its local date to the start of the next;
+    // a task falls in the last day starting at or before its due instant.
+    struct Span {
+        Instant start, end;
+        qsizetype index;
+    };
+    std::vector<Span> spans;
+    spans.reserve(std::size_t(days.size()));
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const QDate d = Days::localDate(days[i]);
+        spans.push_back({Days::startOfDay(d), Days::startOfDay(d.addDays(1)), i});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    QList<int> counts(days.size(), 0);
+    for (const WorkTask &t : data.tasks) {
+        if (t.archived || t.status == WorkStatus::done || !t.due)
+            continue;
+        auto after = std::upper_bound(spans.begin(), spans.end(), *t.due,
+                                      [](Instant due, const Span &s) { return due < s.start; });
+        // Every day that starts at or before it and has not ended (the same
+        // day may be asked for twice).
+        while (after != spans.begin()) {
+            --after;
+            if (*t.due >= after->end)
+                break;
+            ++counts[after->index];
+        }
+    }
+    return counts;
 }
 } // namespace
+
+QList<DayCell> dayCells(const State &state, const QList<CalendarItem> &items, const WorkspaceData &data,
+                        const QList<Instant> &days, Instant now)
+{
+    const QList<int> deadlines = openDeadlines(data, days);
+    const QDate anchor = Days::localDate(state.date);
+    const QDate today = Days::localDate(now);
+    const QDate selected = Days::localDate(state.selectedDate);
+    QList<DayCell> cells;
+    cells.reserve(days.size());
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        DayCell cell;
+        const QDate d = Days::localDate(days[i]);
+        cell.day = Days::startOfDay(d);
+        cell.week = state.mode == weekMode();
+        cell.today = d == today;
+        cell.weekend = weekend(d);
+        cell.outside = state.mode == monthMode() && (d.month() != anchor.month() || d.year() != anchor.year());
+        cell.selected = d == selected;
+        if (cell.outside) {
+            cell.label = cell.shortLabel = locale().toString(d, QStringLiteral("d MMM"));
+        } else {
+            const QString number = QString::number(d.day());
+            cell.label = Text::weekday(d) + QLatin1Char(' ') + number;
+            cell.shortLabel = Text::shortWeekday(d) + QLatin1Char(' ') + number;
+        }
+        const QList<CalendarItem> dayItems = eventsOn(items, days[i]);
+        const int limit = cell.week ? 6 : 2;
+        cell.shown = dayItems.mid(0, limit);
+        cell.overflow = std::max(0, int(dayItems.size()) - limit);
+        cell.openDeadlines = deadlines[i];
+        cells.append(cell);
+    }
+    return cells;
+}
 
 DayCell dayCell(const State &state, const QList<CalendarItem> &items, const WorkspaceData &data, Instant day,
                 Instant now)
 {
-    DayCell cell;
-    const QDate d = Days::localDate(day);
-    const QDate anchor = Days::localDate(state.date);
-    cell.day = Days::startOfDay(d);
-    cell.week = state.mode == weekMode();
-    cell.today = d == Days::localDate(now);
-    cell.weekend = weekend(d);
-    cell.outside = state.mode == monthMode() && (d.month() != anchor.month() || d.year() != anchor.year());
-    cell.selected = d == Days::localDate(state.selectedDate);
-    if (cell.outside) {
-        cell.label = cell.shortLabel = locale().toString(d, QStringLiteral("d MMM"));
-    } else {
-        const QString number = QString::number(d.day());
-        cell.label = Text::weekday(d) + QLatin1Char(' ') + number;
-        cell.shortLabel = Text::shortWeekday(d) + QLatin1Char(' ') + number;
-    }
-    const QList<CalendarItem> dayItems = eventsOn(items, day);
-    const int limit = cell.week ? 6 : 2;
-    cell.shown = dayItems.mid(0, limit);
-    cell.overflow = std::max(0, int(dayItems.size()) - limit);
-    cell.openDeadlines = openDeadlines(data, d);
-    return cell;
+    return dayCells(state, items, data, {day}, now).first();
 }
 
 QString cellTime(const CalendarItem &item)
@@ -236,6 +274,36 @@ QList<QString> toggledChoice(const std::optional<QList<QString>> &ids, const QSt
 QString consultedLine(Instant updated)
 {
     return QStringLiteral("Consulta: ") + Text::abbreviatedDateTime(updated);
+}
+
+QString fileProblemsHeading(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Não foi possível mostrar os eventos deste ficheiro:")
+                      : QStringLiteral("Não foi possível mostrar os eventos destes %1 ficheiros:").arg(count);
+}
+
+QString fileProblemLine(const CalendarFileProblem &problem)
+{
+    using Kind = CalendarFileProblem::Kind;
+    const auto size = [](qint64 bytes, int precision) {
+        return locale().formattedDataSize(bytes, precision, QLocale::DataSizeTraditionalFormat);
+    };
+    QString why;
+    switch (problem.kind) {
+    case Kind::tooLarge:
+        why = QStringLiteral("é demasiado grande (%1; o máximo é %2)").arg(size(problem.size, 1), size(problem.limit, 0));
+        break;
+    case Kind::unreadable: why = QStringLiteral("não foi possível abri-lo (sem permissão de leitura ou erro do disco)"); break;
+    case Kind::notCalendar: why = QStringLiteral("não é um ficheiro de calendário"); break;
+    case Kind::tooSlow: why = QStringLiteral("a leitura demorou demasiado e foi interrompida"); break;
+    case Kind::failed: why = QStringLiteral("a leitura falhou e foi interrompida"); break;
+    }
+    return QStringLiteral("«%1» (%2): %3.").arg(problem.file, problem.calendarTitle, why);
+}
+
+QString moreFileProblems(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("E mais 1 ficheiro.") : QStringLiteral("E mais %1 ficheiros.").arg(count);
 }
 
 } // namespace CalendarScreen

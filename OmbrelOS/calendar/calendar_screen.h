@@ -69,6 +69,10 @@ struct DayCell {
 };
 DayCell dayCell(const State &state, const QList<CalendarItem> &items, const WorkspaceData &data, Instant day,
                 Instant now);
+// The cells of `days`, in their order, the open deadlines of all of them
+// counted in one pass over the tasks.
+QList<DayCell> dayCells(const State &state, const QList<CalendarItem> &items, const WorkspaceData &data,
+                        const QList<Instant> &days, Instant now);
 // "Dia inteiro" or the short start time, for a cell in week mode.
 QString cellTime(const CalendarItem &item);
 
@@ -101,5 +105,15 @@ WorkEvent workBlock(const WorkTask &task, Instant day);
 // every copy removed, appended at the end when on; present even if empty.
 QList<QString> toggledChoice(const std::optional<QList<QString>> &ids, const QString &id, bool on);
 QString consultedLine(Instant updated); // "Consulta: …"
+
+// Above the calendar files whose events cannot be shown: "Não foi possível
+// mostrar os eventos deste ficheiro:", or "destes 3 ficheiros:".
+QString fileProblemsHeading(qsizetype count);
+// One of them, by its name, its calendar and why: "«férias.ics» (Pessoal):
+// é demasiado grande (80,5 MB; o máximo é 64 MB)."
+QString fileProblemLine(const CalendarFileProblem &problem);
+// How many of them the settings list by name; "E mais 4 ficheiros." for the rest.
+inline constexpr qsizetype fileProblemsListed = 20;
+QString moreFileProblems(qsizetype count);
 
 } // namespace CalendarScreen

@@ -10,7 +10,7 @@ using CalendarOccurrences::Series;
 
 std::optional<Series> seriesOf(const CalendarDocument &document, const QString &fallbackUid, const QString &uid)
 {
-    for (const Series &s : CalendarOccurrences::series(document, fallbackUid))
+    for (const Series &s : CalendarOccurrences::series(document, fallbackUid, uid))
         if (s.uid == uid)
             return s;
     return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<Plan> plan(const CalendarDocument &document, const QString &fallba
         // A repeating event: this occurrence's own changed event, made the
         // first time from the series and rewritten afterwards.
         for (const CalendarComponent *change : own->changes)
-            if (CalendarOccurrences::instant(*change->recurrenceId) == original)
+            if (CalendarOccurrences::replacedStart(own->main, *change->recurrenceId) == original)
                 target = change;
         if (!target && own->main && own->main->start) {
             target = own->main;

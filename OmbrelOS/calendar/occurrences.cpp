@@ -4,16 +4,31 @@
 #include <QSet>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace CalendarOccurrences {
 
-QList<Series> series(const CalendarDocument &document, const QString &fallbackUid)
+QList<Series> series(const CalendarDocument &document, const QString &fallbackUid, const std::optional<QString> &only)
 {
     QList<Series> out;
     int uidless = 0;       // main events without a UID met so far
     QString lastUidless;   // the identity of the last of them
     QHash<QString, int> mains; // main events met of each UID
+    QHash<QString, qsizetype> indexes; // each series' place in `out`, plus one
+    // For one series, only the events that may be part of it: those of its
+    // UID, of the UID its "#n" is added to, or without a UID when that is
+    // the file's.
+    QString base;
+    if (only) {
+        const qsizetype hash = only->lastIndexOf(QLatin1Char('#'));
+        bool number = false;
+        if (hash > 0)
+            only->mid(hash + 1).toInt(&number);
+        base = number ? only->left(hash) : *only;
+    }
     for (const CalendarComponent &event : document.events) {
+        if (only && !(event.uid.isEmpty() ? base == fallbackUid : event.uid == base || event.uid == *only))
+            continue;
         QString id = event.uid;
         if (id.isEmpty() && !event.recurrenceId) {
             ++uidless;
@@ -28,38 +43,43 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
             if (n > 1)
                 id += QStringLiteral("#%1").arg(n);
         }
-        auto it = std::find_if(out.begin(), out.end(), [&](const Series &s) { return s.uid == id; });
-        if (it == out.end()) {
+        qsizetype &at = indexes[id];
+        if (at == 0) {
             out.append(Series{id, nullptr, {}});
-            it = out.end() - 1;
+            at = out.size();
         }
+        Series &it = out[at - 1];
         if (event.recurrenceId)
-            it->changes.append(&event);
-        else if (!it->main)
-            it->main = &event;
+            it.changes.append(&event);
+        else if (!it.main)
+            it.main = &event;
     }
     // A changed occurrence of a UID that several main events share goes to
     // the one that gives the occurrence it replaces.
     for (auto shared = mains.constBegin(); shared != mains.constEnd(); ++shared) {
         if (shared.value() < 2)
             continue;
-        const auto first = std::find_if(out.begin(), out.end(), [&](const Series &s) { return s.uid == shared.key(); });
-        if (first == out.end())
+        const qsizetype firstAt = indexes.value(shared.key());
+        if (firstAt == 0)
             continue;
+        const auto first = out.begin() + (firstAt - 1);
         const QList<const CalendarComponent *> changes = std::exchange(first->changes, {});
         for (const CalendarComponent *change : changes) {
             Series *home = &*first;
-            if (const std::optional<Instant> original = instant(*change->recurrenceId))
-                for (int n = 1; n <= shared.value(); ++n) {
-                    const QString id = n == 1 ? shared.key() : shared.key() + QStringLiteral("#%1").arg(n);
-                    const auto s = std::find_if(out.begin(), out.end(), [&](const Series &x) { return x.uid == id; });
-                    const QList<CalendarEvent> given =
-                        s == out.end() ? QList<CalendarEvent>() : expand(Series{id, s->main, {}}, *original, original->addSeconds(1));
+            for (int n = 1; n <= shared.value(); ++n) {
+                const QString id = n == 1 ? shared.key() : shared.key() + QStringLiteral("#%1").arg(n);
+                const qsizetype at = indexes.value(id);
+                if (at == 0)
+                    continue;
+                const auto s = out.begin() + (at - 1);
+                if (const std::optional<Instant> original = replacedStart(s->main, *change->recurrenceId)) {
+                    const QList<CalendarEvent> given = expand(Series{id, s->main, {}}, *original, original->addSeconds(1));
                     if (std::any_of(given.begin(), given.end(), [&](const CalendarEvent &e) { return e.originalStart == original; })) {
                         home = &*s;
                         break;
                     }
                 }
+            }
             home->changes.append(change);
         }
     }
@@ -85,6 +105,13 @@ std::optional<Instant> instant(const CalendarTime &t)
     if (!asUtc.isValid())
         return std::nullopt;
     return Instant::fromDateTime(asUtc.addSecs(-asUtc.addSecs(-86400).toLocalTime().offsetFromUtc()));
+}
+
+std::optional<Instant> replacedStart(const CalendarComponent *main, const CalendarTime &recurrenceId)
+{
+    if (main && main->start && main->start->isDate && !recurrenceId.isDate && recurrenceId.valid())
+        return Days::startOfDay(recurrenceId.date);
+    return instant(recurrenceId);
 }
 
 CalendarTime inFrameOf(Instant at, const CalendarTime &like)
@@ -213,6 +240,37 @@ private:
         Instant originalStart;
     };
 
+    // The next start one rule gives inside the window, and its walk.
+    struct Next {
+        Instant at;
+        QDate day;
+    };
+    struct Walk {
+        std::unique_ptr<RecurrenceWalk> walk;
+        std::optional<Next> next;
+        int steps = 0;
+    };
+
+    // Takes a walk on to its next start before the window's end, within
+    // its steps; none once it has no more.
+    void step(Walk &w, const CalendarTime &start) const
+    {
+        w.next.reset();
+        while (w.steps < maxSteps && !stopped()) {
+            ++w.steps;
+            const std::optional<CalendarTime> next = w.walk->next();
+            if (!next)
+                return;
+            const CalendarTime t = start.withReading(next->date, next->time);
+            const std::optional<Instant> at = instant(t);
+            if (!at)
+                continue;
+            if (*at < m_to)
+                w.next = Next{*at, t.date};
+            return;
+        }
+    }
+
     // A changed or cancelled occurrence takes the place of the one the
     // series gives at its RECURRENCE-ID. One named by a date in a series of
     // times takes the place of that day's, as an EXDATE given as a date
@@ -220,37 +278,52 @@ private:
     void readChanges()
     {
         const bool timed = m_series.main && m_series.main->start && !m_series.main->start->isDate;
+        const bool wholeDays = m_series.main && m_series.main->start && m_series.main->start->isDate;
         for (const CalendarComponent *change : m_series.changes) {
-            const std::optional<Instant> original = instant(*change->recurrenceId);
+            const std::optional<Instant> original = replacedStart(m_series.main, *change->recurrenceId);
             if (!original)
                 continue;
             m_changes.append(Change{change, *original});
-            if (timed && change->recurrenceId->isDate)
+            if ((timed && change->recurrenceId->isDate) || (wholeDays && !change->recurrenceId->isDate))
                 m_replacedDays.insert(change->recurrenceId->date);
             else
                 m_replaced.insert(original->seconds);
         }
     }
 
+    // Whether a lone event lies so far from the window by the dates it
+    // writes that it cannot meet it, whatever zones its times are in (no
+    // zone is a day and a half from the user's): most of a calendar's
+    // events, seen without placing their times.
+    bool plainlyOutside(const CalendarComponent &event) const
+    {
+        if (!event.rules.isEmpty() || !event.extraDates.isEmpty() || !event.start->valid())
+            return false;
+        if (event.start->date > Days::localDate(m_to).addDays(2))
+            return true;
+        return event.end && event.end->valid() && !event.duration && event.end->date >= event.start->date
+            && event.end->date < Days::localDate(m_from).addDays(-2);
+    }
+
     void expandMain(const CalendarComponent &main)
     {
-        if (!main.start)
+        if (!main.start || plainlyOutside(main))
             return;
         const CalendarTime &start = *main.start;
         const std::optional<Instant> first = instant(start);
         if (!first)
             return;
         const Length length = lengthOf(main, start);
-        if (!main.rule && main.extraDates.isEmpty()) {
+        if (main.rules.isEmpty() && main.extraDates.isEmpty()) {
             emitOccurrence(main, *first, length, std::nullopt, start.isDate);
             return;
         }
         readExclusions(main);
 
-        if (main.rule) {
+        if (!main.rules.isEmpty()) {
             // The first start is the series' first occurrence whether or not
-            // the rule gives it; the rule's own starts follow (when the rule
-            // gives the first start too, it is not counted twice).
+            // its rules give it; their own starts follow (a start given by
+            // the first start or by two rules is counted once).
             if (!excluded(*first, start.date))
                 emitOccurrence(main, *first, length, *first, start.isDate);
             // Jump close to the window: an old series is not walked from its
@@ -264,20 +337,25 @@ private:
             std::optional<CalendarTime> jump;
             if (near > *first)
                 jump = inFrameOf(near, start);
-            if (std::unique_ptr<RecurrenceWalk> walk = main.rule->walk(start, jump)) {
-                for (int step = 0; step < maxSteps && !full() && !stopped(); ++step) {
-                    const std::optional<CalendarTime> next = walk->next();
-                    if (!next)
-                        break;
-                    const CalendarTime t = start.withReading(next->date, next->time);
-                    const std::optional<Instant> at = instant(t);
-                    if (!at)
-                        continue;
-                    if (*at >= m_to)
-                        break;
-                    if (!excluded(*at, t.date))
-                        emitOccurrence(main, *at, length, *at, start.isDate);
+            // Several rules give the union of their starts, taken in the
+            // order of time, so that a limit keeps the earliest of them all.
+            std::vector<Walk> walks;
+            for (const std::shared_ptr<const RecurrenceRule> &rule : main.rules)
+                if (std::unique_ptr<RecurrenceWalk> walk = rule->walk(start, jump)) {
+                    walks.push_back(Walk{std::move(walk), std::nullopt, 0});
+                    step(walks.back(), start);
                 }
+            while (!full() && !stopped()) {
+                Walk *soonest = nullptr;
+                for (Walk &w : walks)
+                    if (w.next && (!soonest || w.next->at < soonest->next->at))
+                        soonest = &w;
+                if (!soonest)
+                    break;
+                const Next taken = *soonest->next;
+                step(*soonest, start);
+                if (!excluded(taken.at, taken.day))
+                    emitOccurrence(main, taken.at, length, taken.at, start.isDate);
             }
         } else if (!excluded(*first, start.date)) {
             // Extra dates without a rule: the first start is an occurrence too.

@@ -33,7 +33,10 @@ struct Series {
 // its UID whose main event gives its RECURRENCE-ID (else to the first of
 // them); one without a UID to the last main event without one before it
 // (else to the first).
-QList<Series> series(const CalendarDocument &document, const QString &fallbackUid);
+// With `only`, the series of that identity alone, and those that share its
+// UID, without looking at any other event.
+QList<Series> series(const CalendarDocument &document, const QString &fallbackUid,
+                     const std::optional<QString> &only = std::nullopt);
 
 // The moment a file's time names: a date at the user's local midnight, a
 // UTC time as such, a zoned time in its zone, a floating time (or one whose
@@ -41,6 +44,13 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
 // with the offset before the gap and one it shows twice as the first. None
 // when unreadable.
 std::optional<Instant> instant(const CalendarTime &t);
+// The start of the occurrence a changed one replaces, as its RECURRENCE-ID
+// names it in the series of `main` (null when the file holds no main
+// event): a time given for a series of whole days names the day its
+// reading is written on, in whatever frame it is given (midnight in UTC
+// for the day it means), as libical and other readers take it; any other
+// the moment it names. None when unreadable.
+std::optional<Instant> replacedStart(const CalendarComponent *main, const CalendarTime &recurrenceId);
 // `at` as a time of the frame of `like`: a date, UTC, the same zone (its
 // name kept as spelled), or the user's local wall clock.
 CalendarTime inFrameOf(Instant at, const CalendarTime &like);

@@ -4,6 +4,7 @@
 #include "world/workspace.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace CalendarLogic {
 
@@ -22,14 +23,32 @@ QList<CalendarItem> upcoming(const WorkspaceData &data, const QList<CalendarEven
 QList<CalendarItem> projectAppointments(const WorkspaceData &data, const QList<CalendarEvent> &fetched,
                                         const QUuid &projectID, Instant now, int days)
 {
-    QSet<QUuid> tasks;
-    for (const WorkTask &t : data.tasks)
-        if (t.projectID == projectID && !t.archived)
-            tasks.insert(t.id);
-    QList<CalendarItem> out;
-    for (CalendarItem &item : upcoming(data, fetched, now, days))
-        if (item.projectID == projectID || (item.taskID && tasks.contains(*item.taskID)))
-            out.append(std::move(item));
+    return appointmentsByProject(data, fetched, now, days).value(projectID);
+}
+
+QHash<QUuid, QList<CalendarItem>> appointmentsByProject(const WorkspaceData &data, const QList<CalendarEvent> &fetched,
+                                                        Instant now, int days)
+{
+    const QList<CalendarItem> items = upcoming(data, fetched, now, days);
+    // The projects of the unarchived tasks, by task: only where an
+    // appointment is tied to a task.
+    QMultiHash<QUuid, QUuid> taskProjects;
+    if (std::any_of(items.cbegin(), items.cend(), [](const CalendarItem &item) { return item.taskID.has_value(); }))
+        for (const WorkTask &t : data.tasks)
+            if (t.projectID && !t.archived)
+                taskProjects.insert(t.id, *t.projectID);
+    QHash<QUuid, QList<CalendarItem>> out;
+    for (const CalendarItem &item : items) {
+        QList<QUuid> projects;
+        if (item.projectID)
+            projects.append(*item.projectID);
+        if (item.taskID)
+            for (auto at = taskProjects.constFind(*item.taskID); at != taskProjects.cend() && at.key() == *item.taskID; ++at)
+                if (!projects.contains(*at))
+                    projects.append(*at);
+        for (const QUuid &project : std::as_const(projects))
+            out[project].append(item);
+    }
     return out;
 }
 

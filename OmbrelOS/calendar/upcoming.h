@@ -5,6 +5,8 @@
 #include "calendar/calendar_item.h"
 #include "core/calendar_event.h"
 
+#include <QHash>
+
 struct WorkspaceData;
 
 namespace CalendarLogic {
@@ -25,4 +27,8 @@ QList<CalendarItem> upcoming(const WorkspaceData &data, const QList<CalendarEven
 // project and task from its link.
 QList<CalendarItem> projectAppointments(const WorkspaceData &data, const QList<CalendarEvent> &fetched,
                                         const QUuid &projectID, Instant now, int days = 30);
+// The same for every project at once, by project: one pass over the agenda
+// however many projects the space has.
+QHash<QUuid, QList<CalendarItem>> appointmentsByProject(const WorkspaceData &data, const QList<CalendarEvent> &fetched,
+                                                        Instant now, int days = 30);
 } // namespace CalendarLogic

@@ -5,6 +5,7 @@
 // both.
 #include "core/instant.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -34,6 +35,31 @@ struct CalendarEvent {
     // before any move: the key under which one occurrence is changed alone.
     // Absent for an event that does not repeat.
     std::optional<Instant> originalStart;
+};
+
+// A calendar file whose events cannot be shown, and why.
+struct CalendarFileProblem {
+    enum class Kind {
+        tooLarge,    // larger than the program reads
+        unreadable,  // it could not be opened or read (its permissions, the disk)
+        notCalendar, // its text is no calendar
+        tooSlow,     // reading it took longer than a file may
+        failed,      // reading it failed (the reader ended on it)
+    };
+    QString calendarID;
+    QString calendarTitle;
+    QString file; // its name in the calendar's folder
+    Kind kind = Kind::unreadable;
+    qint64 size = 0;  // bytes
+    qint64 limit = 0; // too large: the most the program reads, in bytes
+    bool operator==(const CalendarFileProblem &) const = default;
+};
+
+// What a fetch of the calendars gives: the occurrences, sorted by start, and
+// the files of the fetched calendars whose events are missing from them.
+struct CalendarFetched {
+    QList<CalendarEvent> events;
+    QList<CalendarFileProblem> problems;
 };
 
 // What one occurrence is changed to. Texts are written as they stand: an

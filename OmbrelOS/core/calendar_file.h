@@ -99,7 +99,9 @@ struct CalendarComponent {
     std::optional<QString> location;
     bool cancelled = false;
     int sequence = 0;
-    std::shared_ptr<const RecurrenceRule> rule; // the first RRULE; null without one
+    // Its RRULEs in file order: the series takes the starts of them all
+    // (RFC 5545 3.8.5.3), each once.
+    QList<std::shared_ptr<const RecurrenceRule>> rules;
     QList<CalendarExtraDate> extraDates;        // RDATE
     QList<CalendarTime> exclusions;             // EXDATE
 };

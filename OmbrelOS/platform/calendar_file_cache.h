@@ -1,6 +1,7 @@
 #pragma once
 // What the calendar folders' files held when last read, so that an
 // unchanged file is never read again, and the zones all of them name.
+#include "core/calendar_event.h"
 #include "platform/calendar_zones.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 // The files of the calendar folders, each read once and again only when it
 // changes on disk (its size, times or inode differ, or it changed too
@@ -25,24 +27,31 @@ public:
     // A file as it stands: its events when it is unchanged since it was
     // read, else its text to be read.
     struct Look {
-        // False when missing, not a regular file or larger than
-        // CalendarFiles::maxBytes: no events.
+        // False when missing, not a regular file, larger than
+        // CalendarFiles::maxBytes or unreadable: no events.
         bool present = false;
         std::shared_ptr<const CalendarDocument> document; // known
         QByteArray text;                                  // else, to read
+        // Why its events cannot be shown, when they cannot: known from
+        // the file itself (too large, unreadable) or from its last reading.
+        std::optional<CalendarFileProblem::Kind> problem;
+        qint64 size = 0;
         Stamp stamp;
         QByteArray digest;
         bool racy = false;
     };
     Look look(const QString &path);
-    // Keeps what reading `look`'s text gave: its events, and whether it was
-    // read whole (false for a file skipped as unreadable in time).
-    void keep(const QString &path, const Look &look, std::shared_ptr<const CalendarDocument> document, bool whole);
+    // Keeps what reading `look`'s text gave: its events, and why they are
+    // not its own when they are not (skipped, or no calendar); a file read
+    // whole is one the program may write back.
+    void keep(const QString &path, const Look &look, std::shared_ptr<const CalendarDocument> document,
+              std::optional<CalendarFileProblem::Kind> problem = std::nullopt);
     // Keeps what the program itself wrote to `path`: known and trusted
     // without another read.
     void wrote(const QString &path, const QByteArray &text, std::shared_ptr<const CalendarDocument> document);
-    // Whether `text` is what `path` held when it was last read whole.
-    bool trusted(const QString &path, const QByteArray &text) const;
+    // The events of `path` as read, when `text` is what it held when it
+    // was last read whole; else null.
+    std::shared_ptr<const CalendarDocument> trusted(const QString &path, const QByteArray &text) const;
     // Forgets the files under `folder` (a path ending in "/") that are not
     // in `present`.
     void forgetOthers(const QString &folder, const QSet<QString> &present);
@@ -56,9 +65,10 @@ private:
         QByteArray digest;
         bool racy = false; // changed too recently for the stamp to tell
         bool whole = false;
+        std::optional<CalendarFileProblem::Kind> problem;
         std::shared_ptr<const CalendarDocument> document;
     };
-    mutable std::mutex m_mutex;
+    mutable std::shared_mutex m_mutex;
     QHash<QString, Entry> m_entries; // by path
     std::atomic_int m_parses = 0;
     CalendarZones m_zones;

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <dirent.h>
+
 CalendarFolders::CalendarFolders(QString root, Preferences &preferences, Prompt prompt, QObject *parent)
     : QObject(parent), m_root(std::move(root)), m_preferences(preferences), m_prompt(std::move(prompt))
 {
@@ -102,9 +105,23 @@ QList<CalendarFolders::Folder> CalendarFolders::scan()
 
 QStringList CalendarFolders::eventFiles(const QString &folder)
 {
-    QStringList out;
+    // Read straight from the directory: a calendar of thousands of events
+    // is listed in a few milliseconds. What is no file (a folder, a link to
+    // nothing) is found out when the file is looked at.
+    QStringList names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.' || entry->d_type == DT_DIR)
+                continue;
+            const qsizetype length = qsizetype(qstrlen(entry->d_name));
+            if (length > 4 && qstrnicmp(entry->d_name + length - 4, ".ics", 4) == 0)
+                names.append(QFile::decodeName(QByteArray(entry->d_name, length)));
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
     const QString prefix = folder + QLatin1Char('/');
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name))
-        out.append(prefix + name);
-    return out;
+    for (QString &name : names)
+        name.prepend(prefix);
+    return names;
 }

@@ -46,23 +46,26 @@ struct Reader {
         return text ? QString::fromUtf8(text) : QString();
     }
 
-    // The first rule as the file wrote it (under the program's own name,
-    // see asWritten), else as libical holds it; none when out of form.
-    static std::shared_ptr<const CalendarRule::Rule> ruleOf(icalcomponent *event)
+    // Every rule as the file wrote it (under the program's own name, see
+    // asWritten), else as libical holds it; one out of form is left out.
+    static QList<std::shared_ptr<const RecurrenceRule>> rulesOf(icalcomponent *event)
     {
+        QList<std::shared_ptr<const RecurrenceRule>> out;
+        auto add = [&](const char *text) {
+            if (std::shared_ptr<const CalendarRule::Rule> rule = CalendarRule::Rule::fromText(QByteArray(text ? text : "")))
+                out.append(std::move(rule));
+        };
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY))
-            if (const char *name = icalproperty_get_x_name(p); name && qstricmp(name, CalendarParse::ruleProperty) == 0) {
-                const char *text = icalproperty_get_x(p);
-                return CalendarRule::Rule::fromText(QByteArray(text ? text : ""));
-            }
-        if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
+            if (const char *name = icalproperty_get_x_name(p); name && qstricmp(name, CalendarParse::ruleProperty) == 0)
+                add(icalproperty_get_x(p));
+        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             char *text = icalproperty_get_value_as_string_r(p);
-            const QByteArray rule(text ? text : "");
+            add(text);
             icalmemory_free_buffer(text);
-            return CalendarRule::Rule::fromText(rule);
         }
-        return nullptr;
+        return out;
     }
 
     CalendarComponent componentOf(icalcomponent *event) const
@@ -86,7 +89,7 @@ struct Reader {
         c.location = textOf(event, ICAL_LOCATION_PROPERTY);
         c.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
         c.sequence = icalcomponent_get_sequence(event);
-        c.rule = ruleOf(event);
+        c.rules = rulesOf(event);
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
             const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
@@ -117,9 +120,134 @@ bool keepsBlanks(const QByteArray &name)
 }
 
 bool isRule(const QByteArray &name) { return qstricmp(name.constData(), "RRULE") == 0; }
+
+// The end of the content line that begins at `at`: past its line end and
+// every continuation line.
+qsizetype contentLineEnd(const QByteArray &text, qsizetype at)
+{
+    qsizetype end = at;
+    do {
+        const qsizetype nl = text.indexOf('\n', end);
+        end = nl < 0 ? text.size() : nl + 1;
+    } while (end < text.size() && (text[end] == ' ' || text[end] == '\t'));
+    return end;
+}
+
+// The properties of an event that the reading takes, each with how many of
+// it are kept: every one of those that repeat (RRULE, RDATE, EXDATE), the
+// first few of the others, of which the reading takes the first that
+// libical can read.
+struct ReadProperty {
+    const char *name;
+    bool repeats;
+};
+constexpr ReadProperty kReadProperties[] = {
+    {"UID", false},      {"DTSTART", false},     {"DTEND", false},         {"DURATION", false},
+    {"SUMMARY", false},  {"DESCRIPTION", false}, {"LOCATION", false},      {"STATUS", false},
+    {"SEQUENCE", false}, {"RECURRENCE-ID", false}, {"RRULE", true},        {"RDATE", true},
+    {"EXDATE", true},    {CalendarParse::ruleProperty, true},
+};
+constexpr int kReadKinds = int(std::size(kReadProperties));
+constexpr int kSingleKept = 16;
+
+int readKind(QByteArrayView name)
+{
+    for (int i = 0; i < kReadKinds; ++i)
+        if (name.compare(QByteArrayView(kReadProperties[i].name), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The name of the content line in [at, end): what comes before its first
+// ':' or ';', also where a fold cuts it ("DTST", then "\tART;TZID=...").
+QByteArray propertyName(const QByteArray &text, qsizetype at, qsizetype end)
+{
+    QByteArray out;
+    for (qsizetype i = at; i < end; ++i) {
+        const char c = text[i];
+        if (c == ':' || c == ';')
+            break;
+        if (c == '\r' || c == '\n') {
+            // A fold: the line end and the blank that begins the next line.
+            if (c == '\r' && i + 1 < end && text[i + 1] == '\n')
+                ++i;
+            if (i + 1 >= end)
+                break;
+            ++i;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool names(QByteArrayView value, const char *component)
+{
+    return value.trimmed().compare(QByteArrayView(component), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 namespace CalendarParse {
+
+// libical's parser removes each property whose value it cannot read by
+// walking the whole list of its event's properties, where the note it
+// leaves in its place (X-LIC-ERROR) is added: an event of thousands of
+// unreadable lines costs it the square of their number, seconds for a file
+// of a few hundred kilobytes. Neither the properties the reading does not
+// take nor the components it does not read (alarms, tasks, journals) are
+// handed to it at all, which also spares it most of an export's lines
+// (attendees, stamps, alarms); nor more than a few of a property an event
+// holds once.
+QByteArray onlyWhatIsRead(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    // The components kept around the line: calendars and events.
+    QList<bool> kept; // true for an event
+    int foreign = 0;  // the depth inside a component that is not read
+    int seen[kReadKinds] = {};
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = contentLineEnd(text, at);
+        const qsizetype lineStart = at;
+        at = end;
+        const QByteArray name = propertyName(text, lineStart, end);
+        const bool begins = name.compare("BEGIN", Qt::CaseInsensitive) == 0;
+        if (begins || name.compare("END", Qt::CaseInsensitive) == 0) {
+            // The component it names, its line unfolded.
+            QByteArray line = text.mid(lineStart, end - lineStart);
+            line.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+            const QByteArrayView value = QByteArrayView(line).sliced(std::min(line.size(), name.size() + 1));
+            const bool event = names(value, "VEVENT"), calendar = names(value, "VCALENDAR");
+            // A calendar's or an event's own line ends whatever was left
+            // open inside it.
+            if (foreign > 0 && !event && !calendar) {
+                foreign += begins ? 1 : -1;
+                continue;
+            }
+            foreign = 0;
+            if (begins && !event && !calendar) {
+                foreign = 1;
+                continue;
+            }
+            if (begins) {
+                kept.append(event);
+                if (event)
+                    std::fill(std::begin(seen), std::end(seen), 0);
+            } else if (!kept.isEmpty()) {
+                kept.removeLast();
+            }
+            out += QByteArrayView(text.constData() + lineStart, end - lineStart);
+            continue;
+        }
+        if (foreign > 0 || kept.isEmpty() || !kept.last())
+            continue;
+        const int kind = readKind(name);
+        if (kind < 0 || (!kReadProperties[kind].repeats && ++seen[kind] > kSingleKept))
+            continue;
+        out += QByteArrayView(text.constData() + lineStart, end - lineStart);
+    }
+    return out;
+}
 
 // libical's parser drops the blanks at either end of a value, and a text
 // left empty altogether, and the texts the program shows and writes back
@@ -295,6 +423,84 @@ QByteArray CalendarFiles::readFrom(QFile &file)
     return out;
 }
 
+std::optional<QList<CalendarFiles::Component>> CalendarFiles::components(const QByteArray &text)
+{
+    QList<Component> out;
+    QList<QByteArray> open; // the components around the line, outermost first
+    Component part;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype nl = text.indexOf('\n', at);
+        const qsizetype end = nl < 0 ? text.size() : nl + 1;
+        // A continuation line (after a blank) is never a component's line.
+        const bool continues = text[at] == ' ' || text[at] == '\t';
+        const QByteArrayView line = continues ? QByteArrayView() : QByteArrayView(text.constData() + at, end - at).trimmed();
+        const auto startsWith = [&](const char *word) {
+            const QByteArrayView w(word);
+            return line.size() >= w.size() && line.first(w.size()).compare(w, Qt::CaseInsensitive) == 0;
+        };
+        const bool begins = startsWith("BEGIN:");
+        if (begins || startsWith("END:")) {
+            const QByteArray name = line.sliced(begins ? 6 : 4).trimmed().toByteArray().toUpper();
+            const bool inCalendar = open.size() == 1 && open.first() == "VCALENDAR";
+            if (begins) {
+                if (name == "VCALENDAR" && !open.isEmpty())
+                    return std::nullopt; // a calendar inside a component
+                if ((open.isEmpty() && name != "VCALENDAR") || inCalendar)
+                    part = Component{at, 0, name, inCalendar};
+                open.append(name);
+            } else {
+                if (open.isEmpty() || open.last() != name)
+                    return std::nullopt; // not made of whole components
+                open.removeLast();
+                if (name != "VCALENDAR" && (open.isEmpty() || (open.size() == 1 && open.first() == "VCALENDAR"))) {
+                    part.to = end;
+                    out.append(part);
+                }
+            }
+        } else if (open.isEmpty() && !line.isEmpty()) {
+            return std::nullopt; // text outside every component
+        }
+        at = end;
+    }
+    if (!open.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+QList<QByteArray> CalendarFiles::pieces(const QByteArray &text, qsizetype size)
+{
+    if (text.size() <= size)
+        return {text};
+    const std::optional<QList<Component>> parts = components(text);
+    if (!parts)
+        return {text};
+    QByteArray zones;
+    for (const Component &p : *parts)
+        if (p.name == "VTIMEZONE")
+            zones += QByteArrayView(text.constData() + p.from, p.to - p.from);
+    if (zones.size() > size)
+        return {text};
+    QList<QByteArray> out;
+    QByteArray piece;
+    auto close = [&] {
+        if (piece.isEmpty())
+            return;
+        out.append("BEGIN:VCALENDAR\r\n" + zones + piece + "END:VCALENDAR\r\n");
+        piece.clear();
+    };
+    for (const Component &p : *parts) {
+        if (p.name == "VTIMEZONE")
+            continue;
+        if (!piece.isEmpty() && zones.size() + piece.size() + (p.to - p.from) > size)
+            close();
+        piece += QByteArrayView(text.constData() + p.from, p.to - p.from);
+    }
+    close();
+    if (out.isEmpty())
+        return {text};
+    return out;
+}
+
 bool CalendarFiles::readable(const QByteArray &text) { return text.size() <= maxBytes && !text.contains('\0'); }
 
 CalendarFiles::Read CalendarFiles::readWithDefinitions(const QByteArray &file, CalendarZones &zones)
@@ -303,9 +509,10 @@ CalendarFiles::Read CalendarFiles::readWithDefinitions(const QByteArray &file, C
     if (!readable(file))
         return out;
     ZoneDefinitions split = ZoneDefinitions::takenFrom(CalendarParse::withoutEmptyLines(file));
-    Ical::Owned root{Ical::parse(CalendarParse::asWritten(split.rest))};
+    Ical::Owned root{Ical::parse(CalendarParse::asWritten(CalendarParse::onlyWhatIsRead(split.rest)))};
     if (!root.c)
         return out;
+    out.calendar = true;
     Lock lock(Ical::mutex());
     out.document = CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, split.blocks);
     out.definitions = std::move(split.blocks);

@@ -17,12 +17,35 @@
 struct icalcomponent_impl;
 
 namespace CalendarFiles {
-// Files above this size are not calendar events and are not read.
-inline constexpr qint64 maxBytes = 1 << 20;
+// Files above this size are not read: tens of megabytes hold decades of a
+// busy calendar as exports write them; what is larger is no calendar a
+// calendar program wrote.
+inline constexpr qint64 maxBytes = qint64(64) << 20;
+// The size of the pieces a large file is read in, each on its own in the
+// reading helper, so that its time and memory stay those of a small file.
+inline constexpr qsizetype pieceBytes = 512 << 10;
 
 // Whether a text may be a calendar file at all: no larger than `maxBytes`,
 // no NUL byte.
 bool readable(const QByteArray &text);
+
+// Where the components of a text's calendars (and its loose components)
+// lie in it, in its order, with their names in capitals; none when the text
+// is not made of whole components (one left open, text outside them, a
+// calendar inside another).
+struct Component {
+    qsizetype from = 0, to = 0;
+    QByteArray name;
+    bool inCalendar = false;
+};
+std::optional<QList<Component>> components(const QByteArray &text);
+
+// A text larger than `size` cut into calendars of whole components of about
+// that size with every zone definition of the text (one larger component
+// alone), which read one after the other give the events the text
+// gives, in its order. A text that is not made of whole components, or
+// whose zone definitions alone pass `size`, is left whole.
+QList<QByteArray> pieces(const QByteArray &text, qsizetype size = pieceBytes);
 
 // The text of an open file, up to one byte past `maxBytes` (so that a file
 // too large shows as such), in a buffer the size the file says it has: a
@@ -39,6 +62,7 @@ std::shared_ptr<const CalendarDocument> read(const QByteArray &text, CalendarZon
 struct Read {
     std::shared_ptr<CalendarDocument> document;
     QHash<QByteArray, QByteArray> definitions;
+    bool calendar = false; // false for text that is no calendar at all
 };
 Read readWithDefinitions(const QByteArray &text, CalendarZones &zones);
 } // namespace CalendarFiles
@@ -49,6 +73,10 @@ namespace CalendarParse {
 // The text without the empty lines old exports put before continuation
 // lines, which would cut those properties off their values.
 QByteArray withoutEmptyLines(const QByteArray &text);
+// Of a calendar text, only what the reading takes from it: the lines of
+// calendars and events, and of their events the properties read into
+// CalendarComponent (of a property an event holds once, its first few).
+QByteArray onlyWhatIsRead(const QByteArray &text);
 // The text as libical's parser must be given it for what the program reads
 // to be what the file holds: texts with the blanks at either end and empty
 // ones, and repetition rules as written, under a name of the program's own

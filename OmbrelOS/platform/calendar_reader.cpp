@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace CalendarReader {
@@ -14,8 +17,13 @@ namespace {
 constexpr int pollMs = 20;
 // What may wait in the pipe for the helper at once.
 constexpr qsizetype maxInFlight = 4 << 20;
-// The most an answer may hold: a megabyte of calendar, as UTF-16 texts.
-constexpr quint32 maxAnswer = 16u << 20;
+// The most an answer may hold: its text four times over (its texts as
+// UTF-16, with the values around them), and never less than 16 MiB.
+quint32 maxAnswer(const QByteArray &text) { return quint32(std::max<qint64>(16 << 20, 4 * qint64(text.size()))); }
+// How long a file may take on the clock before the helper's processor time
+// is looked at: files answered sooner cost no look at all, and this much
+// of the clock counts as spent in full when the time is first looked at.
+constexpr int checkAfterMs = 50;
 
 QByteArray frame(const QByteArray &payload)
 {
@@ -24,7 +32,7 @@ QByteArray frame(const QByteArray &payload)
     return QByteArray(length, 4) + payload;
 }
 
-std::shared_ptr<const CalendarDocument> nothing() { return std::make_shared<CalendarDocument>(); }
+std::shared_ptr<CalendarDocument> nothing() { return std::make_shared<CalendarDocument>(); }
 
 // The processor time the helper has used, in milliseconds, where the
 // system tells (Linux); none elsewhere. A file's budget is counted in it, so
@@ -52,134 +60,261 @@ std::optional<qint64> cpuMs(qint64 pid)
 }
 
 // What the helper has spent on the file it is on: processor time where the
-// system tells, else time on the clock.
+// system tells, else time on the clock. The processor time is read only
+// once the file has taken `checkAfterMs` on the clock, the clock until then
+// counted in full, so that thousands of files answered at once cost no
+// reading of it each.
 class Spent {
 public:
     explicit Spent(qint64 pid) : m_pid(pid) { restart(); }
     void restart()
     {
         m_wall.start();
-        m_cpu = cpuMs(m_pid);
+        m_cpu.reset();
+        m_looked = false;
     }
-    qint64 ms() const
+    qint64 ms()
     {
+        const qint64 wall = m_wall.elapsed();
+        if (wall < checkAfterMs)
+            return wall;
+        if (!m_looked) {
+            m_looked = true;
+            m_cpu = cpuMs(m_pid);
+            m_wallAtLook = wall;
+        }
         if (m_cpu)
             if (const std::optional<qint64> now = cpuMs(m_pid))
-                return *now - *m_cpu;
-        return m_wall.elapsed();
+                return m_wallAtLook + *now - *m_cpu;
+        return wall;
     }
     qint64 wallMs() const { return m_wall.elapsed(); }
 
 private:
     qint64 m_pid;
     QElapsedTimer m_wall;
-    std::optional<qint64> m_cpu;
+    std::optional<qint64> m_cpu; // at the first look
+    qint64 m_wallAtLook = 0;
+    bool m_looked = false;
 };
 
-void finish(QList<Result> &out, qsizetype from, Result::Outcome outcome)
-{
-    for (qsizetype i = from; i < out.size(); ++i)
-        out[i].outcome = outcome;
-}
-} // namespace
+// One piece of a file: its text, and the file it comes from.
+struct Piece {
+    qsizetype file;
+    QByteArray text;
+};
 
-QByteArray answer(const QByteArray &payload) { return frame(payload); }
-
-QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZones &zones, const std::atomic_bool &stop,
-                      const Options &options, const Answered &onAnswer)
+// The pieces [from, to) read in order by one helper after the other, each
+// settled as soon as it is answered. A piece that ends a helper, or takes
+// it past its budget, is skipped with the rest of its file's pieces, and
+// the next helper begins after them.
+void readRun(std::vector<Piece> &pieces, qsizetype from, qsizetype to, const QString &program, Instant near,
+             CalendarZones &zones, const std::atomic_bool &stop, const Options &options,
+             const std::function<void(qsizetype piece, Result)> &settle)
 {
-    QList<Result> out(texts.size());
-    auto settle = [&](qsizetype index, Result result) {
-        out[index] = std::move(result);
-        if (onAnswer)
-            onAnswer(index, out[index]);
+    auto finish = [&](qsizetype first, Result::Outcome outcome) {
+        for (qsizetype i = first; i < to; ++i)
+            settle(i, Result{outcome, false, true, nullptr});
     };
-    const QString program = options.program.isEmpty() ? ConfinedProcess::locate(QString::fromLatin1(helperName))
-                                                      : options.program;
-    if (program.isEmpty())
-        return out;
-
-    qsizetype next = 0; // the first file not answered yet
-    while (next < texts.size()) {
+    qsizetype next = from; // the first piece not answered yet
+    while (next < to) {
         if (stop) {
-            finish(out, next, Result::Outcome::stopped);
-            return out;
+            finish(next, Result::Outcome::stopped);
+            return;
         }
         // Whatever way the helper ends, its group goes with this object.
         ConfinedProcess::Helper helper(program, {QString::number(near.seconds, 'g', 17)}, options.limits);
-        if (!helper.start(5000))
-            return out;
+        if (!helper.start(5000)) {
+            finish(next, Result::Outcome::unavailable);
+            return;
+        }
         QProcess &child = helper.process();
         qsizetype sent = next;
         qsizetype inFlight = 0;
         auto send = [&] {
-            while (sent < texts.size() && (sent == next || inFlight + texts[sent].size() <= maxInFlight)) {
-                child.write(frame(texts[sent]));
-                inFlight += texts[sent].size();
+            while (sent < to && (sent == next || inFlight + pieces[sent].text.size() <= maxInFlight)) {
+                child.write(frame(pieces[sent].text));
+                inFlight += pieces[sent].text.size();
                 ++sent;
             }
-            if (sent == texts.size())
+            if (sent == to)
                 child.closeWriteChannel();
         };
         send();
 
-        Spent head(helper.pid()); // since the file at `next` became the helper's
+        Spent head(helper.pid()); // since the piece at `next` became the helper's
         QByteArray buffer;
+        qsizetype taken = 0; // of `buffer`, what has been read as answers
         bool answered = false;
         bool restart = false;
-        while (next < texts.size() && !restart) {
+        bool overTime = false;
+        while (next < to && !restart) {
             if (stop) {
                 helper.stop();
-                finish(out, next, Result::Outcome::stopped);
-                return out;
+                finish(next, Result::Outcome::stopped);
+                return;
             }
             const bool running = child.state() != QProcess::NotRunning;
             if (running)
                 child.waitForReadyRead(pollMs);
+            buffer.remove(0, std::exchange(taken, 0));
             buffer += child.readAllStandardOutput();
             // Every whole answer that has come.
-            while (buffer.size() >= 4 && next < texts.size()) {
-                const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-                if (length > maxAnswer) {
+            while (buffer.size() - taken >= 4 && next < to) {
+                const quint32 length = qFromBigEndian<quint32>(buffer.constData() + taken);
+                if (length > maxAnswer(pieces[next].text)) {
                     buffer.clear();
-                    restart = true; // out of form: the file it was on is skipped
+                    taken = 0;
+                    restart = true; // out of form: the piece it was on is skipped
                     break;
                 }
-                if (buffer.size() < 4 + qsizetype(length))
+                if (buffer.size() - taken < 4 + qsizetype(length))
                     break;
-                const std::shared_ptr<const CalendarDocument> document =
-                    CalendarFiles::decode(buffer.mid(4, length), zones);
-                buffer.remove(0, 4 + length);
-                settle(next, document ? Result{Result::Outcome::read, document} : Result{Result::Outcome::skipped, nothing()});
-                inFlight -= texts[next].size();
+                bool calendar = true;
+                std::shared_ptr<CalendarDocument> document =
+                    CalendarFiles::decode(buffer.mid(taken + 4, length), zones, &calendar);
+                taken += 4 + length;
+                settle(next, document ? Result{Result::Outcome::read, false, calendar, std::move(document)}
+                                      : Result{Result::Outcome::skipped, false, true, nothing()});
+                inFlight -= pieces[next].text.size();
+                pieces[next].text = QByteArray(); // answered: never sent again
                 ++next;
                 answered = true;
                 head.restart();
                 send();
             }
-            if (next == texts.size() || restart)
+            if (next == to || restart)
                 break;
             // Past its budget of work, or stalled ten times as long on the
             // clock (a helper that waits for nothing it will get).
             if (head.ms() >= options.budgetMs || head.wallMs() >= 10 * qint64(options.budgetMs)) {
-                restart = true;
+                restart = overTime = true;
                 break;
             }
             if (!running) {
-                // Ended on the file at `next`: a crash or a limit is that
-                // file's doing; a helper that cannot run at all ends with
+                // Ended on the piece at `next`: a crash or a limit is that
+                // piece's doing; a helper that cannot run at all ends with
                 // an exit code before its first answer.
-                if (child.exitStatus() != QProcess::CrashExit && !answered)
-                    return out;
+                if (child.exitStatus() != QProcess::CrashExit && !answered) {
+                    finish(next, Result::Outcome::unavailable);
+                    return;
+                }
                 restart = true;
             }
         }
         helper.stop();
-        if (restart && next < texts.size()) {
-            settle(next, Result{Result::Outcome::skipped, nothing()});
-            ++next;
+        if (restart && next < to) {
+            const qsizetype file = pieces[next].file;
+            for (; next < to && pieces[next].file == file; ++next)
+                settle(next, Result{Result::Outcome::skipped, overTime, true, nothing()});
         }
     }
+}
+
+// What several pieces of one file give together: their events in order,
+// or the first reason one of them was not read.
+class Assembly {
+public:
+    explicit Assembly(qsizetype pieces) : m_parts(pieces) {}
+    // Keeps a piece's result; true once every piece has one.
+    bool add(qsizetype index, Result result)
+    {
+        m_parts[index] = std::move(result);
+        return ++m_settled == m_parts.size();
+    }
+    // The file's result, once; the pieces' events move into it.
+    Result whole()
+    {
+        if (m_parts.size() == 1)
+            return std::exchange(m_parts.first(), Result{});
+        for (const Result &r : m_parts)
+            if (r.outcome == Result::Outcome::skipped)
+                return Result{Result::Outcome::skipped, r.overTime, true, nothing()};
+        for (const Result &r : m_parts)
+            if (r.outcome != Result::Outcome::read)
+                return Result{r.outcome, false, true, nullptr};
+        auto document = std::make_shared<CalendarDocument>();
+        bool calendar = true;
+        qsizetype events = 0;
+        for (const Result &r : m_parts)
+            events += r.document->events.size();
+        document->events.reserve(events);
+        for (Result &r : m_parts) {
+            for (CalendarComponent &c : r.document->events)
+                document->events.append(std::move(c));
+            calendar = calendar && r.calendar;
+            r.document.reset();
+        }
+        return Result{Result::Outcome::read, false, calendar, std::move(document)};
+    }
+
+private:
+    QList<Result> m_parts;
+    qsizetype m_settled = 0;
+};
+} // namespace
+
+QByteArray answer(const QByteArray &payload) { return frame(payload); }
+
+QList<Result> readAll(QList<QByteArray> texts, Instant near, CalendarZones &zones, const std::atomic_bool &stop,
+                      const Options &options, const Answered &onAnswer)
+{
+    QList<Result> out(texts.size());
+    const QString program = options.program.isEmpty() ? ConfinedProcess::locate(QString::fromLatin1(helperName))
+                                                      : options.program;
+    if (program.isEmpty() || texts.isEmpty())
+        return out;
+
+    // Large files in pieces, each file's pieces one after the other; a
+    // text cut in pieces is let go of at once.
+    std::vector<Piece> pieces;
+    QList<qsizetype> firstPiece;
+    QList<Assembly> assemblies;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        firstPiece.append(qsizetype(pieces.size()));
+        QList<QByteArray> cut = CalendarFiles::pieces(texts[i], options.pieceBytes);
+        texts[i] = QByteArray();
+        assemblies.append(Assembly(cut.size()));
+        for (QByteArray &p : cut) {
+            bytes += p.size();
+            pieces.push_back(Piece{i, std::move(p)});
+        }
+    }
+
+    std::mutex mutex;
+    auto settle = [&](qsizetype piece, Result result) {
+        const qsizetype file = pieces[size_t(piece)].file;
+        Result whole;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!assemblies[file].add(piece - firstPiece[file], std::move(result)))
+                return;
+            whole = assemblies[file].whole();
+            out[file] = whole;
+        }
+        // Told only what was learnt of the file.
+        if (onAnswer && (whole.outcome == Result::Outcome::read || whole.outcome == Result::Outcome::skipped))
+            onAnswer(file, whole);
+    };
+
+    // The pieces in runs of about the same size, one helper each, the runs
+    // read side by side.
+    const qsizetype runs = std::clamp<qsizetype>(options.readers, 1, qsizetype(pieces.size()));
+    QList<qsizetype> bounds{0};
+    qint64 counted = 0;
+    for (size_t i = 0; i < pieces.size() && bounds.size() < runs; ++i) {
+        counted += pieces[i].text.size();
+        if (counted * runs >= bytes * bounds.size() && i + 1 < pieces.size())
+            bounds.append(qsizetype(i + 1));
+    }
+    bounds.append(qsizetype(pieces.size()));
+    std::vector<std::thread> others;
+    for (qsizetype r = 1; r + 1 < bounds.size(); ++r)
+        others.emplace_back([&, r] { readRun(pieces, bounds[r], bounds[r + 1], program, near, zones, stop, options, settle); });
+    readRun(pieces, bounds[0], bounds[1], program, near, zones, stop, options, settle);
+    for (std::thread &t : others)
+        t.join();
     return out;
 }
 

@@ -26,6 +26,11 @@ struct Options {
     int budgetMs = 1000;
     // The helper's own limits, over a whole load.
     ConfinedProcess::Limits limits{.cpuSeconds = 300, .memoryBytes = qint64(512) << 20};
+    // How many helpers read at once, each a share of the files.
+    int readers = 1;
+    // A file larger than this is read in pieces of about this size, each
+    // with the budget of one file (CalendarFiles::pieces).
+    qsizetype pieceBytes = CalendarFiles::pieceBytes;
 };
 
 struct Result {
@@ -36,16 +41,25 @@ struct Result {
         stopped,     // the load was told to stop first
     };
     Outcome outcome = Outcome::unavailable;
-    std::shared_ptr<const CalendarDocument> document; // read and skipped
+    // Skipped: past its budget; else the helper ended on it (a crash, a
+    // limit) or answered out of form.
+    bool overTime = false;
+    // Read: false when its text is no calendar at all.
+    bool calendar = true;
+    std::shared_ptr<CalendarDocument> document; // read and skipped; the reader's own to keep
 };
 
 // Called with each file's result (its index in the texts) as soon as it is
-// known, on the thread that reads: what a stopped load has read is not lost.
+// known, on one of the threads that read (several at once when several
+// helpers read): what a stopped load has read is not lost.
 using Answered = std::function<void(qsizetype index, const Result &result)>;
 
-// Reads `texts` in order; `near` is the time the events are wanted around.
-// Gives up on the rest as soon as it sees `stop` set (within 20 ms).
-QList<Result> readAll(const QList<QByteArray> &texts, Instant near, CalendarZones &zones, const std::atomic_bool &stop,
+// Reads `texts` (each let go of as soon as it is sent: move them in);
+// `near` is the time the events are wanted around. A large text is read in
+// pieces, and is skipped when one of them is. Gives up on
+// the rest as soon as it sees `stop` set (within 20 ms). `zones` is used
+// from the reading threads.
+QList<Result> readAll(QList<QByteArray> texts, Instant near, CalendarZones &zones, const std::atomic_bool &stop,
                       const Options &options = {}, const Answered &onAnswer = {});
 
 // The helper's side of one exchange, for the helper's entry.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bitset>
 #include <limits>
+#include <vector>
 
 namespace CalendarRule {
 
@@ -309,19 +310,26 @@ private:
         return p.weeks.isEmpty() || inWeeks(d.julian, p.weeks, p.weekStart);
     }
 
-    // Whether any day at all meets the rule's parts, whatever its period:
+    // Whether any start at all meets the rule's parts, whatever its period:
     // the years 2001 to 2028 hold every kind of year once at least (each
     // weekday of 1 January, common and leap), and with it every way the
-    // days of months, years and numbered weeks fall.
-    // A daily rule whose interval is whole weeks meets only the first
-    // start's weekday, a monthly one of whole years only its month.
+    // days of months, years and numbered weeks fall. A daily rule whose
+    // interval is whole weeks meets only the first start's weekday, a
+    // monthly one of whole years only its month. With BYSETPOS some period
+    // must also hold as many starts as the nearest position it names (the
+    // sixth Monday of a month is never there).
     bool canMeet() const
     {
         const bool placesByMonth = m_plan.frequency == Frequency::monthly || m_plan.months.any();
         const QDate first = QDate::fromJulianDay(m_firstDay);
         const int onlyWeekday = m_plan.frequency == Frequency::daily && m_plan.interval % 7 == 0 ? first.dayOfWeek() : 0;
         const int onlyMonth = m_plan.frequency == Frequency::monthly && m_plan.interval % 12 == 0 ? first.month() : 0;
-        for (int year = 2001; year <= 2028; ++year) {
+        // The days of the years around them too, for the periods at their
+        // edges (weeks, the years of numbered weeks).
+        const qint64 begin = QDate(2000, 1, 1).toJulianDay(), end = QDate(2030, 1, 1).toJulianDay();
+        std::vector<bool> keptDays(size_t(end - begin), false);
+        bool any = false;
+        for (int year = 2000; year <= 2029; ++year) {
             const qint64 from = QDate(year, 1, 1).toJulianDay(), to = QDate(year + 1, 1, 1).toJulianDay();
             QList<qint64> placed;
             placeDaysIn(m_plan.placed, from, to, placesByMonth, placed);
@@ -330,12 +338,53 @@ private:
                     d = Day::of(d.julian + d.daysInMonth - d.day + 1); // on to the next month
                     continue;
                 }
-                if ((!onlyWeekday || d.weekday == onlyWeekday) && kept(d, placed))
-                    return true;
+                if ((!onlyWeekday || d.weekday == onlyWeekday) && kept(d, placed)) {
+                    if (m_plan.setPositions.isEmpty())
+                        return true;
+                    keptDays[size_t(d.julian - begin)] = true;
+                    any = true;
+                }
                 d.next();
             }
         }
-        return false;
+        if (!any)
+            return false;
+        // The fewest starts a period must hold for a position to name one.
+        qint64 needed = std::numeric_limits<qint64>::max();
+        for (int p : m_plan.setPositions)
+            needed = std::min<qint64>(needed, std::abs(qint64(p)));
+        const qint64 times = m_plan.times.size();
+        auto holds = [&](qint64 from, qint64 to) {
+            qint64 days = 0;
+            for (qint64 j = from; j < to; ++j)
+                days += keptDays[size_t(j - begin)];
+            return days * times >= needed;
+        };
+        switch (m_plan.frequency) {
+        case Frequency::daily: return times >= needed;
+        case Frequency::weekly: {
+            const qint64 from = QDate(2001, 1, 1).toJulianDay(), to = QDate(2029, 1, 1).toJulianDay();
+            const qint64 firstWeek = from - (QDate::fromJulianDay(from).dayOfWeek() - m_plan.weekStart + 7) % 7;
+            for (qint64 week = firstWeek; week < to; week += 7)
+                if (holds(week, week + 7))
+                    return true;
+            return false;
+        }
+        case Frequency::monthly:
+            for (QDate m(2001, 1, 1); m.year() <= 2028; m = m.addMonths(1))
+                if (holds(m.toJulianDay(), m.toJulianDay() + m.daysInMonth()))
+                    return true;
+            return false;
+        default:
+            for (int year = 2001; year <= 2028; ++year) {
+                const qint64 from = m_plan.weekYears ? firstWeekBegins(year, m_plan.weekStart) : QDate(year, 1, 1).toJulianDay();
+                const qint64 to =
+                    m_plan.weekYears ? firstWeekBegins(year + 1, m_plan.weekStart) : QDate(year + 1, 1, 1).toJulianDay();
+                if (holds(from, to))
+                    return true;
+            }
+            return false;
+        }
     }
 
     // The next period's starts, or false when the walk ends.

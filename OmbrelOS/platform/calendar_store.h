@@ -29,17 +29,18 @@ public:
 
     // A fetch of the occurrences of the calendars named by `ids` (matched
     // against `calendars()`; an id naming none is ignored) that start
-    // before `to` and end after `from`, sorted by start. It is made here, on
+    // before `to` and end after `from`, sorted by start, with the files of
+    // those calendars whose events could not be read. It is made here, on
     // the main thread, and run once, on any thread: it reads only what it
     // was given and what the store shares under a lock. It gives up, with
     // nothing, as soon as it sees `stop` set.
-    using Fetch = std::function<QList<CalendarEvent>(const std::atomic_bool &stop)>;
+    using Fetch = std::function<CalendarFetched(const std::atomic_bool &stop)>;
     virtual Fetch fetch(const QList<QString> &ids, Instant from, Instant to) = 0;
-    // The same fetch, run here and now.
+    // The same fetch's occurrences, run here and now.
     QList<CalendarEvent> events(const QList<QString> &ids, Instant from, Instant to)
     {
         const std::atomic_bool never = false;
-        return fetch(ids, from, to)(never);
+        return fetch(ids, from, to)(never).events;
     }
 
     // Changes one occurrence alone: `occurrence` (as a fetch gave it) is

@@ -29,12 +29,12 @@ void putOptional(QDataStream &out, const std::optional<T> &value, Put put)
 void putDuration(QDataStream &out, const CalendarDuration &d) { out << d.negative << d.days << d.seconds; }
 void putText(QDataStream &out, const QString &text) { out << text; }
 
-QByteArray encode(const CalendarDocument &document, const QHash<QByteArray, QByteArray> &definitions)
+QByteArray encode(const CalendarDocument &document, const QHash<QByteArray, QByteArray> &definitions, bool calendar)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kTransferTag << definitions << qint32(document.events.size());
+    out << kTransferTag << calendar << definitions << qint32(document.events.size());
     for (const CalendarComponent &c : document.events) {
         out << c.uid;
         putOptional(out, c.recurrenceId, put);
@@ -45,8 +45,11 @@ QByteArray encode(const CalendarDocument &document, const QHash<QByteArray, QByt
         putOptional(out, c.notes, putText);
         putOptional(out, c.location, putText);
         out << c.cancelled << qint32(c.sequence);
-        const auto *rule = dynamic_cast<const CalendarRule::Rule *>(c.rule.get());
-        out << bool(rule) << (rule ? rule->text() : QByteArray());
+        QList<QByteArray> rules;
+        for (const std::shared_ptr<const RecurrenceRule> &r : c.rules)
+            if (const auto *rule = dynamic_cast<const CalendarRule::Rule *>(r.get()))
+                rules.append(rule->text());
+        out << rules;
         out << qint32(c.extraDates.size());
         for (const CalendarExtraDate &e : c.extraDates) {
             put(out, e.start);
@@ -69,10 +72,11 @@ public:
         m_in.setVersion(QDataStream::Qt_6_0);
     }
 
-    std::shared_ptr<CalendarDocument> run()
+    std::shared_ptr<CalendarDocument> run(bool *calendar)
     {
         quint32 tag = 0;
-        m_in >> tag >> m_definitions;
+        bool isCalendar = false;
+        m_in >> tag >> isCalendar >> m_definitions;
         if (tag != kTransferTag || !ok())
             return nullptr;
         auto document = std::make_shared<CalendarDocument>();
@@ -81,6 +85,8 @@ public:
             document->events.append(component());
         if (!ok() || !m_in.atEnd())
             return nullptr;
+        if (calendar)
+            *calendar = isCalendar;
         return document;
     }
 
@@ -109,8 +115,13 @@ private:
             t.date = QDate::fromJulianDay(day);
         if (ms >= 0 && ms < kDayMs)
             t.time = QTime::fromMSecsSinceStartOfDay(ms);
-        if (t.valid() && !t.isDate && !t.utc && !t.tzid.isEmpty())
-            t.zone = m_zones.resolve(t.tzid, m_definitions);
+        if (t.valid() && !t.isDate && !t.utc && !t.tzid.isEmpty()) {
+            // The zones a document names, each resolved once for it.
+            auto known = m_resolved.constFind(t.tzid);
+            if (known == m_resolved.constEnd())
+                known = m_resolved.insert(t.tzid, m_zones.resolve(t.tzid, m_definitions));
+            t.zone = *known;
+        }
         return t;
     }
 
@@ -152,12 +163,15 @@ private:
         c.notes = text();
         c.location = text();
         qint32 sequence = 0;
-        bool hasRule = false;
-        QByteArray rule;
-        m_in >> c.cancelled >> sequence >> hasRule >> rule;
+        m_in >> c.cancelled >> sequence;
         c.sequence = sequence;
-        if (hasRule && ok())
-            c.rule = CalendarRule::Rule::fromText(rule);
+        const qint32 rules = countOf();
+        for (qint32 i = 0; i < rules && ok(); ++i) {
+            QByteArray text;
+            m_in >> text;
+            if (std::shared_ptr<const CalendarRule::Rule> rule = ok() ? CalendarRule::Rule::fromText(text) : nullptr)
+                c.rules.append(std::move(rule));
+        }
         const qint32 extras = countOf();
         for (qint32 i = 0; i < extras && ok(); ++i) {
             CalendarExtraDate e;
@@ -176,6 +190,7 @@ private:
     CalendarZones &m_zones;
     qsizetype m_size;
     QHash<QByteArray, QByteArray> m_definitions;
+    QHash<QByteArray, std::shared_ptr<const CalendarZone>> m_resolved;
     bool m_bad = false;
 };
 
@@ -209,16 +224,20 @@ void exercise(const CalendarDocument &document, Instant near)
         }
         for (const CalendarTime &t : c.exclusions)
             zone(t);
-        const auto *rule = dynamic_cast<const CalendarRule::Rule *>(c.rule.get());
-        if (!rule || !rule->parts().otherScale || !c.start || !c.start->valid())
+        if (!c.start || !c.start->valid())
             continue;
-        // One walk, as the program's: from near the time asked about, where
-        // libical can begin there.
-        std::optional<CalendarTime> from;
-        if (nearDay.isValid() && nearDay > c.start->date)
-            from = c.start->withReading(nearDay, c.start->time);
-        if (std::unique_ptr<RecurrenceWalk> walk = rule->walk(*c.start, from))
-            walk->next();
+        for (const std::shared_ptr<const RecurrenceRule> &r : c.rules) {
+            const auto *rule = dynamic_cast<const CalendarRule::Rule *>(r.get());
+            if (!rule || !rule->parts().otherScale)
+                continue;
+            // One walk, as the program's: from near the time asked about,
+            // where libical can begin there.
+            std::optional<CalendarTime> from;
+            if (nearDay.isValid() && nearDay > c.start->date)
+                from = c.start->withReading(nearDay, c.start->time);
+            if (std::unique_ptr<RecurrenceWalk> walk = rule->walk(*c.start, from))
+                walk->next();
+        }
     }
 }
 } // namespace
@@ -227,10 +246,10 @@ QByteArray CalendarFiles::transfer(const QByteArray &text, CalendarZones &zones,
 {
     const Read read = readWithDefinitions(text, zones);
     exercise(*read.document, near);
-    return encode(*read.document, read.definitions);
+    return encode(*read.document, read.definitions, read.calendar);
 }
 
-std::shared_ptr<const CalendarDocument> CalendarFiles::decode(const QByteArray &bytes, CalendarZones &zones)
+std::shared_ptr<CalendarDocument> CalendarFiles::decode(const QByteArray &bytes, CalendarZones &zones, bool *calendar)
 {
-    return Decoder(bytes, zones).run();
+    return Decoder(bytes, zones).run(calendar);
 }

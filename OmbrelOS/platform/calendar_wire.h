@@ -15,6 +15,7 @@ namespace CalendarFiles {
 QByteArray transfer(const QByteArray &text, CalendarZones &zones, Instant near);
 // The program's side: the document `transfer` made, its zones resolved
 // through `zones` and its rules made anew; null when the bytes are out of
-// form.
-std::shared_ptr<const CalendarDocument> decode(const QByteArray &bytes, CalendarZones &zones);
+// form. `calendar`, when given, is told whether the text was a calendar at
+// all.
+std::shared_ptr<CalendarDocument> decode(const QByteArray &bytes, CalendarZones &zones, bool *calendar = nullptr);
 } // namespace CalendarFiles

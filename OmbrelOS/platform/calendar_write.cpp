@@ -109,11 +109,105 @@ void apply(icalcomponent *calendar, const QList<icalcomponent *> &events, const 
     setStamp(event, ICAL_DTSTAMP_PROPERTY, edit.stamp);
     setStamp(event, ICAL_LASTMODIFIED_PROPERTY, edit.stamp);
 }
+
+// Replaces the file at `path` with `out` whole and atomically; `result`
+// then says how that went.
+CalendarFiles::Rewrite saved(const QString &path, const QByteArray &out, std::shared_ptr<const CalendarDocument> after)
+{
+    CalendarFiles::Rewrite result;
+    if (out.isEmpty())
+        return result;
+    // Unbuffered: a write left in Qt's buffer fails only as the file is
+    // committed, where Qt misses it and puts an empty file in its place.
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit()) {
+        // The system's reason, read before anything else can change it; Qt
+        // also tells a full disk apart from other failures to write.
+        const int why = errno;
+        if (why == ENOSPC || why == EDQUOT || save.error() == QFileDevice::ResourceError)
+            result.outcome = CalendarFiles::Rewrite::Outcome::full;
+        return result;
+    }
+    result.outcome = CalendarFiles::Rewrite::Outcome::written;
+    result.after = std::move(after);
+    result.text = out;
+    return result;
+}
+
+// The change of a large file where the event lies, given the file's events
+// as read (`known`) and where its components lie; none when the file does
+// not answer to them (its events are not its components' events), and the
+// whole file is parsed instead.
+std::optional<CalendarFiles::Rewrite> splice(const QString &path, const QByteArray &text, const CalendarDocument &known,
+                                             CalendarZones &zones,
+                                             const std::function<std::optional<CalendarEdit>(const CalendarDocument &)> &plan)
+{
+    const std::optional<QList<CalendarFiles::Component>> parts = CalendarFiles::components(text);
+    if (!parts)
+        return std::nullopt;
+    QList<CalendarFiles::Component> events;
+    QHash<QByteArray, QByteArray> definitions;
+    for (const CalendarFiles::Component &c : *parts) {
+        if (c.name == "VEVENT")
+            events.append(c);
+        else if (c.name == "VTIMEZONE")
+            for (auto [tzid, block] : ZoneDefinitions::takenFrom(text.mid(c.from, c.to - c.from)).blocks.asKeyValueRange())
+                if (!definitions.contains(tzid)) // the first of a name counts
+                    definitions.insert(tzid, block);
+    }
+    if (events.size() != known.events.size())
+        return std::nullopt;
+    const std::optional<CalendarEdit> asked = plan(known);
+    if (!asked) {
+        CalendarFiles::Rewrite declined;
+        declined.outcome = CalendarFiles::Rewrite::Outcome::declined;
+        return declined;
+    }
+    if (asked->component < 0 || asked->component >= events.size())
+        return CalendarFiles::Rewrite{};
+    const CalendarFiles::Component target = events[asked->component];
+    if (!target.inCalendar)
+        return std::nullopt; // a loose event: the whole file gains its calendar
+
+    // The event alone, in a calendar of its own, changed as a small file's.
+    const QByteArray own = text.mid(target.from, target.to - target.from);
+    Lock lock(Ical::mutex());
+    Ical::Owned root{Ical::parse(CalendarParse::asWritten(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + CalendarParse::withoutEmptyLines(own) + "END:VCALENDAR\r\n"))};
+    if (!root.c || icalcomponent_isa(root.c) != ICAL_VCALENDAR_COMPONENT)
+        return CalendarFiles::Rewrite{};
+    const QList<icalcomponent *> mine = CalendarParse::eventsOf(root.c);
+    if (mine.size() != 1)
+        return CalendarFiles::Rewrite{};
+    CalendarEdit edit = *asked;
+    edit.component = 0;
+    apply(root.c, mine, edit);
+    icalcomponent_strip_errors(root.c);
+    const QList<icalcomponent *> changed = CalendarParse::eventsOf(root.c);
+    const std::shared_ptr<CalendarDocument> made = CalendarParse::documentOf(changed, zones, definitions);
+    CalendarParse::restoreRules(root.c);
+
+    // In place, the event as written anew; a changed occurrence made from
+    // it, the event as it was and the new one after it.
+    QByteArray replacement = edit.copyOf ? own : QByteArray();
+    for (qsizetype i = edit.copyOf ? 1 : 0; i < changed.size(); ++i) {
+        char *written = icalcomponent_as_ical_string_r(changed[i]);
+        replacement += written ? QByteArray(written) : QByteArray();
+        icalmemory_free_buffer(written);
+    }
+    auto after = std::make_shared<CalendarDocument>(known);
+    if (edit.copyOf)
+        after->events.insert(asked->component + 1, made->events.last());
+    else
+        after->events[asked->component] = made->events.first();
+    const QByteArray out = text.left(target.from) + replacement + text.mid(target.to);
+    return saved(path, out, after);
+}
 } // namespace
 
 CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones &zones,
                                               const std::function<std::optional<CalendarEdit>(const CalendarDocument &)> &plan,
-                                              const std::function<bool(const QByteArray &text)> &trusted)
+                                              const std::function<std::shared_ptr<const CalendarDocument>(const QByteArray &text)> &trusted)
 {
     Rewrite result;
     QFile in(path);
@@ -123,11 +217,15 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
     in.close();
     if (!CalendarFiles::readable(file))
         return result;
-    if (trusted && !trusted(file)) {
+    std::shared_ptr<const CalendarDocument> known;
+    if (trusted && !(known = trusted(file))) {
         // Not the text the program last read whole: it is not parsed here.
         result.outcome = Rewrite::Outcome::declined;
         return result;
     }
+    if (known && file.size() > pieceBytes)
+        if (std::optional<Rewrite> done = splice(path, file, *known, zones, plan))
+            return *done;
     const QByteArray text = CalendarParse::withoutEmptyLines(file);
     const ZoneDefinitions definitions = ZoneDefinitions::takenFrom(text);
 
@@ -163,22 +261,5 @@ CalendarFiles::Rewrite CalendarFiles::rewrite(const QString &path, CalendarZones
         CalendarParse::documentOf(CalendarParse::eventsOf(root.c), zones, definitions.blocks);
     CalendarParse::restoreRules(root.c);
 
-    const QByteArray out = textOf(root.c);
-    if (out.isEmpty())
-        return result;
-    // Unbuffered: a write left in Qt's buffer fails only as the file is
-    // committed, where Qt misses it and puts an empty file in its place.
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || save.write(out) != out.size() || !save.commit()) {
-        // The system's reason, read before anything else can change it; Qt
-        // also tells a full disk apart from other failures to write.
-        const int why = errno;
-        if (why == ENOSPC || why == EDQUOT || save.error() == QFileDevice::ResourceError)
-            result.outcome = Rewrite::Outcome::full;
-        return result;
-    }
-    result.outcome = Rewrite::Outcome::written;
-    result.after = after;
-    result.text = out;
-    return result;
+    return saved(path, textOf(root.c), after);
 }

@@ -29,8 +29,15 @@ struct Rewrite {
 };
 // Reads the file at `path`, asks `plan` what to change in its events, and
 // writes the file changed. The file is parsed here, so only a text
-// `trusted` vouches for (one read whole before) is changed.
+// `trusted` vouches for (one read whole before) is changed: it gives that
+// text's events as they were read, or null. A file larger than a piece
+// (CalendarFiles::pieceBytes) of whole components is changed where the
+// event lies: `plan` is asked about the events `trusted` gives, and only
+// the event changed is parsed and written anew, the rest of the text kept
+// byte for byte, so that a change to a large file costs what one to a
+// small file does. Without `trusted` every text is trusted, and parsed
+// here whole.
 Rewrite rewrite(const QString &path, CalendarZones &zones,
                 const std::function<std::optional<CalendarEdit>(const CalendarDocument &)> &plan,
-                const std::function<bool(const QByteArray &text)> &trusted = {});
+                const std::function<std::shared_ptr<const CalendarDocument>(const QByteArray &text)> &trusted = {});
 } // namespace CalendarFiles

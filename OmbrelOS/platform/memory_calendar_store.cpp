@@ -23,13 +23,15 @@ CalendarStore::Fetch MemoryCalendarStore::fetch(const QList<QString> &ids, Insta
     m_lastFrom = from;
     m_lastTo = to;
     // What the fetch reads is copied now: it may run on another thread.
-    return [calendars = m_calendars, events = m_events, ids, from, to, wait = m_fetchTime](const std::atomic_bool &stop) {
+    return [calendars = m_calendars, events = m_events, problems = m_problems, ids, from, to,
+            wait = m_fetchTime](const std::atomic_bool &stop) {
         const QDeadlineTimer done(wait);
         while (!done.hasExpired() && !stop)
             QThread::msleep(std::min<qint64>(5, done.remainingTime()));
-        QList<CalendarEvent> out;
+        CalendarFetched fetched;
         if (stop)
-            return out;
+            return fetched;
+        QList<CalendarEvent> &out = fetched.events;
         for (const CalendarEvent &e : events) {
             const bool listed = std::any_of(calendars.begin(), calendars.end(),
                                             [&](const CalendarInfo &c) { return c.id == e.calendarID; });
@@ -38,7 +40,10 @@ CalendarStore::Fetch MemoryCalendarStore::fetch(const QList<QString> &ids, Insta
                 out.append(e);
         }
         std::stable_sort(out.begin(), out.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
-        return out;
+        for (const CalendarFileProblem &p : problems)
+            if (ids.contains(p.calendarID))
+                fetched.problems.append(p);
+        return fetched;
     };
 }
 

@@ -20,6 +20,8 @@ public:
     void setCalendars(QList<CalendarInfo> calendars) { m_calendars = std::move(calendars); }
     // Occurrences as the store would expand them; a fetch filters them.
     void setEvents(QList<CalendarEvent> events) { m_events = std::move(events); }
+    // Files a fetch of their calendar reports as not read.
+    void setProblems(QList<CalendarFileProblem> problems) { m_problems = std::move(problems); }
     // Each fetch takes this long to run, as a large folder would.
     void setFetchTime(int milliseconds) { m_fetchTime = milliseconds; }
     // How many fetches were made.
@@ -41,6 +43,7 @@ private:
     CalendarAnswer m_answer = CalendarAnswer::granted;
     QList<CalendarInfo> m_calendars;
     QList<CalendarEvent> m_events;
+    QList<CalendarFileProblem> m_problems;
     int m_queries = 0;
     int m_saves = 0;
     std::optional<QString> m_refusal;

@@ -102,10 +102,17 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
     EXPECT_EQ(store.lastTo(), Days::local(2026, 4, 15, 15, 30));
     EXPECT_TRUE(bridge.items().isEmpty()) << "the events lie before the window";
 
+    // The files of the fetched calendars whose events are missing come
+    // with the events; those of other calendars do not.
+    const CalendarFileProblem large{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("grande.ics"),
+                                    CalendarFileProblem::Kind::tooLarge, qint64(80) << 20, qint64(64) << 20};
+    store.setProblems({large, CalendarFileProblem{QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("outro.ics")}});
     bridge.refresh({QStringLiteral("a"), QStringLiteral("b")}, Days::local(2026, 1, 1));
+    EXPECT_TRUE(bridge.problems().isEmpty()) << "before the fetch arrives";
     ASSERT_TRUE(fixture::fetched(bridge));
     EXPECT_EQ(pluck(bridge.items(), &CalendarEvent::itemID), (QList<QString>{QStringLiteral("a1"), QStringLiteral("b1")}))
         << "sorted by start, whatever order the store gives";
+    EXPECT_EQ(bridge.problems(), QList<CalendarFileProblem>{large});
 
     // Nothing chosen, or only calendars that no longer exist: no query.
     const int queries = store.queries();
@@ -115,6 +122,7 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
         EXPECT_FALSE(bridge.loading());
         EXPECT_EQ(bridge.status(), QStringLiteral("Escolhe os calendários a consultar"));
         EXPECT_TRUE(bridge.items().isEmpty());
+        EXPECT_TRUE(bridge.problems().isEmpty());
         EXPECT_EQ(bridge.calendars().size(), 2);
         EXPECT_EQ(bridge.updated(), clock.now());
     }
@@ -129,6 +137,7 @@ TEST_F(BridgeTest, RefreshFetchesTheChosenCalendarsAroundTheDateOrSaysWhatIsMiss
     EXPECT_FALSE(bridge.loading());
     EXPECT_EQ(bridge.status(), QStringLiteral("Calendário sem autorização"));
     EXPECT_TRUE(bridge.items().isEmpty());
+    EXPECT_TRUE(bridge.problems().isEmpty());
     EXPECT_TRUE(bridge.calendars().isEmpty());
     EXPECT_FALSE(bridge.updated());
 }

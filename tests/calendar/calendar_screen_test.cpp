@@ -5,6 +5,8 @@
 #include "platform/memory_calendar_store.h"
 #include "world/workspace.h"
 
+#include <QMap>
+
 using namespace CalendarScreen;
 
 namespace {
@@ -163,6 +165,27 @@ TEST(CalendarScreen, CellsLimitItemsCountOpenDeadlinesAndMarkOutsideDays)
     EXPECT_EQ(next.overflow, 0);
 }
 
+// A month's grid counts each open deadline on its own day, whatever the
+// hour, the change of clocks in spring included, and none outside the grid.
+TEST(CalendarScreen, AGridCountsEachDeadlineOnItsOwnDay)
+{
+    WorkspaceData data;
+    data.tasks = {task(QStringLiteral("fim do dia"), Days::local(2026, 3, 14, 23, 59)),
+                  task(QStringLiteral("meia-noite"), Days::local(2026, 3, 15)),
+                  task(QStringLiteral("mudança da hora"), Days::local(2026, 3, 29, 3, 30)),
+                  task(QStringLiteral("antes da grelha"), Days::local(2026, 2, 1, 9)),
+                  task(QStringLiteral("depois da grelha"), Days::local(2026, 5, 1, 9))};
+    const State s(Days::local(2026, 3, 10, 12));
+    const QList<Instant> days = s.days();
+    const QList<DayCell> cells = dayCells(s, {}, data, days, Days::local(2026, 3, 10));
+    ASSERT_EQ(cells.size(), days.size());
+    QMap<QDate, int> counted;
+    for (const DayCell &c : cells)
+        if (c.openDeadlines)
+            counted[Days::localDate(c.day)] = c.openDeadlines;
+    EXPECT_EQ(counted, (QMap<QDate, int>{{QDate(2026, 3, 14), 1}, {QDate(2026, 3, 15), 1}, {QDate(2026, 3, 29), 1}}));
+}
+
 TEST(CalendarScreen, DetailsMarkOverlapsSymmetricallyButNotTouchingItems)
 {
     WorkspaceData data;
@@ -272,4 +295,34 @@ TEST(CalendarScreen, TheAgendaCoversTheVisibleDaysOnly)
     EXPECT_EQ(pluck(agenda(data, bridge.items(), s.days()), [](const CalendarItem &i) { return i.title; }),
               QStringList{QStringLiteral("dentro")});
     EXPECT_TRUE(agenda(data, bridge.items(), {}).isEmpty());
+}
+
+// Each calendar file whose events cannot be shown is named with its
+// calendar and why, in Portuguese, its size as the user reads sizes.
+TEST(CalendarScreen, AFileThatCannotBeShownIsNamedWithWhy)
+{
+    using Kind = CalendarFileProblem::Kind;
+    struct Case {
+        Kind kind;
+        QString line;
+    } cases[] = {
+        {Kind::tooLarge, QStringLiteral("«férias.ics» (Pessoal): é demasiado grande (76,8 MB; o máximo é 64 MB).")},
+        {Kind::unreadable,
+         QStringLiteral("«férias.ics» (Pessoal): não foi possível abri-lo (sem permissão de leitura ou erro do disco).")},
+        {Kind::notCalendar, QStringLiteral("«férias.ics» (Pessoal): não é um ficheiro de calendário.")},
+        {Kind::tooSlow, QStringLiteral("«férias.ics» (Pessoal): a leitura demorou demasiado e foi interrompida.")},
+        {Kind::failed, QStringLiteral("«férias.ics» (Pessoal): a leitura falhou e foi interrompida.")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fileProblemLine(CalendarFileProblem{QStringLiteral("p"), QStringLiteral("Pessoal"), QStringLiteral("férias.ics"),
+                                                      c.kind, 80500000, qint64(64) << 20}),
+                  c.line);
+    // A name that looks like a placeholder stays as it is.
+    EXPECT_EQ(fileProblemLine(CalendarFileProblem{QStringLiteral("p"), QStringLiteral("%2"), QStringLiteral("%1.ics"),
+                                                  Kind::notCalendar}),
+              QStringLiteral("«%1.ics» (%2): não é um ficheiro de calendário."));
+    EXPECT_EQ(fileProblemsHeading(1), QStringLiteral("Não foi possível mostrar os eventos deste ficheiro:"));
+    EXPECT_EQ(fileProblemsHeading(3), QStringLiteral("Não foi possível mostrar os eventos destes 3 ficheiros:"));
+    EXPECT_EQ(moreFileProblems(1), QStringLiteral("E mais 1 ficheiro."));
+    EXPECT_EQ(moreFileProblems(4), QStringLiteral("E mais 4 ficheiros."));
 }

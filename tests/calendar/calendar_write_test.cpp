@@ -314,7 +314,7 @@ TEST_F(CalendarWrite, SavingWhileAFetchRunsElsewhereEndsRightOnBothSides)
     std::thread worker([&] {
         const std::atomic_bool never = false;
         for (int round = 0; round < 10; ++round)
-            fetched = fetch(never).size();
+            fetched = fetch(never).events.size();
     });
     CalendarEvent current = *seventh;
     int saved = 0;
@@ -417,4 +417,35 @@ TEST_F(CalendarWrite, EventsWithoutAUidAreEachListedAndWrittenBackAsThemselves)
     ASSERT_EQ(saved.outcome, EventSave::Outcome::saved);
     EXPECT_EQ(saved.event.itemID, QStringLiteral("sozinho"));
     EXPECT_FALSE(read(alone).contains("UID")) << read(alone).constData();
+}
+
+// The change of a series of whole days that names its day as midnight in
+// UTC is the one changed again, in summer too: the file keeps one changed
+// occurrence for that day.
+TEST_F(CalendarWrite, AChangeNamedByATimeInASeriesOfWholeDaysIsRewrittenInPlace)
+{
+    const QString file = folders.write(
+        QStringLiteral("trabalho"), QStringLiteral("semanal.ics"),
+        ics(vevent(QStringLiteral("semanal@teste"), {QStringLiteral("SUMMARY:Base"), QStringLiteral("DTSTART;VALUE=DATE:20260601"),
+                                                     QStringLiteral("DTEND;VALUE=DATE:20260602"), QStringLiteral("RRULE:FREQ=WEEKLY")})
+            + vevent(QStringLiteral("semanal@teste"),
+                     {QStringLiteral("SUMMARY:Mudada"), QStringLiteral("RECURRENCE-ID:20260615T000000Z"),
+                      QStringLiteral("DTSTART;VALUE=DATE:20260615"), QStringLiteral("DTEND;VALUE=DATE:20260616")})));
+    FolderCalendarStore store(folders.root, folders.preferences);
+    const auto onThe15th = [&] {
+        QStringList out;
+        for (const CalendarEvent &e : store.events({QStringLiteral("trabalho")}, Days::local(2026, 6, 15), Days::local(2026, 6, 16)))
+            if (e.itemID == QStringLiteral("semanal@teste"))
+                out << e.title.value_or(QString());
+        return out;
+    };
+    ASSERT_EQ(onThe15th(), QStringList{QStringLiteral("Mudada")});
+    const std::optional<CalendarEvent> changed =
+        at(store, QStringLiteral("trabalho"), QStringLiteral("semanal@teste"), Days::local(2026, 6, 15));
+    ASSERT_TRUE(changed);
+    EventValues v = values(QStringLiteral("Mudada outra vez"), changed->start, changed->end);
+    v.allDay = true;
+    ASSERT_EQ(store.saveOccurrence(*changed, v).outcome, EventSave::Outcome::saved);
+    EXPECT_EQ(read(file).count("RECURRENCE-ID"), 1) << read(file).constData();
+    EXPECT_EQ(onThe15th(), QStringList{QStringLiteral("Mudada outra vez")});
 }

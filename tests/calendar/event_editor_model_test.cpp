@@ -9,6 +9,7 @@
 #include "core/identity.h"
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 
@@ -32,6 +33,7 @@ struct EditorModel : ::testing::Test {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 1, 7, 8, 30)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     MemoryCalendarStore desktop;
     CalendarBridge calendar{desktop, clock};
     QUuid space;
@@ -53,7 +55,7 @@ struct EditorModel : ::testing::Test {
         project.clientID = client.id;
         task.projectID = project.id;
         space = *store.world().activeSpaceID;
-        store.updateWorkspace([&](WorkspaceData &d) {
+        updated(store, [&](WorkspaceData &d) {
             d.clients = QList<WorkClient>{client};
             d.projects = {project, other};
             d.tasks = {task};
@@ -92,7 +94,7 @@ struct EditorModel : ::testing::Test {
 
 TEST_F(EditorModel, FillsFromTheFetchedOccurrenceOrKeepsItsFirstValuesAndAlwaysTakesTheItemsLinks)
 {
-    store.updateWorkspace([&](WorkspaceData &d) {
+    updated(store, [&](WorkspaceData &d) {
         d.calendarLinks = QList<CalendarLink>{CalendarLink(QStringLiteral("trabalho:serie"), project.id, client.id, task.id)};
     });
     auto m = editor();
@@ -153,7 +155,7 @@ TEST_F(EditorModel, SavingTheLinksStoresOneLinkPerSeriesCompletedFromTheTask)
     auto m = editor();
     m->project = uuidText(other.id); // the task's project wins
     m->task = uuidText(task.id);
-    ASSERT_TRUE(m->saveLinks());
+    ASSERT_TRUE(stored(store, m->saveLinks()));
     ASSERT_EQ(links().size(), 1);
     EXPECT_EQ(links()[0].id, QStringLiteral("trabalho:serie"));
     EXPECT_EQ(links()[0].projectID, project.id);
@@ -167,7 +169,7 @@ TEST_F(EditorModel, SavingTheLinksStoresOneLinkPerSeriesCompletedFromTheTask)
     auto next = editor(QStringLiteral("serie"), Days::local(2026, 1, 8, 9));
     EXPECT_EQ(next->task, uuidText(task.id));
     next->project = next->client = next->task = QString();
-    ASSERT_TRUE(next->saveLinks());
+    ASSERT_TRUE(stored(store, next->saveLinks()));
     ASSERT_EQ(links().size(), 1);
     EXPECT_EQ(links()[0].id, QStringLiteral("trabalho:serie"));
     EXPECT_FALSE(links()[0].projectID || links()[0].clientID || links()[0].taskID);
@@ -176,7 +178,7 @@ TEST_F(EditorModel, SavingTheLinksStoresOneLinkPerSeriesCompletedFromTheTask)
     auto holiday = editor(QStringLiteral("reis"), Days::local(2026, 1, 6, 12));
     holiday->client = QStringLiteral("not a uuid"); // counts as none
     holiday->project = uuidText(project.id);
-    ASSERT_TRUE(holiday->saveLinks());
+    ASSERT_TRUE(stored(store, holiday->saveLinks()));
     EXPECT_EQ(links().size(), 2);
     EXPECT_EQ(links()[1].id, QStringLiteral("feriados:reis"));
     EXPECT_EQ(links()[1].clientID, client.id);
@@ -191,7 +193,7 @@ TEST_F(EditorModel, SavingTheOccurrenceChangesItAloneStoresTheLinkAndFetchesArou
     m->end = Days::local(2026, 1, 7, 15);
     m->task = uuidText(task.id);
     const int queries = desktop.queries();
-    ASSERT_TRUE(m->saveEvent()) << m->error.toStdString();
+    ASSERT_TRUE(stored(store, m->saveEvent())) << m->error.toStdString();
     EXPECT_EQ(storedTitle(Days::local(2026, 1, 7, 9)), QStringLiteral(" Revisão ")); // as typed
     EXPECT_EQ(storedTitle(Days::local(2026, 1, 8, 9)), QStringLiteral("Reunião"));
     ASSERT_EQ(links().size(), 1);
@@ -277,21 +279,20 @@ TEST_F(EditorModel, EveryFailureOfBothSavesIsReportedAndLeavesWhatItMust)
         expectUntouched("refused");
         desktop.setRefusal(std::nullopt);
     }
-    // The link commit fails: the links alone report through the store; the
-    // calendar save has changed the calendar, fetched again and says so.
+    // The link's write fails: the links alone report through the store; the
+    // calendar save has changed the calendar and fetched again (the sheet
+    // says the links were not kept).
     {
         DatabaseLock lock(dir.path());
         ASSERT_TRUE(lock.held());
         auto m = editor();
         m->error = QStringLiteral("anterior");
-        EXPECT_FALSE(m->saveLinks());
+        EXPECT_FALSE(stored(store, m->saveLinks()));
         EXPECT_EQ(m->error, QStringLiteral("anterior"));
         EXPECT_TRUE(store.error());
         m->title = QStringLiteral("Mudada");
         const int queries = desktop.queries();
-        EXPECT_FALSE(m->saveEvent());
-        EXPECT_EQ(m->error, QStringLiteral("O calendário foi atualizado, mas as associações locais não foram guardadas. "
-                                           "Tenta guardar apenas as associações."));
+        EXPECT_FALSE(stored(store, m->saveEvent()));
         EXPECT_EQ(storedTitle(Days::local(2026, 1, 7, 9)), QStringLiteral("Mudada"));
         EXPECT_EQ(desktop.queries(), queries + 1);
         EXPECT_TRUE(links().isEmpty());

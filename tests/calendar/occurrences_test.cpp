@@ -263,6 +263,43 @@ TEST(ChangedOccurrences, OneNamedByADateTakesThatDaysPlace)
                                  "2026-01-09 10:00:00 Aula"}));
 }
 
+// A series of whole days changed by a time (midnight in UTC, as Google
+// writes the day) has that day replaced, in winter as in summer, where
+// Lisbon's midnight is not UTC's.
+TEST(ChangedOccurrences, OneNamedByATimeInASeriesOfWholeDaysTakesThatDaysPlace)
+{
+    const Read read(seriesText("DTSTART;VALUE=DATE:20260105", "FREQ=WEEKLY;COUNT=30", {"SUMMARY:Base", "DTEND;VALUE=DATE:20260106"})
+                        .replace("END:VCALENDAR\r\n",
+                                 "BEGIN:VEVENT\r\nUID:serie@teste\r\nRECURRENCE-ID:20260112T000000Z\r\n"
+                                 "DTSTART;VALUE=DATE:20260113\r\nDTEND;VALUE=DATE:20260114\r\nSUMMARY:Inverno\r\nEND:VEVENT\r\n"
+                                 "BEGIN:VEVENT\r\nUID:serie@teste\r\nRECURRENCE-ID:20260615T000000Z\r\n"
+                                 "DTSTART;VALUE=DATE:20260615\r\nDTEND;VALUE=DATE:20260616\r\nSUMMARY:Verão\r\nEND:VEVENT\r\n"
+                                 "END:VCALENDAR\r\n"));
+    const auto seen = [&](Instant from, Instant to) {
+        return pluck(read.occurrences(from, to), [](const CalendarEvent &e) {
+            return QString(Days::localDate(e.start).toString(Qt::ISODate) + QLatin1Char(' ') + e.title.value_or(QString()));
+        });
+    };
+    EXPECT_EQ(seen(Days::local(2026, 1, 5), Days::local(2026, 1, 20)),
+              (QStringList{"2026-01-05 Base", "2026-01-13 Inverno", "2026-01-19 Base"}));
+    EXPECT_EQ(seen(Days::local(2026, 6, 8), Days::local(2026, 6, 23)),
+              (QStringList{"2026-06-08 Base", "2026-06-15 Verão", "2026-06-22 Base"}));
+}
+
+// Several RRULEs give the union of their starts (RFC 5545 3.8.5.3), a start
+// two rules give once, and a limit keeps the earliest of them all.
+TEST(FileSeries, SeveralRulesGiveTheUnionOfTheirStarts)
+{
+    const Read read(seriesText("DTSTART:20260105T100000Z", "FREQ=WEEKLY;BYDAY=MO;COUNT=4", {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=4"}));
+    const QStringList all{"2026-01-05 10:00:00", "2026-01-07 10:00:00", "2026-01-12 10:00:00",
+                          "2026-01-14 10:00:00", "2026-01-19 10:00:00", "2026-01-26 10:00:00"};
+    EXPECT_EQ(locals(read.starts(Days::local(2026, 1, 1), Days::local(2026, 2, 1))), all);
+    const QList<CalendarOccurrences::Series> series = CalendarOccurrences::series(*read.document, QStringLiteral("x"));
+    QList<CalendarEvent> first = CalendarOccurrences::expand(series.first(), Days::local(2026, 1, 1), Days::local(2026, 2, 1), 3);
+    std::sort(first.begin(), first.end(), [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
+    EXPECT_EQ(locals(pluck(first, &CalendarEvent::start)), all.mid(0, 3));
+}
+
 TEST(CalendarTimes, ATimeTheClockSkipsOrShowsTwiceNamesOneMoment)
 {
     CalendarZones zones;
@@ -318,4 +355,33 @@ TEST(FileSeries, EveryMainEventOfAUidIsASeriesAndAChangeJoinsTheOneItReplaces)
     EXPECT_EQ(seen(series[0]), (QStringList{"dup 2026-01-05 10:00:00 A", "dup 2026-01-06 10:00:00 A"}));
     EXPECT_EQ(seen(series[1]), (QStringList{"dup#2 2026-01-05 15:00:00 B", "dup#2 2026-01-06 17:00:00 B mudada",
                                             "dup#2 2026-01-07 15:00:00 B"}));
+}
+
+// One series looked up alone is the series the whole file gives: its main
+// event and its changes, whatever UIDs, missing UIDs and "#n" names the
+// file's other events have.
+TEST(FileSeries, OneSeriesAloneIsTheOneTheWholeFileGives)
+{
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                            "BEGIN:VEVENT\r\nDTSTART:20260105T100000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nRECURRENCE-ID:20260106T100000Z\r\nDTSTART:20260106T120000Z\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nDTSTART:20260105T100000Z\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nDTSTART:20260107T100000Z\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nDTSTART:20260105T150000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:f#2\r\nRECURRENCE-ID:20260107T100000Z\r\nDTSTART:20260107T110000Z\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:dup\r\nRECURRENCE-ID:20260106T150000Z\r\nDTSTART:20260106T170000Z\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:outro\r\nDTSTART:20260105T080000Z\r\nEND:VEVENT\r\n"
+                            "END:VCALENDAR\r\n";
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> document = CalendarFiles::read(text, zones);
+    const QList<CalendarOccurrences::Series> all = CalendarOccurrences::series(*document, QStringLiteral("f"));
+    ASSERT_EQ(pluck(all, &CalendarOccurrences::Series::uid), (QList<QString>{"f", "dup", "f#2", "dup#2", "outro"}));
+    for (const CalendarOccurrences::Series &whole : all) {
+        SCOPED_TRACE(whole.uid.toStdString());
+        const QList<CalendarOccurrences::Series> alone = CalendarOccurrences::series(*document, QStringLiteral("f"), whole.uid);
+        const auto found = std::find_if(alone.begin(), alone.end(), [&](const auto &s) { return s.uid == whole.uid; });
+        ASSERT_NE(found, alone.end());
+        EXPECT_EQ(found->main, whole.main);
+        EXPECT_EQ(found->changes, whole.changes);
+    }
 }

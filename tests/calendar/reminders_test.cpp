@@ -10,6 +10,7 @@
 #include "shared_fixtures.h"
 #include "store_fixtures.h"
 #include "testing.h"
+#include "writes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -372,6 +373,7 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
         EXPECT_TRUE(until([&] { return !reminders.busy(); }));
     };
     Store store(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
+    drive::follow(store);
     settle();
     EXPECT_EQ(runs, 1); // once at start-up
     const qsizetype before = centre.pending().size();
@@ -382,8 +384,8 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     const WorkTask u = task(at(2026, 6, 12));
     // Two commits in a row: the second one's world is the one written,
     // whether or not the first's run had started.
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks << t; }));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks << u; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tasks << t; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tasks << u; }));
     const int writes = centre.writes();
     settle();
     EXPECT_GE(runs, 2);
@@ -402,7 +404,8 @@ TEST_F(RemindersTest, TheStoreRunsAtStartUpAfterCommitsAndAfterARestore)
     // Switched off, the store starts no runs at all.
     reminders.setSwitchedOn(false);
     Store quiet(Store::Options{dir.path() + QStringLiteral("/data"), &clock, &reminders});
-    quiet.updateWorkspace([&](WorkspaceData &d) { d.tasks << t; });
+    drive::follow(quiet);
+    updated(quiet, [&](WorkspaceData &d) { d.tasks << t; });
     settle();
     EXPECT_EQ(runs, runsBefore + 1);
 }

@@ -1,5 +1,6 @@
 #include "calendar/services/bridge.h"
 #include "calendar/agenda.h"
+#include "platform/background.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -122,11 +123,12 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
         // Asked again each time a screen shows: a refresh that finds the
         // bridge as the last one left it changes nothing, and the screens
         // that follow it are not made again for it.
-        const bool same = !m_pending && m_calendars.isEmpty() && m_items.isEmpty() && !m_updated &&
+        const bool same = !m_pending && m_calendars.isEmpty() && m_items.isEmpty() && m_problems.isEmpty() && !m_updated &&
                           m_status == unauthorizedStatus();
         stopFetch();
         m_calendars.clear();
         m_items.clear();
+        m_problems.clear();
         m_updated.reset();
         m_status = unauthorizedStatus();
         if (!same)
@@ -142,6 +144,7 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
     if (chosen.isEmpty()) {
         stopFetch();
         m_items.clear();
+        m_problems.clear();
         m_updated = m_clock.now();
         Q_EMIT changed();
         return;
@@ -158,26 +161,28 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
     Q_EMIT changed();
     QPointer<CalendarBridge> self(this);
     m_worker->start([self, fetch, run] {
+        giveWayToTheWindow();
         // Superseded before its turn: the newer one, after it, reads all.
         if (run->superseded || run->stop) {
             run->done = true;
             return;
         }
-        QList<CalendarEvent> events = fetch(run->stop);
+        CalendarFetched fetched = fetch(run->stop);
         run->done = true;
         if (run->stop || run->superseded)
             return;
-        std::stable_sort(events.begin(), events.end(),
+        std::stable_sort(fetched.events.begin(), fetched.events.end(),
                          [](const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; });
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, run, events = std::move(events)]() mutable {
+            [self, run, fetched = std::move(fetched)]() mutable {
                 // Read on the main thread only: a newer refresh replaced
                 // this one, or the bridge is gone.
                 if (!self || self->m_pending != run)
                     return;
                 self->m_pending.reset();
-                self->m_items = std::move(events);
+                self->m_items = std::move(fetched.events);
+                self->m_problems = std::move(fetched.problems);
                 self->m_updated = self->m_clock.now();
                 Q_EMIT self->changed();
                 Q_EMIT self->fetched();

@@ -44,6 +44,9 @@ public:
     const QList<CalendarInfo> &calendars() const { return m_calendars; }
     // The occurrences of the last fetch that arrived, sorted by start.
     const QList<CalendarEvent> &items() const { return m_items; }
+    // The files of the calendars of that fetch whose events could not be
+    // read, and why.
+    const QList<CalendarFileProblem> &problems() const { return m_problems; }
     // True while a fetch runs; its events have not arrived yet.
     bool loading() const { return bool(m_pending); }
 
@@ -106,6 +109,7 @@ private:
     const Clock &m_clock;
     QList<CalendarInfo> m_calendars;
     QList<CalendarEvent> m_items;
+    QList<CalendarFileProblem> m_problems;
     QString m_status;
     std::optional<Instant> m_updated;
     bool m_busy = false;

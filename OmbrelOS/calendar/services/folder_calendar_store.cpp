@@ -42,7 +42,7 @@ QList<CalendarInfo> FolderCalendarStore::calendars()
 CalendarStore::Fetch FolderCalendarStore::fetch(const QList<QString> &ids, Instant from, Instant to)
 {
     if (!authorized() || ids.isEmpty())
-        return [](const std::atomic_bool &) { return QList<CalendarEvent>(); };
+        return [](const std::atomic_bool &) { return CalendarFetched(); };
     // Identifiers are only looked up among the listed folders: one that
     // names none (or names a path) reaches no file.
     QList<CalendarFolders::Folder> chosen;

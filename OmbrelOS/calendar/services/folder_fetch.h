@@ -4,8 +4,10 @@
 // an earlier read, or its text to read), read the unknown ones in the
 // reading helper (each kept as soon as it is answered, so a fetch told to
 // stop leaves what it read to the next), and expand every series inside
-// the window, keeping the earliest occurrences. Runs on any thread; what it
-// shares with the store and the other fetches is in FolderFiles.
+// the window, keeping the earliest occurrences. Each step shares its files
+// out among a few threads (and reading helpers) when there are enough of
+// them to be worth it. Runs on any thread; what it shares with the store
+// and the other fetches is in FolderFiles.
 #include "platform/calendar_file_cache.h"
 #include "platform/calendar_folders.h"
 #include "platform/calendar_reader.h"
@@ -26,7 +28,8 @@ struct FolderFiles {
 
     // The file a series of a calendar was last met in.
     std::optional<QString> source(const QString &calendarID, const QString &itemID) const;
-    void met(const QString &calendarID, const QString &itemID, const QString &path);
+    // The series of a file, met in it.
+    void met(const QString &calendarID, const QList<QString> &itemIDs, const QString &path);
 
 private:
     mutable std::mutex m_mutex;
@@ -41,8 +44,15 @@ public:
     FolderFetch(std::shared_ptr<FolderFiles> shared, QList<CalendarFolders::Folder> chosen, Instant from, Instant to);
 
     // The occurrences of the chosen folders that meet the window, sorted by
-    // start; nothing when `stop` is seen set. Once.
-    QList<CalendarEvent> run(const std::atomic_bool &stop);
+    // start, and the files whose events are missing from them; nothing
+    // when `stop` is seen set. Once.
+    CalendarFetched run(const std::atomic_bool &stop);
+
+    // How many threads (and reading helpers) a step over `files` files of
+    // `bytes` in all takes: one for a few hundred files or megabytes, more,
+    // up to four, for thousands of files or tens of megabytes, where the
+    // machine has the processors.
+    static int threadsFor(qsizetype files, qint64 bytes = 0);
 
 private:
     struct File {
@@ -56,10 +66,12 @@ private:
     bool read(const std::atomic_bool &stop);
     // Every series of the known files, expanded inside the window.
     std::optional<QList<CalendarEvent>> expand(const std::atomic_bool &stop);
+    // The files whose events are missing, and why.
+    QList<CalendarFileProblem> problems() const;
 
     std::shared_ptr<FolderFiles> m_shared;
     QList<CalendarFolders::Folder> m_chosen;
     Instant m_from, m_to;
-    QList<File> m_files;
+    QList<File> m_files;     // every file listed, present or not
     QList<qsizetype> m_unread; // indexes into m_files
 };

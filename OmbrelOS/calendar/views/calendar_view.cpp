@@ -5,6 +5,7 @@
 #include "shared/views/event_editor.h"
 #include "shared/views/workspace_editor.h"
 #include "records/task.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
@@ -18,22 +19,47 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace CalendarScreen;
 
 namespace {
 
+// A row of the chosen day's list: an appointment or a deadline. The list is
+// made anew with each rebuild, and what it lists never changes: a row's
+// value is the appointment or the deadline itself.
+struct DayRow {
+    const DetailRow *appointment = nullptr;
+    const WorkTask *deadline = nullptr;
+    bool operator==(const DayRow &) const = default;
+    // By what it shows: the rows of another day's list lie elsewhere.
+    friend size_t qHash(const DayRow &r, size_t seed)
+    {
+        if (r.appointment)
+            return qHashMulti(seed, r.appointment->item.title, r.appointment->times, r.appointment->item.source,
+                              r.appointment->relation, r.appointment->overlap);
+        return qHashMulti(seed, 1, r.deadline->title);
+    }
+};
+
 // A deadline of the selected day: the flag and "Prazo · " and the title,
 // in orange, wrapped; opens the task.
+constexpr int kDeadlinePadding = 4;
+constexpr int kDeadlineSpacing = 6;
+constexpr int kDeadlineFlag = 16;
+
+QString deadlineText(const WorkTask &task) { return QStringLiteral("Prazo · ") + task.title; }
+
 Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
 {
-    const QString text = QStringLiteral("Prazo · ") + task.title;
+    const QString text = deadlineText(task);
     auto *button = new Kit::FaceButton(QStringLiteral("deadlineRow"), text, parent);
     auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(6);
+    row->setContentsMargins(kDeadlinePadding, kDeadlinePadding, kDeadlinePadding, kDeadlinePadding);
+    row->setSpacing(kDeadlineSpacing);
     const QColor orange = Kit::color(Kit::Color::orange);
     auto *flag = new QLabel(button);
-    const int side = Kit::textScaled(16);
+    const int side = Kit::textScaled(kDeadlineFlag);
     flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), side, orange).pixmap(side, side));
     row->addWidget(flag, 0, Qt::AlignTop);
     auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::body), 0, button);
@@ -44,27 +70,36 @@ Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
 
 // The header: the period's title beside the navigation and the view's
 // controls while it shows whole there, in its lines and broken only
-// between words; else on a line of its own above them. However narrow the
-// window or large the scale, the month keeps its year and the week its
-// range.
+// between words; else on a line of its own above them, and where even the
+// controls lack the room for one line (a narrow window, larger text), the
+// view's controls on a line of their own under the navigation. However
+// narrow the window or large the scale, the month keeps its year and the
+// week its range, and the header is never wider than the agenda.
 class PeriodHeader final : public QWidget {
 public:
     PeriodHeader(Kit::LinesLabel *title, const QList<QWidget *> &before, const QList<QWidget *> &after,
                  QWidget *parent)
-        : QWidget(parent), m_title(title), m_before(int(before.size()))
+        : QWidget(parent), m_title(title), m_before(before), m_after(after)
     {
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(8);
         m_row = new QHBoxLayout;
         m_row->setSpacing(spacing);
-        for (QWidget *w : before)
-            m_row->addWidget(w);
-        m_row->addWidget(title, 1);
-        for (QWidget *w : after)
-            m_row->addWidget(w);
-        m_controls = before + after;
+        m_second = new QHBoxLayout;
+        m_second->setSpacing(spacing);
         m_column->addLayout(m_row);
+        m_column->addLayout(m_second);
+        arrange(true, false);
+    }
+
+    // As narrow as its narrowest arrangement: the title above, the
+    // navigation and the view's controls each on a line.
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QWidget::minimumSizeHint();
+        least.setWidth(std::max({widthOf(m_before), widthOf(m_after), m_title->minimumSizeHint().width()}));
+        return least;
     }
 
 protected:
@@ -72,26 +107,48 @@ protected:
     {
         QWidget::resizeEvent(event);
         const bool beside = fitsBeside(width());
-        if (beside == m_beside)
-            return;
-        m_beside = beside;
-        if (beside) {
-            m_column->removeWidget(m_title);
-            m_row->insertWidget(m_before, m_title, 1);
-        } else {
-            m_row->removeWidget(m_title);
-            m_column->insertWidget(0, m_title);
-        }
+        const bool split = !beside && widthOf(m_before + m_after) > width();
+        if (beside != m_beside || split != m_split)
+            arrange(beside, split);
     }
 
 private:
     static constexpr int spacing = 6;
 
+    static int widthOf(const QList<QWidget *> &controls)
+    {
+        int width = 0;
+        for (QWidget *w : controls)
+            width += QWidgetItem(w).sizeHint().width() + spacing;
+        return std::max(0, width - spacing);
+    }
+
+    void arrange(bool beside, bool split)
+    {
+        m_beside = beside;
+        m_split = split;
+        for (QBoxLayout *row : {m_row, m_second})
+            while (QLayoutItem *item = row->takeAt(0))
+                delete item; // the widgets stay
+        m_column->removeWidget(m_title);
+        for (QWidget *w : std::as_const(m_before))
+            m_row->addWidget(w);
+        if (beside)
+            m_row->addWidget(m_title, 1);
+        else
+            m_column->insertWidget(0, m_title);
+        QHBoxLayout *rest = split ? m_second : m_row;
+        if (!beside && !split)
+            rest->addStretch(1);
+        for (QWidget *w : std::as_const(m_after))
+            rest->addWidget(w);
+        if (split)
+            rest->addStretch(1);
+    }
+
     bool fitsBeside(int width) const
     {
-        int room = width;
-        for (QWidget *w : m_controls)
-            room -= QWidgetItem(w).sizeHint().width() + spacing;
+        const int room = width - widthOf(m_before + m_after) - spacing;
         const QString text = m_title->text();
         const QFontMetrics metrics(m_title->font());
         for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -102,11 +159,10 @@ private:
     }
 
     Kit::LinesLabel *m_title;
-    int m_before;
-    QList<QWidget *> m_controls;
+    QList<QWidget *> m_before, m_after;
     QVBoxLayout *m_column;
-    QHBoxLayout *m_row;
-    bool m_beside = true;
+    QHBoxLayout *m_row, *m_second;
+    bool m_beside = true, m_split = false;
 };
 
 Kit::Panel *panel(QWidget *parent, int radius, const QString &name)
@@ -150,9 +206,14 @@ void CalendarView::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    m_settings = m_configure;
-    refresh();
-    scheduleRebuild();
+    // The calendars are fetched anew; the bridge says when what it holds
+    // changed, and the agenda is made again then. Made as it is, it shows
+    // again only to open its settings.
+    m_calendar.refresh(ids(), m_state.date);
+    if (m_settings != m_configure) {
+        m_settings = m_configure;
+        scheduleRebuild();
+    }
 }
 
 void CalendarView::refresh()
@@ -248,10 +309,10 @@ void CalendarView::rebuild()
         Kit::nameGroup(gridBox, m_state.periodTitle());
         const Instant now = m_clock.now();
         bool chosenShown = false;
-        for (int i = 0; i < days.size(); ++i) {
-            const DayCell cell = dayCell(m_state, items, data, days[i], now);
-            chosenShown = chosenShown || cell.selected;
-            grid->addWidget(buildCell(cell), i / 7, i % 7);
+        const QList<DayCell> cells = dayCells(m_state, items, data, days, now);
+        for (int i = 0; i < cells.size(); ++i) {
+            chosenShown = chosenShown || cells[i].selected;
+            grid->addWidget(buildCell(cells[i]), i / 7, i % 7);
         }
         // A grid without the chosen day is still reached by Tab, at its first.
         if (!chosenShown)
@@ -273,6 +334,8 @@ QWidget *CalendarView::buildHeaderRow()
     back->setAccessibleName(QStringLiteral("Anterior"));
     connect(back, &QPushButton::clicked, this, [this] { shift(-1); });
     QPushButton *today = Kit::button(QStringLiteral("Hoje"), QStringLiteral("todayButton"));
+    // Told apart from the command centre's section of the same name.
+    today->setAccessibleDescription(QStringLiteral("Volta ao período de hoje"));
     connect(today, &QPushButton::clicked, this, [this] {
         m_state.today(m_clock.now());
         refresh();
@@ -348,11 +411,14 @@ QWidget *CalendarView::buildConnection()
         auto *toggle = new Kit::Switch(c.title, QStringLiteral("calendarToggle"), box);
         toggle->setProperty("calendarID", c.id);
         const QString id = c.id;
-        toggle->bind([this, id] { return ids().contains(id); }, [this, id](bool on) {
-            // The refresh runs whatever the commit's fate: the store reports its own failures.
-            m_store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = toggledChoice(d.calendarIDs, id, on); });
-            refresh();
-        });
+        // The refresh runs whatever the change's fate, once the store is
+        // done with it: the store reports its own failures.
+        Kit::bindStored(
+            toggle, m_store, [this, id] { return ids().contains(id); },
+            [this, id](bool on) {
+                return m_store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = toggledChoice(d.calendarIDs, id, on); });
+            },
+            [this] { refresh(); });
         v->addWidget(toggle);
     }
     if (m_calendar.updated()) {
@@ -360,11 +426,31 @@ QWidget *CalendarView::buildConnection()
         when->setObjectName(QStringLiteral("consultedAt"));
         v->addWidget(when);
     }
+    // The files of the chosen calendars whose events are missing, and why.
+    const QList<CalendarFileProblem> &problems = m_calendar.problems();
+    if (!problems.isEmpty()) {
+        QLabel *heading = Kit::plainLabel(fileProblemsHeading(problems.size()), Kit::TextStyle::caption, box);
+        heading->setObjectName(QStringLiteral("calendarProblemsHeading"));
+        heading->setWordWrap(true);
+        Kit::setTextColor(heading, Kit::Color::orange);
+        v->addWidget(heading);
+        for (const CalendarFileProblem &p : problems.mid(0, fileProblemsListed)) {
+            QLabel *line = Kit::plainLabel(fileProblemLine(p), Kit::TextStyle::caption, box);
+            line->setObjectName(QStringLiteral("calendarFileProblem"));
+            line->setWordWrap(true);
+            v->addWidget(line);
+        }
+        if (problems.size() > fileProblemsListed) {
+            QLabel *more = Kit::plainLabel(moreFileProblems(problems.size() - fileProblemsListed), Kit::TextStyle::caption, box);
+            more->setObjectName(QStringLiteral("calendarFileProblem"));
+            v->addWidget(more);
+        }
+    }
     QPushButton *off = Kit::button(QStringLiteral("Desligar consulta deste espaço"), QStringLiteral("calendarsOff"), box);
     off->setEnabled(!chosen.isEmpty());
     connect(off, &QPushButton::clicked, this, [this] {
         m_store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{}; });
-        refresh();
+        m_store.whenWritten(this, [this](bool) { refresh(); });
     });
     v->addWidget(off, 0, Qt::AlignLeft);
     return box;
@@ -409,13 +495,6 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
         none->setObjectName(QStringLiteral("noItems"));
         v->addWidget(none);
     }
-    // The list is made anew with each rebuild, and what it lists never
-    // changes: a row's value is the appointment or the deadline itself.
-    struct DayRow {
-        const DetailRow *appointment = nullptr;
-        const WorkTask *deadline = nullptr;
-        bool operator==(const DayRow &) const = default;
-    };
     auto *list = new Kit::LazyRows(
         QStringLiteral("dayDetailRows"), 12, 90,
         [rows, due](qsizetype i) {
@@ -429,6 +508,9 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
             connect(button, &QAbstractButton::clicked, this, [this, t] { openRecord(WorkspaceRecord(t)); });
             return button;
         },
+        [](const DayRow &r, const Kit::Ruler &ruler) {
+            return r.appointment ? detailRowHeight(*r.appointment, ruler) : deadlineRowHeight(*r.deadline, ruler);
+        },
         box);
     QList<QString> keys;
     for (qsizetype i = 0; i < rows->size() + due->size(); ++i)
@@ -439,16 +521,45 @@ QWidget *CalendarView::buildDetails(const QList<CalendarItem> &items)
     return box;
 }
 
+namespace {
+constexpr int kDetailMargin = 12;
+constexpr int kDetailSpacing = 4;
+QString overlapText() { return QStringLiteral("Sobreposição de horários"); }
+} // namespace
+
+int CalendarView::detailRowHeight(const DetailRow &r, const Kit::Ruler &ruler)
+{
+    const QSize open = ruler.button(QStringLiteral("Abrir"));
+    const QMargins margins(kDetailMargin, kDetailMargin, kDetailMargin, kDetailMargin);
+    const int w = ruler.rest(margins, Kit::Ruler::spacing(), {open.width()});
+    const QFont caption = Kit::font(Kit::TextStyle::caption);
+    int text = ruler.lines(r.item.title, Kit::font(Kit::TextStyle::headline), 0, w) + kDetailSpacing +
+               ruler.line(r.times, Kit::TextStyle::caption).height() + kDetailSpacing + ruler.lines(r.item.source, caption, 0, w);
+    if (!r.relation.isEmpty())
+        text += kDetailSpacing + ruler.lines(r.relation, caption, 0, w);
+    if (r.overlap)
+        text += kDetailSpacing + ruler.line(overlapText(), Kit::TextStyle::caption).height();
+    return 2 * kDetailMargin + std::max(text, open.height());
+}
+
+int CalendarView::deadlineRowHeight(const WorkTask &task, const Kit::Ruler &ruler)
+{
+    const int side = Kit::textScaled(kDeadlineFlag);
+    const int text = ruler.lines(deadlineText(task), Kit::font(Kit::TextStyle::body), 0,
+                                 ruler.width() - 2 * kDeadlinePadding - side - kDeadlineSpacing);
+    return 2 * kDeadlinePadding + std::max(side, text);
+}
+
 // One appointment of the chosen day: its title, times, source, what it
 // relates to, an overlap, and "Abrir".
 QWidget *CalendarView::detailRow(const DetailRow &r, QWidget *parent)
 {
     QWidget *rowBox = panel(parent, 8, QStringLiteral("detailRow"));
     auto *h = new QHBoxLayout(rowBox);
-    h->setContentsMargins(12, 12, 12, 12);
+    h->setContentsMargins(kDetailMargin, kDetailMargin, kDetailMargin, kDetailMargin);
     // The texts wrap, so that "Abrir" stays in reach whatever their length.
     auto *text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(kDetailSpacing);
     auto *title = new Kit::LinesLabel(r.item.title, Kit::font(Kit::TextStyle::headline), 0, rowBox);
     title->setObjectName(QStringLiteral("detailTitle"));
     text->addWidget(title);
@@ -463,7 +574,7 @@ QWidget *CalendarView::detailRow(const DetailRow &r, QWidget *parent)
         text->addWidget(rel);
     }
     if (r.overlap) {
-        QLabel *warn = Kit::plainLabel(QStringLiteral("Sobreposição de horários"), Kit::TextStyle::caption, rowBox);
+        QLabel *warn = Kit::plainLabel(overlapText(), Kit::TextStyle::caption, rowBox);
         warn->setObjectName(QStringLiteral("overlapWarning"));
         Kit::setTextColor(warn, Kit::Color::orange);
         text->addWidget(warn);

@@ -20,6 +20,10 @@ class QVBoxLayout;
 class Store;
 class WorkspaceEditor;
 class WorkspaceRecord;
+struct WorkTask;
+namespace Kit {
+class Ruler;
+} // namespace Kit
 
 class CalendarView final : public QWidget {
     Q_OBJECT
@@ -53,6 +57,9 @@ private:
     QWidget *buildCell(const CalendarScreen::DayCell &cell);
     QWidget *buildDetails(const QList<CalendarItem> &items);
     QWidget *detailRow(const CalendarScreen::DetailRow &row, QWidget *parent);
+    // The heights of a day's rows, from what they show.
+    static int detailRowHeight(const CalendarScreen::DetailRow &row, const Kit::Ruler &ruler);
+    static int deadlineRowHeight(const WorkTask &task, const Kit::Ruler &ruler);
     QWidget *buildTasks();
     void openRecord(const WorkspaceRecord &record);
     void openExternal(const CalendarItem &item);

@@ -207,6 +207,16 @@ def then(*readings):
 ONE_DAY = ('an all-day event with neither DTEND nor DURATION lasts one day (RFC 5545 3.6.1); '
            'the reference gives it no length')
 RECURRENCE_FLOATING = 'A recurring event with exdates'
+SEVERAL_RULES = ('several RRULEs give the union of their starts (RFC 5545 3.8.5.3), as libical and later releases of '
+                 'the reference read them; this release refuses them: dateutil\'s rules are walked directly')
+
+
+def wall_clock_reading(path, window):
+    """The occurrences dateutil's rules give, walked directly (wall_clock_reference)."""
+    return wall_clock_reference(path, window)
+
+
+wall_clock_reading.of_the_file = True
 KEPT = {
     'all-day-without-end.ics': (ONE_DAY, each(a_day_long)),
     'birthdays-yearly.ics': (ONE_DAY, each(a_day_long)),
@@ -237,6 +247,8 @@ KEPT = {
         'the first and third working days of the week the series begins in are its Monday and its Wednesday, the '
         'first start; the reference counts that week from the first start on and adds the Friday',
         without('2025-11-07T09:00:00Z')),
+    'recurring-ical-events-multiple-rrule.ics': (SEVERAL_RULES, wall_clock_reading),
+    'nextcloud-multiple-rrules.ics': (SEVERAL_RULES, wall_clock_reading),
     'lightning-prefixed-zone.ics': (
         'a zone named by a publisher\'s prefix and a standard name, without its definition, is that standard zone; '
         'the reference reads the times as floating', read_in(pytz.timezone('America/New_York'),
@@ -330,8 +342,13 @@ def differences(ours, theirs, window, expected=None):
     return sum(ours.values()), found, failure, own == theirs
 
 
-def expected_reading(name):
-    return KEPT[name][1] if name in KEPT else None
+def expected_reading(name, path):
+    if name not in KEPT:
+        return None
+    reading = KEPT[name][1]
+    if getattr(reading, 'of_the_file', False):
+        return lambda theirs, window: reading(path, window)
+    return reading
 
 
 def shown(found):
@@ -383,7 +400,8 @@ def placed(wall, zone):
 def wall_clock_reference(path, window):
     """dateutil's rule walked on the series' own wall clock, each start then
     placed in its zone: the starts of a file's series in the window and the
-    days around it, the first start included."""
+    days around it, the first start included; the union of their starts for
+    several rules."""
     with open(path, 'rb') as f:
         calendar = icalendar.Calendar.from_ical(f.read())
     out = []
@@ -397,19 +415,21 @@ def wall_clock_reference(path, window):
             zone = pytz.timezone(start.tzinfo.zone)
         wall = start.replace(tzinfo=None)
         length = event['DTEND'].dt - start if 'DTEND' in event else datetime.timedelta()
-        rule = event['RRULE']
-        parts = icalendar.vRecur({k: v for k, v in rule.items() if k != 'UNTIL'})
-        walk = rrulestr(parts.to_ical().decode(), dtstart=wall)
-        if 'UNTIL' in rule:
-            until = rule['UNTIL'][0]
-            if not isinstance(until, datetime.datetime):
-                until = datetime.datetime.combine(until, datetime.time())
-            elif until.tzinfo is not None and start.tzinfo is not None:
-                until = until.astimezone(zone)  # read on the series' own clock
-            walk = walk.replace(until=until.replace(tzinfo=None))
         low = datetime.datetime.combine(window[0], datetime.time()) - datetime.timedelta(days=2)
         high = datetime.datetime.combine(window[1], datetime.time()) + datetime.timedelta(days=2)
-        starts = set(walk.between(low, high, inc=True))
+        starts = set()
+        rules = event['RRULE'] if isinstance(event['RRULE'], list) else [event['RRULE']]
+        for rule in rules:  # several rules: the union of their starts
+            parts = icalendar.vRecur({k: v for k, v in rule.items() if k != 'UNTIL'})
+            walk = rrulestr(parts.to_ical().decode(), dtstart=wall)
+            if 'UNTIL' in rule:
+                until = rule['UNTIL'][0]
+                if not isinstance(until, datetime.datetime):
+                    until = datetime.datetime.combine(until, datetime.time())
+                elif until.tzinfo is not None and start.tzinfo is not None:
+                    until = until.astimezone(zone)  # read on the series' own clock
+                walk = walk.replace(until=until.replace(tzinfo=None))
+            starts |= set(walk.between(low, high, inc=True))
         if low <= wall <= high:
             starts.add(wall)
         title = str(event['SUMMARY']) if 'SUMMARY' in event else None
@@ -433,10 +453,140 @@ def far_reading(driver, path, start=None):
         start = datetime.date(CORPUS_WINDOWS[0][0].year, 1, 1)
     window = (start + FAR_AFTER, start + FAR_AFTER + FAR_WIDTH)
     mine = program(driver, [path], window).get(os.path.basename(path), [])
-    reading = differences(mine, lambda: reference(path, window), window, expected_reading(os.path.basename(path)))
+    reading = differences(mine, lambda: reference(path, window), window, expected_reading(os.path.basename(path), path))
     if reading[0]:
         FAR_READ.append(os.path.basename(path))
     return window, reading
+
+
+def own_year_reading(driver, path):
+    """A corpus file whose first start comes before the corpus's windows, read
+    by both sides in the year from that start, as judge() takes it; None for
+    the others."""
+    try:
+        start = first_day(path)
+    except Exception:
+        start = None
+    if start is None or start >= CORPUS_WINDOWS[0][0]:
+        return None
+    window = (start, start + datetime.timedelta(days=366))
+    mine = program(driver, [path], window).get(os.path.basename(path), [])
+    return window, differences(mine, lambda: reference(path, window), window, expected_reading(os.path.basename(path), path))
+
+
+GOOGLE_ZONES = {
+    'Europe/Lisbon': ('+0000', '+0100', 'WET', 'WEST', '19700329T010000', '19701025T020000'),
+    'Europe/London': ('+0000', '+0100', 'GMT', 'BST', '19700329T010000', '19701025T020000'),
+    'Africa/Ceuta': ('+0100', '+0200', 'CET', 'CEST', '19700329T020000', '19701025T030000'),
+}
+
+
+def google_export(path, count=4778):
+    """A calendar of `count` events as a Google export of years of a busy
+    calendar writes them (the shape of python-recurring-ical-events'
+    benchmark/issue42.ics, 1.6 MB for 4 778 events): each zone's definition,
+    times in UTC and in zones, whole days, yearly, weekly and monthly series,
+    some with a changed occurrence, long folded descriptions, attendees and
+    alarms. The same every time. Without the calendar's X-WR-TIMEZONE, which
+    the reference applies to times in UTC (keeping a UTC series on that
+    zone's wall clock) and libical and the program do not."""
+    import random
+    draw = random.Random(42)
+    lines = ['BEGIN:VCALENDAR', 'PRODID:-//Google Inc//Google Calendar 70.9054//EN', 'VERSION:2.0',
+             'CALSCALE:GREGORIAN', 'METHOD:PUBLISH', 'X-WR-CALNAME:agenda@exemplo.pt']
+    for tzid, (std, dst, std_name, dst_name, dst_start, std_start) in GOOGLE_ZONES.items():
+        lines += ['BEGIN:VTIMEZONE', 'TZID:' + tzid, 'X-LIC-LOCATION:' + tzid,
+                  'BEGIN:DAYLIGHT', 'TZOFFSETFROM:' + std, 'TZOFFSETTO:' + dst, 'TZNAME:' + dst_name,
+                  'DTSTART:' + dst_start, 'RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU', 'END:DAYLIGHT',
+                  'BEGIN:STANDARD', 'TZOFFSETFROM:' + dst, 'TZOFFSETTO:' + std, 'TZNAME:' + std_name,
+                  'DTSTART:' + std_start, 'RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU', 'END:STANDARD', 'END:VTIMEZONE']
+
+    def folded(line):
+        data = line.encode()
+        out, at = [], 0
+        while at < len(data):
+            width = 75 if at == 0 else 74
+            end = min(len(data), at + width)
+            while end < len(data) and (data[end] & 0xC0) == 0x80:  # never inside a character
+                end -= 1
+            out.append(('' if at == 0 else ' ') + data[at:end].decode())
+            at = end
+        return out
+
+    words = ('reunião orçamento cliente proposta obra entrega revisão equipa fornecedor faturação prazo '
+             'contrato visita arquitetura plano campanha').split()
+    first = datetime.datetime(2016, 1, 4, 8, 0)
+    for i in range(count):
+        uid = '%032x@google.com' % draw.getrandbits(128)
+        at = first + datetime.timedelta(days=draw.randrange(0, 6 * 365), minutes=30 * draw.randrange(0, 24))
+        stamp = (at - datetime.timedelta(days=10)).strftime('%Y%m%dT%H%M%SZ')
+        kind = i % 29
+        event = ['BEGIN:VEVENT']
+        series = None
+        if kind == 0:  # whole days
+            event += ['DTSTART;VALUE=DATE:' + at.strftime('%Y%m%d'),
+                      'DTEND;VALUE=DATE:' + (at + datetime.timedelta(days=1 + i % 3)).strftime('%Y%m%d')]
+        elif kind in (1, 2):  # a zone's wall clock
+            tzid = list(GOOGLE_ZONES)[i % len(GOOGLE_ZONES)]
+            event += ['DTSTART;TZID=%s:%s' % (tzid, at.strftime('%Y%m%dT%H%M%S')),
+                      'DTEND;TZID=%s:%s' % (tzid, (at + datetime.timedelta(hours=1)).strftime('%Y%m%dT%H%M%S'))]
+            series = tzid
+        else:
+            event += ['DTSTART:' + at.strftime('%Y%m%dT%H%M%SZ'),
+                      'DTEND:' + (at + datetime.timedelta(minutes=30 + 30 * (i % 4))).strftime('%Y%m%dT%H%M%SZ')]
+        if i % 28 == 3:
+            until = (at + datetime.timedelta(days=120)).strftime('%Y%m%dT%H%M%SZ')
+            event.append(('RRULE:FREQ=YEARLY', 'RRULE:FREQ=WEEKLY;UNTIL=%s;BYDAY=TH' % until,
+                          'RRULE:FREQ=MONTHLY;UNTIL=%s;BYMONTHDAY=14' % until,
+                          'RRULE:FREQ=WEEKLY;UNTIL=%s;INTERVAL=2;BYDAY=TU' % until)[i // 28 % 4])
+        event += ['DTSTAMP:' + stamp, 'UID:' + uid, 'CREATED:' + stamp, 'LAST-MODIFIED:' + stamp]
+        event += folded('DESCRIPTION:' + ' '.join(draw.choice(words) for _ in range(draw.randrange(1, 8))))
+        event += ['LOCATION:Rua %d\\, Lisboa' % (i % 300), 'SEQUENCE:0', 'STATUS:CONFIRMED',
+                  'SUMMARY:%s %d' % (draw.choice(words).capitalize(), i), 'TRANSP:OPAQUE']
+        if i % 9 == 0:
+            event += folded('ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;CN=pessoa%d@exemplo.pt;'
+                            'X-NUM-GUESTS=0:mailto:pessoa%d@exemplo.pt' % (i, i))
+        if i % 11 == 0:
+            event += ['BEGIN:VALARM', 'ACTION:DISPLAY', 'DESCRIPTION:Lembrete', 'TRIGGER:-P0DT0H30M0S', 'END:VALARM']
+        event.append('END:VEVENT')
+        lines += event
+        if i % 28 == 3 and i // 28 % 4 == 1:  # a changed occurrence of a weekly series, a week on
+            moved = at + datetime.timedelta(days=7)
+            while moved.weekday() != 3:
+                moved += datetime.timedelta(days=1)
+            original = (moved.strftime('%Y%m%dT') + at.strftime('%H%M%S'))
+            if series:
+                rid, start = 'RECURRENCE-ID;TZID=%s:%s' % (series, original), 'DTSTART;TZID=%s:%s' % (series, moved.strftime('%Y%m%dT170000'))
+                end = 'DTEND;TZID=%s:%s' % (series, moved.strftime('%Y%m%dT180000'))
+            else:
+                rid, start = 'RECURRENCE-ID:%sZ' % original, 'DTSTART:%sZ' % moved.strftime('%Y%m%dT170000')
+                end = 'DTEND:%sZ' % moved.strftime('%Y%m%dT180000')
+            if kind == 0:
+                rid = 'RECURRENCE-ID:%sT000000Z' % moved.strftime('%Y%m%d')  # a day named in UTC
+                start, end = 'DTSTART;VALUE=DATE:' + moved.strftime('%Y%m%d'), 'DTEND;VALUE=DATE:' + (moved + datetime.timedelta(days=1)).strftime('%Y%m%d')
+            lines += ['BEGIN:VEVENT', rid, start, end, 'DTSTAMP:' + stamp, 'UID:' + uid, 'SEQUENCE:1',
+                      'SUMMARY:Mudado %d' % i, 'END:VEVENT']
+    lines.append('END:VCALENDAR')
+    with open(path, 'w', encoding='utf-8', newline='') as f:
+        f.write('\r\n'.join(lines) + '\r\n')
+
+
+def compare_google_export(driver, failures):
+    """The program's reading of a Google export larger than a megabyte
+    against the reference's, in one year of it; whether they agree."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, 'google-export.ics')
+        google_export(path)
+        size = os.path.getsize(path)
+        window = (datetime.date(2019, 1, 1), datetime.date(2020, 1, 1))
+        mine = program(driver, [path], window).get('google-export.ics', [])
+        readings = [(window, differences(mine, lambda: reference(path, window), window))]
+        agreed = judge('google-export.ics', readings, failures, [])
+        print('a Google export of %d bytes: %d occurrences from %s to %s, %s' % (
+            size, readings[0][1][0], window[0], window[1], 'alike' if agreed else 'DIFFERS'))
+        if size <= 1 << 20:
+            failures.append('the Google export is %d bytes, not larger than a megabyte' % size)
+        return agreed
 
 
 def sub_daily_file(folder, name, start, rule):
@@ -499,9 +649,12 @@ def main():
         for path in corpus:
             name = os.path.basename(path)
             readings[name].append((window, differences(ours.get(name, []), lambda: reference(path, window), window,
-                                                       expected_reading(name))))
+                                                       expected_reading(name, path))))
     for path in corpus:
         name = os.path.basename(path)
+        own = own_year_reading(args.driver, path)
+        if own:
+            readings[name].append(own)
         readings[name].append(far_reading(args.driver, path))
         agreed += judge(name, readings[name], failures, kept)
 
@@ -518,10 +671,11 @@ def main():
             window = (start, start + datetime.timedelta(days=366))
             mine = program(args.driver, [path], window).get(name, [])
             agreed += judge(name, [(window, differences(mine, lambda: reference(path, window), window,
-                                                        expected_reading(name))),
+                                                        expected_reading(name, path))),
                                    far_reading(args.driver, path, start)], failures, kept)
 
     agreed += compare_sub_daily(args.driver, failures, wall_clock)
+    agreed += compare_google_export(args.driver, failures)
 
     print('%d files read alike' % agreed)
     print('%d files with occurrences years after their first start: %s' % (len(FAR_READ), ', '.join(FAR_READ)))

@@ -9,6 +9,7 @@
 #include "platform/memory_calendar_store.h"
 #include "ui/screens.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ struct BusyAgenda {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 16, 10)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     AgentRunner runner;
     MemoryCalendarStore desktop;
     CalendarBridge calendar{desktop, clock};
@@ -44,7 +46,7 @@ struct BusyAgenda {
                 events.append(e);
             }
         desktop.setEvents(events);
-        store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("trabalho")}; });
+        updated(store, [](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("trabalho")}; });
         ScreenRegistry registry;
         CalendarViews::registerScreens(registry);
         const SectionEntry *section = registry.section(SectionId::agenda);

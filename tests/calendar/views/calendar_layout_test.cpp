@@ -14,6 +14,7 @@
 #include "core/date_text.h"
 #include "ui/kit.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -46,11 +47,12 @@ struct OpeningSize : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         calendar = std::make_unique<CalendarBridge>(desktop, clock);
-        store->commit([](World &w) { w.onboardingComplete = true; });
+        committed(*store, [](World &w) { w.onboardingComplete = true; });
         // Both titles on the day that opens selected, the 7th, and the
         // wordy one again on the 8th; a task with the long title due on the 7th.
-        store->updateWorkspace([](WorkspaceData &d) {
+        updated(*store, [](WorkspaceData &d) {
             for (const auto &[title, day] : {std::pair(wordyTitle, 7), std::pair(unbrokenTitle, 7), std::pair(wordyTitle, 8)}) {
                 WorkEvent e(title, Days::local(2026, 1, day, 11));
                 e.endDate = Days::local(2026, 1, day, 12);
@@ -181,6 +183,33 @@ TEST_F(OpeningSize, TheGridsSevenColumnsAreEqualAndFitTheWindowWhateverTheTitles
         window.reset();
         drive::settle();
     }
+}
+
+// However narrow the agenda (a laptop's screen with larger text), its header
+// is no wider: the period's title goes above the controls, and where the
+// controls lack the room for one line, the view's own go under the
+// navigation.
+TEST_F(OpeningSize, ANarrowAgendaPutsItsHeaderOnMoreLinesRatherThanWidening)
+{
+    CalendarView view(*store, *calendar, clock);
+    view.resize(1200, 800);
+    view.show();
+    drive::settle();
+    int controls = 0;
+    for (const char *name : {"previousPeriod", "todayButton", "nextPeriod", "modePicker", "linkedCalendars"})
+        controls += need(&view, QString::fromLatin1(name))->sizeHint().width();
+    // Narrower than the controls on one line, wider than each group of them.
+    const QMargins margins = view.layout()->contentsMargins();
+    const int width = controls + margins.left() + margins.right() - 10;
+    EXPECT_LE(view.minimumSizeHint().width(), width);
+    view.resize(width, 800);
+    drive::settle();
+    QWidget *linked = need(&view, QStringLiteral("linkedCalendars"));
+    QWidget *today = need(&view, QStringLiteral("todayButton"));
+    EXPECT_LE(linked->mapTo(&view, QPoint(linked->width(), 0)).x(), width - margins.right());
+    EXPECT_GE(linked->mapTo(&view, QPoint(0, 0)).y(), today->mapTo(&view, QPoint(0, today->height())).y());
+    QWidget *title = need(&view, QStringLiteral("periodTitle"));
+    EXPECT_LE(title->mapTo(&view, QPoint(0, title->height())).y(), today->mapTo(&view, QPoint(0, 0)).y());
 }
 
 // The grid is one Tab stop, at the chosen day, as a row of segments is:

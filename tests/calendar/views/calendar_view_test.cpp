@@ -16,6 +16,7 @@
 #include "ui/screens.h"
 #include "ui/lazy_rows.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -36,6 +37,7 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 1, 7, 10)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     AgentRunner runner;
     MemoryCalendarStore desktop;
     std::unique_ptr<CalendarBridge> calendar;
@@ -98,7 +100,7 @@ struct Agenda : ::testing::Test, Lookups<QPushButton> {
     }
     void addTask(const WorkTask &t)
     {
-        store.updateWorkspace([&](WorkspaceData &d) { d.tasks.append(t); });
+        updated(store, [&](WorkspaceData &d) { d.tasks.append(t); });
     }
     QList<QString> chosen() const { return store.world().workspace().calendarIDs.value_or(QList<QString>{QStringLiteral("<absent>")}); }
     static void shoot(QWidget *w, const QString &name)
@@ -152,7 +154,7 @@ TEST_F(Agenda, TheScreenAnswersWhileASlowCalendarLoadsAndShowsItsEventsWhenTheyA
     desktop.setEvents({fixture::occurrence(QStringLiteral("casa"), QStringLiteral("jantar"), QStringLiteral("Jantar de família"),
                                            Days::local(2026, 1, 9, 20), Days::local(2026, 1, 9, 22))});
     desktop.setFetchTime(600);
-    store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; });
+    updated(store, [](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; });
     open(desktop, false);
     // Shown, and the calendars still being read: nothing waited for them.
     ASSERT_TRUE(calendar->loading());
@@ -339,7 +341,7 @@ TEST_F(Agenda, DetailsMarkOverlapsAndOpenTheStoredAppointment)
     b.endDate = Days::local(2026, 1, 7, 11, 30);
     WorkEvent c(QStringLiteral("Almoço"), Days::local(2026, 1, 7, 11, 30));
     c.endDate = Days::local(2026, 1, 7, 12, 30);
-    store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b, c}; });
+    updated(store, [&](WorkspaceData &d) { d.events = {a, b, c}; });
     open(desktop);
     EXPECT_EQ(all(QStringLiteral("overlapWarning")).size(), 2);
     EXPECT_TRUE(drawn(cell(QDate(2026, 1, 7))).contains(QStringLiteral("+1")));
@@ -359,7 +361,7 @@ TEST_F(Agenda, EachRowsOpenButtonIsHeardWithItsRow)
     a.taskID = t.id;
     WorkEvent b(QStringLiteral("Equipa"), Days::local(2026, 1, 7, 10, 30));
     b.endDate = Days::local(2026, 1, 7, 11, 30);
-    store.updateWorkspace([&](WorkspaceData &d) { d.events = {a, b}; });
+    updated(store, [&](WorkspaceData &d) { d.events = {a, b}; });
     open(desktop);
     for (const QString &mode : {QStringLiteral("Dia"), QStringLiteral("Semana")}) {
         SCOPED_TRACE(mode.toStdString());
@@ -389,7 +391,7 @@ TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
     WorkEvent block(QStringLiteral("Bloco: proposta"), Days::local(2026, 1, 5, 9));
     block.endDate = Days::local(2026, 1, 5, 10);
     block.taskID = t.id;
-    store.updateWorkspace([&](WorkspaceData &d) {
+    updated(store, [&](WorkspaceData &d) {
         d.events.append(block);
         d.calendarIDs = QList<QString>{QStringLiteral("trabalho"), QStringLiteral("feriados"), QStringLiteral("pessoal")};
     });
@@ -426,10 +428,44 @@ TEST_F(Agenda, RendersDayWeekAndMonthOfACalendarFolder)
         return n;
     };
     EXPECT_EQ(overlaps(), 0);
-    store.updateWorkspace([&](WorkspaceData &d) {
+    updated(store, [&](WorkspaceData &d) {
         d.events.last().date = Days::local(2026, 1, 5, 14);
         d.events.last().endDate = Days::local(2026, 1, 5, 15);
     });
     drive::settle();
     EXPECT_EQ(overlaps(), 2) << "overlapWarning";
+}
+
+// Where the calendars are chosen, the files of the chosen calendars whose
+// events are missing are named, each with its reason, in Portuguese; once
+// mended and fetched again they are no longer named.
+TEST_F(Agenda, TheSettingsNameEachFileWhoseEventsCannotBeShownAndWhy)
+{
+    fixture::CalendarFolders folders;
+    folders.grant();
+    folders.acceptance();
+    QFile large(folders.write(QStringLiteral("trabalho"), QStringLiteral("arquivo.ics"), {}));
+    ASSERT_TRUE(large.resize(qint64(80) << 20));
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("pagina.ics"), "<html>Não encontrado</html>");
+    FolderCalendarStore calendars(folders.root, folders.preferences);
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("trabalho")}; }));
+    open(calendars);
+    EXPECT_TRUE(all<QLabel>(QStringLiteral("calendarFileProblem")).isEmpty()) << "named before the settings open";
+    drive::click(find(QStringLiteral("linkedCalendars")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("calendarProblemsHeading"))->text(),
+              QStringLiteral("Não foi possível mostrar os eventos destes 2 ficheiros:"));
+    EXPECT_EQ(pluck(all<QLabel>(QStringLiteral("calendarFileProblem")), &QLabel::text),
+              (QStringList{QStringLiteral("«arquivo.ics» (Trabalho): é demasiado grande (80,0 MB; o máximo é 64 MB)."),
+                           QStringLiteral("«pagina.ics» (Trabalho): não é um ficheiro de calendário.")}));
+    shoot(window.get(), QStringLiteral("calendar-problems.png"));
+
+    QFile::remove(large.fileName());
+    folders.write(QStringLiteral("trabalho"), QStringLiteral("pagina.ics"),
+                  fixture::ics(fixture::vevent(QStringLiteral("pagina@teste"), {QStringLiteral("SUMMARY:Página"),
+                                                                                QStringLiteral("DTSTART:20260108T100000Z")})));
+    drive::click(find(QStringLiteral("refreshCalendars")));
+    ASSERT_TRUE(fixture::fetched(*calendar));
+    drive::settle();
+    EXPECT_TRUE(all<QLabel>(QStringLiteral("calendarFileProblem")).isEmpty());
+    EXPECT_TRUE(all<QLabel>(QStringLiteral("calendarProblemsHeading")).isEmpty());
 }

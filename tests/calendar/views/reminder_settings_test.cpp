@@ -12,6 +12,7 @@
 #include "platform/memory_notification_centre.h"
 #include "platform/memory_preferences.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,8 +40,9 @@ struct ReminderPanel : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock, &reminders});
+        drive::follow(*store);
         due.due = Days::local(2026, 4, 22, 15);
-        store->updateWorkspace([&](WorkspaceData &d) { d.tasks << due; });
+        updated(*store, [&](WorkspaceData &d) { d.tasks << due; });
         centre.add(NotificationRequest{QStringLiteral("other:1"), QStringLiteral("t"), QStringLiteral("b"), clock.now(), {}});
         centre.add(NotificationRequest{QStringLiteral("task:old"), QStringLiteral("t"), QStringLiteral("b"), clock.now(), {}});
         open();
@@ -131,7 +133,7 @@ TEST_F(ReminderPanel, GrantRefreshAndDisable)
     // A commit with the switch on reschedules by itself.
     WorkTask second(QStringLiteral("Pagar renda"));
     second.due = Days::local(2026, 4, 23);
-    store->updateWorkspace([&](WorkspaceData &d) { d.tasks << second; });
+    updated(*store, [&](WorkspaceData &d) { d.tasks << second; });
     drive::settle();
     drive::until([&] { return !reminders.busy(); }, 5000, "the reminders to be rescheduled");
     drive::settle();
@@ -165,7 +167,7 @@ TEST_F(ReminderPanel, GrantRefreshAndDisable)
 
 TEST_F(ReminderPanel, AGrantWithNothingDueSaysZero)
 {
-    store->updateWorkspace([](WorkspaceData &d) { d.tasks.clear(); });
+    updated(*store, [](WorkspaceData &d) { d.tasks.clear(); });
     centre.setAnswer(NotificationAnswer::granted);
     press("remindersAuthorize");
     EXPECT_EQ(status(), QStringLiteral("0 lembretes agendados."));
@@ -176,14 +178,12 @@ TEST_F(ReminderPanel, AGrantWithNothingDueSaysZero)
 // takes the place of the one pressed takes the keyboard from it.
 TEST_F(ReminderPanel, EachOutcomeIsHeardOnTheButtonThatTakesTheKeyboard)
 {
-    store->updateWorkspace([](WorkspaceData &d) { d.tasks.clear(); });
+    updated(*store, [](WorkspaceData &d) { d.tasks.clear(); });
     centre.setAnswer(NotificationAnswer::granted);
     drive::activate(panel.get());
     const auto heard = [] {
         QWidget *w = QApplication::focusWidget();
-        return w ? w->objectName() + QStringLiteral(": ") +
-                       QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description)
-                 : QStringLiteral("(nothing has the keyboard)");
+        return w ? w->objectName() + QStringLiteral(": ") + drive::heard() : QStringLiteral("(nothing has the keyboard)");
     };
     const struct {
         const char *pressed;
