@@ -11,9 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    const QString text = QString::fromUtf8(bytes);
-    MailParsing::decodeWords(text);
-    MailParsing::header(text, QStringLiteral("h:u:1:1"), true);
+    MailParsing::decodeWords(bytes);
+    MailParsing::header(bytes, QStringLiteral("h:u:1:1"), true);
 
     QList<QByteArray> replies = bytes.split('\xff');
     auto socket = std::make_unique<FakeImapSocket>();

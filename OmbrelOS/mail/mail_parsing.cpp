@@ -40,9 +40,8 @@ int hexValue(char c)
     return -1;
 }
 
-QByteArray quotedPrintable(const QString &text)
+QByteArray quotedPrintable(QByteArrayView in)
 {
-    const QByteArray in = text.toUtf8();
     QByteArray out;
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size();) {
@@ -63,13 +62,12 @@ QByteArray quotedPrintable(const QString &text)
 // The bytes an encoded word carries, before its charset is read: none
 // when it is no Base64. Equals signs beyond those its last group needs are
 // taken as mail readers take them (some senders add one); missing ones, or
-// any character outside the alphabet, leave the word as it came.
-std::optional<QByteArray> wordBytes(const QString &encoding, const QString &text)
+// any byte outside the alphabet, leave the word as it came.
+std::optional<QByteArray> wordBytes(const QString &encoding, QByteArrayView text)
 {
     if (encoding != u"b")
         return quotedPrintable(text);
-    // A character outside Latin-1 becomes '?', which no Base64 holds.
-    return Base64::decode(text.toLatin1(), Base64::Padding::excess);
+    return Base64::decode(text, Base64::Padding::excess);
 }
 
 // A charset's name without the language that may follow it after "*"
@@ -105,17 +103,53 @@ std::optional<QString> decodeBytes(const QString &name, const QByteArray &bytes)
     return out;
 }
 
-bool onlyWhiteSpace(QStringView s)
+bool onlyWhiteSpace(QByteArrayView s)
 {
-    for (const QChar c : s)
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+    for (const char c : s)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             return false;
     return true;
 }
 
-} // namespace
+bool horizontalSpace(QChar c) { return c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c.isSpace(); }
 
-QString decodeWords(const QString &text)
+QString trimmedStart(const QString &s)
+{
+    qsizetype b = 0;
+    while (b < s.size() && horizontalSpace(s.at(b)))
+        ++b;
+    return s.mid(b);
+}
+
+QString trimmedEnd(const QString &s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && horizontalSpace(s.at(e - 1)))
+        --e;
+    return s.left(e);
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+// A field's text outside its encoded words: UTF-8, or ISO Latin-1 (a
+// character per byte) for a field whose text is not UTF-8.
+QString plainText(QByteArrayView bytes, bool utf8)
+{
+    if (!utf8)
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+// A field's value read as text: its encoded words decoded, and with
+// `trim` the horizontal white space at either end of it left out (of the
+// value as sent: a decoded word keeps a space it ends with).
+QString decodeValue(const QByteArray &value, bool trim)
 {
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
     struct Match {
@@ -124,18 +158,29 @@ QString decodeWords(const QString &text)
         std::optional<QByteArray> bytes; // none: its encoding does not decode
         std::optional<QString> decoded;
     };
+    // One character per byte, so a match's places are its bytes' places and
+    // a word's encoded text is taken from the bytes as they came.
+    const QString bytewise = QString::fromLatin1(value);
     QList<Match> matches;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
+    for (auto it = word.globalMatch(bytewise); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         matches.append({m.capturedStart(), m.capturedEnd(), charsetName(m.captured(1)),
-                        wordBytes(m.captured(2).toLower(), m.captured(3)), std::nullopt});
+                        wordBytes(m.captured(2).toLower(), QByteArrayView(value).sliced(m.capturedStart(3), m.capturedLength(3))),
+                        std::nullopt});
     }
-    if (matches.isEmpty())
-        return text;
     const auto between = [&](qsizetype i) {
         const qsizetype from = i > 0 ? matches[i - 1].end : 0;
-        return QStringView(text).mid(from, matches[i].start - from);
+        return i < matches.size() ? QByteArrayView(value).sliced(from, matches[i].start - from) : QByteArrayView(value).sliced(from);
     };
+    // The words are ASCII from one end to the other, so the text between
+    // them holds whole UTF-8 characters where the field is UTF-8.
+    bool utf8 = true;
+    for (qsizetype i = 0; utf8 && i <= matches.size(); ++i)
+        utf8 = isUtf8(between(i));
+    if (matches.isEmpty()) {
+        const QString text = plainText(value, utf8);
+        return trim ? trimmedEnd(trimmedStart(text)) : text;
+    }
     // Senders cut a long text into words wherever a line fills, often
     // inside a character of several bytes: the bytes of neighbouring words
     // of one charset, apart only by white space, are read as one text. A
@@ -165,50 +210,52 @@ QString decodeWords(const QString &text)
     // the white space between two decoded words dropped, since it only
     // separates the pieces of one long encoded text.
     QString out;
-    out.reserve(text.size());
+    out.reserve(value.size());
     for (qsizetype i = 0; i < matches.size(); ++i) {
         const Match &m = matches[i];
-        const QStringView gap = between(i);
+        const QByteArrayView gap = between(i);
         const bool joined = i > 0 && matches[i - 1].decoded && m.decoded && !gap.isEmpty() && onlyWhiteSpace(gap);
-        if (!joined)
-            out += gap;
-        out += m.decoded ? *m.decoded : text.mid(m.start, m.end - m.start);
+        if (i == 0)
+            out += trim ? trimmedStart(plainText(gap, utf8)) : plainText(gap, utf8);
+        else if (!joined)
+            out += plainText(gap, utf8);
+        if (m.decoded) {
+            out += *m.decoded;
+        } else {
+            const QByteArrayView sent = QByteArrayView(value).sliced(m.start, m.end - m.start);
+            out += plainText(sent, utf8 && isUtf8(sent));
+        }
     }
-    out += QStringView(text).mid(matches.last().end);
+    const QString rest = plainText(between(matches.size()), utf8);
+    out += trim ? trimmedEnd(rest) : rest;
     return out;
-}
-
-namespace {
-
-bool horizontalSpace(QChar c) { return c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f' && c.isSpace(); }
-
-QString trimHorizontal(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && horizontalSpace(s.at(b)))
-        ++b;
-    while (e > b && horizontalSpace(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
 }
 
 } // namespace
 
-MailHeader header(const QString &block, const QString &id, bool unread)
+QString decodeWords(const QByteArray &value) { return decodeValue(value, false); }
+
+MailHeader header(const QByteArray &block, const QString &id, bool unread)
 {
-    QString unfolded = block;
-    unfolded.replace(QStringLiteral("\r\n\t"), QStringLiteral(" "));
-    unfolded.replace(QStringLiteral("\r\n "), QStringLiteral(" "));
-    QHash<QString, QString> fields;
-    for (const QString &line : unfolded.split(QStringLiteral("\r\n"))) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0)
-            continue;
-        fields.insert(line.left(colon).toLower(), trimHorizontal(line.mid(colon + 1)));
+    QByteArray unfolded = block;
+    unfolded.replace("\r\n\t", " ");
+    unfolded.replace("\r\n ", " ");
+    QHash<QByteArray, QByteArray> fields;
+    for (qsizetype from = 0; from <= unfolded.size();) {
+        qsizetype end = unfolded.indexOf("\r\n", from);
+        if (end < 0)
+            end = unfolded.size();
+        const QByteArrayView line = QByteArrayView(unfolded).sliced(from, end - from);
+        from = end + 2;
+        const qsizetype colon = line.indexOf(':');
+        if (colon >= 0)
+            fields.insert(line.first(colon).toByteArray().toLower(), line.sliced(colon + 1).toByteArray());
     }
-    const auto subject = fields.constFind(QStringLiteral("subject"));
-    return MailHeader(id, decodeWords(subject != fields.constEnd() ? *subject : QStringLiteral("Sem assunto")),
-                      decodeWords(fields.value(QStringLiteral("from"))), fields.value(QStringLiteral("date")), unread);
+    const auto subject = fields.constFind("subject");
+    const QByteArray date = fields.value("date");
+    return MailHeader(id, decodeValue(subject != fields.constEnd() ? *subject : QByteArrayLiteral("Sem assunto"), true),
+                      decodeValue(fields.value("from"), true),
+                      trimmedEnd(trimmedStart(plainText(date, isUtf8(date)))), unread);
 }
 
 } // namespace MailParsing

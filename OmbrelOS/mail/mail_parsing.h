@@ -18,7 +18,13 @@ QByteArray quoted(const QString &value);
 // 6.2) has it, rather than kept: senders split a long subject into several
 // words, and keeping the space would cut it where the sender's program chose.
 // White space next to plain text or to a word left encoded stays.
-QString decodeWords(const QString &text);
-// The Subject, From and Date fields of a header block (CR LF lines).
-MailHeader header(const QString &block, const QString &id, bool unread);
+// `value` is a field's bytes as sent: the bytes inside an encoded word are
+// that word's own, read in its charset whatever they are (some mailers put
+// 8-bit bytes there unencoded), and the text around the words is UTF-8
+// (RFC 6532) or, where it is not, ISO Latin-1, decided for this value alone.
+QString decodeWords(const QByteArray &value);
+// The Subject, From and Date fields of a header block (CR LF lines), as
+// the server sent its bytes: each field is read apart from the others, so
+// one written in an older 8-bit charset leaves the rest in UTF-8.
+MailHeader header(const QByteArray &block, const QString &id, bool unread);
 } // namespace MailParsing

@@ -37,9 +37,11 @@ KEPT = {
     ("two-subjects.eml", "subject"):
         "of two fields of one name the program keeps the later, as for every field; Python the first",
     ("unencoded-latin1.eml", "subject"):
-        "a header block that is not UTF-8 is read as ISO Latin-1; Python puts U+FFFD for each 8-bit byte",
+        "a field that is not UTF-8 is read as ISO Latin-1; Python puts U+FFFD for each 8-bit byte",
     ("unencoded-latin1.eml", "from"):
-        "a header block that is not UTF-8 is read as ISO Latin-1; Python keeps each 8-bit byte undecoded",
+        "a field that is not UTF-8 is read as ISO Latin-1; Python keeps each 8-bit byte undecoded",
+    ("utf8-subject-latin1-from.eml", "from"):
+        "a field that is not UTF-8 is read as ISO Latin-1; Python keeps each 8-bit byte undecoded",
     ("unencoded-utf8.eml", "from"):
         "unencoded UTF-8 is read as UTF-8; Python's address parser keeps its 8-bit bytes undecoded",
     ("outlook-name-comma.eml", "from"):

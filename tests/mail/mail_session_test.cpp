@@ -74,6 +74,7 @@ TEST_F(MailFlow, ATestedAccountIsKeptAndItsHeadersBecomeRequestsOnce)
 
     session->add(first);
     session->add(first);
+    drive::written(*store);
     ASSERT_EQ(inbox().size(), 1);
     EXPECT_EQ(inbox()[0].externalID, QStringLiteral("imap.exemplo.pt:Ana:5:1"));
     EXPECT_EQ(inbox()[0].detail, QStringLiteral("De: Cliente 1 <c@x.pt>\nData: Mon, 7 Dec 2026\nApenas cabeçalho "
@@ -97,6 +98,7 @@ TEST_F(MailFlow, ATestedAccountIsKeptAndItsHeadersBecomeRequestsOnce)
 
     // "Desligar": the account and the last check go, the requests stay.
     session->disconnectAccount();
+    drive::written(*store);
     EXPECT_FALSE(session->saved());
     EXPECT_FALSE(MailVault::load(&secrets, space));
     EXPECT_FALSE(session->lastCheck());

@@ -85,36 +85,65 @@ TEST(MailParsing, DecodesEncodedWords)
         {"=?UTF-8?Q?=3D=3Futf-8=3FQ=3Fx=3F=3D?=", "=?utf-8?Q?x?="},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(decodeWords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(decodeWords(QByteArray(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(MailParsing, ReadsSubjectFromAndDateOfAHeaderBlock)
 {
-    const MailHeader h = header(QStringLiteral("Subject: Reunião: =?UTF-8?Q?pr=C3=B3xima?=\r\n"
-                                               "  semana\r\n"
-                                               "From: =?iso-8859-1?Q?Jos=E9?= <jose@x.pt>\r\n"
-                                               "Date:\t=?UTF-8?Q?x?= Mon, 1 Dec 2026 \r\n"
-                                               "Message-ID: <1@x>\r\n"
-                                               "\r\n"),
+    const MailHeader h = header(QByteArrayLiteral("Subject: Reunião: =?UTF-8?Q?pr=C3=B3xima?=\r\n"
+                                                  "  semana\r\n"
+                                                  "From: =?iso-8859-1?Q?Jos=E9?= <jose@x.pt>\r\n"
+                                                  "Date:\t=?UTF-8?Q?x?= Mon, 1 Dec 2026 \r\n"
+                                                  "Message-ID: <1@x>\r\n"
+                                                  "\r\n"),
                                 QStringLiteral("id"), true);
     EXPECT_EQ(h, MailHeader(QStringLiteral("id"), QStringLiteral("Reunião: próxima  semana"),
                             QStringLiteral("José <jose@x.pt>"), QStringLiteral("=?UTF-8?Q?x?= Mon, 1 Dec 2026"), true));
 
     // Encoded words in other charsets, as a sender writes them.
-    EXPECT_EQ(header(QStringLiteral("Subject: =?windows-1251?B?z/Do4uXyLCDs6PA=?=\r\n"
+    EXPECT_EQ(header(QByteArrayLiteral("Subject: =?windows-1251?B?z/Do4uXyLCDs6PA=?=\r\n"
                                     "From: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= <a@b.jp>\r\n"),
                      {}, true),
               MailHeader({}, QStringLiteral("Привет, мир"), QStringLiteral("こんにちは <a@b.jp>"), {}, true));
-    EXPECT_EQ(header(QStringLiteral("Subject: =?gb2312?B?086yyZjl?=\r\nFrom: =?gb2312?B?086yyZjl?= <y@c.cn>\r\n"), {}, true),
+    EXPECT_EQ(header(QByteArrayLiteral("Subject: =?gb2312?B?086yyZjl?=\r\nFrom: =?gb2312?B?086yyZjl?= <y@c.cn>\r\n"), {}, true),
               MailHeader({}, QStringLiteral("游采樺"), QStringLiteral("游采樺 <y@c.cn>"), {}, true));
 
     // No Subject at all, against an empty one.
-    EXPECT_EQ(header(QString(), QStringLiteral("i"), false), MailHeader(QStringLiteral("i"), QStringLiteral("Sem assunto"), {}, {}, false));
-    EXPECT_EQ(header(QStringLiteral("Subject:\r\n"), QStringLiteral("i"), false).title, QString());
+    EXPECT_EQ(header(QByteArray(), QStringLiteral("i"), false), MailHeader(QStringLiteral("i"), QStringLiteral("Sem assunto"), {}, {}, false));
+    EXPECT_EQ(header(QByteArrayLiteral("Subject:\r\n"), QStringLiteral("i"), false).title, QString());
 
     // The later of two fields wins; names are case-blind; a name with white
     // space before its colon is not that name; bare line feeds make one line.
-    EXPECT_EQ(header(QStringLiteral("SUBJECT: um\r\nsubject: dois\r\nFrom : x\r\n"), {}, true).title, QStringLiteral("dois"));
-    EXPECT_EQ(header(QStringLiteral("SUBJECT: um\r\nFrom : x\r\n"), {}, true).from, QString());
-    EXPECT_EQ(header(QStringLiteral("Subject: a\nFrom: b\n"), {}, true).title, QStringLiteral("a\nFrom: b\n"));
+    EXPECT_EQ(header(QByteArrayLiteral("SUBJECT: um\r\nsubject: dois\r\nFrom : x\r\n"), {}, true).title, QStringLiteral("dois"));
+    EXPECT_EQ(header(QByteArrayLiteral("SUBJECT: um\r\nFrom : x\r\n"), {}, true).from, QString());
+    EXPECT_EQ(header(QByteArrayLiteral("Subject: a\nFrom: b\n"), {}, true).title, QStringLiteral("a\nFrom: b\n"));
+}
+
+TEST(MailParsing, ReadsEachFieldAndEachWordInItsOwnCharset)
+{
+    // Some mailers (Eudora among them) put 8-bit bytes unencoded inside an
+    // encoded word: they are the word's bytes, read in its charset. Text
+    // outside the words is UTF-8, or Latin-1 in a field where it is not.
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"=?iso-8859-1?Q?Fr\xf6sche?=", "Frösche"},
+        {"=?iso-8859-1?Q?Caf\xe9_da_manh\xe3?=", "Café da manhã"},
+        {"=?windows-1252?Q?caf\xe9_=80_12?=", "café € 12"},
+        {"=?utf-8?Q?Caf\xc3\xa9?=", "Café"},
+        {"Orçamento n.º 7 =?iso-8859-1?Q?Fr\xf6sche?=", "Orçamento n.º 7 Frösche"},
+        {"Jos\xe9 =?utf-8?Q?Gon=C3=A7alves?=", "José Gonçalves"},
+        // A word left encoded reads as the text around it does.
+        {"Orçamento =?utf-8?B?Çx?=", "Orçamento =?utf-8?B?Çx?="},
+        {"=?utf-8?Q?Caf\xe9?=", "=?utf-8?Q?Café?="},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeWords(QByteArray(c.in)), QString::fromUtf8(c.out)) << c.in;
+
+    const MailHeader h = header(QByteArrayLiteral("Subject: Orçamento da construção\r\n"
+                                                  "From: Jos\xe9 Gon\xe7" "alves <jose@x.pt>\r\n"
+                                                  "Date: \xa0Ter\xe7" "a, 9 Dez 2025\r\n"),
+                                QStringLiteral("id"), true);
+    EXPECT_EQ(h, MailHeader(QStringLiteral("id"), QStringLiteral("Orçamento da construção"),
+                            QStringLiteral("José Gonçalves <jose@x.pt>"), QStringLiteral("Terça, 9 Dez 2025"), true));
 }

@@ -79,7 +79,7 @@ QString IMAPReader::line()
     return text(bytes);
 }
 
-QString IMAPReader::literal(qint64 size)
+QByteArray IMAPReader::literal(qint64 size)
 {
     if (size < 0 || size > literalLimit)
         fail(u"Cabeçalho de e-mail demasiado grande.");
@@ -87,7 +87,7 @@ QString IMAPReader::literal(qint64 size)
         receive();
     const QByteArray bytes = m_buffer.left(size);
     m_buffer.remove(0, size);
-    return text(bytes);
+    return bytes;
 }
 
 IMAPReader::Reply IMAPReader::command(const QByteArray &cmd)

@@ -43,11 +43,13 @@ public:
 private:
     struct Reply {
         QString text;     // every line before the tagged one, each with "\n"
-        QString literals; // the literals' texts, joined
+        // The literals' bytes, joined: a header block is read field by
+        // field, each in its own charset, by the header parser.
+        QByteArray literals;
     };
     QByteArray receive();
     QString line();
-    QString literal(qint64 size);
+    QByteArray literal(qint64 size);
     Reply command(const QByteArray &cmd);
     void testCancelled() const;
 

@@ -15,6 +15,7 @@
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -53,6 +54,7 @@ struct MailScreen : ::testing::Test, Lookups<> {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         space = *store->world().activeSpaceID;
         window.resize(700, 800);
         window.show();
@@ -279,7 +281,7 @@ TEST_F(MailScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
     open();
     drive::activate(sheet);
     const auto focusName = drive::focusName;
-    const auto heard = drive::heardOnFocus;
+    const auto heard = drive::heard;
     const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 
