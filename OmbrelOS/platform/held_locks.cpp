@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -91,17 +90,6 @@ Holding holderOf(dev_t device, ino_t inode)
             holding.account = process.st_uid;
     }
     return holding;
-}
-
-// The account's name, or its number where it has none.
-QString accountName(uid_t uid)
-{
-    passwd entry {};
-    passwd *found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name && *found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
 }
 
 } // namespace HeldLocks

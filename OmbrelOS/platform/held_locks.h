@@ -2,7 +2,6 @@
 // Who holds a lock on a file, by the system's table of held locks, and
 // whose account that is: what a launch tells the user when the data folder
 // is held by a copy it cannot ask for its window.
-#include <QString>
 #include <optional>
 #include <sys/types.h>
 
@@ -20,8 +19,5 @@ struct Holding {
     std::optional<uid_t> account;
 };
 Holding holderOf(dev_t device, ino_t inode);
-
-// The account's name, or its number where it has none.
-QString accountName(uid_t uid);
 
 } // namespace HeldLocks

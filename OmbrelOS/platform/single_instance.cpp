@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include "core/folder_owner.h"
 #include "core/product.h"
 #include "core/system_reason.h"
 #include "platform/held_locks.h"
@@ -31,20 +32,32 @@ constexpr qint64 longestLine = 64;
 // listening yet (it is still starting).
 constexpr int retryMs = 100;
 
-// Where the running copy of `dataFolder` listens, without the ending:
-// named after the folder, so copies on other data folders run side by side,
-// in the user's own runtime folder, which no one else can enter. Empty
-// without one.
-QString runtimeBase(const QString &dataFolder)
+// What the runtime files of `dataFolder` are called, without their ending:
+// named after the folder's device and inode, so copies on other data
+// folders run side by side and the folder reached through another mount
+// point (a bind mount, a link) is the same folder; after its path where it
+// cannot be reached.
+QString keyOf(const QString &dataFolder)
+{
+    QByteArray id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(dataFolder).constData(), &st) == 0) {
+        id = QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+    } else {
+        const QFileInfo folder(dataFolder);
+        id = (folder.canonicalFilePath().isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : folder.canonicalFilePath())
+                 .toUtf8();
+    }
+    return QStringLiteral("teravin-") +
+           QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+// Where the running copy of `key` listens, without the ending: in the
+// user's own runtime folder, which no one else can enter. Empty without one.
+QString runtimeBase(const QString &key)
 {
     const QString runtime = SingleInstance::runtimeFolder();
-    if (runtime.isEmpty())
-        return {};
-    const QFileInfo folder(dataFolder);
-    const QString canonical = folder.canonicalFilePath().isEmpty() ? QDir::cleanPath(folder.absoluteFilePath())
-                                                                   : folder.canonicalFilePath();
-    const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return runtime + QStringLiteral("/teravin-") + QString::fromLatin1(digest);
+    return runtime.isEmpty() ? QString() : runtime + QLatin1Char('/') + key;
 }
 
 // The folder open as `fd` is this user's, and no one else may enter it.
@@ -99,7 +112,7 @@ constexpr qsizetype socketRoom = qsizetype(sizeof(sockaddr_un::sun_path));
 } // namespace
 
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
-    : QObject(parent), m_folder(dataFolder), m_runtimeBase(runtimeBase(dataFolder))
+    : QObject(parent), m_folder(dataFolder), m_key(keyOf(dataFolder)), m_runtimeBase(runtimeBase(m_key))
 {
     if (!m_runtimeBase.isEmpty())
         m_runtimeFd = ::open(QFile::encodeName(QFileInfo(m_runtimeBase).absolutePath()).constData(),
@@ -118,24 +131,28 @@ SingleInstance::~SingleInstance()
         ::close(m_runtimeFd);
 }
 
-QString SingleInstance::runtimeFolder()
+namespace {
+// The session's runtime folder, as the desktop made it for this user;
+// empty without one, or with another user's.
+QString sessionFolder()
 {
-    // The session's, as the desktop made it for this user.
     const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
-    if (session.startsWith('/')) {
-        const int fd = ::open(session.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool own = fd >= 0 && ownedByUserAlone(fd);
-        if (fd >= 0)
-            ::close(fd);
-        if (own)
-            return QFile::decodeName(session);
-    }
-    // Without one (after "su -", or over ssh without a login session), or
-    // with another user's: a folder in the user's own cache, never a name
-    // in a shared folder. One another user owns, or may write in (and so
-    // may have left a lock or a socket in), or that is reached through
-    // such a folder or a link, is refused; one the user left only readable
-    // to others is narrowed.
+    if (!session.startsWith('/'))
+        return {};
+    const int fd = ::open(session.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool own = fd >= 0 && ownedByUserAlone(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return own ? QFile::decodeName(session) : QString();
+}
+
+// A folder in the user's own cache, never a name in a shared folder. One
+// another user owns, or may write in (and so may have left a lock or a
+// socket in), or that is reached through such a folder or a link, is
+// refused; one the user left only readable to others is narrowed. Empty
+// where there is none.
+QString ownCacheFolder()
+{
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return {};
@@ -152,17 +169,38 @@ QString SingleInstance::runtimeFolder()
     ::close(fd);
     return own ? folder : QString();
 }
+} // namespace
+
+QString SingleInstance::runtimeFolder()
+{
+    // Without the session's (after "su -", or over ssh without a login
+    // session), or with another user's: the user's own cache.
+    const QString session = sessionFolder();
+    return session.isEmpty() ? ownCacheFolder() : session;
+}
+
+QStringList SingleInstance::secondLockPaths() const
+{
+    // Every launch of this account meets the lock in its own cache, with
+    // the session's runtime folder or without; the one in the session's
+    // runtime folder keeps a launch out whose cache is no folder of its own.
+    QStringList paths;
+    const QString session = sessionFolder();
+    const QString cache = ownCacheFolder();
+    if (!session.isEmpty())
+        paths << session + QLatin1Char('/') + m_key + QStringLiteral(".lock");
+    if (!cache.isEmpty() && cache != session)
+        paths << cache + QLatin1Char('/') + m_key + QStringLiteral(".lock");
+    return paths;
+}
 
 QString SingleInstance::socketPath(const QString &dataFolder)
 {
-    const QString base = runtimeBase(dataFolder);
+    const QString base = runtimeBase(keyOf(dataFolder));
     return base.isEmpty() ? QString() : base + QStringLiteral(".socket");
 }
 
-QString SingleInstance::runtimeLockPath() const
-{
-    return m_runtimeBase.isEmpty() ? QString() : m_runtimeBase + QStringLiteral(".lock");
-}
+QString SingleInstance::sharedLockName() { return QStringLiteral("teravin-running.lock"); }
 
 QString SingleInstance::ownSocketPath() const
 {
@@ -193,12 +231,22 @@ QString SingleInstance::otherAccountText(const QString &account)
         .arg(Product::name(), account);
 }
 
-QString SingleInstance::heldElsewhereText()
+QString SingleInstance::outOfReachText()
+{
+    return QStringLiteral("O %1 já está aberto com estes dados, mas daqui não se chega à janela dessa cópia: está aberta "
+                          "noutra sessão ou noutro ambiente deste computador, ou ainda está a abrir. Volta a essa janela, "
+                          "ou fecha-a e tenta de novo.")
+        .arg(Product::name());
+}
+
+QString SingleInstance::heldElsewhereText(bool shared)
 {
     return QStringLiteral("Outra cópia do %1 tem esta pasta de dados aberta e não respondeu. Fecha o %1 onde estiver aberto "
-                          "com estes dados (noutra janela, noutra conta ou noutro ambiente deste computador) e tenta de "
-                          "novo: duas janelas com os mesmos dados gravariam uma por cima da outra.")
-        .arg(Product::name());
+                          "com estes dados (%2) e tenta de novo: duas janelas com os mesmos dados gravariam uma por cima "
+                          "da outra.")
+        .arg(Product::name(), shared ? QStringLiteral("noutro computador que partilhe esta pasta, ou noutra janela, noutra "
+                                                      "conta ou noutro ambiente deste computador")
+                                     : QStringLiteral("noutra janela, noutra conta ou noutro ambiente deste computador"));
 }
 
 QString SingleInstance::listeningText()
@@ -220,7 +268,8 @@ QString SingleInstance::unguardedText() const
                           "outro bloqueio (a da sessão, XDG_RUNTIME_DIR, ou «%2», que tem de ser tua, sem ligações e sem "
                           "escrita para outros). Sem bloqueio nenhum, duas janelas do %3 gravariam uma por cima da outra, "
                           "por isso o %3 não abre. Detalhe: %4")
-        .arg(m_folder, own, name, SystemReason::of(m_folderLock.error));
+        .arg(m_folder, own, name,
+             SystemReason::of(m_mount.locks == SharedMount::Locks::local ? m_folderLock.error : m_fileLock.error));
 }
 
 QString SingleInstance::troubleText() const
@@ -236,6 +285,12 @@ QString SingleInstance::troubleText() const
                               "abrir uma só vez, mas se estes dados forem abertos ao mesmo tempo noutra conta ou noutro "
                               "computador, um pode gravar por cima do outro.")
             .arg(Product::name());
+    case Trouble::thisComputerOnly:
+        return QStringLiteral("A pasta de dados está num sistema de ficheiros partilhado com outros computadores («%2») que "
+                              "só a bloqueia neste computador: aqui o %1 continua a abrir uma só vez, mas se estes dados "
+                              "forem abertos ao mesmo tempo noutro computador, um pode gravar por cima do outro. Fecha o %1 "
+                              "nos outros computadores enquanto o usares aqui.")
+            .arg(Product::name(), m_mount.fileSystem);
     }
     return {};
 }
@@ -246,11 +301,14 @@ SingleInstance::Claim SingleInstance::runFirst()
     // takes its place.
     const bool readOnly = ::access(QFile::encodeName(m_folder).constData(), W_OK) != 0 &&
                           (errno == EROFS || errno == EACCES || errno == EPERM);
-    m_trouble = m_folderLock.fd >= 0 ? Trouble::none : readOnly ? Trouble::readOnly : Trouble::noLock;
+    const bool held = m_folderLock.fd >= 0 || m_fileLock.fd >= 0;
+    m_trouble = !held                                              ? (readOnly ? Trouble::readOnly : Trouble::noLock)
+                : m_mount.locks == SharedMount::Locks::thisComputer ? Trouble::thisComputerOnly
+                                                                    : Trouble::none;
     // Holding neither lock, this copy would keep no later one out, and a
     // later one would not know of it: two would write one world. It opens
     // only where nothing can be written at all.
-    if (m_folderLock.fd < 0 && m_runtimeLock.fd < 0 && !readOnly) {
+    if (!held && m_runtimeLocks.isEmpty() && !readOnly) {
         m_refusal = unguardedText();
         return Claim::unguarded;
     }
@@ -261,6 +319,7 @@ SingleInstance::Claim SingleInstance::runFirst()
 SingleInstance::Claim SingleInstance::claim(int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
+    m_reached = false;
     for (;;) {
         const Take folder = lockFolder();
         // A copy of this user on this computer holds the lock beside its
@@ -273,16 +332,25 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
         // socket is in its own runtime folder): the launch says whose it is.
         const std::optional<uid_t> holder = folder == Take::busy ? folderHolder() : std::nullopt;
         if (holder && *holder != ::geteuid()) {
-            m_refusal = otherAccountText(HeldLocks::accountName(*holder));
+            m_refusal = otherAccountText(FolderOwner::accountName(*holder));
             return Claim::otherAccount;
         }
         if (askRunningCopy(int(deadline.remainingTime())))
             return Claim::handedOver;
         // Not listening (yet): the holder may be starting, or quitting.
         if (deadline.hasExpired()) {
-            const bool named = folder != Take::busy || holder;
-            m_refusal = named ? unreachableText() : heldElsewhereText();
-            return named ? Claim::unreachable : Claim::heldElsewhere;
+            if (folder == Take::busy && !holder) {
+                // The shared lock file held: a copy that reaches the folder
+                // over the network may hold it.
+                m_refusal = heldElsewhereText(m_mount.locks != SharedMount::Locks::local || m_fileBusy);
+                return Claim::heldElsewhere;
+            }
+            // A copy of this account: one whose socket took the call but
+            // gave no answer is stopped or stuck; one with no socket to be
+            // found from here runs in another session or mount namespace,
+            // or is still starting.
+            m_refusal = m_reached ? unreachableText() : outOfReachText();
+            return m_reached ? Claim::unreachable : Claim::outOfReach;
         }
         QThread::msleep(std::min<qint64>(retryMs, deadline.remainingTime()));
     }
@@ -298,6 +366,7 @@ bool SingleInstance::askRunningCopy(int waitMs)
     // A copy that listens takes the connection at once, even while busy.
     if (!socket.waitForConnected(std::max(waitMs, 50)))
         return false;
+    m_reached = true;
     const QDeadlineTimer deadline(std::max(waitMs, 1000));
     socket.write(request);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))

@@ -7,9 +7,13 @@
 // namespace, no /proc) still keeps a launch out, and another account's is
 // named, on btrfs and overlay too; where no lock can be held at all, the
 // program does not open; a read-only or full data folder opens as it
-// allows, and its copy still answers later launches; logout and shutdown
-// signals end it cleanly; no core file can be written; without a display it
-// says what to check.
+// allows, and its copy still answers later launches; a folder shared with
+// other computers (two FUSE mounts of one folder) is locked where the
+// server arbitrates, or the window says the lock holds here only; a launch
+// that cannot reach the running copy says so; a run as root on another
+// account's folder writes nothing; logout and shutdown signals end it
+// cleanly; no core file can be written; without a display it says what to
+// check.
 #include "faulty_folder.h"
 #include "process.h"
 #include "store_fixtures.h"
@@ -18,6 +22,7 @@
 #include "platform/single_instance.h"
 #include "world/database.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -52,6 +57,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +66,9 @@ using Snapshot = QMap<QString, QByteArray>;
 const QByteArray unreachable =
     "O Teravin Beta já está aberto com estes dados, mas não respondeu. Fecha a outra janela do Teravin Beta "
     "(ou espera que acabe de abrir) e tenta de novo.\n";
+const QByteArray outOfReach =
+    "O Teravin Beta já está aberto com estes dados, mas daqui não se chega à janela dessa cópia: está aberta noutra "
+    "sessão ou noutro ambiente deste computador, ou ainda está a abrir. Volta a essa janela, ou fecha-a e tenta de novo.\n";
 const QByteArray heldElsewhere =
     "Outra cópia do Teravin Beta tem esta pasta de dados aberta e não respondeu. Fecha o Teravin Beta onde estiver "
     "aberto com estes dados (noutra janela, noutra conta ou noutro ambiente deste computador) e tenta de novo: duas "
@@ -276,7 +285,7 @@ protected:
                 const QByteArray said = copy->readAllStandardOutput() + copy->readAllStandardError();
                 EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
                 EXPECT_TRUE((copy->exitCode() == 0 && said.isEmpty()) ||
-                            (copy->exitCode() == 1 && (said == unreachable || said == heldElsewhere ||
+                            (copy->exitCode() == 1 && (said == unreachable || said == outOfReach || said == heldElsewhere ||
                                                        said.startsWith("Não foi possível bloquear a pasta de dados"))))
                     << copy->exitCode() << said.constData();
             }
@@ -307,14 +316,19 @@ void put(const QString &path, const QByteArray &bytes)
 }
 
 // What the runtime files of `dataFolder` are called, without their ending:
-// named after the folder, so anyone who knows where it is can tell.
+// named after the folder's device and inode, so anyone who can see the
+// folder can tell.
 QString namedAfter(const QString &dataFolder)
 {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(dataFolder).constData(), &st), 0);
     return QStringLiteral("teravin-") +
-           QString::fromLatin1(QCryptographicHash::hash(QFileInfo(dataFolder).canonicalFilePath().toUtf8(),
-                                                        QCryptographicHash::Sha256)
-                                   .toHex()
-                                   .left(24));
+           QString::fromLatin1(
+               QCryptographicHash::hash(QByteArray(QByteArray::number(qulonglong(st.st_dev)) + ':' +
+                                                   QByteArray::number(qulonglong(st.st_ino))),
+                                        QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(24));
 }
 
 ino_t inodeOf(const QString &path)
@@ -694,8 +708,9 @@ QString accountOf(uid_t uid)
 
 // A folder held by a process of another account is named by the table of
 // held locks: that copy cannot be asked for its window, so the launch says
-// whose it is at once; one of this account's is waited for as ever. Either
-// way nothing is made or changed in the folder.
+// whose it is at once; one of this account's is waited for as ever, and,
+// having no socket this launch can reach, is said to be out of its reach.
+// Either way nothing is made or changed in the folder.
 TEST_F(Desktop, AFolderHeldByAnotherAccountIsNamedAndOnesOwnIsWaitedFor)
 {
     ASSERT_TRUE(QDir().mkpath(folder()));
@@ -711,7 +726,7 @@ TEST_F(Desktop, AFolderHeldByAnotherAccountIsNamedAndOnesOwnIsWaitedFor)
     const Case cases[] = {
         {"another account's copy", nobodyId, SingleInstance::Claim::otherAccount,
          SingleInstance::otherAccountText(accountOf(nobodyId))},
-        {"a copy of this account", ::geteuid(), SingleInstance::Claim::unreachable, SingleInstance::unreachableText()},
+        {"a copy of this account", ::geteuid(), SingleInstance::Claim::outOfReach, SingleInstance::outOfReachText()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -791,6 +806,7 @@ TEST_F(Desktop, AFolderThatKeepsNoLocksRunsOnTheSecondLockOrNotAtAll)
     EXPECT_EQ(copy->state(), QProcess::Running);
     endsCleanly(*copy, SIGTERM);
 
+    clear(home + QStringLiteral("/.cache"));
     put(home + QStringLiteral("/.cache"), "não é uma pasta");
     const Snapshot before = snapshot();
     const Output o = launch(withoutSession(noLocks, home));
@@ -1236,7 +1252,8 @@ TEST_F(Desktop, ACopyOnAFolderThatTakesNoWritingStillAnswersTheNextLaunch)
         const Snapshot before = snapshot();
         const Output soon = launch();
         EXPECT_FALSE(soon.crashed);
-        EXPECT_TRUE(soon.code == 0 || (soon.code == 1 && soon.err == unreachable)) << soon.code << soon.err.constData();
+        EXPECT_TRUE(soon.code == 0 || (soon.code == 1 && (soon.err == unreachable || soon.err == outOfReach)))
+            << soon.code << soon.err.constData();
         waitUntilAnswering();
         const Output later = launch();
         EXPECT_EQ(later.code, 0);
@@ -1283,6 +1300,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOrNoWritingOpensAsItAllowsAndSaysWhy)
     const FixedClock clock{Days::local(2026, 12, 13, 10)};
     // The lock beside the socket, in this process's runtime folder: it keeps
     // a second copy out where the data folder takes no lock.
+    ASSERT_TRUE(QDir().mkpath(folder()));
     QString runtimeLock = SingleInstance::socketPath(folder());
     runtimeLock.replace(QStringLiteral(".socket"), QStringLiteral(".lock"));
     const auto runtimeHeld = [&] {
@@ -1296,7 +1314,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOrNoWritingOpensAsItAllowsAndSaysWhy)
         SCOPED_TRACE(std::string(c.disk.name) + (c.oldLock ? ", old lock" : ", no lock file"));
         {
             Store seed(Store::Options{folder(), &clock, nullptr});
-            ASSERT_TRUE(seed.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+            ASSERT_TRUE(committed(seed, [](World &w) { w.userName = QStringLiteral("Ana"); }));
         }
         { Store again(Store::Options{folder(), &clock, nullptr}); }
         QFile::remove(lockFile());
@@ -1314,7 +1332,7 @@ TEST_F(Desktop, AFolderThatTakesNoLockOrNoWritingOpensAsItAllowsAndSaysWhy)
             store.warnAboutFolder(instance.troubleText());
             EXPECT_EQ(store.error(), c.told);
             EXPECT_EQ(store.world().userName, QStringLiteral("Ana"));
-            EXPECT_EQ(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }), c.writes);
+            EXPECT_EQ(committed(store, [](World &w) { w.userName = QStringLiteral("Rita"); }), c.writes);
             if (!c.writes) {
                 EXPECT_TRUE(store.error());
             }
@@ -1438,7 +1456,7 @@ TEST_F(Desktop, AHolderTheSystemDoesNotShowStillKeepsALaunchOut)
     const Case cases[] = {
         {"the launch in a pid namespace of its own", holdIt, ownPidNamespace, heldElsewhere},
         {"the launch without /proc", holdIt, withoutProc, heldElsewhere},
-        {"the holder in a pid namespace of its own", ownPidNamespace + holdIt, {}, unreachable},
+        {"the holder in a pid namespace of its own", ownPidNamespace + holdIt, {}, outOfReach},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1462,6 +1480,269 @@ TEST_F(Desktop, AHolderTheSystemDoesNotShowStillKeepsALaunchOut)
         while (folderHeld() && !deadline.hasExpired())
             QThread::msleep(10);
     }
+}
+
+namespace {
+// A FUSE file system over the folder `source`, mounted at `at` while this
+// lives, as a folder another computer shares is: sshfs, served by OpenSSH's
+// SFTP server started by sshfs itself (no ssh, no sshd, no account to log
+// into), whose locks hold within its own mount alone; or bindfs handing
+// every lock on to the folder's own file system, as a network server that
+// takes locks does. `skipped` says why there is none.
+class FuseMount {
+public:
+    enum Kind { sshfs, bindfsForwardingLocks };
+    FuseMount(Kind kind, const QString &source, const QString &at) : at(at)
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+            skipped = "no /dev/fuse here";
+            return;
+        }
+        QStringList command;
+        if (kind == sshfs) {
+            const QString program = QStandardPaths::findExecutable(QStringLiteral("sshfs"));
+            const QString server = QStringLiteral("/usr/lib/openssh/sftp-server");
+            if (program.isEmpty() || !QFileInfo(server).isExecutable()) {
+                skipped = "no sshfs or no SFTP server (Debian's sshfs and openssh-sftp-server)";
+                return;
+            }
+            // Run by sshfs in place of ssh, which splits it at its spaces.
+            if (!m_helper.isValid() || m_helper.path().contains(QLatin1Char(' '))) {
+                skipped = "no temporary folder without a space for sshfs's ssh_command";
+                return;
+            }
+            const QString instead = m_helper.filePath(QStringLiteral("sftp"));
+            QFile script(instead);
+            if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nexec " + QFile::encodeName(server) + "\n") < 0)
+                return;
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            command = {program, QStringLiteral("-o"), QStringLiteral("ssh_command=") + instead,
+                       QStringLiteral("localhost:") + source, at};
+        } else {
+            const QString program = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+            if (program.isEmpty()) {
+                skipped = "no bindfs (Debian's bindfs)";
+                return;
+            }
+            command = {program, QStringLiteral("--enable-lock-forwarding"), QStringLiteral("--multithreaded"), source, at};
+        }
+        QDir().mkpath(at);
+        QByteArray said;
+        if (!runs(command.first(), command.mid(1), &said)) {
+            skipped = "this machine mounts no FUSE file system here (" + QFileInfo(command.first()).fileName().toStdString() +
+                      "): " + said.toStdString();
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FuseMount()
+    {
+        if (m_mounted && !runs(QStringLiteral("fusermount3"), {QStringLiteral("-u"), at}))
+            runs(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+    }
+    FuseMount(const FuseMount &) = delete;
+    FuseMount &operator=(const FuseMount &) = delete;
+
+    const QString at;
+    std::string skipped;
+
+private:
+    QTemporaryDir m_helper{QDir::tempPath() + QStringLiteral("/sftp-XXXXXX")};
+    bool m_mounted = false;
+};
+
+const QByteArray heldElsewhereShared =
+    "Outra cópia do Teravin Beta tem esta pasta de dados aberta e não respondeu. Fecha o Teravin Beta onde estiver "
+    "aberto com estes dados (noutro computador que partilhe esta pasta, ou noutra janela, noutra conta ou noutro "
+    "ambiente deste computador) e tenta de novo: duas janelas com os mesmos dados gravariam uma por cima da outra.\n";
+} // namespace
+
+// A home shared between computers over sshfs: a lock on the folder, or on
+// a file of it, holds within one mount only, so two computers (here two
+// mounts of one folder) would each hold it and write one world. Each copy
+// runs, holds the lock that it can (a file of the folder, for its owner
+// alone) and says in its window that it holds on this computer only,
+// naming the file system; within one mount a second launch still hands
+// over.
+TEST_F(Desktop, AHomeSharedOverSshfsSaysItsLockHoldsOnThisComputerOnly)
+{
+    const QString server = dir.filePath(QStringLiteral("server"));
+    ASSERT_TRUE(QDir().mkpath(server + QStringLiteral("/Teravin-Beta")));
+    FuseMount one(FuseMount::sshfs, server, dir.filePath(QStringLiteral("one")));
+    if (!one.skipped.empty())
+        GTEST_SKIP() << one.skipped;
+    FuseMount other(FuseMount::sshfs, server, dir.filePath(QStringLiteral("other")));
+    if (!other.skipped.empty())
+        GTEST_SKIP() << other.skipped;
+    const QString told =
+        QStringLiteral("A pasta de dados está num sistema de ficheiros partilhado com outros computadores («fuse.sshfs») "
+                       "que só a bloqueia neste computador: aqui o Teravin Beta continua a abrir uma só vez, mas se estes "
+                       "dados forem abertos ao mesmo tempo noutro computador, um pode gravar por cima do outro. Fecha o "
+                       "Teravin Beta nos outros computadores enquanto o usares aqui.");
+    const FixedClock clock{Days::local(2026, 12, 13, 10)};
+    std::vector<std::unique_ptr<SingleInstance>> held;
+    for (const QString &mount : {one.at, other.at}) {
+        SCOPED_TRACE(mount.toStdString());
+        const QString onIt = mount + QStringLiteral("/Teravin-Beta");
+        held.push_back(std::make_unique<SingleInstance>(onIt));
+        ASSERT_EQ(held.back()->claim(1000), SingleInstance::Claim::first);
+        EXPECT_EQ(held.back()->trouble(), SingleInstance::Trouble::thisComputerOnly);
+        EXPECT_EQ(held.back()->troubleText(), told);
+        EXPECT_EQ(modeOf(server + QStringLiteral("/Teravin-Beta/") + SingleInstance::sharedLockName()), 0600);
+        Store store(Store::Options{onIt, &clock, nullptr});
+        store.warnAboutFolder(held.back()->troubleText());
+        EXPECT_EQ(store.error(), told + QLatin1Char('\n') + Database::whereText(onIt + QStringLiteral("/world.sqlite")));
+    }
+    held.clear();
+
+    dataHome = one.at;
+    const auto copy = start();
+    waitUntilSettled();
+    const Output again = launch();
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out + again.err, QByteArray());
+    EXPECT_EQ(copy->state(), QProcess::Running);
+    ::kill(pid_t(copy->processId()), SIGTERM);
+    EXPECT_TRUE(copy->waitForFinished(30000));
+    EXPECT_EQ(copy->exitCode(), 0);
+    // The lock file stays, for the next copy to lock.
+    EXPECT_TRUE(QFileInfo::exists(server + QStringLiteral("/Teravin-Beta/") + SingleInstance::sharedLockName()));
+    dataHome.clear();
+}
+
+// A folder shared by a server that takes locks (here bindfs, handing every
+// lock on to the folder's own disk, as an NFS or SMB server does): a copy
+// on one computer keeps out a launch on another, and a copy on the
+// server's own disk keeps out the computers' and is kept out by them. The
+// launch writes nothing and says that another copy has the folder (one it
+// cannot reach: bindfs holds the lock as a process of this computer).
+TEST_F(Desktop, AFolderWhoseServerTakesLocksKeepsTheOtherComputersOut)
+{
+    const QString server = dir.filePath(QStringLiteral("server"));
+    ASSERT_TRUE(QDir().mkpath(server + QStringLiteral("/Teravin-Beta")));
+    FuseMount one(FuseMount::bindfsForwardingLocks, server, dir.filePath(QStringLiteral("one")));
+    if (!one.skipped.empty())
+        GTEST_SKIP() << one.skipped;
+    FuseMount other(FuseMount::bindfsForwardingLocks, server, dir.filePath(QStringLiteral("other")));
+    if (!other.skipped.empty())
+        GTEST_SKIP() << other.skipped;
+    // Each computer with its own session, home and settings.
+    const auto computer = [&](const QString &dataHome, const QString &name) {
+        const QString own = dir.filePath(name);
+        for (const char *sub : {"/runtime", "/home", "/config"})
+            EXPECT_TRUE(QDir().mkpath(own + QLatin1String(sub)));
+        EXPECT_EQ(::chmod(QFile::encodeName(own + QStringLiteral("/runtime")).constData(), 0700), 0);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("HOME"), own + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), own + QStringLiteral("/config"));
+        return env;
+    };
+    const QProcessEnvironment onOne = computer(one.at, QStringLiteral("computer-one"));
+    const QProcessEnvironment onOther = computer(other.at, QStringLiteral("computer-other"));
+    const QProcessEnvironment onServer = computer(server, QStringLiteral("computer-server"));
+    struct Case {
+        const char *name;
+        QProcessEnvironment first, second;
+    };
+    const Case cases[] = {
+        {"a computer, then another", onOne, onOther},
+        {"the server, then a computer", onServer, onOther},
+        {"a computer, then the server", onOther, onServer},
+    };
+    dataHome = server;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto copy = start(c.first);
+        waitUntilAnswering(c.first.value(QStringLiteral("XDG_RUNTIME_DIR")));
+        QThread::msleep(500);
+        const Snapshot before = snapshot();
+        const Output o = launch(c.second);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, QByteArray());
+        EXPECT_TRUE(o.err == heldElsewhereShared || o.err == outOfReach) << o.err.constData();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(copy->state(), QProcess::Running);
+        ::kill(pid_t(copy->processId()), SIGTERM);
+        EXPECT_TRUE(copy->waitForFinished(30000));
+        running.removeAll(copy);
+        if (HasFailure())
+            break;
+    }
+    dataHome.clear();
+}
+
+namespace {
+// Whether this machine lets the test bind `from` at `to` (root, and a
+// kernel that allows mounts here); `said` has why not.
+bool bound(const QString &from, const QString &to, QByteArray &said)
+{
+    if (::geteuid() != 0) {
+        said = "only root can bind a folder at another place";
+        return false;
+    }
+    QDir().mkpath(to);
+    return runs(QStringLiteral("mount"), {QStringLiteral("--bind"), from, to}, &said);
+}
+} // namespace
+
+// Where a copy of this account runs, a launch that cannot reach it (from a
+// terminal without the session's runtime folder, where no socket of it is)
+// stays out and says that it runs but cannot be reached from here, on a
+// folder that takes locks and on one that takes none (the lock beside the
+// socket is also taken in the user's own cache, which every launch of the
+// account meets). Nothing is written.
+TEST_F(Desktop, ALaunchThatCannotReachTheRunningCopyStaysOutAndSaysSo)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const auto earlier = start();
+    waitUntilSettled();
+    endsCleanly(*earlier, SIGTERM);
+    for (const QProcessEnvironment &env : {environment(), faulty("nolock")}) {
+        SCOPED_TRACE(env.contains(QStringLiteral("LD_PRELOAD")) ? "a folder that takes no lock" : "a folder that locks");
+        const auto copy = start(env);
+        waitUntilSettled();
+        const Snapshot before = snapshot();
+        const Output o = launch(withoutSession(env, home));
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, QByteArray());
+        EXPECT_EQ(o.err, outOfReach);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(copy->state(), QProcess::Running);
+        endsCleanly(*copy, SIGTERM);
+    }
+}
+
+// The data folder reached through a second mount point is the same folder:
+// where it takes no lock, a launch through the other mount point meets the
+// lock beside the socket (named after the folder's device and inode) and
+// hands over to the running copy.
+TEST_F(Desktop, WhereTheFolderTakesNoLockALaunchThroughAnotherMountPointHandsOver)
+{
+    const QString second = dir.filePath(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QByteArray said;
+    if (!bound(QFileInfo(folder()).absolutePath(), second, said))
+        GTEST_SKIP() << "no bind mount here: " << said.constData();
+    const auto unbind = qScopeGuard([&] { runs(QStringLiteral("umount"), {QStringLiteral("-l"), second}); });
+    const auto copy = start(faulty("nolock"));
+    waitUntilSettled();
+    EXPECT_FALSE(folderHeld());
+    const Snapshot before = snapshot();
+    QProcessEnvironment through = faulty("nolock");
+    through.insert(QStringLiteral("XDG_DATA_HOME"), second);
+    through.insert(QStringLiteral("OMBREL_FAULTY_FOLDER"), second + QStringLiteral("/Teravin-Beta"));
+    const Output o = launch(through);
+    EXPECT_FALSE(o.crashed);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out + o.err, QByteArray());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(copy->state(), QProcess::Running);
+    endsCleanly(*copy, SIGTERM);
 }
 
 namespace {
@@ -1539,14 +1820,41 @@ private:
     bool m_mounted = false;
     QString m_tmpfs;
 };
+
+// Gives `path` and everything in it to `account`.
+void giveAll(const QString &path, uid_t account)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), account, gid_t(account)), 0) << path.toStdString();
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), account, gid_t(account)), 0);
+}
+
+// The accounts of everything at `path`, by name.
+QMap<QString, uid_t> ownersOf(const QString &path)
+{
+    QMap<QString, uid_t> owners;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat st {};
+        const QString at = it.next();
+        if (::lstat(QFile::encodeName(at).constData(), &st) == 0)
+            owners.insert(QDir(path).relativeFilePath(at), st.st_uid);
+    }
+    return owners;
+}
 } // namespace
 
 class DesktopAcrossAccounts : public Desktop {
 protected:
-    // A copy run by root holds a data folder of another account's, which
-    // that account can open, and that account launches the program on it:
-    // the launch says that root holds it, and writes nothing.
-    void rootCopyAndAnotherAccountsLaunch()
+    // A run as root on another account's data folder (sudo -E keeps the
+    // account's HOME and XDG folders) writes nothing there and says whose
+    // it is: not on a folder the account used, whose world was never backed
+    // up (the start would leave root's backup, backup folder and checkpoint
+    // there), nor on one never made yet (root would make it, and all in it,
+    // its own), nor through the store alone. The account's own launch on a
+    // folder root left says whose it is and how to take it back.
+    void rootOnAnotherAccountsFolder()
     {
         // The way to the folder, open to the other account.
         for (QString at = folder(); at.startsWith(dir.path()); at = QFileInfo(at).absolutePath()) {
@@ -1555,32 +1863,75 @@ protected:
             if (at == dir.path())
                 break;
         }
-        ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), nobodyId, gid_t(nobodyId)), 0);
-        const QString own = dir.filePath(QStringLiteral("nobody"));
-        for (const char *sub : {"", "/runtime", "/config"}) {
-            const QString at = own + QLatin1String(sub);
-            ASSERT_TRUE(QDir().mkpath(at));
-            ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0700), 0);
-            ASSERT_EQ(::chown(QFile::encodeName(at).constData(), nobodyId, gid_t(nobodyId)), 0);
+        const FixedClock clock{Days::local(2026, 12, 13, 10)};
+        { Store seed(Store::Options{folder(), &clock, nullptr}); }
+        // Never backed up: the next start would back it up first.
+        QFile::remove(folder() + QStringLiteral("/teravin-rename-checkpoint"));
+        giveAll(folder(), nobodyId);
+        const QString nobody = accountOf(nobodyId);
+        const QString asRoot =
+            QStringLiteral("Os dados do Teravin Beta ficam em «%1», numa pasta da conta «%2», e o Teravin Beta está a correr "
+                           "como administrador (root): o que gravasse ali ficaria do administrador, e a conta «%2» deixaria "
+                           "de o poder abrir ou alterar. Por isso o Teravin Beta não abre: abre-o na conta «%2», sem sudo.")
+                .arg(folder(), nobody);
+        {
+            SCOPED_TRACE("the account's folder");
+            const Snapshot before = snapshot();
+            const QMap<QString, uid_t> owners = ownersOf(folder());
+            const Output o = launch();
+            EXPECT_FALSE(o.crashed);
+            EXPECT_EQ(o.code, 1);
+            EXPECT_EQ(o.out, QByteArray());
+            EXPECT_EQ(QString::fromUtf8(o.err), asRoot + QLatin1Char('\n'));
+            Store store(Store::Options{folder(), &clock, nullptr});
+            EXPECT_EQ(store.error(), asRoot);
+            EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }));
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(ownersOf(folder()), owners);
         }
-        QProcessEnvironment env = environment();
-        env.insert(QStringLiteral("HOME"), own);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), own + QStringLiteral("/config"));
-        const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobodyId),
-                                   QStringLiteral("--regid=%1").arg(nobodyId), QStringLiteral("--clear-groups")};
-
-        const auto rootCopy = start();
-        waitUntilSettled();
-        const Snapshot before = snapshot();
-        const Output o = launch(env, asNobody);
-        EXPECT_FALSE(o.crashed);
-        EXPECT_EQ(o.code, 1);
-        EXPECT_EQ(o.out, QByteArray());
-        EXPECT_EQ(QString::fromUtf8(o.err), SingleInstance::otherAccountText(accountOf(0)) + QLatin1Char('\n'));
-        EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(rootCopy->state(), QProcess::Running);
-        endsCleanly(*rootCopy, SIGTERM);
+        {
+            SCOPED_TRACE("the account's folder not made yet");
+            const QString data = QFileInfo(folder()).absolutePath();
+            ASSERT_TRUE(QDir(folder()).removeRecursively());
+            giveAll(data, nobodyId);
+            const Output o = launch();
+            EXPECT_EQ(o.code, 1);
+            EXPECT_EQ(QString::fromUtf8(o.err), asRoot + QLatin1Char('\n'));
+            EXPECT_FALSE(QFile::exists(folder()));
+            EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+            ASSERT_EQ(::chown(QFile::encodeName(data).constData(), 0, 0), 0);
+        }
+        {
+            SCOPED_TRACE("root's folder, and the account's launch");
+            const auto rootCopy = start();
+            waitUntilSettled();
+            endsCleanly(*rootCopy, SIGTERM);
+            const QString own = dir.filePath(QStringLiteral("nobody"));
+            for (const char *sub : {"", "/runtime", "/config"}) {
+                const QString at = own + QLatin1String(sub);
+                ASSERT_TRUE(QDir().mkpath(at));
+                ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0700), 0);
+                ASSERT_EQ(::chown(QFile::encodeName(at).constData(), nobodyId, gid_t(nobodyId)), 0);
+            }
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("HOME"), own);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own + QStringLiteral("/runtime"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), own + QStringLiteral("/config"));
+            const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobodyId),
+                                       QStringLiteral("--regid=%1").arg(nobodyId), QStringLiteral("--clear-groups")};
+            const Snapshot before = snapshot();
+            const Output o = launch(env, asNobody);
+            EXPECT_FALSE(o.crashed);
+            EXPECT_EQ(o.code, 1);
+            EXPECT_EQ(o.out, QByteArray());
+            EXPECT_EQ(QString::fromUtf8(o.err),
+                      QStringLiteral("Os dados do Teravin Beta ficam em «%1», numa pasta da conta «%2», não da conta «%3» "
+                                     "em que o Teravin Beta está a correr, por isso o Teravin Beta não os abre. Se a pasta é "
+                                     "tua (por exemplo, se foi criada ao abrir o Teravin Beta com sudo), devolve-a à tua "
+                                     "conta com «sudo chown -R %3: \"%1\"» e abre-o de novo.\n")
+                          .arg(folder(), accountOf(0), nobody));
+            EXPECT_EQ(snapshot(), before);
+        }
     }
 
     // The data folder on a file system of `kind`: pairs of launches over an
@@ -1603,16 +1954,16 @@ protected:
             EXPECT_EQ(o.code, 1);
             EXPECT_EQ(QString::fromUtf8(o.err), SingleInstance::otherAccountText(accountOf(nobodyId)) + QLatin1Char('\n'));
         }
-        rootCopyAndAnotherAccountsLaunch();
+        rootOnAnotherAccountsFolder();
         dataHome.clear();
     }
 };
 
-TEST_F(DesktopAcrossAccounts, ALaunchBesideRootsCopyNamesRoot)
+TEST_F(DesktopAcrossAccounts, ARunAsRootOnAnotherAccountsFolderWritesNothing)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can run a copy beside another account's";
-    rootCopyAndAnotherAccountsLaunch();
+        GTEST_SKIP() << "only root can run the program on another account's folder";
+    rootOnAnotherAccountsFolder();
 }
 
 TEST_F(DesktopAcrossAccounts, OnBtrfs) { onFileSystem(QStringLiteral("btrfs")); }
