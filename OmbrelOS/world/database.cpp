@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <climits>
+#include <utility>
 #include <sqlite3.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +18,8 @@ namespace {
 const char *const createTable = "CREATE TABLE IF NOT EXISTS world (id INTEGER PRIMARY KEY CHECK(id=1), data BLOB NOT NULL)";
 const char *const selectRow = "SELECT 1 FROM world WHERE id=1";
 const char *const upsertRow = "INSERT INTO world(id,data) VALUES(1,?) ON CONFLICT(id) DO UPDATE SET data=excluded.data";
+const char *const deleteRow = "DELETE FROM world WHERE id=1";
+const char *const rowBytes = "SELECT length(data) FROM world WHERE id=1";
 
 // How long a save or a read waits for a lock another program holds on the
 // file (a backup tool reading it, say) before it gives up.
@@ -294,7 +297,56 @@ void Database::returnFreedMemory()
 #endif
 }
 
-void Database::save(const World &world) { saveBytes(m_encoder.encode(world)); }
+void Database::save(const World &world)
+{
+    // At rest the encoder keeps no text of its own: what it remembers of the
+    // last one is read from the row, which holds that text unless another
+    // connection has written since (then everything is written anew).
+    struct Blob {
+        sqlite3_blob *handle = nullptr;
+        WorldCodec::Encoder &encoder;
+        ~Blob()
+        {
+            encoder.setReader({});
+            sqlite3_blob_close(handle);
+        }
+    } blob{nullptr, m_encoder};
+    if (m_encoder.resting()) {
+        const bool same = m_rowIsEncoded && dataVersion() == m_dataVersion &&
+                          sqlite3_blob_open(m_db, "main", "world", "data", 1, 0, &blob.handle) == SQLITE_OK &&
+                          sqlite3_blob_bytes(blob.handle) == m_rowBytes;
+        if (same)
+            m_encoder.setReader([handle = blob.handle](qsizetype offset, qsizetype length, char *into) {
+                return sqlite3_blob_read(handle, into, int(length), int(offset)) == SQLITE_OK;
+            });
+        else
+            m_encoder.restart(QByteArray());
+    }
+    const QByteArray &text = m_encoder.encode(world);
+    // Read no more: the write replaces the row.
+    sqlite3_blob_close(std::exchange(blob.handle, nullptr));
+    write(text, {});
+    m_rowIsEncoded = true;
+    m_rowBytes = text.size();
+    m_dataVersion = dataVersion();
+}
+
+qsizetype Database::storedBytes() const
+{
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, rowBytes, -1, &st.handle, nullptr) != SQLITE_OK || sqlite3_step(st.handle) != SQLITE_ROW)
+        return -1;
+    return qsizetype(sqlite3_column_int64(st.handle, 0));
+}
+
+qint64 Database::dataVersion() const
+{
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st.handle, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.handle) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(st.handle, 0);
+}
 
 void Database::saveBytes(const QByteArray &json) { write(json, {}); }
 
@@ -304,6 +356,15 @@ bool Database::saveReplacement(QByteArray json, const std::function<bool()> &wan
         return false;
     m_encoder.restart(json);
     return true;
+}
+
+void Database::rest()
+{
+    if (m_rowIsEncoded)
+        m_encoder.rest();
+    else
+        m_encoder.restart(QByteArray());
+    m_lastSaved = QByteArray();
 }
 
 void Database::interrupt() { sqlite3_interrupt(m_db); }
@@ -323,13 +384,20 @@ bool Database::write(const QByteArray &json, const std::function<bool()> &wanted
     // the world, unchanged, encodes to it again.
     if (!m_lastSaved.isSharedWith(json))
         m_lastSaved = QByteArray();
+    // The row is the encoder's last text again only once save() says so.
+    m_rowIsEncoded = false;
     // Inside a transaction of its own, a failure after the write began
-    // takes it back before it is told.
-    const bool own = bool(wanted);
-    if (own && sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // takes it back before it is told. A row of the same size is replaced
+    // where it lies, which writes only the pages that differ; one of
+    // another size would be written to new pages, the old ones left free in
+    // the file, as large as the world again: the old row goes first, in the
+    // same transaction, so that the new one takes its pages.
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail();
     QString failure;
-    {
+    if (storedBytes() != json.size() && sqlite3_exec(m_db, deleteRow, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failure = failureText();
+    } else {
         Statement st;
         // The bytes outlive the statement, so SQLite need not copy them.
         if (sqlite3_prepare_v2(m_db, upsertRow, -1, &st.handle, nullptr) != SQLITE_OK ||
@@ -337,16 +405,15 @@ bool Database::write(const QByteArray &json, const std::function<bool()> &wanted
             sqlite3_step(st.handle) != SQLITE_DONE)
             failure = failureText();
     }
-    if (own && failure.isEmpty() && !wanted()) {
+    if (failure.isEmpty() && wanted && !wanted()) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_db_release_memory(m_db);
         return false;
     }
-    if (own && failure.isEmpty() && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (failure.isEmpty() && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         failure = failureText();
     if (!failure.isEmpty()) {
-        if (own)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw WorkspaceError(failure);
     }
     m_lastSaved = json;

@@ -50,12 +50,18 @@ public:
     // rolled back, the row stays as it was, and false is returned. A worker
     // thread may call this while no other thread uses the connection.
     bool saveReplacement(QByteArray json, const std::function<bool()> &wanted = {});
+    // Lets go of what a save keeps for the next: its text, as large as the
+    // document, for when no save follows soon, so that a world at rest
+    // costs its records alone. What the encoder knew of that text stays,
+    // read from the row by the next save, which costs about as much as
+    // copying it, far less than writing it all anew.
+    void rest();
     // Stops a write under way on another thread (which then fails, its row
     // left as it was); safe from any thread, and nothing when none runs.
     void interrupt();
     // The document last written by this connection, as it was written (the
-    // compact encoding of the world saved then), or empty before the first
-    // and after a write that failed.
+    // compact encoding of the world saved then), or empty before the first,
+    // after a write that failed and after rest().
     const QByteArray &lastSaved() const { return m_lastSaved; }
 
     const QString &path() const { return m_path; }
@@ -73,6 +79,10 @@ public:
 
 private:
     bool write(const QByteArray &json, const std::function<bool()> &wanted);
+    // The stored row's size in bytes, without reading it (-1: no row).
+    qsizetype storedBytes() const;
+    // SQLite's count of changes made by other connections (-1 when unknown).
+    qint64 dataVersion() const;
     QString failureText() const;
     [[noreturn]] void fail() const;
 
@@ -81,4 +91,9 @@ private:
     QByteArray m_lastSaved;
     sqlite3 *m_db = nullptr;
     bool m_hasSavedWorld = false;
+    // Whether the row holds the encoder's last text, as save() wrote it, of
+    // this size, with SQLite's count of other connections' changes then.
+    bool m_rowIsEncoded = false;
+    qsizetype m_rowBytes = 0;
+    qint64 m_dataVersion = -1;
 };

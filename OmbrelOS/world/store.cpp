@@ -3,6 +3,7 @@
 
 #include "world/campus.h"
 #include "world/database.h"
+#include "core/folder_owner.h"
 #include "core/json.h"
 #include "core/product.h"
 #include "core/system_reason.h"
@@ -12,6 +13,9 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
 #include <utility>
 
 namespace {
@@ -52,6 +56,59 @@ struct Store::Restore {
     std::optional<QString> failure;
 };
 
+// The thread that encodes and writes the worlds the store takes, in the
+// order taken. Only the newest world waiting is written: it holds every
+// change taken before it. Each outcome goes back to the store's thread in
+// that order: published there when written, and when a write fails,
+// everything taken since is dropped, for it was built on the failed change.
+struct Store::Writer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<World> next; // the newest world to write
+    quint64 nextChange = 0;    // the number of its last change
+    bool halted = false;       // a write failed and the store has not yet heard
+    bool ending = false;       // the store goes once what waits is written
+    std::thread thread;
+
+    void run(Database &database, Store *store)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return ending || (next && !halted); });
+            if (!next || halted)
+                return; // ending, with nothing (more) to write
+            World world = std::move(*next);
+            next.reset();
+            const quint64 change = nextChange;
+            lock.unlock();
+            std::optional<QString> failure;
+            try {
+                database.save(world);
+            } catch (const std::exception &e) {
+                failure = failureText(e);
+            }
+            lock.lock();
+            if (failure) {
+                halted = true;
+                next.reset();
+                QMetaObject::invokeMethod(store, [store, why = *failure] { store->writeFailed(why); }, Qt::QueuedConnection);
+                continue;
+            }
+            // With nothing more to write, what the save kept for the next
+            // goes (before the store hears, which may then hand the
+            // database to a restore).
+            if (!next) {
+                lock.unlock();
+                database.rest();
+                lock.lock();
+            }
+            QMetaObject::invokeMethod(store, [store, change, world = std::move(world)]() mutable {
+                store->written(change, std::move(world));
+            }, Qt::QueuedConnection);
+        }
+    }
+};
+
 Store::Store(QObject *parent) : Store(Options{}, parent) {}
 
 Store::Store(const Options &options, QObject *parent)
@@ -76,6 +133,16 @@ Store::~Store()
     }
     if (m_restorer.joinable())
         m_restorer.join();
+    // Changes taken are written before the store goes (quitting, an ending
+    // signal): the writer ends once nothing waits.
+    if (m_writer) {
+        {
+            const std::lock_guard lock(m_writer->mutex);
+            m_writer->ending = true;
+        }
+        m_writer->wake.notify_one();
+        m_writer->thread.join();
+    }
     if (m_disposer.joinable())
         m_disposer.join();
 }
@@ -88,6 +155,11 @@ void Store::fail(const QString &text)
 
 void Store::setMessage(const std::optional<QString> &text)
 {
+    if (text && saving()) {
+        m_messageAfterWrite = text;
+        return;
+    }
+    m_messageAfterWrite.reset();
     m_message = text;
     Q_EMIT messageChanged();
 }
@@ -123,6 +195,12 @@ void Store::startUp()
 {
     std::unique_ptr<Database> db;
     World loaded;
+    // Another account's folder is never written, not even a backup.
+    m_startFailure = FolderOwner::refusal(m_folder);
+    if (!m_startFailure.isEmpty()) {
+        m_error = m_startFailure;
+        return;
+    }
     Product::makeOwnerFolder(m_folder); // a failure is the database's to report
     try {
         db = std::make_unique<Database>(worldFile());
@@ -178,9 +256,17 @@ void Store::startUp()
     } catch (const std::exception &e) {
         m_error = failureText(e);
     }
+    // The start's saves are over: the world alone stays in memory.
+    m_database->rest();
     // Once per start: reminders due while the program was closed, or of
     // records changed elsewhere, are brought in line with the loaded world.
     scheduleReminders(m_world);
+    m_writer = std::make_unique<Writer>();
+    m_writer->thread = std::thread([writer = m_writer.get(), database = m_database.get(), this] {
+        // Known by name to whoever looks at the program's threads.
+        pthread_setname_np(pthread_self(), "world writer");
+        writer->run(*database, this);
+    });
 }
 
 void Store::archive(const World &world) { archiveTo(m_folder, world); }
@@ -197,19 +283,82 @@ bool Store::commit(const std::function<void(World &)> &change)
         fail(unavailable(QStringLiteral("A base de dados não está disponível. Reinicia a aplicação depois de resolver o erro.")));
         return false;
     }
-    World next = m_world;
+    World next = m_newest ? *m_newest : m_world;
     try {
         change(next);
         Campus::capture(next);
-        m_database->save(next);
     } catch (const std::exception &e) {
         fail(failureText(e));
         return false;
     }
-    m_world = std::move(next);
+    const bool wasSaving = saving();
+    m_newest = next;
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        m_writer->next = std::move(next);
+        m_writer->nextChange = ++m_taken;
+    }
+    m_writer->wake.notify_one();
+    if (!wasSaving)
+        Q_EMIT savingChanged();
+    return true;
+}
+
+void Store::written(quint64 change, World world)
+{
+    m_world = std::move(world);
+    const bool caughtUp = change == m_taken;
+    if (caughtUp)
+        m_newest.reset();
     Q_EMIT worldChanged();
     scheduleReminders(m_world);
-    return true;
+    if (caughtUp) {
+        Q_EMIT savingChanged();
+        if (m_messageAfterWrite)
+            setMessage(std::exchange(m_messageAfterWrite, std::nullopt));
+    }
+    settleWaiters(change, true);
+}
+
+void Store::writeFailed(const QString &why)
+{
+    // Whatever waits was built on the change that failed.
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        m_writer->next.reset();
+        m_writer->halted = false;
+    }
+    m_newest.reset();
+    m_messageAfterWrite.reset();
+    fail(why);
+    Q_EMIT savingChanged();
+    settleWaiters(m_taken, false);
+}
+
+void Store::whenWritten(const QObject *receiver, std::function<void(bool)> then)
+{
+    if (!saving()) {
+        then(true);
+        return;
+    }
+    m_waiters.append(Waiter{m_taken, receiver, receiver != nullptr, std::move(then)});
+}
+
+void Store::settleWaiters(quint64 upTo, bool written)
+{
+    // Taken out before any runs: one may commit or wait again.
+    QList<Waiter> due;
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        if (it->change <= upTo) {
+            due.append(std::move(*it));
+            it = m_waiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Waiter &w : due)
+        if (!w.guarded || w.receiver)
+            w.then(written);
 }
 
 void Store::scheduleReminders(const World &world)
@@ -322,7 +471,16 @@ void Store::restoreWorld(const QString &path)
         fail(QStringLiteral("Já está a ser reposta uma cópia do campus: aguarda que termine."));
         return;
     }
-    auto job = std::make_shared<Restore>();
+    // From now on changes are refused; those already taken are written
+    // first, so that the backup is of the row they leave.
+    m_restore = std::make_shared<Restore>();
+    setProgress(readingText());
+    whenWritten(this, [this, path](bool) { startRestore(path); });
+}
+
+void Store::startRestore(const QString &path)
+{
+    const std::shared_ptr<Restore> job = m_restore;
     // What the worker needs, taken here: it never touches the store but for
     // its database (below). The backup is the row as last saved, which is
     // the current world's compact text: no need to encode it again.
@@ -337,8 +495,6 @@ void Store::restoreWorld(const QString &path)
     Database *database = m_database.get();
     const QString folder = m_folder;
     const Instant now = m_clock->now();
-    m_restore = job;
-    setProgress(readingText());
     // The store waits for the worker before it goes, so the worker may post
     // to it; a post that arrives after it is gone is dropped.
     Store *self = this;
@@ -386,6 +542,7 @@ void Store::restoreWorld(const QString &path)
             // quitting meanwhile leaves the row as it was.
             if (!database->saveReplacement(std::move(text), [job] { return !job->cancelled; }))
                 return;
+            database->rest();
             job->restored = std::move(restored);
         } catch (const std::exception &e) {
             job->failure = failureText(e);

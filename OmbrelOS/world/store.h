@@ -2,10 +2,14 @@
 // The single source of truth: holds the world, loads, migrates and backs it
 // up at start-up, and is the one path through which every change passes.
 // A change runs on a copy; the copy is saved before it is published, so the
-// shown world and the stored row are always the same.
+// shown world and the stored row are always the same. The saving (the
+// document's encoding and the row's write) runs on a writer thread of the
+// store's own, so the window goes on answering while it runs, whatever the
+// world's size.
 #include "world/world.h"
 
 #include <QObject>
+#include <QPointer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -42,7 +46,10 @@ public:
     Instant now() const { return m_clock->now(); }
     const Clock &clock() const { return *m_clock; }
 
-    // Success texts come from the views.
+    // Success texts come from the views. One given while changes wait for
+    // their write is the success of those changes: it shows once they are
+    // published, and never if their write fails. (Taking the text away
+    // happens at once.)
     void setMessage(const std::optional<QString> &text);
     // Views that fail on their own (a file that cannot be read) report here.
     void setError(const QString &text);
@@ -53,12 +60,29 @@ public:
     // failure of the store's own already stands: that one says more.
     void warnAboutFolder(const QString &text);
 
+    // Runs `change` here, at once, on a copy of the newest world: the one
+    // published with every change still waiting for its write, so changes
+    // build on one another in the order they were made. A change that throws
+    // is refused at once (false, the error set, nothing else changes).
+    // Otherwise (true) the copy is handed to the writer and published
+    // (`worldChanged`) once its row is written; changes made meanwhile wait
+    // their turn and may be written together. A write that fails drops its
+    // change and every change made on top of it: the world and the row stay
+    // as they were, and the error says why.
     bool commit(const std::function<void(World &)> &change);
     bool updateWorkspace(const std::function<void(WorkspaceData &)> &change);
     // Opens a space in one commit; `first`, when given, runs in that same
     // commit before the space opens (making the space, say), so the change
     // and the opening are saved together or not at all.
     bool openSpace(const QUuid &spaceID, const std::function<void(World &)> &first = {});
+    // Whether changes taken are waiting for their write (not yet published).
+    bool saving() const { return m_newest.has_value(); }
+    // Runs `then` on this thread once every change taken so far is written
+    // and published (true) or was dropped with a write that failed (false);
+    // at once, with true, when none is waiting. Never once `receiver` is
+    // gone. A sheet that closes on a save waits for it so: until then it
+    // shows the save under way, and a failed one leaves it open.
+    void whenWritten(const QObject *receiver, std::function<void(bool written)> then);
     void exportWorld(const QString &path);
     // Replaces the whole world with the campus copy at `path`. The file is
     // read, decoded and checked, the current world backed up, the copy made
@@ -79,11 +103,24 @@ Q_SIGNALS:
     void errorChanged();
     void messageChanged();
     void progressChanged();
+    // saving() changed.
+    void savingChanged();
     // A restore has ended, restored (after worldChanged) or refused (after
     // errorChanged).
     void restoreFinished();
 
 private:
+    struct Writer;
+    struct Waiter {
+        quint64 change;
+        QPointer<const QObject> receiver;
+        bool guarded;
+        std::function<void(bool)> then;
+    };
+    void written(quint64 change, World world);
+    void writeFailed(const QString &why);
+    void settleWaiters(quint64 upTo, bool written);
+    void startRestore(const QString &path);
     void startUp();
     QString worldFile() const;
     void archive(const World &world);     // throws
@@ -116,4 +153,11 @@ private:
     QList<World> m_replaced;
     void dispose();
     std::optional<QString> m_progress;
+    // The newest world taken while it waits for its write, and its number
+    // (changes are numbered as they are taken, from 1).
+    std::optional<World> m_newest;
+    quint64 m_taken = 0;
+    QList<Waiter> m_waiters;
+    std::optional<QString> m_messageAfterWrite;
+    std::unique_ptr<Writer> m_writer;
 };

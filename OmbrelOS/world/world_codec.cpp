@@ -43,7 +43,7 @@ const QByteArray &Encoder::encode(const World &world)
         writer.emplace(false);
     m_spare = QByteArray();
     json::Writer &w = *writer;
-    w.reserve(m_text.isEmpty() ? (1 << 16) : m_text.size() + m_text.size() / 8);
+    w.reserve(m_lastSize == 0 ? (1 << 16) : m_lastSize + m_lastSize / 8);
     w.setCache(&m_cache);
     try {
         json::write(w, world);
@@ -52,8 +52,16 @@ const QByteArray &Encoder::encode(const World &world)
         throw;
     }
     m_text = w.take();
+    m_lastSize = m_text.size();
     m_cache.finish(m_text);
     return m_text;
+}
+
+void Encoder::rest()
+{
+    m_cache.release();
+    m_text = QByteArray();
+    m_spare = QByteArray();
 }
 
 void Encoder::restart(QByteArray buffer)

@@ -38,10 +38,17 @@ public:
     // a fresh buffer of that size costs the system as much again, and more
     // each time it is grown.
     void restart(QByteArray buffer);
+    // Lets go of the last text, which lies whole elsewhere (the stored row):
+    // what is remembered of it is read from there through `reader`, given
+    // before each encoding, as long as that copy is the same.
+    void rest();
+    bool resting() const { return m_cache.released(); }
+    void setReader(json::TextCache::Reader reader) { m_cache.setReader(std::move(reader)); }
 
 private:
     json::TextCache m_cache;
     QByteArray m_text;
     QByteArray m_spare;
+    qsizetype m_lastSize = 0;
 };
 } // namespace WorldCodec

@@ -2,6 +2,7 @@
 
 #include "world/campus.h"
 #include "world/database.h"
+#include "world/world_codec.h"
 #include "core/product.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 using fixtures::doc;
 
@@ -105,6 +107,29 @@ TEST_F(DatabaseFile, EverySaveReplacesTheOneRow)
     Database reopened(path());
     EXPECT_EQ(doc(reopened.load()), doc(second));
     EXPECT_TRUE(reopened.hasSavedWorld());
+}
+
+// The file holds one world, not two: a row replaced by a larger or a
+// smaller one takes the pages the old one had.
+TEST_F(DatabaseFile, ARowReplacedByOneOfAnotherSizeLeavesTheFileAsLargeAsOne)
+{
+    const auto worldOf = [](int tasks) {
+        World w = ProductSeed::world();
+        WorkspaceData d;
+        for (int i = 0; i < tasks; ++i)
+            d.tasks.append(WorkTask(QStringLiteral("Tarefa %1 com um título de comprimento razoável").arg(i)));
+        w.work = d;
+        return w;
+    };
+    Database db(path());
+    qsizetype largest = 0;
+    for (const int tasks : {20000, 19990, 20010, 20000, 5000}) {
+        const World w = worldOf(tasks);
+        db.save(w);
+        largest = std::max(largest, WorldCodec::encode(w).size());
+        EXPECT_LT(QFileInfo(path()).size(), largest + largest / 5) << tasks << " tasks";
+    }
+    EXPECT_EQ(Database(path()).load().workspace().tasks.size(), 5000);
 }
 
 TEST_F(DatabaseFile, RowsThatAreNoWorldAreReported)

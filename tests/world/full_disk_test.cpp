@@ -6,6 +6,7 @@
 #include "faulty_folder.h"
 #include "store_fixtures.h"
 #include "testing.h"
+#include "writes.h"
 
 #include "world/store.h"
 #include "world/world_codec.h"
@@ -18,21 +19,6 @@
 #include <functional>
 
 namespace {
-QByteArray storedRow(const QString &folder)
-{
-    sqlite3 *db = nullptr;
-    QByteArray out;
-    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 // Every name in `folder` and below, to tell that nothing was left behind.
 QStringList namesIn(const QString &folder)
 {
@@ -55,7 +41,7 @@ TEST(FullDisk, TheRestoresBackupAndTheExportSayTheDiskIsFull)
     const FixedClock clock{Days::local(2026, 12, 13, 10)};
     Store store(Store::Options{folder, &clock, nullptr});
     ASSERT_FALSE(store.error()) << store.error()->toStdString();
-    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+    ASSERT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Ana"); }));
     const QString copy = dir.filePath(QStringLiteral("copia.json"));
     store.exportWorld(copy);
     ASSERT_FALSE(store.error());
@@ -115,7 +101,7 @@ TEST(FullDisk, ARestoreTheDatabaseCannotTakeIsToldInPortuguese)
     const FixedClock clock{Days::local(2026, 12, 13, 10)};
     Store store(Store::Options{folder, &clock, nullptr});
     ASSERT_FALSE(store.error()) << store.error()->toStdString();
-    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+    ASSERT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Ana"); }));
     // A copy much larger than the world stored, so the file must grow.
     World larger = store.world();
     larger.userName = QString(200'000, u'a');

@@ -8,26 +8,13 @@
 #include "world/campus.h"
 #include "world/database.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace {
-QByteArray storedRow(const QString &folder)
-{
-    sqlite3 *db = nullptr;
-    QByteArray out;
-    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -93,7 +80,7 @@ TEST_F(HostileTest, AStoredRowIsRefusedAndKept)
         Store store(options());
         ASSERT_TRUE(store.error()) << h.name;
         EXPECT_TRUE(store.error()->contains(QString::fromUtf8(h.reason))) << h.name << ": " << store.error()->toStdString();
-        EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); })) << h.name;
+        EXPECT_FALSE(committed(store, [](World &w) { w.userName = QStringLiteral("Ana"); })) << h.name;
         restoreAndWait(store, dir.filePath(QStringLiteral("nenhum.json")));
         EXPECT_EQ(storedRow(folder()), h.bytes) << h.name;
         EXPECT_TRUE(backups(folder()).isEmpty()) << h.name;

@@ -5,6 +5,7 @@
 #include "faulty_disk.h"
 #include "store_fixtures.h"
 #include "testing.h"
+#include "writes.h"
 
 #include "world/store.h"
 #include "world/world_codec.h"
@@ -125,8 +126,8 @@ TEST(StorageFailure, EachIsToldInPortugueseAndNothingIsLost)
         DataFolder d(dir.path() + QStringLiteral("/%1/Teravin-Beta").arg(++n), disk);
         {
             Store first(d.options());
-            ASSERT_TRUE(first.updateWorkspace([](WorkspaceData &w) { w.tasks = {WorkTask(QStringLiteral("Enviar a fatura de março"))}; }));
-            ASSERT_TRUE(first.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+            ASSERT_TRUE(updated(first, [](WorkspaceData &w) { w.tasks = {WorkTask(QStringLiteral("Enviar a fatura de março"))}; }));
+            ASSERT_TRUE(committed(first, [](World &w) { w.userName = QStringLiteral("Ana"); }));
         }
         { Store again(d.options()); }
         d.original = fileBytes(d.file());
@@ -148,7 +149,7 @@ TEST(StorageFailure, EachIsToldInPortugueseAndNothingIsLost)
             // and then saved; one that can is shown as it is.
             EXPECT_EQ(worldHoldsWhatWasSaved(store.world()), opened);
             const QByteArray shown = WorldCodec::encode(store.world());
-            EXPECT_FALSE(store.commit([](World &w) { w.userName = QStringLiteral("Rita"); }));
+            EXPECT_FALSE(committed(store, [](World &w) { w.userName = QStringLiteral("Rita"); }));
             EXPECT_EQ(store.error(), opened ? told : unavailable + QStringLiteral("\nMotivo: ") + told);
             EXPECT_EQ(WorldCodec::encode(store.world()), shown);
         }
@@ -178,7 +179,7 @@ TEST(StorageFailure, ALockHeldForAMomentIsWaitedFor)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         lock.release();
     });
-    const bool saved = store.commit([](World &w) { w.userName = QStringLiteral("Ana"); });
+    const bool saved = committed(store, [](World &w) { w.userName = QStringLiteral("Ana"); });
     reader.join();
     EXPECT_TRUE(saved);
     EXPECT_FALSE(store.error());

@@ -1,7 +1,9 @@
 #include "process.h"
 #include "store_fixtures.h"
 #include "testing.h"
+#include "writes.h"
 
+#include "finance/book.h"
 #include "world/campus.h"
 #include "world/database.h"
 #include "world/store.h"
@@ -31,20 +33,6 @@ public:
     bool on = false;
     QList<World> worlds;
 };
-
-QByteArray storedRow(const QString &folder)
-{
-    sqlite3 *db = nullptr;
-    QByteArray out;
-    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 void writeRow(const QString &folder, const QByteArray &bytes)
 {
@@ -102,7 +90,7 @@ TEST_F(StoreTest, RunsCutOffByAStopFailAndTheirTasksGoBack)
     QUuid running, inReview, taskA, taskB;
     {
         Store store(options());
-        ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+        ASSERT_TRUE(updated(store, [&](WorkspaceData &d) {
             WorkTask a(QStringLiteral("A"));
             a.status = WorkStatus::progress;
             WorkTask b(QStringLiteral("B"));
@@ -148,15 +136,35 @@ TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
     EXPECT_EQ(WorldCodec::encode(store.world()), before);
     EXPECT_EQ(storedRow(folder()), row);
 
-    // Another connection holds the database: the save fails.
+    // Another connection holds the database: the save fails, and takes with
+    // it the change made on top of the failed one while it was written, and
+    // the success text given for them.
     DatabaseLock lock(folder());
     ASSERT_TRUE(lock.held());
-    EXPECT_FALSE(store.commit([](World &w) { w.spaceName = QStringLiteral("mudado"); }));
+    std::optional<bool> first, second;
+    EXPECT_TRUE(store.commit([](World &w) { w.spaceName = QStringLiteral("mudado"); }));
+    store.whenWritten(nullptr, [&](bool written) { first = written; });
+    EXPECT_TRUE(store.commit([](World &w) {
+        EXPECT_EQ(w.spaceName, QStringLiteral("mudado"));
+        w.userName = QStringLiteral("Por cima");
+    }));
+    store.whenWritten(nullptr, [&](bool written) { second = written; });
+    store.setMessage(QStringLiteral("Guardado."));
+    EXPECT_FALSE(store.message());
+    drive::written(store);
+    EXPECT_EQ(first, false);
+    EXPECT_EQ(second, false);
     EXPECT_TRUE(store.error() && !store.error()->isEmpty());
+    EXPECT_FALSE(store.message());
     lock.release();
     EXPECT_EQ(WorldCodec::encode(store.world()), before);
     EXPECT_EQ(storedRow(folder()), row);
     EXPECT_EQ(published, 0);
+    // What comes next builds on the world as it was.
+    store.clearError();
+    EXPECT_TRUE(committed(store, [](World &w) { EXPECT_NE(w.spaceName, QStringLiteral("mudado")); }));
+    EXPECT_EQ(published, 1);
+    published = 0;
 
     // A restore now backs up the world as the row holds it, not the text
     // of the write that failed.
@@ -175,9 +183,75 @@ TEST_F(StoreTest, AFailedChangeOrSaveLeavesWorldAndRowAsTheyWere)
     EXPECT_EQ(backup.readAll(), row);
     published = 0;
 
-    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Ana"); }));
+    EXPECT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Ana"); }));
     EXPECT_EQ(published, 1);
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+}
+
+// While another program holds the database the write waits on the store's
+// writer: the event loop goes on turning, the change shows nowhere yet, and
+// later changes build on it and wait their turn.
+TEST_F(StoreTest, ChangesWaitForTheirWriteInOrderWhileTheWindowAnswers)
+{
+    Store store(options());
+    QStringList published;
+    QObject::connect(&store, &Store::worldChanged, [&] { published << store.world().userName.value_or(QString()); });
+    QList<bool> saving;
+    QObject::connect(&store, &Store::savingChanged, [&] { saving << store.saving(); });
+    QList<int> outcomes;
+
+    DatabaseLock lock(folder());
+    ASSERT_TRUE(lock.held());
+    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("A"); }));
+    EXPECT_TRUE(store.saving());
+    store.whenWritten(nullptr, [&](bool written) { outcomes << (written ? 1 : 0); });
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    drive::until([&] { return ticked; }, 2000, "the event loop to turn while the row is written");
+    EXPECT_TRUE(store.commit([](World &w) {
+        EXPECT_EQ(w.userName, QStringLiteral("A"));
+        w.userName = QStringLiteral("AB");
+    }));
+    EXPECT_TRUE(store.commit([](World &w) { *w.userName += QLatin1Char('C'); }));
+    store.whenWritten(nullptr, [&](bool written) { outcomes << (written ? 2 : 0); });
+    store.setMessage(QStringLiteral("Guardado."));
+    EXPECT_FALSE(store.message());
+    EXPECT_FALSE(store.world().userName);
+    EXPECT_TRUE(published.isEmpty());
+    EXPECT_TRUE(outcomes.isEmpty());
+    lock.release();
+
+    drive::written(store);
+    EXPECT_FALSE(store.error());
+    // Published in the order taken; those that waited together are
+    // written together.
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last(), QStringLiteral("ABC"));
+    EXPECT_TRUE(published.first() == QStringLiteral("A") || published.first() == QStringLiteral("ABC"));
+    EXPECT_EQ(outcomes, QList<int>({1, 2}));
+    EXPECT_EQ(saving, QList<bool>({true, false}));
+    EXPECT_EQ(store.message(), QStringLiteral("Guardado."));
+    EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
+    // Nothing waits: asked now, the answer comes at once.
+    bool now = false;
+    store.whenWritten(nullptr, [&](bool written) { now = written; });
+    EXPECT_TRUE(now);
+}
+
+// Quitting while a write waits for the database: the store goes only once
+// that change and the one taken after it are in the row.
+TEST_F(StoreTest, AStoreThatGoesFinishesTheWritesUnderWay)
+{
+    auto store = std::make_unique<Store>(options());
+    DatabaseLock lock(folder());
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Antes"); }));
+    // The writer has taken that one and waits for the database; the next
+    // waits its turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Antes de sair"); }));
+    endWhileHeld(store, lock);
+    EXPECT_EQ(WorldCodec::decode(storedRow(folder())).userName, QStringLiteral("Antes de sair"));
 }
 
 TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
@@ -185,12 +259,19 @@ TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
     RecordingReminders reminders;
     Store store(options(&reminders));
     store.commit([](World &w) { w.userName = QStringLiteral("A"); });
+    drive::written(store);
     QCoreApplication::processEvents();
     EXPECT_TRUE(reminders.worlds.isEmpty());
 
     reminders.on = true;
+    // Handed over only after the commit has published.
+    std::optional<qsizetype> scheduledWhenPublished;
+    const auto seen = QObject::connect(&store, &Store::worldChanged, [&] { scheduledWhenPublished = reminders.worlds.size(); });
     store.commit([](World &w) { w.userName = QStringLiteral("B"); });
-    EXPECT_TRUE(reminders.worlds.isEmpty()); // runs after the commit returns
+    EXPECT_TRUE(reminders.worlds.isEmpty());
+    drive::written(store);
+    QObject::disconnect(seen);
+    EXPECT_EQ(scheduledWhenPublished, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(reminders.worlds.size(), 1);
     EXPECT_EQ(reminders.worlds.first().userName, QStringLiteral("B"));
@@ -203,6 +284,7 @@ TEST_F(StoreTest, RemindersFollowCommitsAndRestoresOnlyWhenSwitchedOn)
     const QString copy = dir.path() + QStringLiteral("/copia.json");
     store.exportWorld(copy);
     store.commit([](World &w) { w.userName = QStringLiteral("C"); });
+    drive::written(store);
     QCoreApplication::processEvents();
     restoreAndWait(store, copy);
     QCoreApplication::processEvents();
@@ -261,54 +343,67 @@ TEST_F(StoreTest, AnUnreadableRowIsNeverOverwritten)
     EXPECT_EQ(storedRow(folder()), QByteArray(R"({"room":"x"})"));
 }
 
-TEST_F(StoreTest, KillingTheProcessMidCommitLeavesTheOldOrTheNewWorld)
+// A child takes change after change without waiting, as fast as it can,
+// and tells each world it publishes; killed at any moment, it leaves a row
+// that reads whole and holds at least every change it had published.
+TEST_F(StoreTest, KillingTheProcessMidStreamKeepsEveryPublishedChange)
 {
     { Store seed(options()); }
     std::mt19937 random(7);
     for (int round = 0; round < 25; ++round) {
-        int saved[2];
-        ASSERT_EQ(pipe(saved), 0);
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
         const pid_t parent = getpid();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             dieWithParent(parent);
-            close(saved[0]);
+            close(told[0]);
             Store store(options());
-            for (int i = 0;; ++i) {
-                const bool ok = store.updateWorkspace([&](WorkspaceData &d) {
+            QObject::connect(&store, &Store::worldChanged, [&] {
+                const QByteArray line = store.world().userName.value_or(QString()).toUtf8() + '\n';
+                if (write(told[1], line.constData(), size_t(line.size())) != line.size())
+                    _exit(2);
+            });
+            for (int i = 1;; ++i) {
+                store.commit([&](World &w) {
+                    WorkspaceData d = w.workspace();
                     for (int k = 0; k < 50; ++k)
                         d.tasks.append(WorkTask(QStringLiteral("Tarefa %1.%2.%3").arg(round).arg(i).arg(k)));
                     if (d.tasks.size() > 3000)
                         d.tasks.remove(0, 2000);
+                    w.work = d;
+                    w.userName = QStringLiteral("%1.%2").arg(round).arg(i);
                 });
-                // Tells the parent the first commit of this round is stored.
-                if (ok && i == 0 && write(saved[1], "s", 1) != 1)
-                    _exit(2);
+                // What the writer has done is published here.
+                QCoreApplication::sendPostedEvents();
             }
         }
-        close(saved[1]);
-        char mark = 0;
-        // The child is killed only once it has saved: a kill before its
-        // first save would test nothing.
-        const bool childSaved = read(saved[0], &mark, 1) == 1;
-        close(saved[0]);
+        close(told[1]);
+        // Killed once it has published a change of this round, at a moment
+        // of chance after.
+        QByteArray heard;
+        char c = 0;
+        while (!heard.contains('\n') && read(told[0], &c, 1) == 1)
+            heard += c;
         usleep(useconds_t(random() % 40000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(childSaved) << "round " << round << ": the child never saved";
+        while (read(told[0], &c, 1) == 1)
+            heard += c;
+        close(told[0]);
+        const QList<QByteArray> lines = heard.trimmed().split('\n');
+        ASSERT_TRUE(lines.first().startsWith(QByteArray(QByteArray::number(round) + '.'))) << "round " << round << ": nothing published";
+        const int lastPublished = lines.last().mid(lines.last().indexOf('.') + 1).toInt();
         const QByteArray row = storedRow(folder());
         ASSERT_FALSE(row.isEmpty()) << "round " << round;
         World stored;
         ASSERT_NO_THROW(stored = WorldCodec::decode(row)) << "round " << round;
-        // A commit of this round is in the row, whole: the newest tasks
-        // always survive the trimming.
-        const QString prefix = QStringLiteral("Tarefa %1.").arg(round);
-        qsizetype ofRound = 0;
-        for (const WorkTask &t : stored.workspace().tasks)
-            ofRound += t.title.startsWith(prefix);
-        EXPECT_GT(ofRound, 0) << "round " << round;
+        const QString mark = stored.userName.value_or(QString());
+        ASSERT_TRUE(mark.startsWith(QString::number(round) + QLatin1Char('.'))) << mark.toStdString();
+        EXPECT_GE(mark.mid(mark.indexOf(QLatin1Char('.')) + 1).toInt(), lastPublished)
+            << "round " << round << ": a change shown as published is not in the row";
     }
     Store after(options());
     EXPECT_FALSE(after.error());
@@ -357,7 +452,7 @@ TEST_F(StoreTest, ARestoreRunsOffTheMainThreadAndRefusesChangesMeanwhile)
     store.clearError();
     const QString copy = dir.path() + QStringLiteral("/copia.json");
     store.exportWorld(copy);
-    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
+    ASSERT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
     const QByteArray row = storedRow(folder());
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -406,7 +501,7 @@ TEST_F(StoreTest, ARestoreRunsOffTheMainThreadAndRefusesChangesMeanwhile)
                                      QStringLiteral("A repor a cópia do campus: a preparar o mundo reposto…"),
                                      QStringLiteral("A repor a cópia do campus: a gravar…"), QStringLiteral("-")}));
     // Changes are taken again, and saved on top of the restored world.
-    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Outra vez"); }));
+    EXPECT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Outra vez"); }));
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
 }
 
@@ -418,7 +513,7 @@ TEST_F(StoreTest, ARestoreWritesTheRowOffTheMainThread)
     store.clearError();
     const QString copy = dir.path() + QStringLiteral("/copia.json");
     store.exportWorld(copy);
-    ASSERT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
+    ASSERT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
     const QByteArray row = storedRow(folder());
     const QString saving = QStringLiteral("A repor a cópia do campus: a gravar…");
     int published = 0;
@@ -444,7 +539,7 @@ TEST_F(StoreTest, ARestoreWritesTheRowOffTheMainThread)
     EXPECT_NE(storedRow(folder()), row);
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
     // The next save goes on from the restored world.
-    EXPECT_TRUE(store.commit([](World &w) { w.userName = QStringLiteral("Outra vez"); }));
+    EXPECT_TRUE(committed(store, [](World &w) { w.userName = QStringLiteral("Outra vez"); }));
     EXPECT_EQ(storedRow(folder()), WorldCodec::encode(store.world()));
 }
 
@@ -455,7 +550,7 @@ TEST_F(StoreTest, AStoreThatGoesWhileTheRowIsWrittenLeavesItAsItWas)
     store->clearError();
     const QString copy = dir.path() + QStringLiteral("/copia.json");
     store->exportWorld(copy);
-    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.userName = QStringLiteral("Depois da cópia"); }));
     const QByteArray row = storedRow(folder());
 
     DatabaseLock lock(folder());
@@ -464,16 +559,7 @@ TEST_F(StoreTest, AStoreThatGoesWhileTheRowIsWrittenLeavesItAsItWas)
     drive::until([&] { return store->progress() == QStringLiteral("A repor a cópia do campus: a gravar…"); }, 20000,
                  "the restore to write the row");
     // The other program lets go only once the program is quitting.
-    std::atomic<bool> quitting{false};
-    std::thread other([&] {
-        while (!quitting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        lock.release();
-    });
-    quitting = true;
-    store.reset();
-    other.join();
+    endWhileHeld(store, lock);
 
     EXPECT_EQ(storedRow(folder()), row);
     Store again(options());
@@ -511,4 +597,35 @@ TEST_F(StoreTest, AStoreThatGoesDuringARestoreLeavesTheRowAndNoHalfWrittenFile)
     // The next start finds the world as it was.
     Store again(options());
     EXPECT_FALSE(again.error());
+}
+
+// The finance book is shared by the published world and a commit's copy
+// of it: a change that edits the book and then fails leaves the published
+// book, and a copy read before, as they were.
+TEST_F(StoreTest, AFailedChangeOfTheFinanceBookLeavesThePublishedBookAsItWas)
+{
+    Store store(options());
+    ASSERT_TRUE(store.world().activeSpaceID);
+    const QUuid space = *store.world().activeSpaceID;
+    const FinanceEntry rent(QStringLiteral("Renda"), 50000, FinanceKind::expense, Instant{0});
+    ASSERT_TRUE(store.commit([&](World &w) {
+        w.editWorkspace(space, [&](WorkspaceData &d) { FinanceBook::editFinance(d, [&](FinanceData &f) { f.entries = {rent}; }); });
+    }));
+    drive::written(store);
+    const WorkspaceData before = store.world().workspace();
+    ASSERT_TRUE(before.finance);
+    const QByteArray published = WorldCodec::encode(store.world());
+
+    EXPECT_FALSE(store.commit([&](World &w) {
+        w.editWorkspace(space, [](WorkspaceData &d) {
+            d.finance.edit().entries.first().title = QStringLiteral("mudada");
+            d.finance.edit().showOnDashboard = !d.finance->showOnDashboard;
+        });
+        throw WorkspaceError(QStringLiteral("Indica o valor."));
+    }));
+    drive::written(store);
+    EXPECT_EQ(WorldCodec::encode(store.world()), published);
+    EXPECT_EQ(store.world().workspace().finance->entries.first().title, QStringLiteral("Renda"));
+    EXPECT_EQ(before.finance->entries.first().title, QStringLiteral("Renda"));
+    EXPECT_EQ(&*store.world().workspace().finance, &*before.finance);
 }

@@ -1,8 +1,13 @@
 #include "campus_fixtures.h"
+#include "store_fixtures.h"
 
 #include "core/json_impl.h"
 #include "world/campus.h"
+#include "world/database.h"
 #include "world/world_codec.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -36,17 +41,16 @@ World sampleWorld()
 }
 
 WorkspaceData &other(World &w) { return *(*w.spaces)[1].work; }
-} // namespace
 
-// Successive encodings copy the text of unchanged lists; whatever changed,
-// and however, the text must be what a fresh encoding writes.
-TEST(WorldEncoder, EverySuccessiveVersionEncodesAsAFreshEncoding)
+struct Step {
+    const char *name;
+    std::function<void(World &)> change;
+};
+
+// Changes of every kind a list's text may go through.
+QList<Step> steps()
 {
-    struct Step {
-        const char *name;
-        std::function<void(World &)> change;
-    };
-    const QList<Step> steps{
+    return {
         {"nothing", [](World &) {}},
         {"a task added", [](World &w) { w.work->tasks.append(longTask(500)); }},
         {"a title edited in place", [](World &w) { w.work->tasks[3].title = QStringLiteral("Outra"); }},
@@ -76,12 +80,19 @@ TEST(WorldEncoder, EverySuccessiveVersionEncodesAsAFreshEncoding)
         {"the other space made active", [](World &w) { Campus::activate((*w.spaces)[1].id, w); }},
         {"read back from its own text", [](World &w) { w = WorldCodec::decode(WorldCodec::encode(w)); }},
     };
+}
 
+} // namespace
+
+// Successive encodings copy the text of unchanged lists; whatever changed,
+// and however, the text must be what a fresh encoding writes.
+TEST(WorldEncoder, EverySuccessiveVersionEncodesAsAFreshEncoding)
+{
     WorldCodec::Encoder encoder;
     World world = sampleWorld();
     Campus::capture(world);
     EXPECT_EQ(encoder.encode(world), WorldCodec::encode(world));
-    for (const Step &step : steps) {
+    for (const Step &step : steps()) {
         World next = world;
         step.change(next);
         Campus::capture(next);
@@ -92,6 +103,46 @@ TEST(WorldEncoder, EverySuccessiveVersionEncodesAsAFreshEncoding)
         world = next;
         EXPECT_EQ(encoder.encode(world), WorldCodec::encode(world)) << step.name;
     }
+}
+
+// A database at rest keeps no text of the world: the next save reads what
+// it remembers from the row. Whatever changed, the row must be what a fresh
+// encoding writes, also when another connection wrote the row meanwhile
+// (here with as many bytes, one letter changed).
+TEST(WorldEncoder, ASaveAtRestReadsWhatItRemembersFromTheRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("world.sqlite"));
+    Database db(path);
+    World world = sampleWorld();
+    Campus::capture(world);
+    db.save(world);
+    for (const Step &step : steps()) {
+        db.rest();
+        EXPECT_TRUE(db.lastSaved().isEmpty());
+        World next = world;
+        step.change(next);
+        Campus::capture(next);
+        db.save(next);
+        world = next;
+        EXPECT_EQ(storedRow(dir.path()), WorldCodec::encode(world)) << step.name;
+    }
+
+    world.work->tasks.append(longTask(1));
+    Campus::capture(world);
+    db.save(world);
+    db.rest();
+    QByteArray elsewhere = storedRow(dir.path());
+    const qsizetype at = elsewhere.indexOf("Tarefa 1 com");
+    ASSERT_GE(at, 0);
+    elsewhere[at] = 'C';
+    {
+        Database another(path);
+        another.saveBytes(elsewhere);
+    }
+    world.userName = QStringLiteral("Ana");
+    db.save(world);
+    EXPECT_EQ(storedRow(dir.path()), WorldCodec::encode(world));
 }
 
 TEST(WorldEncoder, ALargeListIsCopiedOnlyWhileItsStorageIsShared)
