@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -24,10 +25,18 @@ namespace assistive {
 
 inline const char *childMark() { return "OMBREL_ASSISTIVE_CHILD"; }
 
+// What a caller adds to the run with the bridge: variables for the bus and
+// the child (the bus hands its own to the services it starts, the
+// accessibility bus among them), and the longest the child may take.
+struct Run {
+    QList<std::pair<QString, QString>> environment;
+    int childMs = 240000;
+};
+
 // True in the child, once the bridge is up; in the test's own process,
 // runs the current test in such a child and reports its result as a
 // failure when it fails, then returns false: the caller returns.
-inline bool bridged()
+inline bool bridged(const Run &run = {})
 {
     if (qEnvironmentVariableIsSet(childMark())) {
         const bool started =
@@ -64,7 +73,21 @@ inline bool bridged()
     }
     // The session bus, started here rather than by dbus-run-session, which
     // would leave it running if the test were killed.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A runtime folder of its own: the accessibility bus's launcher puts its
+    // socket there under one fixed name, so runs sharing the folder would
+    // take each other's bus, and a test asking its registry would ask
+    // another run's.
+    const QTemporaryDir runtime;
+    if (!runtime.isValid()) {
+        ADD_FAILURE() << "no temporary folder for the run's runtime folder";
+        return false;
+    }
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const auto &[name, value] : run.environment)
+        env.insert(name, value);
     TiedProcess bus;
+    bus.setProcessEnvironment(env);
     bus.setStandardErrorFile(QProcess::nullDevice());
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     wait.restart();
@@ -76,7 +99,6 @@ inline bool bridged()
         return false;
     }
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
@@ -89,7 +111,7 @@ inline bool bridged()
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
                                                             QString::fromLatin1(test->name()))});
-    const bool finished = child.waitForFinished(240000);
+    const bool finished = child.waitForFinished(run.childMs);
     const QByteArray said = child.readAll();
     child.endGroup();
     bus.endGroup();
