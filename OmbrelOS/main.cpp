@@ -8,6 +8,7 @@
 #include "platform/qt_http_client.h"
 #include "platform/qt_imap_socket.h"
 #include "ui/brand.h"
+#include "ui/gtk_accessibility.h"
 #include "ui/kit.h"
 #include "ui/qt_texts.h"
 #include "app/views/calendar_access.h"
@@ -16,6 +17,7 @@
 #include "calendar/services/bridge.h"
 #include "calendar/services/folder_calendar_store.h"
 #include "calendar/services/reminders.h"
+#include "core/folder_owner.h"
 #include "core/instant.h"
 #include "core/text.h"
 #include "core/product.h"
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -82,8 +85,9 @@ bool canShowDialogs()
 }
 
 // A launch that may not open the data (a copy that does not answer, or
-// another account's, holds it; or no lock keeps a second copy out): it
-// says why and ends without having touched the data.
+// another account's, holds it; no lock keeps a second copy out; or the
+// folder is another account's): it says why and ends without having
+// touched the data.
 int refuse(QApplication &app, const QString &title, const QString &text)
 {
     tell(text);
@@ -109,7 +113,9 @@ int main(int argc, char *argv[])
 {
     noCoreFiles();
     qInstallMessageHandler(quietMessages);
+    auto gtkQuiet = std::make_unique<Kit::GtkOffTheAccessibilityBus>();
     QApplication app(argc, argv);
+    gtkQuiet.reset();
     windowSystemReached = true;
     QApplication::setOrganizationName(QStringLiteral("Teravin"));
     QApplication::setApplicationName(Product::name());
@@ -126,6 +132,11 @@ int main(int argc, char *argv[])
     EndSignals ending;
     QObject::connect(&ending, &EndSignals::received, &app, [] { QCoreApplication::exit(0); });
 
+    // A folder of another account is never written: a run as root (sudo)
+    // would leave files there that the account cannot open.
+    const QString foreign = FolderOwner::refusal(Product::baseDir());
+    if (!foreign.isEmpty())
+        return refuse(app, QStringLiteral("O %1 não pode abrir").arg(Product::name()), foreign);
     // One copy per data folder: a later launch hands over to the running one
     // before it opens, reads or writes anything of the data.
     Product::makeOwnerFolder(Product::baseDir());
@@ -136,6 +147,7 @@ int main(int argc, char *argv[])
     case SingleInstance::Claim::handedOver:
         return 0;
     case SingleInstance::Claim::unreachable:
+    case SingleInstance::Claim::outOfReach:
     case SingleInstance::Claim::otherAccount:
     case SingleInstance::Claim::heldElsewhere:
         return refuse(app, QStringLiteral("O %1 já está aberto").arg(Product::name()), instance.refusalText());
@@ -149,8 +161,9 @@ int main(int argc, char *argv[])
     DesktopNotificationCentre notifications(preferences, {{}, nullptr, notificationAccessPrompt()});
     TaskReminders reminders(notifications, preferences, Clock::system());
     Store store(Store::Options{{}, nullptr, &reminders});
-    // Where the data folder took no lock (read-only, a full disk), this copy
-    // runs as the folder allows and says why.
+    // Where the data folder took no lock (read-only, a full disk), or one
+    // that holds on this computer alone (a folder shared over the network),
+    // this copy runs as the folder allows and says why.
     store.warnAboutFolder(instance.troubleText());
     QtHttpClient http;
     KeychainSecretStore secrets;

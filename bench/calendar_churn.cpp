@@ -57,7 +57,7 @@ QByteArray slowToParse(int n)
     QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento-" + QByteArray::number(n)
                    + "\r\nDTSTART:20260316T100000Z\r\n";
     for (int i = 0; i < 45000; ++i)
-        out += "DTSTART:nada\r\n";
+        out += "EXDATE:nada\r\n";
     return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 

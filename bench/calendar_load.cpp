@@ -18,8 +18,9 @@
 //    the program's own (the files' stamps, the helper, the transfer, the
 //    zones, the expansion), so a regression of its own shows in the ratio
 //    whatever the machine.
-// Goals: first load 1.5 s at most and at most 3 times the load without
-// the blocks; second load 0.1 s at most; no gap above 50 ms.
+// Goals: first load 1.5 s at most, at most 3 times the load without the
+// blocks and at most libical's reading in one process; second load 0.1 s
+// at most; no gap above 50 ms.
 // And, for files made to hurt (after the table):
 //  - the first load of a folder of 300 events with a file libical takes
 //    seconds to parse, against the same folder without it: the file costs
@@ -32,16 +33,26 @@
 //  - the median time the main thread takes to answer (a queued call every
 //    10 ms) while a sync tool rewrites 1 000 files of a shown calendar,
 //    against the same with the folder still.
+// And a Google export of 80 000 events (about 30 MB) alone in a calendar:
+// its first load against libical reading it in one process (at most 1), its
+// occurrences against those of the file read whole in this process, the
+// program's peak memory while it loads against the file's size (at most 4),
+// and a change of one of its events written back, against libical's
+// reading of the file (at most a half: the file is changed where the event
+// lies, not parsed whole).
 #include "bench_support.h"
 
 #include "agents/services/runner.h"
 #include "app/views/screen_table.h"
+#include "calendar/occurrences.h"
 #include "calendar/services/bridge.h"
 #include "calendar/services/folder_calendar_store.h"
 #include "calendar/views/calendar_view.h"
 #include "ui/screens.h"
 #include "ui/services.h"
 #include "world/store.h"
+#include "platform/calendar_read.h"
+#include "../tests/support/google_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -171,6 +182,41 @@ void BM_SecondLoadWithZones(benchmark::State &state)
         state.SkipWithError("unchanged files were parsed again");
 }
 
+// Libical parsing `text` in this process, each event's times and rules
+// read and its rules walked to `to`: the starts it found.
+qint64 libicalReads(const QByteArray &text, Instant to)
+{
+    const QDateTime end = to.toUtc();
+    icaltimetype until = icaltime_null_time();
+    until.year = end.date().year();
+    until.month = end.date().month();
+    until.day = end.date().day();
+    qint64 starts = 0;
+    icalcomponent *root = icalparser_parse_string(text.constData());
+    for (icalcomponent *e = root ? icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT) : nullptr; e;
+         e = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+        icalproperty *first = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
+        if (!first)
+            continue;
+        const icaltimetype start = icalproperty_get_dtstart(first);
+        if (icalproperty *last = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY))
+            benchmark::DoNotOptimize(icalproperty_get_dtend(last));
+        ++starts;
+        for (icalproperty *rule = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(e, ICAL_RRULE_PROPERTY)) {
+            icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rule), start);
+            for (icaltimetype t = it ? icalrecur_iterator_next(it) : icaltime_null_time();
+                 !icaltime_is_null_time(t) && icaltime_compare(t, until) < 0; t = icalrecur_iterator_next(it))
+                ++starts;
+            if (it)
+                icalrecur_iterator_free(it);
+        }
+    }
+    if (root)
+        icalcomponent_free(root);
+    return starts;
+}
+
 // The folder with the zone blocks as libical alone reads it, in this
 // process: each file parsed, its events' times and rules read, and each
 // rule walked on its wall clock to the end of the window. (Placing the
@@ -180,41 +226,13 @@ void BM_LibicalReadsWithZones(benchmark::State &state)
 {
     const QDir folder(folders().root + QStringLiteral("/com-fusos"));
     const QStringList names = folder.entryList({QStringLiteral("*.ics")}, QDir::Files);
-    const QDateTime end = kTo.toUtc();
-    icaltimetype to = icaltime_null_time();
-    to.year = end.date().year();
-    to.month = end.date().month();
-    to.day = end.date().day();
     qint64 starts = 0;
     for (auto _ : state) {
         starts = 0;
         for (const QString &name : names) {
             QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            icalcomponent *root = icalparser_parse_string(file.readAll().constData());
-            if (!root)
-                continue;
-            for (icalcomponent *e = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); e;
-                 e = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
-                icalproperty *first = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
-                icalproperty *last = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY);
-                if (!first)
-                    continue;
-                const icaltimetype start = icalproperty_get_dtstart(first);
-                benchmark::DoNotOptimize(last ? icalproperty_get_dtend(last) : start);
-                ++starts;
-                icalproperty *rule = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY);
-                if (!rule)
-                    continue;
-                icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rule), start);
-                for (icaltimetype t = it ? icalrecur_iterator_next(it) : icaltime_null_time();
-                     !icaltime_is_null_time(t) && icaltime_compare(t, to) < 0; t = icalrecur_iterator_next(it))
-                    ++starts;
-                if (it)
-                    icalrecur_iterator_free(it);
-            }
-            icalcomponent_free(root);
+            if (file.open(QIODevice::ReadOnly))
+                starts += libicalReads(file.readAll(), kTo);
         }
         benchmark::DoNotOptimize(starts);
     }
@@ -290,7 +308,7 @@ QByteArray slowToParse()
 {
     QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento\r\nDTSTART:20260316T100000Z\r\n";
     for (int i = 0; i < 45000; ++i)
-        out += "DTSTART:nada\r\n";
+        out += "EXDATE:nada\r\n";
     return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
@@ -370,6 +388,17 @@ std::pair<double, double> saveDuringLoad(const QString &root)
 
 using bench::statusKb;
 
+// Forgets the process's peak memory so far, so that what follows is
+// measured alone; the resident memory now, in kB.
+qint64 forgetThePeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    return statusKb("VmRSS:");
+}
+
 // The agenda screen of a space that consults `calendar`, as the program
 // opens it; not shown yet.
 struct AgendaScreen {
@@ -407,12 +436,7 @@ Busy minutelyOnScreen(const QString &root)
     AgendaScreen screen(root, QStringLiteral("minutos"));
     CalendarBridge &bridge = screen.bridge;
 
-    // The peak so far is forgotten: what follows is measured alone.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = forgetThePeak();
 
     Busy out;
     QElapsedTimer wall;
@@ -483,6 +507,64 @@ double answerTime(const QString &root, bool burst)
     writer.join();
     return bench::Reporter::median(waits);
 }
+// ---- A file of tens of megabytes -------------------------------------------
+
+constexpr int kLargeEvents = 80000;
+
+struct Large {
+    double megabytes = 0;
+    double loadMs = 0, libicalMs = 0, saveMs = 0;
+    qsizetype occurrences = 0, expected = 0;
+    qint64 starts = 0;
+    double peakMb = 0;
+};
+
+// A Google export of 80 000 events (about 30 MB) in a calendar of its own:
+// its first load by a fresh store against libical reading it in this
+// process, the occurrences against those of the file read whole here, and
+// what the program's memory grew by meanwhile.
+Large largeExport()
+{
+    Large out;
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/google"));
+    const QByteArray text = fixture::googleExport(kLargeEvents);
+    out.megabytes = double(text.size()) / (1 << 20);
+    write(dir.path() + QStringLiteral("/google/google.ics"), text);
+    const Instant from = Days::local(2019, 1, 1), to = Days::local(2019, 4, 1);
+    // The load first, so that its memory is not what the others left.
+    const qint64 before = forgetThePeak();
+    QElapsedTimer t;
+    t.start();
+    {
+        FolderCalendarStore store(dir.path(), bench::calendarsGranted());
+        const QList<CalendarEvent> events = store.events({QStringLiteral("google")}, from, to);
+        out.loadMs = double(t.nsecsElapsed()) / 1e6;
+        out.occurrences = events.size();
+        out.peakMb = double(statusKb("VmHWM:") - before) / 1024.0;
+        // A change of one of its events, on the main thread as the editor
+        // saves it.
+        if (!events.isEmpty()) {
+            const CalendarEvent &one = events.first();
+            t.restart();
+            store.saveOccurrence(one, EventValues{QStringLiteral("Mudado"), QString(), QString(), one.start, one.end});
+            out.saveMs = double(t.nsecsElapsed()) / 1e6;
+        }
+    }
+    {
+        // Read here piece by piece, the file's events in its order.
+        CalendarZones zones;
+        CalendarDocument whole;
+        for (const QByteArray &piece : CalendarFiles::pieces(text))
+            whole.events += CalendarFiles::read(piece, zones)->events;
+        for (const CalendarOccurrences::Series &s : CalendarOccurrences::series(whole, QStringLiteral("google")))
+            out.expected += CalendarOccurrences::expand(s, from, to).size();
+    }
+    t.restart();
+    out.starts = libicalReads(text, to);
+    out.libicalMs = double(t.nsecsElapsed()) / 1e6;
+    return out;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -531,6 +613,30 @@ int main(int argc, char **argv)
         goals.notMeasured("first load with VTIMEZONE / without");
     std::printf("first load / libical reading the same files in one process (%.1f ms): %.2f\n", ms(kLibical),
                 reporter.ratio(kWithZones, kLibical));
+    if (reporter.has(kWithZones) && reporter.has(kLibical))
+        goals.atMost("first load / libical reading the same files in one process", reporter.ratio(kWithZones, kLibical), 1,
+                     "x");
+    else
+        goals.notMeasured("first load / libical reading the same files in one process");
+
+    const Large large = largeExport();
+    std::printf("\na Google export of %.1f MB (%d events), alone in a calendar:\n", large.megabytes, kLargeEvents);
+    std::printf("  first load: %.0f ms, %lld occurrences; libical reading it in one process: %.0f ms, %lld starts; "
+                "first load / libical: %.2f\n",
+                large.loadMs, qlonglong(large.occurrences), large.libicalMs, qlonglong(large.starts),
+                large.loadMs / std::max(large.libicalMs, 0.001));
+    std::printf("  the program's peak memory grew by %.0f MB while it loaded (%.1f x the file)\n", large.peakMb,
+                large.peakMb / std::max(large.megabytes, 0.001));
+    std::printf("  a change of one of its events written back: %.0f ms (/ libical reading the file: %.2f)\n", large.saveMs,
+                large.saveMs / std::max(large.libicalMs, 0.001));
+    goals.atLeast("occurrences of the large export", double(large.occurrences), double(large.expected), "");
+    goals.atMost("first load of the large export / libical reading it in one process",
+                 large.loadMs / std::max(large.libicalMs, 0.001), 1, "x");
+    goals.atMost("peak memory of the large export's load / the file", large.peakMb / std::max(large.megabytes, 0.001), 4,
+                 "x");
+    // The file is changed where the event lies, not parsed whole.
+    goals.atMost("a change written back into the large export / libical reading it in one process",
+                 large.saveMs / std::max(large.libicalMs, 0.001), 0.5, "x");
 
     Hurt hurt;
     const double slow = firstLoadOf(hurt.root, QStringLiteral("com-lento"));

@@ -1,20 +1,28 @@
 // A business ten years in: the same program on a world of the size one
 // year of work leaves (1x: five spaces of 500 tasks; in the working space
 // 200 knowledge pages of 1 KB, 1 000 finance entries, a table of 500 rows
-// and 50 clients; about 2 MB) and on ten times that (10x), each in fresh
-// processes, timed until the window answers again:
+// and 50 clients; about 2 MB) and on ten and thirty times that (10x, 30x),
+// each in fresh processes, timed until the window answers again:
 //   - start to window shown, against a plain load of the same file;
 //   - each section of the command centre opened from the sidebar, the first
 //     time and again, in main-thread processor time; apart from it, the
 //     measuring of long lists' rows out of sight that follows on later turns
-//     while the window answers, and the longest of those turns;
-//   - a keystroke in "Pesquisa";
-//   - status changes from the board: the commit (against a plain SQLite
-//     write of the same change), the first after start on its own, the
-//     screens' own work after each, and the whole time the window did not
-//     answer, from the click until it has drawn the change;
+//     while the window answers (a list opened again, unchanged, takes its
+//     rows' heights back), and the longest of those turns;
+//   - the long lists beside the anchor, Qt's own list of the same rows
+//     (list_anchor.h), in the same run: opening and measuring every row, and
+//     wheel turns while the rows are measured, each until it is painted;
+//   - a keystroke in "Pesquisa", until its results show;
+//   - status changes from the board: until the change is published (its
+//     row written on the store's writer, against a plain SQLite write of
+//     the same change), the first after start on its own, the screens' own
+//     work after each, the whole time from the click until the window has
+//     drawn the change, and the longest time the window did not answer
+//     meanwhile;
 //   - resident memory after every section has been visited once, beyond an
-//     almost empty world's, against the document;
+//     almost empty world's, against the document; the highest it reached
+//     up to the window shown, the same way; and the database file the first
+//     start leaves, against the document;
 //   - a restore of a campus copy of a world of the same size that differs
 //     from the stored one throughout (its records made anew, so every id
 //     differs), as a copy kept from another time does: until it is shown,
@@ -23,12 +31,14 @@
 // Prints one row per figure with its growth per 10x of data and its goal,
 // then checks every goal: `make bench` fails, naming the figures, when one
 // is missed.
-// `bench_growth 1 10 100` chooses the scales (1 and 10 unless given);
+// `bench_growth 1 10 100` chooses the scales (1, 10 and 30 unless given);
 // `--rounds N` the processes per scale (3 unless given); `--plant N FOLDER`
 // leaves a world's data folder for a profiler, and `--child start FOLDER`
 // starts the program's window on it and ends (OMBREL_GROWTH_SECTION=name:
-// then opens that section five times).
+// then opens that section five times; OMBREL_GROWTH_HOLD: without measuring
+// the rows out of sight; OMBREL_GROWTH_SEARCH=N: the keystroke N times).
 #include "bench_support.h"
+#include "list_anchor.h"
 
 #include "agents/services/runner.h"
 #include "app/views/content_view.h"
@@ -37,6 +47,13 @@
 #include "core/text.h"
 #include "dashboard/sections.h"
 #include "dashboard/views/task_card.h"
+#include "dashboard/work_area.h"
+#include "library/views/search_view.h"
+#include "finance/book.h"
+#include "finance/money.h"
+#include "finance/screen.h"
+#include "library/knowledge_pages.h"
+#include "records/clients.h"
 #include "platform/memory_preferences.h"
 #include "ui/buttons.h"
 #include "ui/kit.h"
@@ -46,17 +63,23 @@
 #include "world/store.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
+#include <QEventLoop>
+#include <QWheelEvent>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <malloc.h>
@@ -180,15 +203,20 @@ World growthWorld(int scale, Instant now)
 
 // ---- The program in a child process -------------------------------------
 
-// Runs everything posted, queued and due now until nothing is left, then
-// paints the window: the moment it answers again.
+// Runs everything posted, queued and due now until nothing is left and no
+// list shown has rows left to measure (each measures a share of a frame a
+// turn), then paints the window: the moment it answers again, its lists
+// idle.
 void settle(QWidget &window)
 {
     QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance();
-    for (int i = 0; i < 400; ++i) {
+    const auto started = Steady::now();
+    // However long the lists take; a list that never ends would be a fault
+    // of its own, stopped after ten minutes.
+    while (msSince(started) < 600000) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!events->processEvents(QEventLoop::AllEvents))
+        if (!events->processEvents(QEventLoop::AllEvents) && !Kit::LazyRows::measuring())
             break;
     }
     window.repaint();
@@ -212,17 +240,26 @@ public:
     {
         tick();
         m_timer.stop();
+        // For a profiler (perf record -k CLOCK_MONOTONIC): where the longest
+        // block ended.
+        if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+            std::fprintf(stderr, "longest block %.1f ms, ended at %.6f s\n", m_longest,
+                         std::chrono::duration<double>(m_longestEnd.time_since_epoch()).count());
         return m_longest;
     }
 
 private:
     void tick()
     {
-        m_longest = std::max(m_longest, msSince(m_last));
-        m_last = Steady::now();
+        const auto now = Steady::now();
+        if (const double gap = msSince(m_last); gap > m_longest) {
+            m_longest = gap;
+            m_longestEnd = now;
+        }
+        m_last = now;
     }
     QTimer m_timer;
-    Steady::time_point m_last;
+    Steady::time_point m_last, m_longestEnd;
     double m_longest = 0;
 };
 
@@ -243,8 +280,62 @@ int loadChild(const QString &folder)
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // How far a session goes: `start` ends once the window is shown, `memory`
-// after every section's first visit.
-enum class Reach { start, memory, all };
+// after every section's first visit; `wheel` turns the wheel over long lists
+// while they measure their rows, and nothing else.
+enum class Reach { start, memory, wheel, all };
+
+// Wheel turns sent to `target` (an area's viewport), one every 25 ms, while
+// the event loop goes on with whatever else it has (a list measuring its
+// rows): each timed from its sending until the window has painted what it
+// scrolled to. The figures: the median turn and the longest.
+std::pair<double, double> wheelTurns(QWidget &target, QWidget &window, int count = 20)
+{
+    std::vector<double> turns;
+    QTimer tick;
+    tick.setInterval(25);
+    QObject::connect(&tick, &QTimer::timeout, &target, [&] {
+        const auto sent = Steady::now();
+        const QPointF at = QRectF(target.rect()).center();
+        QCoreApplication::postEvent(&target, new QWheelEvent(at, target.mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+        // Right behind the turn: the paint that shows it.
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, &turns, sent] {
+                window.repaint();
+                turns.push_back(msSince(sent));
+            },
+            Qt::QueuedConnection);
+    });
+    tick.start();
+    QEventLoop loop;
+    while (int(turns.size()) < count)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    tick.stop();
+    return {bench::Reporter::median(turns), *std::max_element(turns.begin(), turns.end())};
+}
+
+// The long lists whose rows are turned by the wheel and laid beside the
+// anchor's, by section.
+const QStringList &wheeledSections()
+{
+    static const QStringList sections{QStringLiteral("Financeiro"), QStringLiteral("Biblioteca")};
+    return sections;
+}
+// The sections whose lists measure enough rows to compare a second opening
+// with the first.
+const QStringList &remeasuredSections()
+{
+    static const QStringList sections{QStringLiteral("Financeiro"), QStringLiteral("Biblioteca"), QStringLiteral("Clientes"),
+                                      QStringLiteral("Aprovações"), QStringLiteral("Projetos")};
+    return sections;
+}
+const QStringList &anchoredSections()
+{
+    static const QStringList sections{QStringLiteral("Financeiro"), QStringLiteral("Biblioteca"), QStringLiteral("Clientes"),
+                                      QStringLiteral("Aprovações")};
+    return sections;
+}
 
 // Opens a section from its row in the sidebar. What opening costs is the
 // main thread's time until the window answers again with the section shown,
@@ -254,18 +345,24 @@ enum class Reach { start, memory, all };
 // turn it took (`turn`, the largest seen so far).
 std::pair<double, double> openSection(QWidget &window, Kit::RowButton &row, Stalls &stalls, double &turn)
 {
+    const bool held = qEnvironmentVariableIsSet("OMBREL_GROWTH_HOLD");
     Kit::LazyRows::holdMeasuring(true);
     double cpu = threadMs();
     row.click();
     settle(window);
     const double open = threadMs() - cpu;
-    Kit::LazyRows::holdMeasuring(false);
+    Kit::LazyRows::holdMeasuring(held);
     stalls.start();
     cpu = threadMs();
     settle(window);
     const double measure = threadMs() - cpu;
     turn = std::max(turn, stalls.stop());
     say("measuring turn", turn);
+    // Each figure above counted the lists' work to its end: a settle that
+    // left rows unmeasured would have stopped it short.
+    static int unfinished = 0;
+    unfinished += Kit::LazyRows::measuring() ? 1 : 0;
+    say("lists left measuring", unfinished);
     return {open, measure};
 }
 
@@ -293,6 +390,8 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     settle(window);
     say("start", msSince(started));
     say("memory at start", residentKilobytes() / 1024.0);
+    say("memory peak at start", double(bench::statusKb("VmHWM:")) / 1024.0);
+    say("database after start", double(QFileInfo(folder + QStringLiteral("/world.sqlite")).size()) / (1 << 20));
     if (reach == Reach::start) {
         if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE")) {
             const auto trimming = Steady::now();
@@ -307,9 +406,33 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     Stalls stalls;
     double measuringTurn = 0;
 
+    // The wheel over each long list as it opens, while its rows are measured.
+    if (reach == Reach::wheel) {
+        for (const QString &name : wheeledSections()) {
+            auto *row = window.findChild<Kit::RowButton *>(QStringLiteral("section:") + name);
+            if (!row)
+                return 3;
+            Kit::LazyRows::holdMeasuring(true);
+            row->click();
+            settle(window);
+            auto *area = window.findChild<QAbstractScrollArea *>(QStringLiteral("sectionContent"));
+            if (!area)
+                return 3;
+            Kit::LazyRows::holdMeasuring(false);
+            const auto [median, longest] = wheelTurns(*area->viewport(), window);
+            say("wheel turn " + name, median);
+            say("longest wheel turn " + name, longest);
+            settle(window);
+        }
+        return 0;
+    }
+
     // For a profiler: OMBREL_GROWTH_SECTION names one section, opened five
     // times (from OMBREL_GROWTH_FROM, "Caixa de entrada" unless set) and
-    // nothing else.
+    // nothing else; OMBREL_GROWTH_HOLD keeps the lists from measuring their
+    // rows out of sight, for a look at the openings alone.
+    if (qEnvironmentVariableIsSet("OMBREL_GROWTH_HOLD"))
+        Kit::LazyRows::holdMeasuring(true);
     if (const QString only = qEnvironmentVariable("OMBREL_GROWTH_SECTION"); !only.isEmpty()) {
         const int times = qEnvironmentVariableIntValue("OMBREL_GROWTH_TIMES");
         for (int i = 0; i < (times > 0 ? times : 5); ++i)
@@ -353,15 +476,44 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         row->click();
     settle(window);
     auto *field = window.findChild<QLineEdit *>(QStringLiteral("searchField"));
-    if (!field)
+    auto *search = window.findChild<SearchView *>();
+    if (!field || !search)
         return 4;
-    field->setText(QStringLiteral("Proposta"));
-    settle(window);
-    {
-        const double cpu = threadMs();
-        field->setText(QStringLiteral("Proposta c"));
+    // A search over many records runs on a worker: the keystroke is the
+    // main thread's work until the results show, the wait apart.
+    const auto type = [&](const QString &text) {
+        field->setText(text);
         settle(window);
+        QEventLoop loop;
+        while (search->searching())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        settle(window);
+    };
+    type(QStringLiteral("Proposta"));
+    {
+        // Until the window answers with the results in view; the rows out of
+        // sight are measured after it, while it answers.
+        Kit::LazyRows::holdMeasuring(true);
+        double cpu = threadMs();
+        type(QStringLiteral("Proposta c"));
         say("search keystroke", threadMs() - cpu);
+        Kit::LazyRows::holdMeasuring(false);
+        stalls.start();
+        cpu = threadMs();
+        settle(window);
+        say("search measure", threadMs() - cpu);
+        say("search measuring turn", stalls.stop());
+    }
+    // For a profiler: OMBREL_GROWTH_SEARCH=N types the keystroke N times
+    // more, and nothing else follows.
+    if (const int times = qEnvironmentVariableIntValue("OMBREL_GROWTH_SEARCH"); times > 0) {
+        for (int i = 0; i < times; ++i)
+            for (const QString &text : {QStringLiteral("Proposta"), QStringLiteral("Proposta c")}) {
+                const double cpu = threadMs();
+                type(text);
+                say("search keystroke", threadMs() - cpu);
+            }
+        return 0;
     }
 
     // Status changes from the board, each from "Por fazer" to "Em curso".
@@ -376,8 +528,32 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     // hold while idle; it is shown on its own, and the commit is the median
     // of the changes after it.
     constexpr int changes = 7;
-    std::vector<double> commits, screens, writes, freezes;
+    std::vector<double> commits, screens, writes, freezes, stalled;
+    // Each change starts from a window at rest: what it does on idle turns
+    // (cards and rows laid out or measured out of sight) is done first,
+    // until the main thread spends next to nothing of a while.
+    const auto rest = [&window] {
+        const auto started = Steady::now();
+        for (;;) {
+            const double cpu = threadMs();
+            const auto span = Steady::now();
+            while (msSince(span) < 250) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                QThread::msleep(5);
+            }
+            if (threadMs() - cpu < 3 || msSince(started) > 120000)
+                break;
+        }
+        window.repaint();
+    };
     double firstCommit = 0;
+    // Plain SQLite writes of the same changes, each replacing the row as a
+    // commit does, in a database of their own: after each commit, its
+    // world's bytes, so that both meet the same machine. (A first write
+    // into an empty file only appends pages, and the same bytes again are
+    // barely written at all.)
+    Database plain(folder + QStringLiteral("/plain.sqlite"));
+    plain.saveBytes(WorldCodec::encode(store.world()));
     for (int round = 0; round < changes; ++round) {
         int index = -1;
         for (int i = 0; i < board->cardCount() && index < 0; ++i)
@@ -393,46 +569,37 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         if (!progress)
             return 7;
         Steady::time_point published;
-        const QMetaObject::Connection seen =
-            QObject::connect(&store, &Store::worldChanged, [&published] { published = Steady::now(); });
+        double cpu = 0;
+        const QMetaObject::Connection seen = QObject::connect(&store, &Store::worldChanged, [&published, &cpu] {
+            published = Steady::now();
+            cpu = threadMs();
+        });
+        rest();
+        stalls.start();
         const auto pressed = Steady::now();
         progress->trigger();
-        const double cpu = threadMs();
+        // The row is written on the store's writer while the window answers:
+        // the change shows once it is published.
+        while (store.saving())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle(window);
         screens.push_back(threadMs() - cpu);
         const double freeze = msSince(pressed);
+        const double stall = stalls.stop();
         const double commit = std::chrono::duration<double, std::milli>(published - pressed).count();
         if (round == 0) {
             firstCommit = commit;
         } else {
             commits.push_back(commit);
             freezes.push_back(freeze);
+            stalled.push_back(stall);
         }
         QObject::disconnect(seen);
-    }
-    {
-        // Plain SQLite writes of the same change, each replacing the row as
-        // a commit does: the last commit's bytes and those of one more status
-        // change, in turn. (A first write into an empty file only appends
-        // pages, and the same bytes again are barely written at all.) They
-        // come after the commits, so that their buffers take no part in the
-        // program's memory while it commits.
-        World other = store.world();
-        WorkspaceData data = other.workspace();
-        for (WorkTask &t : data.tasks)
-            if (t.status == WorkStatus::todo) {
-                t.status = WorkStatus::progress;
-                break;
-            }
-        other.work = std::move(data);
-        const QByteArray texts[2] = {WorldCodec::encode(store.world()), WorldCodec::encode(other)};
-        Database plain(folder + QStringLiteral("/plain.sqlite"));
-        plain.saveBytes(texts[0]);
-        for (int round = 0; round < changes - 1; ++round) {
-            const auto writing = Steady::now();
-            plain.saveBytes(texts[(round + 1) % 2]);
+        const QByteArray text = WorldCodec::encode(store.world());
+        const auto writing = Steady::now();
+        plain.saveBytes(text);
+        if (round > 0)
             writes.push_back(msSince(writing));
-        }
     }
     say("first status commit", firstCommit);
     say("status commit", bench::Reporter::median(commits));
@@ -440,6 +607,8 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     say("status screens", bench::Reporter::median(screens));
     // What the user waits for: the commit and the screens' work together.
     say("status change", bench::Reporter::median(freezes));
+    // The longest the window did not answer in any of them.
+    say("status change stall", *std::max_element(stalled.begin(), stalled.end()));
 
     // A restore, from the campus sheet's call, of the copy planted beside
     // the row: a world of the same size, every record of it different.
@@ -457,7 +626,7 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         });
     store.restoreWorld(copy);
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
         std::fprintf(stderr, "%8.1f ms published\n", msSince(restoring));
     settle(window);
@@ -466,6 +635,85 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
     say("restore", msSince(restoring));
     say("restore stall", stalls.stop());
     return store.error() ? 9 : 0;
+}
+
+// ---- The anchor ----------------------------------------------------------------
+
+// The rows a long list of the section shows, each as the texts its row
+// shows, one a line, listed as the section lists them.
+QStringList anchorRows(const QString &section, const World &world, Instant now)
+{
+    const WorkspaceData d = world.workspace();
+    const QString dot = QStringLiteral(" · ");
+    QStringList rows;
+    if (section == QStringLiteral("Financeiro")) {
+        for (const FinanceEntry &e : FinanceScreen::visible(FinanceBook::financial(d).entries, false,
+                                                            FinanceScreen::yearOf(now), QString())) {
+            QString row = e.title + u'\n' + FinanceScreen::caption(e);
+            if (FinanceScreen::overdue(e, now))
+                row += u'\n' + FinanceScreen::overdueText(e);
+            rows << row + u'\n' + Money::format(e.cents) + dot + PaymentStates::label(e.state);
+        }
+    } else if (section == QStringLiteral("Biblioteca")) {
+        for (const Knowledge &k : KnowledgePages::listed(d, false, QString()))
+            rows << k.title + dot + (k.confirmed ? QStringLiteral("Confirmado") : QStringLiteral("Por validar")) + u'\n' +
+                        k.text + u'\n' + KnowledgePages::clientLine(d, k) + u'\n' + KnowledgePages::sourceLine(k);
+    } else if (section == QStringLiteral("Clientes")) {
+        for (const WorkClient &c : Clients::customerList(d))
+            if (!c.archived)
+                rows << c.name + u'\n' + c.brief;
+    } else if (section == QStringLiteral("Aprovações")) {
+        const WorkArea::CardContext cards(world, now);
+        for (const WorkTask &t : WorkArea::pendingApprovals(d, QString())) {
+            const WorkArea::CardLines l = cards.lines(t);
+            rows << l.title + u'\n' + l.owner + dot + l.status + (l.due ? dot + *l.due : QString()) + u'\n' + t.detail;
+        }
+    }
+    return rows;
+}
+
+// The anchor (bench/list_anchor.h) over the rows of each long list of the
+// world in the folder, in a list of the size the section gives its own:
+// opened (made, shown, its first rows laid out and painted), then laid out
+// whole; then a fresh one turned by the wheel while it lays its rows out.
+int anchorChild(const QString &folder, int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    QApplication app(argc, argv);
+    Kit::applyTheme(app);
+    Text::installDefaultLocale();
+    // The world as the program has it once started.
+    Store store(Store::Options{folder});
+    const World world = store.world();
+    const Instant now = store.now();
+    // The section's area in the window of 1280 × 860.
+    const QSize size(1000, 640);
+    for (const QString &name : anchoredSections()) {
+        const QStringList rows = anchorRows(name, world, now);
+        if (qEnvironmentVariableIsSet("OMBREL_GROWTH_TRACE"))
+            std::fprintf(stderr, "anchor %s: %lld rows\n", qPrintable(name), (long long)rows.size());
+        double cpu = threadMs();
+        auto view = bench::anchorList(rows, size);
+        view->show();
+        view->doItemsLayout();
+        view->repaint();
+        const double open = threadMs() - cpu;
+        cpu = threadMs();
+        settle(*view);
+        say("anchor open " + name, open);
+        say("anchor open + measure " + name, open + threadMs() - cpu);
+        view.reset();
+        if (wheeledSections().contains(name)) {
+            auto turned = bench::anchorList(rows, size);
+            turned->show();
+            turned->doItemsLayout();
+            const auto [median, longest] = wheelTurns(*turned->viewport(), *turned);
+            say("anchor wheel turn " + name, median);
+            say("anchor longest wheel turn " + name, longest);
+        }
+    }
+    return 0;
 }
 
 // ---- The parent ---------------------------------------------------------------
@@ -538,9 +786,12 @@ int main(int argc, char **argv)
             QCoreApplication app(argc, argv);
             return loadChild(folder);
         }
+        if (mode == QLatin1String("anchor"))
+            return anchorChild(folder, argc, argv);
         return sessionChild(folder,
-                            mode == QLatin1String("memory") ? Reach::memory
+                            mode == QLatin1String("memory")  ? Reach::memory
                             : mode == QLatin1String("start") ? Reach::start
+                            : mode == QLatin1String("wheel") ? Reach::wheel
                                                              : Reach::all,
                             argc, argv);
     }
@@ -554,7 +805,7 @@ int main(int argc, char **argv)
             times.append(t);
     }
     if (times.isEmpty())
-        times = {1, 10};
+        times = {1, 10, 30};
 
     QTemporaryDir dir;
     const Instant now = Clock::system().now();
@@ -567,6 +818,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds && !failed; ++r)
         failed = !runChild(QStringLiteral("memory"), plant(emptyRow + QString::number(r), emptyBytes), empty);
     const double emptyMemory = empty.count("memory") ? bench::Reporter::median(empty["memory"]) : 0;
+    const double emptyPeak = empty.count("memory peak at start") ? bench::Reporter::median(empty["memory peak at start"]) : 0;
 
     std::vector<Scale> scales;
     for (int t : times) {
@@ -579,15 +831,30 @@ int main(int argc, char **argv)
         Figures figures;
         for (int r = 0; r < rounds && !failed; ++r) {
             const QString folder = plant(dir.path() + QStringLiteral("/x%1-%2").arg(t).arg(r), row, copy);
-            failed = !runChild(QStringLiteral("load"), folder, figures) || !runChild(QStringLiteral("session"), folder, figures);
+            failed = !runChild(QStringLiteral("load"), folder, figures) || !runChild(QStringLiteral("session"), folder, figures) ||
+                     !runChild(QStringLiteral("wheel"), folder, figures) || !runChild(QStringLiteral("anchor"), folder, figures);
             QDir(folder).removeRecursively();
         }
         for (const auto &[key, values] : figures)
             scale.median[key] = bench::Reporter::median(values);
         scale.median["memory beyond empty / document"] =
             (scale.get("memory") - emptyMemory) * 1024.0 * 1024.0 / double(std::max<qsizetype>(scale.bytes, 1));
+        scale.median["start peak beyond empty / document"] =
+            (scale.get("memory peak at start") - emptyPeak) * 1024.0 * 1024.0 / double(std::max<qsizetype>(scale.bytes, 1));
+        scale.median["database after start / document"] =
+            scale.get("database after start") * 1024.0 * 1024.0 / double(std::max<qsizetype>(scale.bytes, 1));
         scale.median["start / load"] = scale.get("start") / std::max(scale.get("load"), 1e-9);
         scale.median["status commit / plain write"] = scale.get("status commit") / std::max(scale.get("status plain write"), 1e-9);
+        for (const QString &name : anchoredSections()) {
+            const std::string n = name.toStdString();
+            scale.median["open + measure " + n + " / anchor"] =
+                (scale.get("open " + n) + scale.get("measure " + n)) / std::max(scale.get("anchor open + measure " + n), 1e-9);
+        }
+        for (const QString &name : remeasuredSections()) {
+            const std::string n = name.toStdString();
+            if (scale.get("measure " + n) > 0)
+                scale.median["measure again / first " + n] = scale.get("measure again " + n) / scale.get("measure " + n);
+        }
         scale.median["first status commit / plain write"] =
             scale.get("first status commit") / std::max(scale.get("status plain write"), 1e-9);
         scales.push_back(scale);
@@ -596,10 +863,14 @@ int main(int argc, char **argv)
         return 1;
 
     // A row's goal: a bound on the figure at each scale (`small` below 10x,
-    // `large` from 10x on), and a bound on its growth per tenfold data.
+    // `large` from 10x on, `beyond` past 10x when given), and a bound on its
+    // growth per tenfold data.
     struct Goal {
-        std::optional<double> small, large, perTenfold;
-        std::optional<double> at(int times) const { return times >= 10 ? large : small; }
+        std::optional<double> small, large, perTenfold, beyond;
+        std::optional<double> at(int times) const
+        {
+            return times > 10 && beyond ? beyond : times >= 10 ? large : small;
+        }
         std::string text() const
         {
             std::string out;
@@ -608,12 +879,21 @@ int main(int argc, char **argv)
                 out = number(*large) + " at 10x, " + number(*small) + " at 1x";
             else if (small)
                 out = "at most " + number(*small);
+            if (beyond)
+                out += (out.empty() ? "" : ", ") + number(*beyond) + " past 10x";
             if (perTenfold)
                 out += (out.empty() ? "" : "; ") + number(*perTenfold) + "x per 10x";
             return out;
         }
     };
     const Goal section{50, 100, {}}, frame{16, 16, {}}, screens{50, 50, {}}, freeze{50, 50, {}};
+    // The window waits for no write: while a change is written, or a copy
+    // restored, it answers within a frame up to 10x, and soon past it.
+    const Goal answers{16, 16, {}, 50};
+    // A section opens within a frame and its list (or nothing of it) takes
+    // no more than a tenfold share of ten times the data; its rows out of
+    // sight, measured while the window answers, take it too.
+    const Goal opening{16, 16, 12}, growing{{}, {}, 12};
     struct Row {
         std::string key;
         const char *unit;
@@ -621,18 +901,41 @@ int main(int argc, char **argv)
     };
     std::vector<Row> rows{{"start", "ms", {}}, {"load", "ms", {}}, {"start / load", "x", {}}};
     for (SectionId s : Sections::all())
-        rows.push_back({"open " + Sections::title(s).toStdString(), "ms cpu", section});
+        rows.push_back({"open " + Sections::title(s).toStdString(), "ms cpu", opening});
     for (SectionId s : Sections::all())
-        rows.push_back({"again " + Sections::title(s).toStdString(), "ms cpu", section});
+        rows.push_back({"again " + Sections::title(s).toStdString(), "ms cpu", opening});
     // The rows out of sight, measured after the section opened while the
     // window answers between turns: their cost follows the rows, and no turn
     // keeps the window from answering longer than a main-thread block may.
     for (SectionId s : Sections::all())
-        rows.push_back({"measure " + Sections::title(s).toStdString(), "ms cpu", {}});
+        rows.push_back({"measure " + Sections::title(s).toStdString(), "ms cpu", growing});
     for (SectionId s : Sections::all())
-        rows.push_back({"measure again " + Sections::title(s).toStdString(), "ms cpu", {}});
+        rows.push_back({"measure again " + Sections::title(s).toStdString(), "ms cpu", growing});
     rows.push_back({"measuring turn", "ms", freeze});
-    rows.insert(rows.end(), {{"search keystroke", "ms cpu", frame},
+    rows.push_back({"lists left measuring", "count", {0, 0, {}}});
+    // A list opened again, unchanged, takes its rows' heights back: a tenth
+    // of measuring them at most, once there are many.
+    for (const QString &name : remeasuredSections())
+        rows.push_back({"measure again / first " + name.toStdString(), "x", {{}, 0.1, {}}});
+    // Beside Qt's own list of the same rows (bench/list_anchor.h): opening
+    // and measuring every row at most three times its cost, and the wheel
+    // turned while the rows are measured painted within a frame.
+    for (const QString &name : anchoredSections()) {
+        const std::string n = name.toStdString();
+        rows.insert(rows.end(), {{"anchor open " + n, "ms cpu", {}},
+                                 {"anchor open + measure " + n, "ms cpu", {}},
+                                 {"open + measure " + n + " / anchor", "x", {{}, 3, {}}}});
+    }
+    for (const QString &name : wheeledSections()) {
+        const std::string n = name.toStdString();
+        rows.insert(rows.end(), {{"wheel turn " + n, "ms", frame},
+                                 {"longest wheel turn " + n, "ms", freeze},
+                                 {"anchor wheel turn " + n, "ms", {}},
+                                 {"anchor longest wheel turn " + n, "ms", {}}});
+    }
+    rows.insert(rows.end(), {{"search keystroke", "ms cpu", {16, 16, 12}},
+                             {"search measure", "ms cpu", growing},
+                             {"search measuring turn", "ms", freeze},
                              {"first status commit", "ms", {}},
                              {"first status commit / plain write", "x", {}},
                              {"status commit", "ms", {}},
@@ -640,15 +943,21 @@ int main(int argc, char **argv)
                              {"status commit / plain write", "x", {1.2, 1.2, {}}},
                              {"status screens", "ms cpu", screens},
                              {"status change", "ms", {}},
+                             {"status change stall", "ms", answers},
                              // Linear in the copy, at most: it is read, checked and
                              // written once each.
                              {"restore", "ms", {{}, {}, 12}},
-                             {"restore stall", "ms", freeze},
+                             {"restore stall", "ms", answers},
                              {"memory after load", "MB", {}},
                              {"memory at start", "MB", {}},
+                             {"memory peak at start", "MB", {}},
                              {"memory", "MB", {}},
                              {"memory in use", "MB", {}},
-                             {"memory beyond empty / document", "x", {3, 3, {}}}});
+                             {"memory beyond empty / document", "x", {2, 2, {}}},
+                             {"start peak beyond empty / document", "x", {4, 4, {}}},
+                             {"database after start", "MB", {}},
+                             // One world in the file, not the one replaced beside it.
+                             {"database after start / document", "x", {1.2, 1.2, {}}}});
 
     std::printf("\nworld:");
     for (const Scale &s : scales)
@@ -695,10 +1004,17 @@ int main(int argc, char **argv)
             else
                 goals.notMeasured(figure);
         }
-        // A growth needs two scales; with one there is none to check.
-        if (r.goal.perTenfold && scales.size() > 1) {
-            if (const std::optional<double> g = growth(r.key))
-                goals.atMost(r.key + " per 10x", *g, *r.goal.perTenfold, "x");
+        // A growth needs two scales; with one there is none to check. Times
+        // under a millisecond are the clock's noise more than a cost: the
+        // growth of a time is taken from the smallest scale where it reaches
+        // one (none when only the largest does).
+        const bool time = r.unit == std::string("ms cpu") || r.unit == std::string("ms");
+        const auto from = std::find_if(scales.begin(), scales.end(), [&](const Scale &s) { return !time || s.get(r.key) >= 1; });
+        if (r.goal.perTenfold && scales.size() > 1 && from < scales.end() - 1) {
+            const double a = from->get(r.key), b = scales.back().get(r.key);
+            const double span = std::log10(double(scales.back().bytes) / double(from->bytes));
+            if (a > 0 && b > 0 && span > 0)
+                goals.atMost(r.key + " per 10x", std::pow(b / a, 1.0 / span), *r.goal.perTenfold, "x");
             else
                 goals.notMeasured(r.key + " per 10x");
         }

@@ -15,8 +15,9 @@
 //    month; and a daily series that counts its starts, whose 16 800 starts
 //    before the window are counted, not given;
 //  - a calendar file's series whose parts no day can meet (30 February),
-//    by the year and by the hour, or whose steps never reach the days its
-//    parts name, against a weekly one, over a week: small
+//    by the year and by the hour, whose steps never reach the days its
+//    parts name, or whose BYSETPOS lies beyond every period's set (a sixth
+//    Monday), against a weekly one, over a week: small
 //    when such a rule ends as soon as it is seen to meet no day, instead of
 //    searching every period up to the year 9999;
 //  - a series every half hour of working hours that counts its starts, since
@@ -128,6 +129,16 @@ void BM_HourlyNeverMeetsThisWeek(benchmark::State &state)
 {
     expandFile(state, "20260323T090000", "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", kFrom, 7);
 }
+// Positions beyond every period's set: no month has a sixth Monday, no
+// week three of its Mondays and Tuesdays.
+void BM_SixthMondayThisWeek(benchmark::State &state)
+{
+    expandFile(state, "20260323T090000", "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6", kFrom, 7);
+}
+void BM_ThirdOfTwoDaysThisWeek(benchmark::State &state)
+{
+    expandFile(state, "20260323T090000", "FREQ=WEEKLY;BYDAY=MO,TU;BYSETPOS=3,-3", kFrom, 7);
+}
 
 const QByteArray kCountedHalfHours = "FREQ=MINUTELY;INTERVAL=30;BYHOUR=9,10,11,12,13,14,15,16;COUNT=60000";
 const Instant kIn2025 = Days::local(2025, 6, 10);
@@ -155,6 +166,8 @@ BENCHMARK(BM_WeeklyThisWeek);
 BENCHMARK(BM_NeverMeetsThisWeek);
 BENCHMARK(BM_WeeksNeverMeetThisWeek);
 BENCHMARK(BM_HourlyNeverMeetsThisWeek);
+BENCHMARK(BM_SixthMondayThisWeek);
+BENCHMARK(BM_ThirdOfTwoDaysThisWeek);
 BENCHMARK(BM_CountedHalfHoursSinceYesterday);
 BENCHMARK(BM_CountedHalfHoursSince2020);
 BENCHMARK(BM_Deadlines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -191,6 +204,10 @@ int main(int argc, char **argv)
                  reporter.ratio("BM_WeeksNeverMeetThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
     goals.atMost("30 February by the hour / weekly, a week",
                  reporter.ratio("BM_HourlyNeverMeetsThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
+    goals.atMost("the sixth Monday of a month / weekly, a week",
+                 reporter.ratio("BM_SixthMondayThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
+    goals.atMost("the third of a week's Mondays and Tuesdays / weekly, a week",
+                 reporter.ratio("BM_ThirdOfTwoDaysThisWeek", "BM_WeeklyThisWeek"), kNeverMeets, "x");
     goals.atMost("counted half hours since 2020 / since the day before, a day of 2025",
                  reporter.ratio("BM_CountedHalfHoursSince2020", "BM_CountedHalfHoursSinceYesterday"), kNearOne, "x");
     benchmark::Shutdown();

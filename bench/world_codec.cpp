@@ -1,15 +1,32 @@
 // Encoding and decoding whole worlds of about 1, 10 and 50 MB (the last
-// mostly attachments), against copying the same bytes. The goals bound each
-// as a multiple of that copy. Measured on a busy machine (other builds
-// running), the medians of twelve runs: decoding 54, 34 and 10 times the
-// copy at 1, 10 and 50 MB (at most 74, 47 and 12), encoding 32, 17 and 1.9
-// times (at most 40, 22 and 2.3). The bounds are 1.8 to 1.9 times the
-// medians: a codec that reads or writes the document twice over misses them.
+// mostly attachments), each against a parser or writer doing the same
+// kind of work on the same bytes in the same run, so that the goals hold
+// on any machine: decoding against simdjson's own DOM parse (the parser the
+// codec reads with, building its tree of the document without a single
+// QString or record) and against QJsonDocument::fromJson (a tree of Qt's
+// own values, strings converted as the codec converts them); encoding
+// against QJsonDocument::toJson of the same document.
+//
+// The table gives each run's rate. The goals are judged on pairs: the
+// codec and its baseline run one after the other, round after round, and
+// the ratio is that of their fastest rounds, so that a load which comes and
+// goes on a shared machine (other builds running) weighs on both alike
+// instead of on whichever happened to run during it. Measured so in five
+// runs on a machine running two other builds, at 1, 10 and 50 MB: decoding
+// 3.4-3.9, 2.5-3.0 and 2.0-3.1 times simdjson's DOM parse, 0.33,
+// 0.34-0.41 and 1.2-1.7 times Qt's reading (most of the largest is
+// attachments, which the codec decodes from base64 and Qt keeps as text);
+// encoding 0.15-0.16, 0.16-0.17 and 0.13-0.14 times Qt's writing. The
+// bounds sit above the highest of those and below twice the lowest: a codec
+// that reads or writes the document twice over misses them.
 #include "bench_support.h"
 #include "world/world_codec.h"
 
 #include <QCoreApplication>
-#include <cstring>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <simdjson.h>
 
 namespace {
 struct Sample {
@@ -29,13 +46,48 @@ const Sample &sample(qsizetype bytes)
     return cache[bytes];
 }
 
-void copyBytes(benchmark::State &state)
+// simdjson's DOM parse of the bytes: the parser's own work, without what
+// the codec does beyond it (strings, numbers and records of the program).
+void parseDom(benchmark::State &state)
 {
     const Sample &s = sample(state.range(0));
-    QByteArray target(s.json.size(), Qt::Uninitialized);
+    simdjson::dom::parser parser;
     for (auto _ : state) {
-        std::memcpy(target.data(), s.json.constData(), size_t(s.json.size()));
-        benchmark::DoNotOptimize(target.data());
+        simdjson::dom::element root;
+        const auto error = parser.parse(s.json.constData(), size_t(s.json.size())).get(root);
+        if (error) {
+            state.SkipWithError(simdjson::error_message(error));
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(state.iterations() * s.json.size());
+}
+
+// Qt's own reading of the same text into a tree of its values.
+void qtParse(benchmark::State &state)
+{
+    const Sample &s = sample(state.range(0));
+    for (auto _ : state) {
+        QJsonParseError error;
+        QJsonDocument document = QJsonDocument::fromJson(s.json, &error);
+        if (error.error != QJsonParseError::NoError) {
+            state.SkipWithError(error.errorString().toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(&document);
+    }
+    state.SetBytesProcessed(state.iterations() * s.json.size());
+}
+
+// Qt's own writing of that tree, compact.
+void qtWrite(benchmark::State &state)
+{
+    const Sample &s = sample(state.range(0));
+    const QJsonDocument document = QJsonDocument::fromJson(s.json);
+    for (auto _ : state) {
+        QByteArray out = document.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * s.json.size());
 }
@@ -66,19 +118,32 @@ void sizes(benchmark::internal::Benchmark *b)
 }
 } // namespace
 
-BENCHMARK(copyBytes)->Apply(sizes);
+BENCHMARK(parseDom)->Apply(sizes);
+BENCHMARK(qtParse)->Apply(sizes);
+BENCHMARK(qtWrite)->Apply(sizes);
 BENCHMARK(encodeWorld)->Apply(sizes);
 BENCHMARK(decodeWorld)->Apply(sizes);
 
-// The figure of `run` at `bytes` ("encodeWorld/1048576/min_time:0.500"),
-// whatever options its name carries; the bare name when there is none.
-std::string figureOf(const bench::Reporter &reporter, const std::string &run, qsizetype bytes)
+// The fastest round of `work` as a multiple of the fastest of `baseline`,
+// the two run in turn: at least five rounds and about a second of both.
+template <class Work, class Baseline>
+double pairedRatio(Work work, Baseline baseline)
 {
-    const std::string name = run + "/" + std::to_string(bytes);
-    for (const auto &[figure, _] : reporter.figures)
-        if (figure == name || figure.rfind(name + "/", 0) == 0)
-            return figure;
-    return name;
+    double fastestWork = 0, fastestBaseline = 0;
+    QElapsedTimer all;
+    all.start();
+    for (int round = 0; round < 5 || (round < 400 && all.elapsed() < 1000); ++round) {
+        QElapsedTimer t;
+        t.start();
+        baseline();
+        const double b = double(t.nsecsElapsed());
+        t.restart();
+        work();
+        const double w = double(t.nsecsElapsed());
+        fastestBaseline = round == 0 ? b : std::min(fastestBaseline, b);
+        fastestWork = round == 0 ? w : std::min(fastestWork, w);
+    }
+    return fastestBaseline > 0 ? fastestWork / fastestBaseline : 0;
 }
 
 int main(int argc, char **argv)
@@ -87,24 +152,49 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRates("copyBytes");
+    reporter.printRates("parseDom");
 
-    // Each direction's time at each size as a multiple of copying the same
-    // bytes (the "vs baseline" column).
+    // Each direction's time at each size as a multiple of its baseline's
+    // on the same bytes.
     const struct {
-        const char *run, *what;
+        const char *baseline, *what;
         qsizetype bytes;
         double bound;
     } goalsOf[] = {
-        {"decodeWorld", "decode", 1 << 20, 100}, {"decodeWorld", "decode", 10 << 20, 60},
-        {"decodeWorld", "decode", 50 << 20, 18}, {"encodeWorld", "encode", 1 << 20, 60},
-        {"encodeWorld", "encode", 10 << 20, 32}, {"encodeWorld", "encode", 50 << 20, 3.5},
+        {"parseDom", "decode / simdjson's DOM parse", 1 << 20, 5.8},
+        {"parseDom", "decode / simdjson's DOM parse", 10 << 20, 4.8},
+        {"parseDom", "decode / simdjson's DOM parse", 50 << 20, 3.8},
+        {"qtParse", "decode / QJsonDocument::fromJson", 1 << 20, 0.55},
+        {"qtParse", "decode / QJsonDocument::fromJson", 10 << 20, 0.65},
+        {"qtParse", "decode / QJsonDocument::fromJson", 50 << 20, 2.6},
+        {"qtWrite", "encode / QJsonDocument::toJson", 1 << 20, 0.25},
+        {"qtWrite", "encode / QJsonDocument::toJson", 10 << 20, 0.27},
+        {"qtWrite", "encode / QJsonDocument::toJson", 50 << 20, 0.23},
     };
     std::printf("\n");
     bench::Goals goals;
+    simdjson::dom::parser parser;
     for (const auto &g : goalsOf) {
-        const std::string figure = std::string(g.what) + " / copying the bytes, " + std::to_string(g.bytes >> 20) + " MB";
-        const double ratio = reporter.ratio(figureOf(reporter, g.run, g.bytes), figureOf(reporter, "copyBytes", g.bytes));
+        const std::string figure = std::string(g.what) + ", " + std::to_string(g.bytes >> 20) + " MB";
+        const Sample &s = sample(g.bytes);
+        const auto decode = [&] { World w = WorldCodec::decode(s.json); benchmark::DoNotOptimize(&w); };
+        const auto encode = [&] { QByteArray out = WorldCodec::encode(s.world); benchmark::DoNotOptimize(out.data()); };
+        double ratio = 0;
+        if (std::string(g.baseline) == "parseDom") {
+            ratio = pairedRatio(decode, [&] {
+                simdjson::dom::element root;
+                if (parser.parse(s.json.constData(), size_t(s.json.size())).get(root) == simdjson::SUCCESS)
+                    benchmark::DoNotOptimize(root);
+            });
+        } else if (std::string(g.baseline) == "qtParse") {
+            ratio = pairedRatio(decode, [&] { QJsonDocument d = QJsonDocument::fromJson(s.json); benchmark::DoNotOptimize(&d); });
+        } else {
+            const QJsonDocument document = QJsonDocument::fromJson(s.json);
+            ratio = pairedRatio(encode, [&] {
+                QByteArray out = document.toJson(QJsonDocument::Compact);
+                benchmark::DoNotOptimize(out.data());
+            });
+        }
         if (ratio > 0)
             goals.atMost(figure, ratio, g.bound, "x");
         else

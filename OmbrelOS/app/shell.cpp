@@ -16,10 +16,12 @@ bool showsWelcome(const World &world) { return world.onboardingComplete == std::
 bool needsOfficeLayout(const World &world) { return !world.spaces && !world.officeVersion; }
 
 QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message,
-                   const std::optional<QString> &progress)
+                   const std::optional<QString> &progress, const QString &saving)
 {
     if (progress)
         return *progress;
+    if (!saving.isEmpty())
+        return saving;
     if (!management)
         return officeNotice;
     return message.value_or(QStringLiteral("Dados de trabalho locais · equipa independente"));

@@ -20,10 +20,11 @@ bool showsWelcome(const World &world);
 // A world from before the campus that never had the standard office.
 bool needsOfficeLayout(const World &world);
 // The status line: while a restore runs, its progress, in either mode;
+// while changes wait for their write, `saving` (empty when none waits);
 // otherwise in the command centre the store's last message, or the
 // standing text; in the living office its notice.
 QString statusText(bool management, const QString &officeNotice, const std::optional<QString> &message,
-                   const std::optional<QString> &progress = std::nullopt);
+                   const std::optional<QString> &progress = std::nullopt, const QString &saving = QString());
 // The command centre is built afresh whenever this text changes: another
 // space, another section to open at, or a new navigation.
 QString dashboardIdentity(const std::optional<QUuid> &activeSpace, SectionId start, const QUuid &navigation);

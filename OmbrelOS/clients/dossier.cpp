@@ -88,7 +88,8 @@ Dossier build(const WorkspaceData &space, const QList<CalendarEvent> &fetched, c
 
     d.agenda = upcoming(space, fetched, client.id, now);
     d.year = FinanceSummary(entries(space, client.id), Days::localDate(now).year());
-    for (const MonthlyRoutine &r : space.routines.value_or(QList<MonthlyRoutine>()))
+    const QList<MonthlyRoutine> routines = space.routines.value_or(QList<MonthlyRoutine>());
+    for (const MonthlyRoutine &r : routines)
         if (r.clientID == client.id)
             d.routines.append(r);
     return d;

@@ -7,8 +7,10 @@
 // and a commit's copy never reaches the world it was taken from.
 //
 // Reads like std::optional: absent or present, `*`, `->`, value_or,
-// emplace, reset, assignment from a value or std::nullopt. Only code that
-// touches the value needs its type complete.
+// emplace, reset, assignment from a value or std::nullopt; but `*` and `->`
+// only read, whether the holder is const or not, and never copy: a change
+// goes through edit(), which copies a value still shared with a copy first.
+// Only code that touches the value needs its type complete.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,9 +44,9 @@ public:
 
     const T &operator*() const { return *m_value; }
     const T *operator->() const { return m_value.get(); }
-    // Changing it: a value still shared with a copy is copied first.
-    T &operator*() { return *own(); }
-    T *operator->() { return own(); }
+    // The value to change (there must be one): a value still shared with a
+    // copy is copied first, so the copy keeps what it held.
+    T &edit() { return *own(); }
 
     T value_or(T fallback) const { return m_value ? *m_value : std::move(fallback); }
     T &emplace()

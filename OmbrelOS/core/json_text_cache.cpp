@@ -1,5 +1,7 @@
 #include "core/json_text_cache.h"
 
+#include <cstring>
+
 namespace json {
 
 const TextCache::Entry *TextCache::find(const void *storage, qsizetype size)
@@ -18,6 +20,18 @@ void TextCache::keep(const void *storage, qsizetype size, std::shared_ptr<const 
     m_entries.insert(storage, Entry{std::move(owner), size, at, length, at, m_generation, true});
 }
 
+bool TextCache::copyLastText(const Entry &e, char *into)
+{
+    if (!m_released) {
+        std::memcpy(into, m_text.constData() + e.offset, size_t(e.length));
+        return true;
+    }
+    if (m_reader && m_reader(e.offset, e.length, into))
+        return true;
+    clear();
+    return false;
+}
+
 void TextCache::finish(const QByteArray &text)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -31,6 +45,7 @@ void TextCache::finish(const QByteArray &text)
         ++it;
     }
     m_text = text;
+    m_released = false;
     ++m_generation;
 }
 
@@ -38,6 +53,7 @@ void TextCache::clear()
 {
     m_entries.clear();
     m_text = QByteArray();
+    m_released = false;
 }
 
 } // namespace json

@@ -6,10 +6,12 @@
 // list. A list still sharing it is therefore the same list, and its text can
 // be copied. The cache keeps no text of its own: its entries point into the
 // last encoding's output, which it shares, so an encoder holds one copy of
-// the document between encodings.
+// the document between encodings, or, once released, into a copy of that
+// text kept elsewhere (the stored row), read through a reader.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 namespace json {
@@ -30,10 +32,20 @@ public:
         bool current = false;
     };
 
+    // Copies `length` bytes from `offset` of the last encoding's text into
+    // `into`: false when they cannot be read.
+    using Reader = std::function<bool(qsizetype offset, qsizetype length, char *into)>;
+
     const Entry *find(const void *storage, qsizetype size);
-    // The text of `e`: in the last encoding's text, or when `current` at
-    // `e.offset` of the text being written.
-    QByteArrayView lastText(const Entry &e) const { return QByteArrayView(m_text).sliced(e.offset, e.length); }
+    // Copies the text of `e`, not `current`, from the last encoding's text
+    // into `into`: false when it could not be read (the cache then knows
+    // nothing more).
+    bool copyLastText(const Entry &e, char *into);
+    // Lets go of the last encoding's text: from now on it is read through
+    // the reader set for each encoding, which must give the same bytes.
+    void release() { m_text = QByteArray(); m_released = true; }
+    bool released() const { return m_released; }
+    void setReader(Reader reader) { m_reader = std::move(reader); }
     void copiedTo(const Entry &e, qsizetype at) { const_cast<Entry &>(e).nextOffset = at; }
     void keep(const void *storage, qsizetype size, std::shared_ptr<const void> owner, qsizetype at, qsizetype length);
     // The encoding is over and wrote `text`: forget every list it did not
@@ -49,6 +61,8 @@ public:
 private:
     QHash<const void *, Entry> m_entries;
     QByteArray m_text;
+    bool m_released = false;
+    Reader m_reader;
     quint64 m_generation = 1;
     quint64 m_hits = 0;
 };

@@ -32,18 +32,23 @@ bool Writer::cachedList(const void *storage, qsizetype size)
     const TextCache::Entry *e = m_cache ? m_cache->find(storage, size) : nullptr;
     if (!e)
         return false;
+    const qsizetype before = m_len;
+    const bool needComma = m_needComma, afterKey = m_afterKey;
     beforeValue();
-    const qsizetype at = m_len;
+    ensure(e->length);
     if (e->current) {
         // written earlier in this same text (a list shared by two places)
-        ensure(e->length);
         std::memcpy(m_p + m_len, m_p + e->offset, size_t(e->length));
-        m_len += e->length;
+    } else if (m_cache->copyLastText(*e, m_p + m_len)) {
+        m_cache->copiedTo(*e, m_len);
     } else {
-        const QByteArrayView text = m_cache->lastText(*e);
-        put(text.constData(), text.size());
-        m_cache->copiedTo(*e, at);
+        // A text that cannot be read is written again, element by element.
+        m_len = before;
+        m_needComma = needComma;
+        m_afterKey = afterKey;
+        return false;
     }
+    m_len += e->length;
     m_copied += e->length;
     m_needComma = true;
     m_empty = false;

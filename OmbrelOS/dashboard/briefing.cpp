@@ -161,7 +161,7 @@ QString sentence(const TaskCounts &c)
         .arg(c.review);
 }
 
-QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now)
+QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, std::optional<qsizetype> most)
 {
     const auto rank = [](WorkPriority p) {
         switch (p) {
@@ -179,25 +179,31 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now)
         std::optional<Instant> due;
         const BriefingSource *source;
         const WorkTask *task;
+        qsizetype place; // in source order, then stored order
     };
     std::vector<Key> keys;
     for (const BriefingSource &s : sources)
         for (const WorkTask &t : s.data.tasks)
             if (t.isOpen())
-                keys.push_back({t.overdue(now), rank(t.priority), t.due, &s, &t});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+                keys.push_back({t.overdue(now), rank(t.priority), t.due, &s, &t, qsizetype(keys.size())});
+    // Sources and stored order last: one order for every task, so that the
+    // first few are found without ordering all the others.
+    const auto before = [](const Key &a, const Key &b) {
         if (a.late != b.late)
             return a.late;
         if (a.rank != b.rank)
             return a.rank > b.rank;
-        if (a.due && b.due)
-            return *a.due < *b.due;
-        return a.due.has_value() && !b.due.has_value();
-    });
+        if (a.due != b.due)
+            return a.due && (!b.due || *a.due < *b.due);
+        return a.place < b.place;
+    };
+    const qsizetype count = std::min(qsizetype(keys.size()), most.value_or(qsizetype(keys.size())));
+    std::partial_sort(keys.begin(), keys.begin() + count, keys.end(), before);
+    // Only those asked for are copied out.
     QList<Proposal> out;
-    out.reserve(qsizetype(keys.size()));
-    for (const Key &k : keys)
-        out.append({k.source->id, k.source->name, *k.task});
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        out.append({keys[i].source->id, keys[i].source->name, *keys[i].task});
     return out;
 }
 
@@ -266,7 +272,8 @@ QList<DueDocument> dueDocuments(const World &world, Instant now)
 QList<LocalReport> todayReports(const World &world, Instant now)
 {
     QList<LocalReport> out;
-    for (const LocalReport &r : world.workspace().localReports.value_or(QList<LocalReport>()))
+    const QList<LocalReport> reports = world.workspace().localReports.value_or(QList<LocalReport>());
+    for (const LocalReport &r : reports)
         if (Days::sameDay(r.date, now))
             out.append(r);
     return out;

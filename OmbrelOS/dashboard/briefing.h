@@ -83,8 +83,8 @@ struct Proposal {
 };
 // Every open task of the sources, most pressing first: overdue before
 // not, then urgent, high, normal, then earlier due date (none last), then
-// source order and stored order.
-QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now);
+// source order and stored order. The first `most` of them, when given.
+QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, std::optional<qsizetype> most = std::nullopt);
 inline constexpr int shownPriorities = 5;
 
 struct SpaceSummary {

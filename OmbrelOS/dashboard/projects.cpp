@@ -18,7 +18,7 @@ QList<WorkProject> visibleProjects(const WorkspaceData &space, bool archived, co
 
 QString ProjectSummary::progress() const
 {
-    return QStringLiteral("%1 de %2 tarefas concluídas").arg(done).arg(tasks.size());
+    return QStringLiteral("%1 de %2 tarefas concluídas").arg(done).arg(total);
 }
 
 QString ProjectSummary::appointmentsTitle() const
@@ -26,27 +26,55 @@ QString ProjectSummary::appointmentsTitle() const
     return QStringLiteral("Compromissos · próximos 30 dias · %1").arg(appointments.size());
 }
 
+ProjectSummaries::ProjectSummaries(const WorkspaceData &space, const QList<CalendarEvent> &fetched, Instant now)
+    : m_tasks(space.tasks)
+{
+    for (qsizetype i = 0; i < m_tasks.size(); ++i)
+        if (const WorkTask &t = std::as_const(m_tasks)[i]; t.projectID && !t.archived) {
+            Gathered &g = m_byProject[*t.projectID];
+            g.tasks.append(i);
+            if (t.status == WorkStatus::done)
+                ++g.summary.done;
+        }
+    const QHash<QUuid, QList<CalendarItem>> appointments =
+        CalendarLogic::appointmentsByProject(space, fetched, now, projectAppointmentDays);
+    for (auto at = appointments.cbegin(); at != appointments.cend(); ++at)
+        m_byProject[at.key()].summary.appointments = at.value();
+    const QList<WorkAttachment> files = space.attachments.value_or(QList<WorkAttachment>());
+    for (const WorkAttachment &a : files)
+        if (!a.archived && a.projectID)
+            ++m_byProject[*a.projectID].summary.attachments;
+    for (const FinanceEntry &e : FinanceBook::financial(space).entries)
+        if (!e.archived && e.projectID)
+            ++m_byProject[*e.projectID].summary.entries;
+    const QList<WorkClient> clients = space.clients.value_or(QList<WorkClient>());
+    for (const WorkClient &c : clients)
+        if (!m_clientNames.contains(c.id))
+            m_clientNames.insert(c.id, c.name);
+}
+
+ProjectSummary ProjectSummaries::of(const WorkProject &project, bool tasks) const
+{
+    ProjectSummary s;
+    if (const auto at = m_byProject.constFind(project.id); at != m_byProject.cend()) {
+        s = at->summary;
+        s.total = int(at->tasks.size());
+        if (tasks) {
+            s.tasks.reserve(at->tasks.size());
+            for (qsizetype i : at->tasks)
+                s.tasks.append(m_tasks.at(i));
+        }
+    }
+    if (project.clientID)
+        if (const auto name = m_clientNames.constFind(*project.clientID); name != m_clientNames.cend())
+            s.client = *name;
+    return s;
+}
+
 ProjectSummary summarize(const WorkspaceData &space, const QList<CalendarEvent> &fetched, const WorkProject &project,
                          Instant now)
 {
-    ProjectSummary s;
-    for (const WorkTask &t : space.tasks)
-        if (t.projectID == project.id && !t.archived) {
-            s.tasks.append(t);
-            if (t.status == WorkStatus::done)
-                ++s.done;
-        }
-    if (project.clientID)
-        if (const WorkClient *c = Clients::firstClient(space, *project.clientID))
-            s.client = c->name;
-    s.appointments = CalendarLogic::projectAppointments(space, fetched, project.id, now, projectAppointmentDays);
-    for (const WorkAttachment &a : space.attachments.value_or(QList<WorkAttachment>()))
-        if (!a.archived && a.projectID == project.id)
-            ++s.attachments;
-    for (const FinanceEntry &e : FinanceBook::financial(space).entries)
-        if (!e.archived && e.projectID == project.id)
-            ++s.entries;
-    return s;
+    return ProjectSummaries(space, fetched, now).of(project);
 }
 
 QString attachmentsLine(int count) { return QStringLiteral("%1 ficheiros associados na Biblioteca").arg(count); }

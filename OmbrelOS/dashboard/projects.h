@@ -14,7 +14,8 @@ namespace Dashboard {
 QList<WorkProject> visibleProjects(const WorkspaceData &space, bool archived, const QString &query);
 
 struct ProjectSummary {
-    QList<WorkTask> tasks;        // unarchived, in stored order
+    QList<WorkTask> tasks;        // unarchived, in stored order (unless left out)
+    int total = 0;                // how many those are
     int done = 0;                 // of those, "Concluído" ("Para aprovação" is not done)
     std::optional<QString> client; // the client's name, archived clients included
     QList<CalendarItem> appointments; // the next 30 days, one per occurrence
@@ -25,6 +26,28 @@ struct ProjectSummary {
     QString appointmentsTitle() const; // "Compromissos · próximos 30 dias · 2"
 };
 inline constexpr int projectAppointmentDays = 30;
+
+// What the cards of every project of a space gather, summed up in one pass
+// over the space's records (and its agenda of the coming days), however
+// many projects it has.
+class ProjectSummaries {
+public:
+    ProjectSummaries(const WorkspaceData &space, const QList<CalendarEvent> &fetched, Instant now);
+    // The summary of `project`, a project of the space or not; without its
+    // tasks themselves (counted all the same) unless `tasks`.
+    ProjectSummary of(const WorkProject &project, bool tasks = true) const;
+
+private:
+    // All but the tasks and the client's name, by project; its tasks by their
+    // place among the space's, copied out only for the project asked for.
+    struct Gathered {
+        ProjectSummary summary;
+        QList<qsizetype> tasks;
+    };
+    QList<WorkTask> m_tasks; // the space's, shared
+    QHash<QUuid, Gathered> m_byProject;
+    QHash<QUuid, QString> m_clientNames; // by client, the first of an id
+};
 ProjectSummary summarize(const WorkspaceData &space, const QList<CalendarEvent> &fetched, const WorkProject &project,
                          Instant now);
 // "3 ficheiros associados na Biblioteca", "1 movimentos financeiros associados"

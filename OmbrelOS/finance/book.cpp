@@ -1,6 +1,6 @@
 #include "finance/book.h"
 
-FinanceData FinanceBook::financial(const WorkspaceData &space) { return space.finance ? *space.finance : FinanceData(); }
+const FinanceData FinanceBook::financial(const WorkspaceData &space) { return space.finance ? *space.finance : FinanceData(); }
 
 void FinanceBook::editFinance(WorkspaceData &space, const std::function<void(FinanceData &)> &change)
 {

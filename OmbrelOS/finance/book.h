@@ -6,8 +6,10 @@
 #include <functional>
 
 namespace FinanceBook {
-// The book, or an empty one when the space has none yet.
-FinanceData financial(const WorkspaceData &space);
+// The book, or an empty one when the space has none yet. Read only: its
+// lists are the world's own, shared, and a loop over them as they come
+// (`for (… : financial(space).entries)`) would otherwise copy them whole.
+const FinanceData financial(const WorkspaceData &space);
 // Changes the book in place, creating it when absent.
 void editFinance(WorkspaceData &space, const std::function<void(FinanceData &)> &change);
 } // namespace FinanceBook

@@ -31,8 +31,10 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
             continue;
         out.append(e);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const FinanceEntry &a, const FinanceEntry &b) { return a.date > b.date; });
+    const auto later = [](const FinanceEntry &a, const FinanceEntry &b) { return a.date > b.date; };
+    // A book kept latest first is listed as it is.
+    if (!std::is_sorted(out.cbegin(), out.cend(), later))
+        std::stable_sort(out.begin(), out.end(), later);
     return out;
 }
 

@@ -40,6 +40,13 @@ Months::Months(int year, const QTimeZone &zone) : m_year(year), m_zone(zone)
     for (int m = 0; m < 12; ++m)
         m_starts[m] = QDate(year, m + 1, 1).startOfDay(zone).toMSecsSinceEpoch();
     m_starts[12] = QDate(year + 1, 1, 1).startOfDay(zone).toMSecsSinceEpoch();
+    // Where the clock keeps its offset around a month's first midnight, a
+    // date there changes exactly at that midnight.
+    for (int m = 0; m < 13; ++m)
+        m_steady[m] = !zone.hasTransitions() ||
+                      zone.transitions(QDateTime::fromMSecsSinceEpoch(m_starts[m] - kEdgeMSecs, Qt::UTC),
+                                       QDateTime::fromMSecsSinceEpoch(m_starts[m] + kEdgeMSecs, Qt::UTC))
+                          .isEmpty();
 }
 
 int Months::of(Instant at) const
@@ -56,8 +63,8 @@ int Months::of(Instant at) const
         return 0;
     const qint64 *after = std::upper_bound(m_starts, m_starts + 13, ms);
     const qsizetype month = after - m_starts; // 0 before the year, 13 after it
-    const bool nearEdge = (month > 0 && ms - m_starts[month - 1] < kEdgeMSecs) ||
-                          (month < 13 && m_starts[month] - ms <= kEdgeMSecs);
+    const bool nearEdge = (month > 0 && ms - m_starts[month - 1] < kEdgeMSecs && !m_steady[month - 1]) ||
+                          (month < 13 && m_starts[month] - ms <= kEdgeMSecs && !m_steady[month]);
     if (nearEdge) {
         const QDate day = dateIn(at, m_zone);
         return day.year() == m_year ? day.month() : 0;

@@ -20,9 +20,10 @@ qint64 saturatingAdd(qint64 a, qint64 b);
 
 // The months of one calendar year of a zone, for placing many entries: an
 // instant is placed by comparing it with the instants the months begin at,
-// and only an instant within a day and a half of a month's edge is turned
-// into a date of the zone (where a clock turned back at midnight may make a
-// date come twice). It places every instant as dateIn does.
+// and only an instant within a day and a half of a month's edge where the
+// zone's clock changes in those days is turned into a date of the zone
+// (where a clock turned back at midnight may make a date come twice). It
+// places every instant as dateIn does.
 class Months {
 public:
     Months(int year, const QTimeZone &zone = QTimeZone::systemTimeZone());
@@ -34,6 +35,7 @@ private:
     int m_year;
     QTimeZone m_zone;
     qint64 m_starts[13]; // milliseconds since 1970 of each month's first midnight, then the next year's
+    bool m_steady[13];   // no change of the zone's clock within a day and a half of that midnight
 };
 } // namespace FinanceYear
 

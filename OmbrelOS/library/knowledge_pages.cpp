@@ -20,11 +20,21 @@ QList<Knowledge> listed(const WorkspaceData &space, bool archive, const QString 
     return out;
 }
 
-QString clientLine(const WorkspaceData &space, const Knowledge &page)
+QString clientLine(const WorkspaceData &space, const Knowledge &page) { return ClientLines(space).of(page); }
+
+ClientLines::ClientLines(const WorkspaceData &space)
 {
     const QList<WorkClient> clients = space.clients.value_or(QList<WorkClient>());
-    if (const WorkClient *client = firstWithId(clients, page.clientID))
-        return client->name;
+    for (const WorkClient &c : clients)
+        if (!m_names.contains(c.id))
+            m_names.insert(c.id, c.name);
+}
+
+QString ClientLines::of(const Knowledge &page) const
+{
+    if (page.clientID)
+        if (const auto name = m_names.constFind(*page.clientID); name != m_names.cend())
+            return *name;
     return commonLine();
 }
 
@@ -36,10 +46,9 @@ std::optional<WorkTable> linkedTable(const WorkspaceData &space, const Knowledge
     return std::nullopt;
 }
 
-QString sourceLine(const Knowledge &page)
-{
-    return page.source + QStringLiteral(" · ") + Text::abbreviatedDate(page.date);
-}
+QString sourceLine(const Knowledge &page) { return sourceLine(page.source, page.date); }
+
+QString sourceLine(const QString &source, Instant date) { return source + QStringLiteral(" · ") + Text::abbreviatedDate(date); }
 
 void toggleArchived(WorkspaceData &space, const QUuid &id)
 {

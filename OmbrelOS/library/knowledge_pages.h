@@ -5,6 +5,7 @@
 #include "core/instant.h"
 #include "world/world.h"
 
+#include <QHash>
 #include <QString>
 
 namespace KnowledgePages {
@@ -21,12 +22,22 @@ QList<Knowledge> listed(const WorkspaceData &space, bool archive, const QString 
 // The page's client name, or the common line when it has none or its
 // client is gone (archived clients still count).
 QString clientLine(const WorkspaceData &space, const Knowledge &page);
+// The same for many pages: the space's clients looked up by id once.
+class ClientLines {
+public:
+    explicit ClientLines(const WorkspaceData &space);
+    QString of(const Knowledge &page) const;
+
+private:
+    QHash<QUuid, QString> m_names; // the first client of each id
+};
 
 // The space's table the page points to (archived tables included), if any.
 std::optional<WorkTable> linkedTable(const WorkspaceData &space, const Knowledge &page);
 
 // "<source> · 4 de mar. de 2026"
 QString sourceLine(const Knowledge &page);
+QString sourceLine(const QString &source, Instant date);
 
 // Flips `archived` of the first page with the id and writes the list back.
 void toggleArchived(WorkspaceData &space, const QUuid &id);

@@ -94,6 +94,17 @@ QList<Group> results(const World &world, const QString &query)
     return groups;
 }
 
+qsizetype scope(const World &world)
+{
+    qsizetype records = 0;
+    for (const BriefingSource &source : world.briefingSources()) {
+        const WorkspaceData &d = source.data;
+        records += d.tasks.size() + d.projects.size() + d.notes.size() +
+                   d.clients.value_or(QList<WorkClient>()).size() + d.knowledge.value_or(QList<Knowledge>()).size();
+    }
+    return records;
+}
+
 QString openedElsewhere(const QString &spaceName) { return QStringLiteral("Abre o registo encontrado em ") + spaceName; }
 
 std::optional<WorkspaceRecord> stored(const WorkspaceData &space, const WorkspaceRecord &found)

@@ -36,6 +36,8 @@ bool matches(const QString &first, const QString &second, const QString &query);
 // The results for the world as it stands; empty below the threshold. A
 // space with no match contributes no group.
 QList<Group> results(const World &world, const QString &query);
+// How many records a search of the world reads.
+qsizetype scope(const World &world);
 
 // The status text after opening a record found in another space.
 QString openedElsewhere(const QString &spaceName); // "Abre o registo encontrado em <name>"

@@ -19,7 +19,8 @@ WorkTable *first(WorkspaceData &data, const QUuid &id)
 QList<WorkTable> listed(const WorkspaceData &data, bool archive)
 {
     QList<WorkTable> out;
-    for (const WorkTable &t : data.tables.value_or(QList<WorkTable>()))
+    const QList<WorkTable> tables = data.tables.value_or(QList<WorkTable>());
+    for (const WorkTable &t : tables)
         if (t.archived == archive)
             out.append(t);
     return out;

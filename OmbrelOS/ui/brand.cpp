@@ -72,16 +72,26 @@ TeravinWordmark::TeravinWordmark(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    // The name a little under twice the body's size, the mark a little
-    // taller than its letters: both grow with the desktop's text.
-    auto *name = Kit::plainLabel(QStringLiteral("teravin."), Kit::TextStyle::boldBody, this);
-    name->setFont(Kit::font(Kit::TextStyle::boldBody, 26.0 / 14));
-    auto *mark = new TeravinMark(Kit::color(Kit::Color::brand), this);
-    const int side = qRound(QFontInfo(name->font()).pixelSize() * 30.0 / 26);
-    mark->setFixedSize(side, side);
-    row->addWidget(mark, 0, Qt::AlignVCenter);
-    row->addWidget(name, 0, Qt::AlignVCenter);
+    m_name = Kit::plainLabel(QStringLiteral("teravin."), Kit::TextStyle::boldBody, this);
+    m_mark = new TeravinMark(Kit::color(Kit::Color::brand), this);
+    row->addWidget(m_mark, 0, Qt::AlignVCenter);
+    row->addWidget(m_name, 0, Qt::AlignVCenter);
     // Assistive tools read the product name, not the drawing and the text.
-    mark->setAccessibleName(QString());
-    name->setAccessibleName(QStringLiteral("Teravin"));
+    m_mark->setAccessibleName(QString());
+    m_name->setAccessibleName(QStringLiteral("Teravin"));
+    m_compact = true;
+    setCompact(false);
+}
+
+void TeravinWordmark::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    // The name a little under twice the body's size (a little over it when
+    // compact), the mark a little taller than its letters: both grow with
+    // the desktop's text.
+    m_name->setFont(Kit::font(Kit::TextStyle::boldBody, (compact ? 19.0 : 26.0) / 14));
+    const int side = qRound(QFontInfo(m_name->font()).pixelSize() * 30.0 / 26);
+    m_mark->setFixedSize(side, side);
 }

@@ -26,9 +26,20 @@ private:
 // drawn at the usual icon sizes (the installed SVG icon is the same drawing).
 QIcon applicationIcon();
 
+class QLabel;
+
 // The mark in its warm colour beside "teravin.", read as "Teravin".
 class TeravinWordmark : public QWidget {
     Q_OBJECT
 public:
     explicit TeravinWordmark(QWidget *parent = nullptr);
+
+    // Smaller, for a short window (a laptop's screen with larger text),
+    // whose height goes to the content.
+    void setCompact(bool compact);
+
+private:
+    QLabel *m_name;
+    TeravinMark *m_mark;
+    bool m_compact = false;
 };

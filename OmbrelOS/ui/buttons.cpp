@@ -122,6 +122,9 @@ RowButton *RowButton::withFace(const QString &objectName, const QString &accessi
 
 void RowButton::setPadding(int vertical, int horizontal)
 {
+    // A style sheet set again restyles the row and its face for nothing.
+    if (vertical == m_vertical && horizontal == m_horizontal)
+        return;
     m_vertical = vertical;
     m_horizontal = horizontal;
     restyle();
@@ -129,6 +132,8 @@ void RowButton::setPadding(int vertical, int horizontal)
 
 void RowButton::setFill(const QColor &fill, int radius)
 {
+    if (fill == m_fill && radius == m_radius)
+        return;
     m_fill = fill;
     m_radius = radius;
     restyle();
@@ -224,8 +229,11 @@ int buttonWidth(const QPushButton *button, const QString &text)
     option.text = text;
     option.icon = button->icon();
     option.iconSize = button->iconSize();
+    // Measured as QPushButton measures its own text (the whole line's
+    // bounding size, with "&&" for an "&"): an advance can come out a pixel
+    // or two short of it, and a row fitted by it would squeeze its neighbours.
     const QFontMetrics fm = button->fontMetrics();
-    QSize content(text.isEmpty() ? 0 : fm.horizontalAdvance(text), fm.height());
+    QSize content(text.isEmpty() ? 0 : fm.size(Qt::TextShowMnemonic, buttonText(text)).width(), fm.height());
     if (!button->icon().isNull()) {
         content.rwidth() += button->iconSize().width() + 4;
         content.setHeight(std::max(content.height(), button->iconSize().height()));

@@ -1,5 +1,8 @@
 #include "ui/coalesced.h"
 
+#include "ui/focus.h"
+#include "ui/kit.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -12,26 +15,35 @@ constexpr char kRetired[] = "kitRetired";
 constexpr int kFreeAfterMSecs = 100;
 } // namespace
 
-void retire(QWidget *view)
+void discard(QWidget *widget)
 {
-    if (!view)
+    if (!widget)
         return;
-    view->setProperty(kRetired, true);
-    view->hide();
+    // A screen reader may still ask about the control the user was on.
+    const int freeAfter = heldKeyboardWithin(widget, readerLag) ? readerLag : kFreeAfterMSecs;
+    widget->hide();
     // Freed on a turn of its own, once its replacement is made, laid out
     // and drawn, not in the turns that do that. Until then it stands
     // outside the window, where nothing looking for a control finds it; its
     // former parent going takes it along.
-    QWidget *parent = view->parentWidget();
-    view->setParent(nullptr);
-    const QPointer<QWidget> held(view);
+    QWidget *parent = widget->parentWidget();
+    widget->setParent(nullptr);
+    const QPointer<QWidget> held(widget);
     const auto free = [held] {
         if (held)
             held->deleteLater();
     };
     if (parent)
-        QObject::connect(parent, &QObject::destroyed, view, [view] { delete view; });
-    QTimer::singleShot(kFreeAfterMSecs, view, free);
+        QObject::connect(parent, &QObject::destroyed, widget, [widget] { delete widget; });
+    QTimer::singleShot(freeAfter, widget, free);
+}
+
+void retire(QWidget *view)
+{
+    if (!view)
+        return;
+    view->setProperty(kRetired, true);
+    discard(view);
 }
 
 bool retired(const QObject *object)

@@ -35,6 +35,10 @@ private:
 QFileDialog *filePanel(QWidget *over, const QString &title, const QString &objectName, QFileDialog::AcceptMode mode)
 {
     auto *dialog = new QFileDialog(over, title);
+    // Always Qt's own panel, in Portuguese like the rest of the program: on a
+    // GTK desktop Qt would otherwise hand it to GTK's chooser, in the
+    // machine's language and out of the program's look.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setProxyModel(new PortugueseDates(dialog));
     dialog->setObjectName(objectName);
     dialog->setAcceptMode(mode);

@@ -1,6 +1,6 @@
 #pragma once
-// The system's file panels (QFileDialog) as the screens open them: one
-// existing file to read, or where to write one.
+// The file panels (Qt's own QFileDialog, never a desktop's) as the screens
+// open them: one existing file to read, or where to write one.
 #include <QString>
 #include <functional>
 

@@ -3,8 +3,10 @@
 #include "ui/coalesced.h"
 #include "ui/kit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QFocusFrame>
@@ -265,8 +267,10 @@ void revealInScrollAreas(QWidget *widget, int margin)
         auto *area = qobject_cast<QScrollArea *>(w);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
             continue;
-        // As QScrollArea::ensureWidgetVisible places it: whole where the
-        // view has the room, else centred along a side longer than the view.
+        // Whole where the view has the room; along a side longer than the
+        // view (a card of many lines in a short window), from its start,
+        // where its reading begins, rather than centred with its start
+        // hidden as QScrollArea::ensureWidgetVisible would place it.
         const QRect at(widget->mapTo(area->widget(), target.topLeft()), target.size());
         const QRect shown(-area->widget()->pos(), area->viewport()->size());
         if (shown.contains(at))
@@ -274,7 +278,7 @@ void revealInScrollAreas(QWidget *widget, int margin)
         const QRect wanted = at.adjusted(-margin, -margin, margin, margin);
         const auto scroll = [](QScrollBar *bar, int from, int to, int lo, int hi, int view) {
             if (to - from + 1 > view)
-                bar->setValue((from + to) / 2 - view / 2);
+                bar->setValue(from);
             else if (to > hi)
                 bar->setValue(to - view + 1);
             else if (from < lo)
@@ -299,7 +303,30 @@ class FocusFollower final : public QObject {
 public:
     FocusFollower(QObject *parent, int margin) : QObject(parent), m_margin(margin)
     {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+        current() = this;
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
+            if (was) {
+                m_left = was;
+                m_leftAt.start();
+            }
+            follow(now);
+        });
+    }
+
+    ~FocusFollower() override { current() = nullptr; }
+
+    static FocusFollower *&current()
+    {
+        static FocusFollower *follower = nullptr;
+        return follower;
+    }
+
+    // Whether `widget` holds the control that lost the keyboard last, less
+    // than `ms` ago.
+    bool left(const QWidget *widget, int ms) const
+    {
+        return m_left && (m_left == widget || widget->isAncestorOf(m_left)) && m_leftAt.isValid() &&
+               m_leftAt.elapsed() < ms;
     }
 
 protected:
@@ -362,11 +389,105 @@ private:
     }
 
     int m_margin;
+    QPointer<QWidget> m_left; // the control that lost the keyboard last
+    QElapsedTimer m_leftAt;
     QPointer<QWidget> m_focus;
     bool m_away = false; // scrolled out of sight by the user
     QList<QPointer<QWidget>> m_watched;
     QList<QMetaObject::Connection> m_scrolls;
     Coalesced m_soon{this, [this] { reveal(); }};
+};
+
+} // namespace
+
+bool heldKeyboardWithin(const QWidget *widget, int ms)
+{
+    if (!widget)
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus)))
+        return true;
+    const FocusFollower *follower = FocusFollower::current();
+    return follower && follower->left(widget, ms);
+}
+
+namespace {
+
+// A text field tells assistive tools where its caret is, what it has
+// selected and what text changed as it takes the keyboard (Qt selects its
+// text on a Tab) and as it loses it (the selection goes), before Qt tells
+// them which control has the keyboard, and also while it does not have it
+// (emptied by the program, say, just before the keyboard goes there): a
+// screen reader, a moment behind, finds the field focused by then and takes
+// it for the one it is on without a word, or says that the text of the
+// field being left was unselected. These news are passed on only of the
+// field that has the keyboard, and not while the keyboard moves: the reader
+// reads the arriving field's text and caret as it says it.
+class QuietWhileMoving final : public QObject {
+public:
+    explicit QuietWhileMoving(QObject *parent) : QObject(parent)
+    {
+        current() = this;
+        m_before = QAccessible::installUpdateHandler(&QuietWhileMoving::pass);
+    }
+    ~QuietWhileMoving() override
+    {
+        QAccessible::installUpdateHandler(m_before);
+        current() = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::NoFocusReason)
+            return false;
+        m_quiet << static_cast<QWidget *>(watched);
+        // Until the move is told (below), or its turn is over.
+        QTimer::singleShot(0, this, [this] { m_quiet.clear(); });
+        return false;
+    }
+
+private:
+    static QuietWhileMoving *&current()
+    {
+        static QuietWhileMoving *quiet = nullptr;
+        return quiet;
+    }
+
+    static void pass(QAccessibleEvent *event)
+    {
+        if (QuietWhileMoving *self = current()) {
+            const auto type = event->type();
+            const bool textNews = type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged ||
+                                  type == QAccessible::TextInserted || type == QAccessible::TextRemoved ||
+                                  type == QAccessible::TextUpdated;
+            if (textNews && (self->m_quiet.contains(event->object()) || !hasKeyboard(event->object())))
+                return;
+            if (type == QAccessible::Focus)
+                self->m_quiet.clear();
+            if (self->m_before) {
+                self->m_before(event);
+                return;
+            }
+        }
+        // No handler before this one: the event goes its usual way, to the
+        // desktop's bridge.
+        const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(self);
+    }
+
+    static bool hasKeyboard(const QObject *object)
+    {
+        return !object || !object->isWidgetType() || static_cast<const QWidget *>(object)->hasFocus();
+    }
+
+    QAccessible::UpdateHandler m_before = nullptr;
+    QList<QPointer<QObject>> m_quiet;
 };
 
 } // namespace
@@ -379,6 +500,7 @@ void keepFocusInView()
     watching = true;
     // The ring lies just outside the control.
     new FocusFollower(qApp, int(focusRingWidth) + 4);
+    qApp->installEventFilter(new QuietWhileMoving(qApp));
 }
 
 namespace {
@@ -389,12 +511,31 @@ namespace {
 // its window.
 class ReturnPresses final : public QObject {
 public:
-    using QObject::QObject;
+    explicit ReturnPresses(QObject *parent) : QObject(parent) { current() = this; }
+    ~ReturnPresses() override { current() = nullptr; }
+
+    static ReturnPresses *&current()
+    {
+        static ReturnPresses *presses = nullptr;
+        return presses;
+    }
+    // The button the keyboard pressed last, until the pointer presses.
+    QPointer<const QAbstractButton> byKey;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            byKey = nullptr;
+            return false;
+        }
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (auto *b = qobject_cast<QAbstractButton *>(watched);
+                b && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) && b->hasFocus())
+                byKey = b;
+        }
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -434,6 +575,23 @@ void pressButtonsByReturn()
         return;
     installed = true;
     qApp->installEventFilter(new ReturnPresses(qApp));
+}
+
+bool pressedByKeyboard(const QAbstractButton *button)
+{
+    const ReturnPresses *presses = ReturnPresses::current();
+    return button && presses && presses->byKey == button;
+}
+
+QWidget *firstTabStop(QWidget *within)
+{
+    if (!within)
+        return nullptr;
+    const QWidget *window = within->window();
+    for (QWidget *w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
+        if (within->isAncestorOf(w) && takesTab(w, window))
+            return w;
+    return nullptr;
 }
 
 void paintButton(QWidget *button, const QStyleOptionButton &option, qreal radius)

@@ -6,6 +6,7 @@
 // its own (a text area, a scroll area) gets it drawn over them.
 #include <QtGlobal>
 
+class QAbstractButton;
 class QScrollArea;
 class QStyle;
 class QStyleOptionButton;
@@ -54,8 +55,28 @@ void keepFocusInView();
 // first call on; later calls do nothing.
 void pressButtonsByReturn();
 
+// Whether the click `button` is making comes from the keyboard (Return,
+// Enter or Space on it) rather than the pointer: a view that opens
+// something in answer moves the keyboard there too, where a user of the
+// mouse looks instead. Known from pressButtonsByReturn() on.
+bool pressedByKeyboard(const QAbstractButton *button);
+
+// The first control inside `within` that takes Tab, shown and enabled, in
+// Tab order, or null.
+QWidget *firstTabStop(QWidget *within);
+
+// How long a screen reader may lag behind the keyboard on a busy desktop,
+// in milliseconds: what it was told that long ago it may still be about to
+// say, asking the program about it.
+constexpr int readerLag = 10000;
+
+// Whether `widget` or a widget inside it has the keyboard, or lost it less
+// than `ms` milliseconds ago (known from keepFocusInView() on).
+bool heldKeyboardWithin(const QWidget *widget, int ms);
+
 // Scrolls each scroll area around `widget`, innermost first, to show it
-// (or its current item) with `margin` pixels around it where there is room.
+// (or its current item) with `margin` pixels around it where there is room;
+// one longer than the view shows from its start.
 void revealInScrollAreas(QWidget *widget, int margin);
 
 } // namespace Kit

@@ -12,12 +12,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QStyleFactory>
 #include <QTimer>
+#include <array>
 
 namespace Kit {
 
@@ -102,6 +102,15 @@ double pointsOf(const QFont &f)
     return bodyPoints;
 }
 
+// Qt's own font, which the platform gives where no desktop names one (a bare
+// window manager, a desktop whose settings Qt cannot read): "Sans Serif" at
+// 9 points. It says nothing of the user's choice, and the screens were never
+// drawn that small.
+bool isQtsOwnDefault(const QFont &f)
+{
+    return f.family() == QLatin1String("Sans Serif") && f.pointSizeF() == 9;
+}
+
 QPalette darkPalette()
 {
     QPalette p;
@@ -146,9 +155,10 @@ void applyTheme(QApplication &app)
     typeDatesAsWritten();
     QApplication::setPalette(darkPalette());
     // The desktop's font, at the size the user chose for it, is the body;
-    // every other style follows it in proportion.
+    // every other style follows it in proportion. Where no desktop named a
+    // size, the body takes the one the screens were drawn with.
     QFont base = QApplication::font();
-    bodyPoints = pointsOf(base);
+    bodyPoints = isQtsOwnDefault(base) ? 10.5 : pointsOf(base);
     base.setPointSizeF(bodyPoints);
     QApplication::setFont(base);
     useIconTheme();
@@ -222,9 +232,51 @@ namespace {
 constexpr char symbolProperty[] = "kitSymbol";
 } // namespace
 
+namespace {
+// A label that keeps the last heights it was asked for: the layouts around
+// a wrapping label ask for its height at the same few widths again and
+// again as they settle, and each time it would lay its whole text out anew.
+// Kept by everything the height follows, so a change of any is measured.
+class Label final : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override
+    {
+        const Asked asked{text(), font(), width, wordWrap(), margin(), indent(), int(alignment()), contentsMargins(),
+                          textFormat()};
+        for (const Known &known : m_known)
+            if (known.valid && known.asked == asked)
+                return known.height;
+        const int height = QLabel::heightForWidth(width);
+        m_known[m_next] = {asked, height, true};
+        m_next = (m_next + 1) % int(m_known.size());
+        return height;
+    }
+
+private:
+    struct Asked {
+        QString text;
+        QFont font;
+        int width = -1;
+        bool wrap = false;
+        int margin = 0, indent = 0, alignment = 0;
+        QMargins contents;
+        Qt::TextFormat format = Qt::AutoText;
+        bool operator==(const Asked &) const = default;
+    };
+    struct Known {
+        Asked asked;
+        int height = 0;
+        bool valid = false;
+    };
+    mutable std::array<Known, 4> m_known;
+    mutable int m_next = 0;
+};
+} // namespace
+
 QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font(style));
@@ -268,178 +320,6 @@ void hiddenLabel(QWidget *field, const QString &text)
 
 namespace {
 
-// Takes an announcement back from its widget once the user types into it
-// or leaves it: the description the view gave it, if any, comes back.
-class Announcement final : public QObject {
-public:
-    static constexpr char name[] = "kitAnnouncement";
-
-    Announcement(QWidget *where, const QString &before) : QObject(where), owner(where), before(before)
-    {
-        setObjectName(QLatin1String(name));
-        where->installEventFilter(this);
-    }
-
-    QWidget *const owner; // the parent
-    const QString before;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const auto type = event->type();
-        // Tab leaves the control, which takes the text back below: it is no typing.
-        const auto *key = type == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
-        const bool typing = key && !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
-        if (typing) {
-            owner->setAccessibleDescription(before);
-            deleteLater();
-            owner->removeEventFilter(this);
-        } else if (type == QEvent::FocusOut || type == QEvent::Hide) {
-            // Taken back once the keyboard is on the next control: a
-            // description that changes on the control a screen reader is
-            // still on is said, and the user would hear it as they leave.
-            owner->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                owner->setAccessibleDescription(before);
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void announce(QWidget *where, const QString &text)
-{
-    if (!where)
-        return;
-    QString before = where->accessibleDescription();
-    // One announcement after another: the view's own description is the
-    // one the first kept.
-    if (auto *pending = where->findChild<QObject *>(QLatin1String(Announcement::name), Qt::FindDirectChildrenOnly)) {
-        before = static_cast<Announcement *>(pending)->before;
-        delete pending;
-    }
-    // Said again even when it is the text said last; else in one change, so
-    // that a reader hears it once.
-    if (where->accessibleDescription() == text)
-        where->setAccessibleDescription(QString());
-    where->setAccessibleDescription(text);
-    new Announcement(where, before);
-}
-
-namespace {
-
-constexpr char passesOnProperty[] = "kitPassesKeyboardOn";
-
-// The last outcome told, on its way to the control the user ends up on: it
-// waits for the keyboard within the window where it was said (or the one
-// under it) however long the window takes to get it back (a window manager
-// on a busy desktop may take seconds), and once said it goes along while
-// the program moves the keyboard on, for a few seconds; it is dropped as
-// soon as the user presses a key or a button, who has gone on meanwhile.
-class Herald final : public QObject {
-public:
-    static Herald &instance()
-    {
-        static QPointer<Herald> herald;
-        if (!herald)
-            herald = new Herald(qApp);
-        return *herald;
-    }
-
-    void say(const QString &text)
-    {
-        m_text = text;
-        m_following = true;
-        // The window in front as it is said: a sheet closing hands the
-        // keyboard back to the window under it, never to another.
-        m_window = QApplication::activeWindow();
-        m_anchored = bool(m_window);
-        m_said = false;
-        deliver(QApplication::focusWidget());
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            m_following = false;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    explicit Herald(QObject *parent) : QObject(parent)
-    {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { deliver(now); });
-        qApp->installEventFilter(this);
-    }
-
-    void deliver(QWidget *to)
-    {
-        if (!m_following)
-            return;
-        // Said, and the program done moving the keyboard on long since.
-        if (m_said && m_since.elapsed() > 3000) {
-            m_following = false;
-            return;
-        }
-        // A control on its way out (a sheet closing) is no place to say it,
-        // nor another window than the one where it was said or the one
-        // under it.
-        if (!to || !to->isVisible() || !to->isActiveWindow())
-            return;
-        if (m_anchored && !under(to->window()))
-            return;
-        // Not on a control the keyboard is about to leave: on the next one.
-        if (to->property(passesOnProperty).toBool())
-            return;
-        announce(to, m_text);
-        m_window = to->window();
-        m_anchored = true;
-        if (!m_said)
-            m_since.start();
-        m_said = true;
-    }
-
-    // Whether `window` is the window where it was said or one under it.
-    bool under(const QWidget *window) const
-    {
-        for (const QWidget *w = m_window; w; w = w->parentWidget())
-            if (w->window() == window)
-                return true;
-        return false;
-    }
-
-    QString m_text;
-    bool m_following = false;
-    bool m_anchored = false;
-    bool m_said = false; // heard once already, somewhere
-    QPointer<QWidget> m_window; // where it was said
-    QElapsedTimer m_since;
-};
-
-} // namespace
-
-void announceOutcome(const QString &text)
-{
-    if (qApp && !text.isEmpty())
-        Herald::instance().say(text);
-}
-
-void passesKeyboardOn(QWidget *control) { control->setProperty(passesOnProperty, true); }
-
-namespace {
-
 // The role a named region has, kept on the widget for the factory below.
 constexpr char regionRoleProperty[] = "kitAccessibleRole";
 
@@ -462,12 +342,215 @@ void installRegionInterface()
     (void)installed;
 }
 
+// What the program says to assistive tools is shown as a notification: an
+// object of that role, named by the text, that appears on the screen. Orca
+// says a notification as it appears, whatever has the keyboard, and the
+// control the user is on keeps its own words (a text given as a control's
+// description would only be heard with the next move of the keyboard: Qt
+// tells a changed description without its text, which Orca cannot say).
+// It is a window of its own, out of sight and never active: a reader
+// introduces a notification by the windows around it, and a sheet would be
+// read out whole, every text in it, before the news. Each text is an object
+// of its own, kept for the window it was told in: a reader that asks for
+// its name a while later still gets that text, and not the next one's. It
+// takes no click; it is hidden once the next one shows, or after a while,
+// and deleted once no reader can still be asking, or with its window.
+constexpr char noticeName[] = "kitNotice";
+constexpr char noticeOrderProperty[] = "kitNoticeOrder";
+constexpr char noticeWindowProperty[] = "kitNoticeWindow";
+
+QList<QPointer<QWidget>> &notices()
+{
+    static QList<QPointer<QWidget>> shown;
+    return shown;
+}
+
+void showNotice(QWidget *window, const QString &text)
+{
+    if (!window || !window->isVisible() || text.isEmpty())
+        return;
+    static qint64 told = 0;
+    installRegionInterface();
+    QList<QPointer<QWidget>> &all = notices();
+    all.removeAll(nullptr);
+    for (const QPointer<QWidget> &older : std::as_const(all))
+        older->hide();
+    // Its role is known before anything asks for its interface (naming it
+    // does).
+    auto *notice = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    notice->setObjectName(QLatin1String(noticeName));
+    notice->setProperty(regionRoleProperty, int(QAccessible::Notification));
+    notice->setProperty(noticeOrderProperty, ++told);
+    notice->setProperty(noticeWindowProperty, QVariant::fromValue(static_cast<QObject *>(window)));
+    notice->setAccessibleName(text);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QObject::connect(window, &QObject::destroyed, notice, &QObject::deleteLater);
+    const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
+    notice->setGeometry(screen.left() - 10, screen.top() - 10, 1, 1);
+    notice->show();
+    // Qt tells nothing of a tip window showing (a screen reader on another
+    // desktop reads tips twice): it is told here.
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    all.append(notice);
+    QTimer::singleShot(10000, notice, &QWidget::hide);
+    QTimer::singleShot(60000, notice, &QObject::deleteLater);
+}
+
 } // namespace
+
+void announce(QWidget *where, const QString &text)
+{
+    if (where)
+        showNotice(where->window(), text);
+}
+
+QString lastAnnounced(const QWidget *window)
+{
+    QString text;
+    qint64 order = 0;
+    for (const QPointer<QWidget> &notice : std::as_const(notices()))
+        if (notice && (!window || notice->property(noticeWindowProperty).value<QObject *>() == window))
+            if (const qint64 o = notice->property(noticeOrderProperty).toLongLong(); o > order) {
+                order = o;
+                text = notice->accessibleName();
+            }
+    return text;
+}
+
+QList<QString> allAnnounced(const QWidget *window)
+{
+    QList<QString> texts;
+    for (const QPointer<QWidget> &notice : std::as_const(notices()))
+        if (notice && (!window || notice->property(noticeWindowProperty).value<QObject *>() == window))
+            texts.append(notice->accessibleName());
+    return texts;
+}
+
+namespace {
+
+constexpr char passesOnProperty[] = "kitPassesKeyboardOn";
+
+// The last outcome told, on its way to the window the user ends up in: it
+// is said once the program is done with what told it (a sheet that closes,
+// a view that hands the keyboard on), in the window where it was told or
+// the one under it, however long the window manager takes to give that
+// window the keyboard back (seconds, on a busy desktop); it is dropped as
+// soon as the user presses a key or a button, who has gone on meanwhile.
+class Herald final : public QObject {
+public:
+    static Herald &instance()
+    {
+        static QPointer<Herald> herald;
+        if (!herald)
+            herald = new Herald(qApp);
+        return *herald;
+    }
+
+    void say(const QString &text)
+    {
+        m_text = text;
+        m_waiting = true;
+        // The window in front as it is said and those under it: a sheet
+        // closing (and going) hands the keyboard back to the window under
+        // it, never to another.
+        m_windows.clear();
+        for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget())
+            if (m_windows.isEmpty() || w->window() != m_windows.last())
+                m_windows.append(w->window());
+        m_anchored = !m_windows.isEmpty();
+        // Once what told it is done: the keyboard may still move.
+        QTimer::singleShot(0, this, [this] { deliver(QApplication::focusWidget()); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            m_waiting = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit Herald(QObject *parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            // After the move is told, so the reader says where the keyboard
+            // is first.
+            QTimer::singleShot(0, this, [this, now = QPointer<QWidget>(now)] { deliver(now); });
+        });
+        // A window given the keyboard back with no control in it to take it.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { deliver(QApplication::focusWidget()); }); });
+        qApp->installEventFilter(this);
+    }
+
+    void deliver(QWidget *to)
+    {
+        if (!m_waiting)
+            return;
+        // A control on its way out (a sheet closing) is no place to say it,
+        // nor another window than the one where it was said or the one
+        // under it.
+        // The control that has the keyboard, else the window that has it.
+        if (!to)
+            to = QApplication::activeWindow();
+        if (!to || !to->isVisible() || !to->isActiveWindow() ||
+            (QApplication::focusWidget() && to != QApplication::focusWidget()))
+            return;
+        if (m_anchored && !under(to->window()))
+            return;
+        // Not while the keyboard rests on a control it is about to leave:
+        // after the next one is heard.
+        if (to->property(passesOnProperty).toBool())
+            return;
+        m_waiting = false;
+        showNotice(to->window(), m_text);
+    }
+
+    // Whether `window` is the window where it was said or one under it.
+    bool under(const QWidget *window) const
+    {
+        return std::any_of(m_windows.begin(), m_windows.end(),
+                           [window](const QPointer<QWidget> &w) { return w && w == window; });
+    }
+
+    QString m_text;
+    bool m_waiting = false;
+    bool m_anchored = false;
+    QList<QPointer<QWidget>> m_windows; // where it was said, and the windows under it
+};
+
+} // namespace
+
+void announceOutcome(const QString &text)
+{
+    if (qApp && !text.isEmpty())
+        Herald::instance().say(text);
+}
+
+void passesKeyboardOn(QWidget *control) { control->setProperty(passesOnProperty, true); }
 
 void nameRegion(QAbstractScrollArea *area, const QString &name, Region kind)
 {
     installRegionInterface();
-    area->setProperty(regionRoleProperty, int(kind == Region::chart ? QAccessible::Chart : QAccessible::Pane));
+    // A form, not a panel: a screen reader entering a panel reads out every
+    // plain text inside it as one block (a whole list's rows, a refusal
+    // before the field that it is about), and a form by its name alone.
+    const QAccessible::Role role = kind == Region::chart   ? QAccessible::Chart
+                                   : kind == Region::whole ? QAccessible::Section
+                                                           : QAccessible::Form;
+    area->setProperty(regionRoleProperty, int(role));
     area->setAccessibleName(name);
 }
 

@@ -119,28 +119,34 @@ QLabel *fieldLabel(const QString &text, QWidget *field, TextStyle style = TextSt
 // shows only its choice): the label is there for assistive tools but not
 // shown. `field` must already have its parent.
 void hiddenLabel(QWidget *field, const QString &text);
-// Tells assistive tools what an action just did where the user is: the
-// text becomes the description of `where` (the control that has the
-// keyboard), which a screen reader says as it changes, until the user
-// types into it or leaves it.
+// Tells assistive tools at once what an action just did, in the window of
+// `where` (the control that has the keyboard): a screen reader says it as it
+// is told, after whatever it says of a move of the keyboard that came first,
+// and the control keeps its own words.
 void announce(QWidget *where, const QString &text);
 // Tells assistive tools an outcome that belongs to no control (a status
-// line's new message, a job that ended), as announce() does on the control
-// that has the keyboard. While none has it (a sheet that closed is handing
-// it back to the window under it) the text waits for the control that takes
-// it next; and when the program moves the keyboard on before the user
-// presses anything (a rebuilt view handing it to the next row), the text
-// goes along, so that it is said where the user ends up.
+// line's new message, a job that ended), as announce() does, once the
+// program is done with what told it: in the window the keyboard is in then.
+// While no control has the keyboard (a sheet that closed is handing it back
+// to the window under it) the text waits for the window that takes it next;
+// a key pressed or a click meanwhile drops it, as the user has gone on.
 void announceOutcome(const QString &text);
 // Marks `control` as one the keyboard only rests on until the program moves
 // it on (a job's "Cancelar" that hands it to the job's result as the job
-// ends): an outcome is not said there but where the keyboard goes next, so
-// that it is heard once.
+// ends): an outcome told while the keyboard is there is said once it has
+// moved on, after the reader has said where it went.
 void passesKeyboardOn(QWidget *control);
+// The text assistive tools were told last in `window` (in any window when
+// null), as a reader hears it, and all those told there in the last minute,
+// in order: for tests of what is said.
+QString lastAnnounced(const QWidget *window = nullptr);
+QList<QString> allAnnounced(const QWidget *window = nullptr);
 // What a scrolling area or a chart is to assistive tools.
 enum class Region {
-    pane,  // a scrolling section or list: a panel
+    pane,  // a scrolling section or list: a form, heard by its name
     chart, // a drawn chart
+    whole, // the scrolling content of a whole window, passed without a word
+           // (the window says its title)
 };
 // Names a scrolling area (a Tab stop of its own) or a chart by the label it
 // stands under, and gives it the role of `kind`; without it, it is an
@@ -199,6 +205,12 @@ QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spaci
 // Empties a list that is refilled in place: every row leaves at once
 // (hidden) and is deleted later, for the same reason.
 void clearRows(QLayout *list);
+// Hides `widget` and deletes it once no screen reader can still be asking
+// about it: on the next turn, or, when it holds the control that had the
+// keyboard a moment ago, some seconds later (Kit::readerLag). A reader that
+// says the control the keyboard moved to compares it with the one it left,
+// and says nothing at all when that one is gone from the program already.
+void discard(QWidget *widget);
 
 // ---- Sheets and alerts -------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "ui/lazy_rows.h"
 
 #include "ui/focus.h"
+#include "ui/kit.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -63,6 +64,17 @@ void LazyRows::holdMeasuring(bool held)
     if (!held)
         for (LazyRows *list : std::as_const(liveLists()))
             list->m_fillSoon.request();
+}
+
+bool LazyRows::measuring()
+{
+    if (measuringHeld)
+        return false;
+    for (const LazyRows *list : std::as_const(liveLists()))
+        if (list->isVisible() && list->width() > 0 &&
+            (list->m_restWidth != list->width() || list->m_restFrom < list->m_rows.size()))
+            return true;
+    return false;
 }
 
 // ---- Rows --------------------------------------------------------------------
@@ -148,10 +160,8 @@ void LazyRows::setRows(const QList<QString> &keys)
             if (w)
                 w->setFocus(Qt::OtherFocusReason);
         }
-        if (!successor || successor != focusedWidget) {
-            focusedWidget->hide();
-            focusedWidget->deleteLater();
-        }
+        if (!successor || successor != focusedWidget)
+            discard(focusedWidget);
     }
     updateGeometry();
 }
@@ -190,7 +200,9 @@ bool LazyRows::settle()
         return false;
     const int was = m_reported;
     m_settling = false;
-    place(true);
+    // The rows in view, for the first frame; those around them, the ends and
+    // the rows out of sight follow on the next turns.
+    place(false);
     // Nothing has been on the screen yet to be kept still.
     m_pendingShift = 0;
     return m_reported != was;

@@ -7,20 +7,27 @@
 // deleted once it is far out of it. Opening a list of 20 000 records makes
 // the few rows a screen shows; the rows around them follow on the next turns
 // of the event loop, a share of a frame at a time, so no turn waits on many
-// rows. Then every other row is measured in the same way, a share of a frame
-// at a time: made out of sight at the list's width, measured and deleted at
-// once. Until then a row not measured counts at the mean height of the first
-// ones; once all are measured the list's height is that of its rows, and the
-// handle of the scroll bar holds still while the list scrolls.
+// rows. Then every other row is measured from its value alone, a share of
+// a frame at a time: the view tells the list how tall a row's widget is at
+// a width from the texts it shows (font metrics, text layout: see
+// ui/row_ruler.h), so no widget is made only to be measured, and nothing
+// reaches assistive tools but the rows made to be shown. The heights are
+// kept, by the row's value, after the list is gone: the list of the same
+// name opened again at the same width and in the same fonts takes them
+// back instead of measuring its rows again. Until then a row not measured
+// counts at the mean height of the first ones; once all are measured the
+// list's height is that of its rows, and the handle of the scroll bar holds
+// still while the list scrolls.
 //
 // The view keeps its records and hands the list their keys (record ids).
 // For each record it has one row value: a plain struct of everything the
 // row's widget shows (texts, states, a logo) and the ids its controls act
-// on, compared with `==`. The list asks for the value of a row as the row
-// comes into view and makes its widget from that value alone; after a
-// commit the view hands the keys again, and a row whose value is unchanged
-// keeps its widget, a changed one is made again, and the scroll position
-// stays, so a redraw costs what changed on screen, not what the list holds.
+// on, compared with `==` and hashed by `qHash` over what it shows. The list
+// asks for the value of a row as the row comes into view and makes its
+// widget from that value alone; after a commit the view hands the keys
+// again, and a row whose value is unchanged keeps its widget, a changed one
+// is made again, and the scroll position stays, so a redraw costs what
+// changed on screen, not what the list holds.
 // As rows are measured, the row at the top of the view stays where it is
 // on the screen.
 //
@@ -36,12 +43,13 @@
 // Home to the last and the first row, from any control of a row that leaves
 // those keys alone: to the same control of the row reached, made and
 // brought into view as needed.
-// Assistive tools hear the list as a list that says how many rows it has,
+// Assistive tools hear the list as a list named by how many rows it has,
 // and each made row with its place in it ("3 de 70") after its own
 // description; the control of a row that has the keyboard says that place
 // too, after its own description, where a reader hears it.
 #include "core/identity.h"
 #include "ui/coalesced.h"
+#include "ui/row_ruler.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -62,13 +70,17 @@ class LazyRows : public QWidget {
     Q_OBJECT
 public:
     // `rowOf(index)` is the value of row `index` (of the keys last set), a
-    // struct with `==`; `make(row, parent)` makes its widget from it, as a
-    // child of `parent`, and the list places, shows, measures and deletes
-    // it. A value is asked for only of rows that are, or are about to be,
-    // made or measured. `spacing` pixels between rows; `estimate` is a
-    // row's height until rows have been measured.
-    template <class RowOf, class Make>
-    LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, QWidget *parent = nullptr);
+    // struct with `==` and `qHash`; `make(row, parent)` makes its widget from
+    // it, as a child of `parent`, and the list places, shows, measures and
+    // deletes it; `measure(row, ruler)` is the height that widget takes at
+    // `ruler.width()`, worked out from the value (see ui/row_ruler.h), which
+    // is what the rows out of sight are counted at. A value is asked for
+    // only of rows that are, or are about to be, made or measured.
+    // `spacing` pixels between rows; `estimate` is a row's height until
+    // rows have been measured.
+    template <class RowOf, class Make, class Measure>
+    LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, Measure measure,
+             QWidget *parent = nullptr);
 
     // Rows as wide as the list (the default), or each as wide as its own
     // size hint asks, from the left (a list of names).
@@ -87,14 +99,17 @@ public:
     QWidget *rowWidget(qsizetype index) const;
     // Makes row `index` and scrolls the areas around the list to show it.
     QWidget *reveal(qsizetype index);
+    // The height row `index` is counted at out of sight, measured from its
+    // value at the list's width: the height its widget takes once made.
+    int valueHeight(qsizetype index) const;
     // The rows that exist as widgets, in order (what the screen shows, and a
     // little more).
     QList<QWidget *> madeRows() const;
     // For a page that lays itself out before its first frame
     // (Kit::showLaidOut): makes and measures now, at the width the list
-    // has, the rows that show and those around them, rather than on the
-    // next turn, after that frame. True when the list's height changed, so
-    // the layouts around have it to take in.
+    // has, the rows that show, rather than on the next turn, after that
+    // frame; those around them follow on the next turns. True when the
+    // list's height changed, so the layouts around have it to take in.
     bool settle();
     // What assistive tools hear of the list and of a row's place in it:
     // "70 itens", "3 de 70".
@@ -105,6 +120,9 @@ public:
     // estimate until released. For timing what opening a screen costs apart
     // from the measuring that follows it on later turns (a benchmark).
     static void holdMeasuring(bool held);
+    // Whether a list on screen still has rows to measure (unless held):
+    // for a benchmark that waits until the lists are idle.
+    static bool measuring();
 
     ~LazyRows() override;
 
@@ -119,11 +137,13 @@ protected:
 
 private:
     // A row's value with its type put away: the values of one list compare
-    // with each other, and each makes its row's widget.
+    // with each other, and each makes its row's widget and measures it.
     struct Value {
         virtual ~Value() = default;
         virtual bool same(const Value &other) const = 0;
         virtual QWidget *make(QWidget *parent) const = 0;
+        virtual int measure(const Ruler &ruler) const = 0;
+        virtual size_t hash() const = 0;
     };
     using ValueOf = std::function<std::shared_ptr<const Value>(qsizetype index)>;
     LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int estimate, QWidget *parent);
@@ -136,7 +156,7 @@ private:
         std::shared_ptr<const Value> value; // what the widget was made from
         QString ownDescription;             // the widget's, before its place was added
         QList<QPointer<QWidget>> stops;     // its Tab stops, in order
-        std::shared_ptr<const Value> measuredFrom; // what `height` was measured from
+        size_t measuredFrom = 0;  // the hash of the value `height` was measured from
         bool checked = true; // false while `height` may be of another value than the row's now
     };
     // What shows must stay put as rows are measured: the row at the top of
@@ -188,7 +208,14 @@ private:
     // Measures the rows not measured at `width` yet, out of sight, for the
     // rest of the pass's share of a frame; false once nothing moved.
     bool measureRest(Pass &pass, int width);
-    bool measureAway(Slot &slot, std::shared_ptr<const Value> value, int width);
+    // Gives a row not made the height its value (of `hash`) measures to at
+    // `width`: true when its height changed.
+    bool measureValue(Slot &slot, int height, size_t hash, int width);
+    // The heights kept for this list's name, by value, at `width` in the
+    // fonts of the moment.
+    QHash<size_t, int> &keptHeights(int width);
+    // Keeps the heights of the rows now, the rest let go.
+    void keepHeights(int width);
     // The height `row` takes at the list's `width`, as a layout would size it.
     int heightAt(QWidget *row, int width) const;
     // PageDown, PageUp, End and Home from a control of a row: true when the
@@ -206,11 +233,10 @@ private:
     void tellPlace(Slot &slot, qsizetype index);
     void tellPlaces();
     // The control of a row that has the keyboard says the row's place after
-    // its own description, and says it no more once it loses it.
-    // Watches the keyboard coming into and leaving the rows.
+    // its own description, kept up to date while its row is made.
+    // Watches the keyboard coming into the rows.
     void followKeyboard();
     void tellFocusPlace(QWidget *focus);
-    static void untellFocusPlace(QWidget *control);
     void orderTabStops();
     qsizetype focusRow() const;
     // The innermost area around that scrolls the list up and down, or null.
@@ -247,26 +273,34 @@ private:
     QList<QPointer<QWidget>> m_ancestors;
 };
 
-template <class RowOf, class Make>
-LazyRows::LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, QWidget *parent)
+template <class RowOf, class Make, class Measure>
+LazyRows::LazyRows(const QString &objectName, int spacing, int estimate, RowOf rowOf, Make make, Measure measure,
+                   QWidget *parent)
     : LazyRows(
-          [rowOf = std::move(rowOf), make = std::make_shared<const Make>(std::move(make))](qsizetype index) {
+          [rowOf = std::move(rowOf),
+           ways = std::make_shared<const std::pair<Make, Measure>>(std::move(make), std::move(measure))](qsizetype index) {
               using Row = std::decay_t<std::invoke_result_t<const RowOf &, qsizetype>>;
+              using Ways = std::pair<Make, Measure>;
               static_assert(std::equality_comparable<Row>, "a row value compares with ==");
+              static_assert(requires(const Row &r) { size_t(qHash(r, size_t(0))); }, "a row value has a qHash");
               static_assert(std::is_invocable_r_v<QWidget *, const Make &, const Row &, QWidget *>,
                             "a row's widget is made from its value");
+              static_assert(std::is_invocable_r_v<int, const Measure &, const Row &, const Ruler &>,
+                            "a row's height is measured from its value");
               struct Held final : Value {
-                  Held(Row row, std::shared_ptr<const Make> maker) : row(std::move(row)), maker(std::move(maker)) {}
+                  Held(Row row, std::shared_ptr<const Ways> ways) : row(std::move(row)), ways(std::move(ways)) {}
                   bool same(const Value &other) const override
                   {
                       // The values of one list are all of this type.
                       return row == static_cast<const Held &>(other).row;
                   }
-                  QWidget *make(QWidget *parent) const override { return (*maker)(row, parent); }
+                  QWidget *make(QWidget *parent) const override { return ways->first(row, parent); }
+                  int measure(const Ruler &ruler) const override { return ways->second(row, ruler); }
+                  size_t hash() const override { return qHash(row, size_t(0)); }
                   Row row;
-                  std::shared_ptr<const Make> maker;
+                  std::shared_ptr<const Ways> ways;
               };
-              return std::shared_ptr<const Value>(std::make_shared<const Held>(rowOf(index), make));
+              return std::shared_ptr<const Value>(std::make_shared<const Held>(rowOf(index), ways));
           },
           objectName, spacing, estimate, parent)
 {

@@ -6,7 +6,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <algorithm>
 
 // How the keyboard and assistive tools reach a long list's rows.
@@ -15,19 +14,22 @@ namespace Kit {
 
 namespace {
 
-// What assistive tools hear of the list: a list, whose description says how
-// many rows it has, and whose children are its made rows, in order (rows
-// are made in the order they come into view, and a screen reader would
-// otherwise walk them in the order they were added).
+// What assistive tools hear of the list: a list named by how many rows it
+// has (after the name the view gave it), whose children are its made rows,
+// in order (rows are made in the order they come into view, and a screen
+// reader would otherwise walk them in the order they were added). A reader
+// that counts a list's items counts its children, the few rows made: the
+// rows are therefore no items of it but plain groups, which it passes
+// silently, and the name says the real count.
 class RowsAccessible final : public QAccessibleWidget {
 public:
     explicit RowsAccessible(LazyRows *rows) : QAccessibleWidget(rows, QAccessible::List) {}
 
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Description)
+        if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        const QString own = widget()->accessibleDescription();
+        const QString own = widget()->accessibleName();
         const QString count = LazyRows::countText(rows()->count());
         return own.isEmpty() ? count : own + QStringLiteral(" · ") + count;
     }
@@ -46,13 +48,14 @@ private:
     LazyRows *rows() const { return static_cast<LazyRows *>(widget()); }
 };
 // A row that is not a control of its own (a card holding a few) is heard as
-// an item of the list, not as the plain frame it is drawn in, which a screen
-// reader would call a window.
+// a group, which a screen reader passes without a word while it has no
+// name, and not as the plain frame it is drawn in, which it would call a
+// window.
 constexpr char itemProperty[] = "kitLazyRowItem";
 
 class ItemAccessible final : public QAccessibleWidget {
 public:
-    explicit ItemAccessible(QWidget *row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+    explicit ItemAccessible(QWidget *row) : QAccessibleWidget(row, QAccessible::Grouping) {}
 };
 
 QAccessibleInterface *itemInterface(const QString &, QObject *object)
@@ -92,15 +95,11 @@ void LazyRows::hearAsList() { installAccessible<LazyRows, RowsAccessible>(); }
 void LazyRows::followKeyboard()
 {
     // The keyboard moving into a row brings the rows beside it, and the
-    // control it reaches says the row's place.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *was, QWidget *now) {
-        // The place the control that had it was told goes once the next one
-        // has the keyboard: changed before, it would be said on the way out.
-        if (was && isAncestorOf(was))
-            QTimer::singleShot(0, was, [was] {
-                if (!was->hasFocus())
-                    untellFocusPlace(was);
-            });
+    // control it reaches says the row's place. The place stays on the
+    // control after the keyboard leaves, kept up to date as rows come and
+    // go: a screen reader lagging behind the keys still reads it there when
+    // it says the control, a second or more after the keyboard arrived.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && isAncestorOf(now)) {
             arrange();
             tellFocusPlace(now);
@@ -131,8 +130,13 @@ void LazyRows::tellPlace(Slot &slot, qsizetype index)
 void LazyRows::tellPlaces()
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].widget)
+        if (QWidget *row = m_rows[i].widget) {
             tellPlace(m_rows[i], i);
+            // The controls that were told a place before.
+            for (QWidget *control : row->findChildren<QWidget *>())
+                if (control->property(toldPlaceProperty).isValid())
+                    tellFocusPlace(control);
+        }
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         tellFocusPlace(focus);
 }
@@ -158,22 +162,6 @@ void LazyRows::tellFocusPlace(QWidget *focus)
     }
     focus->setProperty(toldPlaceProperty, place);
     focus->setAccessibleDescription(own.isEmpty() ? place : own + placeSeparator + place);
-}
-
-void LazyRows::untellFocusPlace(QWidget *control)
-{
-    const QString place = control->property(toldPlaceProperty).toString();
-    if (place.isEmpty())
-        return;
-    control->setProperty(toldPlaceProperty, QVariant());
-    QString description = control->accessibleDescription();
-    if (description == place)
-        description.clear();
-    else if (description.endsWith(placeSeparator + place))
-        description.chop(placeSeparator.size() + place.size());
-    else
-        return; // the view has given it another since
-    control->setAccessibleDescription(description);
 }
 
 bool LazyRows::walk(QKeyEvent *key)

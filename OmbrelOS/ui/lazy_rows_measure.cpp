@@ -10,10 +10,43 @@
 namespace Kit {
 
 namespace {
-// How long one turn of the event loop makes rows around the view, at most
-// (a row may take a few milliseconds: a page's text is laid out whole).
+// How long one turn of the event loop makes or measures rows, at most (a
+// row may take a few milliseconds: a page's text is laid out whole).
 constexpr qint64 kFillMSecs = 10;
+
+// The heights of the rows of the lists gone and alive, by the lists' names:
+// for one width and the fonts of the time, by the hash of the row's value.
+struct Kept {
+    int width = -1;
+    QString fonts;
+    QHash<size_t, int> heights;
+};
+QHash<QString, Kept> &keptByName()
+{
+    static QHash<QString, Kept> kept;
+    return kept;
+}
 } // namespace
+
+QHash<size_t, int> &LazyRows::keptHeights(int width)
+{
+    Kept &kept = keptByName()[objectName()];
+    const QString fonts = Ruler::fontKey(this);
+    if (kept.width != width || kept.fonts != fonts)
+        kept = Kept{width, fonts, {}};
+    return kept.heights;
+}
+
+void LazyRows::keepHeights(int width)
+{
+    QHash<size_t, int> &kept = keptHeights(width);
+    QHash<size_t, int> now;
+    now.reserve(m_rows.size());
+    for (const Slot &slot : std::as_const(m_rows))
+        if (slot.measuredAt == width && slot.checked)
+            now.insert(slot.measuredFrom, slot.height);
+    kept = std::move(now);
+}
 
 bool LazyRows::makeAndMeasure(Pass &pass, int width)
 {
@@ -70,6 +103,10 @@ bool LazyRows::measureRest(Pass &pass, int width)
         m_restWidth = width;
         m_restFrom = 0;
     }
+    if (m_restFrom >= m_rows.size())
+        return false;
+    QHash<size_t, int> &kept = keptHeights(width);
+    const Ruler ruler(this, width);
     bool changed = false;
     for (; m_restFrom < m_rows.size(); ++m_restFrom) {
         Slot &slot = m_rows[m_restFrom];
@@ -83,26 +120,35 @@ bool LazyRows::measureRest(Pass &pass, int width)
             pass.missing = true;
             break;
         }
-        std::shared_ptr<const Value> value = m_valueOf(m_restFrom);
+        const std::shared_ptr<const Value> value = m_valueOf(m_restFrom);
+        const size_t hash = value->hash();
         slot.checked = true;
-        if (slot.measuredAt == width && slot.measuredFrom && value->same(*slot.measuredFrom))
+        if (slot.measuredAt == width && slot.measuredFrom == hash)
             continue;
-        changed = measureAway(slot, std::move(value), width) || changed;
+        // Measured before, by this list or one of its name gone since.
+        const auto known = kept.constFind(hash);
+        const int height = known != kept.cend() ? *known : value->measure(ruler);
+        if (known == kept.cend())
+            kept.insert(hash, height);
+        changed = measureValue(slot, height, hash, width) || changed;
     }
+    // Every row measured: what is kept is what the list holds now.
+    if (m_restFrom >= m_rows.size())
+        keepHeights(width);
     return changed;
 }
 
-bool LazyRows::measureAway(Slot &slot, std::shared_ptr<const Value> value, int width)
+int LazyRows::valueHeight(qsizetype index) const
 {
-    // Made where a row is made, so that it takes the fonts and the style the
-    // list gives its rows; never shown, and gone before anything paints.
-    std::unique_ptr<QWidget> row(value->make(this));
-    if (row->parentWidget() != this)
-        row->setParent(this);
-    row->ensurePolished();
-    const int height = heightAt(row.get(), width);
+    if (index < 0 || index >= m_rows.size())
+        return -1;
+    return m_valueOf(index)->measure(Ruler(this, width()));
+}
+
+bool LazyRows::measureValue(Slot &slot, int height, size_t hash, int width)
+{
     slot.measuredAt = width;
-    slot.measuredFrom = std::move(value);
+    slot.measuredFrom = hash;
     if (height == slot.height)
         return false;
     slot.height = height;
@@ -178,7 +224,7 @@ bool LazyRows::measure(Slot &slot, int width)
         return false;
     const int height = heightAt(w, width);
     slot.measuredAt = width;
-    slot.measuredFrom = slot.value;
+    slot.measuredFrom = slot.value->hash();
     slot.checked = true;
     // How narrow the rows may get, from the first few made: a row's minimum
     // lays out every wrapping text at its narrowest, which costs more than

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <hyphen.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace Kit {
 
@@ -19,36 +22,24 @@ void chopBlanks(QString &line)
     line.truncate(end);
 }
 
+// LibreOffice's Portuguese hyphenation patterns, as Debian installs them
+// (hyphen-pt-pt), read once; none when the package is missing, and then no
+// word is hyphenated (a word wider than its line is cut with "…").
+HyphenDict *portuguesePatterns()
+{
+    static HyphenDict *const patterns = hnj_hyphen_load("/usr/share/hyphen/hyph_pt_PT.dic");
+    return patterns;
+}
+
+// The patterns are written in ISO 8859-1, in lower case.
+bool inPatterns(QChar c) { return c.isLetter() && c.toLower().unicode() < 0x100; }
+
 // A vowel, with or without its accent ("ã", "é", "ü").
 bool isVowel(QChar c)
 {
     if (c.decompositionTag() == QChar::Canonical)
         c = c.decomposition().at(0);
     return QStringView(u"aeiouyAEIOUY").contains(c);
-}
-
-bool isConsonant(QChar c) { return c.isLetter() && !isVowel(c); }
-
-// Two consonants that begin a syllable together ("pra-to", "ma-lha",
-// "ni-nho", "bi-cho", "a-blu-ção").
-bool startsTogether(QChar a, QChar b)
-{
-    a = a.toLower();
-    b = b.toLower();
-    if (b == u'h')
-        return a == u'l' || a == u'n' || a == u'c';
-    if (b == u'r')
-        return QStringView(u"pbtdcgfv").contains(a);
-    if (b == u'l')
-        return QStringView(u"pbcgf").contains(a);
-    return false;
-}
-
-// "rr" and "ss" stay whole.
-bool keptWhole(QChar a, QChar b)
-{
-    a = a.toLower();
-    return a == b.toLower() && (a == u'r' || a == u's');
 }
 
 bool hasVowel(QStringView text) { return std::any_of(text.begin(), text.end(), isVowel); }
@@ -58,23 +49,51 @@ bool hasVowel(QStringView text) { return std::any_of(text.begin(), text.end(), i
 QList<qsizetype> syllableBreaks(const QString &word)
 {
     QList<qsizetype> out;
+    HyphenDict *patterns = portuguesePatterns();
+    if (!patterns)
+        return out;
+    // Each run of letters the patterns know is hyphenated on its own, at
+    // least two letters from either end of it: a digit, a sign or a letter
+    // of another alphabet is never beside a break.
     const qsizetype n = word.size();
-    for (qsizetype i = 1; i + 1 < n; ++i) {
-        // A consonant before a vowel begins a syllable ("u" after "q" or "g"
-        // counts as the vowel, so "qu" and "gu" begin theirs together).
-        if (!isConsonant(word.at(i)) || !isVowel(word.at(i + 1)) || !word.at(i - 1).isLetter())
+    for (qsizetype from = 0; from < n;) {
+        if (!inPatterns(word.at(from))) {
+            ++from;
             continue;
-        qsizetype at = i;
-        if (isConsonant(word.at(i - 1))) {
-            if (keptWhole(word.at(i - 1), word.at(i)))
-                continue;
-            if (startsTogether(word.at(i - 1), word.at(i)))
-                at = i - 1;
         }
-        if (at < 2 || n - at < 2 || !word.at(at - 1).isLetter() || !hasVowel(QStringView(word).left(at)))
-            continue;
-        if (out.isEmpty() || out.last() != at)
-            out << at;
+        qsizetype to = from;
+        QByteArray run;
+        while (to < n && inPatterns(word.at(to)))
+            run.append(char(word.at(to++).toLower().unicode()));
+        if (run.size() >= 4) {
+            QByteArray hyphens(run.size() + 5, '\0');
+            char **replacements = nullptr;
+            int *positions = nullptr;
+            int *cuts = nullptr;
+            if (hnj_hyphen_hyphenate3(patterns, run.constData(), int(run.size()), hyphens.data(), nullptr,
+                                      &replacements, &positions, &cuts, 2, 2, 2, 2) == 0) {
+                // A piece without a vowel is no syllable (the patterns would
+                // split "qw" off a code of consonants).
+                qsizetype piece = from;
+                for (qsizetype i = 1; i + 2 < run.size(); ++i) {
+                    const qsizetype at = from + i + 1;
+                    if ((hyphens.at(i) & 1) && hasVowel(QStringView(word).mid(piece, at - piece))
+                        && hasVowel(QStringView(word).mid(at, to - at))) {
+                        out << at;
+                        piece = at;
+                    }
+                }
+            }
+            // The Portuguese patterns replace no letters; freed all the same.
+            if (replacements) {
+                for (qsizetype i = 0; i < run.size(); ++i)
+                    std::free(replacements[i]);
+                std::free(replacements);
+            }
+            std::free(positions);
+            std::free(cuts);
+        }
+        from = to;
     }
     return out;
 }
@@ -276,10 +295,43 @@ QStringList Wrapping::finish(bool cut)
 
 } // namespace
 
+namespace {
+// Texts wrapped lately, by what decides their lines: the layouts around a
+// text ask for its height at a few widths, and again as they settle, and
+// its painting for its lines, each as the last time. Let go of all at once
+// when there are many; the main thread's, as every widget is.
+struct Wrapped {
+    QString text;
+    QString font;
+    int width;
+    int maxLines;
+    LineBreaks breaks;
+    bool operator==(const Wrapped &) const = default;
+};
+size_t qHash(const Wrapped &w, size_t seed) { return qHashMulti(seed, w.text, w.font, w.width, w.maxLines, int(w.breaks)); }
+constexpr qsizetype kWrappedKept = 8192;
+
+QStringList wrapOnce(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks);
+} // namespace
+
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks)
 {
     if (width <= 0 || text.isEmpty())
         return {};
+    thread_local QHash<Wrapped, QStringList> wrapped;
+    Wrapped key{text, font.key(), width, maxLines, breaks};
+    if (const auto known = wrapped.constFind(key); known != wrapped.cend())
+        return *known;
+    if (wrapped.size() >= kWrappedKept)
+        wrapped.clear();
+    QStringList lines = wrapOnce(text, font, width, maxLines, breaks);
+    wrapped.insert(std::move(key), lines);
+    return lines;
+}
+
+namespace {
+QStringList wrapOnce(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks)
+{
     // No character is narrower than a pixel, so a few lines show no more
     // characters than they have pixels: the rest need not be laid out.
     QString all = text;
@@ -305,6 +357,7 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     }
     return wrapping.finish(cut);
 }
+} // namespace
 
 int linesHeight(const QFont &font, qsizetype count)
 {

@@ -25,11 +25,11 @@ enum class LineBreaks { asSpaces, kept };
 // text has no lines.
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines,
                       LineBreaks breaks = LineBreaks::asSpaces);
-// Where a word may be hyphenated: before each syllable that starts with a
-// consonant (or a pair that begins a syllable together, as "pr", "bl",
-// "lh", "nh", "ch", "qu", "gu") and a vowel, as Portuguese syllables are
-// split, never inside "rr" or "ss", and leaving at least two letters with a
-// vowel on each side. Positions are indexes into `word`, in order.
+// Where a word may be hyphenated: between its Portuguese syllables, as
+// LibreOffice's Portuguese patterns split them (libhyphen with Debian's
+// hyphen-pt-pt: "pla-ne-a-men-to", "car-ro", "aqui-lo"), leaving at least
+// two letters on each side, and never beside a digit, a sign or a letter
+// the patterns do not know. Positions are indexes into `word`, in order.
 QList<qsizetype> syllableBreaks(const QString &word);
 // A word wider than `width` as the pieces it is shown in, one a line: each
 // but the last as long as fits with a hyphen at a syllable break, and the

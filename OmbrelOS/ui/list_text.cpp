@@ -61,20 +61,29 @@ int ListText::heightForWidth(int width) const
 
 int ListText::richHeight(int width) const
 {
+    const QMargins margins = contentsMargins();
+    const int spare = margins.left() + margins.right() + 2 * std::max(margin(), 0);
+    return documentHeight(text(), Qt::RichText, font(), std::max(width - spare, 0)) + margins.top() +
+           margins.bottom() + 2 * std::max(margin(), 0);
+}
+
+int documentHeight(const QString &text, Qt::TextFormat format, const QFont &font, int width)
+{
     // Laid out once, as the label lays out its own document (no margin
     // around the text, wrapped at words): the label's own way lays it out
     // at the width asked and then again at the width it had.
     QTextDocument document;
     document.setDocumentMargin(0);
-    document.setDefaultFont(font());
+    document.setDefaultFont(font);
     QTextOption option = document.defaultTextOption();
     option.setWrapMode(QTextOption::WordWrap);
     document.setDefaultTextOption(option);
-    document.setHtml(text());
-    const QMargins margins = contentsMargins();
-    const int spare = margins.left() + margins.right() + 2 * std::max(margin(), 0);
-    document.setTextWidth(std::max(width - spare, 0));
-    return qCeil(document.size().height()) + margins.top() + margins.bottom() + 2 * std::max(margin(), 0);
+    if (format == Qt::RichText)
+        document.setHtml(text);
+    else
+        document.setPlainText(text);
+    document.setTextWidth(std::max(width, 0));
+    return qCeil(document.size().height());
 }
 
 void ListText::changeEvent(QEvent *event)

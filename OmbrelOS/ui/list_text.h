@@ -37,6 +37,11 @@ private:
     mutable int m_widest = 0;
 };
 
+// The height `text` takes laid out as a label lays out a document of it
+// (rich text, or plain text that can be selected): no margin around it,
+// wrapped at words at `width` pixels.
+int documentHeight(const QString &text, Qt::TextFormat format, const QFont &font, int width);
+
 // Wrapping plain text in a text style, for a row of a long list.
 ListText *listText(const QString &text, TextStyle style, QWidget *parent = nullptr);
 

@@ -19,12 +19,10 @@ public:
         else if (button()->isEnabled())
             button()->click();
     }
-    QStringList keyBindingsForAction(const QString &name) const override
-    {
-        if (name == pressAction())
-            return {QStringLiteral("Space"), QStringLiteral("Return")};
-        return QAccessibleWidget::keyBindingsForAction(name);
-    }
+    // No shortcut: Space and Return press the button while it has the
+    // keyboard, as every button's do, and a screen reader would read them out
+    // after its name as if they were one ("… radio button return").
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 protected:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }

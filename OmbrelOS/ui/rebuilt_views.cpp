@@ -300,8 +300,7 @@ QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spaci
     if (old) {
         keepFocus(old, body);
         holder->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+        discard(old);
     }
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -312,10 +311,8 @@ QVBoxLayout *freshBody(QLayout *holder, QWidget *old, QWidget *parent, int spaci
 void clearRows(QLayout *list)
 {
     while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
+        if (QWidget *w = item->widget())
+            discard(w);
         delete item;
     }
 }

@@ -371,7 +371,7 @@ WholeScroll::WholeScroll(QWidget *content, Take take, int width, QWidget *parent
     viewport()->setAutoFillBackground(false);
     if (take == Take::area)
         content->installEventFilter(this);
-    nameRegion(this, parent ? parent->window()->windowTitle() : QString());
+    nameRegion(this, parent ? parent->window()->windowTitle() : QString(), Region::whole);
     tabThrough(this);
 }
 

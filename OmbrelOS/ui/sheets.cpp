@@ -5,6 +5,7 @@
 #include "ui/screen_fit.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 namespace Kit {
 
@@ -47,6 +49,56 @@ private:
     std::function<void()> onHidden;
 };
 
+// Whether the sheet had the keyboard when it closed: given it and not
+// taken away while it stayed open (the user going to another window or
+// program). Closing takes it away too, but that is no choice of the user's.
+class KeyboardWatch : public QObject {
+public:
+    explicit KeyboardWatch(QDialog *dialog) : QObject(dialog), dialog(dialog) {}
+    bool had = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            had = true;
+        // Closing deactivates before the sheet is hidden: told apart a
+        // turn later, when a closed sheet is no longer visible.
+        else if (event->type() == QEvent::WindowDeactivate)
+            QTimer::singleShot(0, this, [this] {
+                if (dialog->isVisible())
+                    had = false;
+            });
+        return false;
+    }
+
+private:
+    QDialog *dialog;
+};
+
+// Where the keyboard goes when a sheet closes is the window manager's
+// choice, and some leave it nowhere: openbox on a busy machine, when a
+// question and the sheet under it close together, and a display with no
+// window manager at all, give it to no window, and keys then reach nothing.
+// So a sheet that had it hands it on: to the sheet still open in front,
+// else to the nearest open window under the closed one, unless another
+// window of the program has already taken it.
+void handKeyboardOn(QDialog *closed, bool had)
+{
+    if (!had)
+        return;
+    if (QWidget *active = QApplication::activeWindow(); active && active != closed && active->isVisible())
+        return;
+    QWidget *next = QApplication::activeModalWidget();
+    if (next == closed || (next && !next->isVisible()))
+        next = nullptr;
+    for (QWidget *under = closed->parentWidget(); !next && under; under = under->window()->parentWidget())
+        if (under->window()->isVisible())
+            next = under->window();
+    if (next)
+        next->activateWindow();
+}
+
 } // namespace
 
 void openSheet(QDialog *dialog, std::function<void()> onClose)
@@ -67,8 +119,11 @@ void openSheet(QDialog *dialog, std::function<void()> onClose)
     };
     // A closed sheet is done for: it runs its action and goes away, even
     // when closed by hide().
-    auto closeNow = [dialog, finish] {
+    auto *keyboard = new KeyboardWatch(dialog);
+    dialog->installEventFilter(keyboard);
+    auto closeNow = [dialog, finish, keyboard] {
         finish();
+        handKeyboardOn(dialog, std::exchange(keyboard->had, false));
         dialog->deleteLater();
     };
     if (QWidget *owner = dialog->parentWidget())

@@ -40,6 +40,7 @@ struct ProviderRun : RunnerFixture {
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(10);
         drive::until([this] { return !runner.activeID(); }, 20000, "the run to end");
+        drive::written(*store);
         return ticks;
     }
 };
@@ -55,7 +56,7 @@ TEST_F(ProviderRun, TheRequestRunsOnTheEventLoopAndTheAnswerIsStored)
         r.delayMs = 300;
         return r;
     };
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     ASSERT_FALSE(store->error());
     EXPECT_TRUE(runner.activeID()); // start returned at once, the run in flight
     EXPECT_EQ(runs().last().state, RunState::running);
@@ -84,7 +85,7 @@ TEST_F(ProviderRun, ACancelDuringTheTransferCancelsTheRun)
         r.mode = HttpStandIn::Reply::Mode::drip; // a body that never ends
         return r;
     };
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     ASSERT_TRUE(runner.activeID());
     QTimer::singleShot(150, &runner, [&] { runner.cancel(); });
     waitForRun();
@@ -98,7 +99,7 @@ TEST_F(ProviderRun, ACancelDuringTheTransferCancelsTheRun)
 TEST_F(ProviderRun, AKeyWithALineBreakIsRefusedWithoutARequest)
 {
     AIKey::save(secrets, QStringLiteral("sk-1\nX-Other: 2"));
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     waitForRun();
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(runs().last().state, RunState::failed);

@@ -2,6 +2,7 @@
 
 #include "agents/review.h"
 #include "core/json_impl.h"
+#include "writes.h"
 
 namespace {
 const QString inFlight = QStringLiteral("Já há uma tarefa de IA a executar. Aguarda ou cancela-a.");
@@ -131,11 +132,11 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
         const WorkspaceData before = studioData();
         const qsizetype officeRuns = data(office).runs.value_or(QList<AgentRun>()).size();
         store->clearError();
-        runner.start(reviewed, studio, *store);
+        startRun(reviewed, studio);
         if (c.expected.isEmpty()) {
             EXPECT_FALSE(store->error()) << store->error()->toStdString();
             EXPECT_TRUE(runner.activeID());
-            ai.answer(AIOutcome::cancellation());
+            reply(AIOutcome::cancellation());
             settle();
             continue;
         }
@@ -149,18 +150,18 @@ TEST_F(AgentRunnerTest, RefusesInOrderAndStoresNothing)
 
 TEST_F(AgentRunnerTest, OneRunAtATimeInTheWholeProgram)
 {
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     ASSERT_TRUE(runner.activeID());
 
     // A task of another space meets the same runner.
     Bot rui(QStringLiteral("Rui"), QStringLiteral("Texto"), QStringLiteral("Escrita"), QStringLiteral("Lima"), QStringLiteral("x"));
     WorkTask other(QStringLiteral("Outra"));
     other.agentID = rui.id;
-    ASSERT_TRUE(store->commit([&](World &w) {
+    ASSERT_TRUE(committed(*store, [&](World &w) {
         w.space(office)->bots = QList<Bot>{rui};
         w.editWorkspace(office, [&](WorkspaceData &d) { d.tasks.append(other); });
     }));
-    runner.start(other, office, *store);
+    startRun(other, office);
     EXPECT_EQ(store->error().value_or(QString()), inFlight);
     EXPECT_EQ(ai.requests.size(), 1);
     EXPECT_FALSE(data(office).runs);
@@ -168,7 +169,7 @@ TEST_F(AgentRunnerTest, OneRunAtATimeInTheWholeProgram)
 
 TEST_F(AgentRunnerTest, RunsToReviewAndIsApproved)
 {
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     ASSERT_FALSE(store->error());
     ASSERT_EQ(runs().size(), 1);
     const AgentRun started = runs()[0];
@@ -187,7 +188,7 @@ TEST_F(AgentRunnerTest, RunsToReviewAndIsApproved)
     EXPECT_TRUE(ai.requests[0].input.startsWith(QStringLiteral(R"({"task":"Post","detail":"Para a semana","comments":[],"client":{"name":"Ana")")));
 
     clock.advance(30);
-    ASSERT_TRUE(ai.answer(AIOutcome::success(answer(QStringLiteral(" Proposta final\n")))));
+    ASSERT_TRUE(reply(AIOutcome::success(answer(QStringLiteral(" Proposta final\n")))));
     AgentRun run = runs()[0];
     EXPECT_EQ(run.state, RunState::review);
     EXPECT_EQ(run.output, QStringLiteral(" Proposta final\n"));
@@ -200,10 +201,10 @@ TEST_F(AgentRunnerTest, RunsToReviewAndIsApproved)
     EXPECT_FALSE(store->error());
 
     // The same task cannot run again while its proposal waits.
-    runner.start(storedPost(), studio, *store);
+    startRun(storedPost(), studio);
     EXPECT_EQ(store->error().value_or(QString()), pending);
 
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { reviewRun(d, run.id, true); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { reviewRun(d, run.id, true); }));
     EXPECT_EQ(runs()[0].state, RunState::done);
     EXPECT_EQ(storedPost().status, WorkStatus::done);
     const WorkNote note = studioData().notes.last();
@@ -213,29 +214,29 @@ TEST_F(AgentRunnerTest, RunsToReviewAndIsApproved)
 
     // A done task counts as changed.
     store->clearError();
-    runner.start(storedPost(), studio, *store);
+    startRun(storedPost(), studio);
     EXPECT_EQ(store->error().value_or(QString()), changed);
 }
 
 TEST_F(AgentRunnerTest, RejectedProposalReturnsTheTaskAndMayRunAgain)
 {
-    runner.start(post, studio, *store);
-    ai.answer(AIOutcome::success(answer()));
+    startRun(post, studio);
+    reply(AIOutcome::success(answer()));
     const QUuid first = runs()[0].id;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { reviewRun(d, first, false); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { reviewRun(d, first, false); }));
     EXPECT_EQ(runs()[0].state, RunState::cancelled);
     EXPECT_EQ(runs()[0].output, QStringLiteral("Proposta"));
     EXPECT_EQ(storedPost().status, WorkStatus::progress);
 
-    runner.start(storedPost(), studio, *store);
+    startRun(storedPost(), studio);
     EXPECT_FALSE(store->error());
     EXPECT_EQ(runs().size(), 2);
 }
 
 TEST_F(AgentRunnerTest, AFailedRequestFailsTheRunQuietly)
 {
-    runner.start(post, studio, *store);
-    ai.answer(AIOutcome::failure(QStringLiteral("A API atingiu um limite ou não tem saldo. Verifica a conta do fornecedor.")));
+    startRun(post, studio);
+    reply(AIOutcome::failure(QStringLiteral("A API atingiu um limite ou não tem saldo. Verifica a conta do fornecedor.")));
     const AgentRun run = runs()[0];
     EXPECT_EQ(run.state, RunState::failed);
     EXPECT_EQ(run.error, QStringLiteral("A API atingiu um limite ou não tem saldo. Verifica a conta do fornecedor."));
@@ -254,7 +255,7 @@ TEST_F(AgentRunnerTest, CancelStopsTheRequestAndMarksTheRunCancelled)
 
     int changes = 0;
     QObject::connect(&runner, &AgentRunner::activeChanged, [&] { ++changes; });
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     runner.cancel();
     EXPECT_EQ(ai.stops, 1);
     EXPECT_EQ(runs()[0].state, RunState::running); // changes when the request has ended
@@ -274,12 +275,12 @@ TEST_F(AgentRunnerTest, AnAnswerArrivingAfterCancelIsDropped)
 {
     // The request ended just as the user cancelled: its answer is dropped.
     ai.stopsLate = true;
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     const QUuid id = *runner.activeID();
     runner.cancel();
     settle();
     EXPECT_TRUE(runner.activeID());
-    EXPECT_TRUE(ai.answer(AIOutcome::success(answer())));
+    EXPECT_TRUE(reply(AIOutcome::success(answer())));
     EXPECT_FALSE(runner.activeID());
     EXPECT_EQ(runs()[0].id, id);
     EXPECT_EQ(runs()[0].error, QStringLiteral("Cancelado pelo utilizador."));
@@ -319,11 +320,11 @@ TEST_F(AgentRunnerTest, ChecksAgainWhenTheAnswerArrives)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        runner.start(post, studio, *store);
+        startRun(post, studio);
         ASSERT_TRUE(runner.activeID());
         c.during(*this);
         store->clearError();
-        ai.answer(AIOutcome::success(answer()));
+        reply(AIOutcome::success(answer()));
         EXPECT_FALSE(runner.activeID());
         const AgentRun run = runs()[0];
         if (c.expected.isEmpty()) {
@@ -344,13 +345,13 @@ TEST_F(AgentRunnerTest, ChecksAgainWhenTheAnswerArrives)
 
 TEST_F(AgentRunnerTest, AFailureLeavesATaskMovedByTheUserWhereItIs)
 {
-    runner.start(post, studio, *store);
+    startRun(post, studio);
     edit([](WorkspaceData &d) { d.tasks[0].status = WorkStatus::todo; });
-    ai.answer(AIOutcome::failure(QStringLiteral("x")));
+    reply(AIOutcome::failure(QStringLiteral("x")));
     EXPECT_EQ(storedPost().status, WorkStatus::todo);
-    runner.start(storedPost(), studio, *store);
+    startRun(storedPost(), studio);
     edit([](WorkspaceData &d) { d.tasks[0].status = WorkStatus::review; });
-    ai.answer(AIOutcome::failure(QStringLiteral("x")));
+    reply(AIOutcome::failure(QStringLiteral("x")));
     EXPECT_EQ(storedPost().status, WorkStatus::review);
 }
 

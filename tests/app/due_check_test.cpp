@@ -4,6 +4,7 @@
 #include "app/services/due_check.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 
@@ -78,7 +79,7 @@ struct DueTick : ::testing::Test {
     // agents are due again.
     void forgetReports(Store &store)
     {
-        ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { d.localReports.reset(); }));
+        ASSERT_TRUE(updated(store, [](WorkspaceData &d) { d.localReports.reset(); }));
     }
 
     void count(Store &store)
@@ -96,10 +97,10 @@ TEST_F(DueTick, CommitsOnceWhileDueAndNotOnceTodaysReportsAreStored)
     const Bot assistant = store.world().bots.value(0);
     ASSERT_EQ(assistant.function(), LocalFunction::briefing);
 
-    EXPECT_TRUE(DueCheck::tick(store));
+    EXPECT_TRUE(stored(store, DueCheck::tick(store)));
     EXPECT_EQ(commits, 1);
 
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) {
         d.localReports = QList<LocalReport>{LocalReport(assistant.id, LocalFunction::briefing, morning, QStringLiteral("Resumo"))};
     }));
     commits = 0;
@@ -109,7 +110,7 @@ TEST_F(DueTick, CommitsOnceWhileDueAndNotOnceTodaysReportsAreStored)
 
     // After midnight yesterday's report no longer counts.
     clock.set(Days::local(2026, 3, 11, 0, 1));
-    EXPECT_TRUE(DueCheck::tick(store));
+    EXPECT_TRUE(stored(store, DueCheck::tick(store)));
     EXPECT_EQ(commits, 1);
 }
 
@@ -123,11 +124,11 @@ TEST_F(DueTick, AFailedRefreshSetsTheErrorAndIsTriedAgainAtTheNextTick)
     // Another connection holds the database: the save fails.
     DatabaseLock lock(dir.path());
     ASSERT_TRUE(lock.held());
-    EXPECT_FALSE(DueCheck::tick(store));
+    EXPECT_FALSE(stored(store, DueCheck::tick(store)));
     EXPECT_TRUE(store.error());
     EXPECT_EQ(commits, 0);
     lock.release();
 
-    EXPECT_TRUE(DueCheck::tick(store));
+    EXPECT_TRUE(stored(store, DueCheck::tick(store)));
     EXPECT_EQ(commits, 1);
 }

@@ -6,6 +6,7 @@
 #include "app/welcome.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 
@@ -133,9 +134,9 @@ TEST_F(QuickCaptureTest, SavesAppendUnprocessedManualRequestsAsTyped)
     EXPECT_EQ(QuickCapture::caption(store.world()), QStringLiteral("Vai para a Caixa de entrada de Gabinete pessoal"));
     const QList<WorkInbox> before = store.world().workspace().inbox;
 
-    ASSERT_TRUE(QuickCapture::save(store, QStringLiteral("  Ligar ao contabilista  "), QString()));
+    ASSERT_TRUE(stored(store, QuickCapture::save(store, QStringLiteral("  Ligar ao contabilista  "), QString())));
     clock.advance(60);
-    ASSERT_TRUE(QuickCapture::save(store, QStringLiteral("Rever preços"), QStringLiteral("Linha 1\nLinha 2")));
+    ASSERT_TRUE(stored(store, QuickCapture::save(store, QStringLiteral("Rever preços"), QStringLiteral("Linha 1\nLinha 2"))));
     EXPECT_FALSE(QuickCapture::save(store, QStringLiteral(" \n "), QStringLiteral("sem título")));
 
     const QList<WorkInbox> inbox = store.world().workspace().inbox;

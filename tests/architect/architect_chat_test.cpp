@@ -11,6 +11,7 @@
 #include "world/store.h"
 
 #include "core/product.h"
+#include "writes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,9 +39,10 @@ struct Chat : ::testing::Test {
         preferences.set(Setting::aiModel, QStringLiteral("gpt-test"));
         AIKey::save(secrets, QStringLiteral("sk-test"));
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         plan.objects = {RoomObject(Furnishing::desk, 1, 1)};
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             w.studio = plan;
             w.spaceName = QStringLiteral("Estúdio");
         }));
@@ -73,7 +75,7 @@ struct Chat : ::testing::Test {
 
 TEST_F(Chat, RequestCarriesTheLastTwelveLinesThePlanAndTheKeyOnlyInItsHeader)
 {
-    ASSERT_TRUE(store->commit([](World &w) {
+    ASSERT_TRUE(committed(*store, [](World &w) {
         w.conversation = QList<ChatLine>();
         for (int i = 0; i < 20; ++i)
             w.conversation->append(ChatLine(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
@@ -221,7 +223,7 @@ TEST_F(Chat, AnAnswerIsStoredEvenWhenTheConversationWentMeanwhile)
     };
     chat->setInput(QStringLiteral("olá"));
     chat->send();
-    ASSERT_TRUE(store->commit([](World &w) { w.conversation.reset(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.conversation.reset(); }));
     waitIdle();
     EXPECT_EQ(chat->error(), QString());
     ASSERT_EQ(lines().size(), 1);
@@ -250,7 +252,7 @@ TEST_F(Chat, CancellingOrSwitchingSpacesStoresNothing)
     };
     chat->setInput(QStringLiteral("outra"));
     chat->send();
-    ASSERT_TRUE(store->commit([](World &w) { w.activeSpaceID = newId(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.activeSpaceID = newId(); }));
     waitIdle();
     EXPECT_EQ(chat->error(), QStringLiteral("O espaço mudou durante o pedido. A resposta não foi guardada noutro espaço."));
 }
@@ -262,6 +264,8 @@ TEST_F(Chat, ApprovalCommitsThePlanOnlyWhileItIsUnchanged)
     ASSERT_TRUE(chat->proposal());
     chat->approve();
     EXPECT_FALSE(chat->proposal());
+    drive::written(*store);
+    EXPECT_FALSE(chat->proposal());
     const Studio after = store->world().environment();
     ASSERT_EQ(after.objects.size(), 2);
     EXPECT_EQ(after.objects[1].kind, Furnishing::plant);
@@ -272,7 +276,7 @@ TEST_F(Chat, ApprovalCommitsThePlanOnlyWhileItIsUnchanged)
     replyWith(200, answer(QStringLiteral(R"({"message":"Azul","wall":"Azul"})")));
     say(QStringLiteral("paredes"));
     ASSERT_TRUE(chat->proposal());
-    ASSERT_TRUE(store->commit([](World &w) { w.studio->objects[0].x += 1; }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.studio->objects[0].x += 1; }));
     const qsizetype decisions = store->world().decisions.size();
     chat->approve();
     EXPECT_EQ(chat->error(), QStringLiteral("O espaço mudou. Pede uma proposta atualizada."));
@@ -286,7 +290,7 @@ TEST_F(Chat, ApprovalCommitsThePlanOnlyWhileItIsUnchanged)
     chat->discard();
     EXPECT_FALSE(chat->proposal());
     say(QStringLiteral("paredes"));
-    ASSERT_TRUE(store->commit([](World &w) { w.activeSpaceID = newId(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.activeSpaceID = newId(); }));
     chat->approve();
     EXPECT_EQ(chat->error(), QStringLiteral("O espaço mudou. Pede uma proposta atualizada."));
 }
@@ -300,6 +304,8 @@ TEST_F(Chat, ApprovalThatCannotBeSavedKeepsTheCard)
     {
         DatabaseLock lock(dir.path() + QStringLiteral("/data"));
         chat->approve();
+        // Held until the write gives up.
+        drive::written(*store);
     }
     EXPECT_TRUE(chat->proposal());
     EXPECT_FALSE(chat->error().isEmpty());
@@ -332,7 +338,7 @@ TEST_F(ChatContract, RequestsFollowTheSchema)
     say(QStringLiteral("Põe uma \"planta\"\nperto da janela"));
     ASSERT_TRUE(chat->proposal());
     replyWith(200, answer(QStringLiteral("Está bem.")));
-    ASSERT_TRUE(store->commit([](World &w) {
+    ASSERT_TRUE(committed(*store, [](World &w) {
         for (int i = 0; i < 20; ++i)
             w.conversation->append(ChatLine(i % 3 ? QStringLiteral("assistant") : QStringLiteral("system"),
                                             QStringLiteral("linha %1 · «é» \\ /").arg(i)));

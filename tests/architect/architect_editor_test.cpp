@@ -3,6 +3,7 @@
 
 #include "architect/services/architect_editor.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -21,10 +22,11 @@ struct Editor : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         Studio plan(10, 8);
         plan.objects = {rug, desk, lone, chair};
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             w.studio = plan;
             w.spaceName = QStringLiteral("Sala de reuniões");
         }));
@@ -329,7 +331,7 @@ TEST_F(Editor, AppearanceEditsAreUndoSteps)
 
 TEST_F(Editor, AdviceFollowsThePlanAndTheTeam)
 {
-    ASSERT_TRUE(store->commit([](World &w) {
+    ASSERT_TRUE(committed(*store, [](World &w) {
         w.studio = Studio(7, 7);
         w.bots = {Bot(QStringLiteral("A"), {}, {}, {}, {}), Bot(QStringLiteral("B"), {}, {}, {}, {}),
                   Bot(QStringLiteral("C"), {}, {}, {}, {}), Bot(QStringLiteral("S"), {}, {}, {}, {})};
@@ -386,7 +388,7 @@ TEST_F(Editor, ApprovalWritesTheTrimmedNameThePlanAndOneDecisionLine)
                                                   "Paredes: Sálvia\nObjetos: 0\nAparência do Arquiteto incluída."));
     const qsizetype lines = store->world().decisions.size();
     e.showApproval = true;
-    ASSERT_TRUE(e.save());
+    ASSERT_TRUE(stored(*store, e.save()));
     EXPECT_FALSE(e.showApproval);
     const World &w = store->world();
     EXPECT_EQ(w.spaceName, QStringLiteral("Sala de reuniões"));
@@ -402,10 +404,10 @@ TEST_F(Editor, ApprovalWritesTheTrimmedNameThePlanAndOneDecisionLine)
 
 TEST_F(Editor, ASpaceWithoutAPlanApprovesTheInitialOne)
 {
-    ASSERT_TRUE(store->commit([](World &w) { w.studio.reset(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.studio.reset(); }));
     ArchitectEditor e(*store);
     EXPECT_EQ(e.draft.objects.size(), store->world().environment().objects.size());
-    ASSERT_TRUE(e.save());
+    ASSERT_TRUE(stored(*store, e.save()));
     ASSERT_TRUE(store->world().studio);
     EXPECT_EQ(*store->world().studio, e.draft);
 }

@@ -2,6 +2,7 @@
 
 #include "clients/services/client_form.h"
 #include "records/clients.h"
+#include "writes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,10 +80,13 @@ TEST_F(ClientSave, ChecksInOrderAndSavesAsTyped)
     EXPECT_EQ(form.error, QStringLiteral("Indica um número entre 0 e 100."));
     EXPECT_EQ(form.errorField, ClientForm::Model::Field::frequency);
     EXPECT_EQ(clients().size(), 2);
+    EXPECT_FALSE(store->message());
 
     form.frequencyText = QStringLiteral("+5");
-    ASSERT_TRUE(form.save());
+    ASSERT_TRUE(stored(*store, form.save()));
     ASSERT_EQ(clients().size(), 3);
+    // Said on the status line, which a reader hears.
+    EXPECT_EQ(store->message(), QStringLiteral("Cliente guardado."));
     EXPECT_EQ(clients().last().name, QStringLiteral("  Bela  "));
     EXPECT_EQ(clients().last().frequency, 5);
 
@@ -91,15 +95,17 @@ TEST_F(ClientSave, ChecksInOrderAndSavesAsTyped)
     again.value.frequency = 3;
     again.frequencyText.clear();
     again.value.goals = QStringLiteral("Mais");
-    ASSERT_TRUE(again.save());
+    ASSERT_TRUE(stored(*store, again.save()));
     EXPECT_EQ(clients().first().id, ana.id);
     EXPECT_EQ(clients().first().goals, QStringLiteral("Mais"));
     EXPECT_FALSE(clients().first().frequency);
     EXPECT_EQ(clients().size(), 3);
 
     // A space that no longer exists: the store's error, nothing stored.
+    store->setMessage(std::nullopt);
     ClientForm::Model gone(*store, WorkClient(QStringLiteral("Nova")), newId());
     EXPECT_FALSE(gone.save());
+    EXPECT_FALSE(store->message());
     EXPECT_EQ(store->error(), QStringLiteral("O espaço de destino já não existe."));
     EXPECT_EQ(clients().size(), 3);
 }

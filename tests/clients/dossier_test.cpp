@@ -4,6 +4,7 @@
 #include "clients/routine.h"
 #include "finance/book.h"
 #include "world/world_codec.h"
+#include "writes.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ struct DossierTest : CampusFixture {
     {
         return ClientDossier::build(data(), {}, who, now());
     }
-    void change(const std::function<void(WorkspaceData &)> &body) { ASSERT_TRUE(store->updateWorkspace(body)); }
+    void change(const std::function<void(WorkspaceData &)> &body) { ASSERT_TRUE(updated(*store, body)); }
     WorkTask task(const QString &title, const WorkProject &p, WorkStatus status = WorkStatus::todo, bool archived = false)
     {
         WorkTask t(title);
@@ -168,7 +169,7 @@ TEST_F(DossierTest, YearFiguresOfTheClientsEntries)
 struct RoutineTest : DossierTest {
     bool generate(const QUuid &client, Instant month, const QString &agent, bool keep)
     {
-        return store->commit([&](World &w) { ClientRoutine::generate(w, studio, client, month, agent, keep); });
+        return committed(*store, [&](World &w) { ClientRoutine::generate(w, studio, client, month, agent, keep); });
     }
     QList<WorkProject> routineProjects() const
     {
@@ -261,7 +262,7 @@ TEST_F(RoutineTest, RefusalsStoreNothing)
     EXPECT_TRUE(generate(ana.id, now(), uuidText(rui.id), true));
     EXPECT_EQ(data().routines->first().agentID, rui.id);
     // A space that is gone.
-    EXPECT_FALSE(store->commit([&](World &w) { ClientRoutine::generate(w, newId(), ana.id, now(), QString(), true); }));
+    EXPECT_FALSE(committed(*store, [&](World &w) { ClientRoutine::generate(w, newId(), ana.id, now(), QString(), true); }));
     EXPECT_EQ(store->error(), QStringLiteral("O espaço de destino já não existe."));
 }
 

@@ -243,6 +243,10 @@ TEST(Dashboard, PrioritiesRankLatenessThenPriorityThenDate)
                               "escritório sem data", "loja sem data"}));
     EXPECT_EQ(ranked[6].spaceName, QStringLiteral("Loja"));
     EXPECT_EQ(ranked[6].spaceID, c.shop);
+    // The first few alone, as the card shows them: the same, in the same order.
+    for (qsizetype most : {0, 1, 7, 20})
+        EXPECT_EQ(pluck(priorities(shownSources(c.world, {}), now, most), [](const Proposal &p) { return p.task.title; }),
+                  pluck(ranked, [](const Proposal &p) { return p.task.title; }).mid(0, most));
     // Filtered to one space, only its tasks are ranked.
     EXPECT_EQ(priorities(shownSources(c.world, filterValue(c.shop)), now).size(), 2);
     // Only closed tasks: nothing to propose.

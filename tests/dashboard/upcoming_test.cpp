@@ -128,7 +128,7 @@ TEST(ProjectSummaries, CountTasksFilesAndEntriesOfTheProject)
     FinanceEntry old = entry;
     old.archived = true;
     space.finance = FinanceData();
-    space.finance->entries = {entry, old, entry};
+    space.finance.edit().entries = {entry, old, entry};
 
     const ProjectSummary s = summarize(space, {}, project, now);
     EXPECT_EQ(s.tasks.size(), 3);

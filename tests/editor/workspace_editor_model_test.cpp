@@ -4,6 +4,7 @@
 #include "editor/services/workspace_editor_model.h"
 #include "core/json_impl.h"
 #include "world/world_codec.h"
+#include "writes.h"
 
 #include <QJsonArray>
 
@@ -37,7 +38,7 @@ TEST_F(EditorModel, OpeningATaskChoosesItsReceiver)
     Bot ines = marta;
     ines.id = newId();
     ines.name = QStringLiteral("In\u00eas"); // stored with the composed letter
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots.append({ines, rui2}); }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots.append({ines, rui2}); }));
 
     const QUuid gone = newId();
     struct Case {
@@ -70,7 +71,7 @@ TEST_F(EditorModel, OpeningATaskChoosesItsReceiver)
     // Only a suspended namesake: the old owner stays.
     WorkTask t(QStringLiteral("T"));
     t.owner = QStringLiteral("Rui");
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots.removeLast(); }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots.removeLast(); }));
     EXPECT_EQ(open(t).assignment, Model::legacy());
 }
 
@@ -242,7 +243,7 @@ TEST_F(EditorModel, TheReceiverPickerOffersTheUserReceptionAndTheActiveAgents)
     EXPECT_EQ(labels(legacy.assignmentOptions()), (QStringList{me, queue, martaEntry}));
 
     // Only suspended agents left: the no-agents line shows.
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots.removeFirst(); }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots.removeFirst(); }));
     EXPECT_TRUE(m.hasNoActiveAgents());
 }
 
@@ -287,7 +288,7 @@ TEST_F(EditorModel, DependenciesOnTasksNoLongerOfferedCanOnlyBeSwitchedOff)
     m.setDependency(b.id, false);
     m.setDependency(gone, false);
     EXPECT_EQ(m.dependencyToggles().size(), 2);
-    EXPECT_TRUE(m.save()) << m.error.toStdString();
+    EXPECT_TRUE(stored(*store, m.save())) << m.error.toStdString();
 
     // Off and on again moves the id to the end, never twice.
     m.setDependency(a.id, true);
@@ -375,14 +376,14 @@ TEST_F(EditorModel, TheEditorsOwnGuardsComeFirstAndStoreNothing)
 
     // The same guard after the active space changed under an open editor.
     Model note = open(WorkNote(QStringLiteral("N")));
-    store->openSpace(office);
+    opened(*store, office);
     EXPECT_FALSE(note.save());
     EXPECT_EQ(note.error, changed);
 }
 
 TEST_F(EditorModel, WithoutAnActiveSpaceEachKindAsksForItsSpace)
 {
-    ASSERT_TRUE(store->commit([](World &w) { w.activeSpaceID.reset(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.activeSpaceID.reset(); }));
     Model note = open(WorkInbox(QStringLiteral("Pedido"), Instant{0}), std::nullopt);
     EXPECT_FALSE(note.save());
     EXPECT_EQ(note.error, QStringLiteral("Escolhe um espaço."));
@@ -405,7 +406,7 @@ TEST_F(EditorModel, RefusalsInsideTheCommitShowTheWorldsMessage)
     run.state = RunState::review;
     for (const WorkTask &t : {x, y, s, d})
         putTask(t);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &w) { w.runs = QList<AgentRun>{run}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &w) { w.runs = QList<AgentRun>{run}; }));
     const WorkTask fresh(QStringLiteral("T"));
     const WorkEvent meeting(QStringLiteral("E"), clock.now());
     const QString gate = QStringLiteral("Resolve os bloqueios e conclui a checklist antes de terminar a tarefa.");
@@ -457,7 +458,7 @@ TEST_F(EditorModel, ASavedTaskCarriesEveryListAndItsReceiver)
     Model m = open(WorkTask(QStringLiteral("T")));
     m.title = QStringLiteral("  Preparar proposta \n");
     m.detail = QStringLiteral("  linha\n");
-    ASSERT_TRUE(m.save()) << m.error.toStdString();
+    ASSERT_TRUE(stored(*store, m.save())) << m.error.toStdString();
     EXPECT_EQ(store->message(), QStringLiteral("Tarefa guardado em Estúdio."));
 
     const std::optional<WorkTask> saved = storedTask(m.record().id(), studio);
@@ -491,7 +492,7 @@ TEST_F(EditorModel, ASavedTaskCarriesEveryListAndItsReceiver)
         r.assignment = c.assignment;
         r.owner = c.owner;
         r.hasDate = false; // switched off: the deadline goes
-        ASSERT_TRUE(r.save()) << r.error.toStdString();
+        ASSERT_TRUE(stored(*store, r.save())) << r.error.toStdString();
         const std::optional<WorkTask> got = storedTask(t.id, studio);
         ASSERT_TRUE(got);
         EXPECT_EQ(got->owner, c.wantOwner);
@@ -506,7 +507,7 @@ TEST_F(EditorModel, ANewTaskGoesOnlyToTheChosenSpace)
     WorkTask t(QStringLiteral("Levar"));
     Model m = open(t);
     m.setDestination(uuidText(office));
-    ASSERT_TRUE(m.save()) << m.error.toStdString();
+    ASSERT_TRUE(stored(*store, m.save())) << m.error.toStdString();
     EXPECT_TRUE(storedTask(t.id, office));
     EXPECT_FALSE(storedTask(t.id, studio));
     EXPECT_EQ(store->message(), QStringLiteral("Tarefa guardado em Gabinete pessoal."));
@@ -523,7 +524,7 @@ TEST_F(EditorModel, AnAllDayAppointmentRunsFromMidnightToMidnightAcrossAClockCha
         Model m = open(e);
         m.allDay = true;
         m.endDate = m.date.addSeconds(-3600); // shown but not used
-        ASSERT_TRUE(m.save()) << m.error.toStdString();
+        ASSERT_TRUE(stored(*store, m.save())) << m.error.toStdString();
         const WorkEvent saved = studioData().events.last();
         EXPECT_EQ(saved.id, e.id);
         EXPECT_EQ(saved.date, Days::local(c.day.year(), c.day.month(), c.day.day()));
@@ -543,7 +544,7 @@ TEST_F(EditorModel, AnAppointmentTakesTheProjectAndClientOfItsTask)
     m.project = uuidText(livre.id);
     m.eventTask = uuidText(a.id); // a task of Site, whose client is Ana
     m.recurrence = QStringLiteral("Mensal");
-    ASSERT_TRUE(m.save()) << m.error.toStdString();
+    ASSERT_TRUE(stored(*store, m.save())) << m.error.toStdString();
     const WorkEvent saved = studioData().events.last();
     EXPECT_EQ(saved.projectID, site.id);
     EXPECT_EQ(saved.clientID, ana.id);
@@ -556,12 +557,12 @@ TEST_F(EditorModel, AnAppointmentTakesTheProjectAndClientOfItsTask)
 TEST_F(EditorModel, NotesKeepTheirPlaceAndInboxRequestsReportTheirKind)
 {
     WorkNote first(QStringLiteral("Primeira")), second(QStringLiteral("Segunda"));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.notes = {first, second}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.notes = {first, second}; }));
     Model edit = open(first);
     edit.detail = QStringLiteral("**novo**");
-    ASSERT_TRUE(edit.save());
+    ASSERT_TRUE(stored(*store, edit.save()));
     Model fresh = open(WorkNote(QStringLiteral("Terceira")));
-    ASSERT_TRUE(fresh.save());
+    ASSERT_TRUE(stored(*store, fresh.save()));
     EXPECT_EQ(store->message(), QStringLiteral("Nota guardado em Estúdio."));
     const QList<WorkNote> notes = studioData().notes;
     ASSERT_EQ(notes.size(), 3);
@@ -572,7 +573,7 @@ TEST_F(EditorModel, NotesKeepTheirPlaceAndInboxRequestsReportTheirKind)
     mail.externalID = QStringLiteral("imap:42");
     Model request = open(mail);
     request.title = QStringLiteral("Orçamento pedido");
-    ASSERT_TRUE(request.save());
+    ASSERT_TRUE(stored(*store, request.save()));
     EXPECT_EQ(store->message(), QStringLiteral("Pedido manual guardado em Estúdio."));
     const WorkInbox saved = studioData().inbox.last();
     EXPECT_EQ(saved.title, QStringLiteral("Orçamento pedido"));

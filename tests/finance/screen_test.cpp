@@ -4,6 +4,7 @@
 #include "finance/services/entry_editor.h"
 #include "finance/money.h"
 #include "finance/screen.h"
+#include "writes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct FinanceStore : CampusFixture {
     FinanceData book() const { return FinanceBook::financial(studioData()); }
     void put(const QList<FinanceEntry> &entries)
     {
-        ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+        ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
             FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
         }));
     }
@@ -89,7 +90,7 @@ TEST(FinanceScreenList, OnlyAPendingEntryDueBeforeTodayIsOverdue)
 TEST_F(FinanceStore, ArchivingTogglesTheFlagAndTheDashboardSwitchMakesABook)
 {
     EXPECT_FALSE(studioData().finance);
-    EXPECT_TRUE(store->updateWorkspace([](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, true); }));
+    EXPECT_TRUE(updated(*store, [](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, true); }));
     ASSERT_TRUE(studioData().finance);
     EXPECT_TRUE(book().showOnDashboard);
     EXPECT_TRUE(book().entries.isEmpty());
@@ -97,11 +98,11 @@ TEST_F(FinanceStore, ArchivingTogglesTheFlagAndTheDashboardSwitchMakesABook)
     const FinanceEntry a = made(QStringLiteral("A"), QString(), clock.now());
     const FinanceEntry b = made(QStringLiteral("B"), QString(), clock.now());
     put({a, b});
-    EXPECT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { FinanceScreen::toggleArchived(d, b.id); }));
+    EXPECT_TRUE(updated(*store, [&](WorkspaceData &d) { FinanceScreen::toggleArchived(d, b.id); }));
     EXPECT_EQ(pluck(book().entries, &FinanceEntry::archived), (QList<bool>{false, true}));
-    EXPECT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { FinanceScreen::toggleArchived(d, b.id); }));
+    EXPECT_TRUE(updated(*store, [&](WorkspaceData &d) { FinanceScreen::toggleArchived(d, b.id); }));
     EXPECT_EQ(pluck(book().entries, &FinanceEntry::archived), (QList<bool>{false, false}));
-    EXPECT_TRUE(store->updateWorkspace([](WorkspaceData &d) { FinanceScreen::toggleArchived(d, newId()); })); // nobody: unchanged
+    EXPECT_TRUE(updated(*store, [](WorkspaceData &d) { FinanceScreen::toggleArchived(d, newId()); })); // nobody: unchanged
     EXPECT_EQ(book().entries.size(), 2);
 }
 
@@ -145,7 +146,7 @@ TEST_F(FinanceStore, EditorSaveChecksAndStoresTheWorkingCopy)
     blank.project = uuidText(site.id); // its client, Ana, wins over the chosen one
     blank.client = uuidText(velha.id);
     blank.hasDue = true;
-    ASSERT_TRUE(blank.save()) << blank.error.toStdString();
+    ASSERT_TRUE(::stored(*store, blank.save())) << blank.error.toStdString();
     FinanceEntry stored = book().entries.value(0);
     EXPECT_EQ(stored.title, QStringLiteral("  Venda  "));
     EXPECT_EQ(stored.cents, 123450);
@@ -163,7 +164,7 @@ TEST_F(FinanceStore, EditorSaveChecksAndStoresTheWorkingCopy)
     edit.hasDue = false;
     edit.project = uuidText(livre.id); // no client of its own: the chosen one stays
     edit.client = uuidText(velha.id);
-    ASSERT_TRUE(edit.save());
+    ASSERT_TRUE(::stored(*store, edit.save()));
     stored = book().entries.value(0);
     EXPECT_EQ(book().entries.size(), 2);
     EXPECT_EQ(stored.state, PaymentState::settled);
@@ -177,7 +178,7 @@ TEST_F(FinanceStore, EditorSaveChecksAndStoresTheWorkingCopy)
     again.value.state = PaymentState::unknown;
     again.project.clear();
     again.client.clear();
-    ASSERT_TRUE(again.save());
+    ASSERT_TRUE(::stored(*store, again.save()));
     EXPECT_FALSE(book().entries.value(0).paidDate);
     EXPECT_FALSE(book().entries.value(0).projectID);
     EXPECT_FALSE(book().entries.value(0).clientID);
@@ -204,7 +205,7 @@ TEST_F(FinanceStore, EditorSaveFailsWithoutASpaceOrWhenTheSpaceIsGone)
     e.cents = 500;
     FinanceEditorModel kept(*store, e, studio);
     EXPECT_EQ(kept.amount, QStringLiteral("5"));
-    ASSERT_TRUE(kept.save());
+    ASSERT_TRUE(::stored(*store, kept.save()));
     EXPECT_EQ(book().entries.value(0).projectID, e.projectID);
     EXPECT_EQ(book().entries.value(0).clientID, e.clientID);
 }

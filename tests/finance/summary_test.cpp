@@ -166,31 +166,36 @@ TEST(FinanceChart, MonthBoundariesFollowTheTimeZone)
 // The months of a year place every instant as its date in the zone does:
 // around each month's first midnight, across the change of clocks (in São
 // Paulo in 2018 the clock went from midnight back to 23:00 in February and
-// from midnight on to 01:00 in November), a millisecond either side.
+// from midnight on to 01:00 in November; in St. John's in 2009 it went back
+// from a minute past the first midnight of November to the last hour of
+// October), a millisecond either side.
 TEST(FinanceMonths, PlaceEveryInstantAsItsDateInTheZone)
 {
-    for (const QByteArray zoneName : {QByteArray("Europe/Lisbon"), QByteArray("America/Sao_Paulo")}) {
+    const std::pair<QByteArray, int> zones[] = {
+        {"Europe/Lisbon", 2018}, {"America/Sao_Paulo", 2018}, {"America/St_Johns", 2009}};
+    for (const auto &[zoneName, year] : zones) {
         const QTimeZone zone(zoneName);
         ASSERT_TRUE(zone.isValid()) << zoneName.constData();
-        const FinanceYear::Months months(2018, zone);
+        const FinanceYear::Months months(year, zone);
         const auto expectSame = [&](Instant at) {
             const QDate day = FinanceYear::dateIn(at, zone);
-            EXPECT_EQ(months.of(at), day.year() == 2018 ? day.month() : 0)
+            EXPECT_EQ(months.of(at), day.year() == year ? day.month() : 0)
                 << zoneName.constData() << " " << at.toUtc().toString(Qt::ISODateWithMs).toStdString();
         };
         // Every 20 minutes from before the year to after it.
-        const Instant from = Instant::fromDateTime(QDate(2017, 12, 20).startOfDay(zone));
-        const Instant to = Instant::fromDateTime(QDate(2019, 1, 10).startOfDay(zone));
+        const Instant from = Instant::fromDateTime(QDate(year - 1, 12, 20).startOfDay(zone));
+        const Instant to = Instant::fromDateTime(QDate(year + 1, 1, 10).startOfDay(zone));
         for (Instant at = from; at < to; at = at.addSeconds(1200))
             expectSame(at);
         // Each first midnight and the clock changes, to the millisecond.
         QList<Instant> edges;
         for (int m = 1; m <= 13; ++m)
-            edges << Instant::fromDateTime(QDate(2018 + m / 13, m == 13 ? 1 : m, 1).startOfDay(zone));
-        edges << Instant::fromDateTime(QDateTime(QDate(2018, 2, 18), QTime(2, 0), QTimeZone::utc()))
-              << Instant::fromDateTime(QDateTime(QDate(2018, 11, 4), QTime(3, 0), QTimeZone::utc()));
+            edges << Instant::fromDateTime(QDate(year + m / 13, m == 13 ? 1 : m, 1).startOfDay(zone));
+        for (const QTimeZone::OffsetData &change :
+             zone.transitions(QDate(year, 1, 1).startOfDay(zone), QDate(year + 1, 1, 1).startOfDay(zone)))
+            edges << Instant::fromDateTime(change.atUtc);
         for (const Instant edge : edges)
-            for (double by : {-3600.0, -0.0015, -0.001, -0.0004, 0.0, 0.0004, 0.001, 3600.0})
+            for (double by : {-3600.0, -0.0015, -0.001, -0.0004, 0.0, 0.0004, 0.001, 1800.0, 3600.0})
                 expectSame(edge.addSeconds(by));
     }
     // Tens of thousands of years away: no month.

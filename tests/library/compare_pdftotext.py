@@ -23,7 +23,8 @@ in with it, to its front. The program writes such a run as it is read,
 with no marks of direction (see in_reading_order); pdftotext's reading is
 put in that same form before the words are compared, and everything else
 is compared as pdftotext gives it: its brackets and marks included, which
-it reads as the file gives them.
+it reads as the file gives them, but for Arabic presentation forms, which
+the program gives as the letters they stand for.
 """
 import os
 import re
@@ -44,6 +45,11 @@ KEPT = {
     "FC60_Times.pdf":
         "the damma is drawn after the alef it sits on, its box over the alef's, and reads after it; pdftotext "
         "turns every right-to-left run round character by character, and puts it before the alef",
+    "BidiSample.pdf":
+        "an Arabic date, day, month and year parted by spaces or hyphens, reads in the order typed "
+        "(١٤ إبريل ١٤٣٤, as PDFBox's own reading "
+        "BidiSample.pdf.txt has it, beside the English 14 april 1434); pdftotext takes the spaces and hyphens "
+        "between the numbers as joining them, and turns the year and the day round",
     "PDFBOX-4531-bidi-ligature-2.pdf":
         "the alef and its dagesh are one glyph, whose text gives the letter first, and read so; pdftotext turns "
         "the glyph's two characters round",
@@ -57,7 +63,18 @@ def reference(path):
     if run.returncode != 0:
         return None
     # Each page ends with a form feed.
-    return [in_reading_order(page) for page in run.stdout.decode("utf-8").split("\f")[:-1]]
+    return [typed_arabic(in_reading_order(page)) for page in run.stdout.decode("utf-8").split("\f")[:-1]]
+
+
+def typed_arabic(page):
+    """The page with Arabic presentation forms as the letters they stand
+    for (NFKC), as the program gives them; pdftotext keeps the forms."""
+    def letters(c):
+        if not ("\ufb50" <= c <= "\ufdff" or "\ufe70" <= c <= "\ufeff"):
+            return c
+        folded = unicodedata.normalize("NFKC", c)
+        return folded[1:] if len(folded) > 1 and folded[0] == " " else folded
+    return "".join(letters(c) for c in page)
 
 
 LRE, RLE, PDF = "\u202a", "\u202b", "\u202c"

@@ -241,6 +241,17 @@ TEST(Extraction, RightToLeftBracketsAndMarksReadAsTyped)
         EXPECT_EQ(readPlaced({{72, 700, c.drawn}}, c.text), QString::fromUtf8(c.read) + u'\n') << c.name;
 }
 
+// Some writers (XeLaTeX, LuaLaTeX) map each Arabic glyph to its
+// presentation form, which no one types: the reading gives the letters,
+// a ligature's in the order typed. Drawn here with Helvetica's glyphs.
+TEST(Extraction, ArabicPresentationFormsReadAsTheLettersTyped)
+{
+    const FontText forms{{'k', QStringLiteral("\uFEDB")}, {'t', QStringLiteral("\uFE98")}, {'b', QStringLiteral("\uFE90")},
+                         {'l', QStringLiteral("\uFEFB")}, {'p', QStringLiteral("\uFB58")}, {'f', QStringLiteral("\uFE8F")}};
+    EXPECT_EQ(readPlaced({{72, 700, "btk l"}, {72, 680, "fp"}}, forms),
+              QStringLiteral("\u0644\u0627 \u0643\u062A\u0628\n\u067E\u0628\n"));
+}
+
 // A glyph whose text holds U+0000 among its characters (a font's map of a
 // ligature may) reads as the rest of them: Poppler hands a word's text over
 // as a C string, which ends at the first U+0000.

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "../support/tests_dir.h"
+
 // What the characters of the font stand for, where not themselves: the
 // font's /ToUnicode map (a byte drawn, the text it reads as).
 using FontText = QMap<char, QString>;
@@ -104,6 +106,6 @@ inline QByteArray makeHeavyPdf(int repeats)
 // made them and says what each page shows.
 inline QByteArray samplePdf(const QString &name)
 {
-    QFile f(QStringLiteral(OMBREL_TESTS_DIR "/library/files/") + name);
+    QFile f(testsDir() + QStringLiteral("/library/files/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -6,6 +6,7 @@
 #include "moloni/services/moloni_session.h"
 #include "moloni/services/moloni_vault.h"
 #include "platform/qt_http_client.h"
+#include "writes.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(MoloniFlow, ARefusedGrantKeepsNothingAndAFailedListKeepsTheConnection)
 TEST_F(MoloniFlow, PreparesWithARenewedTokenApprovesOnceTheCompanyIsKnownAndCancelsSilently)
 {
     keep(clock.now().addSeconds(30));
-    store->commit([&](World &w) {
+    committed(*store, [&](World &w) {
         w.editWorkspace(space, [](WorkspaceData &d) {
             FinanceBook::editFinance(d, [](FinanceData &f) { f.companyID = 240311; });
         });
@@ -179,6 +180,7 @@ TEST_F(MoloniFlow, PreparesWithARenewedTokenApprovesOnceTheCompanyIsKnownAndCanc
     session->fetch();
     waitIdle();
     session->approve();
+    drive::written(*store);
     EXPECT_EQ(session->job().error(), QString());
     EXPECT_EQ(session->job().notice(),
               QStringLiteral("3 documentos importados. Consulta Financeiro para confirmar pagamentos."));

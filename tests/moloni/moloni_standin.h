@@ -18,6 +18,8 @@
 #include <QUuid>
 #include <optional>
 
+#include "tests_dir.h"
+
 class MoloniStandIn {
 public:
     // One document of a list; `net` is the amount exactly as the reply writes it.
@@ -63,7 +65,7 @@ public:
 
     static QByteArray sample(const QString &name)
     {
-        QFile f(QStringLiteral(OMBREL_TESTS_DIR "/peers/moloni/samples/") + name);
+        QFile f(testsDir() + QStringLiteral("/peers/moloni/samples/") + name);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }

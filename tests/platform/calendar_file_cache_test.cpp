@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "faulty_folder.h"
+
 using namespace calendarText;
 
 namespace {
@@ -39,18 +41,22 @@ std::shared_ptr<const CalendarDocument> documentOf(const QByteArray &uid)
 TEST(CalendarFileCache, AFileIsKnownUntilItChanges)
 {
     enum class Seen { absent, toRead, known };
+    using Kind = CalendarFileProblem::Kind;
     struct Case {
         const char *what;
         std::function<void(const QString &path)> before; // after a first look, kept whole
         Seen seen;
         bool settled = true; // the file was written long before the first look
+        std::optional<Kind> problem = std::nullopt; // what the look says of it
+        bool denied = false; // its user may no longer open it
     } cases[] = {
         {"unchanged", [](const QString &) {}, Seen::known},
         // Too recent for its stamp to vouch for it: its content does.
         {"unchanged, written just before it was read", [](const QString &) {}, Seen::known, false},
         {"rewritten with other text", [](const QString &p) { put(p, calendar({event("b").trimmed()})); }, Seen::toRead},
         {"replaced by a larger text than any calendar",
-         [](const QString &p) { put(p, QByteArray(CalendarFiles::maxBytes + 1, 'x')); }, Seen::absent},
+         [](const QString &p) { put(p, QByteArray(CalendarFiles::maxBytes + 1, 'x')); }, Seen::absent, true, Kind::tooLarge},
+        {"no longer readable by its user", [](const QString &) {}, Seen::absent, true, Kind::unreadable, true},
         {"removed", [](const QString &p) { QFile::remove(p); }, Seen::absent},
         {"replaced by a folder",
          [](const QString &p) {
@@ -69,11 +75,19 @@ TEST(CalendarFileCache, AFileIsKnownUntilItChanges)
         const CalendarFileCache::Look first = cache.look(path);
         ASSERT_TRUE(first.present);
         ASSERT_FALSE(first.document);
-        cache.keep(path, first, documentOf("a"), true);
+        cache.keep(path, first, documentOf("a"));
         c.before(path);
+        // Changed again, so that it must be read again.
+        if (c.denied)
+            put(path, calendar({event("c").trimmed()}));
+        std::optional<FaultyFolder> denied;
+        if (c.denied)
+            denied.emplace(path, FAULTY_FOLDER_DENIED);
         const CalendarFileCache::Look again = cache.look(path);
+        denied.reset();
         const Seen seen = !again.present ? Seen::absent : again.document ? Seen::known : Seen::toRead;
         EXPECT_EQ(int(seen), int(c.seen));
+        EXPECT_EQ(again.problem, c.problem);
         if (seen == Seen::known) {
             EXPECT_EQ(uids(*again.document), QStringList{"a"});
         }
@@ -95,7 +109,7 @@ TEST(CalendarFileCache, AnOlderReadingNeverReplacesANewerOne)
     QFile::remove(path);
     QFile::rename(path + QStringLiteral(".tmp"), path);
     cache.wrote(path, newer, documentOf("novo"));
-    cache.keep(path, before, documentOf("velho"), true);
+    cache.keep(path, before, documentOf("velho"));
     EXPECT_TRUE(cache.trusted(path, newer));
     EXPECT_FALSE(cache.trusted(path, old));
 
@@ -104,10 +118,11 @@ TEST(CalendarFileCache, AnOlderReadingNeverReplacesANewerOne)
     const QString slow = dir.filePath(QStringLiteral("lento.ics"));
     put(slow, old);
     const CalendarFileCache::Look look = cache.look(slow);
-    cache.keep(slow, look, std::make_shared<CalendarDocument>(), false);
+    cache.keep(slow, look, std::make_shared<CalendarDocument>(), CalendarFileProblem::Kind::tooSlow);
     EXPECT_FALSE(cache.trusted(slow, old));
     ASSERT_TRUE(cache.look(slow).document);
     EXPECT_TRUE(cache.look(slow).document->events.isEmpty());
+    EXPECT_EQ(cache.look(slow).problem, CalendarFileProblem::Kind::tooSlow);
 
     // Files gone from a folder are forgotten; the others stay.
     cache.forgetOthers(dir.path() + QLatin1Char('/'), {slow});

@@ -4,6 +4,7 @@
 #include "platform/calendar_wire.h"
 
 #include "calendar_text.h"
+#include "google_export.h"
 #include "testing.h"
 
 #include <QTemporaryDir>
@@ -122,5 +123,42 @@ TEST(CalendarRead, AFileIsReadIntoABufferOfItsOwnSize)
         EXPECT_EQ(text.size(), c.read);
         EXPECT_LE(text.capacity(), c.read + 64);
         EXPECT_EQ(CalendarFiles::readable(text), c.size <= CalendarFiles::maxBytes);
+    }
+}
+
+// A large text read piece by piece gives what it gives read whole: every
+// event in its order, with its times, zones, rules and changes; a text that
+// is not made of whole components is read whole.
+TEST(CalendarRead, ALargeTextReadInPiecesGivesWhatItGivesWhole)
+{
+    const QByteArray zoned = calendar(india + QList<QByteArray>{
+                                                  event("a", {"DTSTART;TZID=Hora da Índia:20260105T090000"}).trimmed(),
+                                                  event("b", {"RRULE:FREQ=DAILY;COUNT=3"}).trimmed()});
+    struct Case {
+        const char *what;
+        QByteArray text;
+        qsizetype size;     // of a piece
+        qsizetype atLeast;  // pieces
+        qsizetype atMost;
+    } cases[] = {
+        {"a Google export", fixture::googleExport(1500), 32 << 10, 10, 40},
+        {"several calendars, each with its zones, and loose events", zoned + zoned + event("c") + event("d"), 300, 4, 12},
+        {"a small text", zoned, 1 << 20, 1, 1},
+        {"a component left open", zoned.chopped(qsizetype(qstrlen("END:VCALENDAR\r\n"))), 300, 1, 1},
+        {"text outside every component", "?\r\n" + zoned + zoned, 300, 1, 1},
+        {"a calendar inside an event", calendar({"BEGIN:VEVENT", "UID:x", calendar({event("y").trimmed()}).trimmed(),
+                                                  "END:VEVENT", event("z").trimmed()}),
+         30, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QByteArray> pieces = CalendarFiles::pieces(c.text, c.size);
+        EXPECT_GE(pieces.size(), c.atLeast);
+        EXPECT_LE(pieces.size(), c.atMost);
+        CalendarZones zones;
+        QStringList inPieces;
+        for (const QByteArray &p : pieces)
+            inPieces += described(*CalendarFiles::read(p, zones));
+        EXPECT_EQ(inPieces, described(*CalendarFiles::read(c.text, zones)));
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/calendar_write.h"
 
 #include "calendar_text.h"
+#include "google_export.h"
 #include "testing.h"
 
 #include <QFile>
@@ -152,7 +153,7 @@ TEST(CalendarRewrite, AnUntrustedTextIsNotChanged)
             planned = true;
             return edit(0, QStringLiteral("X"), CalendarTime{}, CalendarTime{});
         },
-        [](const QByteArray &) { return false; });
+        [](const QByteArray &) { return std::shared_ptr<const CalendarDocument>(); });
     EXPECT_EQ(done.outcome, CalendarFiles::Rewrite::Outcome::declined);
     EXPECT_FALSE(planned);
     EXPECT_EQ(fileText(path), text);
@@ -160,4 +161,62 @@ TEST(CalendarRewrite, AnUntrustedTextIsNotChanged)
                   return std::optional<CalendarEdit>();
               }).outcome,
               CalendarFiles::Rewrite::Outcome::failed);
+}
+
+// A file larger than a piece is changed where the event lies: the rest of
+// its text stays byte for byte, the writer says what the file then holds,
+// and a changed occurrence made from a series goes beside it.
+TEST(CalendarRewrite, ALargeFileChangesWhereTheEventLies)
+{
+    const QByteArray text = fixture::googleExport(2500);
+    ASSERT_GT(text.size(), CalendarFiles::pieceBytes);
+    CalendarZones zones;
+    const std::shared_ptr<const CalendarDocument> known = CalendarFiles::read(text, zones);
+    const std::optional<QList<CalendarFiles::Component>> parts = CalendarFiles::components(text);
+    ASSERT_TRUE(parts);
+    QList<CalendarFiles::Component> events;
+    for (const CalendarFiles::Component &c : *parts)
+        if (c.name == "VEVENT")
+            events.append(c);
+    ASSERT_EQ(events.size(), known->events.size());
+    const int lone = int(known->events.size() / 2);
+    int series = 0;
+    while (known->events[series].rules.isEmpty() || known->events[series].recurrenceId)
+        ++series;
+    const CalendarTime lisbon = zoned("Europe/Lisbon", QDate(2026, 1, 5), QTime(11, 0));
+    const CalendarTime lisbonEnd = zoned("Europe/Lisbon", QDate(2026, 1, 5), QTime(12, 0));
+    CalendarEdit copy = edit(series, QStringLiteral("Mudada"), lisbon, lisbonEnd);
+    copy.copyOf = true;
+    copy.recurrenceId = *known->events[series].start;
+    struct Case {
+        const char *what;
+        CalendarEdit plan;
+        qsizetype more; // events more than before
+    } cases[] = {
+        {"in place", edit(lone, QStringLiteral("Mudado"), lisbon, lisbonEnd), 0},
+        {"a changed occurrence of a series", copy, 1},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("grande.ics"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        const CalendarFiles::Rewrite done = CalendarFiles::rewrite(
+            path, zones, [&](const CalendarDocument &) { return std::optional<CalendarEdit>(c.plan); },
+            [&](const QByteArray &t) { return t == text ? known : nullptr; });
+        ASSERT_EQ(done.outcome, CalendarFiles::Rewrite::Outcome::written);
+        const QByteArray now = fileText(path);
+        EXPECT_EQ(done.text, now);
+        const CalendarFiles::Component target = events[c.plan.component];
+        EXPECT_EQ(now.left(target.from), text.left(target.from));
+        EXPECT_TRUE(now.endsWith(text.mid(target.to)));
+        EXPECT_TRUE(now.contains(QByteArray("SUMMARY:" + c.plan.title.toUtf8() + "\r\n")));
+        ASSERT_TRUE(done.after);
+        const std::shared_ptr<const CalendarDocument> reread = CalendarFiles::read(now, zones);
+        EXPECT_EQ(reread->events.size(), known->events.size() + c.more);
+        EXPECT_EQ(described(*done.after), described(*reread));
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/calendar_rule.h"
 
 #include "testing.h"
+#include "tests_dir.h"
 
 #include <QFile>
 
@@ -60,7 +61,7 @@ struct LibicalCase {
 
 QList<LibicalCase> libicalCases()
 {
-    QFile file(QStringLiteral(OMBREL_TESTS_DIR "/platform/rules/libical-recurrence-cases.txt"));
+    QFile file(testsDir() + QStringLiteral("/platform/rules/libical-recurrence-cases.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<LibicalCase> out;
@@ -255,4 +256,12 @@ TEST(RecurrenceRules, AWalkBegunNearAFarDayGivesWhatTheWholeWalkGivesThere)
     }
     EXPECT_EQ(starts("FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", "20260101", 5), QStringList());
     EXPECT_EQ(starts("FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31", "20260101", 5, QByteArray("20500101")), QStringList());
+    // A position beyond every period's set never meets; one that some
+    // periods hold is met in those (a fifth Monday, some years' 53rd week).
+    EXPECT_EQ(starts("FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6", "20260105", 5), QStringList());
+    EXPECT_EQ(starts("FREQ=WEEKLY;BYDAY=MO,TU;BYSETPOS=-3", "20260105", 5), QStringList());
+    EXPECT_EQ(starts("FREQ=MONTHLY;BYDAY=MO;BYSETPOS=5", "20260105", 3, QByteArray("20260201")),
+              (QStringList{"20260330", "20260629", "20260831", "20261130"}));
+    EXPECT_EQ(starts("FREQ=YEARLY;BYWEEKNO=53;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=5", "20150101", 1),
+              (QStringList{"20160101", "20210101"}));
 }

@@ -7,44 +7,6 @@
 
 using namespace calendarText;
 
-namespace {
-QString timeText(const std::optional<CalendarTime> &t)
-{
-    if (!t)
-        return QStringLiteral("-");
-    return t->date.toString(Qt::ISODate) + QLatin1Char(' ') + t->time.toString(Qt::ISODate)
-         + (t->isDate ? QStringLiteral(" date") : QString()) + (t->utc ? QStringLiteral(" utc") : QString())
-         + QStringLiteral(" [") + QString::fromUtf8(t->tzid) + (t->zone ? QStringLiteral("+zone]") : QStringLiteral("]"));
-}
-
-QString textOf(const std::optional<QString> &t) { return t ? QLatin1Char('"') + *t + QLatin1Char('"') : QStringLiteral("-"); }
-
-// Everything a document holds, the first steps of its rules included.
-QStringList described(const CalendarDocument &document)
-{
-    QStringList out;
-    for (const CalendarComponent &c : document.events) {
-        QStringList e{c.uid, timeText(c.recurrenceId), timeText(c.start), timeText(c.end), textOf(c.title), textOf(c.notes),
-                      textOf(c.location), QString::number(c.cancelled), QString::number(c.sequence)};
-        if (c.duration)
-            e << QStringLiteral("%1%2d%3s").arg(c.duration->negative ? "-" : "").arg(c.duration->days).arg(c.duration->seconds);
-        for (const CalendarExtraDate &x : c.extraDates)
-            e << QStringLiteral("rdate ") + timeText(x.start) + QLatin1Char('/') + timeText(x.end)
-                     + (x.duration ? QStringLiteral("/%1s").arg(x.duration->seconds) : QString());
-        for (const CalendarTime &x : c.exclusions)
-            e << QStringLiteral("exdate ") + timeText(x);
-        if (c.rule && c.start && c.start->valid())
-            if (std::unique_ptr<RecurrenceWalk> walk = c.rule->walk(*c.start, std::nullopt))
-                for (int i = 0; i < 4; ++i)
-                    if (const std::optional<CalendarTime> step = walk->next())
-                        e << QStringLiteral("step ") + step->date.toString(Qt::ISODate) + QLatin1Char(' ')
-                                 + step->time.toString(Qt::ISODate);
-        out << e.join(QStringLiteral(" | "));
-    }
-    return out;
-}
-} // namespace
-
 TEST(CalendarWire, ATransferredDocumentIsTheDocumentRead)
 {
     struct Case {
@@ -64,8 +26,9 @@ TEST(CalendarWire, ATransferredDocumentIsTheDocumentRead)
                    event("k", {"DTEND;TZID=\"Kuala Lumpur, Singapore\":20260115T223000"}).trimmed()})},
         {"texts absent, empty and with blanks",
          calendar({event("t", {"SUMMARY:  dois brancos", "LOCATION:", "DTEND:20260105T110000Z"}).trimmed()})},
-        {"dates, UTC and floating times, a counted rule",
+        {"dates, UTC and floating times, a counted rule, two rules",
          calendar({event("d", {"DTEND;VALUE=DATE:20260107", "RRULE:FREQ=DAILY;COUNT=3"}).trimmed(),
+                   event("r", {"RRULE:FREQ=WEEKLY;COUNT=2", "RRULE:FREQ=MONTHLY;BYDAY=2MO;COUNT=2"}).trimmed(),
                    "BEGIN:VEVENT\r\nUID:f\r\nDTSTART:20260106T090000\r\nEND:VEVENT"})},
         {"several calendars and a loose event", calendar({event("x").trimmed()}) + calendar({event("y").trimmed()}) + event("z")},
         {"no calendar at all", "nada"},

@@ -130,6 +130,7 @@ TEST_F(ShopifyFlow, ATestedShopIsKeptAsTypedShownNormalisedAndItsOrdersImportOnc
     EXPECT_EQ(session->preview().first().reference, QStringLiteral("#1060"));
 
     session->importPreview();
+    drive::written(*store);
     EXPECT_EQ(session->job().notice(),
               QStringLiteral("60 encomendas importadas / atualizadas sem duplicar os registos existentes."));
     EXPECT_TRUE(session->preview().isEmpty());
@@ -142,6 +143,7 @@ TEST_F(ShopifyFlow, ATestedShopIsKeptAsTypedShownNormalisedAndItsOrdersImportOnc
     session->update();
     waitIdle();
     session->importPreview();
+    drive::written(*store);
     EXPECT_EQ(orders().size(), 60);
 }
 

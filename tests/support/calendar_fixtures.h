@@ -55,14 +55,14 @@ inline QStringList vtimezone(const QString &tzid, const QString &standard, const
 }
 
 // A calendar that libical takes seconds to parse (tens of thousands of
-// unreadable lines in one event: its parser slows with each one it keeps),
-// as crafted files do.
+// unreadable exclusions in one event: its parser walks the event's whole
+// list of properties to drop each one), as crafted files do.
 inline QByteArray slowToParse()
 {
     QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:lento@teste\r\nSUMMARY:Lento\r\n"
                      "DTSTART:20260105T100000Z\r\n";
     for (int i = 0; i < 40000; ++i)
-        out += "DTSTART:nada\r\n";
+        out += "EXDATE:nada\r\n";
     return out + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 

@@ -46,4 +46,43 @@ inline QStringList uids(const CalendarDocument &document)
 inline const QList<QByteArray> india{"BEGIN:VTIMEZONE", "TZID:Hora da Índia", "BEGIN:STANDARD", "DTSTART:19700101T000000",
                                      "TZOFFSETFROM:+0530", "TZOFFSETTO:+0530", "END:STANDARD", "END:VTIMEZONE"};
 
+inline QString timeText(const std::optional<CalendarTime> &t)
+{
+    if (!t)
+        return QStringLiteral("-");
+    return t->date.toString(Qt::ISODate) + QLatin1Char(' ') + t->time.toString(Qt::ISODate)
+         + (t->isDate ? QStringLiteral(" date") : QString()) + (t->utc ? QStringLiteral(" utc") : QString())
+         + QStringLiteral(" [") + QString::fromUtf8(t->tzid) + (t->zone ? QStringLiteral("+zone]") : QStringLiteral("]"));
+}
+
+inline QString textOf(const std::optional<QString> &t) { return t ? QLatin1Char('"') + *t + QLatin1Char('"') : QStringLiteral("-"); }
+
+// Everything a document holds, the first steps of its rules included.
+inline QStringList described(const CalendarDocument &document)
+{
+    QStringList out;
+    for (const CalendarComponent &c : document.events) {
+        QStringList e{c.uid, timeText(c.recurrenceId), timeText(c.start), timeText(c.end), textOf(c.title), textOf(c.notes),
+                      textOf(c.location), QString::number(c.cancelled), QString::number(c.sequence)};
+        if (c.duration)
+            e << QStringLiteral("%1%2d%3s").arg(c.duration->negative ? "-" : "").arg(c.duration->days).arg(c.duration->seconds);
+        for (const CalendarExtraDate &x : c.extraDates)
+            e << QStringLiteral("rdate ") + timeText(x.start) + QLatin1Char('/') + timeText(x.end)
+                     + (x.duration ? QStringLiteral("/%1s").arg(x.duration->seconds) : QString());
+        for (const CalendarTime &x : c.exclusions)
+            e << QStringLiteral("exdate ") + timeText(x);
+        for (const std::shared_ptr<const RecurrenceRule> &rule : c.rules) {
+            e << QStringLiteral("rule");
+            if (c.start && c.start->valid())
+                if (std::unique_ptr<RecurrenceWalk> walk = rule->walk(*c.start, std::nullopt))
+                    for (int i = 0; i < 4; ++i)
+                        if (const std::optional<CalendarTime> step = walk->next())
+                            e << QStringLiteral("step ") + step->date.toString(Qt::ISODate) + QLatin1Char(' ')
+                                     + step->time.toString(Qt::ISODate);
+        }
+        out << e.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
 } // namespace calendarText

@@ -7,6 +7,7 @@
 #include "records/reference.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -26,6 +27,7 @@ struct CampusFixture : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error()) << store->error()->toStdString();
         office = *store->world().activeSpaceID;
 
@@ -46,8 +48,8 @@ struct CampusFixture : ::testing::Test {
         d.projects = {site, arquivo, livre};
         d.tasks = {a, b, c};
         s.work = d;
-        ASSERT_TRUE(store->commit([&](World &w) { w.spaces->append(s); }));
-        store->openSpace(studio);
+        ASSERT_TRUE(committed(*store, [&](World &w) { w.spaces->append(s); }));
+        opened(*store, studio);
         ASSERT_EQ(store->world().activeSpaceID, studio);
     }
 
@@ -61,6 +63,6 @@ struct CampusFixture : ::testing::Test {
     }
     void putTask(const WorkTask &t)
     {
-        ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { upsert(d.tasks, t); }));
+        ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { upsert(d.tasks, t); }));
     }
 };

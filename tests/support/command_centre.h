@@ -15,6 +15,7 @@
 #include "shared/views/workspace_editor.h"
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QLabel>
 #include <QSize>
@@ -53,6 +54,7 @@ struct CommandCentreFixture : ::testing::Test, Lookups<> {
     void openStore()
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
     }
     DashboardView *open(SectionId section = SectionId::today)

@@ -13,6 +13,7 @@
 #include "platform/qt_http_client.h"
 #include "ui/services.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QDir>
 #include <QLabel>
@@ -51,6 +52,7 @@ struct ConnectorScreen : ::testing::Test, Lookups<> {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         space = *store->world().activeSpaceID;
         window.resize(900, 900);
         window.show();

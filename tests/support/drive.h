@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "need.h"
+#include "ui/kit.h"
 #include "until.h"
+#include "writes.h"
 
 namespace drive {
 
@@ -27,25 +29,36 @@ W *given(W *w, const char *driver, Here at)
     return w;
 }
 
-// Runs what is queued, deferred deletions included.
 // The name of what has the keyboard now, empty when nothing has it.
 inline QString focusName()
 {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
 }
 
-// What a screen reader says of what has the keyboard now: its description.
-inline QString heardOnFocus()
+// What a screen reader was told last in the window that has the keyboard
+// (Kit::announce): an outcome or a refusal, said as it was told.
+inline QString heard()
 {
     QWidget *w = QApplication::focusWidget();
-    return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description) : QString();
+    return Kit::lastAnnounced(w ? w->window() : nullptr);
 }
 
+// Runs what is queued, deferred deletions included, and waits for the
+// writes of the stores the test follows.
 inline void settle()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto turn = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    turn();
+    // A change made meanwhile shows once it is written: then the screens
+    // take the published world (it may have come during the turn above).
+    if (!followed().isEmpty()) {
+        writtenFollowed();
+        turn();
     }
 }
 

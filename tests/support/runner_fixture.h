@@ -10,6 +10,7 @@
 #include "world/campus.h"
 #include "core/product.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -76,6 +77,7 @@ struct RunnerFixture : ::testing::Test {
         ai.key = QStringLiteral("sk-test");
         // A fresh folder each time: some tests start over within one test.
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data%1").arg(++m_folders), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         office = *store->world().activeSpaceID;
 
@@ -96,9 +98,24 @@ struct RunnerFixture : ::testing::Test {
         d.tasks = {post};
         d.knowledge = QList<Knowledge>{tone};
         s.work = d;
-        ASSERT_TRUE(store->commit([&](World &w) { w.spaces->append(s); }));
-        store->openSpace(studio);
+        ASSERT_TRUE(committed(*store, [&](World &w) { w.spaces->append(s); }));
+        opened(*store, studio);
         ASSERT_EQ(store->world().activeSpaceID, studio);
+    }
+    // A start, waited for until its run is written: the request goes out
+    // only then.
+    void startRun(const WorkTask &task, const QUuid &space)
+    {
+        runner.start(task, space, *store);
+        drive::written(*store);
+    }
+    // The provider's answer to the oldest request waiting, and what the run
+    // made of it, written: whether a request waited.
+    bool reply(const AIOutcome &outcome)
+    {
+        const bool waited = ai.answer(outcome);
+        drive::written(*store);
+        return waited;
     }
     WorkspaceData data(const QUuid &space) const { return store->world().data(space); }
     WorkspaceData studioData() const { return data(studio); }
@@ -112,11 +129,11 @@ struct RunnerFixture : ::testing::Test {
     QList<AgentRun> runs() const { return studioData().runs.value_or(QList<AgentRun>()); }
     void edit(const std::function<void(WorkspaceData &)> &change, const QUuid &space = {})
     {
-        ASSERT_TRUE(store->commit([&](World &w) { w.editWorkspace(space.isNull() ? studio : space, change); }));
+        ASSERT_TRUE(committed(*store, [&](World &w) { w.editWorkspace(space.isNull() ? studio : space, change); }));
     }
     void editAgent(const std::function<void(Bot &)> &change)
     {
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             for (Bot &b : w.bots)
                 if (b.id == marta.id)
                     change(b);
@@ -127,5 +144,6 @@ struct RunnerFixture : ::testing::Test {
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        drive::written(*store);
     }
 };

@@ -8,16 +8,7 @@
 #include <QStringList>
 
 #include "process.h"
-
-#ifndef OMBREL_TESTS_DIR
-#define OMBREL_TESTS_DIR ""
-#endif
-
-inline QString testsDir()
-{
-    const QString fromEnv = qEnvironmentVariable("OMBREL_TESTS_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(OMBREL_TESTS_DIR) : fromEnv;
-}
+#include "tests_dir.h"
 
 inline QStringList schemaCheck(const QList<QByteArray> &documents, const QString &schema, const QString &def = {})
 {

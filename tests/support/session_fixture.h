@@ -12,6 +12,7 @@
 #include <string>
 
 #include "until.h"
+#include "writes.h"
 
 template <class Session>
 struct SessionTest : ::testing::Test {
@@ -30,6 +31,7 @@ struct SessionTest : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         space = *store->world().activeSpaceID;
     }
     // The session goes first, while what it reaches out through still stands.
@@ -53,8 +55,10 @@ struct SessionTest : ::testing::Test {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
+    // The session's job ended, and what it stored is written.
     void waitIdle(Here at = {})
     {
         waitFor([this] { return !session->job().busy(); }, "the session's job to end", at);
+        drive::written(*store, at);
     }
 };

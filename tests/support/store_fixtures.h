@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +47,39 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_held = false;
 };
+
+// The world row stored in `folder`, read by a connection of its own (empty
+// when there is none).
+inline QByteArray storedRow(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    QByteArray out;
+    if (sqlite3_open((folder + QStringLiteral("/world.sqlite")).toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT data FROM world WHERE id=1", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Ends `store` while another program holds the database and lets go only
+// a moment after: a quit while the row is being written.
+inline void endWhileHeld(std::unique_ptr<Store> &store, DatabaseLock &lock)
+{
+    std::atomic<bool> quitting{false};
+    std::thread other([&] {
+        while (!quitting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lock.release();
+    });
+    quitting = true;
+    store.reset();
+    other.join();
+}
 
 // A data folder under `dir` that cannot be made: its parent is a plain file.
 inline QString blockedFolder(const QString &dir)

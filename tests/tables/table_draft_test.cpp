@@ -8,6 +8,7 @@
 #include "tables/services/table_draft.h"
 #include "world/store.h"
 #include "world/world_codec.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@ struct Draft : ::testing::Test {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     QUuid space() const { return *store.world().activeSpaceID; }
     QList<WorkTable> tables() const { return store.world().workspace().tables.value_or(QList<WorkTable>()); }
 };
@@ -29,18 +31,18 @@ TEST_F(Draft, SavingAppendsANewTableAndReplacesAStoredOneInPlace)
 {
     ASSERT_FALSE(store.world().workspace().tables.has_value());
     TableDraft first(WorkTable(QStringLiteral("Inventário")), space());
-    ASSERT_TRUE(TableDrafts::save(first, store));
+    ASSERT_TRUE(stored(store, TableDrafts::save(first, store)));
     EXPECT_EQ(titles(tables()), QStringList{QStringLiteral("Inventário")});
     EXPECT_EQ(store.message(), QStringLiteral("Tabela guardada."));
 
     TableDraft second(WorkTable(QStringLiteral("Orçamento")), space());
-    ASSERT_TRUE(TableDrafts::save(second, store));
+    ASSERT_TRUE(stored(store, TableDrafts::save(second, store)));
 
     TableDraft again(tables()[0], space());
     again.setTitle(QStringLiteral("Stock"));
     again.setQuery(QStringLiteral("nada"));
     again.addRow();
-    ASSERT_TRUE(TableDrafts::save(again, store));
+    ASSERT_TRUE(stored(store, TableDrafts::save(again, store)));
     EXPECT_EQ(titles(tables()), (QStringList{QStringLiteral("Stock"), QStringLiteral("Orçamento")}));
     // Stored whole: the filter hides nothing from the save.
     EXPECT_EQ(tables()[0].rows.size(), 2);
@@ -56,7 +58,7 @@ TEST_F(Draft, AFaultyDraftStaysOpenWithItsMessageUntilMended)
     EXPECT_TRUE(draft.canUndo());
 
     draft.setTitle(QStringLiteral("Compras"));
-    EXPECT_TRUE(TableDrafts::save(draft, store));
+    EXPECT_TRUE(stored(store, TableDrafts::save(draft, store)));
     EXPECT_EQ(titles(tables()), QStringList{QStringLiteral("Compras")});
 
     // No target: nothing stored, nothing said.
@@ -243,7 +245,7 @@ TEST_F(Draft, TheFilterHidesRowsButTotalsCountThemAll)
 
 TEST_F(Draft, PickersOfferTheTargetSpacesRecords)
 {
-    ASSERT_TRUE(store.commit([](World &w) {
+    ASSERT_TRUE(committed(store, [](World &w) {
         w.bots.append(Bot(QStringLiteral("Lia"), QStringLiteral("Apoio"), QStringLiteral("Direção"), QStringLiteral("Azul"),
                           QStringLiteral("Rever")));
         w.bots.last().suspended = true;

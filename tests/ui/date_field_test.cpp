@@ -208,7 +208,8 @@ TEST(TimeField, ATimeTypedOverEverythingReplacesTheWholeTime)
         field->setCurrentSection(cursorIn);
         QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
         QApplication::sendEvent(field, &all);
-        std::string trace = field->findChild<QLineEdit *>()->selectedText().toStdString() + "|";
+        std::string trace =
+            required(field->findChild<QLineEdit *>(), QStringLiteral("the time field's line"))->selectedText().toStdString() + "|";
         for (QChar c : QStringLiteral("10:00")) {
             drive::type(field, QString(c));
             trace += field->text().toStdString() + " ";

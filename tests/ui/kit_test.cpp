@@ -1,4 +1,5 @@
 #include "testing.h"
+#include "assistive.h"
 #include "drive.h"
 
 #include "ui/controls.h"
@@ -132,7 +133,9 @@ TEST_F(KitTest, LabelsShowTextAsTypedAndButtonsKeepTheirAmpersands)
 
 // The user's text size reaches the program as the desktop's font: the body
 // takes its size, whether the platform gives it in points or in pixels, and
-// every other style keeps its proportion to the body.
+// every other style keeps its proportion to the body. Where no desktop names
+// a font (a bare window manager: Qt's own "Sans Serif" at 9 points), the body
+// takes the size the screens were drawn with.
 TEST(KitTextSize, EveryStyleFollowsTheDesktopsTextSize)
 {
     const QFont before = QApplication::font();
@@ -140,16 +143,21 @@ TEST(KitTextSize, EveryStyleFollowsTheDesktopsTextSize)
         const char *what;
         double points, pixels; // the desktop's font, in one of the two
         double body;           // the body it gives, in points
+        const char *family = nullptr; // else the tests' own, by its name
     };
     const Case cases[] = {
         {"the size the screens were drawn at", 10.5, 0, 10.5},
         {"one and a half times larger", 15.75, 0, 15.75},
         {"smaller", 9, 0, 9},
         {"given in pixels", 0, 21, 15.75}, // at 96 dots per inch
+        {"no desktop's font, Qt's own", 9, 0, 10.5, "Sans Serif"},
+        {"a desktop's font at Qt's size", 9, 0, 9, "Noto Sans"},
+        {"a desktop's generic font at its own size", 11, 0, 11, "Sans Serif"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFont desktop = before;
+        desktop.setFamily(c.family ? QString::fromLatin1(c.family) : QFontInfo(before).family());
         if (c.points > 0)
             desktop.setPointSizeF(c.points);
         else
@@ -275,6 +283,47 @@ TEST_F(KitTest, ASheetWhoseOwnerGoesAwayDropsItsCloseAction)
     owner.reset();
     drive::settle();
     EXPECT_EQ(runs, 0);
+}
+
+// A question over a sheet whose answer closes both: the keyboard goes back
+// to the window. Where it goes is otherwise the window manager's choice,
+// and without one (or with openbox on a busy machine) it goes nowhere: the
+// test runs on a display of its own with no window manager at all.
+TEST_F(KitTest, ASheetAndTheQuestionOverItClosingTogetherGiveTheKeyboardBackToTheWindow)
+{
+    if (!assistive::bridged())
+        return;
+    QWidget owner;
+    // Each window is given the keyboard as a window manager would, once
+    // it is on the screen.
+    const auto give = [](QWidget *w) {
+        drive::until([w] {
+            if (QApplication::activeWindow() == w)
+                return true;
+            w->activateWindow();
+            drive::runFor(50);
+            return QApplication::activeWindow() == w;
+        }, 10000, "a window to have the keyboard");
+    };
+    owner.show();
+    give(&owner);
+    auto *sheet = new QDialog(&owner);
+    sheet->resize(300, 200);
+    Kit::openSheet(sheet);
+    give(sheet);
+    QPointer<QDialog> open = sheet;
+    QMessageBox *box = Kit::alert(sheet, QStringLiteral("Repor?"), QString(),
+                                  {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("no")},
+                                   {QStringLiteral("Repor"), Kit::AlertRole::normal, QStringLiteral("yes")}},
+                                  [open](int chosen) {
+                                      if (open && chosen == 1)
+                                          open->accept();
+                                  });
+    give(box);
+    need<QPushButton>(box, QStringLiteral("yes"))->click();
+    drive::until([&] { return QApplication::activeWindow() == &owner; }, 10000, "the window to have the keyboard back");
+    drive::settle();
+    EXPECT_TRUE(open.isNull());
 }
 
 // ---- Alerts ------------------------------------------------------------
@@ -464,24 +513,26 @@ TEST_F(KitTest, ADateTypedAsWrittenLandsWholeInEveryDateField)
     }
 }
 
-// An outcome told as a sheet closes is said on the control the window under
-// it gives the keyboard back to, however late the window manager hands it
-// back (past three seconds here, as on a busy desktop), once; a key the user
-// pressed meanwhile drops it: the user has gone on.
+// An outcome told as a sheet closes is said in the window under it once
+// that window has the keyboard back, however late the window manager hands
+// it back (past three seconds here, as on a busy desktop), once; a key the
+// user pressed meanwhile drops it: the user has gone on. The control keeps
+// its own words.
 TEST_F(KitTest, AnOutcomeWaitsForTheKeyboardHoweverLateItComesBack)
 {
     QWidget window;
     auto *stack = new QVBoxLayout(&window);
     QPushButton *restore = Kit::button(QStringLiteral("Repor cópia"), QStringLiteral("restore"), &window);
+    restore->setAccessibleDescription(QStringLiteral("Cópia de ontem"));
     stack->addWidget(restore);
     stack->addWidget(Kit::button(QStringLiteral("Fechar"), QStringLiteral("close"), &window));
     window.show();
     drive::activate(&window);
     restore->setFocus(Qt::TabFocusReason);
     const QString said = QStringLiteral("Cópia do campus reposta.");
-    const auto heard = [&] { return restore->accessibleDescription(); };
     for (const bool typed : {false, true}) {
         SCOPED_TRACE(typed ? "a key pressed meanwhile" : "nothing pressed");
+        const QList<QString> before = Kit::allAnnounced(&window);
         auto *sheet = new QDialog(&window);
         sheet->setWindowTitle(QStringLiteral("Repor"));
         QPushButton *ok = Kit::button(QStringLiteral("Repor"), QStringLiteral("restoreOk"), sheet);
@@ -495,33 +546,46 @@ TEST_F(KitTest, AnOutcomeWaitsForTheKeyboardHoweverLateItComesBack)
         QApplication::setActiveWindow(nullptr);
         Kit::announceOutcome(said);
         drive::settle();
-        EXPECT_NE(heard(), said);
+        EXPECT_EQ(Kit::allAnnounced(&window), before);
         if (typed) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
             QApplication::sendEvent(&window, &press);
         } else {
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < 3300) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-                QThread::msleep(20);
-            }
+            drive::runFor(3300);
         }
         QApplication::setActiveWindow(&window);
         drive::settle();
         ASSERT_EQ(QApplication::focusWidget(), restore);
-        EXPECT_EQ(heard() == said, !typed) << heard().toStdString();
+        const QList<QString> now = Kit::allAnnounced(&window);
+        EXPECT_EQ(now.size(), before.size() + (typed ? 0 : 1));
+        if (!typed) {
+            EXPECT_EQ(drive::heard(), said);
+            // A notification a reader says as it shows, named by the text,
+            // that never takes the keyboard.
+            QWidget *notice = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("kitNotice") && top->isVisible() &&
+                    top->accessibleName() == said)
+                    notice = top;
+            ASSERT_TRUE(notice);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), said);
+            EXPECT_EQ(notice->focusPolicy(), Qt::NoFocus);
+            EXPECT_FALSE(notice->isActiveWindow());
+            EXPECT_EQ(QApplication::focusWidget(), restore);
+        }
+        EXPECT_EQ(restore->accessibleDescription(), QStringLiteral("Cópia de ontem"));
         // Said once: the keyboard going there again later says nothing more.
         drive::key(restore, Qt::Key_Tab);
         restore->setFocus(Qt::TabFocusReason);
         drive::settle();
-        EXPECT_NE(heard(), said);
+        EXPECT_EQ(Kit::allAnnounced(&window).size(), now.size());
     }
 }
 
 // An outcome told while the keyboard rests on a control it only passes
-// through (a run's "Cancelar execução" as the run ends) is said on the
-// control the program hands it to next, and only there.
+// through (a run's "Cancelar execução" as the run ends) is said once the
+// program has handed the keyboard on, and only then.
 TEST_F(KitTest, AnOutcomeIsSaidWhereTheKeyboardGoesOnNotWhereItPassesThrough)
 {
     QWidget window;
@@ -538,8 +602,9 @@ TEST_F(KitTest, AnOutcomeIsSaidWhereTheKeyboardGoesOnNotWhereItPassesThrough)
     const QString said = QStringLiteral("Para aprovação: Newsletter de abril");
     Kit::announceOutcome(said);
     drive::settle();
-    EXPECT_NE(cancel->accessibleDescription(), said);
+    EXPECT_NE(drive::heard(), said);
     result->setFocus(Qt::OtherFocusReason);
     drive::settle();
-    EXPECT_EQ(result->accessibleDescription(), said);
+    EXPECT_EQ(drive::heard(), said);
+    EXPECT_EQ(Kit::allAnnounced(&window), QList<QString>{said});
 }

@@ -134,13 +134,14 @@ TEST(KitWidgets, ALinesLabelCutsItsTextToItsLinesAndElidesTheLast)
               QStringList{QStringLiteral("Um Dois")});
 }
 
-// Where the kit may hyphenate a word: before a syllable's first consonant
-// (or the pair that begins it), never inside "rr", "ss", "lh", "nh", "ch",
-// "qu" or "gu", nor leaving a single letter.
+// Where the kit may hyphenate a word: between its Portuguese syllables as
+// the dictionary's patterns split them ("rr" and "ss" split, "lh", "nh",
+// "ch", "qu" and "gu" kept whole), never leaving a single letter, nor beside
+// a digit, a sign or a letter of another alphabet.
 TEST(KitWidgets, AWordIsHyphenatedOnlyBetweenItsSyllables)
 {
     const std::pair<const char *, QList<qsizetype>> words[] = {
-        {"planeamento", {3, 6, 9}},                 // pla-nea-men-to
+        {"planeamento", {3, 5, 6, 9}},              // pla-ne-a-men-to
         {"trimestral", {3, 6}},                     // tri-mes-tral
         {"Responsabilidade", {3, 6, 8, 10, 12, 14}}, // Res-pon-sa-bi-li-da-de
         {"construção", {4, 7}},                     // cons-tru-ção
@@ -149,11 +150,15 @@ TEST(KitWidgets, AWordIsHyphenatedOnlyBetweenItsSyllables)
         {"chave", {3}},                             // cha-ve
         {"quando", {4}},                            // quan-do
         {"aquilo", {4}},                            // aqui-lo: no "a-"
-        {"carro", {}},
-        {"passo", {}},
-        {"guerra", {}},
+        {"carro", {3}},                             // car-ro
+        {"passo", {3}},                             // pas-so
+        {"guerra", {4}},                            // guer-ra
+        {"mãe", {}},
         {"XXXXXXXX", {}},
+        {"QWRTZPLMNB", {}},                         // no syllable without a vowel
+        {"e-mail", {}},
         {"2026-04-20", {}},
+        {"réseau日本語contabilidade", {2, 4, 12, 14, 16, 18, 20}}, // ré-se-au日本語con-ta-bi-li-da-de
     };
     for (const auto &[word, breaks] : words)
         EXPECT_EQ(Kit::syllableBreaks(QString::fromUtf8(word)), breaks) << word;

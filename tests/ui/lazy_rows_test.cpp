@@ -5,6 +5,7 @@
 // a row, a page or the whole list at a time.
 #include "testing.h"
 #include "drive.h"
+#include "assistive.h"
 
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <memory>
 #include <utility>
 
@@ -25,6 +27,7 @@ struct Row {
     QString key, text;
     int height = 0;
     bool operator==(const Row &) const = default;
+    friend size_t qHash(const Row &r, size_t seed) { return qHashMulti(seed, r.key, r.text, r.height); }
 };
 
 struct Rows : ::testing::Test {
@@ -34,7 +37,8 @@ struct Rows : ::testing::Test {
     QScrollArea *area = nullptr;
     Kit::LazyRows *list = nullptr;
     QPushButton *before = nullptr, *after = nullptr;
-    int made = 0; // rows made since the start
+    int made = 0;     // rows made since the start
+    int measured = 0; // rows measured from their values since the start
 
     void fill(int count, const std::function<int(int)> &height = [](int) { return 30; })
     {
@@ -73,6 +77,10 @@ struct Rows : ::testing::Test {
                 line->addWidget(label, 1);
                 line->addWidget(Kit::button(QStringLiteral("Abrir ") + r.key, QStringLiteral("rowButton"), row));
                 return row;
+            },
+            [this](const Row &r, const Kit::Ruler &) {
+                ++measured;
+                return r.height;
             },
             inner);
         list->setRows(keys);
@@ -288,12 +296,15 @@ TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list);
     ASSERT_TRUE(access);
     EXPECT_EQ(access->role(), QAccessible::List);
-    EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("70 itens"));
+    // Named by its whole count: a reader counts the items it is shown, the
+    // rows made.
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("70 itens"));
     QWidget *third = list->reveal(2);
     ASSERT_TRUE(third);
     EXPECT_EQ(told(third), QStringLiteral("3 de 70"));
-    // An item of the list, not a frame (which readers take for a window).
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(third)->role(), QAccessible::ListItem);
+    // A group, which a reader neither counts as an item nor takes for a
+    // window, as it would a frame.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(third)->role(), QAccessible::Grouping);
     // After the row's own description, which comes first.
     EXPECT_EQ(told(list->reveal(10)), QStringLiteral("Dezena · 11 de 70"));
 
@@ -307,11 +318,11 @@ TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
     EXPECT_EQ(row(1), third);
     EXPECT_EQ(told(third), QStringLiteral("2 de 69"));
     EXPECT_EQ(told(list->reveal(9)), QStringLiteral("Dezena · 10 de 69"));
-    EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("69 itens"));
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("69 itens"));
 
     // The control that has the keyboard says its row's place, after its own
-    // description, and follows the row as it moves; once left, it says its
-    // own again.
+    // description, and follows the row as it moves, also once left: a
+    // reader a second behind the keys still reads it there.
     auto *button = need<QPushButton>(third, QStringLiteral("rowButton"));
     button->setAccessibleDescription(QStringLiteral("Abre a linha"));
     button->setFocus(Qt::TabFocusReason);
@@ -326,7 +337,15 @@ TEST_F(Rows, AScreenReaderHearsAListOfSoManyRowsAndEachRowsPlaceInIt)
     EXPECT_EQ(told(button), QStringLiteral("Abre a linha · 1 de 68"));
     after->setFocus(Qt::TabFocusReason);
     drive::settle();
-    EXPECT_EQ(told(button), QStringLiteral("Abre a linha"));
+    EXPECT_EQ(told(button), QStringLiteral("Abre a linha · 1 de 68"));
+    // ... and kept up to date there as the list changes.
+    keys.removeLast();
+    texts.removeLast();
+    heights.removeLast();
+    list->setRows(keys);
+    drive::settle();
+    ASSERT_EQ(row(0), third);
+    EXPECT_EQ(told(button), QStringLiteral("Abre a linha · 1 de 67"));
     EXPECT_EQ(Kit::LazyRows::countText(1), QStringLiteral("1 item"));
     EXPECT_EQ(Kit::LazyRows::placeText(19999, 20000), QStringLiteral("20\u00a0000 de 20\u00a0000"));
 }
@@ -347,9 +366,18 @@ TEST_F(Rows, TheKeyboardStaysOnARowThatIsRemadeOrMovesToTheOneTakingItsPlace)
     keys.removeAt(40);
     texts.removeAt(40);
     heights.removeAt(40);
+    const QPointer<QWidget> gone(list->rowWidget(40));
     list->setRows(keys);
     drive::settle();
     EXPECT_EQ(focusedKey(), QStringLiteral("k41"));
+    // The row that had the keyboard lives on a while, hidden and out of the
+    // window: a screen reader a second behind the keys still asks about it
+    // as it says where the keyboard went, and says nothing at all when it is
+    // gone from the program already.
+    drive::runFor(500);
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->isVisible());
+    EXPECT_FALSE(window->isAncestorOf(gone));
 
     // The last row gone, the keyboard goes to the one before it.
     need<QPushButton>(list->reveal(keys.size() - 1), QStringLiteral("rowButton"))->setFocus();
@@ -398,11 +426,15 @@ TEST(LazyRowsSizes, ARowWhoseContentGrowsTakesItsNewHeightAndPushesTheRestDown)
         [&](const QString &text, QWidget *parent) {
             auto *row = new QWidget(parent);
             auto *line = new QVBoxLayout(row);
+            line->setContentsMargins(4, 4, 4, 4);
             auto *label = Kit::plainLabel(text, Kit::TextStyle::body, row);
             label->setObjectName(QStringLiteral("rowText"));
             label->setWordWrap(true);
             line->addWidget(label);
             return row;
+        },
+        [](const QString &text, const Kit::Ruler &ruler) {
+            return ruler.wrapped(text, Kit::TextStyle::body, ruler.width() - 8) + 8;
         },
         &window);
     list->setRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -472,6 +504,93 @@ TEST_F(Rows, HeldMeasuringWaitsForTheReleaseAndThenMeasuresEveryRow)
     }
     settledRange();
     EXPECT_EQ(list->height(), exact);
+}
+
+// Every row out of sight is counted from its value, with no widget made for
+// it; a list of the same name opened again at the same width takes those
+// heights back, measuring only the rows whose values changed, and a list of
+// another width measures them anew.
+TEST_F(Rows, RowsAreMeasuredFromTheirValuesAndTheHeightsAreKeptForTheNextOpening)
+{
+    fill(5000, [](int i) { return 21 + (i * 13) % 47; });
+    for (QString &text : texts)
+        text.prepend(QStringLiteral("Guardada "));
+    const auto exact = [this] {
+        int sum = int(heights.size() - 1) * 4;
+        for (int h : heights)
+            sum += h;
+        return sum;
+    };
+    open();
+    settledRange();
+    EXPECT_EQ(list->height(), exact());
+    EXPECT_GE(measured, 4900);
+    EXPECT_LT(made, 100) << "rows made only to be measured";
+
+    made = measured = 0;
+    open();
+    settledRange();
+    EXPECT_EQ(list->height(), exact());
+    EXPECT_EQ(measured, 0);
+
+    texts[2500] = QStringLiteral("Guardada e revista");
+    heights[2500] = 90;
+    open();
+    settledRange();
+    EXPECT_EQ(list->height(), exact());
+    EXPECT_EQ(measured, 1);
+
+    measured = 0;
+    window->resize(window->width() + 40, window->height());
+    settledRange();
+    EXPECT_GE(measured, 4900);
+}
+
+// A measure that needs the size of a control every row shows alike takes it
+// from a control made once, of which assistive tools hear nothing: every
+// event they are told of while the rows are measured comes from the window
+// or from a row made to be shown.
+TEST(LazyRowsHeard, ControlsMadeToBeMeasuredSayNothingToAssistiveTools)
+{
+    if (!assistive::bridged())
+        return;
+    static QList<const QObject *> told;
+    told.clear();
+    const QAccessible::UpdateHandler was =
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) { told.append(event->object()); });
+    QWidget window;
+    auto *outer = new QVBoxLayout(&window);
+    auto *area = new QScrollArea(&window);
+    area->setWidgetResizable(true);
+    outer->addWidget(area);
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    QList<QString> keys;
+    for (int i = 0; i < 300; ++i)
+        keys << QStringLiteral("k%1").arg(i);
+    QSet<const QObject *> shown; // the rows made, and what they hold
+    auto *list = new Kit::LazyRows(
+        QStringLiteral("heardRows"), 4, 30, [&](qsizetype i) { return keys.at(i); },
+        [&](const QString &key, QWidget *parent) {
+            QPushButton *row = Kit::button(QStringLiteral("Abrir ") + key, QStringLiteral("open"), parent);
+            shown.insert(row);
+            return row;
+        },
+        [](const QString &key, const Kit::Ruler &ruler) { return ruler.button(QStringLiteral("Abrir ") + key.left(2)).height(); },
+        inner);
+    list->setRows(keys);
+    column->addWidget(list);
+    area->setWidget(inner);
+    window.resize(300, 200);
+    window.show();
+    drive::runFor(500);
+    QAccessible::installUpdateHandler(was);
+    EXPECT_LT(list->madeRows().size(), 100);
+    QSet<const QObject *> onScreen{&window};
+    for (const QObject *w : window.findChildren<QObject *>())
+        onScreen.insert(w);
+    for (const QObject *object : std::as_const(told))
+        EXPECT_TRUE(onScreen.contains(object) || shown.contains(object)) << "an event from something never shown";
 }
 
 // Scrolled to the end at once, before the rows above are measured: the last

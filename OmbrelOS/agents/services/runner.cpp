@@ -108,14 +108,30 @@ void AgentRunner::start(const WorkTask &task, const QUuid &space, Store &store)
     m_job = job;
     Q_EMIT activeChanged();
 
-    QPointer<AgentRunner> self(this);
-    std::weak_ptr<Job> weak = job;
+    // Nothing leaves the program before the run is in the row: a run whose
+    // write fails sends nothing, and one cancelled meanwhile is cancelled.
     const AIRequest request{model, key, instructions(job->agent), job->input};
-    job->stopRequest = m_gateway->generate(request, [self, weak](const AIOutcome &outcome) {
-        const std::shared_ptr<Job> j = weak.lock();
-        if (!self || !j || j->over)
+    store.whenWritten(this, [this, job, request](bool written) {
+        if (m_job != job || job->over)
             return;
-        self->finished(j, outcome);
+        if (!written) {
+            m_job.reset();
+            m_activeID.reset();
+            Q_EMIT activeChanged();
+            return;
+        }
+        if (job->stopRequested) {
+            finished(job, AIOutcome::cancellation());
+            return;
+        }
+        QPointer<AgentRunner> self(this);
+        std::weak_ptr<Job> weak = job;
+        job->stopRequest = m_gateway->generate(request, [self, weak](const AIOutcome &outcome) {
+            const std::shared_ptr<Job> j = weak.lock();
+            if (!self || !j || j->over)
+                return;
+            self->finished(j, outcome);
+        });
     });
 }
 
@@ -188,14 +204,31 @@ void AgentRunner::finished(const std::shared_ptr<Job> &job, const AIOutcome &out
                     d.tasks[taskAt].status = WorkStatus::review;
                 });
             });
+            const auto unsaved = [store] {
+                return store->error().value_or(QStringLiteral("Não foi possível guardar o resultado."));
+            };
+            // A result not written leaves the run failed rather than running.
             if (!stored)
-                fail(*job, false, store->error().value_or(QStringLiteral("Não foi possível guardar o resultado.")));
+                fail(*job, false, unsaved());
+            else
+                store->whenWritten(this, [this, job, unsaved](bool written) {
+                    if (!written)
+                        fail(*job, false, unsaved());
+                });
         }
     }
-    if (m_job == job)
-        m_job.reset();
-    m_activeID.reset();
-    Q_EMIT activeChanged();
+    // The run ends once its outcome is stored: the screens then show it
+    // ended as it is.
+    const auto end = [this, job] {
+        if (m_job == job)
+            m_job.reset();
+        m_activeID.reset();
+        Q_EMIT activeChanged();
+    };
+    if (store)
+        store->whenWritten(this, [end](bool) { end(); });
+    else
+        end();
 }
 
 void AgentRunner::fail(const Job &job, bool cancelled, const QString &message)

@@ -1,5 +1,6 @@
 #include "app/views/campus_view.h"
 
+#include "ui/saving.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/focus.h"
@@ -286,9 +287,13 @@ void CampusView::createSpace()
     if (!Campus::acceptsName(nameField->text()))
         return;
     const CampusSpace space = Campus::newSpace(nameField->text(), purposeField->text(), picker->symbol());
-    if (!store.openSpace(space.id, [&](World &w) { Campus::addSpace(w, space); }))
-        return; // the form stays as typed; the store says why
-    accept();
+    // The form stays as typed, saying it saves, until the space is written;
+    // a space refused or not written leaves it so, and the store says why.
+    if (store.openSpace(space.id, [&](World &w) { Campus::addSpace(w, space); }))
+        Kit::awaitWrite(store, createButton, [this](bool written) {
+            if (written)
+                accept();
+        });
 }
 
 void CampusView::askRemoval(const QUuid &spaceID)

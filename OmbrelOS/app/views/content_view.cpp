@@ -3,6 +3,7 @@
 #include "agents/views/run_outcomes.h"
 #include "app/services/due_check.h"
 #include "app/shell.h"
+#include "ui/saving.h"
 #include "ui/brand.h"
 #include "ui/coalesced.h"
 #include "app/views/screen_table.h"
@@ -111,6 +112,8 @@ void ContentView::buildHeader(QVBoxLayout *column)
     QPushButton *chat = Kit::button(QStringLiteral("Conversar"), QStringLiteral("chatButton"), this,
                                     QStringLiteral("bubble.left.and.bubble.right"));
     QPushButton *find = Kit::button(QStringLiteral("Pesquisa"), QStringLiteral("searchButton"), this, QStringLiteral("magnifyingglass"));
+    // Told apart from the command centre's section of the same name.
+    find->setAccessibleDescription(QStringLiteral("Abre a pesquisa do Centro de comandos"));
     m_spaceButton->setFocusPolicy(Qt::TabFocus);
     m_headerButtons = {m_modeToggle, build, team, chat, find};
     for (QPushButton *b : std::as_const(m_headerButtons))
@@ -174,6 +177,9 @@ void ContentView::listenToTheStore()
             say(restoredText());
     }, Qt::QueuedConnection);
     connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
+    // Changes waiting for their write show there too, said by the control
+    // where they were made.
+    connect(&m_store, &Store::savingChanged, this, &ContentView::refreshStatus);
     connect(&m_life, &OfficeLife::noticeChanged, this, [this] {
         refreshStatus();
         if (!m_management)
@@ -267,12 +273,13 @@ void ContentView::refreshHeader()
 void ContentView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitHeader();
     // On a short window (a laptop's screen at a large scale) the header and
     // the status line keep less room around them, for the section between.
     const bool isShort = Kit::shortWindow(this);
-    m_header->setContentsMargins(isShort ? QMargins(20, 8, 20, 8) : QMargins(20, 20, 20, 20));
-    m_statusBar->setContentsMargins(isShort ? QMargins(16, 6, 16, 6) : QMargins(16, 16, 16, 16));
+    m_wordmark->setCompact(isShort);
+    fitHeader();
+    m_header->setContentsMargins(isShort ? QMargins(20, 6, 20, 6) : QMargins(20, 20, 20, 20));
+    m_statusBar->setContentsMargins(isShort ? QMargins(16, 4, 16, 4) : QMargins(16, 16, 16, 16));
 }
 
 QSize ContentView::minimumSizeHint() const
@@ -347,7 +354,9 @@ void ContentView::refreshMainArea()
 
 void ContentView::refreshStatus()
 {
-    m_status->setText(Shell::statusText(m_management, m_life.notice(), m_store.message(), m_store.progress()));
+    m_status->setText(
+        Shell::statusText(m_management, m_life.notice(), m_store.message(), m_store.progress(),
+                          m_store.saving() ? Kit::savingText() : QString()));
 }
 
 void ContentView::say(const QString &text)

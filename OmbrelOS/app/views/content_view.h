@@ -26,6 +26,7 @@ class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 class Store;
+class TeravinWordmark;
 class WelcomeView;
 namespace Kit {
 class ElidingButton;
@@ -106,7 +107,7 @@ private:
 
     QHBoxLayout *m_header;
     QHBoxLayout *m_statusBar;
-    QWidget *m_wordmark;
+    TeravinWordmark *m_wordmark;
     Kit::ElidingButton *m_spaceButton;
     QPushButton *m_modeToggle;
     QList<QPushButton *> m_headerButtons; // after the space's name, each with a symbol

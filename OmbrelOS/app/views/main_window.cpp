@@ -4,6 +4,7 @@
 #include "app/views/content_view.h"
 #include "ui/kit.h"
 #include "ui/screen_fit.h"
+#include "ui/text_size.h"
 #include "app/views/quick_capture_view.h"
 #include "core/product.h"
 #include "world/store.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <algorithm>
 
 MainWindow::MainWindow(const Services &services, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_store(services.store)
@@ -30,11 +33,19 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_captureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     connect(m_captureAction, &QAction::triggered, this, &MainWindow::openQuickCapture);
 
-    // It opens at its minimum, its content at 1050 × 720, and never asks
-    // for more than the screen's available area.
-    const QSize least = openingContent + QSize(0, menuBar()->sizeHint().height());
-    resize(least);
-    Kit::fitToScreen(this, least);
+    // It opens with its content at 1050 × 720 times the desktop's text size,
+    // may be made as small as 1050 × 720 (its content scrolls there with
+    // larger text), and never asks for more than the screen's available
+    // area.
+    const QSize menu(0, menuBar()->sizeHint().height());
+    resize(openingContent() + menu);
+    Kit::fitToScreen(this, leastContent + menu);
+}
+
+QSize MainWindow::openingContent()
+{
+    return QSize(std::max(leastContent.width(), Kit::textScaled(leastContent.width())),
+                 std::max(leastContent.height(), Kit::textScaled(leastContent.height())));
 }
 
 void MainWindow::openQuickCapture()

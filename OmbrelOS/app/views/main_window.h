@@ -17,8 +17,13 @@ public:
     // The services are made by the caller and outlive the window.
     explicit MainWindow(const Services &services, QWidget *parent = nullptr);
 
-    // The content's size at the window's minimum, where the screen has room.
-    static constexpr QSize openingContent{1050, 720};
+    // The content's size at the window's minimum, where the screen has room:
+    // as the screens were drawn, with a body of 14 pixels.
+    static constexpr QSize leastContent{1050, 720};
+    // The content's size as the window opens, where the screen has room: the
+    // least, larger in proportion as the desktop's text is larger, so that
+    // larger text finds the room the screens were drawn with.
+    static QSize openingContent();
 
     ContentView *content() const { return m_content; }
     QAction *quickCaptureAction() const { return m_captureAction; }

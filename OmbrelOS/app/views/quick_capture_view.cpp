@@ -1,6 +1,7 @@
 #include "app/views/quick_capture_view.h"
 
 #include "app/services/quick_capture.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
@@ -59,6 +60,11 @@ void QuickCaptureView::refresh()
 
 void QuickCaptureView::save()
 {
+    // Open, saying so, until the request is written; one not written stays
+    // here, and the store says why.
     if (QuickCapture::save(m_store, m_title->text(), m_detail->toPlainText()))
-        accept();
+        Kit::awaitWrite(m_store, m_save, [this](bool written) {
+            if (written)
+                accept();
+        });
 }

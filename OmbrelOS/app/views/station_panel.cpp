@@ -135,9 +135,15 @@ void StationPanel::refresh()
 
 void StationPanel::choose(const QString &name, const QString &tag)
 {
-    m_store.commit([&](World &w) { Roster::assign(w, name, tag); });
-    // A refused commit leaves the former assignment; show it again.
-    refresh();
+    // A change refused or not written leaves the former assignment: it is
+    // shown again.
+    if (!m_store.commit([&](World &w) { Roster::assign(w, name, tag); }))
+        refresh();
+    else
+        m_store.whenWritten(this, [this](bool written) {
+            if (!written)
+                refresh();
+        });
 }
 
 void StationPanel::addStation()

@@ -1,5 +1,6 @@
 #include "app/views/welcome_view.h"
 
+#include "ui/saving.h"
 #include "ui/kit.h"
 #include "ui/space_icon_picker.h"
 #include "app/welcome.h"
@@ -70,14 +71,17 @@ WelcomeView::WelcomeView(Store &store, QWidget *parent) : QDialog(parent), m_sto
                        static_cast<QWidget *>(m_purpose)})
         stack->setAlignment(w, Qt::Alignment());
 
-    connect(officeOnly, &QPushButton::clicked, this, [this] { finish(false); });
-    connect(create, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(officeOnly, &QPushButton::clicked, this, [this, officeOnly] { finish(false, officeOnly); });
+    connect(create, &QPushButton::clicked, this, [this, create] { finish(true, create); });
 }
 
 void WelcomeView::release() { QDialog::done(Accepted); }
 
-void WelcomeView::finish(bool createSpace)
+void WelcomeView::finish(bool createSpace, QPushButton *pressed)
 {
     const Welcome::Answers answers{m_name->text(), m_activity->text(), m_purpose->text(), m_symbol->symbol()};
-    m_store.commit([&](World &w) { Welcome::finish(w, answers, createSpace); });
+    // The sheet goes once the world it was for is published; until then
+    // the button pressed says the answers are being saved.
+    if (m_store.commit([&](World &w) { Welcome::finish(w, answers, createSpace); }))
+        Kit::awaitWrite(m_store, pressed, [](bool) {});
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 class SpaceIconPicker;
 class Store;
 
@@ -21,7 +22,7 @@ protected:
     void reject() override {}
 
 private:
-    void finish(bool createSpace);
+    void finish(bool createSpace, QPushButton *pressed);
 
     Store &m_store;
     QLineEdit *m_name;

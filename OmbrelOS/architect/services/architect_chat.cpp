@@ -65,10 +65,18 @@ void ArchitectChat::Session::send()
         return;
     }
     const QString text = m_input;
+    // The request is made of the world the message joins: the space and
+    // plan it speaks of, and the conversation up to it.
+    Snapshot snap;
+    QByteArray body;
     const bool saved = m_store.commit([&](World &w) {
         if (!w.conversation)
             w.conversation = QList<ChatLine>();
         w.conversation->append(ChatLine(QStringLiteral("user"), text));
+        snap = Snapshot{w.environment(), w.activeSpaceID};
+        const QList<ChatLine> &all = *w.conversation;
+        const QList<ChatLine> history = all.mid(std::max<qsizetype>(0, all.size() - historyLines));
+        body = requestBody(modelName, instructions(w.spaceName, snap.base), history);
     });
     if (!saved) {
         m_error = QStringLiteral("Não foi possível guardar a mensagem.");
@@ -79,17 +87,24 @@ void ArchitectChat::Session::send()
     m_busy = true;
     m_error.clear();
     m_proposal.reset();
-
-    const World &world = m_store.world();
-    Snapshot snap{world.environment(), world.activeSpaceID};
-    const QList<ChatLine> all = world.conversation.value_or(QList<ChatLine>());
-    const QList<ChatLine> history = all.mid(std::max<qsizetype>(0, all.size() - historyLines));
-    const QByteArray body = requestBody(modelName, instructions(world.spaceName, snap.base), history);
-
     CancelToken token;
     m_task = token;
     Q_EMIT changed();
+    // Nothing is sent before the message is in the row; a message not
+    // written comes back to the field.
+    m_store.whenWritten(this, [this, token, text, key, snap, body](bool written) {
+        if (!written) {
+            m_input = text;
+            return fail(QStringLiteral("Não foi possível guardar a mensagem."));
+        }
+        if (token.isCancelled())
+            return fail(cancelledMessage());
+        ask(token, key, snap, body);
+    });
+}
 
+void ArchitectChat::Session::ask(const CancelToken &token, const QString &key, const Snapshot &snap, const QByteArray &body)
+{
     // Refusals made before anything is sent still answer later, so the
     // request always ends the same way, through finish().
     const std::optional<QUrl> url = OpenAIGateway::endpoint();
@@ -174,10 +189,15 @@ void ArchitectChat::Session::finish(const Snapshot &snap, const HttpResult &r)
             w.conversation = QList<ChatLine>();
         w.conversation->append(ChatLine(QStringLiteral("assistant"), answer));
     });
+    const QString unsaved = QStringLiteral("Resposta recebida, mas não foi possível guardá-la.");
     if (!saved)
-        return fail(QStringLiteral("Resposta recebida, mas não foi possível guardá-la."));
-    m_busy = false;
-    Q_EMIT changed();
+        return fail(unsaved);
+    m_store.whenWritten(this, [this, unsaved](bool written) {
+        if (!written)
+            return fail(unsaved);
+        m_busy = false;
+        Q_EMIT changed();
+    });
 }
 
 void ArchitectChat::Session::approve()
@@ -203,10 +223,19 @@ void ArchitectChat::Session::approve()
         w.studio = next;
         w.decisions.append(decision);
     });
-    if (!saved)
+    const auto unsaved = [this] {
         m_error = m_store.error().value_or(QStringLiteral("Erro ao guardar."));
-    else
-        m_proposal.reset();
+        Q_EMIT changed();
+    };
+    if (!saved)
+        return unsaved();
+    // A plan not written brings the proposal back for another try.
+    m_store.whenWritten(this, [this, unsaved, proposal = std::exchange(m_proposal, std::nullopt)](bool written) {
+        if (!written) {
+            m_proposal = proposal;
+            unsaved();
+        }
+    });
     Q_EMIT changed();
 }
 

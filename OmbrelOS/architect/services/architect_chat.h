@@ -53,6 +53,9 @@ private:
         Studio base;
         std::optional<QUuid> space;
     };
+    // Sends `body`, the request made when the message was taken, once it
+    // is stored.
+    void ask(const CancelToken &token, const QString &key, const Snapshot &snap, const QByteArray &body);
     void finish(const Snapshot &snap, const HttpResult &result);
     void fail(const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include "architect/views/architect_side_panel.h"
 #include "architect/views/architect_work_area.h"
+#include "ui/saving.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
 #include "world/store.h"
@@ -25,11 +26,16 @@ ArchitectEditorSheet::ArchitectEditorSheet(Store &store, QWidget *parent)
     const ArchitectPanel::Act act = [this](const std::function<void()> &action) { this->act(action); };
     m_work = new ArchitectWorkArea(m_model, act, [this] { reject(); }, [this] { openApproval(); }, this);
     m_side = new ArchitectSidePanel(m_model, act, this);
-    auto *root = new QHBoxLayout(this);
+    auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(m_work, 1);
-    root->addWidget(m_side);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(0);
+    columns->addWidget(m_work, 1);
+    columns->addWidget(m_side);
+    root->addLayout(columns, 1);
+    // Under both columns, so it stays in view where the sheet scrolls.
+    root->addLayout(m_work->answers());
 
     connect(&m_store, &Store::worldChanged, this, [this] { m_soon.request(); });
     connect(&m_store, &Store::errorChanged, this, [this] { QMetaObject::invokeMethod(this, &ArchitectEditorSheet::showError, Qt::QueuedConnection); });
@@ -60,16 +66,23 @@ void ArchitectEditorSheet::openApproval()
         return;
     m_model.showApproval = true;
     QDialog *sheet = approvalSheet();
-    connect(sheet->findChild<QPushButton *>(QStringLiteral("approveButton")), &QPushButton::clicked, this,
-            [this, sheet] {
-                const bool saved = m_model.save();
-                m_approval = nullptr;
-                sheet->close();
-                if (saved)
-                    accept();
-                else
-                    showError();
-            });
+    auto *approve = sheet->findChild<QPushButton *>(QStringLiteral("approveButton"));
+    connect(approve, &QPushButton::clicked, this, [this, sheet, approve] {
+        // Both sheets stay, the approval saying so, until the plan is
+        // written; a plan not written stays here to be approved again.
+        const auto close = [this, sheet](bool saved) {
+            m_approval = nullptr;
+            sheet->close();
+            if (saved)
+                accept();
+            else
+                showError();
+        };
+        if (m_model.save())
+            Kit::awaitWrite(m_store, approve, close);
+        else
+            close(false);
+    });
     m_approval = sheet;
     Kit::openSheet(sheet, [this] {
         m_model.showApproval = false;

@@ -20,13 +20,13 @@ ArchitectWorkArea::ArchitectWorkArea(ArchitectEditor &model, ArchitectPanel::Act
     : QWidget(parent), m_model(model), m_act(std::move(act))
 {
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 24);
+    col->setContentsMargins(24, 24, 24, 0);
     col->setSpacing(16);
     buildHeader(col);
     buildViewSwitch(col);
     buildPreview(col);
     buildStatus(col);
-    buildBottomBar(col, std::move(cancel), std::move(review));
+    buildAnswers(std::move(cancel), std::move(review));
 }
 
 // The title and what the preview is, then undo and redo.
@@ -88,7 +88,7 @@ void ArchitectWorkArea::buildPreview(QVBoxLayout *col)
     col->addWidget(frame, 1);
 }
 
-// The tool's icon and the editor's note.
+// The tool's icon and the editor's note, and the draft's summary.
 void ArchitectWorkArea::buildStatus(QVBoxLayout *col)
 {
     auto *status = new QHBoxLayout;
@@ -99,16 +99,18 @@ void ArchitectWorkArea::buildStatus(QVBoxLayout *col)
     status->addWidget(m_statusIcon);
     status->addWidget(m_note);
     status->addStretch();
+    m_summary = Kit::secondaryLabel(QString(), Kit::TextStyle::caption, this);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    status->addWidget(m_summary);
     col->addLayout(status);
 }
 
-// The summary, then leaving without saving or reviewing what to save.
-void ArchitectWorkArea::buildBottomBar(QVBoxLayout *col, std::function<void()> cancel, std::function<void()> review)
+// Leaving without saving, or reviewing what to save: a row of buttons alone,
+// which stays in view under the rest where the sheet must scroll.
+void ArchitectWorkArea::buildAnswers(std::function<void()> cancel, std::function<void()> review)
 {
     auto *bottom = new QHBoxLayout;
-    m_summary = Kit::secondaryLabel(QString(), Kit::TextStyle::caption, this);
-    m_summary->setObjectName(QStringLiteral("summary"));
-    bottom->addWidget(m_summary);
+    bottom->setContentsMargins(24, 16, 24, 24);
     bottom->addStretch();
     QPushButton *close = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("closeButton"), this);
     connect(close, &QPushButton::clicked, this, [cancel = std::move(cancel)] { cancel(); });
@@ -117,7 +119,7 @@ void ArchitectWorkArea::buildBottomBar(QVBoxLayout *col, std::function<void()> c
     connect(m_review, &QPushButton::clicked, this, [review = std::move(review)] { review(); });
     bottom->addWidget(close);
     bottom->addWidget(m_review);
-    col->addLayout(bottom);
+    m_answers = bottom;
 }
 
 void ArchitectWorkArea::refresh()

@@ -61,7 +61,6 @@ void FloorPlanView::setCurrent(qint64 x, qint64 y)
     if (x < 0 || y < 0 || x >= m_plan.width || y >= m_plan.depth || m_current == std::pair(x, y))
         return;
     m_current = {x, y};
-    m_saidAt.reset();
     update();
     tellFocus();
 }
@@ -116,10 +115,6 @@ QString FloorPlanView::cellWords(qint64 x, qint64 y) const
     QString words = toolTip(x, y);
     if (!pieces.isEmpty())
         words = pieces.join(QStringLiteral(", ")) + QStringLiteral(" · ") + words;
-    // Kit::announce keeps the outcome as the plan's description until the
-    // keyboard leaves; moving to another cell leaves it behind.
-    if (m_saidAt == std::pair(x, y) && hasFocus() && !accessibleDescription().isEmpty())
-        words = accessibleDescription() + QLatin1Char(' ') + words;
     return words;
 }
 
@@ -127,12 +122,7 @@ void FloorPlanView::announce(const QString &text)
 {
     if (m_plan.width <= 0 || m_plan.depth <= 0)
         return;
-    m_saidAt = m_current;
     Kit::announce(this, text);
-    // The reader is on the cell, not on the plan: the cell's words change.
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    event.setChild(int(m_current.second * m_plan.width + m_current.first));
-    QAccessible::updateAccessibility(&event);
 }
 
 QString FloorPlanView::accessibleLabel(qint64 x, qint64 y)

@@ -29,11 +29,10 @@ public:
     // column and row counted from 1.
     QString toolTip(qint64 x, qint64 y) const;
     // What a reader hears of a cell besides its name: the pieces standing on
-    // it, then what the pointer shows; after an outcome said on the cell
-    // (announce()), that outcome first.
+    // it, then what the pointer shows.
     QString cellWords(qint64 x, qint64 y) const;
-    // Says `text` to whoever hears the screen on the cell the keyboard is on
-    // (Kit::announce), until the keyboard moves or leaves the plan.
+    // Says `text` to whoever hears the screen, the keyboard on the plan
+    // (Kit::announce).
     void announce(const QString &text);
     static QString accessibleLabel(qint64 x, qint64 y);
     // A click on the cell, as the mouse, the keyboard or an assistive tool
@@ -66,5 +65,4 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<std::pair<qint64, qint64>> m_pressed;
     std::pair<qint64, qint64> m_current{0, 0};
-    std::optional<std::pair<qint64, qint64>> m_saidAt; // the cell of the last outcome said
 };

@@ -34,7 +34,11 @@ bool Model::save()
     }
     const WorkClient saved = value;
     const QUuid space = *m_spaceID;
-    return m_store.commit([&](World &w) { Saving::saveClient(w, saved, space); });
+    if (!m_store.commit([&](World &w) { Saving::saveClient(w, saved, space); }))
+        return false;
+    // On the status line, and said where the keyboard lands as the sheet closes.
+    m_store.setMessage(QStringLiteral("Cliente guardado."));
+    return true;
 }
 
 } // namespace ClientForm

@@ -3,6 +3,7 @@
 #include "clients/views/client_badge.h"
 #include "core/error.h"
 #include "office/palette.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/file_panels.h"
 #include "ui/kit.h"
@@ -47,7 +48,7 @@ ClientEditor::OpenPanel ClientEditor::systemPanel()
 }
 
 ClientEditor::ClientEditor(Store &store, const WorkClient &client, std::optional<QUuid> spaceID, QWidget *parent)
-    : QDialog(parent), m_model(store, client, spaceID), m_panel(systemPanel())
+    : QDialog(parent), m_store(store), m_model(store, client, spaceID), m_panel(systemPanel())
 {
     setObjectName(QStringLiteral("clientEditor"));
     setWindowTitle(QStringLiteral("Dossiê"));
@@ -153,14 +154,14 @@ void ClientEditor::buildFooter(QVBoxLayout *stack)
 
     auto *buttons = new QHBoxLayout;
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("clientCancel"));
-    QPushButton *save = Kit::button(QStringLiteral("Guardar"), QStringLiteral("clientSave"));
-    Kit::setProminent(save);
+    m_save = Kit::button(QStringLiteral("Guardar"), QStringLiteral("clientSave"));
+    Kit::setProminent(m_save);
     buttons->addWidget(cancel);
     buttons->addStretch();
-    buttons->addWidget(save);
+    buttons->addWidget(m_save);
     stack->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &ClientEditor::save);
+    connect(m_save, &QPushButton::clicked, this, &ClientEditor::save);
 }
 
 void ClientEditor::refreshBadge()
@@ -216,12 +217,27 @@ void ClientEditor::save()
 {
     m_model.error.clear();
     Kit::clearRefusals(this);
-    const bool saved = m_model.save();
-    showError();
-    if (saved) {
-        accept();
+    if (m_model.save()) {
+        showError();
+        // Open, saying so, until the client is written; a write that fails
+        // leaves the copy here and says why.
+        Kit::awaitWrite(m_store, m_save, [this](bool written) {
+            if (written) {
+                accept();
+                return;
+            }
+            m_model.error = m_store.error().value_or(QString());
+            m_model.errorField = ClientForm::Model::Field::none;
+            showRefusal();
+        });
         return;
     }
+    showRefusal();
+}
+
+void ClientEditor::showRefusal()
+{
+    showError();
     // Said, and shown beside the field at fault, which takes the keyboard.
     switch (m_model.errorField) {
     case ClientForm::Model::Field::name:

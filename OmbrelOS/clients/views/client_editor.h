@@ -45,8 +45,11 @@ private:
     void refreshBadge();
     void showError();
     void save();
+    void showRefusal();
 
+    Store &m_store;
     ClientForm::Model m_model;
+    QPushButton *m_save = nullptr;
     OpenPanel m_panel;
     QImage m_logo; // the working copy's logo, decoded once per choice
     QHBoxLayout *m_badgeRow = nullptr;

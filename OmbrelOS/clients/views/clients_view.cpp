@@ -13,12 +13,14 @@
 #include "records/clients.h"
 #include "records/reference.h"
 #include "records/saving.h"
+#include "ui/saving.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/expander.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/lines_label.h"
 #include "ui/panel.h"
 #include "ui/priority_badge.h"
 #include "ui/two_line_row.h"
@@ -29,15 +31,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QtMath>
 
 namespace {
+
+// The room between the widgets of a row button's face.
+constexpr int kFaceSpacing = 10;
 
 // Lays `widgets` out inside a row button, which then takes their size.
 void fillRow(QPushButton *b, const QList<QWidget *> &widgets, bool stretch, int verticalPadding = 0)
 {
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(0, verticalPadding, 0, verticalPadding);
-    row->setSpacing(10);
+    row->setSpacing(kFaceSpacing);
     for (QWidget *w : widgets) {
         row->addWidget(w);
         if (stretch && w == widgets.first() && widgets.size() > 1)
@@ -55,7 +61,27 @@ struct TaskRow {
     QString title;
     WorkPriority priority = WorkPriority::normal;
     bool operator==(const TaskRow &) const = default;
+    friend size_t qHash(const TaskRow &r, size_t seed) { return qHashMulti(seed, r.id, r.title, int(r.priority)); }
 };
+
+// Room above and below a dossier's task.
+constexpr int kTaskPadding = 4;
+
+// A dossier's task as its row shows it: its title, and its priority at the end.
+int taskRowHeight(const TaskRow &t, const Kit::Ruler &ruler)
+{
+    const int badge = PriorityBadge::pillSize(t.priority).height();
+    return ruler.faceRow(2 * kTaskPadding + std::max(ruler.line(t.title, Kit::TextStyle::body).height(), badge));
+}
+
+// A client's card: its margins and the room between its parts; the lines of
+// the brief a closed card shows.
+constexpr int kCardMargin = 18;
+constexpr int kCardSpacing = 12;
+constexpr int kBriefLines = 2;
+constexpr int kBadge = 54;
+
+QString archiveText(bool archived) { return archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"); }
 
 } // namespace
 
@@ -73,6 +99,11 @@ struct ClientsView::Card {
     bool expanded = false;
     quint64 generation = 0;
     bool operator==(const Card &) const = default;
+    friend size_t qHash(const Card &c, size_t seed)
+    {
+        return qHashMulti(seed, c.id, c.name, c.brief, c.symbol.value_or(QString()), c.color.value_or(QString()),
+                          c.logo.cacheKey(), c.archived, c.expanded, c.generation);
+    }
 };
 
 ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &clock, QWidget *parent)
@@ -112,7 +143,7 @@ ClientsView::ClientsView(Store &store, CalendarBridge &calendar, const Clock &cl
 
     m_cards = new Kit::LazyRows(
         QStringLiteral("clientCards"), 18, 120, [this](qsizetype i) { return cardOf(m_clients.at(i)); },
-        [this](const Card &client, QWidget *parent) { return card(client, parent); }, body);
+        [this](const Card &client, QWidget *parent) { return card(client, parent); }, &ClientsView::cardHeight, body);
     stack->addWidget(m_cards);
     column->addWidget(body);
     connect(&m_store, &Store::worldChanged, this, &ClientsView::scheduleRebuild);
@@ -268,6 +299,28 @@ ClientsView::Card ClientsView::cardOf(const WorkClient &client)
             expanded ? m_generation : 0};
 }
 
+int ClientsView::cardHeight(const Card &client, const Kit::Ruler &ruler)
+{
+    const QSize edit = ruler.button(QStringLiteral("Editar"));
+    const QSize archive = ruler.button(archiveText(client.archived));
+    const QMargins margins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    // The name wraps beside the badge; the row is never shorter than the
+    // name as it asked to be before it was given its width.
+    const int open = ruler.rest(margins, Kit::Ruler::spacing(), {edit.width(), archive.width()});
+    const QFontMetrics &headline = ruler.metrics(Kit::TextStyle::headline);
+    const int name = ruler.wrapped(client.name, headline, open - kBadge - kFaceSpacing);
+    const int face = std::max({kBadge, name, ruler.wrappedHint(client.name, headline).height()});
+    const int top = std::max({face, edit.height(), archive.height()});
+    // The brief, in lines of the body's spacing; the open card's dossier
+    // under it is counted once the card is made.
+    const QFont body = Kit::font(Kit::TextStyle::body);
+    const qsizetype lines = Kit::wrapLines(client.brief, body, std::max(ruler.width() - 2 * kCardMargin, 1),
+                                           client.expanded ? 0 : kBriefLines, Kit::LineBreaks::kept)
+                                .size();
+    const int brief = qCeil(double(lines) * QFontMetricsF(body).lineSpacing());
+    return 2 * kCardMargin + top + kCardSpacing + brief;
+}
+
 QWidget *ClientsView::card(const Card &client, QWidget *parent)
 {
     const QString id = uuidText(client.id);
@@ -276,8 +329,8 @@ QWidget *ClientsView::card(const Card &client, QWidget *parent)
     auto *box = new Kit::Panel(parent, 14);
     box->setObjectName(QStringLiteral("clientCard-") + id);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
+    column->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    column->setSpacing(kCardSpacing);
 
     auto *row = new QHBoxLayout;
     QPushButton *open = Kit::RowButton::withFace(QStringLiteral("clientOpen-") + id, client.name, box);
@@ -301,8 +354,7 @@ QWidget *ClientsView::card(const Card &client, QWidget *parent)
             edit(*c);
     });
     row->addWidget(editButton);
-    QPushButton *archiveButton = Kit::button(client.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
-                                             QStringLiteral("clientArchive-") + id, box);
+    QPushButton *archiveButton = Kit::button(archiveText(client.archived), QStringLiteral("clientArchive-") + id, box);
     archiveButton->setAccessibleDescription(client.name);
     // A closed card outlives commits that leave its face alone: it acts on
     // the client as the list holds it now, never on the copy it was made of.
@@ -313,7 +365,7 @@ QWidget *ClientsView::card(const Card &client, QWidget *parent)
     row->addWidget(archiveButton);
     column->addLayout(row);
 
-    auto *brief = new BriefText(client.brief, expanded ? 0 : 2, box);
+    auto *brief = new BriefText(client.brief, expanded ? 0 : kBriefLines, box);
     brief->setObjectName(QStringLiteral("clientBrief-") + id);
     Kit::setTextStyle(brief, Kit::TextStyle::body);
     Kit::setTextColor(brief, Kit::Color::secondary);
@@ -413,13 +465,14 @@ void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClie
         [tasks](qsizetype i) { return TaskRow{tasks.at(i).id, tasks.at(i).title, tasks.at(i).priority}; },
         [this, tasks](const TaskRow &t, QWidget *parent) {
             QPushButton *b = Kit::RowButton::withFace(QStringLiteral("dossierTask-") + uuidText(t.id), t.title, parent);
-            fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, 4);
+            fillRow(b, {Kit::plainLabel(t.title), new PriorityBadge(t.priority)}, true, kTaskPadding);
             connect(b, &QPushButton::clicked, this, [this, tasks, id = t.id] {
                 if (const WorkTask *task = firstWithId(tasks, id))
                     openRecord(WorkspaceRecord(*task));
             });
             return b;
-        });
+        },
+        taskRowHeight);
     rows->setRows(Kit::idKeys(tasks));
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
                                  m_tasksOpen, client.id, {rows}, box));
@@ -469,7 +522,8 @@ void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkCl
         auto *toggle = new Kit::Switch(QStringLiteral("Gerar planeamento ao abrir a app"),
                                        QStringLiteral("routineToggle-") + uuidText(r.id), box);
         const QUuid routineID = r.id;
-        toggle->bind(
+        Kit::bindStored(
+            toggle, m_store,
             [this, routineID] {
                 for (const MonthlyRoutine &stored : m_store.world().workspace().routines.value_or(QList<MonthlyRoutine>{}))
                     if (stored.id == routineID)
@@ -477,7 +531,7 @@ void ClientsView::dossierRoutine(QVBoxLayout *column, QWidget *box, const WorkCl
                 return false;
             },
             [this, routineID](bool on) {
-                m_store.updateWorkspace([&](WorkspaceData &s) { ClientRoutine::setEnabled(s, routineID, on); });
+                return m_store.updateWorkspace([&](WorkspaceData &s) { ClientRoutine::setEnabled(s, routineID, on); });
             });
         column->addWidget(toggle, 0, Qt::AlignLeft);
     }

@@ -28,6 +28,7 @@ class Store;
 class WorkspaceEditor;
 namespace Kit {
 class LazyRows;
+class Ruler;
 }
 
 class ClientsView final : public QWidget {
@@ -80,6 +81,8 @@ private:
     struct Card;
     Card cardOf(const WorkClient &client);
     QWidget *card(const Card &client, QWidget *parent);
+    // The height of a client's card, from what it shows.
+    static int cardHeight(const Card &client, const Kit::Ruler &ruler);
     QWidget *details(const WorkClient &client, QWidget *parent);
     // The blocks of an open dossier, top to bottom.
     void dossierContact(QVBoxLayout *column, QWidget *box, const ClientDossier::Dossier &d);

@@ -72,15 +72,24 @@ void OrdersView::add()
         list.prepend(order);
         w.orders = std::move(list);
     });
-    if (saved) {
-        m_title->clear();
-        m_reference->clear();
-    }
+    if (!saved)
+        return;
+    const QString reference = m_reference->text();
+    m_title->clear();
+    m_reference->clear();
+    // An order not written gives its words back, unless others were typed
+    // meanwhile.
+    m_services.store.whenWritten(this, [this, title, reference](bool written) {
+        if (written || !m_title->text().isEmpty() || !m_reference->text().isEmpty())
+            return;
+        m_title->setText(title);
+        m_reference->setText(reference);
+    });
 }
 
 void OrdersView::setStatus(const QUuid &orderID, const QString &status)
 {
-    m_services.store.updateWorkspace([&](WorkspaceData &w) {
+    const bool taken = m_services.store.updateWorkspace([&](WorkspaceData &w) {
         if (!w.orders)
             return;
         for (LocalOrder &o : *w.orders)
@@ -89,15 +98,34 @@ void OrdersView::setStatus(const QUuid &orderID, const QString &status)
                 return;
             }
     });
-    // A failed commit leaves the stored status, which the rebuild shows again.
-    rebuild();
+    // A change refused or not written leaves the stored status, which the
+    // rebuild shows again.
+    if (!taken)
+        rebuild();
+    else
+        m_services.store.whenWritten(this, [this](bool written) {
+            if (!written)
+                rebuild();
+        });
 }
 
 void OrdersView::openTask(const QUuid &orderID)
 {
-    if (m_editor)
+    if (m_editor || m_openingTask)
         return;
-    m_services.store.updateWorkspace([&](WorkspaceData &w) { OrderRegister::taskForOrder(w, orderID); });
+    if (!m_services.store.updateWorkspace([&](WorkspaceData &w) { OrderRegister::taskForOrder(w, orderID); }))
+        return;
+    // The task opens once it is written.
+    m_openingTask = true;
+    m_services.store.whenWritten(this, [this, orderID](bool written) {
+        m_openingTask = false;
+        if (written)
+            editTask(orderID);
+    });
+}
+
+void OrdersView::editTask(const QUuid &orderID)
+{
     const World &world = m_services.store.world();
     const WorkspaceData space = world.workspace();
     if (!space.orders)

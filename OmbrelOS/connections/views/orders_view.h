@@ -31,6 +31,7 @@ private:
     void add();
     void setStatus(const QUuid &orderID, const QString &status);
     void openTask(const QUuid &orderID);
+    void editTask(const QUuid &orderID);
     void rebuild();
     QWidget *orderCard(const LocalOrder &o, qsizetype index);
     void orderHeader(QVBoxLayout *col, QWidget *card, const LocalOrder &o);
@@ -45,5 +46,6 @@ private:
     QVBoxLayout *m_cards;
     QSet<QUuid> m_openItems; // disclosures the user opened, kept across rebuilds
     QPointer<QDialog> m_editor;
+    bool m_openingTask = false; // its task is being written
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
 };

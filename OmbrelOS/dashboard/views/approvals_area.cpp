@@ -30,7 +30,42 @@ struct ApprovalsArea::Row {
     QString detail;
     bool awaitsAgent = false;
     bool operator==(const Row &) const = default;
+    friend size_t qHash(const Row &r, size_t seed)
+    {
+        const WorkArea::CardLines &l = r.card;
+        const auto maybe = [](const std::optional<QString> &text) { return text.value_or(QStringLiteral("\u0001")); };
+        return qHashMulti(seed, r.id, r.detail, r.awaitsAgent, l.title, maybe(l.parent), maybe(l.blockReason),
+                          maybe(l.dependencies), maybe(l.checklist), maybe(l.project), l.owner, int(l.priority),
+                          maybe(l.assignment), maybe(l.due), l.overdue, l.status, l.archived);
+    }
 };
+
+namespace {
+// An approval's card: its margins and the room between the task, the detail
+// and the decision.
+constexpr int kCardSpacing = 12;
+constexpr int kCardMargin = 18;
+
+QPushButton *approveButton(QWidget *parent)
+{
+    QPushButton *approve = Kit::button(QStringLiteral("Aprovar conclusão"), QStringLiteral("approvalApprove"), parent);
+    Kit::setProminent(approve);
+    return approve;
+}
+
+// The height of an approval's card, from what it shows.
+int approvalHeight(const WorkArea::CardLines &card, const QString &detail, bool awaitsAgent, const Kit::Ruler &ruler)
+{
+    const int decision =
+        awaitsAgent ? ruler.button(QStringLiteral("Rever resultado do agente")).height()
+                    : std::max(ruler.button(QStringLiteral("Pedir alterações")).height(),
+                               ruler.control(QStringLiteral("approvalApprove"), [] { return approveButton(nullptr); }).height());
+    const int inner = ruler.width() - 2 * kCardMargin;
+    return 2 * kCardMargin + Kit::Ruler::stacked(kCardSpacing, {TaskCards::listHeight(card, inner),
+                                                                ruler.wrapped(detail, Kit::TextStyle::body, inner),
+                                                                decision});
+}
+} // namespace
 
 ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_frame(DashboardView::enclosing(parent)),
@@ -51,7 +86,9 @@ ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
             const WorkTask &task = m_shown->tasks.at(i);
             return Row{task.id, m_shown->cards.lines(task), task.detail, m_shown->awaitsAgent.at(i)};
         },
-        [this](const Row &r, QWidget *parent) { return approval(r, parent); }, this);
+        [this](const Row &r, QWidget *parent) { return approval(r, parent); },
+        [](const Row &r, const Kit::Ruler &ruler) { return approvalHeight(r.card, r.detail, r.awaitsAgent, ruler); },
+        this);
     m_column->addWidget(m_rows);
     connect(&m_store, &Store::worldChanged, this, &ApprovalsArea::rebuildSoon);
     if (m_frame)
@@ -91,7 +128,7 @@ void ApprovalsArea::rebuild()
 // One task waiting: its card, its detail and the decision.
 QWidget *ApprovalsArea::approval(const Row &r, QWidget *parent)
 {
-    auto *row = new DashboardCard(parent, 12);
+    auto *row = new DashboardCard(parent, kCardSpacing, kCardMargin);
     row->setObjectName(QStringLiteral("approval:") + uuidText(r.id));
     auto *card = new TaskCards(m_store, m_clock, TaskCards::Mode::list, row);
     card->setObjectName(QStringLiteral("approvalCard"));
@@ -134,8 +171,7 @@ QHBoxLayout *ApprovalsArea::decision(const Row &r, QWidget *row)
         actions->addWidget(review);
     } else {
         QPushButton *changes = Kit::button(QStringLiteral("Pedir alterações"), QStringLiteral("approvalRequestChanges"), row);
-        QPushButton *approve = Kit::button(QStringLiteral("Aprovar conclusão"), QStringLiteral("approvalApprove"), row);
-        Kit::setProminent(approve);
+        QPushButton *approve = approveButton(row);
         changes->setAccessibleDescription(r.card.title);
         approve->setAccessibleDescription(r.card.title);
         connect(changes, &QPushButton::clicked, this,

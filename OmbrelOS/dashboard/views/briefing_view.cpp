@@ -11,6 +11,7 @@
 #include "dashboard/views/upcoming_card.h"
 #include "finance/book.h"
 #include "finance/money.h"
+#include "ui/saving.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/eliding_picker.h"
@@ -55,7 +56,8 @@ void BriefingView::rebuildSoon() { m_soon.request(); }
 
 void BriefingView::rebuild()
 {
-    auto *stack = Kit::freshBody(m_column, m_body, this, 20);
+    // Closer on a short window, for the figures under the greeting.
+    auto *stack = Kit::freshBody(m_column, m_body, this, Kit::shortWindow(this) ? 12 : 20);
     m_body = stack->parentWidget();
 
     const World &world = m_services.store.world();
@@ -110,14 +112,11 @@ QWidget *BriefingView::settings(QWidget *parent)
 
     Store &store = m_services.store;
     const auto addSwitch = [&](const QString &label, const QString &objectName, std::function<bool()> read,
-                               std::function<void(bool)> write) {
+                               std::function<bool(bool)> write) {
         auto *box = new Kit::Switch(label, objectName, group);
         Kit::setTextStyle(box, Kit::TextStyle::callout);
         // The rest of the briefing follows the stored settings.
-        box->bind(std::move(read), [this, write = std::move(write)](bool on) {
-            write(on);
-            rebuildSoon();
-        });
+        Kit::bindStored(box, store, std::move(read), std::move(write), [this] { rebuildSoon(); });
         column->addWidget(box, 0, Qt::AlignLeft);
     };
     for (const QString &name : Dashboard::widgetNames())
@@ -125,13 +124,13 @@ QWidget *BriefingView::settings(QWidget *parent)
             name, QStringLiteral("widgetSwitch:") + name,
             [&store, name] { return Dashboard::visible(store.world().workspace(), name); },
             [&store, name](bool on) {
-                store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setVisible(d, name, on); });
+                return store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setVisible(d, name, on); });
             });
     addSwitch(
         QStringLiteral("Gráficos financeiros"), QStringLiteral("financeChartsSwitch"),
         [&store] { return FinanceBook::financial(store.world().workspace()).showOnDashboard; },
         [&store](bool on) {
-            store.updateWorkspace(
+            return store.updateWorkspace(
                 [&](WorkspaceData &d) { FinanceBook::editFinance(d, [&](FinanceData &f) { f.showOnDashboard = on; }); });
         });
     return group;
@@ -193,16 +192,26 @@ QWidget *BriefingView::metrics(QWidget *parent, int today, int late, int review)
     } tiles[] = {{QStringLiteral("Hoje"), QStringLiteral("calendar"), today},
                  {QStringLiteral("Em atraso"), QStringLiteral("exclamationmark.circle"), late},
                  {QStringLiteral("Aprovações"), QStringLiteral("checkmark.seal"), review}};
+    // On a short window each figure stands beside its name, a line of its
+    // own, so the figures show whole under the greeting with any font.
+    const bool isShort = Kit::shortWindow(parent);
     for (const auto &t : tiles) {
-        auto *tile = Kit::shortWindow(parent) ? new DashboardCard(row, 2, 10) : new DashboardCard(row, 10);
+        auto *tile = isShort ? new DashboardCard(row, 2, 10) : new DashboardCard(row, 10);
         tile->setObjectName(QStringLiteral("metric:") + t.title);
-        tile->column()->addWidget(
-            DashboardKit::symbolText(t.icon, t.title, Kit::TextStyle::body, Kit::Color::secondary, tile));
+        QWidget *name = DashboardKit::symbolText(t.icon, t.title, Kit::TextStyle::body, Kit::Color::secondary, tile);
         QLabel *value = Kit::plainLabel(QString::number(t.value), Kit::TextStyle::title, tile);
         // A figure read at a glance: well over the title's size.
-        value->setFont(Kit::font(Kit::TextStyle::boldTitle, 32.0 / 18));
+        value->setFont(Kit::font(Kit::TextStyle::boldTitle, isShort ? 1.0 : 32.0 / 18));
         value->setObjectName(QStringLiteral("metricValue:") + t.title);
-        tile->column()->addWidget(value);
+        if (isShort) {
+            auto *beside = new QHBoxLayout;
+            beside->addWidget(name, 1, Qt::AlignVCenter);
+            beside->addWidget(value, 0, Qt::AlignVCenter);
+            tile->column()->addLayout(beside);
+        } else {
+            tile->column()->addWidget(name);
+            tile->column()->addWidget(value);
+        }
         line->addWidget(tile, 1);
     }
     return row;
@@ -216,7 +225,8 @@ QWidget *BriefingView::prioritiesCard(QWidget *parent)
     card->column()->addWidget(
         wrapped(Kit::secondaryLabel(QStringLiteral("Ordenadas por atraso, prioridade e prazo."), Kit::TextStyle::caption, card)));
     const QList<Dashboard::Proposal> all =
-        Dashboard::priorities(Dashboard::shownSources(m_services.store.world(), filter()), m_services.clock.now());
+        Dashboard::priorities(Dashboard::shownSources(m_services.store.world(), filter()), m_services.clock.now(),
+                              Dashboard::shownPriorities);
     if (all.isEmpty())
         card->column()->addWidget(DashboardKit::empty(QStringLiteral("Sem tarefas pendentes"),
                                                       QStringLiteral("Adiciona a primeira tarefa para organizar o teu dia."),
@@ -335,15 +345,18 @@ QWidget *BriefingView::permissionsCard(QWidget *parent)
         const QUuid id = space->id;
         auto *box = new Kit::Switch(space->name, QStringLiteral("includeSpace:") + uuidText(id), card);
         Store &store = m_services.store;
-        box->bind([&store, id] { return store.world().workspace().briefingSpaces.contains(id); },
-                  [this, &store, id](bool on) {
-                      store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setIncluded(d, id, on); });
-                      // The briefing covers every included space again,
-                      // whatever the commit's outcome.
-                      if (m_frame)
-                          m_frame->setBriefingFilter(QString());
-                      rebuildSoon();
-                  });
+        Kit::bindStored(
+            box, store, [&store, id] { return store.world().workspace().briefingSpaces.contains(id); },
+            [&store, id](bool on) {
+                return store.updateWorkspace([&](WorkspaceData &d) { Dashboard::setIncluded(d, id, on); });
+            },
+            [this] {
+                // The briefing covers every included space again, whatever
+                // the change's outcome.
+                if (m_frame)
+                    m_frame->setBriefingFilter(QString());
+                rebuildSoon();
+            });
         card->column()->addWidget(box, 0, Qt::AlignLeft);
     }
     return card;

@@ -109,7 +109,47 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
 void DashboardView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitSidebar();
     fitTitles();
+}
+
+void DashboardView::fitSidebar()
+{
+    if (!m_sidebar)
+        return;
+    // 205 pixels of a window 1050 wide, at the desktop's text size; in a
+    // narrower window its share of the width, never narrower than its
+    // heading.
+    const int drawn = Kit::textScaled(205);
+    const int share = width() > 0 ? width() * 205 / 1050 : drawn;
+    const int full = std::max(std::min(drawn, share), m_sidebarLeast);
+    // Where that would leave the section less than 600 pixels as drawn (a
+    // laptop's screen with larger text), the sidebar shows its sections'
+    // symbols alone, each saying its name on its tooltip and to assistive
+    // tools, and the section takes the rest.
+    const bool symbols = width() > 0 && width() - full < Kit::textScaled(600);
+    if (symbols != m_symbolsOnly) {
+        m_symbolsOnly = symbols;
+        for (QWidget *words : std::as_const(m_sidebarWords))
+            words->setVisible(!symbols);
+        for (Kit::RowButton *row : std::as_const(m_rows)) {
+            Kit::setPlainToolTip(row, symbols ? row->accessibleName() : QString());
+            row->layout()->invalidate();
+        }
+        if (m_stored)
+            Kit::setPlainToolTip(m_stored, symbols ? QStringLiteral("Guardado neste computador") : QString());
+    }
+    int wanted = full;
+    if (symbols) {
+        // The widest row's symbol and count, in the list's margins.
+        const QMargins list = m_rowsColumn ? m_rowsColumn->contentsMargins() : QMargins();
+        int widest = 0;
+        for (Kit::RowButton *row : std::as_const(m_rows))
+            widest = std::max(widest, row->layout()->sizeHint().width());
+        wanted = m_sidebar->layout()->contentsMargins().left() + widest + std::max(list.right(), 18);
+    }
+    if (m_sidebar->width() != wanted)
+        m_sidebar->setFixedWidth(wanted);
 }
 
 void DashboardView::fitTitles()
@@ -127,8 +167,12 @@ void DashboardView::fitTitles()
     QFont big = isShort ? Kit::font(Kit::TextStyle::title2) : Kit::font(Kit::TextStyle::title, 30.0 / 18);
     big.setBold(true);
     m_title->setFont(big);
-    m_titles->setSpacing(isShort ? 0 : 5);
-    m_main->setContentsMargins(isShort ? QMargins(20, 10, 20, 10) : QMargins(24, 24, 24, 24));
+    // The space's name beside the title rather than under it.
+    m_titles->setDirection(isShort ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_titles->setStretchFactor(m_room, isShort ? 1 : 0);
+    m_titles->setAlignment(m_room, isShort ? Qt::AlignVCenter : Qt::Alignment());
+    m_titles->setSpacing(isShort ? 12 : 5);
+    m_main->setContentsMargins(isShort ? QMargins(20, 8, 20, 8) : QMargins(24, 24, 24, 24));
     m_main->setSpacing(isShort ? 8 : 18);
 }
 
@@ -166,9 +210,9 @@ QWidget *DashboardView::buildSidebar()
     QLabel *heading = Kit::secondaryLabel(QStringLiteral("CENTRO DE COMANDOS"), Kit::TextStyle::boldCaption, bar);
     heading->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(heading);
-    // As wide as the heading needs in the desktop's font, and no narrower
-    // than the rows were drawn for at its text size.
-    bar->setFixedWidth(std::max(Kit::textScaled(205), margin + heading->sizeHint().width()));
+    m_sidebar = bar;
+    m_sidebarLeast = margin + heading->sizeHint().width();
+    m_sidebarWords.append(heading);
     stack->addSpacing(16);
 
     // At the window's smallest height the rows do not all fit: the list
@@ -181,6 +225,7 @@ QWidget *DashboardView::buildSidebar()
     // The chosen row stays in view as the list gets its size.
     scroll->viewport()->installEventFilter(this);
     QVBoxLayout *rows = scroll->column();
+    m_rowsColumn = rows;
     rows->setSpacing(8);
     for (SectionId s : Sections::all()) {
         const QString title = Sections::title(s);
@@ -189,11 +234,11 @@ QWidget *DashboardView::buildSidebar()
             auto *line = new QFrame(list);
             line->setFrameShape(QFrame::HLine);
             rows->addWidget(line);
-            rows->addWidget(Kit::secondaryLabel(QStringLiteral("COM IA"), Kit::TextStyle::caption, list));
+            QLabel *group = Kit::secondaryLabel(QStringLiteral("COM IA"), Kit::TextStyle::caption, list);
+            rows->addWidget(group);
+            m_sidebarWords.append(group);
         }
         auto *row = Kit::RowButton::withFace(QStringLiteral("section:") + title, title, list);
-        // Not the buttons of the same name inside a section ("Hoje", "Pesquisa").
-        row->setAccessibleDescription(QStringLiteral("Secção"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 11, 9, 11);
         line->setSpacing(7);
@@ -201,7 +246,9 @@ QWidget *DashboardView::buildSidebar()
         line->addWidget(icon, 0, Qt::AlignTop);
         // A name the row has no room for beside its count (a hundred
         // requests and more) wraps between its words rather than being cut.
-        line->addWidget(new Kit::LinesLabel(title, Kit::font(Kit::TextStyle::callout), 2, row), 1);
+        auto *name = new Kit::LinesLabel(title, Kit::font(Kit::TextStyle::callout), 2, row);
+        line->addWidget(name, 1);
+        m_sidebarWords.append(name);
         if (s == SectionId::inbox) {
             m_inboxCount = Kit::plainLabel(QString(), Kit::TextStyle::caption, row);
             m_inboxCount->setObjectName(QStringLiteral("inboxCount"));
@@ -212,7 +259,16 @@ QWidget *DashboardView::buildSidebar()
         QSizePolicy tall(QSizePolicy::Minimum, QSizePolicy::Preferred);
         tall.setHeightForWidth(true);
         row->setSizePolicy(tall);
-        connect(row, &QPushButton::clicked, this, [this, s] { tapSection(s); });
+        connect(row, &QPushButton::clicked, this, [this, s, row] {
+            // Chosen from the keyboard, the section takes the keyboard too:
+            // the user goes on in it, not three to eight Tabs away in the
+            // sidebar.
+            const bool byKey = Kit::pressedByKeyboard(row);
+            tapSection(s);
+            if (byKey)
+                if (QWidget *first = Kit::firstTabStop(m_content))
+                    first->setFocus(Qt::TabFocusReason);
+        });
         rows->addWidget(row);
         m_rows.append(row);
     }
@@ -223,10 +279,15 @@ QWidget *DashboardView::buildSidebar()
     QWidget *stored = DashboardKit::symbolText(QStringLiteral("externaldrive"), QStringLiteral("Guardado neste computador"),
                                                Kit::TextStyle::caption, Kit::Color::secondary, bar);
     // The sidebar is narrow: the words wrap rather than being cut.
-    for (QLabel *label : stored->findChildren<QLabel *>())
+    for (QLabel *label : stored->findChildren<QLabel *>()) {
         label->setWordWrap(!label->text().isEmpty());
+        if (!label->text().isEmpty())
+            m_sidebarWords.append(label);
+    }
     stored->layout()->setContentsMargins(0, 0, margin, 0);
     stack->addWidget(stored);
+    m_stored = stored;
+    fitSidebar();
     return bar;
 }
 
@@ -241,6 +302,50 @@ void DashboardView::refreshSidebar()
     if (m_inboxCount)
         m_inboxCount->setText(
             QString::number(Dashboard::unprocessedRequests(m_services.store.world().workspace())));
+}
+
+void DashboardView::fitRows()
+{
+    if (!m_sectionList || !m_rowsColumn || m_rows.isEmpty())
+        return;
+    // The rows were drawn 11 pixels inside and 8 apart. Where the sidebar
+    // is too short for all of them so (a window of 720 pixels), they draw
+    // closer, step by step, so every section stays in view; only where even
+    // the closest steps lack the room does the list scroll.
+    struct Step {
+        int inside, apart;
+    };
+    static constexpr Step steps[] = {{11, 8}, {9, 7}, {8, 6}, {7, 5}, {6, 4}, {5, 3}, {4, 2}, {3, 2}};
+    const int room = m_sectionList->viewport()->height();
+    if (room <= 0)
+        return;
+    // Measured without the room the list may keep after its last row.
+    m_rowsEnd->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+    const auto set = [this](const Step &step) {
+        m_rowsColumn->setSpacing(step.apart);
+        const int inside = step.inside;
+        for (Kit::RowButton *row : std::as_const(m_rows)) {
+            QLayout *line = row->layout();
+            const QMargins m = line->contentsMargins();
+            if (m.top() != inside || m.bottom() != inside) {
+                line->setContentsMargins(m.left(), inside, m.right(), inside);
+                row->setMinimumHeight(line->sizeHint().height());
+            }
+        }
+        m_rowsColumn->invalidate();
+    };
+    // At the width the list takes in the area (its rows' names wrap there),
+    // which it may not have been given yet.
+    const int width = m_sectionList->viewport()->width();
+    const auto needs = [this, width] {
+        return m_rowsColumn->hasHeightForWidth() ? m_rowsColumn->totalHeightForWidth(width)
+                                                  : m_rowsColumn->totalSizeHint().height();
+    };
+    for (const Step &step : steps) {
+        set(step);
+        if (needs() <= room)
+            return;
+    }
 }
 
 void DashboardView::revealChosenRow()
@@ -276,9 +381,12 @@ void DashboardView::revealChosenRow()
         if (y + m_rows[i]->height() <= top)
             continue;
         if (y < top) {
-            const int up = std::max(0, y - 4);
+            // A little room above the row, never reaching into the one
+            // before it (the rows may stand only 2 pixels apart).
+            const int above = std::min(4, rows->spacing() / 2);
+            const int up = std::max(0, y - above);
             const bool fits = at(chosen) + chosen->height() <= up + height;
-            const int wanted = fits || i + 1 >= m_rows.size() ? up : at(m_rows[i + 1]) - 4;
+            const int wanted = fits || i + 1 >= m_rows.size() ? up : at(m_rows[i + 1]) - above;
             // Near the end of the list, room after the last row lets it
             // scroll that far.
             if (wanted > bar->maximum())
@@ -291,8 +399,10 @@ void DashboardView::revealChosenRow()
 
 bool DashboardView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_sectionList && watched == m_sectionList->viewport() && event->type() == QEvent::Resize)
+    if (m_sectionList && watched == m_sectionList->viewport() && event->type() == QEvent::Resize) {
+        fitRows();
         m_reveal.request();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -317,8 +427,7 @@ void DashboardView::showContent()
     // button changed the section), so it goes later.
     if (m_content) {
         m_main->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+        Kit::discard(m_content);
     }
     m_content = new QScrollArea(this);
     m_content->setObjectName(QStringLiteral("sectionContent"));
@@ -393,10 +502,14 @@ void DashboardView::setSection(SectionId section)
 void DashboardView::tapSection(SectionId section)
 {
     const bool rebuild = section == m_section && m_calendarSetup;
+    // A search typed before is dropped; the section's lists are made again
+    // only when there was one (a section just opened is made without it).
+    const bool hadQuery = !m_query.isEmpty();
     m_query.clear();
     m_calendarSetup = false;
     setSection(section);
-    Q_EMIT queryChanged();
+    if (hadQuery)
+        Q_EMIT queryChanged();
     // The agenda closes its settings again when tapped while they are open.
     if (rebuild)
         showContent();

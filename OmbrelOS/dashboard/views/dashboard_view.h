@@ -109,8 +109,15 @@ private:
     // large title and the space's name under it take less of the height,
     // which goes to the section itself.
     void fitTitles();
+    // The sidebar's width: as drawn where the window has the room, its share
+    // of a narrower window's, and its sections' symbols alone where the
+    // window is too narrow for them and a section.
+    void fitSidebar();
     QWidget *buildSidebar();
     void refreshSidebar();
+    // Draws the sidebar's rows closer where its height lacks the room the
+    // rows were drawn with, before the list scrolls.
+    void fitRows();
     // Scrolls the sidebar to the chosen section's row.
     void revealChosenRow();
     void refreshHeader();
@@ -131,7 +138,15 @@ private:
     EventEditorFactory m_eventEditor;
     QPointer<QDialog> m_editorSheet, m_externalSheet;
 
+    QWidget *m_sidebar = nullptr;
+    QWidget *m_stored = nullptr;
+    // The sidebar's texts beside its symbols: hidden where it shows the
+    // symbols alone.
+    QList<QWidget *> m_sidebarWords;
+    bool m_symbolsOnly = false;
+    int m_sidebarLeast = 0;
     QList<Kit::RowButton *> m_rows;
+    QVBoxLayout *m_rowsColumn = nullptr;
     QScrollArea *m_sectionList = nullptr;
     // The room after the last row, grown where the list must scroll past
     // its end to start at a row's edge.

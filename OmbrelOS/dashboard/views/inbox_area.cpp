@@ -5,6 +5,7 @@
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/work_area.h"
 #include "records/inbox_conversion.h"
+#include "ui/flow_layout.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/screen_fit.h"
@@ -78,7 +79,16 @@ void InboxArea::rebuild()
         row->column()->addWidget(detail);
         QLabel *caption = Kit::secondaryLabel(WorkArea::captionLine(request), Kit::TextStyle::caption, row);
         caption->setObjectName(QStringLiteral("requestCaption"));
-        row->column()->addWidget(caption);
+        // On a short window the actions follow the caption on its line
+        // where it has the room for them.
+        Kit::FlowLayout *tail = nullptr;
+        if (tight) {
+            tail = new Kit::FlowLayout(nullptr, 12, 4);
+            row->column()->addLayout(tail);
+            tail->addWidget(caption);
+        } else {
+            row->column()->addWidget(caption);
+        }
 
         const QUuid id = request.id;
         auto *actions = new QHBoxLayout;
@@ -102,8 +112,15 @@ void InboxArea::rebuild()
         actions->addWidget(edit);
         actions->addWidget(convert);
         actions->addWidget(flip);
-        actions->addStretch();
-        row->column()->addLayout(actions);
+        if (tail) {
+            actions->setContentsMargins(0, 0, 0, 0);
+            auto *buttons = new QWidget(row);
+            buttons->setLayout(actions);
+            tail->addWidget(buttons);
+        } else {
+            actions->addStretch();
+            row->column()->addLayout(actions);
+        }
         stack->addWidget(row);
     }
     m_column->addWidget(m_body);

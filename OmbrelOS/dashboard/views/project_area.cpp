@@ -31,6 +31,16 @@ QColor lime()
     return Kit::rgb({c.r, c.g, c.b});
 }
 
+// A card's parts one under the other: the room between them; a task's or an
+// appointment's row, indented under its fold.
+constexpr int kCardSpacing = 12;
+constexpr int kCardMargin = 18;
+constexpr int kCaptionSpacing = 6;
+constexpr int kCaptionLines = 2;
+constexpr int kLineIndent = 18;
+constexpr int kLinePadding = 4;
+constexpr int kProgressHeight = 6;
+
 // A symbol and a caption side by side, in `color`.
 QWidget *captionLine(const QString &symbol, const QString &text, const QColor &color, const QString &objectName,
                      QWidget *parent)
@@ -39,9 +49,9 @@ QWidget *captionLine(const QString &symbol, const QString &text, const QColor &c
     row->setObjectName(objectName);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    line->setSpacing(kCaptionSpacing);
     // A client's or a space's legal name may be long: two lines, then "…".
-    auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::caption), 2, row);
+    auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::caption), kCaptionLines, row);
     label->setObjectName(objectName + QStringLiteral("Text"));
     Kit::setTextColor(label, color);
     auto *icon = new QLabel(row);
@@ -81,7 +91,8 @@ struct ProjectArea::Card {
     QString space;
     int done = 0;
     QString progress;
-    QList<TaskLine> tasks;
+    int total = 0;          // its tasks
+    QList<TaskLine> tasks;  // while they are open
     bool tasksOpen = false;
     QString appointmentsTitle;
     QList<AppointmentLine> appointments;
@@ -89,7 +100,23 @@ struct ProjectArea::Card {
     int attachments = 0;
     int entries = 0;
     bool operator==(const Card &) const = default;
+    friend size_t qHash(const Card &c, size_t seed)
+    {
+        seed = qHashMulti(seed, c.index, c.id, c.title, c.detail, c.archived, c.client.value_or(QString()), c.space,
+                          c.done, c.total, c.progress, c.tasksOpen, c.appointmentsTitle, c.appointmentsOpen, c.attachments,
+                          c.entries);
+        for (const auto &t : c.tasks)
+            seed = qHashMulti(seed, t.id, t.title, int(t.status), int(t.priority));
+        for (const auto &a : c.appointments)
+            seed = qHashMulti(seed, a.id, a.text);
+        return seed;
+    }
 };
+
+namespace {
+QString archiveText(bool archived) { return archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"); }
+
+} // namespace
 
 ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_frame(DashboardView::enclosing(parent)),
@@ -108,7 +135,7 @@ ProjectArea::ProjectArea(const Services &services, QWidget *parent)
     // cards made (those scrolled to) are summed up.
     m_cards = new Kit::LazyRows(
         QStringLiteral("projectCards"), 16, 260, [this](qsizetype i) { return cardOf(m_shown.at(i), int(i)); },
-        [this](const Card &c, QWidget *parent) { return card(c, parent); }, this);
+        [this](const Card &c, QWidget *parent) { return card(c, parent); }, &ProjectArea::cardHeight, this);
     m_column->addWidget(m_cards);
     connect(&m_services.store, &Store::worldChanged, this, &ProjectArea::rebuildSoon);
     connect(&m_services.calendar, &CalendarBridge::changed, this, &ProjectArea::rebuildSoon);
@@ -144,26 +171,28 @@ void ProjectArea::rebuild()
         delete m_empty;
     }
     m_shown = Dashboard::visibleProjects(space, archived(), query());
-    m_summaries.clear(); // summed up again from the world as it is now
+    m_summaries.reset(); // summed up again from the world as it is now
     m_cards->setVisible(!m_shown.isEmpty());
     m_cards->setRows(Kit::idKeys(m_shown));
 }
 
-const Dashboard::ProjectSummary &ProjectArea::summary(const WorkProject &project)
+Dashboard::ProjectSummary ProjectArea::summary(const WorkProject &project, bool tasks)
 {
-    auto at = m_summaries.find(project.id);
-    if (at == m_summaries.end()) {
-        m_forgetSummaries.request();
-        at = m_summaries.insert(project.id, Dashboard::summarize(m_services.store.world().workspace(),
-                                                                 m_services.calendar.items(), project,
-                                                                 m_services.clock.now()));
+    // Every project's, in one pass, kept until the world or the calendars
+    // change (a rebuild) or the day does (the coming days with it).
+    const Instant now = m_services.clock.now();
+    if (!m_summaries || m_summariesDay != Days::localDate(now)) {
+        m_summaries.emplace(m_services.store.world().workspace(), m_services.calendar.items(), now);
+        m_summariesDay = Days::localDate(now);
     }
-    return *at;
+    return m_summaries->of(project, tasks);
 }
 
 ProjectArea::Card ProjectArea::cardOf(const WorkProject &project, int index)
 {
-    const Dashboard::ProjectSummary &s = summary(project);
+    // The tasks themselves only where they show: a closed card counts them.
+    const bool tasksOpen = m_tasksOpen.contains(project.id);
+    const Dashboard::ProjectSummary s = summary(project, tasksOpen);
     Card c{index,
            project.id,
            project.title,
@@ -173,8 +202,9 @@ ProjectArea::Card ProjectArea::cardOf(const WorkProject &project, int index)
            m_services.store.world().spaceName,
            s.done,
            s.progress(),
+           s.total,
            {},
-           m_tasksOpen.contains(project.id),
+           tasksOpen,
            s.appointmentsTitle(),
            {},
            m_appointmentsOpen.contains(project.id),
@@ -185,6 +215,56 @@ ProjectArea::Card ProjectArea::cardOf(const WorkProject &project, int index)
     for (const CalendarItem &item : s.appointments)
         c.appointments.append({item.id, item.title + QStringLiteral(" · ") + Text::abbreviatedDateTime(item.start)});
     return c;
+}
+
+int ProjectArea::cardHeight(const Card &c, const Kit::Ruler &ruler)
+{
+    const int inner = ruler.width() - 2 * kCardMargin;
+    QList<int> parts;
+    // The title beside its buttons.
+    const QSize edit = ruler.button(QStringLiteral("Editar"));
+    const QSize archive = ruler.button(archiveText(c.archived));
+    const int title = ruler.rest(inner, {}, Kit::Ruler::spacing(), {edit.width(), archive.width()});
+    parts << std::max({ruler.wrapped(c.title, Kit::TextStyle::boldTitle2, title), edit.height(), archive.height()});
+    // Whose it is and where it lives, each beside its symbol.
+    const QFont caption = Kit::font(Kit::TextStyle::caption);
+    const int symbol = ruler.metrics(Kit::TextStyle::caption).height();
+    const auto captionLine = [&](const QString &text) {
+        return std::max(symbol, ruler.lines(text, caption, kCaptionLines, inner - symbol - kCaptionSpacing));
+    };
+    if (c.client)
+        parts << captionLine(*c.client);
+    parts << captionLine(QStringLiteral("Campus · ") + c.space);
+    if (!c.detail.isEmpty())
+        parts << ruler.wrapped(c.detail, Kit::TextStyle::body, inner);
+    parts << kProgressHeight << ruler.line(c.progress, Kit::TextStyle::caption).height();
+    // Each fold, and the rows it shows open.
+    const int fold = ruler.control(QStringLiteral("projectFold"), [] {
+                              return new Kit::Disclosure(QStringLiteral("Tarefas associadas"), QString());
+                          }).height();
+    parts << fold;
+    if (c.tasksOpen)
+        for (const TaskLine &t : c.tasks) {
+            parts << ruler.faceRow(
+                2 * kLinePadding + std::max({ruler.line(t.title, Kit::TextStyle::body).height(),
+                                             ruler.line(WorkStatuses::label(t.status), Kit::TextStyle::caption).height(),
+                                             PriorityBadge::pillSize(t.priority).height()}));
+        }
+    parts << fold;
+    if (c.appointmentsOpen)
+        for (const AppointmentLine &a : c.appointments)
+            parts << ruler.faceRow(2 * kLinePadding + ruler.line(a.text, Kit::TextStyle::body).height());
+    // Its files and entries, and the two buttons under them.
+    if (c.attachments > 0)
+        parts << ruler.line(Dashboard::attachmentsLine(c.attachments), Kit::TextStyle::caption).height();
+    if (c.entries > 0)
+        parts << ruler.line(Dashboard::entriesLine(c.entries), Kit::TextStyle::caption).height();
+    parts << ruler.button(QStringLiteral("Guardar como modelo")).height()
+          << ruler.button(QStringLiteral("Adicionar tarefa")).height();
+    int height = 2 * kCardMargin + kCardSpacing * int(parts.size() - 1);
+    for (int part : std::as_const(parts))
+        height += part;
+    return height;
 }
 
 QWidget *ProjectArea::card(const Card &c, QWidget *parent)
@@ -215,8 +295,7 @@ void ProjectArea::cardHeader(QVBoxLayout *column, QWidget *card, const Card &c)
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("editProject"), card);
     edit->setAccessibleDescription(c.title);
     header->addWidget(edit);
-    QPushButton *archive = Kit::button(c.archived ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
-                                       QStringLiteral("archiveProject"), card);
+    QPushButton *archive = Kit::button(archiveText(c.archived), QStringLiteral("archiveProject"), card);
     archive->setAccessibleDescription(c.title);
     header->addWidget(archive);
     column->addLayout(header);
@@ -259,8 +338,8 @@ void ProjectArea::cardProgress(QVBoxLayout *column, QWidget *card, const Card &c
     auto *bar = new QProgressBar(card);
     bar->setObjectName(QStringLiteral("projectProgressBar"));
     bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setRange(0, std::max<int>(1, int(c.tasks.size())));
+    bar->setFixedHeight(kProgressHeight);
+    bar->setRange(0, std::max<int>(1, c.total));
     bar->setValue(c.done);
     bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: rgba(255,255,255,28); }"
                                       "QProgressBar::chunk { border-radius: 3px; background: %1; }")
@@ -283,7 +362,7 @@ void ProjectArea::cardTasks(QVBoxLayout *column, QWidget *card, const Card &c)
             const TaskLine &t = c.tasks[i];
             QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectTask:%1").arg(i), t.title, card);
             auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(18, 4, 0, 4);
+            line->setContentsMargins(kLineIndent, kLinePadding, 0, kLinePadding);
             line->addWidget(Kit::plainLabel(t.title, Kit::TextStyle::body, row), 1);
             line->addWidget(Kit::plainLabel(WorkStatuses::label(t.status), Kit::TextStyle::caption, row));
             line->addWidget(new PriorityBadge(t.priority, row));
@@ -309,7 +388,7 @@ void ProjectArea::cardAppointments(QVBoxLayout *column, QWidget *card, const Car
             const AppointmentLine &a = c.appointments[i];
             QPushButton *row = Kit::RowButton::withFace(QStringLiteral("projectAppointment:%1").arg(i), a.text, card);
             auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(18, 4, 0, 4);
+            line->setContentsMargins(kLineIndent, kLinePadding, 0, kLinePadding);
             line->addWidget(Kit::plainLabel(a.text, Kit::TextStyle::body, row), 1);
             row->setMinimumHeight(line->sizeHint().height());
             connect(row, &QPushButton::clicked, this, [this, project = c.id, occurrence = a.id] {

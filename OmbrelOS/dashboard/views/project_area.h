@@ -11,16 +11,19 @@
 #include "ui/coalesced.h"
 #include "ui/services.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
+#include <optional>
 
 class DashboardView;
 class QVBoxLayout;
 namespace Kit {
 class LazyRows;
+class Ruler;
 }
 class TemplateView;
 struct WorkProject;
@@ -42,6 +45,8 @@ private:
     struct Card;
     Card cardOf(const WorkProject &project, int index);
     QWidget *card(const Card &c, QWidget *parent);
+    // The height of a project's card, from what it shows.
+    static int cardHeight(const Card &c, const Kit::Ruler &ruler);
     // The blocks of a project's card, top to bottom.
     void cardHeader(QVBoxLayout *column, QWidget *card, const Card &c);
     void cardCaptions(QVBoxLayout *column, QWidget *card, const Card &c);
@@ -52,7 +57,7 @@ private:
     void openAppointment(const QUuid &projectID, const QString &occurrence);
     // What a project's card sums up, worked out once for the card's value
     // and kept only for this turn.
-    const Dashboard::ProjectSummary &summary(const WorkProject &project);
+    Dashboard::ProjectSummary summary(const WorkProject &project, bool tasks = true);
     bool archived() const;
     void setArchived(bool on);
     QString query() const;
@@ -63,10 +68,10 @@ private:
     QVBoxLayout *m_column;
     QPointer<QWidget> m_empty;
     QList<WorkProject> m_shown; // the projects listed, in order
-    QHash<QUuid, Dashboard::ProjectSummary> m_summaries;
+    std::optional<Dashboard::ProjectSummaries> m_summaries;
+    QDate m_summariesDay;
     Kit::LazyRows *m_cards = nullptr; // made as they come into view
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
-    Kit::Coalesced m_forgetSummaries{this, [this] { m_summaries.clear(); }};
     bool m_archived = false; // outside a command centre
     // Groups the user opened; the view's own, never stored.
     QSet<QUuid> m_tasksOpen, m_appointmentsOpen;

@@ -2,6 +2,7 @@
 
 #include "dashboard/views/task_board_accessible.h"
 #include "dashboard/views/task_card_look.h"
+#include "ui/saving.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
 #include "world/store.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QThreadPool>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -94,12 +96,18 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
         m_index.insert(cards.at(i).task->id, i);
     }
     m_cards = std::move(cards);
+    // The cards' old lines, one for every card laid out (thousands on a long
+    // board), are let go of off the main thread, not in the turn that shows
+    // the change: they are plain texts, which any thread may free.
+    if (m_lines.size() > firstLaid * 8)
+        QThreadPool::globalInstance()->start(
+            [old = std::make_shared<decltype(m_lines)>(std::exchange(m_lines, {}))]() mutable { old.reset(); });
     m_lines.clear();
-    // The cards laid out before are laid out again at once (their texts'
-    // lines are known, so that costs little), so a rebuild keeps what is
-    // on screen where it was; the others wait until they are needed.
-    qsizetype laid[4];
-    std::copy(std::begin(m_laid), std::end(m_laid), std::begin(laid));
+    // The cards down to the bottom of what is on screen are laid out again
+    // at once (their texts' lines are known, so that costs little), so a
+    // rebuild keeps what is on screen where it was; the others wait for
+    // idle turns, as when the board opens, so that a commit or a restore
+    // holds the window for what it shows, not for every card.
     const int width = m_laidWidth;
     m_laidWidth = -1;
     if (m_hovered && !m_index.contains(*m_hovered))
@@ -108,8 +116,11 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
         m_current.reset();
     if (width > 0) {
         startLayout(width);
-        for (int col = 0; col < 4; ++col)
-            layColumn(col, laid[col]);
+        for (int col = 0; col < (m_rowTop < 0 ? 2 : 4); ++col)
+            layColumn(col, firstLaid);
+        if (const QRect shown = visibleRegion().boundingRect(); !shown.isEmpty())
+            for (int col = 0; col < 4; ++col)
+                layColumnTo(col, shown.bottom());
         updateHeights();
     }
     updateGeometry();
@@ -120,9 +131,25 @@ const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
 {
     const qsizetype place = &card - m_cards.constData();
     auto at = m_lines.find(place);
-    if (at == m_lines.end())
-        at = m_lines.emplace(place, m_context->lines(*card.task)).first;
+    if (at == m_lines.end()) {
+        WorkArea::CardLines lines = m_context->lines(*card.task);
+        if (m_saving.contains(card.task->id))
+            lines.status = Kit::savingText();
+        at = m_lines.emplace(place, std::move(lines)).first;
+    }
     return at->second;
+}
+
+void TaskCards::statusSaving(const QUuid &task, bool waiting)
+{
+    if (waiting)
+        ++m_saving[task];
+    else if (const auto at = m_saving.find(task); at != m_saving.end() && --*at == 0)
+        m_saving.erase(at);
+    if (const auto at = m_index.constFind(task); at != m_index.cend()) {
+        m_lines.erase(*at);
+        update(m_cards.at(*at).rect);
+    }
 }
 
 QList<QUuid> TaskCards::shown(std::optional<WorkStatus> column) const
@@ -277,7 +304,12 @@ void TaskCards::openStatusMenu(const Card &card)
             // technology presses an entry.
             if (menu && menu->isVisible())
                 menu->close();
-            m_store.commit([id, s](World &w) { WorkArea::setStatus(w, id, s); });
+            // The card says its change waits until it is written (or
+            // dropped: the store then says why).
+            if (m_store.commit([id, s](World &w) { WorkArea::setStatus(w, id, s); })) {
+                statusSaving(id, true);
+                m_store.whenWritten(this, [this, id](bool) { statusSaving(id, false); });
+            }
         });
     }
     m_menu = menu;

@@ -83,6 +83,10 @@ public:
     };
     ColumnHeader columnHeader(WorkStatus status) const;
 
+    // The height of a list of one card showing `lines`, `width` pixels
+    // wide, as the widget lays it out: from the texts alone.
+    static int listHeight(const WorkArea::CardLines &lines, int width);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -131,6 +135,11 @@ private:
     // The card's kinds of text, each wrapped whole to the room it has.
     enum class Face { title, caption, small };
     int cardHeight(const Card &card, int textWidth) const;
+    // The same from the card's lines, each text measured by `textHeight(face,
+    // text, width)`.
+    template <class TextHeight>
+    static int heightOf(const WorkArea::CardLines &lines, int textWidth, const TextHeight &textHeight);
+    static const QFont &fontOf(Face face);
     const QFont &faceFont(Face face) const;
     // Wrapped lines by text, one table per face and width; they survive
     // rebuilds, so a commit lays out only what changed, and a repaint nothing.
@@ -149,7 +158,6 @@ private:
     void paintText(QPainter &p, Face face, const QRect &box, const QString &text) const;
     int titleHeight(const QString &title, int textWidth) const { return textHeight(Face::title, title, textWidth); }
     bool ownerBeside(const WorkArea::CardLines &lines, int textWidth) const;
-    int ownerRowHeight(const WorkArea::CardLines &lines, int textWidth) const;
     int columnWidth(int width) const;
     // Whether a board stands in two rows of two columns at `width`; where
     // a column starts across and down.
@@ -178,6 +186,9 @@ private:
     void activate(const Card &card, Part part);
     void openStatusMenu(const Card &card);
     void setCurrent(const QUuid &task);
+    // A status change of `task` taken or done with: while one waits for its
+    // write, the card's status pull-down says "A guardar…".
+    void statusSaving(const QUuid &task, bool waiting);
     // The card PageDown, PageUp, End or Home takes the keyboard to from
     // card `index`, in its column.
     qsizetype pageFrom(qsizetype index, int key) const;
@@ -215,4 +226,6 @@ private:
     std::optional<QUuid> m_current; // the card the keyboard acts on
     QPointer<QMenu> m_menu;
     QUuid m_menuTask;
+    // How many status changes wait for their write, by task.
+    QHash<QUuid, int> m_saving;
 };

@@ -73,11 +73,13 @@ void TaskCards::settleRowTop() const
         m_nextY[col] = m_rowTop + columnPadding + Metrics::get().headlineHeight;
 }
 
-const QFont &TaskCards::faceFont(Face face) const
+const QFont &TaskCards::fontOf(Face face)
 {
     const Metrics &m = Metrics::get();
     return face == Face::title ? m.title : face == Face::small ? m.small : m.caption;
 }
+
+const QFont &TaskCards::faceFont(Face face) const { return fontOf(face); }
 
 const TaskCards::Wrapped::Text &TaskCards::wrapped(Face face, const QString &text, int width) const
 {
@@ -117,31 +119,43 @@ bool TaskCards::ownerBeside(const WorkArea::CardLines &l, int textWidth) const
     return textHeight(Face::caption, l.owner, m.ownerWidth(textWidth)) <= m.captionHeight;
 }
 
-int TaskCards::ownerRowHeight(const WorkArea::CardLines &l, int textWidth) const
+template <class TextHeight>
+int TaskCards::heightOf(const WorkArea::CardLines &l, int textWidth, const TextHeight &textHeight)
 {
     const Metrics &m = Metrics::get();
-    if (ownerBeside(l, textWidth))
-        return m.ownerRow;
-    return textHeight(Face::caption, l.owner, textWidth) + ownerGap + m.ownerRow;
-}
-
-int TaskCards::cardHeight(const Card &card, int textWidth) const
-{
-    const Metrics &m = Metrics::get();
-    const WorkArea::CardLines &l = linesOf(card);
     // Every line wraps at the card's width; the block reason beside its symbol.
     const auto caption = [&](const std::optional<QString> &text, int width) {
         return text ? cardSpacing + textHeight(Face::caption, *text, width) : 0;
     };
-    int h = cardMargin + titleHeight(l.title, textWidth);
+    int h = cardMargin + textHeight(Face::title, l.title, textWidth);
     h += caption(l.parent, textWidth) + caption(l.blockReason, textWidth - m.captionHeight - 5) +
          caption(l.dependencies, textWidth) + caption(l.checklist, textWidth) + caption(l.project, textWidth);
-    h += cardSpacing + ownerRowHeight(l, textWidth);
+    // The owner beside the badge, or across the card above it.
+    h += cardSpacing;
+    if (textHeight(Face::caption, l.owner, m.ownerWidth(textWidth)) <= m.captionHeight)
+        h += m.ownerRow;
+    else
+        h += textHeight(Face::caption, l.owner, textWidth) + ownerGap + m.ownerRow;
     if (l.assignment)
         h += cardSpacing + textHeight(Face::small, *l.assignment, textWidth);
     h += caption(l.due, textWidth);
     h += cardSpacing + m.actionRow + cardMargin;
     return h;
+}
+
+int TaskCards::cardHeight(const Card &card, int textWidth) const
+{
+    return heightOf(linesOf(card), textWidth,
+                    [this](Face face, const QString &text, int width) { return textHeight(face, text, width); });
+}
+
+int TaskCards::listHeight(const WorkArea::CardLines &lines, int width)
+{
+    // A list's one column is as wide as the list.
+    return heightOf(lines, std::max(width, 1) - 2 * cardMargin, [](Face face, const QString &text, int w) {
+        const QFont &font = fontOf(face);
+        return Kit::linesHeight(font, std::max<qsizetype>(1, Kit::wrapLines(text, font, std::max(w, 1), 0).size()));
+    });
 }
 
 // Cards are laid out lazily, column by column from the top: a board of

@@ -88,7 +88,8 @@ void TemplateView::refill()
 {
     const WorkspaceData space = m_store.world().workspace();
     QList<std::pair<QString, QString>> templates{{QStringLiteral("Escolhe um modelo"), QString()}};
-    for (const ProjectTemplate &t : space.templates.value_or(QList<ProjectTemplate>()))
+    const QList<ProjectTemplate> saved = space.templates.value_or(QList<ProjectTemplate>());
+    for (const ProjectTemplate &t : saved)
         templates.append({t.name, uuidText(t.id)});
     Kit::fillPicker(m_templates, templates, m_selected);
     QList<std::pair<QString, QString>> clients{{QStringLiteral("Sem associação"), QString()}};

@@ -1,6 +1,7 @@
 #include "finance/views/finance_editor.h"
 #include "finance/finance.h"
 
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/kit.h"
@@ -45,7 +46,7 @@ void fill(QComboBox *combo, const QList<FinanceChoice> &choices, const QString &
 } // namespace
 
 FinanceEditor::FinanceEditor(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent)
-    : QDialog(parent), m_model(store, std::move(entry), spaceID)
+    : QDialog(parent), m_store(store), m_model(store, std::move(entry), spaceID)
 {
     setObjectName(QStringLiteral("financeEditor"));
     setWindowTitle(QStringLiteral("Movimento financeiro"));
@@ -170,14 +171,14 @@ void FinanceEditor::buildFooter(QVBoxLayout *stack)
 
     auto *buttons = new QHBoxLayout;
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("financeEditorCancel"));
-    QPushButton *saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("financeEditorSave"));
-    Kit::setProminent(saveButton);
+    m_saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("financeEditorSave"));
+    Kit::setProminent(m_saveButton);
     buttons->addWidget(cancel);
     buttons->addStretch();
-    buttons->addWidget(saveButton);
+    buttons->addWidget(m_saveButton);
     stack->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &FinanceEditor::save);
+    connect(m_saveButton, &QPushButton::clicked, this, &FinanceEditor::save);
 }
 
 FinanceEditor *FinanceEditor::present(Store &store, FinanceEntry entry, std::optional<QUuid> spaceID, QWidget *parent,
@@ -221,9 +222,24 @@ void FinanceEditor::save()
         return;
     Kit::clearRefusals(this);
     if (m_model.save()) {
-        accept();
+        // Open, saying so, until the entry is written; a write that fails
+        // leaves the copy here and says why.
+        Kit::awaitWrite(m_store, m_saveButton, [this](bool written) {
+            if (written) {
+                accept();
+                return;
+            }
+            m_model.error = m_store.error().value_or(QString());
+            m_model.errorField = FinanceEditorModel::Field::none;
+            showRefusal();
+        });
         return;
     }
+    showRefusal();
+}
+
+void FinanceEditor::showRefusal()
+{
     refresh();
     // Said, and shown beside the first field at fault, which takes the keyboard.
     switch (m_model.errorField) {

@@ -18,6 +18,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class FinanceEditor : public QDialog {
     Q_OBJECT
@@ -39,8 +40,11 @@ private:
     void buildFooter(QVBoxLayout *stack);
     void refresh();
     void save();
+    void showRefusal();
 
+    Store &m_store;
     FinanceEditorModel m_model;
+    QPushButton *m_saveButton = nullptr;
     QLabel *m_space = nullptr;
     QFormLayout *m_form = nullptr;
     QComboBox *m_kind = nullptr, *m_project = nullptr, *m_client = nullptr, *m_state = nullptr;

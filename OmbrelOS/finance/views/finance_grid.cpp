@@ -28,10 +28,13 @@ QFrame *divider()
     return line;
 }
 
+// Room around a row's cells.
+constexpr int kRowMargin = 12;
+
 QHBoxLayout *rowLayout()
 {
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(12, 12, 12, 12);
+    row->setContentsMargins(kRowMargin, kRowMargin, kRowMargin, kRowMargin);
     row->setSpacing(8);
     return row;
 }
@@ -55,7 +58,22 @@ struct FinanceGridView::Row {
     QUuid id;
     QStringList cells;
     bool operator==(const Row &) const = default;
+    friend size_t qHash(const Row &r, size_t seed) { return qHashMulti(seed, r.id, r.cells); }
 };
+
+namespace {
+// A row's height: its cells side by side on one line each, then the line
+// under them.
+int rowHeight(const QStringList &cells, const Kit::Ruler &ruler)
+{
+    int tallest = ruler.control(QStringLiteral("financeGridTitle"), [] {
+                           return new Kit::RowButton(QStringLiteral("Documento"), QString());
+                       }).height();
+    for (qsizetype c = 1; c < cells.size(); ++c)
+        tallest = std::max(tallest, ruler.line(cells.at(c), Kit::TextStyle::body).height());
+    return 2 * kRowMargin + tallest + 1;
+}
+} // namespace
 
 QList<int> FinanceGridView::columnWidths() { return {230, 150, 80, 120, 130, 120}; }
 
@@ -87,7 +105,8 @@ FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::functi
     m_rows = new Kit::LazyRows(
         QStringLiteral("financeGridRows"), 0, 45,
         [this](qsizetype i) { return Row{m_entries.at(i).id, cells(m_entries.at(i))}; },
-        [this](const Row &r, QWidget *parent) { return row(r, parent); }, table);
+        [this](const Row &r, QWidget *parent) { return row(r, parent); },
+        [](const Row &r, const Kit::Ruler &ruler) { return rowHeight(r.cells, ruler); }, table);
     stack->addWidget(m_rows);
     m_table = table;
     setWidget(table);

@@ -8,6 +8,7 @@
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
 #include "records/reference.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
@@ -46,19 +47,49 @@ FinanceData book(const Store &store) { return FinanceBook::financial(store.world
 } // namespace
 
 // Everything an entry's card shows and acts on: a card whose value is
-// unchanged is kept.
+// unchanged is kept. The entry's own fields, as they stand: the texts are
+// written from them as the card is made or measured, so that telling a card
+// unchanged (a list opened again) writes none.
 struct FinanceView::Card {
     QUuid id;
-    QString title;
-    QString caption;
-    QString overdue; // empty unless it is
-    QString amount;
+    QString title, entity, category;
+    Instant date;
+    std::optional<Instant> due;
+    qint64 cents = 0;
     FinanceKind kind = FinanceKind::income;
-    QString state;
+    PaymentState state = PaymentState::pending;
+    bool overdue = false;
     bool archived = false;
-    QString spoken; // what its buttons say they act on
     bool operator==(const Card &) const = default;
+    friend size_t qHash(const Card &c, size_t seed)
+    {
+        return qHashMulti(seed, c.id, c.title, c.entity, c.category, c.date.seconds, c.due ? c.due->seconds : -1.0,
+                          c.cents, int(c.kind), int(c.state), c.overdue, c.archived);
+    }
+    // The entry as far as its card shows it, for the texts written of it.
+    FinanceEntry entry() const
+    {
+        FinanceEntry e(title, cents, kind, date);
+        e.id = id;
+        e.entity = entity;
+        e.category = category;
+        e.due = due;
+        e.state = state;
+        return e;
+    }
 };
+
+namespace {
+// An entry card's frame: its margins and the room between its parts.
+constexpr int kCardMargin = 14;
+constexpr int kCardSpacing = 10;
+constexpr int kLineSpacing = 5;
+
+QString archiveSymbol(bool archived)
+{
+    return archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox");
+}
+} // namespace
 
 FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     : QWidget(parent), m_store(store), m_compact(compact), m_year(FinanceScreen::yearOf(store.now()))
@@ -147,10 +178,9 @@ void FinanceView::buildDashboardSwitch(QVBoxLayout *stack)
 {
     m_dashboard = new Kit::Switch(QStringLiteral("Mostrar gráficos no Centro de comandos"),
                                   QStringLiteral("financeDashboard"));
-    m_dashboard->bind([this] { return book(m_store).showOnDashboard; },
-                      [this](bool on) {
-                          m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
-                      });
+    Kit::bindStored(m_dashboard, m_store, [this] { return book(m_store).showOnDashboard; }, [this](bool on) {
+        return m_store.updateWorkspace([on](WorkspaceData &d) { FinanceScreen::setShowOnDashboard(d, on); });
+    });
     stack->addWidget(m_dashboard, 0, Qt::AlignLeft);
 }
 
@@ -202,7 +232,8 @@ void FinanceView::buildList(QVBoxLayout *stack)
     listStack->setSpacing(18);
     m_cards = new Kit::LazyRows(
         QStringLiteral("financeCards"), 18, 90, [this](qsizetype i) { return cardOf(m_entries.at(i)); },
-        [this](const Card &entry, QWidget *parent) { return entryCard(entry, parent); }, m_list);
+        [this](const Card &entry, QWidget *parent) { return entryCard(entry, parent); }, &FinanceView::cardHeight,
+        m_list);
     listStack->addWidget(m_cards);
     stack->addWidget(m_list);
 }
@@ -223,41 +254,35 @@ QWidget *FinanceView::metric(const QString &title, const QString &objectName, co
 
 FinanceView::Card FinanceView::cardOf(const FinanceEntry &entry) const
 {
-    return {entry.id,
-            entry.title,
-            FinanceScreen::caption(entry),
-            FinanceScreen::overdue(entry, m_store.now()) ? FinanceScreen::overdueText(entry) : QString(),
-            Money::format(entry.cents),
-            entry.kind,
-            PaymentStates::label(entry.state),
-            m_archived,
-            FinanceScreen::spokenEntry(entry)};
+    return {entry.id,    entry.title, entry.entity, entry.category, entry.date, entry.due,
+            entry.cents, entry.kind,  entry.state,  FinanceScreen::overdue(entry, m_store.now()), m_archived};
 }
 
 QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
 {
+    const FinanceEntry shown = entry.entry();
     const QString key = uuidText(entry.id);
     QFrame *frame = card(QStringLiteral("financeEntry-") + key, 10);
     frame->setParent(parent);
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    row->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    row->setSpacing(kCardSpacing);
 
     auto *left = new QVBoxLayout;
-    left->setSpacing(5);
+    left->setSpacing(kLineSpacing);
     QLabel *title = Kit::listText(entry.title, Kit::TextStyle::headline);
     title->setObjectName(QStringLiteral("financeEntryTitle-") + key);
     // Titles and entities can be long (imported ones too): they wrap, so
     // the amount and the buttons stay in the row.
     title->setWordWrap(true);
     left->addWidget(title);
-    QLabel *caption = Kit::listText(entry.caption, Kit::TextStyle::caption);
+    QLabel *caption = Kit::listText(FinanceScreen::caption(shown), Kit::TextStyle::caption);
     Kit::setTextColor(caption, Kit::Color::secondary);
     caption->setObjectName(QStringLiteral("financeEntryCaption-") + key);
     caption->setWordWrap(true);
     left->addWidget(caption);
-    if (!entry.overdue.isEmpty()) {
-        QLabel *late = Kit::listText(entry.overdue, Kit::TextStyle::caption);
+    if (entry.overdue) {
+        QLabel *late = Kit::listText(FinanceScreen::overdueText(shown), Kit::TextStyle::caption);
         late->setObjectName(QStringLiteral("financeOverdue-") + key);
         Kit::setTextColor(late, Kit::Color::red);
         late->setWordWrap(true);
@@ -266,13 +291,13 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     row->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
-    right->setSpacing(5);
-    QLabel *amount = Kit::plainLabel(entry.amount, Kit::TextStyle::headline);
+    right->setSpacing(kLineSpacing);
+    QLabel *amount = Kit::plainLabel(Money::format(entry.cents), Kit::TextStyle::headline);
     amount->setObjectName(QStringLiteral("financeEntryAmount-") + key);
     amount->setAlignment(Qt::AlignRight);
     Kit::setTextColor(amount, entry.kind == FinanceKind::income ? Kit::Color::green : Kit::Color::orange);
     right->addWidget(amount);
-    QLabel *state = Kit::plainLabel(entry.state, Kit::TextStyle::caption);
+    QLabel *state = Kit::plainLabel(PaymentStates::label(entry.state), Kit::TextStyle::caption);
     state->setObjectName(QStringLiteral("financeEntryState-") + key);
     state->setAlignment(Qt::AlignRight);
     right->addWidget(state);
@@ -282,7 +307,7 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     // the entry as the list holds it now, found by id.
     const QUuid id = entry.id;
     // Both buttons act on the entry: a reader hears which with each.
-    const QString &spoken = entry.spoken;
+    const QString spoken = FinanceScreen::spokenEntry(shown);
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
     edit->setAccessibleDescription(spoken);
     connect(edit, &QPushButton::clicked, this, [this, id] {
@@ -291,7 +316,7 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     });
     row->addWidget(edit);
 
-    const QString symbol = entry.archived ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("archivebox");
+    const QString symbol = archiveSymbol(entry.archived);
     QPushButton *archive = Kit::button(QString(), QStringLiteral("financeArchiveEntry-") + key, nullptr, symbol);
     archive->setAccessibleName(entry.archived ? QStringLiteral("Restaurar") : QStringLiteral("Arquivar"));
     archive->setToolTip(archive->accessibleName());
@@ -301,6 +326,23 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     connect(archive, &QPushButton::clicked, this, [this, id, restoring] { toggleArchived(id, restoring); });
     row->addWidget(archive);
     return frame;
+}
+
+int FinanceView::cardHeight(const Card &entry, const Kit::Ruler &ruler)
+{
+    const FinanceEntry shown = entry.entry();
+    const QSize amount = ruler.line(Money::format(entry.cents), Kit::TextStyle::headline);
+    const QSize state = ruler.line(PaymentStates::label(entry.state), Kit::TextStyle::caption);
+    const QSize edit = ruler.button(QStringLiteral("Editar"));
+    const QSize archive = ruler.button(QString(), archiveSymbol(entry.archived));
+    const QMargins margins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    const int left = ruler.rest(margins, kCardSpacing, {std::max(amount.width(), state.width()), edit.width(), archive.width()});
+    int texts = Kit::Ruler::stacked(kLineSpacing, {ruler.wrapped(entry.title, Kit::TextStyle::headline, left),
+                                                   ruler.wrapped(FinanceScreen::caption(shown), Kit::TextStyle::caption, left)});
+    if (entry.overdue)
+        texts += kLineSpacing + ruler.wrapped(FinanceScreen::overdueText(shown), Kit::TextStyle::caption, left);
+    const int figures = Kit::Ruler::stacked(kLineSpacing, {amount.height(), state.height()});
+    return 2 * kCardMargin + std::max({texts, figures, edit.height(), archive.height()});
 }
 
 // The entry leaves the list shown: the keyboard goes to the "Editar" of the
@@ -318,15 +360,20 @@ void FinanceView::toggleArchived(const QUuid &id, bool restoring)
         heir = m_cards->keyAt(at + 1 < m_cards->count() ? at + 1 : at - 1);
     if (!m_store.updateWorkspace([id](WorkspaceData &d) { FinanceScreen::toggleArchived(d, id); }))
         return;
-    refresh();
-    const qsizetype row = m_cards->indexOf(heir);
-    QWidget *card = row >= 0 ? m_cards->reveal(row) : nullptr;
-    QWidget *next = card ? card->findChild<QPushButton *>(QStringLiteral("financeEdit-") + heir) : nullptr;
-    if (!next)
-        next = findChild<QWidget *>(QStringLiteral("financeArchive"));
-    if (hadKeyboard && next && window()->focusWidget() != next)
-        next->setFocus(Qt::OtherFocusReason);
-    Kit::announceOutcome(restoring ? QStringLiteral("Movimento restaurado.") : QStringLiteral("Movimento arquivado."));
+    // Once written, the list shows it; a change not written the store says.
+    m_store.whenWritten(this, [this, heir, hadKeyboard, restoring](bool written) {
+        if (!written)
+            return;
+        refresh();
+        const qsizetype row = m_cards->indexOf(heir);
+        QWidget *card = row >= 0 ? m_cards->reveal(row) : nullptr;
+        QWidget *next = card ? card->findChild<QPushButton *>(QStringLiteral("financeEdit-") + heir) : nullptr;
+        if (!next)
+            next = findChild<QWidget *>(QStringLiteral("financeArchive"));
+        if (hadKeyboard && next && window()->focusWidget() != next)
+            next->setFocus(Qt::OtherFocusReason);
+        Kit::announceOutcome(restoring ? QStringLiteral("Movimento restaurado.") : QStringLiteral("Movimento arquivado."));
+    });
 }
 
 FinanceEditor *FinanceView::editor() const { return m_editor; }

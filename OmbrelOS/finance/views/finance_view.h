@@ -28,6 +28,7 @@ class Store;
 struct Services;
 namespace Kit {
 class LazyRows;
+class Ruler;
 class Switch;
 }
 
@@ -56,6 +57,8 @@ private:
     struct Card;
     Card cardOf(const FinanceEntry &entry) const;
     QWidget *entryCard(const Card &entry, QWidget *parent);
+    // The height of an entry's card, from what it shows.
+    static int cardHeight(const Card &entry, const Kit::Ruler &ruler);
     void refresh();
     void refreshSoon();
     void rebuildList(const QList<FinanceEntry> &entries);

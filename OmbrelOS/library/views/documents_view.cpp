@@ -57,7 +57,35 @@ struct DocumentsView::Row {
     bool archive = false;
     bool extracting = false; // "Extrair para conhecimento" waits meanwhile
     bool operator==(const Row &) const = default;
+    friend size_t qHash(const Row &r, size_t seed)
+    {
+        return qHashMulti(seed, r.id, r.name, r.sizeAndDate, r.archive, r.extracting);
+    }
 };
+
+namespace {
+// A file's row: its margins, and the room between its name and its size.
+constexpr int kRowMargin = 14;
+constexpr int kNameSpacing = 4;
+constexpr int kNameLines = 3;
+
+QString flipText(bool archive) { return archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"); }
+
+// The height of a file's row, from what it shows: its name and size beside
+// its three buttons.
+int rowHeight(const QString &name, const QString &sizeAndDate, bool archive, const Kit::Ruler &ruler)
+{
+    const QSize extract = ruler.button(QStringLiteral("Extrair para conhecimento"));
+    const QSize save = ruler.button(QStringLiteral("Exportar ficheiro"));
+    const QSize flip = ruler.button(flipText(archive));
+    const QMargins margins(kRowMargin, kRowMargin, kRowMargin, kRowMargin);
+    const int column = ruler.rest(margins, Kit::Ruler::spacing(), {extract.width(), save.width(), flip.width()});
+    const int texts = Kit::Ruler::stacked(
+        kNameSpacing, {ruler.lines(name, Kit::font(Kit::TextStyle::boldBody), kNameLines, column),
+                       ruler.wrapped(sizeAndDate, Kit::TextStyle::caption, column)});
+    return 2 * kRowMargin + std::max({texts, extract.height(), save.height(), flip.height()});
+}
+} // namespace
 
 DocumentsView::DocumentsView(const Services &services, QWidget *parent)
     : QWidget(parent), m_store(services.store), m_files(systemPanels())
@@ -115,7 +143,8 @@ DocumentsView::DocumentsView(const Services &services, QWidget *parent)
             const WorkAttachment &a = m_listed.at(i);
             return Row{a.id, a.name, Attachments::sizeAndDate(a), m_archive, bool(m_job)};
         },
-        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
+        [this](const Row &r, QWidget *parent) { return row(r, parent); },
+        [](const Row &r, const Kit::Ruler &ruler) { return rowHeight(r.name, r.sizeAndDate, r.archive, ruler); }, this);
     stack->addWidget(m_list);
 
     connect(&m_store, &Store::worldChanged, this, &DocumentsView::scheduleRebuild);
@@ -182,14 +211,14 @@ QWidget *DocumentsView::row(const Row &attachment, QWidget *parent)
     auto *box = new Kit::Panel(parent, 10);
     box->setObjectName(QStringLiteral("attachmentRow"));
     auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(14, 14, 14, 14);
+    line->setContentsMargins(kRowMargin, kRowMargin, kRowMargin, kRowMargin);
 
     auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(kNameSpacing);
     // A file's name is as long as it was saved with, often without a blank:
     // it wraps, inside its words where it must, so the three buttons stay in
     // the row.
-    QLabel *name = new Kit::LinesLabel(attachment.name, Kit::font(Kit::TextStyle::boldBody), 3, box);
+    QLabel *name = new Kit::LinesLabel(attachment.name, Kit::font(Kit::TextStyle::boldBody), kNameLines, box);
     name->setObjectName(QStringLiteral("attachmentName"));
     column->addWidget(name);
     QLabel *size = Kit::secondaryLabel(attachment.sizeAndDate, Kit::TextStyle::caption, box);
@@ -216,7 +245,7 @@ QWidget *DocumentsView::row(const Row &attachment, QWidget *parent)
             exportFile(*now);
     });
     line->addWidget(save);
-    QPushButton *flip = Kit::button(attachment.archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+    QPushButton *flip = Kit::button(flipText(attachment.archive),
                                     attachment.archive ? QStringLiteral("restoreFileButton") : QStringLiteral("archiveFileButton"),
                                     box);
     connect(flip, &QPushButton::clicked, this,

@@ -2,6 +2,7 @@
 
 #include "core/identity.h"
 #include "library/knowledge_pages.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
@@ -111,6 +112,14 @@ void KnowledgeEditor::save()
     const QUuid spaceID = *m_spaceID;
     const Knowledge draft = m_value;
     const QString client = m_client, table = m_table;
+    // Open, saying so, until the page is written; a page not written stays
+    // here, and the store says why.
     if (m_store.commit([&](World &w) { KnowledgePages::save(w, spaceID, draft, client, table); }))
-        accept();
+        Kit::awaitWrite(m_store, m_save, [this](bool written) {
+            if (!written)
+                return;
+            // Said where the keyboard lands as the sheet closes.
+            Kit::announceOutcome(QStringLiteral("Página guardada."));
+            accept();
+        });
 }

@@ -13,6 +13,7 @@
 #include "ui/list_text.h"
 #include "ui/panel.h"
 #include "ui/record_text.h"
+#include "ui/screen_fit.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -33,16 +34,40 @@ struct KnowledgeView::Card {
     bool archive = false;
     QString client;
     QString tableTitle; // the linked table's, empty without one
-    QString source;
+    QString origin;     // where it came from, and when: written out as the card is made or measured
+    Instant date;
     bool operator==(const Card &) const = default;
+    friend size_t qHash(const Card &c, size_t seed)
+    {
+        return qHashMulti(seed, c.id, c.title, c.text, c.confirmed, c.archive, c.client, c.tableTitle, c.origin,
+                          c.date.seconds);
+    }
 };
+
+namespace {
+// A page's card: its margins and the room between its parts.
+constexpr int kCardMargin = 16;
+constexpr int kCardSpacing = 10;
+
+QString statusText(bool confirmed) { return confirmed ? QStringLiteral("Confirmado") : QStringLiteral("Por validar"); }
+QString flipText(bool archive) { return archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"); }
+
+// A page's text as its card shows it: its inline Markdown honoured, its
+// blanks and line breaks kept.
+QString pageHtml(const QString &text)
+{
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + InlineMarkdown::toHtml(text) +
+           QStringLiteral("</span>");
+}
+} // namespace
 
 KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("knowledgeView"));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    // Closer on a short window, as the library around it.
+    stack->setSpacing(Kit::shortWindow(this) ? 8 : 16);
 
     auto *header = new QHBoxLayout;
     header->addWidget(Kit::plainLabel(QStringLiteral("Páginas e procedimentos"), Kit::TextStyle::boldTitle2, this));
@@ -77,7 +102,7 @@ KnowledgeView::KnowledgeView(Store &store, QWidget *parent) : QWidget(parent), m
 
     m_list = new Kit::LazyRows(
         QStringLiteral("knowledgeList"), 16, 220, [this](qsizetype i) { return cardOf(m_pages.at(i)); },
-        [this](const Card &page, QWidget *parent) { return card(page, parent); }, this);
+        [this](const Card &page, QWidget *parent) { return card(page, parent); }, &KnowledgeView::cardHeight, this);
     stack->addWidget(m_list);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Regista procedimentos, identidade, regras de trabalho e referências em texto."),
@@ -105,6 +130,7 @@ void KnowledgeView::scheduleRebuild()
 void KnowledgeView::rebuild()
 {
     m_space = m_store.world().workspace();
+    m_clientLines.emplace(m_space);
     m_pages = KnowledgePages::listed(m_space, m_archive, m_query);
     m_list->setRows(Kit::idKeys(m_pages));
     m_hint->setVisible(KnowledgePages::memory(m_space).isEmpty());
@@ -118,9 +144,28 @@ KnowledgeView::Card KnowledgeView::cardOf(const Knowledge &page) const
             page.text,
             page.confirmed,
             m_archive,
-            KnowledgePages::clientLine(m_space, page),
+            m_clientLines ? m_clientLines->of(page) : KnowledgePages::clientLine(m_space, page),
             table ? table->title : QString(),
-            KnowledgePages::sourceLine(page)};
+            page.source,
+            page.date};
+}
+
+int KnowledgeView::cardHeight(const Card &page, const Kit::Ruler &ruler)
+{
+    const QSize status = ruler.line(statusText(page.confirmed), Kit::TextStyle::caption);
+    const QSize edit = ruler.button(QStringLiteral("Editar"));
+    const QSize flip = ruler.button(flipText(page.archive));
+    const int inner = ruler.width() - 2 * kCardMargin;
+    const int title = ruler.rest(inner, {}, Kit::Ruler::spacing(), {status.width(), edit.width(), flip.width()});
+    int height = 2 * kCardMargin +
+                 std::max({ruler.wrapped(page.title, Kit::TextStyle::headline, title), status.height(), edit.height(),
+                           flip.height()});
+    height += kCardSpacing + ruler.rich(pageHtml(page.text), Kit::font(Kit::TextStyle::body), inner);
+    height += kCardSpacing + ruler.wrapped(page.client, Kit::TextStyle::caption, inner);
+    if (!page.tableTitle.isEmpty())
+        height += kCardSpacing + ruler.button(page.tableTitle, QStringLiteral("tablecells")).height();
+    height += kCardSpacing + ruler.wrapped(KnowledgePages::sourceLine(page.origin, page.date), Kit::TextStyle::caption, inner);
+    return height;
 }
 
 QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
@@ -128,16 +173,15 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     auto *box = new Kit::Panel(parent, 12);
     box->setObjectName(QStringLiteral("knowledgeCard"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    column->setSpacing(kCardSpacing);
 
     auto *top = new QHBoxLayout;
     QLabel *title = Kit::listText(page.title, Kit::TextStyle::headline, box);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setWordWrap(true);
     top->addWidget(title, 1);
-    QLabel *status = Kit::plainLabel(page.confirmed ? QStringLiteral("Confirmado") : QStringLiteral("Por validar"),
-                                     Kit::TextStyle::caption, box);
+    QLabel *status = Kit::plainLabel(statusText(page.confirmed), Kit::TextStyle::caption, box);
     status->setObjectName(QStringLiteral("pageStatus"));
     Kit::setTextColor(status, page.confirmed ? Kit::Color::green : Kit::Color::orange);
     top->addWidget(status);
@@ -151,7 +195,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
             openEditor(*now);
     });
     top->addWidget(edit);
-    QPushButton *flip = Kit::button(page.archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+    QPushButton *flip = Kit::button(flipText(page.archive),
                                     page.archive ? QStringLiteral("restorePageButton") : QStringLiteral("archivePageButton"), box);
     connect(flip, &QPushButton::clicked, this,
             [this, id] { m_store.updateWorkspace([id](WorkspaceData &d) { KnowledgePages::toggleArchived(d, id); }); });
@@ -165,8 +209,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
     auto *text = new Kit::ListText(box);
     text->setObjectName(QStringLiteral("pageText"));
     text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral("<span style=\"white-space: pre-wrap\">") + InlineMarkdown::toHtml(page.text) +
-                  QStringLiteral("</span>"));
+    text->setText(pageHtml(page.text));
     text->setWordWrap(true);
     text->setOpenExternalLinks(false);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
@@ -197,7 +240,7 @@ QWidget *KnowledgeView::card(const Card &page, QWidget *parent)
         column->addLayout(row);
     }
 
-    QLabel *source = Kit::listText(page.source, Kit::TextStyle::caption, box);
+    QLabel *source = Kit::listText(KnowledgePages::sourceLine(page.origin, page.date), Kit::TextStyle::caption, box);
     Kit::setTextColor(source, Kit::Color::secondary);
     source->setObjectName(QStringLiteral("pageSource"));
     source->setWordWrap(true);

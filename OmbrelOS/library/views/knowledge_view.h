@@ -4,15 +4,18 @@
 // source; new pages and edits open the knowledge editor, and a card is
 // archived or restored in place. Nothing is ever removed here. Only the
 // cards in view are made (Kit::LazyRows), however many pages the space has.
+#include "library/knowledge_pages.h"
 #include "ui/coalesced.h"
 #include "world/world.h"
 
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class Store;
 namespace Kit {
 class LazyRows;
+class Ruler;
 }
 
 class KnowledgeView final : public QWidget {
@@ -32,6 +35,8 @@ private:
     struct Card;
     Card cardOf(const Knowledge &page) const;
     QWidget *card(const Card &page, QWidget *parent);
+    // The height of a page's card, from what it shows.
+    static int cardHeight(const Card &page, const Kit::Ruler &ruler);
     void openEditor(const Knowledge &page);
     void openTable(const WorkTable &table);
 
@@ -41,6 +46,7 @@ private:
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};
     // The space as last shown, and the pages listed, in order.
     WorkspaceData m_space;
+    std::optional<KnowledgePages::ClientLines> m_clientLines; // of m_space
     QList<Knowledge> m_pages;
     Kit::LazyRows *m_list = nullptr;
     QLabel *m_hint = nullptr;

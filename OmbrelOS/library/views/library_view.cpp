@@ -25,7 +25,18 @@ struct NoteRow {
     QUuid id;
     QString title;
     bool operator==(const NoteRow &) const = default;
+    friend size_t qHash(const NoteRow &r, size_t seed) { return qHashMulti(seed, r.id, r.title); }
 };
+
+// Room above and below a note's name.
+constexpr int kNotePadding = 4;
+
+Kit::RowButton *noteButton(const QString &title, QWidget *parent)
+{
+    auto *row = new Kit::RowButton(title, QStringLiteral("noteButton"), parent);
+    row->setPadding(kNotePadding, 0);
+    return row;
+}
 } // namespace
 
 LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(parent), m_services(services)
@@ -33,7 +44,9 @@ LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("libraryView"));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    // On a short window (a laptop's screen with larger text) the blocks
+    // close up, so the first pages show under the explanations.
+    stack->setSpacing(Kit::shortWindow(this) ? 8 : 16);
 
     // Two segments of which one is always chosen.
     m_tabs = new Kit::Segmented(QStringLiteral("Biblioteca"), QStringLiteral("libraryTabs"),
@@ -52,7 +65,7 @@ LibraryView::LibraryView(const Services &services, QWidget *parent) : QWidget(pa
 
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(16);
+    m_content->setSpacing(stack->spacing());
     stack->addLayout(m_content);
 
     connect(&m_services.store, &Store::worldChanged, this, &LibraryView::scheduleNotes);
@@ -81,7 +94,7 @@ void LibraryView::showTab()
     m_shown->setObjectName(QStringLiteral("libraryPage"));
     auto *page = new QVBoxLayout(m_shown);
     page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(16);
+    page->setSpacing(m_content->spacing());
     m_content->addWidget(m_shown);
     if (m_tab == kFiles) {
         page->addWidget(new DocumentsView(m_services, m_shown));
@@ -118,14 +131,17 @@ QWidget *LibraryView::notesGroup()
         QStringLiteral("noteList"), 0, 24,
         [this](qsizetype i) { return NoteRow{m_noteList.at(i).id, m_noteList.at(i).title}; },
         [this](const NoteRow &note, QWidget *parent) {
-            auto *row = new Kit::RowButton(note.title, QStringLiteral("noteButton"), parent);
-            row->setPadding(4, 0);
+            Kit::RowButton *row = noteButton(note.title, parent);
             connect(row, &QPushButton::clicked, this, [this, id = note.id] {
                 if (const WorkNote *now = firstWithId(m_noteList, id))
                     WorkspaceEditor::present(m_services.store, WorkspaceRecord(*now),
                                              m_services.store.world().activeSpaceID, this);
             });
             return row;
+        },
+        [](const NoteRow &note, const Kit::Ruler &ruler) {
+            return ruler.buttonHeight(
+                QStringLiteral("noteButton"), [] { return noteButton(QStringLiteral("Nota"), nullptr); }, note.title);
         },
         body);
     m_noteRows->setFill(false);

@@ -3,6 +3,7 @@
 #include "core/identity.h"
 #include "shared/views/workspace_editor.h"
 #include "library/search.h"
+#include "platform/background.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "world/store.h"
@@ -21,7 +22,31 @@ struct SearchView::Row {
     std::optional<Search::Hit::Kind> kind; // none: the space's name
     std::optional<QUuid> recordID;         // a task, project or note, which opens
     bool operator==(const Row &) const = default;
+    friend size_t qHash(const Row &r, size_t seed)
+    {
+        return qHashMulti(seed, r.spaceID, r.text, r.kind ? int(*r.kind) : -1, r.recordID.value_or(QUuid()));
+    }
 };
+
+namespace {
+// The height of a row of the results, from what it shows: a space's name on
+// a line, a record to open as a flat button, or a text wrapped at words.
+int rowHeight(const QString &text, bool space, bool record, const Kit::Ruler &ruler)
+{
+    if (space)
+        return ruler.line(text, Kit::TextStyle::headline).height();
+    if (record)
+        return ruler.buttonHeight(
+            QStringLiteral("searchHit"),
+            [] {
+                QPushButton *button = Kit::button(QStringLiteral("Tarefa"), QString());
+                button->setFlat(true);
+                return button;
+            },
+            text);
+    return ruler.selectable(text, Kit::font(Kit::TextStyle::body), ruler.width());
+}
+} // namespace
 
 // The results of one search, and its rows.
 struct SearchView::Shown {
@@ -54,7 +79,8 @@ SearchView::SearchView(Store &store, QWidget *parent) : QWidget(parent), m_store
     // They come right after the field in the keyboard's order, made before them.
     m_rows = new Kit::LazyRows(
         QStringLiteral("searchResults"), 14, 24, [this](qsizetype i) { return m_shown->rows.at(i); },
-        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
+        [this](const Row &r, QWidget *parent) { return row(r, parent); },
+        [](const Row &r, const Kit::Ruler &ruler) { return rowHeight(r.text, !r.kind, bool(r.recordID), ruler); }, this);
     m_rows->hide();
     stack->addWidget(m_rows);
     stack->addStretch(1);
@@ -69,8 +95,31 @@ void SearchView::scheduleRebuild()
 
 void SearchView::rebuild()
 {
+    // Fewer records than this are searched at once (a few milliseconds);
+    // more on a worker, the window answering meanwhile.
+    constexpr qsizetype kSearchedAtOnce = 4000;
+    const World &world = m_store.world();
+    const quint64 asked = ++m_asked;
+    if (!Search::searches(m_query) || Search::scope(world) <= kSearchedAtOnce) {
+        m_searching = false;
+        showResults(Search::results(world, m_query));
+        return;
+    }
+    m_searching = true;
+    runInBackground<QList<Search::Group>>(
+        this, [world = World(world), query = m_query] { return Search::results(world, query); },
+        [this, asked](QList<Search::Group> groups) {
+            if (asked != m_asked)
+                return;
+            m_searching = false;
+            showResults(std::move(groups));
+        });
+}
+
+void SearchView::showResults(QList<Search::Group> groups)
+{
     auto shown = std::make_shared<Shown>();
-    shown->groups = Search::results(m_store.world(), m_query);
+    shown->groups = std::move(groups);
     // A row is known by its place, and made again when what it shows or
     // opens changes.
     for (const Search::Group &group : std::as_const(shown->groups)) {
@@ -153,8 +202,12 @@ void SearchView::open(const QUuid &spaceID, const WorkspaceRecord &record)
             WorkspaceEditor::present(m_store, *now, world.activeSpaceID, this);
         return;
     }
-    // The message names the space just opened, so it is set only when the
-    // switch happened; a failed switch reports its own error.
+    // The message names the space just opened, so it is set only once the
+    // switch is written (this screen may be gone by then); a failed switch
+    // reports its own error.
     if (m_store.openSpace(spaceID))
-        m_store.setMessage(Search::openedElsewhere(m_store.world().spaceName));
+        m_store.whenWritten(&m_store, [&store = m_store](bool written) {
+            if (written)
+                store.setMessage(Search::openedElsewhere(store.world().spaceName));
+        });
 }

@@ -260,18 +260,26 @@ void MoloniSession::approve()
             });
         });
     });
+    const auto refused = [this] { m_job.setError(m_store.error().value_or(QStringLiteral("Não foi possível importar."))); };
     if (!ok) {
-        m_job.setError(m_store.error().value_or(QStringLiteral("Não foi possível importar.")));
+        refused();
         return;
     }
-    m_preview.clear();
-    m_archiveIDs.clear();
-    m_loaded = false;
-    Q_EMIT previewChanged();
-    // A refusal left by an earlier attempt no longer holds once this one went through.
-    m_job.setError(QString());
-    m_job.setNotice(QString::number(preview.size())
-                    + QStringLiteral(" documentos importados. Consulta Financeiro para confirmar pagamentos."));
+    // The preview stays for another try until the import is written.
+    m_store.whenWritten(this, [this, refused, count = preview.size()](bool written) {
+        if (!written) {
+            refused();
+            return;
+        }
+        m_preview.clear();
+        m_archiveIDs.clear();
+        m_loaded = false;
+        Q_EMIT previewChanged();
+        // A refusal left by an earlier attempt no longer holds once this one went through.
+        m_job.setError(QString());
+        m_job.setNotice(QString::number(count)
+                        + QStringLiteral(" documentos importados. Consulta Financeiro para confirmar pagamentos."));
+    });
 }
 
 void MoloniSession::reauthenticate()

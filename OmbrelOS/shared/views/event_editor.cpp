@@ -2,6 +2,7 @@
 
 #include "calendar/services/bridge.h"
 #include "shared/views/event_relations_view.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"
@@ -29,7 +30,7 @@ QString EventEditor::readOnlyText()
 QString EventEditor::confirmTitle() { return QStringLiteral("Guardar a alteração no calendário original?"); }
 
 EventEditor::EventEditor(Store &store, CalendarBridge &calendar, CalendarItem item, QUuid spaceID, QWidget *parent)
-    : QDialog(parent), m_model(store, calendar, std::move(item), spaceID)
+    : QDialog(parent), m_store(store), m_model(store, calendar, std::move(item), spaceID)
 {
     setObjectName(QStringLiteral("eventEditor"));
     setWindowTitle(QStringLiteral("Compromisso"));
@@ -151,7 +152,7 @@ void EventEditor::buildFooter(QVBoxLayout *stack)
     // save would close it and lose what was typed.
     connect(m_saveLinks, &QPushButton::clicked, this, [this] {
         if (Kit::DateField::checkAll(this))
-            finish(m_model.saveLinks());
+            finish(m_model.saveLinks(), m_saveLinks);
     });
     connect(m_saveEvent, &QPushButton::clicked, this, &EventEditor::confirm);
 }
@@ -220,14 +221,22 @@ void EventEditor::confirm()
                                    return;
                                self->m_confirm = nullptr;
                                if (index == 0)
-                                   self->finish(self->m_model.saveEvent());
+                                   self->finish(self->m_model.saveEvent(), self->m_saveEvent,
+                                                EventEditorModel::linksLostText());
                            });
 }
 
-void EventEditor::finish(bool done)
+void EventEditor::finish(bool done, QPushButton *from, const QString &unwritten)
 {
     if (done) {
-        accept();
+        Kit::awaitWrite(m_store, from, [this, unwritten](bool written) {
+            if (written) {
+                accept();
+                return;
+            }
+            m_model.error = unwritten.isEmpty() ? m_store.error().value_or(QString()) : unwritten;
+            finish(false);
+        });
         return;
     }
     refresh();

@@ -55,8 +55,12 @@ private:
     void redraw(); // the relations and the form, from the model
     void refresh();
     void confirm();
-    void finish(bool done);
+    // After a save: done, the sheet closes once the change is written
+    // (`from` saying so meanwhile), or stays with `unwritten` (the store's
+    // own text when empty) should the write fail; refused, it says why.
+    void finish(bool done, QPushButton *from = nullptr, const QString &unwritten = QString());
 
+    Store &m_store;
     EventEditorModel m_model;
     Kit::TextField *m_title;
     Kit::TextField *m_location;

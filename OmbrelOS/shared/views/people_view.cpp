@@ -190,13 +190,28 @@ void PeopleView::setError(const QString &text)
     }
 }
 
-void PeopleView::save()
+void PeopleView::save(std::function<void()> then)
 {
+    // The outcome is said once the change is written: a write that fails
+    // says why instead.
+    const auto reviewed = [this, then = std::move(then)](std::function<void()> stored) {
+        m_store.whenWritten(this, [this, then, stored = std::move(stored)](bool written) {
+            if (!written) {
+                setError(m_store.error().value_or(QStringLiteral("Erro ao guardar.")));
+                return;
+            }
+            if (stored)
+                stored();
+            setError(kReviewed);
+            if (then)
+                then();
+        });
+    };
     if (m_core) {
         const QString name = *m_core;
         const Appearance look = m_appearance;
         if (m_store.commit([&](World &w) { TeamEditor::saveCore(w, name, look); }))
-            setError(kReviewed);
+            reviewed({});
         return;
     }
     const Bot agent = TeamEditor::toStore(m_editing, m_appearance, m_permission);
@@ -207,12 +222,10 @@ void PeopleView::save()
     const bool existed = existing();
     const bool createStation = m_createStation;
     const Instant at = m_store.now();
-    if (m_store.commit([&](World &w) { TeamEditor::saveAgent(w, agent, existed, createStation, at); })) {
-        m_editing = agent;
-        setError(kReviewed);
-    } else {
+    if (m_store.commit([&](World &w) { TeamEditor::saveAgent(w, agent, existed, createStation, at); }))
+        reviewed([this, agent] { m_editing = agent; });
+    else
         setError(m_store.error().value_or(QStringLiteral("Erro ao guardar.")));
-    }
 }
 
 void PeopleView::addStation()
@@ -225,9 +238,7 @@ void PeopleView::addStation()
 // again here would run it twice per press.
 void PeopleView::runNow()
 {
-    save();
-    if (m_error == kReviewed)
-        setError(QStringLiteral("Função executada. O resultado está no histórico abaixo."));
+    save([this] { setError(QStringLiteral("Função executada. O resultado está no histórico abaixo.")); });
 }
 
 void PeopleView::askToSave()
@@ -252,8 +263,12 @@ void PeopleView::askToRemove()
                {{QStringLiteral("Cancelar"), Kit::AlertRole::cancel, QStringLiteral("peopleRemoveCancel")},
                 {QStringLiteral("Eliminar"), Kit::AlertRole::destructive, QStringLiteral("peopleRemoveConfirm")}},
                [this, id](int index) {
+                   // Open until the removal is written.
                    if (index == 1 && m_store.commit([&](World &w) { Agents::removeAgent(w, id); }))
-                       accept();
+                       m_store.whenWritten(this, [this](bool written) {
+                           if (written)
+                               accept();
+                       });
                })
         ->setObjectName(QStringLiteral("peopleRemoveAlert"));
 }

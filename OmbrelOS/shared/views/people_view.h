@@ -7,6 +7,7 @@
 #include "ui/coalesced.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class AvatarView;
@@ -33,8 +34,9 @@ public:
     const QString &error() const { return m_error; }
     bool existing() const;
 
-    // Stores the profile; the outcome is in error().
-    void save();
+    // Stores the profile; the outcome is in error() once the change is
+    // written (`then` runs then, when it was).
+    void save(std::function<void()> then = {});
 
 private:
     void selectCore(const QString &name);

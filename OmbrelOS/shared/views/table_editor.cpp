@@ -5,8 +5,10 @@
 #include "tables/table_math.h"
 #include "tables/services/table_draft.h"
 #include "shared/views/table_grid.h"
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
+#include "ui/flow_layout.h"
 #include "ui/focus.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
@@ -69,17 +71,20 @@ void TableEditor::buildTitleLine(QVBoxLayout *stack)
     QPushButton *cancel = Kit::button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), this);
     connect(cancel, &QPushButton::clicked, this, &TableEditor::drop);
     titleLine->addWidget(cancel);
-    QPushButton *saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("saveButton"), this);
-    Kit::setProminent(saveButton);
-    connect(saveButton, &QPushButton::clicked, this, &TableEditor::save);
-    titleLine->addWidget(saveButton);
+    m_saveButton = Kit::button(QStringLiteral("Guardar"), QStringLiteral("saveButton"), this);
+    Kit::setProminent(m_saveButton);
+    connect(m_saveButton, &QPushButton::clicked, this, &TableEditor::save);
+    titleLine->addWidget(m_saveButton);
     stack->addLayout(titleLine);
 }
 
 // Adding rows and columns, undoing the structure, filtering rows.
 void TableEditor::buildTools(QVBoxLayout *stack)
 {
-    auto *tools = new QHBoxLayout;
+    // One row where the sheet has the room, more lines where it lacks it
+    // (larger text, a narrow screen), never wider than the sheet.
+    auto *tools = new Kit::FlowLayout;
+    stack->addLayout(tools);
     m_addRow = Kit::button(QStringLiteral("Adicionar linha"), QStringLiteral("addRowButton"), this);
     connect(m_addRow, &QPushButton::clicked, this, [this] {
         if (!cellSettled())
@@ -132,8 +137,7 @@ void TableEditor::buildTools(QVBoxLayout *stack)
     note->setObjectName(QStringLiteral("saveNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tools->addWidget(note, 1);
-    stack->addLayout(tools);
+    tools->addWidget(note, true);
 }
 
 // The column headers above the grid, scrolled with it, and the grid.
@@ -160,8 +164,8 @@ void TableEditor::buildGrid(QVBoxLayout *stack)
     m_grid->setItemDelegate(new TableCellDelegate(m_draft, m_store, m_grid));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(cellHeight + 1);
-    m_grid->horizontalHeader()->setDefaultSectionSize(cellWidth + 1);
+    m_grid->verticalHeader()->setDefaultSectionSize(cellHeight() + 1);
+    m_grid->horizontalHeader()->setDefaultSectionSize(cellWidth() + 1);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -221,7 +225,12 @@ void TableEditor::save()
         return;
     Kit::clearRefusals(this);
     if (TableDrafts::save(m_draft, m_store)) {
-        accept();
+        // Open, saying so, until the table is written; a table not written
+        // stays here, and the store says why.
+        Kit::awaitWrite(m_store, m_saveButton, [this](bool written) {
+            if (written)
+                accept();
+        });
         return;
     }
     // Without a target space nothing is said; a failed commit the store says.
@@ -339,6 +348,10 @@ void TableEditor::refreshButtons()
     m_undo->setEnabled(m_draft.canUndo());
 }
 
+int TableEditor::cellWidth() { return Kit::textScaled(170); }
+int TableEditor::cellHeight() { return Kit::textScaled(46); }
+int TableEditor::numberWidth() { return Kit::textScaled(58); }
+
 void TableEditor::rebuild()
 {
     // The headers.
@@ -351,7 +364,7 @@ void TableEditor::rebuild()
     m_headerLine->setContentsMargins(0, 0, 40, 0);
     m_headerLine->setSpacing(1);
     QLabel *lineLabel = Kit::plainLabel(QStringLiteral("Linha"), Kit::TextStyle::caption, m_headerStrip);
-    lineLabel->setFixedWidth(numberWidth);
+    lineLabel->setFixedWidth(numberWidth());
     lineLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_headerLine->addWidget(lineLabel, 0, Qt::AlignTop);
     for (const WorkColumn &c : m_draft.value().columns)
@@ -413,16 +426,16 @@ void TableEditor::changeKind(const QUuid &id, QComboBox *kind)
 void TableEditor::reloadGrid()
 {
     m_model->reload();
-    m_grid->setColumnWidth(TableGridModel::numberColumn, numberWidth + 1);
+    m_grid->setColumnWidth(TableGridModel::numberColumn, numberWidth() + 1);
     for (int c = 1; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, cellWidth + 1);
+        m_grid->setColumnWidth(c, cellWidth() + 1);
     // The header keeps a section's height across resets: the line that takes
     // the totals line's place must get a full line's height back.
     const int totals = m_model->rowCount() - 1;
     for (int line = 0; line < totals; ++line)
-        if (m_grid->rowHeight(line) != cellHeight + 1)
-            m_grid->setRowHeight(line, cellHeight + 1);
-    m_grid->setRowHeight(totals, 37);
+        if (m_grid->rowHeight(line) != cellHeight() + 1)
+            m_grid->setRowHeight(line, cellHeight() + 1);
+    m_grid->setRowHeight(totals, Kit::textScaled(37));
     m_headerArea->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
 }
 
@@ -430,7 +443,7 @@ QFrame *TableEditor::columnHeader(const WorkColumn &column)
 {
     auto *frame = new QFrame(m_headerStrip);
     frame->setObjectName(QStringLiteral("columnHeader"));
-    frame->setFixedWidth(cellWidth);
+    frame->setFixedWidth(cellWidth());
     frame->setStyleSheet(QStringLiteral("QFrame#columnHeader { background: rgba(255, 255, 255, 15); }"));
     auto *stack = new QVBoxLayout(frame);
     stack->setSpacing(6);

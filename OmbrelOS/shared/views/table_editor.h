@@ -42,9 +42,11 @@ public:
     // The question while it is asked, or null.
     QMessageBox *question() const;
 
-    static constexpr int cellWidth = 170;
-    static constexpr int cellHeight = 46;
-    static constexpr int numberWidth = 58;
+    // A cell's size and the line numbers' width, as drawn for a body of 14
+    // pixels, at the desktop's text size.
+    static int cellWidth();
+    static int cellHeight();
+    static int numberWidth();
 
 protected:
     // Delete on a line's number cell removes the line, as its button does.
@@ -87,6 +89,7 @@ private:
     void removeLine(int line);
 
     Store &m_store;
+    QPushButton *m_saveButton = nullptr;
     TableDraft m_draft;
     Kit::TextField *m_title = nullptr;
     QPushButton *m_addRow = nullptr;

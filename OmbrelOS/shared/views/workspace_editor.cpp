@@ -1,5 +1,6 @@
 #include "shared/views/workspace_editor.h"
 
+#include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/date_field.h"
 #include "ui/date_time_row.h"
@@ -526,9 +527,24 @@ void WorkspaceEditor::save()
         return;
     Kit::clearRefusals(this);
     if (m_model.save()) {
-        accept();
+        // Open, saying so, until the change is written; a write that fails
+        // leaves the copy here and says why.
+        Kit::awaitWrite(m_model.store(), m_save, [this](bool written) {
+            if (written) {
+                accept();
+                return;
+            }
+            m_model.error = m_model.store().error().value_or(QString());
+            m_model.errorField = WorkspaceEditorModel::Field::none;
+            showRefusal();
+        });
         return;
     }
+    showRefusal();
+}
+
+void WorkspaceEditor::showRefusal()
+{
     refresh();
     // Said, and shown beside the field at fault, which takes the keyboard.
     switch (m_model.errorField) {

@@ -77,6 +77,9 @@ private:
                      const std::function<void(qsizetype, bool)> &onToggle);
     void refreshSoon(); // after a store change, once per turn of the event loop
     void save();
+    // Why the save was refused, beside the field at fault, which takes the
+    // keyboard.
+    void showRefusal();
 
     WorkspaceEditorModel m_model;
     Kit::Coalesced m_soon{this, [this] { refresh(); }};

@@ -91,15 +91,20 @@ void ShopifySession::importPreview()
 {
     const QList<LocalOrder> orders = m_preview;
     const Instant now = m_clock.now();
-    // A failed commit is the store's error; the preview stays for another try.
+    // A failed commit or write is the store's error; the preview stays for
+    // another try.
     if (!m_store.commit([&](World &w) {
             w.editWorkspace(m_spaceID, [&](WorkspaceData &d) { OrderRegister::importOrders(d, orders, now); });
         }))
         return;
-    m_preview.clear();
-    Q_EMIT previewChanged();
-    m_job.setNotice(QString::number(orders.size())
-                    + QStringLiteral(" encomendas importadas / atualizadas sem duplicar os registos existentes."));
+    m_store.whenWritten(this, [this, count = orders.size()](bool written) {
+        if (!written)
+            return;
+        m_preview.clear();
+        Q_EMIT previewChanged();
+        m_job.setNotice(QString::number(count)
+                        + QStringLiteral(" encomendas importadas / atualizadas sem duplicar os registos existentes."));
+    });
 }
 
 void ShopifySession::reconfigure()

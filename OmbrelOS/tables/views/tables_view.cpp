@@ -10,6 +10,7 @@
 #include "ui/lazy_rows.h"
 #include "ui/lines_label.h"
 #include "ui/panel.h"
+#include "ui/text_size.h"
 #include "world/store.h"
 
 #include <QBoxLayout>
@@ -25,7 +26,37 @@ struct TablesView::Row {
     QString counts;
     bool archive = false;
     bool operator==(const Row &) const = default;
+    friend size_t qHash(const Row &r, size_t seed) { return qHashMulti(seed, r.id, r.title, r.counts, r.archive); }
 };
+
+namespace {
+// A table's row: its margins, the room between its title and its counts and
+// beside its symbol, and how many lines its title takes at most.
+constexpr int kRowMargin = 16;
+constexpr int kTitleSpacing = 5;
+constexpr int kSymbolSpacing = 6;
+constexpr int kSymbol = 16;
+constexpr int kTitleLines = 2;
+
+QString flipText(bool archive) { return archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"); }
+
+// The height of a table's row, from what it shows: its symbol and title
+// over its counts, beside its buttons.
+int rowHeight(const QString &title, const QString &counts, bool archive, const Kit::Ruler &ruler)
+{
+    const QSize remove = archive ? QSize() : ruler.button(QStringLiteral("Eliminar"));
+    const QSize flip = ruler.button(flipText(archive));
+    const QMargins margins(kRowMargin, kRowMargin, kRowMargin, kRowMargin);
+    const int open = archive ? ruler.rest(margins, Kit::Ruler::spacing(), {flip.width()})
+                             : ruler.rest(margins, Kit::Ruler::spacing(), {remove.width(), flip.width()});
+    const int symbol = Kit::textScaled(kSymbol);
+    const int titleHeight =
+        ruler.lines(title, Kit::font(Kit::TextStyle::headline), kTitleLines, open - symbol - kSymbolSpacing);
+    const int face = Kit::Ruler::stacked(
+        kTitleSpacing, {std::max(symbol, titleHeight), ruler.line(counts, Kit::TextStyle::caption).height()});
+    return 2 * kRowMargin + std::max({face, remove.height(), flip.height()});
+}
+} // namespace
 
 TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
@@ -63,7 +94,8 @@ TablesView::TablesView(Store &store, QWidget *parent) : QWidget(parent), m_store
             const WorkTable &t = m_tables.at(i);
             return Row{t.id, t.title, TableList::counts(t), m_archive};
         },
-        [this](const Row &r, QWidget *parent) { return row(r, parent); }, this);
+        [this](const Row &r, QWidget *parent) { return row(r, parent); },
+        [](const Row &r, const Kit::Ruler &ruler) { return rowHeight(r.title, r.counts, r.archive, ruler); }, this);
     stack->addWidget(m_list);
 
     m_hint = Kit::secondaryLabel(QStringLiteral("Cria a primeira tabela. A vista em grelha das tarefas está na área "
@@ -96,7 +128,7 @@ QWidget *TablesView::row(const Row &table, QWidget *parent)
     auto *row = new Kit::Panel(parent, 12);
     row->setObjectName(QStringLiteral("tableRow"));
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 16, 16, 16);
+    line->setContentsMargins(kRowMargin, kRowMargin, kRowMargin, kRowMargin);
 
     // A row outlives commits that leave what it shows alone: its buttons act
     // on the table as the list holds it now, found by id.
@@ -104,13 +136,13 @@ QWidget *TablesView::row(const Row &table, QWidget *parent)
     auto *open = Kit::RowButton::withFace(QStringLiteral("openTableButton"), table.title, row);
     auto *label = new QVBoxLayout(open);
     label->setContentsMargins(0, 0, 0, 0);
-    label->setSpacing(5);
+    label->setSpacing(kTitleSpacing);
     auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(6);
-    titleLine->addWidget(Kit::symbolLabel(QStringLiteral("tablecells"), 16, open));
+    titleLine->setSpacing(kSymbolSpacing);
+    titleLine->addWidget(Kit::symbolLabel(QStringLiteral("tablecells"), kSymbol, open));
     // A long title wraps to two lines and ends in "…": the row keeps its
     // buttons in the section, and grows with the lines.
-    QLabel *title = new Kit::LinesLabel(table.title, Kit::font(Kit::TextStyle::headline), 2, open);
+    QLabel *title = new Kit::LinesLabel(table.title, Kit::font(Kit::TextStyle::headline), kTitleLines, open);
     title->setObjectName(QStringLiteral("tableTitle"));
     titleLine->addWidget(title, 1);
     label->addLayout(titleLine);
@@ -134,7 +166,7 @@ QWidget *TablesView::row(const Row &table, QWidget *parent)
         });
         line->addWidget(remove);
     }
-    QPushButton *flip = Kit::button(table.archive ? QStringLiteral("Repor") : QStringLiteral("Arquivar"),
+    QPushButton *flip = Kit::button(flipText(table.archive),
                                     table.archive ? QStringLiteral("restoreTableButton") : QStringLiteral("archiveTableButton"),
                                     row);
     connect(flip, &QPushButton::clicked, this,

@@ -14,6 +14,7 @@
 #include "platform/ai_key.h"
 #include "platform/memory_secret_store.h"
 #include "platform/qt_http_client.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -203,7 +204,7 @@ TEST_F(AgentsViewTest, TheKeyboardStaysOnTheScreenAndTheRunsEndIsHeard)
     };
     drive::activate(view.get());
     const auto inView = [this] { return view->isAncestorOf(QApplication::focusWidget()); };
-    const auto heard = drive::heardOnFocus;
+    const auto heard = drive::heard;
 
     QPushButton *prepare = prepareButton();
     prepare->setFocus(Qt::TabFocusReason);
@@ -433,7 +434,7 @@ TEST_F(AgentsViewTest, ConfigureOpensTheChatAndTheBriefingButtonIsOnlyInTheOffic
     drive::click(find(view.get(), QStringLiteral("agentsConfigureAI")));
     EXPECT_EQ(chats, 1);
     EXPECT_FALSE(find(view.get(), QStringLiteral("agentsSaveBriefing"))->isVisible());
-    store->openSpace(office);
+    opened(*store, office);
     drive::settle();
     QPushButton *briefing = find(view.get(), QStringLiteral("agentsSaveBriefing"));
     ASSERT_TRUE(briefing->isVisible());

@@ -9,6 +9,7 @@
 #include "world/campus.h"
 #include "world/store.h"
 #include "world/world_codec.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{folder(), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         personal = store->world().spaces->first().id;
         host.resize(900, 760);
@@ -62,8 +64,8 @@ protected:
     {
         const CampusSpace shop = Campus::newSpace(QStringLiteral("Loja"), QStringLiteral("Vendas"),
                                                         QStringLiteral("leaf"));
-        EXPECT_TRUE(store->commit([&](World &w) { Campus::addSpace(w, shop); }));
-        store->openSpace(shop.id);
+        EXPECT_TRUE(committed(*store, [&](World &w) { Campus::addSpace(w, shop); }));
+        opened(*store, shop.id);
         return shop.id;
     }
 
@@ -159,7 +161,7 @@ TEST_F(CampusViewTest, CreatingASpaceOpensItAndClosesTheSheet)
 
 TEST_F(CampusViewTest, ACreationTheWorldRefusesKeepsTheFormOpen)
 {
-    ASSERT_TRUE(store->commit([](World &w) { w.spaces.reset(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.spaces.reset(); }));
     QPointer<CampusView> view = open();
     auto *name = find<QLineEdit>(view, QStringLiteral("spaceNameField"));
     type(name, QStringLiteral("Loja"));
@@ -332,11 +334,11 @@ TEST_F(CampusViewTest, RemovalWaitsForARunningAgent)
     const QUuid shop = addShop();
     QPointer<CampusView> view = open();
     AgentRun run(newId(), newId(), QStringLiteral("modelo"), Instant{0});
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.runs = QList<AgentRun>{run}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.runs = QList<AgentRun>{run}; }));
     drive::settle();
     EXPECT_FALSE(find(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
 
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.runs->first().state = RunState::review; }));
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &d) { d.runs->first().state = RunState::review; }));
     drive::settle();
     EXPECT_TRUE(find(card(view, shop), QStringLiteral("removeSpace"))->isEnabled());
 }
@@ -353,7 +355,7 @@ TEST_F(CampusViewTest, ExportsTheCampusAndRestoresItAfterConfirmation)
     ASSERT_FALSE(view.isNull());
 
     // Change the world, then think better of the restore once.
-    ASSERT_TRUE(store->commit([](World &w) {
+    ASSERT_TRUE(committed(*store, [](World &w) {
         Campus::addSpace(w, Campus::newSpace(QStringLiteral("Extra"), QString(), QStringLiteral("heart")));
     }));
     const QByteArray changed = WorldCodec::encode(store->world());

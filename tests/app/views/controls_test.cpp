@@ -52,6 +52,7 @@
 #include "ui/controls.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -179,13 +180,14 @@ struct EveryControl : ::testing::Test, Lookups<> {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         desktop.setAuthorized(true);
         desktop.setCalendars({CalendarInfo{QStringLiteral("a"), QStringLiteral("Trabalho"), true}});
         calendar = std::make_unique<CalendarBridge>(desktop, clock);
         ScreenTable::registerAll(screens);
         life = std::make_unique<OfficeLife>(clock, [](qsizetype) { return qsizetype(0); });
-        ASSERT_TRUE(store->commit([this](World &w) { seed(w); }));
+        ASSERT_TRUE(committed(*store, [this](World &w) { seed(w); }));
         host.resize(1180, 900);
         host.show();
         drive::settle();

@@ -8,6 +8,7 @@
 #include "calendar/calendar_screen.h"
 #include "dashboard/work_area.h"
 #include "mail/mail_settings.h"
+#include "writes.h"
 
 #include <QLabel>
 
@@ -36,7 +37,7 @@ TEST(DateStyle, EveryScreenWritesOneMomentAlike)
 
     const QUuid space = *office.store->world().activeSpaceID;
     QUuid planner;
-    office.store->commit([&](World &w) {
+    committed(*office.store, [&](World &w) {
         for (const Bot &b : w.bots)
             if (b.name == QStringLiteral("Carlos Planeamento"))
                 planner = b.id;

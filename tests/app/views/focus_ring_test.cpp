@@ -19,6 +19,7 @@
 #include "ui/kit.h"
 #include "ui/priority_badge.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -105,8 +106,9 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
     life.reset(world);
     QTemporaryDir dir;
     Store store(Store::Options{dir.path(), &clock});
+    drive::follow(store);
     const WorkTask card(QStringLiteral("Rever o briefing"));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks = {card}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tasks = {card}; }));
 
     const QList<Case> cases = {
         {"cartão do quadro",
@@ -227,6 +229,36 @@ TEST(FocusRing, EveryControlShowsAVisibleRingOnlyWithTheKeyboard)
     EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
 }
 
+namespace {
+
+// The ring of each row, with the keyboard on it where it stands in the
+// program's window.
+void expectRings(seeded::Office &office, const QList<QWidget *> &rows)
+{
+    for (QWidget *row : rows) {
+        SCOPED_TRACE(row->objectName().toStdString());
+        row->setFocus(Qt::TabFocusReason);
+        seeded::Office::settle();
+        QWidget *window = office.window.get();
+        const QRect region(row->mapTo(window, QPoint(0, 0)) - QPoint(3, 3), row->size() + QSize(6, 6));
+        const Ring r = measure(window, row, region, QStringLiteral("row-") + row->objectName());
+        EXPECT_GE(r.band, 2 * (row->width() + row->height())) << "no ring to see";
+        EXPECT_EQ(r.unfocused, 0) << "a ring without the keyboard";
+        EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
+    }
+}
+
+} // namespace
+
+// The rows of today's briefing that take the keyboard: an appointment and a
+// proposed priority.
+TEST(FocusRing, TodaysRowsShowTheRingWithTheKeyboard)
+{
+    seeded::Office office;
+    office.openSection(SectionId::today);
+    expectRings(office, {office.find(QStringLiteral("upcoming:0")), office.find(QStringLiteral("priority:0"))});
+}
+
 // The rows of the agenda that take the keyboard, in the program's window: a
 // deadline of the chosen day and a task to book time for.
 TEST(FocusRing, TheAgendasRowsShowTheRingWithTheKeyboard)
@@ -250,15 +282,5 @@ TEST(FocusRing, TheAgendasRowsShowTheRingWithTheKeyboard)
         ASSERT_TRUE(row) << name.toStdString();
         rows << row;
     }
-    for (QWidget *row : rows) {
-        SCOPED_TRACE(row->objectName().toStdString());
-        row->setFocus(Qt::TabFocusReason);
-        seeded::Office::settle();
-        QWidget *window = office.window.get();
-        const QRect region(row->mapTo(window, QPoint(0, 0)) - QPoint(3, 3), row->size() + QSize(6, 6));
-        const Ring r = measure(window, row, region, QStringLiteral("agenda-") + row->objectName());
-        EXPECT_GE(r.band, 2 * (row->width() + row->height())) << "no ring to see";
-        EXPECT_EQ(r.unfocused, 0) << "a ring without the keyboard";
-        EXPECT_LE(r.weak, r.band / 50) << "worst contrast " << r.worst;
-    }
+    expectRings(office, rows);
 }

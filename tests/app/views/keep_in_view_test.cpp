@@ -8,6 +8,7 @@
 #include "dashboard/views/dashboard_view.h"
 #include "dashboard/views/task_card.h"
 #include "ui/screens.h"
+#include "writes.h"
 
 #include <QAbstractScrollArea>
 #include <QPushButton>
@@ -17,8 +18,10 @@
 namespace {
 
 // Where a scroll area around `w` hides it, or nothing when every one shows
-// it: whole, or, along a side longer than the area, over the whole area.
-// A control that holds a current item (its micro focus) shows that item.
+// it: whole, or, along a side longer than the area, from its start (near
+// the area's edge) on over the rest of the area. A control that holds a
+// current item (its micro focus) shows that item. An area further out
+// shows what the one inside it shows of it.
 QString outOfSight(const QWidget *w)
 {
     if (!w)
@@ -26,14 +29,17 @@ QString outOfSight(const QWidget *w)
     const QRect item = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const bool holdsItem = item != w->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect() &&
                            !qobject_cast<const QAbstractScrollArea *>(w) && !w->inherits("QLineEdit");
-    const QRect target = holdsItem ? item : w->rect();
+    QRect target = holdsItem ? item : w->rect();
+    const QWidget *in = w; // what `target` is measured in
     for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
         const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
         if (!area || !area->viewport()->isAncestorOf(w))
             continue;
         const QRect shown = area->viewport()->rect();
-        const QRect at(w->mapTo(area->viewport(), target.topLeft()), target.size());
-        const auto fits = [](int lo, int hi, int from, int to) { return (lo >= from && hi <= to) || (lo <= from && hi >= to); };
+        const QRect at(in->mapTo(area->viewport(), target.topLeft()), target.size());
+        const auto fits = [](int lo, int hi, int from, int to) {
+            return (lo >= from && hi <= to) || (hi - lo > to - from && lo >= from && lo - from < (to - from) / 4 && hi >= to);
+        };
         if (!fits(at.left(), at.right(), shown.left(), shown.right()) ||
             !fits(at.top(), at.bottom(), shown.top(), shown.bottom()))
             return QStringLiteral("%1 %2 \"%3\" at y = %4 in %5 (%6 high)")
@@ -41,6 +47,8 @@ QString outOfSight(const QWidget *w)
                 .arg(at.top())
                 .arg(area->objectName())
                 .arg(shown.height());
+        target = at.intersected(shown);
+        in = area->viewport();
     }
     return {};
 }
@@ -130,7 +138,7 @@ TEST_F(KeepInView, TheChosenSectionsRowShowsInTheSidebarHoweverItIsChosen)
 // shows the card the keyboard is on, and so do the arrows that move it.
 TEST_F(KeepInView, ABoardTallerThanTheViewKeepsItsCurrentCardInSight)
 {
-    ASSERT_TRUE(office.store->updateWorkspace([](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*office.store, [](WorkspaceData &d) {
         for (int i = 0; i < 16; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa de preparação número %1 da campanha").arg(i + 1)));
     }));
@@ -138,15 +146,23 @@ TEST_F(KeepInView, ABoardTallerThanTheViewKeepsItsCurrentCardInSight)
     auto *board = office.find<TaskCards>(QStringLiteral("taskBoard"));
     auto *page = office.find<QScrollArea>(QStringLiteral("sectionContent"));
     ASSERT_GT(board->height(), page->viewport()->height()) << "the board fits: nothing to keep in sight";
-    // The card's frame where the page shows it, or why it does not.
+    // The card's frame where the page shows it, or why it does not: whole,
+    // or, where it is taller than the view (a short window, larger text),
+    // from its top down, where its title is.
     const auto cardInSight = [&]() -> QString {
         if (!board->currentTask())
             return QStringLiteral("no current card");
         const QRect card = board->partRect(*board->currentTask(), TaskCards::Part::card);
         const QRect shown(board->mapTo(page->viewport(), card.topLeft()), card.size());
-        return page->viewport()->rect().contains(shown)
+        const QRect view = page->viewport()->rect();
+        const bool fromItsTop = shown.height() > view.height() && shown.top() >= 0 && shown.top() < view.height() / 4 &&
+                                shown.bottom() >= view.bottom();
+        return view.contains(shown) || fromItsTop
                    ? QString()
-                   : QStringLiteral("the card at y = %1 in a view %2 high").arg(shown.top()).arg(page->viewport()->height());
+                   : QStringLiteral("the card at y = %1 (%2 high) in a view %3 high")
+                         .arg(shown.top())
+                         .arg(shown.height())
+                         .arg(view.height());
     };
 
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());

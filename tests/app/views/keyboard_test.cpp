@@ -14,6 +14,7 @@
 #include "ui/kit.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -48,9 +49,10 @@ struct KeyboardOnly : ::testing::Test, Lookups<> {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         event.endDate = Days::local(2026, 3, 11, 16);
-        ASSERT_TRUE(store->commit([this](World &w) {
+        ASSERT_TRUE(committed(*store, [this](World &w) {
             w.onboardingComplete = true;
             w.bots = {marta};
             WorkspaceData d = w.workspace();
@@ -266,10 +268,10 @@ TEST_F(KeyboardOnly, AddingAStepKeepsTheKeyboardInTheFieldAndSaysWhatWasAdded)
     EXPECT_EQ(passedBy, QStringList{QStringLiteral("editorNewCheck")});
     EXPECT_TRUE(step->text().isEmpty());
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("editorAddCheck"))->isEnabled());
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(step)->text(QAccessible::Description),
-              QStringLiteral("Etapa adicionada: Rever a proposta"));
+    EXPECT_EQ(drive::heard(), QStringLiteral("Etapa adicionada: Rever a proposta"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(step)->text(QAccessible::Description), described);
     EXPECT_EQ(find<QAbstractButton>(QStringLiteral("editorCheck0"))->text(), QStringLiteral("Rever a proposta"));
-    // Said once: typing the next step gives the field back its own.
+    // The field keeps its own words as the next step is typed.
     drive::type(step, QStringLiteral("E"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(step)->text(QAccessible::Description), described);
 

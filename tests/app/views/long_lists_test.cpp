@@ -11,6 +11,7 @@
 #include "finance/book.h"
 #include "ui/lazy_rows.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -74,7 +75,7 @@ struct LongLists : ::testing::Test {
 
     void plant(const LongList &l, int count)
     {
-        ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) { l.plant(d, office.clock.now(), count); }));
+        ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) { l.plant(d, office.clock.now(), count); }));
     }
     QScrollArea *sectionArea() const { return office.find<QScrollArea>(QStringLiteral("sectionContent")); }
     // The section's scroll range once it no longer changes by itself.
@@ -148,6 +149,42 @@ TEST_F(LongLists, PageDownFromARowInTheMiddleTakesTheKeyboardAPageAtATimeToTheEn
     }
 }
 
+// The bar dragged to the middle of a list still measuring its rows, and
+// the keyboard put on a row's control in view: PageDown at a reader's pace
+// goes on a page at a time, each row reached shown whole, never staying
+// on a row nor handing the key to the area around.
+TEST_F(LongLists, PageDownGoesOnAfterTheBarWasMovedToTheMiddle)
+{
+    for (const LongList &l : longLists()) {
+        SCOPED_TRACE(Sections::title(l.section).toStdString());
+        plant(l, 1000);
+        office.openSection(l.section);
+        auto *list = need<Kit::LazyRows>(sectionArea(), l.list);
+        QScrollBar *bar = sectionArea()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        drive::runFor(50);
+        QWidget *stop = nullptr;
+        for (QWidget *row : list->madeRows())
+            if (!stop && whole(row))
+                stop = stopIn(row, l.stop);
+        ASSERT_TRUE(stop) << "no control in view";
+        stop->setFocus(Qt::MouseFocusReason);
+        drive::runFor(50);
+        qsizetype at = list->rowOf(stop);
+        for (int press = 1; press <= 8; ++press) {
+            const int was = bar->value();
+            drive::key(QApplication::focusWidget(), Qt::Key_PageDown);
+            drive::runFor(100);
+            QWidget *focus = QApplication::focusWidget();
+            const qsizetype now = list->rowOf(focus);
+            ASSERT_GT(now, at) << "PageDown " << press << " stays on row " << at;
+            EXPECT_TRUE(whole(focus)) << "row " << now;
+            EXPECT_GT(bar->value(), was) << "PageDown " << press;
+            at = now;
+        }
+    }
+}
+
 // End and Home from a row's "Editar" go to the last and the first row; the
 // whole list scrolls through with a range that holds still.
 TEST_F(LongLists, EndAndHomeReachTheEndsOfAListWhoseRangeHoldsStill)
@@ -187,7 +224,7 @@ TEST_F(LongLists, EndAndHomeReachTheEndsOfAListWhoseRangeHoldsStill)
 // with the keyboard says its place in its column.
 TEST_F(LongLists, PageDownEndAndHomeWalkTheTaskBoard)
 {
-    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) {
         QList<WorkTask> tasks;
         for (int i = 0; i < 600; ++i)
             tasks << WorkTask(QStringLiteral("Tarefa %1").arg(i));
@@ -241,7 +278,7 @@ TEST_F(LongLists, PageDownEndAndHomeWalkTheTaskBoard)
 // the scroll bar stays under the pointer while it is dragged.
 TEST_F(LongLists, TheTaskListKeepsItsScrollRangeWhileItIsScrolled)
 {
-    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) {
         QList<WorkTask> tasks;
         for (int i = 0; i < 600; ++i) {
             WorkTask t(QStringLiteral("Tarefa %1 ").arg(i) + words(i));

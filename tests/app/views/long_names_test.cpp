@@ -7,6 +7,7 @@
 #include "finance/finance.h"
 #include "screen_checks.h"
 #include "seeded_office.h"
+#include "writes.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ void lengthenNames(World &w)
             for (WorkAttachment &a : *d.attachments)
                 a.name = lengthened(a.name).replace(u' ', u'_');
         if (d.finance) {
-            lengthenAll(d.finance->entries, &FinanceEntry::title);
-            lengthenAll(d.finance->entries, &FinanceEntry::entity);
+            lengthenAll(d.finance.edit().entries, &FinanceEntry::title);
+            lengthenAll(d.finance.edit().entries, &FinanceEntry::entity);
         }
     });
 }
@@ -75,7 +76,7 @@ struct LongNames : ::testing::Test {
     seeded::Office office;
     LongNames()
     {
-        office.store->commit(lengthenNames);
+        committed(*office.store, lengthenNames);
         seeded::Office::settle();
     }
 
@@ -96,7 +97,7 @@ struct LongNames : ::testing::Test {
 
 TEST_F(LongNames, NoSectionOrSheetIsWiderThanItselfAndNoNameIsCutOff)
 {
-    ASSERT_EQ(office.content()->size(), seeded::opening);
+    ASSERT_EQ(office.content()->size(), office.opening());
     ASSERT_EQ(office.store->world().spaceName.size(), nameLength);
     const QStringList longNames = names();
     ASSERT_GE(longNames.size(), 10);
@@ -121,7 +122,7 @@ TEST_F(LongNames, ThePersonalOfficesBriefingKeepsItsWidthWithLongSpaceNames)
         if (s.isPersonal())
             personal = s.id;
     ASSERT_TRUE(personal);
-    office.store->openSpace(*personal);
+    opened(*office.store, *personal);
     seeded::Office::settle();
     office.openSection(SectionId::today);
     ASSERT_TRUE(office.store->world().isPersonal());

@@ -18,6 +18,7 @@
 #include "platform/memory_preferences.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -55,6 +56,7 @@ struct Shell : ::testing::Test, Lookups<> {
         window.reset();
         drive::settle();
         store = std::make_unique<Store>(Store::Options{folder, &clock});
+        drive::follow(*store);
         runner = std::make_unique<AgentRunner>();
         calendar = std::make_unique<CalendarBridge>();
         window = std::make_unique<MainWindow>(
@@ -66,7 +68,7 @@ struct Shell : ::testing::Test, Lookups<> {
     void startOnboarded()
     {
         start(dir.path());
-        store->commit([](World &w) { w.onboardingComplete = true; });
+        committed(*store, [](World &w) { w.onboardingComplete = true; });
         drive::settle();
     }
     void TearDown() override
@@ -153,7 +155,7 @@ TEST_F(Shell, AWorldThatSaysNothingAboutOnboardingShowsNoWelcome)
     // that says nothing of it does not.
     start(dir.path());
     openSheet(QStringLiteral("welcomeSheet"));
-    store->commit([](World &w) { w.onboardingComplete.reset(); });
+    committed(*store, [](World &w) { w.onboardingComplete.reset(); });
     window.reset();
     drive::settle();
     window = std::make_unique<MainWindow>(Services{*store, store->clock(), *runner, *calendar});
@@ -318,11 +320,11 @@ TEST_F(Shell, ChangingTheActiveSpaceReturnsToTheCommandCentreAtToday)
 {
     startOnboarded();
     CampusSpace shop = Campus::starter(QStringLiteral("Loja & Co"), QString(), QStringLiteral("shippingbox"));
-    store->commit([&](World &w) { w.spaces->append(shop); });
+    committed(*store, [&](World &w) { w.spaces->append(shop); });
     drive::click(button(QStringLiteral("searchButton")));
     drive::click(button(QStringLiteral("modeToggle")));
 
-    store->openSpace(shop.id);
+    opened(*store, shop.id);
     drive::settle();
     EXPECT_TRUE(content()->management());
     EXPECT_EQ(content()->dashboardStart(), SectionId::today);
@@ -397,7 +399,7 @@ TEST_F(Shell, ReturnInAFieldPressesNoButtonAndClosesOnlyASheetWithNothingToConfi
     drive::type(need<QLineEdit>(welcome, QStringLiteral("nameField")), QStringLiteral("Ana\n"));
     EXPECT_TRUE(openSheet(QStringLiteral("welcomeSheet")));
     EXPECT_NE(store->world().onboardingComplete, std::optional<bool>(true));
-    store->commit([](World &w) { w.onboardingComplete = true; });
+    committed(*store, [](World &w) { w.onboardingComplete = true; });
     drive::settle();
     ASSERT_FALSE(isOpen(QStringLiteral("welcomeSheet")));
 
@@ -447,7 +449,7 @@ TEST_F(Shell, TheSearchResultsAreTheNextStopsAfterTheFieldAndReturnOpensOne)
 {
     startOnboarded();
     WorkTask first(QStringLiteral("Orçamento azul")), second(QStringLiteral("Catálogo azul"));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {first, second}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks = {first, second}; }));
     drive::activate(window.get());
     drive::click(button(QStringLiteral("searchButton")));
     auto *field = find<QLineEdit>(QStringLiteral("searchField"));
@@ -478,7 +480,7 @@ TEST_F(Shell, TheStatusLineFollowsARestoreUnderWay)
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Depois"); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.userName = QStringLiteral("Depois"); }));
     const PipedCopy piped(dir.path());
     store->restoreWorld(piped.path);
     drive::settle();
@@ -495,19 +497,43 @@ TEST_F(Shell, TheStatusLineFollowsARestoreUnderWay)
     EXPECT_FALSE(store->error());
 }
 
-namespace {
-// What a reader hears of the control that has the keyboard besides its name.
-QString heard()
+// Changes waiting for their write show in the status line, whatever made
+// them; the line goes back to what it said once they are written.
+TEST_F(Shell, TheStatusLineSaysChangesAreBeingSaved)
 {
-    QWidget *w = QApplication::focusWidget();
-    return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description)
-             : QStringLiteral("(nothing has the keyboard)");
+    startOnboarded();
+    const QString standing = status();
+    {
+        DatabaseLock lock(dir.path());
+        ASSERT_TRUE(lock.held());
+        ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Rui"); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(status(), QStringLiteral("A guardar…"));
+        // In the office too.
+        button(QStringLiteral("modeToggle"))->click();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(content()->management());
+        EXPECT_EQ(status(), QStringLiteral("A guardar…"));
+    }
+    drive::settle();
+    EXPECT_EQ(store->world().userName, QStringLiteral("Rui"));
+    EXPECT_EQ(status(), content()->life().notice());
+    drive::click(button(QStringLiteral("modeToggle")));
+    EXPECT_EQ(status(), standing);
+}
+
+namespace {
+// How many times assistive tools were told `text` in `window`.
+int told(const QWidget *window, const QString &text)
+{
+    return int(Kit::allAnnounced(window).count(text));
 }
 } // namespace
 
 // Each message of the status line is said where the keyboard is as it comes,
 // once: a redraw that shows it again says nothing, the same message given by
-// a second action is said again, and the office's notices are said too.
+// a second action is said again, and the office's notices are said too. The
+// control the user is on keeps its own words.
 TEST_F(Shell, EachStatusMessageIsHeardWhereTheKeyboardIs)
 {
     startOnboarded();
@@ -516,25 +542,25 @@ TEST_F(Shell, EachStatusMessageIsHeardWhereTheKeyboardIs)
     drive::key(window.get(), Qt::Key_Shift);
     QPushButton *search = button(QStringLiteral("searchButton"));
     search->setFocus(Qt::TabFocusReason);
-    const QString own = heard();
-    store->setMessage(QStringLiteral("Tabela guardada."));
+    const QString own = QAccessible::queryAccessibleInterface(search)->text(QAccessible::Description);
+    const QString saved = QStringLiteral("Tabela guardada.");
+    store->setMessage(saved);
     drive::settle();
-    EXPECT_EQ(heard(), QStringLiteral("Tabela guardada."));
+    EXPECT_EQ(drive::heard(), saved);
+    EXPECT_EQ(told(window.get(), saved), 1);
 
     // The user moves on; the window is drawn again with the same message.
     drive::key(search, Qt::Key_Backtab);
-    QWidget *moved = QApplication::focusWidget();
-    ASSERT_TRUE(moved);
-    const QString before = heard();
-    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Rui"); }));
+    ASSERT_TRUE(QApplication::focusWidget());
+    ASSERT_TRUE(committed(*store, [](World &w) { w.userName = QStringLiteral("Rui"); }));
     drive::settle();
-    EXPECT_EQ(status(), QStringLiteral("Tabela guardada."));
-    EXPECT_EQ(heard(), before) << "said again by a redraw";
+    EXPECT_EQ(status(), saved);
+    EXPECT_EQ(told(window.get(), saved), 1) << "said again by a redraw";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Description), own);
 
-    store->setMessage(QStringLiteral("Tabela guardada."));
+    store->setMessage(saved);
     drive::settle();
-    EXPECT_EQ(heard(), QStringLiteral("Tabela guardada.")) << "the second table saved";
+    EXPECT_EQ(told(window.get(), saved), 2) << "the second table saved";
 
     // In the office, what the office says.
     QPushButton *toggle = button(QStringLiteral("modeToggle"));
@@ -543,7 +569,7 @@ TEST_F(Shell, EachStatusMessageIsHeardWhereTheKeyboardIs)
     ASSERT_FALSE(content()->management());
     content()->life().meeting(store->world());
     drive::settle();
-    EXPECT_EQ(heard(), content()->life().notice());
+    EXPECT_EQ(drive::heard(), content()->life().notice());
     EXPECT_EQ(status(), content()->life().notice());
 }
 
@@ -561,9 +587,9 @@ TEST_F(Shell, ARestoreIsHeardFromStartToEnd)
     const PipedCopy piped(dir.path());
     store->restoreWorld(piped.path);
     drive::settle();
-    EXPECT_EQ(heard(), QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"));
+    EXPECT_EQ(drive::heard(), QStringLiteral("A repor a cópia do campus: a ler o ficheiro…"));
     piped.send(bytes);
     drive::until([&] { return !store->restoring(); }, 30000, "the restore to end");
     drive::settle();
-    EXPECT_EQ(heard(), QStringLiteral("Cópia do campus reposta."));
+    EXPECT_EQ(drive::heard(), QStringLiteral("Cópia do campus reposta."));
 }

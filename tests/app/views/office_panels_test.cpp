@@ -11,6 +11,7 @@
 #include "calendar/services/bridge.h"
 #include "office/views/living_office.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -37,13 +38,14 @@ struct Office : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         runner = std::make_unique<AgentRunner>();
         calendar = std::make_unique<CalendarBridge>();
         window = std::make_unique<MainWindow>(Services{*store, store->clock(), *runner, *calendar});
         window->resize(1200, 800);
         window->show();
         drive::settle();
-        store->commit([](World &w) { w.onboardingComplete = true; });
+        committed(*store, [](World &w) { w.onboardingComplete = true; });
         drive::settle();
         drive::click(button(QStringLiteral("modeToggle")));
     }
@@ -103,7 +105,7 @@ TEST_F(Office, TheLivingOfficeShowsTheSpacesResidentsAtTheirDesks)
 
 TEST_F(Office, AnAgentsPanelLeadsToItsFunctionAndToTheAgentsWork)
 {
-    store->commit([](World &w) {
+    committed(*store, [](World &w) {
         WorkTask t(QStringLiteral("Resumo semanal"));
         t.agentID = w.bots.first().id;
         t.priority = WorkPriority::urgent;
@@ -129,7 +131,7 @@ TEST_F(Office, AnAgentsPanelLeadsToItsFunctionAndToTheAgentsWork)
 
 TEST_F(Office, TheUsersPanelListsItsTasksAndSendsItBackToItsDesk)
 {
-    store->commit([](World &w) {
+    committed(*store, [](World &w) {
         w.work->tasks.append(WorkTask(QStringLiteral("Ligar ao contabilista")));
         WorkTask reception(QStringLiteral("Na receção"));
         reception.owner = QStringLiteral("Receção");
@@ -228,7 +230,7 @@ TEST_F(Office, TheTeamSheetAssignsDesksAndAddsWorkstations)
 
 TEST_F(Office, AddingAWorkstationToAFullPlanSaysWhyAndChangesNothing)
 {
-    store->commit([](World &w) {
+    committed(*store, [](World &w) {
         Studio tiny(5, 5);
         for (qint64 y = 0; y < 5; ++y)
             for (qint64 x = 0; x < 5; ++x)

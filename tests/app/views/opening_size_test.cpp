@@ -9,6 +9,7 @@
 #include "dashboard/views/task_grid.h"
 #include "ui/lines_label.h"
 #include "ui/text_size.h"
+#include "writes.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -58,7 +59,7 @@ struct OpeningSize : ::testing::Test {
 
 TEST_F(OpeningSize, EveryScreenShowsItsTextsWholeAndItsControlsInReach)
 {
-    ASSERT_EQ(office.content()->size(), seeded::opening);
+    ASSERT_EQ(office.content()->size(), office.opening());
     const auto check = [](const QString &name, QWidget *shown) {
         EXPECT_EQ(cutTexts(shown), QStringList()) << name.toStdString();
         EXPECT_EQ(outOfReach(shown), QStringList()) << name.toStdString();
@@ -101,11 +102,17 @@ TEST_F(OpeningSize, TheHeaderButtonsAndConfigurarIAAreInTheWindow)
     }
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->accessibleName(),
               seeded::longSpaceName());
-    // With the room for it, the name is shown whole.
+    // With the room for it, the name is shown whole: a window of 1920 × 1080,
+    // wider with larger text (as a wider window gives it, where the screen
+    // has no such room).
     office.show(QSize(1920, 1080));
+    if (office.content()->width() < Kit::textScaled(1920)) {
+        office.content()->resize(Kit::textScaled(1920), office.content()->height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("spaceButton"))->text(),
               seeded::longSpaceName());
-    office.show(seeded::opening);
+    office.show(office.opening());
 
     // "Configurar IA", with an agent whose texts are long and no AI key.
     auto *viewport = office.find<QScrollArea>(QStringLiteral("sectionContent"))->viewport();
@@ -137,7 +144,6 @@ TEST_F(OpeningSize, EverySidebarRowShowsItsWholeName)
                     << describe(label).toStdString();
         }
         EXPECT_EQ(rows, 14);
-        // The rows scroll at this height; the bar stands beside them.
         QWidget *list = office.find(QStringLiteral("sectionList"));
         QWidget *inbox = office.find(QStringLiteral("section:Caixa de entrada"));
         auto *shown = office.find<QLabel>(QStringLiteral("inboxCount"));
@@ -147,7 +153,7 @@ TEST_F(OpeningSize, EverySidebarRowShowsItsWholeName)
     };
     check(QStringLiteral("2"));
     const Instant now = office.clock.now();
-    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) {
         for (int i = 0; i < 148; ++i)
             d.inbox.append(WorkInbox(QStringLiteral("Pedido %1").arg(i), now));
     }));
@@ -197,11 +203,31 @@ TEST_F(OpeningSize, ALongSpaceNameKeepsEveryScreenInsideItsArea)
     }
 }
 
+// As the window opens, the sidebar shows every section without scrolling:
+// its rows draw closer where the height is short of the room they were
+// drawn with. (Where the screen is too short for the opening size, the list
+// scrolls: the next test.)
+TEST_F(OpeningSize, TheSidebarShowsEverySectionAsTheWindowOpens)
+{
+    if (office.content()->height() < MainWindow::openingContent().height())
+        GTEST_SKIP() << "the screen is too short for the window's opening size";
+    auto *list = office.find<QScrollArea>(QStringLiteral("sectionList"));
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    int rows = 0;
+    for (QPushButton *row : every<QPushButton>(list->widget()))
+        if (row->objectName().startsWith(QStringLiteral("section:"))) {
+            ++rows;
+            EXPECT_TRUE(list->viewport()->rect().contains(QRect(row->mapTo(list->viewport(), QPoint(0, 0)), row->size())))
+                << row->objectName().toStdString();
+        }
+    EXPECT_EQ(rows, 14);
+}
+
 TEST_F(OpeningSize, TheSidebarScrolledToTheChosenSectionStartsWithAWholeRow)
 {
-    // The rows do not all fit at this height: choosing one low in the list
-    // scrolls it into view, and no row is left cut in half at the top.
-    ASSERT_GT(office.find<QScrollArea>(QStringLiteral("sectionList"))->verticalScrollBar()->maximum(), 0);
+    // On a window too short for the rows (a laptop's screen, here a list
+    // held to a few rows' height), choosing one low in the list scrolls it
+    // into view, and no row is left cut in half at the top.
     ScreenRegistry registry;
     ScreenTable::registerAll(registry);
     for (const SectionEntry &s : registry.sections()) {
@@ -209,6 +235,9 @@ TEST_F(OpeningSize, TheSidebarScrolledToTheChosenSectionStartsWithAWholeRow)
         office.openSection(s.id);
         // Some sections build the sidebar anew.
         auto *list = office.find<QScrollArea>(QStringLiteral("sectionList"));
+        list->setMaximumHeight(Kit::textScaled(240));
+        seeded::Office::settle();
+        ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
         QWidget *chosen = office.find(QStringLiteral("section:") + title);
         const int top = list->verticalScrollBar()->value();
         EXPECT_TRUE(list->viewport()->rect().contains(QRect(chosen->mapTo(list->viewport(), QPoint(0, 0)), chosen->size())))
@@ -254,7 +283,7 @@ TEST_F(OpeningSize, TheTaskGridShowsEveryColumnWithoutScrollingSideways)
 TEST_F(OpeningSize, ALongNameChosenAsResponsavelIsCutWithAnEllipsis)
 {
     const QString name = QStringLiteral("Beatriz Redatora de Conteúdos para Redes Sociais e Newsletters Sazonais");
-    ASSERT_TRUE(office.store->commit([&](World &w) { w.bots[0].name = name; }));
+    ASSERT_TRUE(committed(*office.store, [&](World &w) { w.bots[0].name = name; }));
     office.openSection(SectionId::tasks);
     auto *picker = office.find<QComboBox>(QStringLiteral("taskAssignee"));
     drive::choose(picker, name);

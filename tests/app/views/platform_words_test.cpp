@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "tests_dir.h"
 
 #include "agents/services/runner.h"
 #include "agents/views/local_routines_view.h"
@@ -17,6 +18,7 @@
 #include "platform/memory_secret_store.h"
 #include "ui/screens.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>
@@ -126,6 +128,7 @@ struct PlatformWords : ::testing::Test {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     AgentRunner runner;
     CalendarBridge calendar; // no calendar folders: never authorized
     FakeHttpClient http;
@@ -139,7 +142,7 @@ struct PlatformWords : ::testing::Test {
     {
         space = *store.world().activeSpaceID;
         // A space that chose calendars makes the command centre ask for access.
-        ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; }));
+        ASSERT_TRUE(updated(store, [](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; }));
         DashboardSections::registerAll(screens);
     }
 };
@@ -224,7 +227,7 @@ TEST(PlatformWordsInSources, NoTextOfTheProgramNamesTheMacOrItsApplications)
               (QStringList{QStringLiteral("ab"), QStringLiteral("c"), QStringLiteral("d\\\"e")}));
     EXPECT_TRUE(platformWords().match(literalsOf(QStringLiteral("t(\"ficam no \"\n   \"Mac.\")")).value(0)).hasMatch());
 
-    const QString root = QStringLiteral(OMBREL_TESTS_DIR "/../OmbrelOS");
+    const QString root = testsDir() + QStringLiteral("/../OmbrelOS");
     int files = 0;
     QStringList found;
     for (QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

@@ -41,9 +41,11 @@ struct ReaderOrder : ::testing::Test {
     }
 };
 
-// An outcome said on a control is taken back when the keyboard leaves it,
-// after the next control was told to have it.
-TEST_F(ReaderOrder, AnOutcomeIsTakenBackAfterTheKeyboardMovedOn)
+// An outcome is told as a notification that shows in the window, which a
+// reader says as it shows, whatever the keyboard does next; the control the
+// keyboard is on keeps its own words, unchanged, before and after the
+// keyboard moves on. The same outcome told again is shown again.
+TEST_F(ReaderOrder, AnOutcomeShowsAsANotificationAndLeavesTheControlsWordsAlone)
 {
     if (!assistive::bridged())
         return;
@@ -53,8 +55,15 @@ TEST_F(ReaderOrder, AnOutcomeIsTakenBackAfterTheKeyboardMovedOn)
     saved->setAccessibleDescription(QStringLiteral("Fatura 12"));
     saved->setFocus(Qt::TabFocusReason);
     drive::settle();
-    Kit::announce(saved, QStringLiteral("Movimento guardado."));
     assistive::Trail trail;
+    assistive::Events events;
+    Kit::announce(saved, QStringLiteral("Movimento guardado."));
+    Kit::announce(saved, QStringLiteral("Movimento guardado."));
+    drive::settle();
+    EXPECT_EQ(Kit::allAnnounced(window.get()),
+              (QList<QString>{QStringLiteral("Movimento guardado."), QStringLiteral("Movimento guardado.")}));
+    // Each shown: a reader hears it as it shows.
+    EXPECT_GE(events.count(QAccessible::ObjectShow), 2) << events.said();
     // Tab as the keyboard sends it, with its text.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     QApplication::sendEvent(saved, &press);
@@ -62,13 +71,14 @@ TEST_F(ReaderOrder, AnOutcomeIsTakenBackAfterTheKeyboardMovedOn)
     QApplication::sendEvent(saved, &release);
     drive::settle();
     ASSERT_EQ(QApplication::focusWidget(), next);
-    EXPECT_FALSE(trail.toldBefore(QAccessible::DescriptionChanged, saved, next));
+    EXPECT_EQ(trail.count(QAccessible::DescriptionChanged, saved), 0);
     EXPECT_EQ(saved->accessibleDescription(), QStringLiteral("Fatura 12"));
 }
 
-// The place a row's control says (" · 3 de 40") goes after the keyboard
-// reached the next row's control, not before.
-TEST_F(ReaderOrder, ARowsPlaceIsTakenBackAfterTheKeyboardMovedOn)
+// The place a row's control says (" · 3 de 40") is told before the reader
+// hears that the keyboard is there, and it stays when the keyboard moves
+// on: a reader a second behind the keys reads it as it says the control.
+TEST_F(ReaderOrder, ARowsPlaceIsToldBeforeTheKeyboardArrivesAndStays)
 {
     if (!assistive::bridged())
         return;
@@ -88,22 +98,23 @@ TEST_F(ReaderOrder, ARowsPlaceIsTakenBackAfterTheKeyboardMovedOn)
             line->addWidget(edit);
             return row;
         },
-        window.get());
+        [](int, const Kit::Ruler &) { return 30; }, window.get());
     list->setRows(keys);
     column->addWidget(list);
     drive::settle();
     QList<QPushButton *> edits = list->findChildren<QPushButton *>(QStringLiteral("edit"));
     ASSERT_GE(edits.size(), 2);
-    QPushButton *first = list->rowWidget(0)->findChild<QPushButton *>();
-    QPushButton *second = list->rowWidget(1)->findChild<QPushButton *>();
+    QPushButton *first = need<QPushButton>(list->rowWidget(0), QStringLiteral("edit"));
+    QPushButton *second = need<QPushButton>(list->rowWidget(1), QStringLiteral("edit"));
     first->setFocus(Qt::TabFocusReason);
     drive::settle();
     ASSERT_EQ(first->accessibleDescription(), QStringLiteral("Linha 0 · 1 de 40"));
     assistive::Trail trail;
     drive::key(first, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), second);
-    EXPECT_FALSE(trail.toldBefore(QAccessible::DescriptionChanged, first, second));
-    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Linha 0"));
+    EXPECT_TRUE(trail.toldBefore(QAccessible::DescriptionChanged, second, second));
+    EXPECT_EQ(trail.count(QAccessible::DescriptionChanged, first), 0);
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Linha 0 · 1 de 40"));
     EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Linha 1 · 2 de 40"));
 
     // A row archived above it: the new place is said in one change.
@@ -113,26 +124,6 @@ TEST_F(ReaderOrder, ARowsPlaceIsTakenBackAfterTheKeyboardMovedOn)
     drive::settle();
     EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Linha 1 · 1 de 39"));
     EXPECT_EQ(changed.count(QAccessible::DescriptionChanged, second), 1);
-}
-
-// An outcome said where the keyboard is is one change of what the control
-// says: a reader says each change, and would say the control's own text
-// again first. The same outcome said twice is said again.
-TEST_F(ReaderOrder, AnOutcomeIsSaidInOneChange)
-{
-    if (!assistive::bridged())
-        return;
-    open();
-    QPushButton *edit = button(QStringLiteral("Editar"), window.get());
-    edit->setAccessibleDescription(QStringLiteral("Fatura 12"));
-    edit->setFocus(Qt::TabFocusReason);
-    drive::settle();
-    assistive::Trail trail;
-    Kit::announce(edit, QStringLiteral("Movimento arquivado."));
-    EXPECT_EQ(trail.count(QAccessible::DescriptionChanged, edit), 1);
-    Kit::announce(edit, QStringLiteral("Movimento arquivado."));
-    EXPECT_EQ(trail.count(QAccessible::DescriptionChanged, edit), 3);
-    EXPECT_EQ(edit->accessibleDescription(), QStringLiteral("Movimento arquivado."));
 }
 
 // A body rebuilt under the keyboard (a record approved, a row archived)

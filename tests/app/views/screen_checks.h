@@ -35,12 +35,16 @@ inline QString describe(const QWidget *w)
         .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(40), within);
 }
 
+// Strips that scroll across with the grid under them, without a bar of
+// their own: the table editor's column headers.
+inline const QStringList scrolledWithAGrid{QStringLiteral("columnHeaders")};
+
 // Widgets that stick out sideways past what holds them: past the viewport of
 // the nearest scrolling area, or past the window or sheet itself. A scroll
 // bar covers them, the window cuts them, or the user has to scroll a form
-// sideways to read it. Only the cells of a grid (an item view), and a
-// window's or a sheet's content on a screen too narrow for it, may lie
-// beyond the side, where their area scrolls to them.
+// sideways to read it. Only the cells of a grid (an item view) and what
+// scrolls with them, and a window's or a sheet's content on a screen too
+// narrow for it, may lie beyond the side, where their area scrolls to them.
 inline QStringList pastTheSide(QWidget *root)
 {
     QStringList out;
@@ -51,7 +55,10 @@ inline QStringList pastTheSide(QWidget *root)
         for (QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
             if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up) {
                 const bool sideways = qobject_cast<QAbstractItemView *>(area) || qobject_cast<Kit::WholeScroll *>(area);
-                frame = sideways && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? nullptr : up;
+                frame = (sideways && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) ||
+                                scrolledWithAGrid.contains(area->objectName())
+                            ? nullptr
+                            : up;
                 break;
             }
         if (!frame)
@@ -123,7 +130,8 @@ inline QStringList outOfReach(QWidget *root)
             r.translate(child->pos());
             auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
             const bool viewport = area && area->viewport() == parent;
-            const bool acrossOK = viewport && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            const bool acrossOK = viewport && (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+                                               scrolledWithAGrid.contains(area->objectName()));
             const bool downOK = viewport && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
             const QRect inside = parent->rect();
             if ((!acrossOK && (r.left() < inside.left() || r.right() > inside.right())) ||

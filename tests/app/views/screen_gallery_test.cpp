@@ -68,13 +68,11 @@ protected:
     QString folder;
 };
 
-const QSize sizes[] = {seeded::opening, QSize(1920, 1080)};
-
 } // namespace
 
 TEST_F(ScreenGallery, EverySectionAndTheLivingOffice)
 {
-    for (const QSize size : sizes) {
+    for (const QSize size : {office.opening(), QSize(1920, 1080)}) {
         office.show(size);
         seeded::visitScreens(office, [this](const QString &name, QWidget *shown) { shoot(name, shown); });
     }
@@ -82,7 +80,7 @@ TEST_F(ScreenGallery, EverySectionAndTheLivingOffice)
 
 TEST_F(ScreenGallery, EverySheet)
 {
-    for (const QSize size : sizes) {
+    for (const QSize size : {office.opening(), QSize(1920, 1080)}) {
         office.show(size);
         seeded::visitSheets(office, [this](const QString &name, QWidget *shown) { shoot(name, shown); });
     }

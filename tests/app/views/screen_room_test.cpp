@@ -12,6 +12,8 @@
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/screen_fit.h"
+#include "ui/text_size.h"
+#include "writes.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -84,9 +86,15 @@ TEST_F(ScreenRoom, TheWindowOpensInsideTheScreenWithItsHeaderAndStatusInView)
         << window->devicePixelRatio();
     EXPECT_LE(window->minimumWidth(), available().width());
     EXPECT_LE(window->minimumHeight(), available().height());
-    // Where the screen has the room, the content opens at 1050 × 720.
-    const QSize wanted = MainWindow::openingContent + QSize(0, office.window->menuBar()->height());
-    EXPECT_EQ(window->size(), wanted.boundedTo(Kit::screenRoom(window)));
+    // Where the screen has the room, the content opens at 1050 × 720 times
+    // the desktop's text size (OMBREL_TEXT_SCALE in the tests), so larger
+    // text finds the room the screens were drawn with.
+    const QSize menu(0, office.window->menuBar()->height());
+    const double scale = qEnvironmentVariableIsEmpty("OMBREL_TEXT_SCALE") ? 1.0 : qEnvironmentVariable("OMBREL_TEXT_SCALE").toDouble();
+    const QSize opening = MainWindow::openingContent();
+    EXPECT_NEAR(opening.width(), 1050 * scale, 1050 * scale * 0.05);
+    EXPECT_NEAR(opening.height(), 720 * scale, 720 * scale * 0.05);
+    EXPECT_EQ(window->size(), (opening + menu).boundedTo(Kit::screenRoom(window)));
 
     for (const char *name : {"teravinWordmark", "spaceButton", "modeToggle", "buildButton", "teamButton", "chatButton",
                              "searchButton", "statusText", "statusStanding", "sectionList", "sectionContent"})
@@ -194,11 +202,37 @@ TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
         EXPECT_EQ(b->toolTip().contains(b->accessibleName()), true) << name;
         EXPECT_LE(b->mapTo(content, QPoint(b->width(), 0)).x(), content->width()) << name;
     }
-    EXPECT_LT(least, 800);
-    // With the room again, their words come back.
-    content->resize(1050, content->height());
+    EXPECT_LT(least, Kit::textScaled(800));
+    // With the room again (1050 wide, wider with larger text), their words
+    // come back, where the screen has that room.
+    if (Kit::screenRoom(office.window.get()).width() < Kit::textScaled(1050))
+        return;
+    content->resize(Kit::textScaled(1050), content->height());
     seeded::Office::settle();
     EXPECT_EQ(office.find<QPushButton>(QStringLiteral("chatButton"))->text(), QStringLiteral("Conversar"));
+}
+
+// At every width from the narrowest the content takes to the widest it was
+// drawn for, the header gives up words rather than squeezing anything: the
+// wordmark, the space's button and each header button keep at least the
+// width they ask for, inside the window.
+TEST_F(ScreenRoom, AtEveryWidthTheHeaderSqueezesNothing)
+{
+    ContentView *content = office.content();
+    QStringList squeezed;
+    for (int width = content->minimumSizeHint().width(); width <= Kit::textScaled(1050); ++width) {
+        content->resize(width, content->height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const char *name : {"teravinWordmark", "spaceButton", "modeToggle", "buildButton", "teamButton", "chatButton",
+                                 "searchButton"}) {
+            QWidget *w = office.find(QString::fromLatin1(name));
+            if (w->width() < w->minimumSizeHint().width() || w->mapTo(content, QPoint(w->width(), 0)).x() > width)
+                squeezed << QStringLiteral("%1 at %2").arg(QString::fromLatin1(name)).arg(width);
+        }
+        if (squeezed.size() > 5)
+            break;
+    }
+    EXPECT_EQ(squeezed, QStringList());
 }
 
 // Three hundred requests with long titles (a mail subject is often one long
@@ -209,7 +243,7 @@ TEST_F(ScreenRoom, OnANarrowWindowTheHeaderButtonsShowTheirSymbols)
 TEST_F(ScreenRoom, ALongInboxKeepsTheWindowInsideTheScreen)
 {
     const Instant now = office.clock.now();
-    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) {
         for (int i = 0; i < 300; ++i)
             d.inbox.append(WorkInbox(
                 QStringLiteral("Re: Pedido de orçamento n.º %1 para a remodelação completa da montra e do balcão da "
@@ -257,10 +291,14 @@ TEST_F(ScreenRoom, EverySheetKeepsItsAnswersInView)
 
 // A short window (a laptop's screen at 1.5) leaves the section most of its
 // height: the inbox shows several requests whole, today's briefing its
-// figures, the library the title of its first page.
+// figures, the library the title of its first page. With the text half as
+// large again on that screen (a third of the lines fit), a request of three
+// lines and its actions take most of the section: the first shows whole,
+// and the library shows down to its list, its search field whole.
 TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
 {
-    ASSERT_TRUE(office.store->updateWorkspace([&](WorkspaceData &d) {
+    const bool thirdOfTheLines = Kit::screenRoom(office.window.get()).height() < Kit::textScaled(380);
+    ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) {
         for (int i = 0; i < 4; ++i)
             d.inbox.append(WorkInbox(QStringLiteral("Pedido de orçamento %1").arg(i), office.clock.now()));
     }));
@@ -275,11 +313,15 @@ TEST_F(ScreenRoom, AShortWindowLeavesTheSectionItsRows)
         return n;
     };
     office.openSection(SectionId::inbox);
-    EXPECT_GE(wholeInSection(QStringLiteral("request:")), 2);
+    EXPECT_GE(wholeInSection(QStringLiteral("request:")), thirdOfTheLines ? 1 : 2);
     office.openSection(SectionId::today);
     EXPECT_GE(wholeInSection(QStringLiteral("metric:")), 1);
     office.openSection(SectionId::library);
-    EXPECT_GE(wholeInSection(QStringLiteral("pageTitle")), 1);
+    if (thirdOfTheLines) {
+        EXPECT_TRUE(inView(office.find(QStringLiteral("knowledgeSearch")), window));
+    } else {
+        EXPECT_GE(wholeInSection(QStringLiteral("pageTitle")), 1);
+    }
 }
 
 // The task grid on a narrow section sizes its short columns from what they

@@ -22,6 +22,7 @@
 #include "moloni/views/moloni_view.h"
 #include "platform/memory_calendar_store.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,6 +46,7 @@ struct Table : ::testing::Test {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         ScreenTable::registerAll(screens);
     }

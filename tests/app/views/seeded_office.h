@@ -18,9 +18,11 @@
 #include "core/instant.h"
 #include "platform/fake_http_client.h"
 #include "platform/memory_secret_store.h"
+#include "ui/screen_fit.h"
 #include "core/bytes.h"
 #include "world/campus.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,9 +34,6 @@
 #include <memory>
 
 namespace seeded {
-
-// The window's content at its minimum, as it opens.
-inline constexpr QSize opening{1050, 720};
 
 inline QString longFunctionNote()
 {
@@ -217,13 +216,16 @@ struct Office : Lookups<> {
     Office()
     {
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         const Instant now = clock.now();
-        store->commit([&](World &w) { furnish(w, now); });
+        committed(*store, [&](World &w) { furnish(w, now); });
         runner = std::make_unique<AgentRunner>();
         calendar = std::make_unique<CalendarBridge>();
         services = std::make_unique<Services>(Services{*store, store->clock(), *runner, *calendar, &http, &secrets});
         window = std::make_unique<MainWindow>(*services);
-        show(opening);
+        // As main() shows it, at the size it opens with.
+        window->show();
+        settle();
     }
     ~Office()
     {
@@ -231,6 +233,13 @@ struct Office : Lookups<> {
         drive::settle();
     }
 
+    // The window's content as the window opens: 1050 × 720 times the
+    // desktop's text size, as far as the screen has the room.
+    QSize opening() const
+    {
+        const int menu = window->menuBar()->sizeHint().height();
+        return MainWindow::openingContent().boundedTo(Kit::screenRoom(window.get()) - QSize(0, menu));
+    }
     // The window with its content at `content` (the menu bar comes on top).
     void show(QSize content)
     {

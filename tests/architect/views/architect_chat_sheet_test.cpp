@@ -11,6 +11,7 @@
 #include "platform/qt_http_client.h"
 #include "ui/kit.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -44,10 +45,11 @@ struct ChatSheet : ::testing::Test, Lookups<QPushButton> {
         preferences.set(Setting::aiModel, QStringLiteral("gpt-test"));
         AIKey::save(secrets, QStringLiteral("sk-test"));
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         Studio plan(9, 7);
         plan.objects = {RoomObject(Furnishing::desk, 1, 1)};
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             w.studio = plan;
             w.spaceName = QStringLiteral("Estúdio");
             w.conversation = QList<ChatLine>{ChatLine(QStringLiteral("user"), QStringLiteral("Cabe mais uma planta?")),
@@ -159,7 +161,7 @@ TEST_F(ChatSheet, SavingTheKeyIsHeardWhereTheKeyboardIs)
     if (!find<QLineEdit>("keyField")->isVisible())
         drive::click(find<QWidget>("connectionToggle"));
     QPushButton *save = find("saveKeyButton");
-    const auto heard = drive::heardOnFocus;
+    const auto heard = drive::heard;
     save->setFocus(Qt::TabFocusReason);
     drive::key(save, Qt::Key_Space);
     drive::settle();
@@ -177,6 +179,7 @@ TEST(ChatSheetOpening, WithoutAModelThePanelStartsOpen)
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
     Store store(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+    drive::follow(store);
     MemorySecretStore secrets;
     QtHttpClient http;
     ArchitectChatSheet sheet(store, http, secrets, &preferences);

@@ -7,6 +7,7 @@
 #include "architect/views/floor_plan_view.h"
 #include "shared/views/room_view.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -44,8 +45,9 @@ struct Sheet : ::testing::Test, Lookups<QPushButton> {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
-        ASSERT_TRUE(store->commit([](World &w) {
+        ASSERT_TRUE(committed(*store, [](World &w) {
             w.studio = Studio(9, 7);
             w.spaceName = QStringLiteral("Estúdio");
         }));
@@ -403,9 +405,8 @@ TEST_F(Sheet, TheArmedCardTheColoursAndEachPlacementAreHeard)
     drive::key(card, Qt::Key_Return);
     EXPECT_TRUE(checked(card));
     EXPECT_FALSE(checked(find(QStringLiteral("cardSecretária"))));
-    // Arming is said on the card.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description),
-              QStringLiteral("Colocar mesa de jogos: clica numa célula livre."));
+    // Arming is said where the keyboard is.
+    EXPECT_EQ(drive::heard(), QStringLiteral("Colocar mesa de jogos: clica numa célula livre."));
 
     // Put down twice from the keyboard: each time heard on the cell, with it.
     FloorPlanView *view = plan();
@@ -417,15 +418,17 @@ TEST_F(Sheet, TheArmedCardTheColoursAndEachPlacementAreHeard)
     EXPECT_EQ(cellHeard(), QStringLiteral("Área comum · 2, 1"));
     const QString placed = QStringLiteral("Mesa de jogos colocado. Podes colocar outro ou terminar a ferramenta.");
     drive::key(view, Qt::Key_Space);
-    EXPECT_EQ(cellHeard(), placed + QStringLiteral(" Mesa de jogos · Área comum · 2, 1"));
+    EXPECT_EQ(drive::heard(), placed);
+    EXPECT_EQ(cellHeard(), QStringLiteral("Mesa de jogos · Área comum · 2, 1"));
     drive::key(view, Qt::Key_Down);
     EXPECT_EQ(cellHeard(), QStringLiteral("Área comum · 2, 2"));
     drive::key(view, Qt::Key_Space);
-    EXPECT_EQ(cellHeard(), placed + QStringLiteral(" Mesa de jogos · Área comum · 2, 2"));
+    EXPECT_EQ(drive::heard(), placed);
+    EXPECT_EQ(cellHeard(), QStringLiteral("Mesa de jogos · Área comum · 2, 2"));
     // Refused on a taken cell: said there too.
     drive::key(view, Qt::Key_Space);
-    EXPECT_EQ(cellHeard(),
-              QStringLiteral("Esta célula está ocupada. Escolhe outra. Mesa de jogos · Área comum · 2, 2"));
+    EXPECT_EQ(drive::heard(), QStringLiteral("Esta célula está ocupada. Escolhe outra."));
+    EXPECT_EQ(cellHeard(), QStringLiteral("Mesa de jogos · Área comum · 2, 2"));
     ASSERT_EQ(draft().objects.size(), 2);
 
     // "Mover" and the other actions say what they act on.

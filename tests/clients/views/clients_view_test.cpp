@@ -15,6 +15,7 @@
 #include "platform/memory_calendar_store.h"
 #include "records/clients.h"
 #include "ui/services.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -143,7 +144,7 @@ TEST_F(ClientsScreenTest, ListsByArchiveStateAndArchivesInPlace)
         << "the names shown on the cards (clientName-)";
     EXPECT_EQ(pluck(stored(), &WorkClient::name), (QList<QString>{QStringLiteral("Ana"), QStringLiteral("Velha")}));
 
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.clients.reset(); }));
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &d) { d.clients.reset(); }));
     drive::settle();
     EXPECT_TRUE(cards().isEmpty());
     EXPECT_TRUE(find(QStringLiteral("clientsHint")));
@@ -151,7 +152,7 @@ TEST_F(ClientsScreenTest, ListsByArchiveStateAndArchivesInPlace)
 
 TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.clients->first().brief = QStringLiteral("Linha um\nLinha dois\nLinha três\nLinha quatro");
         d.clients->first().contact = QStringLiteral("Ana Lopes");
     }));
@@ -202,7 +203,7 @@ TEST_F(ClientsScreenTest, OneCardExpandsIntoTheDossierAndItsRowsOpenTheEditor)
     drive::settle();
 
     // A store change rebuilds the screen: the group stays open.
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &) {}));
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &) {}));
     drive::settle();
     EXPECT_TRUE(find(QStringLiteral("dossierTask-") + uuidText(a.id)));
 
@@ -266,7 +267,7 @@ TEST_F(ClientsScreenTest, AKeptCardArchivesTheClientAsStoredNow)
 {
     open();
     QWidget *card = find(QStringLiteral("clientCard-") + uuidText(ana.id));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         for (WorkClient &c : *d.clients)
             if (c.id == ana.id)
                 c.email = QStringLiteral("ana@exemplo.pt");
@@ -285,7 +286,7 @@ TEST_F(ClientsScreenTest, HundredsOfClientsShowWhatFitsAndTheOpenDossierStaysOpe
     QList<WorkClient> many;
     for (int i = 0; i < 300; ++i)
         many << WorkClient(QStringLiteral("Cliente %1").arg(i));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.clients = many; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.clients = many; }));
     const Services services{*store, store->clock(), *runner, *calendar};
     SectionArea section(services, SectionId::clients);
     // Some cards are made, not all of them.
@@ -302,7 +303,7 @@ TEST_F(ClientsScreenTest, HundredsOfClientsShowWhatFitsAndTheOpenDossierStaysOpe
     // Another client's change redraws the open dossier, still open, still at the end.
     section.scrollToEnd();
     const int scrolled = section.bar()->value();
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { (*d.clients)[0].name = QStringLiteral("Primeiro"); }));
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &d) { (*d.clients)[0].name = QStringLiteral("Primeiro"); }));
     drive::settle();
     EXPECT_TRUE(need(section.screen, QStringLiteral("clientDossier"))->isVisible());
     EXPECT_EQ(section.bar()->value(), scrolled);
@@ -328,7 +329,7 @@ TEST_F(ClientsScreenTest, AppointmentRowsOpenTheSeriesOrTheCalendarEvent)
     WorkEvent weekly(QStringLiteral("Reunião semanal"), Days::local(2026, 12, 1, 15));
     weekly.recurrence = QStringLiteral("Semanal");
     weekly.clientID = ana.id;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.events = {weekly};
         d.calendarIDs = QList<QString>{QStringLiteral("trabalho")};
         d.calendarLinks = QList<CalendarLink>{CalendarLink(CalendarLogic::linkIdentifier(visit), std::nullopt, ana.id)};
@@ -403,7 +404,7 @@ TEST_F(ClientsScreenTest, RoutinePanelCreatesTheMonthOnceAndTogglesTheRoutine)
     EXPECT_TRUE(studioData().routines->first().enabled);
 
     // An agent that left the space since it was chosen is refused.
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots.removeFirst(); }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots.removeFirst(); }));
     drive::settle();
     view->setMonth(Days::local(2027, 2, 1));
     click(find(QStringLiteral("routineActivate")));
@@ -461,7 +462,7 @@ TEST_F(ClientsScreenTest, EditorCreatesAClientWithALogoAndEditsIt)
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("clientNameRefused"))->text(), QStringLiteral("Indica o nome."));
     EXPECT_FALSE(inEditor(QStringLiteral("clientError"))->isVisibleTo(editor()));
     EXPECT_EQ(editor()->focusWidget(), inEditor(QStringLiteral("clientName")));
-    EXPECT_EQ(inEditor(QStringLiteral("clientName"))->accessibleDescription(), QStringLiteral("Indica o nome."));
+    EXPECT_EQ(drive::heard(), QStringLiteral("Indica o nome."));
     type(inEditor(QStringLiteral("clientName")), QStringLiteral("Bela"));
     type(inEditor(QStringLiteral("clientFrequency")), QStringLiteral("3"));
     click(inEditor(QStringLiteral("clientSave")));

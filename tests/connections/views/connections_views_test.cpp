@@ -6,6 +6,7 @@
 #include "connections/views/orders_view.h"
 #include "records/reference.h"
 #include "ui/kit.h"
+#include "writes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -151,7 +152,7 @@ struct Orders : ConnectorScreen {
         o.total = QStringLiteral("12.50");
         o.currency = QStringLiteral("EUR");
         o.financialStatus = QStringLiteral("PAID");
-        store->updateWorkspace([&](WorkspaceData &w) { OrderRegister::importOrders(w, {o}, clock.now()); });
+        updated(*store, [&](WorkspaceData &w) { OrderRegister::importOrders(w, {o}, clock.now()); });
         drive::settle();
     }
 };
@@ -210,7 +211,7 @@ TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
     EXPECT_EQ(find<QPushButton>(card(0), "orderTask")->text(), QStringLiteral("Abrir tarefa"));
 
     // Archived: reopened, not recreated.
-    store->updateWorkspace([&](WorkspaceData &w) { w.tasks.last().archived = true; });
+    updated(*store, [&](WorkspaceData &w) { w.tasks.last().archived = true; });
     drive::settle();
     const qsizetype tasks = data().tasks.size();
     drive::click(find<QPushButton>(card(0), "orderTask"));
@@ -221,7 +222,7 @@ TEST_F(Orders, TheTaskButtonCreatesOnceAndReopensOrRelinks)
     drive::settle();
 
     // Deleted: a new task, relinked.
-    store->updateWorkspace([&](WorkspaceData &w) { w.tasks.removeLast(); });
+    updated(*store, [&](WorkspaceData &w) { w.tasks.removeLast(); });
     drive::settle();
     drive::click(find<QPushButton>(card(0), "orderTask"));
     drive::settle();

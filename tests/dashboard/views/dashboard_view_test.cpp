@@ -5,6 +5,7 @@
 
 #include "core/identity.h"
 #include "world/campus.h"
+#include "writes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ struct CommandCentre : CommandCentreFixture {
         CampusSpace s = Campus::starter(QStringLiteral("Loja & Co"), QString(), QStringLiteral("shippingbox"));
         shop = s.id;
         s.work = WorkspaceData();
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             w.spaces->append(s);
             w.userName = QStringLiteral("Ana");
         }));
@@ -46,7 +47,7 @@ struct CommandCentre : CommandCentreFixture {
 
 TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         WorkInbox handled(QStringLiteral("feito"), clock.now());
         handled.processed = true;
         d.inbox = {WorkInbox(QStringLiteral("novo"), clock.now()), handled};
@@ -92,7 +93,7 @@ TEST_F(CommandCentre, SidebarSwitchesSectionsAndClearsTheSearch)
     EXPECT_EQ(find<QLineEdit>("commandCentreSearch")->text(), QString());
 
     // The new inbox request is counted as soon as the world changes.
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.inbox.append(WorkInbox(QStringLiteral("outro"), clock.now())); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.inbox.append(WorkInbox(QStringLiteral("outro"), clock.now())); }));
     drive::settle();
     EXPECT_EQ(text("inboxCount"), QStringLiteral("2"));
 }
@@ -101,8 +102,8 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
 {
     Bot marta(QStringLiteral("Marta"), QStringLiteral("Design"), QStringLiteral("Criação"), QStringLiteral("Azul"), {});
     const Instant now = clock.now();
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots = {marta}; }));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots = {marta}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         WorkTask late = task(QStringLiteral("Enviar proposta <b>"), WorkStatus::progress, Days::addDays(now, -1));
         late.agentID = marta.id;
         d.tasks = {task(QStringLiteral("Rever contrato"), WorkStatus::review, now, WorkPriority::urgent), late,
@@ -113,7 +114,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
         rent.due = Days::addDays(now, 2);
         d.finance.emplace().entries = {rent};
     }));
-    ASSERT_TRUE(store->commit([&](World &w) {
+    ASSERT_TRUE(committed(*store, [&](World &w) {
         w.space(shop)->work->tasks = {task(QStringLiteral("Encomenda"), WorkStatus::todo, std::nullopt, WorkPriority::high)};
     }));
     open();
@@ -166,7 +167,7 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
 
 TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
 {
-    store->openSpace(shop);
+    opened(*store, shop);
     open();
     EXPECT_EQ(text("greeting"), QStringLiteral("Bom dia, Ana."));
     EXPECT_EQ(text("briefingSentence"), QStringLiteral("Começa por registar tarefas e compromissos. O resumo será "
@@ -181,7 +182,7 @@ TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
     EXPECT_EQ(frame->section(), SectionId::tasks);
 
     // The personal office, empty too, filters its briefing and sets what it may read.
-    store->openSpace(office);
+    opened(*store, office);
     open();
     EXPECT_TRUE(has("briefingFilter"));
     EXPECT_TRUE(has("briefingPermissions"));
@@ -190,11 +191,11 @@ TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
 TEST_F(CommandCentre, PriorityTapsOpenTheTaskHereOrSwitchSpace)
 {
     const WorkTask mine = task(QStringLiteral("Minha"), WorkStatus::todo, std::nullopt, WorkPriority::urgent);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.tasks = {mine};
         d.briefingSpaces = {shop};
     }));
-    ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->tasks = {task("Da loja", WorkStatus::todo, std::nullopt)}; }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.space(shop)->work->tasks = {task("Da loja", WorkStatus::todo, std::nullopt)}; }));
     open();
     drive::click(find<QPushButton>("priority:0"));
     WorkspaceEditor *sheet = editorSheet();
@@ -291,7 +292,7 @@ TEST_F(CommandCentre, HiddenCardsAreStoredInTheSpaceAndSurviveARestart)
     EXPECT_FALSE(has("capacityCard"));
     EXPECT_EQ(store->world().workspace().hiddenWidgets, (QList<QString>{"Indicadores", "Capacidade"}));
     // Another space keeps its own cards.
-    store->openSpace(shop);
+    opened(*store, shop);
     frame.reset();
     open();
     EXPECT_TRUE(has("metrics"));
@@ -301,7 +302,7 @@ TEST_F(CommandCentre, CalendarsRefreshOnTodayProjectsAndClients)
 {
     calendars.setAuthorized(true);
     calendars.setCalendars({CalendarInfo{QStringLiteral("casa"), QStringLiteral("Casa")}});
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; }));
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("casa")}; }));
     open();
     EXPECT_EQ(calendars.queries(), 1); // on coming on screen
     EXPECT_EQ(calendars.lastFrom(), Days::addDays(clock.now(), -45));
@@ -322,8 +323,8 @@ TEST_F(CommandCentre, CalendarsRefreshOnTodayProjectsAndClients)
 
 TEST_F(CommandCentre, TodaysResultsOpenUnderTheirDisclosure)
 {
-    store->openSpace(shop);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    opened(*store, shop);
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.localReports = QList<LocalReport>{
             LocalReport(newId(), LocalFunction::briefing, clock.now().addSeconds(-3600), QStringLiteral("Resumo <i>feito</i>")),
             LocalReport(newId(), LocalFunction::deadlines, Days::addDays(clock.now(), -1), QStringLiteral("Ontem"))};
@@ -346,7 +347,7 @@ TEST_F(CommandCentre, TodaysResultsOpenUnderTheirDisclosure)
     EXPECT_TRUE(shows(QStringLiteral("09:00")));
     EXPECT_FALSE(shows(QStringLiteral("Ontem")));
     // It stays open while the world changes.
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova"))); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova"))); }));
     drive::settle();
     EXPECT_TRUE(shows(QStringLiteral("Resumo <i>feito</i>")));
 }
@@ -373,7 +374,7 @@ TEST_F(CommandCentre, AnEventEditorWithoutASpaceShowsNothing)
         ++made;
         return new QDialog(parent);
     });
-    ASSERT_TRUE(store->commit([](World &w) { w.activeSpaceID.reset(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.activeSpaceID.reset(); }));
     frame->setEditorSpaceID(std::nullopt);
     frame->openExternal(CalendarItem());
     EXPECT_EQ(made, 0);

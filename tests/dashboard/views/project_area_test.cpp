@@ -6,6 +6,7 @@
 #include "dashboard/views/project_area.h"
 #include "dashboard/views/template_view.h"
 #include "world/campus.h"
+#include "writes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,7 @@ TEST_F(Projects, EmptyStateOnlyWithoutAnyProject)
 
     WorkProject old(QStringLiteral("Antigo"));
     old.archived = true;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.projects = {old}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.projects = {old}; }));
     drive::settle();
     EXPECT_TRUE(lacks(QStringLiteral("emptyState")));
     EXPECT_TRUE(noCard(0));
@@ -79,14 +80,14 @@ TEST_F(Projects, CardGathersTheProjectAndOpensItsRecords)
     file.projectID = project.id;
     FinanceEntry entry(QStringLiteral("Sinal"), 5000, FinanceKind::income, clock.now());
     entry.projectID = project.id;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.clients = QList<WorkClient>{client};
         d.projects = {project};
         d.tasks = {done, review, todo, task(QStringLiteral("Velha"), project.id, WorkStatus::done, true)};
         d.events = {daily};
         d.attachments = QList<WorkAttachment>{file};
         d.finance = FinanceData();
-        d.finance->entries = {entry};
+        d.finance.edit().entries = {entry};
     }));
     open();
     QWidget *c = card(0);
@@ -138,7 +139,7 @@ TEST_F(Projects, CardGathersTheProjectAndOpensItsRecords)
 TEST_F(Projects, ArchiveMovesTheCardAndRestoreBringsItBack)
 {
     WorkProject project(QStringLiteral("Catálogo"));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.projects = {project};
         d.tasks = {task(QStringLiteral("Fotos"), project.id)};
     }));
@@ -174,7 +175,7 @@ TEST_F(Projects, SavedTemplateMakesANewProjectFromThePanel)
     first.due = Days::local(2026, 12, 1, 9);
     WorkTask second = task(QStringLiteral("Entrega"), project.id, WorkStatus::done);
     second.due = Days::local(2026, 12, 4, 9);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.projects = {project, bare};
         d.clients = QList<WorkClient>{gone, active};
         d.tasks = {first, second, task(QStringLiteral("Velha"), bare.id, WorkStatus::todo, true)};

@@ -6,6 +6,7 @@
 #include "dashboard/views/task_card.h"
 #include "ui/text_size.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QTemporaryDir>
 
@@ -32,7 +33,8 @@ TEST(TaskBoardRows, ABoardTooNarrowForFourColumnsStandsInTwoRowsOfTwo)
     FixedClock clock{Instant{5000}};
     QTemporaryDir dir;
     Store store(Store::Options{dir.path(), &clock});
-    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) {
+    drive::follow(store);
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
         d.tasks.clear();
         for (int i = 0; i < 12; ++i) {
             WorkTask t(QStringLiteral("Preparar a montra de primavera número %1").arg(i));
@@ -79,7 +81,8 @@ TEST(TaskBoardRows, ASecondRowReachedFirstStandsUnderTheWholeFirstRow)
     FixedClock clock{Instant{5000}};
     QTemporaryDir dir;
     Store store(Store::Options{dir.path(), &clock});
-    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) {
+    drive::follow(store);
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
         d.tasks.clear();
         // Titles of one to many lines, so the first cards' average height
         // is not the rest's.

@@ -5,6 +5,7 @@
 #include "dashboard/views/template_view.h"
 #include "ui/date_field.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +31,7 @@ struct TemplatePanel : ::testing::Test, Lookups<> {
     void SetUp() override
     {
         store = std::make_unique<Store>(Store::Options{dir.path() + QStringLiteral("/data"), &clock});
+        drive::follow(*store);
         ASSERT_FALSE(store->error());
         resting.suspended = true;
         WorkTask drawn(QStringLiteral("Desenho"));
@@ -39,7 +41,7 @@ struct TemplatePanel : ::testing::Test, Lookups<> {
         built.agentID = working.id;
         built.owner = working.name;
         templ = ProjectTemplate(QStringLiteral("Montra"), {drawn, built}, clock.now());
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             w.bots = {resting, working};
             w.work->templates = QList<ProjectTemplate>{templ};
         }));
@@ -74,17 +76,17 @@ TEST_F(TemplatePanel, SuspendedAgentsHandTheirTasksToTheUser)
 TEST_F(TemplatePanel, AGoneTemplateDoesNothingAndARefusalEmptiesTheName)
 {
     fill(QStringLiteral("Montra"));
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) { d.templates = QList<ProjectTemplate>(); }));
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &d) { d.templates = QList<ProjectTemplate>(); }));
     drive::settle();
     panel->create();
     EXPECT_TRUE(store->world().workspace().projects.isEmpty());
     EXPECT_EQ(find<QLineEdit>("templateProjectName")->text(), QStringLiteral("Montra"));
 
     // The space disappears from the campus under the panel.
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates = QList<ProjectTemplate>{templ}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.templates = QList<ProjectTemplate>{templ}; }));
     drive::settle();
     drive::choose(find<QComboBox>("templatePicker"), QStringLiteral("Montra"));
-    ASSERT_TRUE(store->commit([](World &w) { w.space(*w.activeSpaceID)->id = newId(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.space(*w.activeSpaceID)->id = newId(); }));
     drive::click(find<QPushButton>("createFromTemplate"));
     ASSERT_TRUE(store->error());
     EXPECT_EQ(*store->error(), QStringLiteral("O espaço de destino já não existe."));
@@ -96,7 +98,7 @@ TEST_F(TemplatePanel, AGoneTemplateDoesNothingAndARefusalEmptiesTheName)
 // and a text that is no day makes nothing, its field saying why.
 TEST_F(TemplatePanel, TheFirstDeadlineTakesTheDayTypedOrSaysWhyNot)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.templates->first().tasks.first().due = clock.now(); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.templates->first().tasks.first().due = clock.now(); }));
     drive::settle();
     auto *first = find<Kit::DateField>("templateFirstDeadline");
     EXPECT_EQ(first->text(), QStringLiteral("13/12/2026"));

@@ -4,6 +4,7 @@
 
 #include "core/identity.h"
 #include "world/campus.h"
+#include "writes.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,7 +23,7 @@ struct UpcomingCardTest : CommandCentreFixture {
         shop = s.id;
         s.work = WorkspaceData();
         s.work->events = {WorkEvent(QStringLiteral("Entrega na loja"), Days::local(2026, 12, 14, 9))};
-        ASSERT_TRUE(store->commit([&](World &w) {
+        ASSERT_TRUE(committed(*store, [&](World &w) {
             w.spaces->append(s);
             w.work->briefingSpaces = {shop};
             w.work->events = {WorkEvent(QStringLiteral("Dentista"), Days::local(2026, 12, 13, 11))};
@@ -47,7 +48,7 @@ TEST_F(UpcomingCardTest, AsksForAccessAndStillListsLocalAppointments)
 {
     open();
     EXPECT_TRUE(cardLacks(QStringLiteral("upcomingAccess")));
-    ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
     open();
     EXPECT_TRUE(cardChild(QStringLiteral("upcomingAccess")));
     auto *first = cardChild<QPushButton>(QStringLiteral("upcoming:0"));
@@ -81,7 +82,7 @@ TEST_F(UpcomingCardTest, RowsOpenTheEditorHereOrSwitchToTheirSpace)
 // appointment at all the card shows its empty state.
 TEST_F(UpcomingCardTest, CalendarEventsOpenTheEventEditorAndNothingShowsTheEmptyState)
 {
-    ASSERT_TRUE(store->commit([&](World &w) {
+    ASSERT_TRUE(committed(*store, [&](World &w) {
         w.work->events.clear();
         w.space(shop)->work->events.clear();
     }));
@@ -98,7 +99,7 @@ TEST_F(UpcomingCardTest, CalendarEventsOpenTheEventEditorAndNothingShowsTheEmpty
     e.start = Days::local(2026, 12, 15, 9);
     e.end = Days::local(2026, 12, 15, 10);
     calendars.setEvents({e});
-    ASSERT_TRUE(store->commit([&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.space(shop)->work->calendarIDs = QList<QString>{QStringLiteral("loja")}; }));
     std::optional<QUuid> editedIn;
     frame->setEventEditorFactory([&](const Services &, const CalendarItem &item, const QUuid &space, QWidget *parent) {
         editedIn = space;

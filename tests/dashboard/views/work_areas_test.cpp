@@ -14,6 +14,8 @@
 #include "ui/lazy_rows.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
+#include "store_fixtures.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -60,7 +62,7 @@ struct WorkAreas : CommandCentreFixture {
     {
         WorkTask t(title);
         t.status = status;
-        EXPECT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(t); }));
+        EXPECT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.append(t); }));
         return t;
     }
     TaskCards *board(Here at = {}) const { return find<TaskCards>(QStringLiteral("taskBoard"), at); }
@@ -106,13 +108,56 @@ struct WorkAreas : CommandCentreFixture {
     WorkspaceEditor *openedEditor(Here at = {}) const { return editorSheet(at); }
 };
 
+// While another program holds the database the change waits for its
+// write: the card it was made on says so and stays where it was; once
+// written it moves. One not written goes back to what it was.
+TEST_F(WorkAreas, ACardSaysItsStatusChangeWaitsForItsWrite)
+{
+    const WorkTask t = add(QStringLiteral("Orçamento"));
+    open(SectionId::tasks);
+    const QString folder = dir.path() + QStringLiteral("/data");
+    const auto choose = [&](const QString &label) {
+        press(board(), t.id, TaskCards::Part::status);
+        QMenu *menu = board()->statusMenu();
+        ASSERT_TRUE(menu);
+        // Chosen without turning the event loop afterwards: the write is
+        // still under way when the card is looked at.
+        need<QAction>(menu, QStringLiteral("taskStatus:") + label)->trigger();
+        QCoreApplication::processEvents();
+    };
+    {
+        DatabaseLock lock(folder);
+        ASSERT_TRUE(lock.held());
+        choose(QStringLiteral("Em curso"));
+        EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("A guardar…"));
+        EXPECT_TRUE(board()->shown(WorkStatus::todo).contains(t.id));
+        EXPECT_EQ(task(t.title)->status, WorkStatus::todo);
+    }
+    drive::settle();
+    EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("Em curso"));
+    EXPECT_TRUE(board()->shown(WorkStatus::progress).contains(t.id));
+    EXPECT_EQ(task(t.title)->status, WorkStatus::progress);
+
+    {
+        DatabaseLock lock(folder);
+        choose(QStringLiteral("Concluído"));
+        EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("A guardar…"));
+        // Held until the store gives the write up.
+        drive::written(*store);
+    }
+    drive::settle();
+    EXPECT_TRUE(store->error());
+    EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("Em curso"));
+    EXPECT_EQ(task(t.title)->status, WorkStatus::progress);
+}
+
 TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
 {
     add(QStringLiteral("Orçamento"));
     add(QStringLiteral("Catálogo"), WorkStatus::progress);
     add(QStringLiteral("Contrato"), WorkStatus::review);
     WorkTask old = add(QStringLiteral("Antiga"), WorkStatus::done);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.last().archived = true; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.last().archived = true; }));
     open(SectionId::tasks);
     shoot(QStringLiteral("tasks-board.png"));
 
@@ -182,7 +227,7 @@ TEST_F(WorkAreas, TheGridShowsEveryCellReadsThemAloudAndAnswersTheKeyboard)
     agents.priority = WorkPriority::urgent;
     WorkTask hers(QStringLiteral("Ligar"));
     hers.owner = QStringLiteral("Maria");
-    ASSERT_TRUE(store->commit([&](World &w) {
+    ASSERT_TRUE(committed(*store, [&](World &w) {
         w.bots = {ana};
         WorkspaceData d = w.workspace();
         d.projects = {closed};
@@ -270,7 +315,7 @@ TEST_F(WorkAreas, TheGridShowsEveryCellReadsThemAloudAndAnswersTheKeyboard)
 // its rows or not; the rows scroll inside the grid, under its header.
 TEST_F(WorkAreas, TheGridTakesACommitKeepingItsTaskAndScroll)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         for (int i = 0; i < 300; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa %1").arg(i)));
     }));
@@ -293,12 +338,12 @@ TEST_F(WorkAreas, TheGridTakesACommitKeepingItsTaskAndScroll)
         EXPECT_EQ(table->verticalScrollBar()->value(), 3000);
     };
 
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks[150].title = QStringLiteral("Mudou"); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks[150].title = QStringLiteral("Mudou"); }));
     drive::settle();
     kept(150);
     EXPECT_EQ(gridColumn(0)[150], QStringLiteral("Mudou"));
 
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.removeAt(10); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.removeAt(10); }));
     drive::settle();
     kept(149);
     EXPECT_EQ(table->model()->rowCount(), 299);
@@ -319,7 +364,7 @@ TEST_F(WorkAreas, LongGridTextsWrapInTheirColumnsAndTheirRowsGrow)
     wordy.owner = longWord;
     wordy.projectID = code.id;
     add(QStringLiteral("Curta"));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.projects.append(code);
         d.tasks.append(wordy);
     }));
@@ -394,7 +439,7 @@ TEST_F(WorkAreas, TheStatusMenuPassesTheGateAndTheArchiveButtonFlips)
 {
     WorkTask t(QStringLiteral("Checklist por fazer"));
     t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Rever"))};
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(t); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.append(t); }));
     open(SectionId::tasks);
     TaskCards *cards = board();
 
@@ -453,7 +498,7 @@ TEST_F(WorkAreas, ABoardCardWrapsItsCaptionsInANarrowColumn)
     t.projectID = project.id;
     t.receptionRequested = true;
     t.blockedReason = QStringLiteral("À espera da confirmação da data pelo cliente");
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.projects.append(project);
         d.tasks.append(t);
     }));
@@ -484,7 +529,7 @@ TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
     WorkTask high = normal;
     high.id = newId();
     high.priority = WorkPriority::high;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {normal, high}; }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks = {normal, high}; }));
     open(SectionId::tasks);
     // Under the title and left of the widest badge: where the owner is drawn.
     const int widest = PriorityBadge::pillSize(WorkPriority::urgent).width() + 8;
@@ -511,7 +556,7 @@ TEST_F(WorkAreas, AnOwnersNameIsDrawnAlikeOnEveryCardWhateverItsBadge)
 // only where the card has no room for it.
 TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         for (int i = 0; i < 149; ++i) {
             WorkTask t(QStringLiteral("Pedido %1").arg(i));
             t.status = WorkStatus::review;
@@ -547,7 +592,7 @@ TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
 
 TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         for (int i = 0; i < 200; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa %1").arg(i)));
     }));
@@ -558,7 +603,7 @@ TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)
     const int before = scroll->verticalScrollBar()->value();
     ASSERT_GT(before, 0);
     const QUuid id = tasks()[100].id;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks[100].title = QStringLiteral("Mudou"); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks[100].title = QStringLiteral("Mudou"); }));
     drive::settle();
     EXPECT_EQ(scroll->verticalScrollBar()->value(), before);
     EXPECT_EQ(board()->lines(id)->title, QStringLiteral("Mudou"));
@@ -569,9 +614,9 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     const WorkTask contract = add(QStringLiteral("Rever contrato"), WorkStatus::review);
     WorkTask sub(QStringLiteral("Anexo"));
     sub.parentID = contract.id;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks.append(sub); }));
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.append(sub); }));
     const WorkTask agent = add(QStringLiteral("Texto do agente"), WorkStatus::review);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         AgentRun run(agent.id, newId(), QStringLiteral("modelo"), clock.now());
         run.state = RunState::review;
         d.runs = QList<AgentRun>{run};
@@ -593,7 +638,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
     EXPECT_EQ(store->world().decisions, QList<QString>{"Tarefa · Rever contrato: alterações pedidas."});
     EXPECT_TRUE(lacks(QStringLiteral("approval:") + uuidText(contract.id)));
 
-    ASSERT_TRUE(store->commit([](World &w) {
+    ASSERT_TRUE(committed(*store, [](World &w) {
         for (int i = 2; i <= 12; ++i)
             w.decisions.append(QStringLiteral("linha %1").arg(i));
     }));
@@ -610,7 +655,7 @@ TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
 TEST_F(WorkAreas, AnInboxRequestBecomesOneTaskHoweverOftenItIsConverted)
 {
     WorkInbox request(QStringLiteral("Fornecedor"), clock.now(), QStringLiteral("Ligar *hoje* [já]"));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         d.inbox = {request, WorkInbox(QStringLiteral("Antes"), Instant{clock.now().seconds - 60})};
     }));
     open(SectionId::inbox);
@@ -658,7 +703,7 @@ struct BoardAccess : WorkAreas {
         contract.status = WorkStatus::progress;
         contract.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("Ler")), WorkCheck(QStringLiteral("Assinar"), true)};
         accounts.status = WorkStatus::done;
-        ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) { d.tasks = {proposal, contract, accounts}; }));
+        ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks = {proposal, contract, accounts}; }));
         open(SectionId::tasks);
     }
     // The board, or the list once "Lista" is chosen.
@@ -842,7 +887,7 @@ TEST_F(WorkAreas, TaskRebuildsSendAsManyAccessibilityEventsForTenTimesTheTasks)
         drive::settle();
     };
     auto dropOne = [this] {
-        store->updateWorkspace([](WorkspaceData &d) { d.tasks.removeLast(); });
+        updated(*store, [](WorkspaceData &d) { d.tasks.removeLast(); });
         drive::settle();
     };
     const std::vector<std::pair<std::string, std::function<void()>>> steps = {
@@ -854,7 +899,7 @@ TEST_F(WorkAreas, TaskRebuildsSendAsManyAccessibilityEventsForTenTimesTheTasks)
     };
     std::map<int, std::vector<std::pair<int, std::string>>> sent;
     for (const int count : {40, 400}) {
-        store->updateWorkspace([&](WorkspaceData &d) {
+        updated(*store, [&](WorkspaceData &d) {
             d.tasks.clear();
             for (int i = 0; i < count; ++i) {
                 WorkTask t(QStringLiteral("Tarefa %1").arg(i));
@@ -883,7 +928,7 @@ TEST_F(WorkAreas, TaskRebuildsSendAsManyAccessibilityEventsForTenTimesTheTasks)
 TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
 {
     QList<QUuid> ids;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         for (int i = 0; i < 150; ++i) {
             WorkTask t(QStringLiteral("Proposta %1").arg(i));
             t.status = WorkStatus::review;
@@ -920,7 +965,7 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
 // out when it is pointed at, and opens like any other.
 TEST_F(WorkAreas, AFarCardOfALongBoardIsWhereItIsDrawnAndOpens)
 {
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         for (int i = 0; i < 600; ++i)
             d.tasks.append(WorkTask(QStringLiteral("Tarefa %1 com um título que ocupa mais de uma linha no quadro").arg(i)));
     }));

@@ -17,6 +17,7 @@
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
 #include "ui/services.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QChartView>
@@ -310,7 +311,7 @@ TEST_F(FinanceScreenTest, TheEditorChecksBeforeSavingAndCancelStoresNothing)
     EXPECT_EQ(inSheet<QLabel>(QStringLiteral("financeEditorTitleRefused"))->text(), refusal);
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorError"))->isVisibleTo(sheet()));
     EXPECT_EQ(sheet()->focusWidget(), inSheet(QStringLiteral("financeEditorTitle")));
-    EXPECT_EQ(inSheet(QStringLiteral("financeEditorTitle"))->accessibleDescription(), refusal);
+    EXPECT_EQ(drive::heard(), refusal);
     type(inSheet<QLineEdit>(QStringLiteral("financeEditorTitle")), QStringLiteral("Papel"));
     click(inSheet<QPushButton>(QStringLiteral("financeEditorSave")));
     EXPECT_FALSE(inSheet(QStringLiteral("financeEditorTitleRefused"))->isVisibleTo(sheet()));
@@ -332,7 +333,7 @@ TEST_F(FinanceScreenTest, AnImportedEntryKeepsItsKindAndShowsWhereItCameFrom)
     imported.due = Days::local(2026, 12, 1); // past, but not pending: not overdue
     FinanceEntry late(QStringLiteral("Atrasada"), 100, FinanceKind::income, clock.now());
     late.due = Days::local(2026, 12, 12);
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {imported, late}; });
     }));
     open();
@@ -362,7 +363,7 @@ TEST_F(FinanceScreenTest, ACardsButtonsSayWhichEntryTheyActOn)
     FinanceEntry again(QStringLiteral("Renda"), 65000, FinanceKind::expense, Days::local(2026, 4, 1, 9));
     FinanceEntry sale(QStringLiteral("Renda"), 1250, FinanceKind::income, Days::local(2026, 4, 1, 9));
     sale.state = PaymentState::unknown;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {rent, again, sale}; });
     }));
     open();
@@ -396,7 +397,7 @@ TEST_F(FinanceScreenTest, ArchivingAnEntryLeavesTheKeyboardOnTheNextEntryAndSays
     QList<FinanceEntry> entries;
     for (const char *title : {"Luz", "Água", "Gás"})
         entries.append(FinanceEntry(QString::fromUtf8(title), 1000, FinanceKind::expense, Days::local(2026, 3, 1, 9)));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
     }));
     open();
@@ -429,8 +430,10 @@ TEST_F(FinanceScreenTest, ArchivingAnEntryLeavesTheKeyboardOnTheNextEntryAndSays
                                               Kit::LazyRows::placeText(left.indexOf(heir), left.size())});
         EXPECT_TRUE(stored(gone)->archived);
         EXPECT_EQ(focusName(), QStringLiteral("financeEdit-") + idOf(heir)) << trail.names().join(u' ').toStdString();
+        // Said once the keyboard is there, which keeps its row's own words.
+        EXPECT_EQ(drive::heard(), QStringLiteral("Movimento arquivado."));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description),
-                  QStringLiteral("Movimento arquivado."));
+                  heardOnArrival.value(0));
         EXPECT_EQ(trail.gone(), QStringList()) << trail.names().join(u' ').toStdString();
         for (const QString &landed : trail.names())
             EXPECT_TRUE(landed.startsWith(QStringLiteral("financeEdit-")) ||
@@ -443,7 +446,7 @@ TEST_F(FinanceScreenTest, TheCompactFormShowsTheYearWithoutTheListAndTheSwitchSh
 {
     FinanceEntry e(QStringLiteral("Venda"), 4200, FinanceKind::income, clock.now());
     e.state = PaymentState::settled;
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {e}; });
     }));
     open(true);
@@ -475,7 +478,7 @@ TEST_F(FinanceScreenTest, AThousandEntriesShowWhatFitsAndACommitRemakesOnlyTheEn
     for (int i = 0; i < 1000; ++i)
         entries << FinanceEntry(QStringLiteral("Fatura %1").arg(i), 100 + i, FinanceKind::income,
                                 Days::addDays(clock.now(), -(i % 300)));
-    ASSERT_TRUE(store->updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
         FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = entries; });
     }));
     const Services services{*store, store->clock(), *runner, *calendar};
@@ -486,7 +489,7 @@ TEST_F(FinanceScreenTest, AThousandEntriesShowWhatFitsAndACommitRemakesOnlyTheEn
     QWidget *firstCard = need(section.screen, QStringLiteral("financeEntry-") + first);
     QWidget *secondCard = need(section.screen, QStringLiteral("financeEntry-") + second);
 
-    ASSERT_TRUE(store->updateWorkspace([](WorkspaceData &d) {
+    ASSERT_TRUE(updated(*store, [](WorkspaceData &d) {
         FinanceBook::editFinance(d, [](FinanceData &b) { b.entries[1].title = QStringLiteral("Fatura revista"); });
     }));
     drive::settle();

@@ -19,6 +19,7 @@
 #include "world/campus.h"
 #include "world/store.h"
 #include "world/world_codec.h"
+#include "writes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThreadPool>
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
@@ -49,6 +51,7 @@ struct Library : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 3, 4, 9, 15)};
     Store store{Store::Options{dir.path() + QStringLiteral("/data"), &clock}};
+    drive::Following following{store};
     AgentRunner runner;
     CalendarBridge calendar;
     Services services{store, store.clock(), runner, calendar};
@@ -227,7 +230,7 @@ TEST_F(Library, AFileSavedToAFullDiskSaysTheDiskIsFull)
 TEST_F(Library, ImportGoesToTheChosenProjectAndRefusalsReachTheStore)
 {
     const WorkProject project(QStringLiteral("Lançamento"));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.projects.append(project); }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.projects.append(project); }));
     ASSERT_TRUE(documents());
     auto *picker = find<QComboBox>(QStringLiteral("projectPicker"));
     EXPECT_EQ(drive::entries(picker), (QStringList{"Todos / sem associação ao importar", "Lançamento"}));
@@ -265,6 +268,10 @@ TEST_F(Library, AFortyPagePdfBecomesAnUnconfirmedPageOfItsFirstThirtyPages)
 
     drive::click(need<QPushButton>(editor, QStringLiteral("saveButton")));
     ASSERT_EQ(pages().size(), 1);
+    // Said once the window under the sheet has the keyboard back.
+    drive::activate(window.get());
+    drive::settle();
+    EXPECT_EQ(Kit::lastAnnounced(window.get()), QStringLiteral("Página guardada."));
     EXPECT_FALSE(pages().at(0).confirmed);
     EXPECT_EQ(pages().at(0).text.count(QStringLiteral("Pagina")), 30);
     EXPECT_FALSE(sheet<KnowledgeEditor>());
@@ -403,7 +410,7 @@ TEST_F(Library, ExistingNotesAreListedCollapsedAndOpenInTheRecordEditor)
 {
     WorkNote a(QStringLiteral("Ata")), b(QStringLiteral("Ata")), gone(QStringLiteral("Velha"));
     gone.archived = true;
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.notes = {a, gone, b}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.notes = {a, gone, b}; }));
     open(SectionId::library);
     auto *group = find<QWidget>(QStringLiteral("existingNotes"));
     ASSERT_TRUE(group && group->isVisible());
@@ -431,7 +438,7 @@ TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd
     QList<Knowledge> many;
     for (int i = 0; i < 400; ++i)
         many << Knowledge(QStringLiteral("Página %1").arg(i), QStringLiteral("Texto **%1**").arg(i), clock.now());
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.knowledge = many; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.knowledge = many; }));
     SectionArea section(services, SectionId::library);
     const auto cards = [&section] { return needAll(section.screen, QStringLiteral("knowledgeCard")); };
     EXPECT_LT(cards().size(), 40);
@@ -447,7 +454,7 @@ TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd
 
     // A commit to another page keeps the card and the scroll.
     const int scrolled = section.bar()->value();
-    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Primeira"); }));
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Primeira"); }));
     drive::settle();
     EXPECT_EQ(section.bar()->value(), scrolled);
     EXPECT_TRUE(section.inView(last));
@@ -460,7 +467,7 @@ TEST_F(Library, HundredsOfPagesOpenWithTheCardsInViewAndTheLastIsReachedAtTheEnd
 
 TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
 {
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) {
         d.knowledge = QList<Knowledge>{Knowledge(QStringLiteral("Tom"), QStringLiteral("Direto"), clock.now()),
                                        Knowledge(QStringLiteral("Cores"), QStringLiteral("Azul"), clock.now())};
     }));
@@ -479,7 +486,7 @@ TEST_F(Library, AfterACommitTabStillGoesFromTheFiltersToTheFirstCard)
     EXPECT_EQ(first->accessibleDescription(), QStringLiteral("Tom · 1 de 2"));
 
     // The first card is made again with its new title, in its place.
-    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Tom de voz"); }));
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) { (*d.knowledge)[0].title = QStringLiteral("Tom de voz"); }));
     drive::settle();
     first = tabFromArchiveSwitch();
     ASSERT_TRUE(first);
@@ -495,7 +502,7 @@ TEST_F(Library, AChosenTabShowsItsListAtItsHeightFromTheFirstFrame)
     const QString text = QStringLiteral("Respostas curtas e calorosas, sem jargão técnico. Tratar cada cliente pelo "
                                         "nome, assinar com o nome da loja e nunca prometer prazos que a produção não "
                                         "confirmou por escrito.");
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) {
         d.knowledge = QList<Knowledge>{Knowledge(QStringLiteral("Tom de voz"), text, clock.now()),
                                        Knowledge(QStringLiteral("Cores"), QStringLiteral("Azul"), clock.now()),
                                        Knowledge(QStringLiteral("Entregas"), text + u'\n' + text, clock.now())};
@@ -535,7 +542,7 @@ TEST_F(Library, APagesTextStartsAtTheCardsEdgeWhateverItsScript)
 {
     const QStringList texts{QStringLiteral("ودود وبسيط، بدون مبالغة."), QStringLiteral("משלוח עד יומיים מהאישור."),
                             QStringLiteral("Próximo e caloroso.")};
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) {
         QList<Knowledge> pages;
         for (const QString &text : texts)
             pages << Knowledge(QStringLiteral("Tom"), text, clock.now());
@@ -571,10 +578,10 @@ struct SearchPanel : Library {
     {
         for (const CampusSpace &s : store.world().spaces.value_or(QList<CampusSpace>())) {
             if (s.isPersonal() && !store.world().isActive(s.id)) {
-                ASSERT_TRUE(store.openSpace(s.id));
+                ASSERT_TRUE(opened(store, s.id));
             }
         }
-        ASSERT_TRUE(store.commit([&](World &w) {
+        ASSERT_TRUE(committed(store, [&](World &w) {
             CampusSpace space = Campus::newSpace(QStringLiteral("Espaço B"), QStringLiteral("Atividade"), QStringLiteral("building.2"));
             space.work = WorkspaceData{};
             space.work->tasks = {remote};
@@ -592,6 +599,36 @@ struct SearchPanel : Library {
     }
 };
 } // namespace
+
+// Over many records the search runs on a worker while the field takes the
+// next keys; each query's results show once found, and those of a query
+// typed over never show.
+TEST_F(SearchPanel, ASearchOverManyRecordsRunsAsideAndShowsTheLastQuerysResults)
+{
+    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) {
+        for (int i = 0; i < 6000; ++i)
+            d.tasks.append(WorkTask(QStringLiteral("Tarefa de rotina %1").arg(i)));
+    }));
+    drive::settle();
+    auto *search = qobject_cast<SearchView *>(view);
+    ASSERT_TRUE(search);
+    auto *field = find<QLineEdit>(QStringLiteral("searchField"));
+    field->setText(QStringLiteral("rotina"));
+    EXPECT_TRUE(search->searching());
+    // Typed over by a query too short to search: its results, found after,
+    // are dropped.
+    field->setText(QStringLiteral("r"));
+    EXPECT_FALSE(search->searching());
+    QThreadPool::globalInstance()->waitForDone();
+    drive::runFor(100);
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("searchHit")).isEmpty());
+
+    field->setText(QStringLiteral("azul"));
+    EXPECT_TRUE(search->searching());
+    drive::until([&] { return !search->searching(); }, 10000, "the search to end");
+    drive::settle();
+    EXPECT_EQ(texts(QStringLiteral("searchHit")), (QStringList{"Tarefa · Rever orçamento azul", "Tarefa · Azul no espaço B"}));
+}
 
 TEST_F(SearchPanel, FindsRecordsAcrossAuthorisedSpacesAndOpensThem)
 {
@@ -660,7 +697,7 @@ TEST_F(SearchPanel, AResultKeptAcrossAChangeOpensTheRecordAsStoredNow)
 {
     drive::type(find<QLineEdit>(QStringLiteral("searchField")), QStringLiteral("azul"));
     const QPointer<QPushButton> hit = visible(QStringLiteral("searchHit"), 0);
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tasks.first().detail = QStringLiteral("Novo detalhe"); }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tasks.first().detail = QStringLiteral("Novo detalhe"); }));
     drive::settle();
     ASSERT_EQ(visible(QStringLiteral("searchHit"), 0), hit.data());
     drive::click(hit);

@@ -16,6 +16,7 @@
 #include "platform/qt_http_client.h"
 #include "ui/kit.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -50,6 +51,7 @@ struct MoloniScreen : ::testing::Test, Lookups<> {
     {
         qputenv("OMBREL_MOLONI_BASE_URL", moloni.base().toUtf8());
         store = std::make_unique<Store>(Store::Options{dir.path(), &clock});
+        drive::follow(*store);
         space = *store->world().activeSpaceID;
         // The sample company: two sales invoices in euros, a draft, and two supplier invoices.
         moloni.invoices[240311] = {
@@ -217,7 +219,7 @@ TEST_F(MoloniScreen, ConnectsChoosesPreviewsAndImportsOnce)
     snapshot(QStringLiteral("moloni-imported"));
 
     // The user settles one; a second import changes no entry and keeps that.
-    store->commit([&](World &w) {
+    committed(*store, [&](World &w) {
         w.editWorkspace(space, [](WorkspaceData &d) {
             FinanceBook::editFinance(d, [](FinanceData &f) { f.entries[0].state = PaymentState::settled; });
         });
@@ -297,7 +299,7 @@ TEST_F(MoloniScreen, EachOutcomeIsSaidWhereTheKeyboardStays)
     open();
     drive::activate(sheet);
     const auto focusName = drive::focusName;
-    const auto heard = drive::heardOnFocus;
+    const auto heard = drive::heard;
     const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 
@@ -326,7 +328,7 @@ TEST_F(MoloniScreen, AReopenedSheetRenewsTheTokenAndNeedsTheCompaniesToApprove)
     const auto [access, refresh] = moloni.issue();
     const MoloniCredentials old(moloni.developerID, moloni.secret, access, refresh, clock.now().addSeconds(30));
     MoloniVault::save(&secrets, old, space);
-    store->commit([&](World &w) {
+    committed(*store, [&](World &w) {
         w.editWorkspace(space, [](WorkspaceData &d) {
             FinanceBook::editFinance(d, [](FinanceData &f) {
                 f.companyID = 240311;
@@ -372,7 +374,7 @@ TEST_F(MoloniScreen, CancelEndsSilentlyButKeepsARenewalThatWasUnderWay)
     const auto [access, refresh] = moloni.issue();
     const MoloniCredentials old(moloni.developerID, moloni.secret, access, refresh, clock.now().addSeconds(-5));
     MoloniVault::save(&secrets, old, space);
-    store->commit([&](World &w) {
+    committed(*store, [&](World &w) {
         w.editWorkspace(space, [](WorkspaceData &d) { FinanceBook::editFinance(d, [](FinanceData &f) { f.companyID = 240311; }); });
     });
     // The renewal answers slowly; the user cancels meanwhile.

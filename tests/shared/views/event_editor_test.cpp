@@ -14,6 +14,7 @@
 #include "ui/lazy_rows.h"
 #include "ui/screens.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,6 +41,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 1, 7, 8)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     AgentRunner runner;
     fixture::CalendarFolders folders;
     std::unique_ptr<FolderCalendarStore> calendars;
@@ -56,7 +58,7 @@ struct EventSheet : ::testing::Test, Lookups<QPushButton> {
         folders.acceptance();
         project.clientID = client.id;
         task.projectID = project.id;
-        store.updateWorkspace([&](WorkspaceData &d) {
+        updated(store, [&](WorkspaceData &d) {
             d.clients = QList<WorkClient>{client};
             d.projects = {project};
             d.tasks = {task};
@@ -323,7 +325,7 @@ TEST_F(EventSheet, AnOccurrenceThatLeftTheFetchShowsTheErrorAndStaysOpen)
     EXPECT_EQ(error->text(), gone);
     // Heard where the keyboard is: no field answers for it.
     EXPECT_EQ(QApplication::focusWidget(), saveLinks);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(saveLinks)->text(QAccessible::Description), gone);
+    EXPECT_EQ(drive::heard(), gone);
     drive::click(find(sheet, QStringLiteral("eventClose")));
     EXPECT_FALSE(view->externalEditor());
     EXPECT_FALSE(store.world().workspace().calendarLinks);

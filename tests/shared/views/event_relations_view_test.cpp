@@ -171,7 +171,8 @@ TEST_F(Panel, AChoiceMadeByTheArrowsIsSaid)
     tasks->setFocus(Qt::TabFocusReason);
     drive::key(tasks, Qt::Key_Down);
     EXPECT_EQ(tasks->currentText(), QStringLiteral("Capa"));
-    EXPECT_EQ(tasks->accessibleDescription(), QStringLiteral("Capa"));
+    drive::settle();
+    EXPECT_EQ(drive::heard(), QStringLiteral("Capa"));
     EXPECT_EQ(task, uuidText(capa.id));
     EXPECT_EQ(picker("relationProject")->currentText(), QStringLiteral("Site"));
 }

@@ -9,6 +9,7 @@
 #include "shared/views/people_view.h"
 #include "dashboard/views/team_overview_view.h"
 #include "records/client.h"
+#include "writes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,7 +151,7 @@ TEST_F(PeopleViewTest, RunningTheFunctionNowRunsItOncePerPress)
 
 TEST_F(PeopleViewTest, ADeskIsRecordedUnderTheStoredNameAndCoreLooksAreSaved)
 {
-    ASSERT_TRUE(store->commit([](World &w) { w.workstations.reset(); }));
+    ASSERT_TRUE(committed(*store, [](World &w) { w.workstations.reset(); }));
     open();
     retype(QStringLiteral("peopleName"), QStringLiteral("Martinha "));
     EXPECT_EQ(text(QStringLiteral("peopleStationLine")), QStringLiteral("Sem posto atribuído"));

@@ -9,6 +9,7 @@
 #include "shared/views/table_editor.h"
 #include "tables/table.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -77,6 +78,7 @@ struct TableCellText : ::testing::Test {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9, 15)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     std::unique_ptr<TableEditor> sheet;
     QTableView *grid = nullptr;
 

@@ -6,6 +6,8 @@
 #include "ui/priority_badge.h"
 #include "shared/views/event_relations_view.h"
 #include "shared/views/workspace_editor.h"
+#include "store_fixtures.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -181,7 +183,7 @@ TEST_F(EditorSheet, TheReceiverPickerShowsEntriesAndNeverItsMarkers)
     // A suspended agent still chosen, and the only agent at work leaving.
     WorkTask suspended(QStringLiteral("Texto"));
     suspended.agentID = rui.id;
-    ASSERT_TRUE(store->commit([&](World &w) { w.bots.removeFirst(); }));
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots.removeFirst(); }));
     open(suspended);
     assignment = find<QComboBox>(QStringLiteral("editorAssignment"));
     EXPECT_EQ(assignment->currentText(), QStringLiteral("Rui · suspenso"));
@@ -265,7 +267,7 @@ TEST_F(EditorSheet, ARefusedCompletionShowsTheGatesTextAndStaysOpen)
     // No field answers for it: heard where the keyboard is, the line in
     // sight over the buttons, however the form is scrolled.
     EXPECT_EQ(QApplication::focusWidget(), save);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Description), gate);
+    EXPECT_EQ(drive::heard(), gate);
     auto *line = find(QStringLiteral("editorError"));
     EXPECT_FALSE(find<QScrollArea>(QStringLiteral("editorForm"))->isAncestorOf(line));
     EXPECT_TRUE(sheet->rect().contains(QRect(line->mapTo(sheet, QPoint(0, 0)), line->size())));
@@ -329,6 +331,58 @@ TEST_F(EditorSheet, AnAppointmentLinksItsWorkAndSaves)
     EXPECT_EQ(store->message(), QStringLiteral("Compromisso guardado em Estúdio."));
 }
 
+// "Guardar" leaves the sheet open, saying it saves, until the change is
+// written; one the store cannot write leaves it open with the user's copy
+// and says why.
+TEST_F(EditorSheet, TheSheetWaitsForItsWriteAndKeepsItsCopyWhenItFails)
+{
+    WorkTask t(QStringLiteral("Rever contrato"));
+    putTask(t);
+    open(t);
+    auto *title = find<QLineEdit>(QStringLiteral("editorTitle"));
+    drive::retype(title, QStringLiteral("Rever contrato final"));
+    auto *save = find<QPushButton>(QStringLiteral("editorSave"));
+    const QString folder = dir.path() + QStringLiteral("/data");
+    {
+        DatabaseLock lock(folder);
+        ASSERT_TRUE(lock.held());
+        // Pressed without turning the event loop afterwards: the write is
+        // still under way when the sheet is looked at.
+        save->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(save->text(), QStringLiteral("A guardar…"));
+        EXPECT_FALSE(save->isEnabled());
+        // Held until the store gives the write up.
+        drive::written(*store);
+    }
+    drive::settle();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(save->text(), QStringLiteral("Guardar"));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(title->text(), QStringLiteral("Rever contrato final"));
+    ASSERT_TRUE(store->error());
+    EXPECT_EQ(text(QStringLiteral("editorError")), *store->error());
+    EXPECT_EQ(storedTask(t.id, studio)->title, QStringLiteral("Rever contrato"));
+    EXPECT_FALSE(store->message());
+
+    // Again, the database held a moment only: written, then closed.
+    store->clearError();
+    {
+        DatabaseLock lock(folder);
+        save->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet);
+        EXPECT_EQ(save->text(), QStringLiteral("A guardar…"));
+    }
+    drive::settle();
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(storedTask(t.id, studio)->title, QStringLiteral("Rever contrato final"));
+    EXPECT_EQ(store->message(), QStringLiteral("Tarefa guardado em Estúdio."));
+}
+
 TEST_F(EditorSheet, SaveWaitsForAVisibleTitleAndCancelStoresNothing)
 {
     open(WorkNote(QString()));
@@ -351,7 +405,7 @@ namespace {
 
 TEST_F(EditorSheet, ALongAgentRoleKeepsTheReceiverPickerInsideTheSheet)
 {
-    ASSERT_TRUE(store->commit([&](World &w) {
+    ASSERT_TRUE(committed(*store, [&](World &w) {
         w.bots[0].role = QStringLiteral("Direção criativa, identidade visual, campanhas sazonais, catálogos impressos "
                                         "e acompanhamento de fornecedores de embalagem");
     }));
@@ -470,7 +524,7 @@ TEST_F(EditorSheet, AnEndBeforeTheStartIsRefusedAtTheEnd)
     EXPECT_FALSE(shown(QStringLiteral("editorError"))) << "said once, beside its field";
     auto *end = find<QLineEdit>(QStringLiteral("editorEndDate"));
     EXPECT_EQ(QApplication::focusWidget(), end);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(end)->text(QAccessible::Description), order);
+    EXPECT_EQ(drive::heard(), order);
     // The line sits under the end's row, and both are in sight.
     auto *form = find<QScrollArea>(QStringLiteral("editorForm"));
     auto *line = find(QStringLiteral("editorEndRefused"));

@@ -180,7 +180,7 @@ TEST_F(Shopify, EachOutcomeIsSaidWhereTheKeyboardStays)
     open();
     drive::activate(sheet);
     const auto focusName = drive::focusName;
-    const auto heard = drive::heardOnFocus;
+    const auto heard = drive::heard;
     const auto press = [&](const char *name, Here at = {}) { pressAndWait(view, name, at); };
     FocusTrail trail(sheet);
 

@@ -14,6 +14,7 @@
 #include "ui/date_field.h"
 #include "ui/screens.h"
 #include "world/store.h"
+#include "writes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -37,6 +38,7 @@ struct Tables : ::testing::Test, Lookups<> {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 4, 20, 9, 15)};
     Store store{Store::Options{dir.path(), &clock}};
+    drive::Following following{store};
     AgentRunner runner;
     CalendarBridge calendar;
     Services services{store, store.clock(), runner, calendar};
@@ -109,12 +111,8 @@ QString focused()
     return w ? w->objectName() : QStringLiteral("(nothing)");
 }
 
-// What assistive tools were last told at `w`: its description.
-QString heard(QWidget *w)
-{
-    QAccessibleInterface *access = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return access ? access->text(QAccessible::Description) : QString();
-}
+// What assistive tools were last told where `w` is (Kit::announce).
+QString heard(QWidget *w) { return w ? Kit::lastAnnounced(w->window()) : QString(); }
 
 // A key pressed with `modifiers` where the keyboard is.
 void keyWith(int key, Qt::KeyboardModifiers modifiers, Here at = {})
@@ -150,7 +148,7 @@ TEST_F(Tables, HundredsOfTablesShowWhatFitsAndTheLastOpensAtTheEnd)
     QList<WorkTable> many;
     for (int i = 0; i < 300; ++i)
         many << WorkTable(QStringLiteral("Tabela %1").arg(i));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = many; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tables = many; }));
     SectionArea section(services, SectionId::tables);
     const auto rows = [&section] { return needAll(section.screen, QStringLiteral("tableRow")); };
     EXPECT_LT(rows().size(), 40);
@@ -372,7 +370,7 @@ TEST_F(Tables, AnInvalidDraftIsRefusedBesideItsFaultAndStoresNothing)
 
 TEST_F(Tables, DeletingArchivesAndRestoringBringsBack)
 {
-    ASSERT_TRUE(store.updateWorkspace([](WorkspaceData &d) {
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
         d.tables = QList<WorkTable>{WorkTable(QStringLiteral("A")), WorkTable(QStringLiteral("A"))};
     }));
     drive::settle();
@@ -408,7 +406,7 @@ TEST_F(Tables, AFullTableIsOneGridNotThousandsOfWidgets)
     for (WorkRow &r : big.rows)
         for (const WorkColumn &c : big.columns)
             r.setCell(c.id, QStringLiteral("1"));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{big}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tables = QList<WorkTable>{big}; }));
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
@@ -429,7 +427,7 @@ TEST_F(Tables, CellEditorsKeepTheStoredTextForm)
     t.rows[0].setCell(status, QStringLiteral("Em curso"));
     t.rows[0].setCell(day, QStringLiteral("2025-12-31"));
     t.rows[0].setCell(done, QStringLiteral("TRUE"));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
@@ -477,7 +475,7 @@ TEST_F(Tables, ACellSetByAScreenReaderIsStoredAndOpeningOneChangesNothing)
     WorkTable t(QStringLiteral("Stock"));
     const QUuid name = t.columns[0].id, price = t.columns[2].id, row = t.rows[0].id;
     t.rows[0].setCell(name, QStringLiteral("Caneca"));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
@@ -633,7 +631,7 @@ TEST_F(Tables, ADateCellTakesTheDayTypedOrKeepsItsEditorSayingWhy)
     const QUuid day = t.columns.last().id, row = t.rows[0].id;
     const int column = int(t.columns.size()); // the grid's first column holds the line numbers
     t.rows[0].setCell(day, TableCells::dateText(Days::local(2026, 4, 20, 9, 15)));
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
@@ -878,7 +876,7 @@ TEST_F(Tables, ADateSetGoesOnIntoItsFieldAndTabEntersTheGridAtItsStart)
     WorkTable t(QStringLiteral("Prazos"));
     t.columns.append(WorkColumn(QStringLiteral("Dia"), ColumnKind::date));
     const int column = int(t.columns.size());
-    ASSERT_TRUE(store.updateWorkspace([&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
+    ASSERT_TRUE(updated(store, [&](WorkspaceData &d) { d.tables = QList<WorkTable>{t}; }));
     drive::settle();
     drive::click(find<QPushButton>(QStringLiteral("openTableButton")));
     TableEditor *e = editor();
