@@ -20,11 +20,11 @@
 // from then on, give way to the window's: work that keeps several
 // processors busy for a while (the first load of thousands of calendar
 // files) runs behind the window instead of beside it. Where the system
-// cannot, nothing changes.
-inline void giveWayToTheWindow()
+// cannot, nothing changes. `nice` is how far it gives way: 19 for work that
+// the window waits on only at its end (a restore).
+inline void giveWayToTheWindow(int nice = 5)
 {
 #ifdef __linux__
-    constexpr int nice = 5;
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice);
 #endif
 }

@@ -46,6 +46,12 @@ void retire(QWidget *view)
     discard(view);
 }
 
+void retireInPlace(QWidget *view)
+{
+    if (view)
+        view->setProperty(kRetired, true);
+}
+
 bool retired(const QObject *object)
 {
     for (const QObject *o = object; o; o = o->parent())

@@ -17,6 +17,11 @@ namespace Kit {
 // for runs any more.
 void retire(QWidget *view);
 bool retired(const QObject *object);
+// The same, but it stays on screen as it is until its replacement, made on
+// a later turn, takes its place (and retire() then takes it away): no work
+// it or anything inside it asked for runs meanwhile, so it goes on showing
+// the world it was made for.
+void retireInPlace(QWidget *view);
 
 class Coalesced {
 public:

@@ -8,6 +8,7 @@
 #include "core/product.h"
 #include "core/system_reason.h"
 #include "core/whole_file.h"
+#include "platform/background.h"
 
 #include <QFile>
 #include <QTimer>
@@ -505,6 +506,10 @@ void Store::startRestore(const QString &path)
         }, Qt::QueuedConnection);
     };
     m_restorer = std::thread([job, path, current, saved, noDatabase, database, folder, now, tell, self]() mutable {
+        pthread_setname_np(pthread_self(), "world restorer");
+        // Reading, checking and writing a whole copy keeps a processor busy
+        // for a while: where the window shares it, the window goes first.
+        giveWayToTheWindow(19);
         try {
             QByteArray bytes = readCopy(path);
             const qsizetype size = bytes.size();

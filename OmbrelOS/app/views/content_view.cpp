@@ -85,6 +85,21 @@ ContentView::ContentView(const Services &services, const ScreenRegistry &screens
     m_minute.setInterval(60 * 1000);
     connect(&m_minute, &QTimer::timeout, this, [this] { DueCheck::tick(m_store); });
     m_minute.start();
+    // A timer rather than a posted call: it fires once the window has
+    // handled what came meanwhile (input, the timers due before it), so the
+    // window answers between making the screen and showing it.
+    m_placeSoon.setSingleShot(true);
+    m_placeSoon.setInterval(0);
+    connect(&m_placeSoon, &QTimer::timeout, this, [this] {
+        auto *centre = qobject_cast<DashboardView *>(m_coming.data());
+        if (centre && !centre->hasSection()) {
+            centre->makeSection();
+            m_placeSoon.start();
+            return;
+        }
+        placeComing();
+        refreshHeader();
+    });
 
     refresh();
 }
@@ -231,7 +246,13 @@ void ContentView::worldPublished()
     }
     if (m_office)
         m_office->setWorld(m_store.world());
-    refresh();
+    // Another screen for the world (another space, a restored copy) is made
+    // now and shows on the next turn, with the header that names its space;
+    // until then both stay as they were.
+    refreshMainArea(When::nextTurn);
+    if (!m_coming)
+        refreshHeader();
+    refreshStatus();
     syncWelcome();
 }
 
@@ -320,12 +341,57 @@ void ContentView::fitHeader()
     }
 }
 
-void ContentView::refreshMainArea()
+void ContentView::refreshMainArea(When when)
 {
     const QString identity = m_management ? Shell::dashboardIdentity(m_store.world().activeSpaceID, m_dashboardStart,
                                                                      m_dashboardNavigation)
                                           : QString();
-    if (m_mainWidget && identity == m_shownIdentity)
+    // One on its way for what is no longer asked for goes unseen.
+    if (m_coming && m_comingIdentity != identity) {
+        Kit::retire(m_coming);
+        m_coming = nullptr;
+    }
+    if (!m_coming) {
+        if (m_mainWidget && !m_mainStale && identity == m_shownIdentity)
+            return;
+        m_coming = makeMainWidget(when);
+        m_comingIdentity = identity;
+        m_comingManagement = m_management;
+    }
+    if (when == When::nextTurn && m_mainWidget && isVisible()) {
+        // Made over this turn and the next and laid out and shown on the one
+        // after, so that the window answers between them: meanwhile the
+        // screen shown stays as it is and rebuilds nothing for a world it no
+        // longer shows.
+        Kit::retireInPlace(m_mainWidget);
+        m_mainStale = true;
+        m_placeSoon.start();
+        return;
+    }
+    placeComing();
+}
+
+QWidget *ContentView::makeMainWidget(When when)
+{
+    // Hidden, outside the layout, until it takes its place.
+    if (m_management) {
+        // Over turns of its own: the command centre, then its section.
+        auto *view = new DashboardView(m_services, m_screens, [this] { present(ArchitectViews::chatSheet); },
+                                       m_dashboardStart, DashboardView::SectionLater{}, this);
+        if (when == When::now)
+            view->makeSection();
+        view->setEventEditorFactory(&EventEditor::make);
+        return view;
+    }
+    m_office = new LivingOffice(m_life, [this](const QString &name) { interact(name); });
+    AnimationClock::followDesktop(m_office, m_services.preferences);
+    m_office->setWorld(m_store.world());
+    return officeArea(m_office, this);
+}
+
+void ContentView::placeComing()
+{
+    if (!m_coming)
         return;
     if (m_mainWidget) {
         m_mainArea->removeWidget(m_mainWidget);
@@ -333,19 +399,10 @@ void ContentView::refreshMainArea()
         // meanwhile: after a restore that would be a whole board's work.
         Kit::retire(m_mainWidget);
     }
-    m_shownIdentity = identity;
-    if (m_management) {
-        m_mainWidget = new DashboardView(m_services, m_screens, [this] { present(ArchitectViews::chatSheet); },
-                                         m_dashboardStart, this);
-        static_cast<DashboardView *>(m_mainWidget.data())->setEventEditorFactory(&EventEditor::make);
-        m_mainArea->setContentsMargins(0, 0, 0, 0);
-    } else {
-        m_office = new LivingOffice(m_life, [this](const QString &name) { interact(name); });
-        AnimationClock::followDesktop(m_office, m_services.preferences);
-        m_office->setWorld(m_store.world());
-        m_mainWidget = officeArea(m_office, this);
-        m_mainArea->setContentsMargins(16, 0, 16, 0);
-    }
+    m_mainWidget = std::exchange(m_coming, nullptr);
+    m_shownIdentity = m_comingIdentity;
+    m_mainStale = false;
+    m_mainArea->setContentsMargins(m_comingManagement ? QMargins(0, 0, 0, 0) : QMargins(16, 0, 16, 0));
     m_mainArea->addWidget(m_mainWidget);
     // Its first frame is its finished one.
     if (isVisible())

@@ -82,7 +82,13 @@ private:
     void refresh();
     void refreshHeader();
     void fitHeader();
-    void refreshMainArea();
+    // The main area for the mode, space and section asked for: replaced at
+    // once, or (`nextTurn`, while a screen shows) made now and shown on the
+    // next turns of the event loop.
+    enum class When { now, nextTurn };
+    void refreshMainArea(When when = When::now);
+    QWidget *makeMainWidget(When when);
+    void placeComing();
     void refreshStatus();
     // Tells the screen's reader `text` (Kit::announceOutcome), once this turn ends.
     void say(const QString &text);
@@ -114,6 +120,11 @@ private:
     QVBoxLayout *m_mainArea;
     QPointer<QWidget> m_mainWidget;
     QString m_shownIdentity; // of the command centre on screen; empty in the office
+    bool m_mainStale = false; // the screen shown waits for its replacement
+    // The screen made to replace the one shown, and what it was made for.
+    QPointer<QWidget> m_coming;
+    QString m_comingIdentity;
+    bool m_comingManagement = true;
     QLabel *m_status;
 
     QHash<QString, QPointer<QDialog>> m_sheets;
@@ -122,4 +133,5 @@ private:
     QTimer m_minute;
     QString m_toSay;
     Kit::Coalesced m_saySoon;
+    QTimer m_placeSoon;
 };

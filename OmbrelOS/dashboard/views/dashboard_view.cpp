@@ -48,6 +48,21 @@ QWidget *placeholder(const QString &section, QWidget *parent)
 
 DashboardView::DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
                              SectionId initialSection, QWidget *parent)
+    : DashboardView(services, screens, std::move(openChat), initialSection, SectionLater{}, parent)
+{
+    showContent();
+}
+
+bool DashboardView::hasSection() const { return !m_content.isNull(); }
+
+void DashboardView::makeSection()
+{
+    if (!m_content)
+        showContent();
+}
+
+DashboardView::DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
+                             SectionId initialSection, SectionLater, QWidget *parent)
     : QWidget(parent), m_services(services), m_screens(screens), m_openChat(std::move(openChat)),
       m_section(initialSection)
 {
@@ -103,7 +118,6 @@ DashboardView::DashboardView(const Services &services, const SectionSource &scre
     refreshSidebar();
     refreshHeader();
     fitTitles();
-    showContent();
 }
 
 void DashboardView::resizeEvent(QResizeEvent *event)

@@ -37,6 +37,15 @@ public:
 
     DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
                   SectionId initialSection = SectionId::today, QWidget *parent = nullptr);
+    // The same without its section's screen yet, for a window that makes a
+    // command centre over several turns: makeSection() adds it.
+    struct SectionLater {};
+    DashboardView(const Services &services, const SectionSource &screens, std::function<void()> openChat,
+                  SectionId initialSection, SectionLater, QWidget *parent);
+    // Makes the section's screen of one made with SectionLater (nothing when
+    // it has one).
+    void makeSection();
+    bool hasSection() const;
 
     // The command centre a panel sits in, or null outside one.
     static DashboardView *enclosing(QWidget *widget);

@@ -4,6 +4,7 @@
 
 #include "agents/services/runner.h"
 #include "app/views/content_view.h"
+#include "dashboard/views/dashboard_view.h"
 #include "ui/kit.h"
 #include "ui/text_size.h"
 #include "app/views/screen_table.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -331,6 +333,48 @@ TEST_F(Shell, ChangingTheActiveSpaceReturnsToTheCommandCentreAtToday)
     QPushButton *space = button(QStringLiteral("spaceButton"));
     EXPECT_EQ(space->accessibleName(), QStringLiteral("Loja & Co"));
     EXPECT_EQ(space->text(), QStringLiteral("Loja && Co"));
+}
+
+// Another space's command centre is made over turns of its own, the window
+// answering between them: at every turn it shows one whole command centre,
+// laid out in its place, under a header that names the space it shows.
+TEST_F(Shell, AnotherSpacesCommandCentreTakesTheShownOnesPlaceWhole)
+{
+    startOnboarded();
+    CampusSpace shop = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
+    committed(*store, [&](World &w) { w.spaces->append(shop); });
+    drive::settle();
+    const QPointer<DashboardView> before = find<DashboardView>(QStringLiteral("commandCentre"));
+    const QRect place = before->geometry();
+    QStringList faults;
+    bool madeMeanwhile = false;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        QList<DashboardView *> shown, unseen;
+        for (DashboardView *centre : window->findChildren<DashboardView *>())
+            (centre->isVisible() ? shown : unseen).append(centre);
+        if (shown.size() != 1) {
+            faults << QStringLiteral("%1 command centres shown").arg(shown.size());
+            return;
+        }
+        DashboardView *centre = shown.first();
+        const QString names = need<QLabel>(centre, QStringLiteral("commandCentreSpace"))->text();
+        if (names != button(QStringLiteral("spaceButton"))->accessibleName())
+            faults << QStringLiteral("the header names another space than ") + names;
+        if (centre->geometry() != place)
+            faults << QStringLiteral("shown out of its place");
+        if (centre == before && !unseen.isEmpty())
+            madeMeanwhile = true;
+    });
+    everyTurn.start();
+    opened(*store, shop.id);
+    drive::settle();
+    everyTurn.stop();
+    EXPECT_EQ(faults, QStringList());
+    EXPECT_TRUE(madeMeanwhile);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("commandCentreSpace"))->text(), QStringLiteral("Loja"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Hoje"));
 }
 
 TEST_F(Shell, AClickedCharacterOpensItsPersonPanelUntilClosed)
