@@ -20,6 +20,13 @@
 #include <utility>
 
 namespace {
+// Shared by every store of the run, so that no two worlds share a number.
+quint64 nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 // How long after a restore the replaced world is let go of (see dispose).
 constexpr int kDisposeAfterMSecs = 1000;
 
@@ -115,7 +122,7 @@ Store::Store(QObject *parent) : Store(Options{}, parent) {}
 Store::Store(const Options &options, QObject *parent)
     : QObject(parent), m_options(options),
       m_folder(options.folder.isEmpty() ? Product::baseDir() : options.folder),
-      m_clock(options.clock ? options.clock : &Clock::system())
+      m_clock(options.clock ? options.clock : &Clock::system()), m_revision(nextRevision())
 {
     startUp();
 }
@@ -308,6 +315,7 @@ bool Store::commit(const std::function<void(World &)> &change)
 void Store::written(quint64 change, World world)
 {
     m_world = std::move(world);
+    m_revision = nextRevision();
     const bool caughtUp = change == m_taken;
     if (caughtUp)
         m_newest.reset();
@@ -591,6 +599,7 @@ void Store::finishRestore()
     // dropped many screens, giving back a fragmented heap takes longer than
     // the restore.)
     m_replaced.append(std::exchange(m_world, std::move(job->restored)));
+    m_revision = nextRevision();
     // The screens take the restored world on the next turns and let go of
     // the replaced one as they go: a while after, the store holds its last
     // share.

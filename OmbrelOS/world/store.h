@@ -40,6 +40,11 @@ public:
     ~Store() override;
 
     const World &world() const { return m_world; }
+    // Which world is published: another number with every world published
+    // (after a commit, a restore), never the same for two worlds of any
+    // store of the run. What a view works out from the world and keeps
+    // after it is gone is still true while this stays.
+    quint64 revision() const { return m_revision; }
     const std::optional<QString> &error() const { return m_error; }
     const std::optional<QString> &message() const { return m_message; }
     bool hasDatabase() const { return bool(m_database); }
@@ -136,6 +141,7 @@ private:
     QString m_folder;
     const Clock *m_clock;
     World m_world;
+    quint64 m_revision;
     std::optional<QString> m_error;
     std::optional<QString> m_message;
     std::unique_ptr<Database> m_database;

@@ -13,14 +13,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-// The tasks of one rebuild, with the lookups their cards share; rows made
-// later, as the list scrolls, read the same.
-struct ApprovalsArea::Shown {
-    QList<WorkTask> tasks;
-    QList<bool> awaitsAgent;
-    WorkArea::CardContext cards;
-};
+#include <optional>
 
 // What an approval's row shows, so that a row is made again only when it
 // changes: the task's card, its detail and which decision it offers.
@@ -39,6 +32,41 @@ struct ApprovalsArea::Row {
                           maybe(l.assignment), maybe(l.due), l.overdue, l.status, l.archived);
     }
 };
+
+// The tasks of one rebuild, with the lookups their cards share; rows made
+// later, as the list scrolls, read the same. Each row's value is worked out
+// once, when first asked for, and kept with them.
+struct ApprovalsArea::Shown {
+    Shown(const World &world, Instant now, quint64 revision, const QString &query)
+        : cards(world, now), revision(revision), query(query), today(Days::localDate(now))
+    {
+    }
+    const Row &row(qsizetype i) const
+    {
+        std::optional<Row> &row = rows[i];
+        if (!row) {
+            const WorkTask &task = tasks.at(i);
+            row = Row{task.id, cards.lines(task), task.detail, awaitsAgent.at(i)};
+        }
+        return *row;
+    }
+    QList<WorkTask> tasks;
+    QList<bool> awaitsAgent;
+    QList<QString> keys;
+    WorkArea::CardContext cards;
+    // What they show depends on: the world published, the search and the day
+    // (a due date's text, whether it is past).
+    quint64 revision;
+    QString query;
+    QDate today;
+    mutable QList<std::optional<Row>> rows;
+};
+
+std::shared_ptr<ApprovalsArea::Shown> &ApprovalsArea::kept()
+{
+    static std::shared_ptr<Shown> last;
+    return last;
+}
 
 namespace {
 // An approval's card: its margins and the room between the task, the detail
@@ -82,14 +110,15 @@ ApprovalsArea::ApprovalsArea(Store &store, const Clock &clock, QWidget *parent)
     // Rows made later, as the list scrolls, read the tasks of the last rebuild.
     m_rows = new Kit::LazyRows(
         QStringLiteral("approvalList"), 16, 180,
-        [this](qsizetype i) {
-            const WorkTask &task = m_shown->tasks.at(i);
-            return Row{task.id, m_shown->cards.lines(task), task.detail, m_shown->awaitsAgent.at(i)};
-        },
+        [this](qsizetype i) { return m_shown->row(i); },
         [this](const Row &r, QWidget *parent) { return approval(r, parent); },
         [](const Row &r, const Kit::Ruler &ruler) { return approvalHeight(r.card, r.detail, r.awaitsAgent, ruler); },
         this);
     m_column->addWidget(m_rows);
+    // Room the area has beyond its blocks (while it takes in a new height
+    // of its list) goes after them: the blocks, the list among them, stay
+    // where they are, and the rows in view with them.
+    m_column->addStretch();
     connect(&m_store, &Store::worldChanged, this, &ApprovalsArea::rebuildSoon);
     if (m_frame)
         connect(m_frame, &DashboardView::queryChanged, this, &ApprovalsArea::rebuildSoon);
@@ -101,15 +130,24 @@ void ApprovalsArea::rebuildSoon() { m_soon.request(); }
 void ApprovalsArea::rebuild()
 {
     const World &world = m_store.world();
-    const WorkspaceData data = world.workspace();
-    auto shown = std::make_shared<Shown>(
-        Shown{WorkArea::pendingApprovals(data, m_frame ? m_frame->query() : QString()), {}, {world, m_clock.now()}});
-    QList<QString> keys;
-    keys.reserve(shown->tasks.size());
-    for (const WorkTask &task : std::as_const(shown->tasks)) {
-        shown->awaitsAgent.append(WorkArea::awaitsAgentReview(data, task.id));
-        keys.append(uuidText(task.id));
+    const QString query = m_frame ? m_frame->query() : QString();
+    const Instant now = m_clock.now();
+    // The section opened again over the same world, search and day takes
+    // back the rows the last one worked out, rather than every card again.
+    std::shared_ptr<Shown> &last = kept();
+    if (!last || last->revision != m_store.revision() || last->query != query || last->today != Days::localDate(now)) {
+        const WorkspaceData data = world.workspace();
+        auto made = std::make_shared<Shown>(world, now, m_store.revision(), query);
+        made->tasks = WorkArea::pendingApprovals(data, query);
+        made->keys.reserve(made->tasks.size());
+        for (const WorkTask &task : std::as_const(made->tasks)) {
+            made->awaitsAgent.append(WorkArea::awaitsAgentReview(data, task.id));
+            made->keys.append(uuidText(task.id));
+        }
+        made->rows.resize(made->tasks.size());
+        last = std::move(made);
     }
+    const std::shared_ptr<Shown> shown = last;
     // The empty state is there only while nothing waits.
     if (shown->tasks.isEmpty() && !m_empty) {
         m_empty = DashboardKit::empty(
@@ -120,8 +158,8 @@ void ApprovalsArea::rebuild()
         delete m_empty;
     }
     m_rows->setVisible(!shown->tasks.isEmpty());
-    m_shown = std::move(shown);
-    m_rows->setRows(keys);
+    m_shown = shown;
+    m_rows->setRows(shown->keys);
     showDecisionLog(WorkArea::recentDecisions(world));
 }
 
@@ -200,7 +238,7 @@ void ApprovalsArea::showDecisionLog(const QList<QString> &decisions)
     auto *stack = new QVBoxLayout(m_log);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
-    m_column->addWidget(m_log);
+    m_column->insertWidget(m_column->count() - 1, m_log);
     m_log->setVisible(!decisions.isEmpty());
     if (decisions.isEmpty())
         return;

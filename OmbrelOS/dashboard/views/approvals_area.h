@@ -4,7 +4,8 @@
 // completion, or ask for changes), and the space's last decisions. A task
 // whose agent run waits for review leads to the agents' screen instead.
 // The waiting tasks are rows made as they come into view; after a commit
-// only the rows whose task changed are made again.
+// only the rows whose task changed are made again, and the section opened
+// again over an unchanged world takes back the rows worked out before.
 #include "ui/coalesced.h"
 #include <QList>
 #include <QPointer>
@@ -31,6 +32,8 @@ public:
 private:
     struct Shown;
     struct Row;
+    // The rows of the last rebuild of any area, kept after it is gone.
+    static std::shared_ptr<Shown> &kept();
     void rebuildSoon();
     // The blocks of the area, top to bottom.
     QWidget *approval(const Row &r, QWidget *parent);

@@ -961,6 +961,74 @@ TEST_F(WorkAreas, ApprovalsAreMadeAsTheyComeIntoViewAndACommitKeepsTheOtherRows)
     EXPECT_EQ(store->world().workspace().tasks.at(148).status, WorkStatus::progress);
 }
 
+// The rows out of sight measured shorter than the first made: the list
+// takes in its new height and the rows in view stay as they were made.
+TEST_F(WorkAreas, ApprovalsInViewStayMadeAsTheRowsOutOfSightAreMeasured)
+{
+    QList<QUuid> ids;
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+        for (int i = 0; i < 150; ++i) {
+            WorkTask t(QStringLiteral("Proposta %1").arg(i));
+            t.status = WorkStatus::review;
+            if (i < 8)
+                t.detail = QStringLiteral("Rever as condições, os prazos e os valores com o cliente antes de enviar. ").repeated(12);
+            ids.append(t.id);
+            d.tasks.append(t);
+        }
+    }));
+    Kit::LazyRows::holdMeasuring(true);
+    open(SectionId::approvals);
+    const auto row = [&](int i) { return every(frame.get(), QStringLiteral("approval:") + uuidText(ids.at(i))).value(0); };
+    const QPointer<QWidget> first = row(0), second = row(1);
+    ASSERT_TRUE(first && second);
+    auto *list = find<Kit::LazyRows>(QStringLiteral("approvalList"));
+    const int estimated = list->height();
+    Kit::LazyRows::holdMeasuring(false);
+    drive::settle();
+    ASSERT_LT(list->height(), estimated);
+    EXPECT_EQ(row(0), first.data());
+    EXPECT_EQ(row(1), second.data());
+}
+
+// Opened again, the section takes back the rows it worked out only for the
+// world and the day they were worked out for: a change made meanwhile, or a
+// new day, shows.
+TEST_F(WorkAreas, ApprovalsOpenedAgainShowTheWorldAndTheDayOfNow)
+{
+    WorkTask contract(QStringLiteral("Rever contrato"));
+    contract.status = WorkStatus::review;
+    contract.due = Days::addDays(clock.now(), 1);
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.append(contract); }));
+    const auto card = [&](Here at = {}) {
+        return need<TaskCards>(find(QStringLiteral("approval:") + uuidText(contract.id), at), QStringLiteral("approvalCard"))
+            ->lines(contract.id);
+    };
+    struct Case {
+        const char *meanwhile;
+        std::function<void()> change;
+        std::function<bool(const WorkArea::CardLines &)> shows;
+    };
+    const Case cases[] = {
+        {"the task renamed",
+         [&] {
+             ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks.last().title = QStringLiteral("Rever adenda"); }));
+         },
+         [](const WorkArea::CardLines &l) { return l.title == QStringLiteral("Rever adenda"); }},
+        {"its due date passed", [&] { clock.set(Days::addDays(clock.now(), 2)); },
+         [](const WorkArea::CardLines &l) { return l.overdue; }},
+    };
+    for (const Case &c : cases) {
+        open(SectionId::approvals);
+        ASSERT_TRUE(card());
+        EXPECT_FALSE(c.shows(*card())) << c.meanwhile;
+        open(SectionId::tasks);
+        c.change();
+        open(SectionId::approvals);
+        ASSERT_TRUE(card());
+        EXPECT_TRUE(c.shows(*card())) << c.meanwhile;
+    }
+}
+
 // A board of many tasks lays out what shows first; a card far down is laid
 // out when it is pointed at, and opens like any other.
 TEST_F(WorkAreas, AFarCardOfALongBoardIsWhereItIsDrawnAndOpens)
