@@ -4,11 +4,11 @@
 #include "world/campus.h"
 #include "world/database.h"
 #include "core/folder_owner.h"
+#include "core/give_way.h"
 #include "core/json.h"
 #include "core/product.h"
 #include "core/system_reason.h"
 #include "core/whole_file.h"
-#include "platform/background.h"
 
 #include <QFile>
 #include <QTimer>
