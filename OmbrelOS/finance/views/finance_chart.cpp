@@ -10,12 +10,28 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QValueAxis>
+#include <QPointer>
 #include <QVBoxLayout>
 
-FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget *parent) : QWidget(parent)
+namespace {
+
+// The chart of the screen that went last, for the next to take.
+QPointer<FinanceChart> &spare()
+{
+    static QPointer<FinanceChart> kept;
+    return kept;
+}
+
+int chartHeight() { return Kit::textScaled(190); }
+
+} // namespace
+
+FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget *parent)
+    : QWidget(parent), m_look(look())
 {
     setObjectName(QStringLiteral("financeChart"));
     auto *layout = new QVBoxLayout(this);
@@ -72,20 +88,64 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     m_view->setObjectName(QStringLiteral("financeChartView"));
     Kit::nameRegion(m_view, QString(), Kit::Region::chart); // named with its year below
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The page shows through: neither the view nor its viewport paints a
+    // background of its own.
+    m_view->setAutoFillBackground(false);
+    m_view->viewport()->setAutoFillBackground(false);
     m_view->setFrameShape(QFrame::NoFrame);
     // A stop of the keyboard, so that a reader reaches the chart: it shows
     // where the focus is like every other control.
     Kit::ringWhileFocused(m_view, 6);
     layout->addWidget(m_view);
-    setFixedHeight(Kit::textScaled(190));
+    setFixedHeight(chartHeight());
 
     setData(entries, year);
 }
 
+QStringList FinanceChart::look()
+{
+    QStringList out{QString::number(chartHeight()), Kit::font(Kit::TextStyle::caption).toString()};
+    for (Kit::Color c : {Kit::Color::green, Kit::Color::orange, Kit::Color::secondary, Kit::Color::separator,
+                         Kit::Color::text})
+        out << Kit::color(c).name(QColor::HexArgb);
+    return out;
+}
+
+FinanceChart *FinanceChart::take(int year, QWidget *parent)
+{
+    FinanceChart *chart = spare();
+    spare() = nullptr;
+    if (chart && chart->m_look == look()) {
+        chart->setParent(parent);
+        return chart;
+    }
+    delete chart;
+    return new FinanceChart({}, year, parent);
+}
+
+void FinanceChart::keep(FinanceChart *chart)
+{
+    if (!chart || chart == spare())
+        return;
+    delete spare();
+    chart->setParent(nullptr);
+    spare() = chart;
+    // Widgets go while the application still stands.
+    static const bool once = [] {
+        qAddPostRoutine([] { delete spare(); });
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
 {
-    m_points = FinanceChartData::points(entries, year);
+    QList<FinanceChartPoint> points = FinanceChartData::points(entries, year);
+    if (m_drawn && year == m_year && points == m_points)
+        return;
+    m_drawn = true;
+    m_year = year;
+    m_points = std::move(points);
     m_view->setAccessibleName(QStringLiteral("Movimentos liquidados por mês · ") + QString::number(year));
     // What the bars show, for a reader who cannot see them.
     m_view->setAccessibleDescription(FinanceChartData::figures(m_points));
