@@ -12,6 +12,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLegend>
 #include <QValueAxis>
 #include <QPointer>
@@ -68,6 +69,7 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     months->setGridLineVisible(false);
     months->setLineVisible(false);
     m_amounts = new QValueAxis;
+    m_ticks = m_amounts->tickCount();
     m_amounts->setLabelFormat(QStringLiteral("%.0f"));
     m_amounts->setGridLineColor(Kit::color(Kit::Color::separator));
     const QColor text = Kit::color(Kit::Color::secondary);
@@ -86,6 +88,15 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
 
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("financeChartView"));
+    // With a slot on changed(), the scene hands what changed to the view,
+    // which draws it with the rest of the window on its next paint; without
+    // one, the scene has the whole window painted at once, ahead of the
+    // widgets just shown, which then have it painted again.
+    connect(m_view->scene(), &QGraphicsScene::changed, m_view, [] {});
+    // The chart draws the same in an active window and in one that is not
+    // (its colours are its own): the view showing, or the window turning
+    // active, needs no new drawing of it.
+    m_chart->installEventFilter(this);
     Kit::nameRegion(m_view, QString(), Kit::Region::chart); // named with its year below
     m_view->setRenderHint(QPainter::Antialiasing);
     // The page shows through: neither the view nor its viewport paints a
@@ -100,6 +111,13 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     setFixedHeight(chartHeight());
 
     setData(entries, year);
+}
+
+bool FinanceChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chart && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList FinanceChart::look()
@@ -161,6 +179,10 @@ void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
     m_expense->remove(0, m_expense->count());
     m_income->append(income);
     m_expense->append(expense);
+    // applyNiceNumbers() chooses the ticks too: it starts from as many as a
+    // new axis has, so that the same figures are drawn the same whatever
+    // the chart showed before.
+    m_amounts->setTickCount(m_ticks);
     // At least five euros high: the axis shows whole euros, and a smaller
     // range would label several ticks with the same number.
     m_amounts->setRange(0, qMax<qreal>(top * 1.1, 5));

@@ -37,6 +37,9 @@ public:
     const QList<FinanceChartPoint> &points() const { return m_points; }
     QChart *chart() const { return m_chart; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // What the chart's look was made from: a chart kept is taken only in
     // the same.
@@ -51,4 +54,5 @@ private:
     QBarSet *m_income = nullptr;
     QBarSet *m_expense = nullptr;
     QValueAxis *m_amounts = nullptr;
+    int m_ticks = 0; // the amounts' ticks as the axis was made
 };
