@@ -22,15 +22,23 @@ QList<int> yearChoices(int year)
 QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
                             const QTimeZone &zone)
 {
-    QList<FinanceEntry> out;
+    // The entries listed are found first and copied once into a list of
+    // their number: a list grown one entry at a time copies them again
+    // each time it grows.
+    QList<qsizetype> listed;
     const FinanceYear::Months months(year, zone);
-    for (const FinanceEntry &e : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FinanceEntry &e = entries.at(i);
         if (e.archived != archived || months.of(e) == 0)
             continue;
         if (!query.isEmpty() && !Text::containsFolded(e.title + e.entity, query))
             continue;
-        out.append(e);
+        listed.append(i);
     }
+    QList<FinanceEntry> out;
+    out.reserve(listed.size());
+    for (qsizetype i : std::as_const(listed))
+        out.append(entries.at(i));
     const auto later = [](const FinanceEntry &a, const FinanceEntry &b) { return a.date > b.date; };
     // A book kept latest first is listed as it is.
     if (!std::is_sorted(out.cbegin(), out.cend(), later))

@@ -10,12 +10,29 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLegend>
 #include <QValueAxis>
+#include <QPointer>
 #include <QVBoxLayout>
 
-FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget *parent) : QWidget(parent)
+namespace {
+
+// The chart of the screen that went last, for the next to take.
+QPointer<FinanceChart> &spare()
+{
+    static QPointer<FinanceChart> kept;
+    return kept;
+}
+
+int chartHeight() { return Kit::textScaled(190); }
+
+} // namespace
+
+FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget *parent)
+    : QWidget(parent), m_look(look())
 {
     setObjectName(QStringLiteral("financeChart"));
     auto *layout = new QVBoxLayout(this);
@@ -52,6 +69,7 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
     months->setGridLineVisible(false);
     months->setLineVisible(false);
     m_amounts = new QValueAxis;
+    m_ticks = m_amounts->tickCount();
     m_amounts->setLabelFormat(QStringLiteral("%.0f"));
     m_amounts->setGridLineColor(Kit::color(Kit::Color::separator));
     const QColor text = Kit::color(Kit::Color::secondary);
@@ -70,22 +88,82 @@ FinanceChart::FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget
 
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("financeChartView"));
+    // With a slot on changed(), the scene hands what changed to the view,
+    // which draws it with the rest of the window on its next paint; without
+    // one, the scene has the whole window painted at once, ahead of the
+    // widgets just shown, which then have it painted again.
+    connect(m_view->scene(), &QGraphicsScene::changed, m_view, [] {});
+    // The chart draws the same in an active window and in one that is not
+    // (its colours are its own): the view showing, or the window turning
+    // active, needs no new drawing of it.
+    m_chart->installEventFilter(this);
     Kit::nameRegion(m_view, QString(), Kit::Region::chart); // named with its year below
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The page shows through: neither the view nor its viewport paints a
+    // background of its own.
+    m_view->setAutoFillBackground(false);
+    m_view->viewport()->setAutoFillBackground(false);
     m_view->setFrameShape(QFrame::NoFrame);
     // A stop of the keyboard, so that a reader reaches the chart: it shows
     // where the focus is like every other control.
     Kit::ringWhileFocused(m_view, 6);
     layout->addWidget(m_view);
-    setFixedHeight(Kit::textScaled(190));
+    setFixedHeight(chartHeight());
 
     setData(entries, year);
 }
 
+bool FinanceChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chart && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList FinanceChart::look()
+{
+    QStringList out{QString::number(chartHeight()), Kit::font(Kit::TextStyle::caption).toString()};
+    for (Kit::Color c : {Kit::Color::green, Kit::Color::orange, Kit::Color::secondary, Kit::Color::separator,
+                         Kit::Color::text})
+        out << Kit::color(c).name(QColor::HexArgb);
+    return out;
+}
+
+FinanceChart *FinanceChart::take(int year, QWidget *parent)
+{
+    FinanceChart *chart = spare();
+    spare() = nullptr;
+    if (chart && chart->m_look == look()) {
+        chart->setParent(parent);
+        return chart;
+    }
+    delete chart;
+    return new FinanceChart({}, year, parent);
+}
+
+void FinanceChart::keep(FinanceChart *chart)
+{
+    if (!chart || chart == spare())
+        return;
+    delete spare();
+    chart->setParent(nullptr);
+    spare() = chart;
+    // Widgets go while the application still stands.
+    static const bool once = [] {
+        qAddPostRoutine([] { delete spare(); });
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
 {
-    m_points = FinanceChartData::points(entries, year);
+    QList<FinanceChartPoint> points = FinanceChartData::points(entries, year);
+    if (m_drawn && year == m_year && points == m_points)
+        return;
+    m_drawn = true;
+    m_year = year;
+    m_points = std::move(points);
     m_view->setAccessibleName(QStringLiteral("Movimentos liquidados por mês · ") + QString::number(year));
     // What the bars show, for a reader who cannot see them.
     m_view->setAccessibleDescription(FinanceChartData::figures(m_points));
@@ -101,6 +179,10 @@ void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
     m_expense->remove(0, m_expense->count());
     m_income->append(income);
     m_expense->append(expense);
+    // applyNiceNumbers() chooses the ticks too: it starts from as many as a
+    // new axis has, so that the same figures are drawn the same whatever
+    // the chart showed before.
+    m_amounts->setTickCount(m_ticks);
     // At least five euros high: the axis shows whole euros, and a smaller
     // range would label several ticks with the same number.
     m_amounts->setRange(0, qMax<qreal>(top * 1.1, 5));

@@ -2,8 +2,15 @@
 // The bar chart of one year's settled money: for each month, the money
 // received ("Entrada", green) and paid ("Saída", orange) side by side.
 // Read-only; setData() redraws it for other entries or another year.
+//
+// Making the chart (its scene, axes, series and their texts) and laying it
+// out the first time costs more than all the rest of the finance screen,
+// which is made anew each time its section opens: the chart of the screen
+// that went last is kept (keep()) and the next screen takes it (take()),
+// already laid out at the width it had, and shows its own data on it.
 #include "finance/summary.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QBarSet;
@@ -16,16 +23,36 @@ class FinanceChart : public QWidget {
 public:
     FinanceChart(const QList<FinanceEntry> &entries, int year, QWidget *parent = nullptr);
 
+    // The chart kept by keep(), when it was made in the text size, fonts
+    // and colours of now, else a new one; either shows no data of its own
+    // until setData().
+    static FinanceChart *take(int year, QWidget *parent = nullptr);
+    // Keeps `chart` for the next take() as the screen holding it goes,
+    // taking it out of that screen (a chart kept before is let go).
+    static void keep(FinanceChart *chart);
+
+    // Draws the bars and says them anew only when what they show changed.
     void setData(const QList<FinanceEntry> &entries, int year);
     // What the bars show now, in the order of FinanceChartData::points.
     const QList<FinanceChartPoint> &points() const { return m_points; }
     QChart *chart() const { return m_chart; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // What the chart's look was made from: a chart kept is taken only in
+    // the same.
+    static QStringList look();
+
+    QStringList m_look;
+    int m_year = 0;
+    bool m_drawn = false;
     QList<FinanceChartPoint> m_points;
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;
     QBarSet *m_income = nullptr;
     QBarSet *m_expense = nullptr;
     QValueAxis *m_amounts = nullptr;
+    int m_ticks = 0; // the amounts' ticks as the axis was made
 };

@@ -166,7 +166,7 @@ void FinanceView::buildFigures(QVBoxLayout *stack)
     stack->addWidget(note(QStringLiteral("Movimentos liquidados pela data de pagamento. O saldo não representa o "
                                          "saldo bancário nem o lucro contabilístico."),
                           QStringLiteral("financeSettledNote")));
-    m_chart = new FinanceChart({}, m_year);
+    m_chart = FinanceChart::take(m_year);
     stack->addWidget(m_chart);
     row({metric(QStringLiteral("A receber"), QStringLiteral("financeReceivable"), Kit::color(Kit::Color::blue)),
          metric(QStringLiteral("A pagar"), QStringLiteral("financePayable"), Kit::color(Kit::Color::orange)),
@@ -375,6 +375,8 @@ void FinanceView::toggleArchived(const QUuid &id, bool restoring)
         Kit::announceOutcome(restoring ? QStringLiteral("Movimento restaurado.") : QStringLiteral("Movimento arquivado."));
     });
 }
+
+FinanceView::~FinanceView() { FinanceChart::keep(m_chart); }
 
 FinanceEditor *FinanceView::editor() const { return m_editor; }
 

@@ -36,6 +36,8 @@ class FinanceView : public QWidget {
     Q_OBJECT
 public:
     FinanceView(Store &store, bool compact, QWidget *parent = nullptr);
+    // Hands its chart on to the next screen (FinanceChart::keep).
+    ~FinanceView() override;
 
     int year() const { return m_year; }
     // The list's switches: as a grid, and the archived entries instead.

@@ -2,9 +2,14 @@
 // user's pace, and an entry archived under the keyboard.
 #include "heard.h"
 
+#include "finance/book.h"
 #include "finance/finance.h"
+#include "finance/views/finance_chart.h"
+#include "finance/views/finance_view.h"
+#include "writes.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 namespace {
 
@@ -179,4 +184,44 @@ TEST_F(FinanceHeard, ALongListIsHeardWholeAndAtAUsersPace)
         EXPECT_LE(took.elapsed(), 2000) << key << ": " << reader->heard(from).toStdString();
         reader->settle();
     }
+}
+
+// The chart is a stop of the keyboard that says the year's money. Opened
+// again once the book changed, the section shows it on the chart the last
+// screen left, and Orca says the book as it stands, not as it was.
+TEST_F(FinanceHeard, TheChartOfTheSectionOpenedAgainSaysTheBookAsItIsNow)
+{
+    if (!orca::heard())
+        return;
+    const auto sale = [](qint64 cents, int month) {
+        FinanceEntry e(QStringLiteral("Venda"), cents, FinanceKind::income, Days::local(2026, month, 10, 12));
+        e.state = PaymentState::settled;
+        return e;
+    };
+    seed([&](World &w) {
+        WorkspaceData d = w.workspace();
+        FinanceData book;
+        book.entries = {sale(4200, 3)};
+        d.finance = book;
+        w.work = d;
+    });
+    ASSERT_TRUE(open());
+    openFinance();
+    QPointer<FinanceView> first = find<FinanceView>(QStringLiteral("financeView"));
+    QPointer<FinanceChart> chart = find<FinanceChart>(QStringLiteral("financeChart"));
+    const QString before = focus(find<QWidget>(QStringLiteral("financeChartView")));
+    EXPECT_TRUE(before.contains(QStringLiteral("Movimentos liquidados por mês · 2026"))) << before.toStdString();
+    EXPECT_TRUE(before.contains(QStringLiteral("Março: Entrada 42,00"))) << before.toStdString();
+
+    openSection(QStringLiteral("Tarefas"));
+    // The screen goes once a reader is done asking about it.
+    drive::until([&] { return !first; }, 30000, "the finance screen to go");
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+        FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = {sale(9900, 5)}; });
+    }));
+    openFinance();
+    EXPECT_EQ(find<FinanceChart>(QStringLiteral("financeChart")), chart.data()) << "the chart left is taken over";
+    const QString after = focus(find<QWidget>(QStringLiteral("financeChartView")));
+    EXPECT_TRUE(after.contains(QStringLiteral("Maio: Entrada 99,00"))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("Março"))) << after.toStdString();
 }

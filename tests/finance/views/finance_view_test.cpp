@@ -16,10 +16,14 @@
 #include "ui/date_field.h"
 #include "ui/kit.h"
 #include "ui/lazy_rows.h"
+#include "ui/text_size.h"
 #include "ui/services.h"
 #include "writes.h"
 
 #include <QAccessible>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QGraphicsTextItem>
@@ -510,6 +514,87 @@ TEST_F(FinanceScreenTest, AThousandEntriesShowWhatFitsAndACommitRemakesOnlyTheEn
     click(oldest);
     need<FinanceEditor>(section.area.get(), QStringLiteral("financeEditor"));
     EXPECT_EQ(need<QLineEdit>(section.area.get(), QStringLiteral("financeEditorTitle"))->text(), shown.last().title);
+}
+
+// The chart a screen leaves behind is taken over by the next screen that
+// opens, which draws the book as it stands then: its bars and what a reader
+// hears of them, whatever the chart showed before. A chart made at another
+// text size is not taken: it would keep its old height and fonts.
+TEST_F(FinanceScreenTest, TheChartTakenOverFromTheLastScreenShowsTheBookAsItIsNow)
+{
+    const int year = FinanceScreen::yearOf(clock.now());
+    const auto settled = [&](qint64 cents, int month) {
+        FinanceEntry e(QStringLiteral("Venda"), cents, FinanceKind::income, Days::local(year, month, 10, 12));
+        e.state = PaymentState::settled;
+        return e;
+    };
+    // The height of the bar of a month's income, in euros.
+    const auto bar = [](FinanceChart *chart, int month) {
+        auto *series = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
+        return series ? series->barSets().value(0)->at(month - 1) : -1.0;
+    };
+    struct Case {
+        const char *what;
+        QList<FinanceEntry> entries;
+        qint64 march, may; // cents
+    };
+    const Case cases[] = {
+        {"the first book", {settled(4200, 3)}, 4200, 0},
+        {"another book", {settled(9900, 5)}, 0, 9900},
+        {"the same book again", {settled(9900, 5)}, 0, 9900},
+        {"an emptied book", {}, 0, 0},
+    };
+    QPointer<FinanceChart> left;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+            FinanceBook::editFinance(d, [&](FinanceData &b) { b.entries = c.entries; });
+        }));
+        open();
+        auto *chart = find<FinanceChart>(QStringLiteral("financeChart"));
+        if (left)
+            EXPECT_EQ(chart, left.data()) << "the chart left behind is taken over";
+        EXPECT_TRUE(chart->isVisibleTo(window.get()));
+        EXPECT_EQ(chart->height(), 190);
+        EXPECT_EQ(chart->points().at(4).cents, c.march); // (3, Entrada)
+        EXPECT_EQ(chart->points().at(8).cents, c.may);   // (5, Entrada)
+        EXPECT_DOUBLE_EQ(bar(chart, 3), c.march / 100.0);
+        EXPECT_DOUBLE_EQ(bar(chart, 5), c.may / 100.0);
+        EXPECT_EQ(find(QStringLiteral("financeChartView"))->accessibleDescription(),
+                  FinanceChartData::figures(FinanceChartData::points(c.entries, year)));
+        // Drawn as a chart made afresh for the book draws it.
+        QWidget box;
+        auto *column = new QVBoxLayout(&box);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *fresh = new FinanceChart(c.entries, year, &box);
+        column->addWidget(fresh);
+        box.resize(chart->width(), box.sizeHint().height());
+        box.show();
+        drive::settle();
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        drive::settle();
+        ASSERT_EQ(fresh->size(), chart->size());
+        EXPECT_EQ(chart->grab().toImage(), fresh->grab().toImage());
+        left = chart;
+        window.reset();
+        ASSERT_TRUE(left) << "the chart of the screen that went is kept";
+    }
+
+    // Twice the text: a new chart, as high as the larger text asks.
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 2);
+    QApplication::setFont(larger);
+    Kit::applyTheme(*qApp);
+    open();
+    auto *chart = find<FinanceChart>(QStringLiteral("financeChart"));
+    EXPECT_NE(chart, left.data());
+    EXPECT_EQ(chart->height(), Kit::textScaled(190));
+    EXPECT_GT(chart->height(), 300);
+    window.reset();
+    QApplication::setFont(before);
+    Kit::applyTheme(*qApp);
 }
 
 TEST(FinanceGrid, AnEmptyGridHasItsHeaderAndOnlyTheTitleReacts)
