@@ -196,9 +196,9 @@ QString Wrapping::breakUp(const QString &word)
 
 void Wrapping::paragraph(const QString &paragraph)
 {
-    // A single line that fits is the paragraph itself, with no layout:
-    // most labels and cells are one.
-    if (m_maxLines == 1 && m_fm.horizontalAdvance(paragraph) <= m_width) {
+    // A paragraph that fits on one line is that line, with no layout: most
+    // labels and cells are one, whatever number of lines they allow.
+    if (m_fm.horizontalAdvance(paragraph) <= m_width) {
         QString shown = paragraph;
         chopBlanks(shown);
         add(shown, false);
@@ -319,7 +319,15 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     if (width <= 0 || text.isEmpty())
         return {};
     thread_local QHash<Wrapped, QStringList> wrapped;
-    Wrapped key{text, font.key(), width, maxLines, breaks};
+    // Naming a font takes longer than comparing two: a view's texts come in
+    // a few fonts, asked for one after another.
+    thread_local QFont lastFont;
+    thread_local QString lastKey;
+    if (lastKey.isEmpty() || !(font == lastFont)) {
+        lastFont = font;
+        lastKey = font.key();
+    }
+    Wrapped key{text, lastKey, width, maxLines, breaks};
     if (const auto known = wrapped.constFind(key); known != wrapped.cend())
         return *known;
     if (wrapped.size() >= kWrappedKept)
