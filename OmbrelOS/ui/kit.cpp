@@ -296,7 +296,10 @@ QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
     // `size` is for a body of 14 pixels: a symbol grows with the text beside it.
     const int side = textScaled(size);
     auto *label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, side).pixmap(side, side));
+    // On a screen of ordinary density the label shows the plain picture
+    // alone; the sharper one is drawn only where it would be shown.
+    label->setPixmap(qApp->devicePixelRatio() == 1.0 ? symbolPixmap(symbol, side)
+                                                     : symbolIcon(symbol, side).pixmap(side, side));
     label->setFixedSize(side, side);
     return label;
 }
