@@ -332,7 +332,30 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
         return *known;
     if (wrapped.size() >= kWrappedKept)
         wrapped.clear();
-    QStringList lines = wrapOnce(text, font, width, maxLines, breaks);
+    QStringList lines;
+    // A text of one paragraph that fits on one line is that line at every
+    // width from its own up: its width, measured once, answers the layouts
+    // that ask for it at one width after another as they settle.
+    const bool oneParagraph = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    const bool uncut = maxLines <= 0 || text.size() <= qsizetype(maxLines) * (width + 1);
+    if (oneParagraph && uncut) {
+        thread_local QHash<std::pair<QString, QString>, int> widths;
+        if (widths.size() >= kWrappedKept)
+            widths.clear();
+        const std::pair<QString, QString> measured{lastKey, text};
+        auto known = widths.constFind(measured);
+        if (known == widths.cend())
+            known = widths.insert(measured, QFontMetrics(font).horizontalAdvance(text));
+        if (*known <= width) {
+            QString shown = text;
+            chopBlanks(shown);
+            lines << shown;
+        }
+    }
+    if (lines.isEmpty())
+        lines = wrapOnce(text, font, width, maxLines, breaks);
     wrapped.insert(std::move(key), lines);
     return lines;
 }
