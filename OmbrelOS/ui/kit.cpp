@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPointer>
@@ -291,12 +293,59 @@ QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
     return label;
 }
 
+namespace {
+// A symbol drawn when it is first painted: one out of sight, far down a
+// long page, costs nothing until it is scrolled to. Until then the label
+// holds a clear picture of the same size, so that it measures, lays out
+// and reads as a label of a picture does.
+class SymbolLabel final : public QLabel {
+public:
+    SymbolLabel(const QString &symbol, int side, QWidget *parent) : QLabel(parent), m_symbol(symbol), m_side(side)
+    {
+        static QHash<int, QPixmap> clear;
+        auto known = clear.constFind(side);
+        if (known == clear.cend()) {
+            QPixmap blank(side, side);
+            blank.fill(Qt::transparent);
+            known = clear.insert(side, blank);
+        }
+        m_blank = *known;
+        setPixmap(m_blank);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // A picture set on it since is shown as a label shows it.
+        if (pixmap().cacheKey() != m_blank.cacheKey()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        // On a screen of ordinary density the plain picture alone; the
+        // sharper one is drawn only where it would be shown.
+        QPixmap picture = qApp->devicePixelRatio() == 1.0 ? symbolPixmap(m_symbol, m_side)
+                                                          : symbolIcon(m_symbol, m_side).pixmap(m_side, m_side);
+        QStyleOption option;
+        option.initFrom(this);
+        if (!isEnabled())
+            picture = style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
+        QPainter p(this);
+        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        style()->drawItemPixmap(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()), picture);
+    }
+
+private:
+    QString m_symbol;
+    int m_side;
+    QPixmap m_blank;
+};
+} // namespace
+
 QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
 {
     // `size` is for a body of 14 pixels: a symbol grows with the text beside it.
     const int side = textScaled(size);
-    auto *label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, side).pixmap(side, side));
+    auto *label = new SymbolLabel(symbol, side, parent);
     label->setFixedSize(side, side);
     return label;
 }

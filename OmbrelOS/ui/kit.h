@@ -181,6 +181,10 @@ void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &ent
 // Unknown names get a drawn placeholder; a stored name is never turned
 // into a file path.
 QIcon symbolIcon(const QString &symbol, int size = 16, const QColor &color = QColor());
+// The symbol's picture at `size` pixels of one device pixel each: the one
+// the icon above shows on a screen of ordinary density, without drawing
+// the sharper one beside it.
+QPixmap symbolPixmap(const QString &symbol, int size, const QColor &color = QColor());
 // The icon-theme name a symbol maps to, or empty for an unknown symbol and
 // for one the kit draws itself.
 QString themeIconName(const QString &symbol);

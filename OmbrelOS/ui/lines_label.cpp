@@ -196,9 +196,9 @@ QString Wrapping::breakUp(const QString &word)
 
 void Wrapping::paragraph(const QString &paragraph)
 {
-    // A single line that fits is the paragraph itself, with no layout:
-    // most labels and cells are one.
-    if (m_maxLines == 1 && m_fm.horizontalAdvance(paragraph) <= m_width) {
+    // A paragraph that fits on one line is that line, with no layout: most
+    // labels and cells are one, whatever number of lines they allow.
+    if (m_fm.horizontalAdvance(paragraph) <= m_width) {
         QString shown = paragraph;
         chopBlanks(shown);
         add(shown, false);
@@ -319,12 +319,43 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     if (width <= 0 || text.isEmpty())
         return {};
     thread_local QHash<Wrapped, QStringList> wrapped;
-    Wrapped key{text, font.key(), width, maxLines, breaks};
+    // Naming a font takes longer than comparing two: a view's texts come in
+    // a few fonts, asked for one after another.
+    thread_local QFont lastFont;
+    thread_local QString lastKey;
+    if (lastKey.isEmpty() || !(font == lastFont)) {
+        lastFont = font;
+        lastKey = font.key();
+    }
+    Wrapped key{text, lastKey, width, maxLines, breaks};
     if (const auto known = wrapped.constFind(key); known != wrapped.cend())
         return *known;
     if (wrapped.size() >= kWrappedKept)
         wrapped.clear();
-    QStringList lines = wrapOnce(text, font, width, maxLines, breaks);
+    QStringList lines;
+    // A text of one paragraph that fits on one line is that line at every
+    // width from its own up: its width, measured once, answers the layouts
+    // that ask for it at one width after another as they settle.
+    const bool oneParagraph = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    const bool uncut = maxLines <= 0 || text.size() <= qsizetype(maxLines) * (width + 1);
+    if (oneParagraph && uncut) {
+        thread_local QHash<std::pair<QString, QString>, int> widths;
+        if (widths.size() >= kWrappedKept)
+            widths.clear();
+        const std::pair<QString, QString> measured{lastKey, text};
+        auto known = widths.constFind(measured);
+        if (known == widths.cend())
+            known = widths.insert(measured, QFontMetrics(font).horizontalAdvance(text));
+        if (*known <= width) {
+            QString shown = text;
+            chopBlanks(shown);
+            lines << shown;
+        }
+    }
+    if (lines.isEmpty())
+        lines = wrapOnce(text, font, width, maxLines, breaks);
     wrapped.insert(std::move(key), lines);
     return lines;
 }

@@ -228,27 +228,52 @@ QString symbolWords(const QString &symbol)
     return words.value(symbol, QStringLiteral("Ícone"));
 }
 
+namespace {
+// Symbols that share an icon share its pictures; unknown ones share the
+// placeholder's.
+QString pictureKey(const SymbolEntry *entry, int size, const QColor &c)
+{
+    const QString source = !entry ? QString() : entry->drawing ? QString::fromLatin1(entry->symbol)
+                                                                : QLatin1Char('/') + QString::fromLatin1(entry->themeName);
+    return source + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + QString::number(c.rgba(), 16);
+}
+
+QColor symbolColor(const QColor &wanted)
+{
+    return wanted.isValid() ? wanted : QApplication::palette().color(QPalette::WindowText);
+}
+} // namespace
+
 QIcon symbolIcon(const QString &symbol, int size, const QColor &wanted)
 {
     useIconTheme();
-    const QColor c = wanted.isValid() ? wanted : QApplication::palette().color(QPalette::WindowText);
+    const QColor c = symbolColor(wanted);
     const SymbolEntry *entry = symbolEntry(symbol);
-    // Symbols that share an icon share its pictures; unknown ones share the
-    // placeholder's.
-    const QString source = !entry ? QString() : entry->drawing ? QString::fromLatin1(entry->symbol)
-                                                                : QLatin1Char('/') + QString::fromLatin1(entry->themeName);
     static QHash<QString, QIcon> cache;
-    const QString key = source + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
-                        QString::number(c.rgba(), 16);
+    const QString key = pictureKey(entry, size, c);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     QIcon icon;
-    icon.addPixmap(renderSymbol(entry, size, c));
+    icon.addPixmap(symbolPixmap(symbol, size, c));
     QPixmap sharp = renderSymbol(entry, size * 2, c);
     sharp.setDevicePixelRatio(2.0);
     icon.addPixmap(sharp);
     cache.insert(key, icon);
     return icon;
+}
+
+QPixmap symbolPixmap(const QString &symbol, int size, const QColor &wanted)
+{
+    useIconTheme();
+    const QColor c = symbolColor(wanted);
+    const SymbolEntry *entry = symbolEntry(symbol);
+    static QHash<QString, QPixmap> cache;
+    const QString key = pictureKey(entry, size, c);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const QPixmap picture = renderSymbol(entry, size, c);
+    cache.insert(key, picture);
+    return picture;
 }
 
 } // namespace Kit

@@ -11,6 +11,7 @@
 #include "ui/kit.h"
 #include "ui/lines_label.h"
 #include "ui/panel.h"
+#include "ui/text_size.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -218,6 +219,45 @@ TEST(KitWidgets, AWordWiderThanTheLineIsHyphenatedOrCutWithAnEllipsis)
     EXPECT_TRUE(cut.first().endsWith(QChar(0x2026)));
     EXPECT_LE(fm.horizontalAdvance(cut.first()), width);
     EXPECT_EQ(cut.last(), QStringLiteral("fim"));
+}
+
+// A text's lines follow the font it is asked in, whichever font was asked
+// before: what fits one line of a small font takes more in a large one,
+// and one again in the small.
+TEST(KitWidgets, AWrappedTextFollowsTheFontItIsAskedIn)
+{
+    const QString text = QStringLiteral("Rever o orçamento e enviar");
+    const QFont small = Kit::font(Kit::TextStyle::caption);
+    const QFont large = Kit::font(Kit::TextStyle::caption, 3.0);
+    const int width = QFontMetrics(small).horizontalAdvance(text) + 4;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Kit::wrapLines(text, small, width, 2), QStringList{text});
+        EXPECT_EQ(Kit::wrapLines(text, large, width, 2).size(), 2);
+    }
+}
+
+// A symbol's label shows the picture its icon shows, drawn or from the
+// theme, once it is painted.
+TEST(KitWidgets, ASymbolLabelShowsItsSymbolsPicture)
+{
+    QWidget window;
+    for (const QString &symbol : {QStringLiteral("calendar"), QStringLiteral("sparkles")}) {
+        SCOPED_TRACE(symbol.toStdString());
+        QLabel *label = Kit::symbolLabel(symbol, 24, &window);
+        const int side = label->width();
+        // What it paints alone, over nothing.
+        QImage shown(side, side, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        label->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage icon = Kit::symbolIcon(symbol, side).pixmap(side, side).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, icon);
+        EXPECT_GT(std::count_if(reinterpret_cast<const QRgb *>(shown.constBits()),
+                                reinterpret_cast<const QRgb *>(shown.constBits()) + shown.width() * shown.height(),
+                                [](QRgb px) { return qAlpha(px) > 0; }),
+                  side);
+    }
 }
 
 // Pressed by the mouse anywhere on its face, by Space, Return and Enter;

@@ -13,6 +13,7 @@
 #include "ui/panel.h"
 #include "world/store.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -60,7 +61,10 @@ Kit::FaceButton *deadlineRow(const WorkTask &task, QWidget *parent)
     const QColor orange = Kit::color(Kit::Color::orange);
     auto *flag = new QLabel(button);
     const int side = Kit::textScaled(kDeadlineFlag);
-    flag->setPixmap(Kit::symbolIcon(QStringLiteral("flag"), side, orange).pixmap(side, side));
+    // The sharper picture is drawn only for a screen that shows it.
+    flag->setPixmap(qApp->devicePixelRatio() == 1.0
+                        ? Kit::symbolPixmap(QStringLiteral("flag"), side, orange)
+                        : Kit::symbolIcon(QStringLiteral("flag"), side, orange).pixmap(side, side));
     row->addWidget(flag, 0, Qt::AlignTop);
     auto *label = new Kit::LinesLabel(text, Kit::font(Kit::TextStyle::body), 0, button);
     Kit::setTextColor(label, orange);

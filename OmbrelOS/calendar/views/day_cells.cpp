@@ -32,6 +32,30 @@ QColor faded(QColor c, double alpha)
 // Small enough for seven columns in the narrowest window.
 constexpr int equalWidth = 40;
 
+// The widest of the seven weekdays' names in `font`, so the whole grid
+// changes to the short labels at once. Every cell of a grid asks with the
+// same font: the last few answers are kept, found by comparing the fonts
+// (cheaper than naming them).
+int widestWeekday(const QFont &font)
+{
+    struct Known {
+        QFont font;
+        int widest;
+    };
+    static QList<Known> known;
+    for (const Known &k : std::as_const(known))
+        if (k.font == font)
+            return k.widest;
+    const QFontMetrics metrics(font);
+    int most = 0;
+    for (int d = 0; d < 7; ++d)
+        most = std::max(most, metrics.horizontalAdvance(Text::weekday(QDate(2024, 1, 1).addDays(d))));
+    if (known.size() >= 4)
+        known.removeFirst();
+    known.append(Known{font, most});
+    return most;
+}
+
 // A task of the list is pressed like a day cell: a button named by its
 // title whose Press books it, as Return does.
 class TaskRowAccessible final : public QAccessibleWidget {
@@ -147,37 +171,31 @@ DayCellButton::DayCellButton(const DayCell &cell, QWidget *parent)
         said << due;
     }
     setAccessibleDescription(said.join(QStringLiteral(", ")));
+    if (m_fullLabel != m_cell.shortLabel && !m_cell.shortLabel.isEmpty())
+        m_widestName = widestWeekday(m_pieces.first().font);
 }
 
 const QList<QStringList> &DayCellButton::lay(int width) const
 {
-    if (width != m_laidWidth) {
-        const int inner = std::max(1, width - 2 * padding);
-        m_laid.clear();
-        for (const Piece &piece : m_pieces)
-            m_laid.append(Kit::wrapLines(m_laid.isEmpty() ? labelAt(width) : piece.text, piece.font, inner,
-                                         piece.lines));
-        m_laidWidth = width;
-    }
-    return m_laid;
+    for (const Laid &laid : m_laid)
+        if (laid.width == width)
+            return laid.lines;
+    Laid &laid = m_laid[m_nextLaid];
+    m_nextLaid = (m_nextLaid + 1) % m_laid.size();
+    const int inner = std::max(1, width - 2 * padding);
+    laid.lines.clear();
+    for (const Piece &piece : m_pieces)
+        laid.lines.append(
+            Kit::wrapLines(laid.lines.isEmpty() ? labelAt(width) : piece.text, piece.font, inner, piece.lines));
+    laid.width = width;
+    return laid.lines;
 }
 
 QString DayCellButton::labelAt(int width) const
 {
-    if (m_fullLabel == m_cell.shortLabel || m_cell.shortLabel.isEmpty())
+    if (m_widestName == 0)
         return m_fullLabel;
-    // The widest of the seven names, so the whole grid changes at once.
-    static QHash<QString, int> widest; // by the font's description
-    const QFont font = m_pieces.first().font;
-    auto known = widest.constFind(font.key());
-    if (known == widest.cend()) {
-        const QFontMetrics metrics(font);
-        int most = 0;
-        for (int d = 0; d < 7; ++d)
-            most = std::max(most, metrics.horizontalAdvance(Text::weekday(QDate(2024, 1, 1).addDays(d))));
-        known = widest.insert(font.key(), most);
-    }
-    return *known <= width - 2 * padding ? m_fullLabel : m_cell.shortLabel;
+    return m_widestName <= width - 2 * padding ? m_fullLabel : m_cell.shortLabel;
 }
 
 void DayCellButton::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "ui/buttons.h"
 #include "ui/lines_label.h"
 
+#include <array>
 #include <functional>
 
 struct WorkTask;
@@ -60,19 +61,28 @@ private:
         int lines;
         int gap;
     };
-    // Each piece's lines at `width`, kept for the last width asked: the
-    // layout asks for the height and every repaint for the lines.
+    // Each piece's lines at `width`, kept for the last few widths asked:
+    // the layout asks for the height at the hinted width and at the width
+    // it gives, and every repaint for the lines.
     const QList<QStringList> &lay(int width) const;
     // The label at `width`: the short one where the widest weekday's name
     // would not fit, so every column of the grid names its days alike and
     // none is broken inside its name.
     QString labelAt(int width) const;
 
+    struct Laid {
+        int width = -1;
+        QList<QStringList> lines;
+    };
+
     CalendarScreen::DayCell m_cell;
     QString m_fullLabel;
     QList<Piece> m_pieces;
-    mutable int m_laidWidth = -1;
-    mutable QList<QStringList> m_laid;
+    // The widest weekday's name in the day's font, or 0 where the cell has
+    // one label only.
+    int m_widestName = 0;
+    mutable std::array<Laid, 3> m_laid;
+    mutable std::size_t m_nextLaid = 0;
 };
 
 // A task of the list, its title wrapped in full: dragging it carries the

@@ -439,11 +439,17 @@ void DashboardView::showContent()
     // A fresh scrolling area per section: it starts at the top, with its
     // screen in its initial state. The old one may be mid-signal (a panel's
     // button changed the section), so it goes later.
+    QRect place;
     if (m_content) {
+        place = m_content->geometry();
         m_main->removeWidget(m_content);
         Kit::discard(m_content);
     }
     m_content = new QScrollArea(this);
+    // In the old one's place from the start: the screen is laid out once at
+    // the width it shows at, not first at a default size and then again.
+    if (place.isValid())
+        m_content->setGeometry(place);
     m_content->setObjectName(QStringLiteral("sectionContent"));
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setWidgetResizable(true);

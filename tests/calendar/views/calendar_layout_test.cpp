@@ -313,6 +313,36 @@ TEST_F(OpeningSize, TheGridIsOneTabStopWhoseArrowsChooseTheDayBesideEvenPastItsE
     drive::until([&] { return selected() == QDate(2026, 1, 28); }, 5000, "the pressed day to be chosen");
 }
 
+// Whether a column names its days whole follows the size of the text: a
+// width that holds the whole names at one size names them short at twice
+// that size, and whole again back at the first.
+TEST(DayCells, TheWeekdaysNamesFollowTheTextSize)
+{
+    const Instant sunday = Days::local(2026, 2, 1, 12, 0);
+    const CalendarScreen::State state(sunday);
+    const WorkspaceData data;
+    const QFont body = QApplication::font();
+    const int width = QFontMetrics(Kit::font(Kit::TextStyle::boldCaption)).horizontalAdvance(QStringLiteral("domingo")) + 18 + 8;
+    QFont twice = body;
+    twice.setPointSizeF(body.pointSizeF() * 2);
+    struct Case {
+        QFont font;
+        QString shown;
+    };
+    for (const Case &c : {Case{body, QStringLiteral("domingo 1")}, Case{twice, QStringLiteral("dom. 1")},
+                          Case{body, QStringLiteral("domingo 1")}}) {
+        SCOPED_TRACE(c.font.pointSizeF());
+        QApplication::setFont(c.font);
+        Kit::applyTheme(*qApp);
+        DayCellButton cell(CalendarScreen::dayCell(state, {}, data, sunday, sunday));
+        cell.resize(width, 200);
+        cell.show();
+        EXPECT_EQ(cell.cell().label, c.shown);
+    }
+    QApplication::setFont(body);
+    Kit::applyTheme(*qApp);
+}
+
 // A column too narrow for a weekday's whole name names every day short,
 // never breaking a name inside it; a wide one names them whole. Either
 // way the day is heard by its complete date.
