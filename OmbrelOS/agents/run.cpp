@@ -27,3 +27,9 @@ void json::write(Writer &w, RunState v) { writeEnum(w, v, stateTable); }
 void json::read(Value &v, RunState &out, Context &c) { readEnum(v, out, c, stateTable); }
 
 JSON_RECORD_IMPL(AgentRun)
+
+AgentRun::AgentRun(const AgentRun &) = default;
+AgentRun::AgentRun(AgentRun &&) noexcept = default;
+AgentRun &AgentRun::operator=(const AgentRun &) = default;
+AgentRun &AgentRun::operator=(AgentRun &&) noexcept = default;
+AgentRun::~AgentRun() = default;

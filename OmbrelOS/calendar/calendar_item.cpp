@@ -6,3 +6,10 @@ QString CalendarItem::localSource() { return QStringLiteral("Agenda local"); }
 namespace CalendarLogic {
 bool overlaps(const CalendarItem &a, const CalendarItem &b) { return a.start < b.end && b.start < a.end; }
 } // namespace CalendarLogic
+
+CalendarItem::CalendarItem() = default;
+CalendarItem::CalendarItem(const CalendarItem &) = default;
+CalendarItem::CalendarItem(CalendarItem &&) noexcept = default;
+CalendarItem &CalendarItem::operator=(const CalendarItem &) = default;
+CalendarItem &CalendarItem::operator=(CalendarItem &&) noexcept = default;
+CalendarItem::~CalendarItem() = default;

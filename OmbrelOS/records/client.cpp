@@ -25,3 +25,27 @@ JSON_RECORD_IMPL(WorkClient)
 JSON_RECORD_IMPL(Knowledge)
 JSON_RECORD_IMPL(MonthlyRoutine)
 JSON_RECORD_IMPL(ProjectTemplate)
+
+WorkClient::WorkClient(const WorkClient &) = default;
+WorkClient::WorkClient(WorkClient &&) noexcept = default;
+WorkClient &WorkClient::operator=(const WorkClient &) = default;
+WorkClient &WorkClient::operator=(WorkClient &&) noexcept = default;
+WorkClient::~WorkClient() = default;
+
+ProjectTemplate::ProjectTemplate(const ProjectTemplate &) = default;
+ProjectTemplate::ProjectTemplate(ProjectTemplate &&) noexcept = default;
+ProjectTemplate &ProjectTemplate::operator=(const ProjectTemplate &) = default;
+ProjectTemplate &ProjectTemplate::operator=(ProjectTemplate &&) noexcept = default;
+ProjectTemplate::~ProjectTemplate() = default;
+
+Knowledge::Knowledge(const Knowledge &) = default;
+Knowledge::Knowledge(Knowledge &&) noexcept = default;
+Knowledge &Knowledge::operator=(const Knowledge &) = default;
+Knowledge &Knowledge::operator=(Knowledge &&) noexcept = default;
+Knowledge::~Knowledge() = default;
+
+MonthlyRoutine::MonthlyRoutine(const MonthlyRoutine &) = default;
+MonthlyRoutine::MonthlyRoutine(MonthlyRoutine &&) noexcept = default;
+MonthlyRoutine &MonthlyRoutine::operator=(const MonthlyRoutine &) = default;
+MonthlyRoutine &MonthlyRoutine::operator=(MonthlyRoutine &&) noexcept = default;
+MonthlyRoutine::~MonthlyRoutine() = default;

@@ -21,6 +21,13 @@ struct WorkClient {
 
     WorkClient() = default; // blank, for reading
     explicit WorkClient(QString name);
+    // Defined in the record's own source: each file holding one would
+    // otherwise compile its own copies of these, member by member.
+    WorkClient(const WorkClient &);
+    WorkClient(WorkClient &&) noexcept;
+    WorkClient &operator=(const WorkClient &);
+    WorkClient &operator=(WorkClient &&) noexcept;
+    ~WorkClient();
 
     template <class F>
     static void fields(F &&f)
@@ -58,6 +65,13 @@ struct Knowledge {
     Knowledge() = default; // blank, for reading
     // `date` defaults to the moment the page is made.
     Knowledge(QString title, QString text, Instant date);
+    // Defined in the record's own source: each file holding one would
+    // otherwise compile its own copies of these, member by member.
+    Knowledge(const Knowledge &);
+    Knowledge(Knowledge &&) noexcept;
+    Knowledge &operator=(const Knowledge &);
+    Knowledge &operator=(Knowledge &&) noexcept;
+    ~Knowledge();
 
     template <class F>
     static void fields(F &&f)
@@ -82,6 +96,13 @@ struct MonthlyRoutine {
 
     MonthlyRoutine() = default; // blank, for reading
     explicit MonthlyRoutine(QUuid clientID, std::optional<QUuid> agentID = std::nullopt, bool enabled = true);
+    // Defined in the record's own source: each file holding one would
+    // otherwise compile its own copies of these, member by member.
+    MonthlyRoutine(const MonthlyRoutine &);
+    MonthlyRoutine(MonthlyRoutine &&) noexcept;
+    MonthlyRoutine &operator=(const MonthlyRoutine &);
+    MonthlyRoutine &operator=(MonthlyRoutine &&) noexcept;
+    ~MonthlyRoutine();
 
     template <class F>
     static void fields(F &&f)
@@ -103,6 +124,13 @@ struct ProjectTemplate {
 
     ProjectTemplate() = default; // blank, for reading
     ProjectTemplate(QString name, QList<WorkTask> tasks, Instant anchor);
+    // Defined in the record's own source: each file holding one would
+    // otherwise compile its own copies of these, member by member.
+    ProjectTemplate(const ProjectTemplate &);
+    ProjectTemplate(ProjectTemplate &&) noexcept;
+    ProjectTemplate &operator=(const ProjectTemplate &);
+    ProjectTemplate &operator=(ProjectTemplate &&) noexcept;
+    ~ProjectTemplate();
 
     template <class F>
     static void fields(F &&f)

@@ -69,3 +69,9 @@ void json::read(Value &v, WorkPriority &out, Context &c) { readEnum(v, out, c, p
 JSON_RECORD_IMPL(WorkCheck)
 JSON_RECORD_IMPL(WorkComment)
 JSON_RECORD_IMPL(WorkTask)
+
+WorkTask::WorkTask(const WorkTask &) = default;
+WorkTask::WorkTask(WorkTask &&) noexcept = default;
+WorkTask &WorkTask::operator=(const WorkTask &) = default;
+WorkTask &WorkTask::operator=(WorkTask &&) noexcept = default;
+WorkTask::~WorkTask() = default;

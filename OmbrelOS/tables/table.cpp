@@ -51,3 +51,9 @@ void json::read(Value &v, ColumnKind &out, Context &c) { readEnum(v, out, c, kin
 JSON_RECORD_IMPL(WorkColumn)
 JSON_RECORD_IMPL(WorkRow)
 JSON_RECORD_IMPL(WorkTable)
+
+WorkTable::WorkTable(const WorkTable &) = default;
+WorkTable::WorkTable(WorkTable &&) noexcept = default;
+WorkTable &WorkTable::operator=(const WorkTable &) = default;
+WorkTable &WorkTable::operator=(WorkTable &&) noexcept = default;
+WorkTable::~WorkTable() = default;

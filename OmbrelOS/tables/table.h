@@ -69,6 +69,13 @@ struct WorkTable {
     // A new table with the columns "Nome", "Estado" and "Valor" and one
     // empty row, all with fresh ids.
     explicit WorkTable(QString title);
+    // Defined in the record's own source: each file holding one would
+    // otherwise compile its own copies of these, member by member.
+    WorkTable(const WorkTable &);
+    WorkTable(WorkTable &&) noexcept;
+    WorkTable &operator=(const WorkTable &);
+    WorkTable &operator=(WorkTable &&) noexcept;
+    ~WorkTable();
 
     template <class F>
     static void fields(F &&f)

@@ -21,11 +21,11 @@ QString suffix(const CalendarItem &item) { return item.id.mid(item.id.indexOf(QL
 
 QStringList suffixes(const QList<CalendarItem> &items) { return pluck(items, suffix); }
 
-QString local(Instant i) { return i.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+QString shownAt(Instant i) { return i.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 QStringList starts(const QList<CalendarItem> &items)
 {
-    return pluck(items, [](const CalendarItem &i) { return local(i.start); });
+    return pluck(items, [](const CalendarItem &i) { return shownAt(i.start); });
 }
 } // namespace
 
@@ -45,7 +45,7 @@ TEST(VisibleDays, MonthGridStartsOnTheMondayOnOrBeforeTheFirst)
     for (const Case &c : cases) {
         const QList<Instant> days = CalendarLogic::visibleDays(c.around, c.mode);
         ASSERT_EQ(days.size(), 42) << c.mode.toStdString();
-        EXPECT_EQ(local(days.first()), c.first) << c.mode.toStdString();
+        EXPECT_EQ(shownAt(days.first()), c.first) << c.mode.toStdString();
         for (const Instant d : days)
             EXPECT_EQ(d.toDateTime().time(), QTime(0, 0));
     }
@@ -55,7 +55,7 @@ TEST(VisibleDays, DayAndWeekAcrossDaylightSavingChanges)
 {
     const QList<Instant> day = CalendarLogic::visibleDays(at(2026, 3, 29, 16, 45), QStringLiteral("Dia"));
     ASSERT_EQ(day.size(), 1);
-    EXPECT_EQ(local(day[0]), QStringLiteral("2026-03-29 00:00"));
+    EXPECT_EQ(shownAt(day[0]), QStringLiteral("2026-03-29 00:00"));
 
     for (const Instant around : {at(2026, 3, 25, 12), at(2026, 10, 25, 23, 30)}) {
         const QList<Instant> week = CalendarLogic::visibleDays(around, QStringLiteral("Semana"));
@@ -71,7 +71,7 @@ TEST(VisibleDays, DayAndWeekAcrossDaylightSavingChanges)
     // The Sunday of the change lasts 23 hours in March: still one day per entry.
     const QList<Instant> march = CalendarLogic::visibleDays(at(2026, 3, 25), QStringLiteral("Semana"));
     EXPECT_EQ(march[6].seconds - march[5].seconds, 86400);
-    EXPECT_EQ(local(march[6]), QStringLiteral("2026-03-29 00:00"));
+    EXPECT_EQ(shownAt(march[6]), QStringLiteral("2026-03-29 00:00"));
 }
 
 TEST(Occurrences, SingleAppointmentCarriesItsLinksAndSource)
@@ -124,7 +124,7 @@ TEST(Occurrences, WindowIsStrictOnBothSides)
         {at(2026, 5, 4, 11), at(2026, 5, 4, 11), 0},         // the instant it ends
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CalendarLogic::occurrences(e, c.from, c.to).size(), c.count) << local(c.from).toStdString();
+        EXPECT_EQ(CalendarLogic::occurrences(e, c.from, c.to).size(), c.count) << shownAt(c.from).toStdString();
 }
 
 TEST(Occurrences, DurationHasAFloorOfOneMinuteAndDefaultsToOneHour)

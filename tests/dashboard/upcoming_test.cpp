@@ -35,7 +35,7 @@ QStringList rows(const QList<Upcoming> &list)
     return out;
 }
 
-const Instant now = Days::local(2026, 12, 13, 10);
+const Instant upcomingNow = Days::local(2026, 12, 13, 10);
 
 } // namespace
 
@@ -62,7 +62,7 @@ TEST(UpcomingRows, MergesSourcesByStartDropsRepeatsAndKeepsFive)
     const QList<CalendarEvent> events{fetched(QStringLiteral("partilhado"), QStringLiteral("Reunião"), Days::local(2026, 12, 15, 9)),
                                       fetched(QStringLiteral("outro"), QStringLiteral("Alheio"), Days::local(2026, 12, 15, 9))};
 
-    const QList<Upcoming> all = upcoming(sources, events, now, 10);
+    const QList<Upcoming> all = upcoming(sources, events, upcomingNow, 10);
     EXPECT_EQ(rows(all), (QStringList{QStringLiteral("Loja · Desde ontem"), QStringLiteral("Loja · Reunião"),
                                       QStringLiteral("Estúdio · Depois"), QStringLiteral("Loja · Dia 14")}));
     EXPECT_EQ(all[1].spaceID, sources[0].id);
@@ -70,7 +70,7 @@ TEST(UpcomingRows, MergesSourcesByStartDropsRepeatsAndKeepsFive)
     WorkspaceData busy;
     for (int day = 7; day >= 1; --day)
         busy.events.append(WorkEvent(QStringLiteral("Dia %1").arg(day), Days::local(2026, 12, 13 + day, 9)));
-    const QList<Upcoming> five = upcoming({source(QStringLiteral("Loja"), busy)}, {}, now);
+    const QList<Upcoming> five = upcoming({source(QStringLiteral("Loja"), busy)}, {}, upcomingNow);
     ASSERT_EQ(five.size(), 5);
     EXPECT_EQ(five.first().item.title, QStringLiteral("Dia 1"));
     EXPECT_EQ(five.last().item.title, QStringLiteral("Dia 5"));
@@ -123,14 +123,14 @@ TEST(ProjectSummaries, CountTasksFilesAndEntriesOfTheProject)
     shelved.archived = true;
     elsewhere.projectID = orphan.id;
     space.attachments = QList<WorkAttachment>{file, shelved, elsewhere};
-    FinanceEntry entry(QStringLiteral("Fatura"), 1000, FinanceKind::income, now);
+    FinanceEntry entry(QStringLiteral("Fatura"), 1000, FinanceKind::income, upcomingNow);
     entry.projectID = project.id;
     FinanceEntry old = entry;
     old.archived = true;
     space.finance = FinanceData();
     space.finance.edit().entries = {entry, old, entry};
 
-    const ProjectSummary s = summarize(space, {}, project, now);
+    const ProjectSummary s = summarize(space, {}, project, upcomingNow);
     EXPECT_EQ(s.tasks.size(), 3);
     EXPECT_EQ(s.progress(), QStringLiteral("1 de 3 tarefas concluídas"));
     EXPECT_EQ(s.client, QStringLiteral("Cliente antigo"));
@@ -138,7 +138,7 @@ TEST(ProjectSummaries, CountTasksFilesAndEntriesOfTheProject)
     EXPECT_EQ(entriesLine(s.entries), QStringLiteral("2 movimentos financeiros associados"));
     EXPECT_EQ(s.appointmentsTitle(), QStringLiteral("Compromissos · próximos 30 dias · 0"));
 
-    const ProjectSummary none = summarize(space, {}, orphan, now);
+    const ProjectSummary none = summarize(space, {}, orphan, upcomingNow);
     EXPECT_EQ(none.progress(), QStringLiteral("0 de 0 tarefas concluídas"));
     EXPECT_FALSE(none.client);
 }

@@ -10,8 +10,8 @@ namespace {
 
 using namespace WorkArea;
 
-Instant at(int day, int hour, int minute = 0) { return Days::local(2026, 12, day, hour, minute); }
-const Instant now = at(13, 10);
+Instant onDay(int day, int hour, int minute = 0) { return Days::local(2026, 12, day, hour, minute); }
+const Instant areaNow = onDay(13, 10);
 
 // One active space with two agents, the second suspended.
 struct Space {
@@ -81,7 +81,7 @@ TEST(TaskCard, ShowsOnlyTheLinesThatApply)
 {
     Space s;
     WorkTask plain = s.add(QStringLiteral("Plain"));
-    const CardLines bare = CardContext(s.world, now).lines(plain);
+    const CardLines bare = CardContext(s.world, areaNow).lines(plain);
     EXPECT_EQ(bare.lineCount(), 0);
     EXPECT_EQ(bare.owner, QStringLiteral("Tu"));
     EXPECT_EQ(bare.status, QStringLiteral("Por fazer"));
@@ -107,9 +107,9 @@ TEST(TaskCard, ShowsOnlyTheLinesThatApply)
     t.checks = QList<WorkCheck>{WorkCheck(QStringLiteral("a"), true), WorkCheck(QStringLiteral("b")), WorkCheck(QStringLiteral("c"))};
     t.projectID = project.id;
     t.agentID = s.rui.id;
-    t.due = at(12, 9);
+    t.due = onDay(12, 9);
     s.data().tasks.append(t);
-    const CardLines full = CardContext(s.world, now).lines(t);
+    const CardLines full = CardContext(s.world, areaNow).lines(t);
     EXPECT_EQ(full.parent, QStringLiteral("Subtarefa de Parent"));
     EXPECT_EQ(full.blockReason, QStringLiteral("  ")); // spaces are a reason
     EXPECT_EQ(full.dependencies, QStringLiteral("Aguarda 1 dependências"));
@@ -123,21 +123,21 @@ TEST(TaskCard, ShowsOnlyTheLinesThatApply)
     // Empty reason and checklist: no line; due earlier today: not overdue.
     t.blockedReason = QString();
     t.checks = QList<WorkCheck>{};
-    t.due = at(13, 8);
-    const CardLines light = CardContext(s.world, now).lines(t);
+    t.due = onDay(13, 8);
+    const CardLines light = CardContext(s.world, areaNow).lines(t);
     EXPECT_FALSE(light.blockReason);
     EXPECT_FALSE(light.checklist);
     EXPECT_FALSE(light.overdue);
-    t.due = at(12, 9);
+    t.due = onDay(12, 9);
     t.status = WorkStatus::done;
-    const CardLines finished = CardContext(s.world, now).lines(t);
+    const CardLines finished = CardContext(s.world, areaNow).lines(t);
     EXPECT_FALSE(finished.overdue);
     EXPECT_FALSE(finished.assignment);
 
     WorkTask reception(QStringLiteral("R"));
     reception.receptionRequested = true;
-    EXPECT_EQ(CardContext(s.world, now).lines(reception).assignment, QStringLiteral("Aguarda triagem local"));
-    EXPECT_EQ(CardContext(s.world, now).lines(reception).owner, QStringLiteral("Receção · por distribuir"));
+    EXPECT_EQ(CardContext(s.world, areaNow).lines(reception).assignment, QStringLiteral("Aguarda triagem local"));
+    EXPECT_EQ(CardContext(s.world, areaNow).lines(reception).owner, QStringLiteral("Receção · por distribuir"));
 }
 
 TEST(TaskCard, StatusGoesThroughTheGateAndArchiveFlips)
@@ -175,7 +175,7 @@ TEST(TaskGrid, CellsFallBackToADash)
     EXPECT_EQ(projectCell(s.world, t), QStringLiteral("—"));
     EXPECT_EQ(dueCell(t), QStringLiteral("—"));
     t.projectID = project.id;
-    t.due = at(5, 23, 59);
+    t.due = onDay(5, 23, 59);
     EXPECT_EQ(projectCell(s.world, t), QStringLiteral("Arquivado"));
     EXPECT_EQ(dueCell(t), QStringLiteral("5 de dez. de 2026"));
     t.projectID = newId();
@@ -230,9 +230,9 @@ TEST(Approvals, DecisionsAreLoggedOnlyWhenTheGatePasses)
 TEST(Inbox, NewestFirstAndConvertedOnce)
 {
     Space s;
-    WorkInbox early(QStringLiteral("Primeiro"), at(13, 9, 0), QStringLiteral("Ligar ao fornecedor"));
-    WorkInbox late(QStringLiteral("Segundo"), at(13, 9, 1));
-    WorkInbox tie(QStringLiteral("Empate"), at(13, 9, 0));
+    WorkInbox early(QStringLiteral("Primeiro"), onDay(13, 9, 0), QStringLiteral("Ligar ao fornecedor"));
+    WorkInbox late(QStringLiteral("Segundo"), onDay(13, 9, 1));
+    WorkInbox tie(QStringLiteral("Empate"), onDay(13, 9, 0));
     s.data().inbox = {early, late, tie};
     EXPECT_EQ(pluck(requests(s.data(), {}), &WorkInbox::title), (QList<QString>{"Segundo", "Primeiro", "Empate"}));
     // The search spans the end of the title and the start of the detail.

@@ -5,7 +5,7 @@
 #include "platform/pdf_helper.h"
 
 namespace {
-const Instant kNow = Days::local(2026, 3, 4, 10, 0);
+const Instant kExtractionNow = Days::local(2026, 3, 4, 10, 0);
 
 WorkAttachment file(const QString &name, const QByteArray &bytes, std::optional<QUuid> project = {})
 {
@@ -16,7 +16,7 @@ WorkAttachment file(const QString &name, const QByteArray &bytes, std::optional<
 std::variant<Knowledge, QString> extract(const WorkAttachment &a, const WorkspaceData &space = {})
 {
     try {
-        return Extraction::page(a, Extraction::read(a.name, a.data.data()), space, kNow);
+        return Extraction::page(a, Extraction::read(a.name, a.data.data()), space, kExtractionNow);
     } catch (const WorkspaceError &e) {
         return e.message();
     }
@@ -69,7 +69,7 @@ TEST(Extraction, FortyPagePdfGivesItsFirstThirtyPagesJoinedByLineFeeds)
     EXPECT_FALSE(page.confirmed);
     EXPECT_FALSE(page.archived);
     EXPECT_FALSE(page.tableID);
-    EXPECT_EQ(page.date, kNow);
+    EXPECT_EQ(page.date, kExtractionNow);
 }
 
 TEST(Extraction, ReportsProgressAndStopsWhenAsked)
@@ -141,7 +141,7 @@ TEST(Extraction, APdfWhoseReadingFailsHasNoTextFound)
                                                    [&](const QByteArray &bytes, int pages, const PdfText::Progress &progress) {
                                                        return PdfText::readApart(bytes, pages, progress, small);
                                                    });
-    EXPECT_EQ(refusal([&] { Extraction::page(heavy, text, {}, kNow); }), Extraction::noText());
+    EXPECT_EQ(refusal([&] { Extraction::page(heavy, text, {}, kExtractionNow); }), Extraction::noText());
 }
 
 // Pages turned by their own /Rotate or by the page tree's, and pages whose

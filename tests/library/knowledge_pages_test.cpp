@@ -4,11 +4,11 @@
 #include "tables/table.h"
 
 namespace {
-const Instant kNow = Days::local(2026, 3, 4, 10, 0);
+const Instant kPagesNow = Days::local(2026, 3, 4, 10, 0);
 
 Knowledge page(const QString &title, const QString &text, bool archived = false)
 {
-    Knowledge k(title, text, kNow);
+    Knowledge k(title, text, kPagesNow);
     k.archived = archived;
     return k;
 }
@@ -114,7 +114,7 @@ TEST(KnowledgePages, SavingUpsertsIntoTheTargetSpace)
 
 TEST(KnowledgePages, BlankPagesCannotBeSaved)
 {
-    const Knowledge fresh = KnowledgePages::blank(kNow);
+    const Knowledge fresh = KnowledgePages::blank(kPagesNow);
     EXPECT_EQ(fresh.source, QStringLiteral("Introduzido pelo utilizador"));
     EXPECT_TRUE(fresh.confirmed);
     EXPECT_FALSE(fresh.archived || fresh.clientID || fresh.tableID);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString tlsMessage = QStringLiteral("Não foi possível ligar ao servidor IMAP com TLS. Verifica o servidor, a Internet e o certificado.");
+const QString refusedTls = QStringLiteral("Não foi possível ligar ao servidor IMAP com TLS. Verifica o servidor, a Internet e o certificado.");
 
 QByteArray block(int n) { return "Subject: Mensagem " + QByteArray::number(n) + "\r\nFrom: a@b.pt\r\nDate: d" + QByteArray::number(n) + "\r\n\r\n"; }
 
@@ -261,7 +261,7 @@ TEST(IMAPReader, ConnectionFailuresGiveTheirMessages)
     Server server;
     auto refused = server.socket();
     refused->refuse = true;
-    EXPECT_EQ(failure(std::move(refused)), tlsMessage);
+    EXPECT_EQ(failure(std::move(refused)), refusedTls);
 
     auto preauth = server.socket();
     preauth->greeting = "* PREAUTH hi\r\n";

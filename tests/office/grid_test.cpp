@@ -8,8 +8,8 @@
 
 namespace {
 using Cells = QList<GridCell>;
-const QString H = Partition::horizontal();
-const QString V = Partition::vertical();
+const QString kHorizontal = Partition::horizontal();
+const QString kVertical = Partition::vertical();
 
 Studio plan(QList<RoomObject> objects = {}, QList<Partition> walls = {})
 {
@@ -109,23 +109,23 @@ TEST(Route, StartNeedNotBeWalkable)
 TEST(Route, ClosedWallsBlockDoorsOpen)
 {
     // A vertical piece at (1, 1) separates (1, 1) and (2, 1), both ways.
-    const Studio wall = plan({}, {Partition(1, 1, V, false)});
+    const Studio wall = plan({}, {Partition(1, 1, kVertical, false)});
     EXPECT_EQ(wall.route({1, 1}, {2, 1}), (Cells{{1, 2}, {2, 2}, {2, 1}}));
     EXPECT_EQ(wall.route({2, 1}, {1, 1}).size(), 3);
     // A horizontal piece at (3, 3) separates (3, 3) and (3, 4), both ways.
-    const Studio floorWall = plan({}, {Partition(3, 3, H, false)});
+    const Studio floorWall = plan({}, {Partition(3, 3, kHorizontal, false)});
     EXPECT_EQ(floorWall.route({3, 3}, {3, 4}).size(), 3);
     EXPECT_EQ(floorWall.route({3, 4}, {3, 3}), (Cells{{4, 4}, {4, 3}, {3, 3}}));
 
     // Doors and pieces of an unknown axis block nothing.
-    EXPECT_EQ(plan({}, {Partition(1, 1, V, true)}).route({1, 1}, {2, 1}), (Cells{{2, 1}}));
+    EXPECT_EQ(plan({}, {Partition(1, 1, kVertical, true)}).route({1, 1}, {2, 1}), (Cells{{2, 1}}));
     EXPECT_EQ(plan({}, {Partition(1, 1, QStringLiteral("Diagonal"), false)}).route({1, 1}, {2, 1}),
               (Cells{{2, 1}}));
 
     // A wall across the whole plan: no way over it, until a door opens it.
     QList<Partition> line;
     for (qint64 y = 0; y < 7; ++y)
-        line.append(Partition(2, y, V, false));
+        line.append(Partition(2, y, kVertical, false));
     EXPECT_TRUE(plan({}, line).route({0, 3}, {5, 3}).isEmpty());
     line[5].door = true;
     const Cells through = plan({}, line).route({0, 3}, {5, 3});

@@ -7,7 +7,7 @@ using fixture::refusal;
 using fixture::task;
 
 namespace {
-const QString kClient = QStringLiteral("Escolhe um cliente ativo deste espaço.");
+const QString kChooseClient = QStringLiteral("Escolhe um cliente ativo deste espaço.");
 
 WorkTask due(const QString &title, std::optional<Instant> at)
 {
@@ -159,7 +159,7 @@ TEST(Instantiate, ClientMustBeAnActiveClientOfTheSpace)
         d.clients = QList<WorkClient>{archived};
         const QByteArray before = json::encode(d);
         EXPECT_EQ(refusal([&] { Templates::instantiate(d, templ, QStringLiteral("Novo"), client, Instant{0}, newId(), {}); }),
-                  kClient);
+                  kChooseClient);
         EXPECT_EQ(json::encode(d), before);
     }
 }

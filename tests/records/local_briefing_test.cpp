@@ -7,7 +7,7 @@
 namespace {
 const QString kTrailer = QStringLiteral("Resumo de dados locais autorizados. Não consulta e-mail ou encomendas.");
 
-WorkTask task(const QString &title, WorkPriority priority = WorkPriority::normal,
+WorkTask briefingTask(const QString &title, WorkPriority priority = WorkPriority::normal,
               WorkStatus status = WorkStatus::todo, std::optional<Instant> due = std::nullopt)
 {
     WorkTask t(title);
@@ -34,20 +34,20 @@ World personalCampus()
     CampusSpace garage = space(QStringLiteral("Garagem"));
 
     WorkspaceData own;
-    WorkTask archived = task(QStringLiteral("Arquivada"));
+    WorkTask archived = briefingTask(QStringLiteral("Arquivada"));
     archived.archived = true;
     own.tasks = {
-        task(QStringLiteral("Rever contrato"), WorkPriority::high, WorkStatus::progress, Days::local(2026, 3, 29, 23, 30)),
+        briefingTask(QStringLiteral("Rever contrato"), WorkPriority::high, WorkStatus::progress, Days::local(2026, 3, 29, 23, 30)),
         archived,
-        task(QStringLiteral("Pagar IVA"), WorkPriority::urgent, WorkStatus::todo, Days::local(2026, 3, 30, 8, 0)),
-        task(QStringLiteral("Concluída"), WorkPriority::high, WorkStatus::done, Days::local(2026, 3, 20)),
-        task(QStringLiteral("Proposta"), WorkPriority::normal, WorkStatus::review, Days::local(2026, 3, 2)),
+        briefingTask(QStringLiteral("Pagar IVA"), WorkPriority::urgent, WorkStatus::todo, Days::local(2026, 3, 30, 8, 0)),
+        briefingTask(QStringLiteral("Concluída"), WorkPriority::high, WorkStatus::done, Days::local(2026, 3, 20)),
+        briefingTask(QStringLiteral("Proposta"), WorkPriority::normal, WorkStatus::review, Days::local(2026, 3, 2)),
     };
     own.briefingSpaces = {shop.id, atelier.id, newId()};
 
     WorkspaceData shopRecords;
     for (int i = 1; i <= 12; ++i)
-        shopRecords.tasks.append(task(QStringLiteral("Encomenda %1").arg(i)));
+        shopRecords.tasks.append(briefingTask(QStringLiteral("Encomenda %1").arg(i)));
     shop.work = shopRecords;
     garage.work = shopRecords;
 
@@ -89,8 +89,8 @@ TEST(LocalBriefing, LateMeansDueOnAnEarlierDay)
     w.spaceName = QStringLiteral("Atelier");
     WorkspaceData d;
     // Lisbon's clocks go back in the night of 25 October 2026: that day has 25 hours.
-    d.tasks = {task(QStringLiteral("Ontem"), WorkPriority::normal, WorkStatus::todo, Days::local(2026, 10, 25, 23, 59)),
-               task(QStringLiteral("Hoje"), WorkPriority::normal, WorkStatus::todo, Days::local(2026, 10, 26, 0, 0))};
+    d.tasks = {briefingTask(QStringLiteral("Ontem"), WorkPriority::normal, WorkStatus::todo, Days::local(2026, 10, 25, 23, 59)),
+               briefingTask(QStringLiteral("Hoje"), WorkPriority::normal, WorkStatus::todo, Days::local(2026, 10, 26, 0, 0))};
     w.work = d;
     const QString head = QStringLiteral("Atelier\n2 tarefas pendentes · %1 em atraso · 0 para aprovação.\n");
     EXPECT_TRUE(Briefing::localBriefing(w, Days::local(2026, 10, 26, 0, 0)).startsWith(head.arg(1)));

@@ -8,7 +8,7 @@ using testing_json::withoutKey;
 
 namespace {
 const QByteArray kId = "\"0F8FAD5B-D9CB-469F-A165-70867728950E\"";
-const QByteArray kProject = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Site","detail":"","archived":false})";
+const QByteArray kProjectJson = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Site","detail":"","archived":false})";
 const QByteArray kNote = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Ideias","text":"","archived":false})";
 const QByteArray kEvent = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Reunião","date":800000000.5,)"
                           R"("detail":"","archived":false})";
@@ -46,11 +46,11 @@ TEST(WorkRecords, NewRecordsHaveTheirDefaultsAndOnlyRequiredKeys)
 TEST(WorkRecords, StrictReadingRefusesMissingDefaultedKeysAndBadValues)
 {
     testing_json::expectRefused<WorkProject>({
-        {"project without detail", withoutKey(kProject, "detail"), "detail"},
-        {"project without archived", withoutKey(kProject, "archived"), "archived"},
-        {"project with null title", withKey(kProject, "title", "null"), "title"},
-        {"project with bad client id", withKey(kProject, "clientID", "\"abc\""), "clientID"},
-        {"routine key as number", withKey(kProject, "routineKey", "3"), "routineKey"},
+        {"project without detail", withoutKey(kProjectJson, "detail"), "detail"},
+        {"project without archived", withoutKey(kProjectJson, "archived"), "archived"},
+        {"project with null title", withKey(kProjectJson, "title", "null"), "title"},
+        {"project with bad client id", withKey(kProjectJson, "clientID", "\"abc\""), "clientID"},
+        {"routine key as number", withKey(kProjectJson, "routineKey", "3"), "routineKey"},
     });
     testing_json::expectRefused<WorkNote>({
         {"note without text", withoutKey(kNote, "text"), "text"},
