@@ -3,6 +3,8 @@
 #include "ui/focus.h"
 #include "ui/kit.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -46,10 +48,48 @@ void retire(QWidget *view)
     discard(view);
 }
 
+namespace {
+// Keeps the user's clicks, keys and wheel turns from a screen that stays in
+// its place while its replacement is made: they would act on a world it no
+// longer shows. Goes with the screen.
+class RetiredInput : public QObject {
+public:
+    explicit RetiredInput(QWidget *view) : QObject(view), m_view(view) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            return widget && (widget == m_view || m_view->isAncestorOf(widget));
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_view;
+};
+} // namespace
+
 void retireInPlace(QWidget *view)
 {
-    if (view)
-        view->setProperty(kRetired, true);
+    if (!view || view->property(kRetired).toBool())
+        return;
+    view->setProperty(kRetired, true);
+    new RetiredInput(view);
 }
 
 bool retired(const QObject *object)

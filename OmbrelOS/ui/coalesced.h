@@ -20,7 +20,7 @@ bool retired(const QObject *object);
 // The same, but it stays on screen as it is until its replacement, made on
 // a later turn, takes its place (and retire() then takes it away): no work
 // it or anything inside it asked for runs meanwhile, so it goes on showing
-// the world it was made for.
+// the world it was made for, and it takes no click, key or wheel turn.
 void retireInPlace(QWidget *view);
 
 class Coalesced {

@@ -377,6 +377,45 @@ TEST_F(Shell, AnotherSpacesCommandCentreTakesTheShownOnesPlaceWhole)
     EXPECT_EQ(find<QLabel>(QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Hoje"));
 }
 
+// Meanwhile the command centre still shown takes no click or key: it would
+// act on the world it no longer shows.
+TEST_F(Shell, TheCommandCentreBeingReplacedTakesNoInput)
+{
+    startOnboarded();
+    CampusSpace shop = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
+    committed(*store, [&](World &w) { w.spaces->append(shop); });
+    drive::settle();
+    const QPointer<DashboardView> before = find<DashboardView>(QStringLiteral("commandCentre"));
+    bool pressed = false;
+    QStringList sectionsShown;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (!before || !before->isVisible())
+            return;
+        if (pressed) {
+            sectionsShown << need<QLabel>(before, QStringLiteral("commandCentreSection"))->text();
+            return;
+        }
+        const auto centres = window->findChildren<DashboardView *>();
+        if (std::none_of(centres.begin(), centres.end(), [&](DashboardView *c) { return c != before; }))
+            return;
+        pressed = true;
+        QWidget *tasks = need<QWidget>(before, QStringLiteral("section:Tarefas"));
+        drive::press(tasks);
+        tasks->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(tasks, &enter);
+    });
+    everyTurn.start();
+    opened(*store, shop.id);
+    drive::settle();
+    everyTurn.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(sectionsShown.filter(QStringLiteral("Tarefas")), QStringList());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("commandCentreSection"))->text(), QStringLiteral("Hoje"));
+}
+
 TEST_F(Shell, AClickedCharacterOpensItsPersonPanelUntilClosed)
 {
     startOnboarded();

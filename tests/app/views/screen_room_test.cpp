@@ -398,7 +398,8 @@ TEST_F(ScreenRoom, ASectionShowsLaidOutFromItsFirstFrame)
         EXPECT_EQ(first.page, stack->size());
         EXPECT_EQ(first.screen, stack->layout()->itemAt(0)->widget()->geometry());
         EXPECT_EQ(first.listed, lists(stack));
-        if (section == SectionId::library)
+        if (section == SectionId::library) {
             EXPECT_TRUE(first.listed.contains(QStringLiteral("knowledgeList")));
+        }
     }
 }
