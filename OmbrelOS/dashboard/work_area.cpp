@@ -52,8 +52,9 @@ QString searchText(const World &world, const WorkTask &task)
 QList<WorkTask> tasks(const World &world, const QString &filter, bool archived, const QString &query)
 {
     const WorkspaceData data = world.workspace();
+    const bool everyone = filter == allFilter();
     const auto passes = [&](const WorkTask &t) {
-        if (!passesAssignee(t, filter) || t.archived != archived)
+        if (t.archived != archived || (!everyone && !passesAssignee(t, filter)))
             return false;
         return query.isEmpty() || Dashboard::matches(searchText(world, t), query);
     };
@@ -78,11 +79,30 @@ int CardLines::lineCount() const
            int(checklist.has_value()) + int(project.has_value()) + int(assignment.has_value()) + int(due.has_value());
 }
 
-CardContext::CardContext(const World &world, Instant now)
-    : m_world(world), m_data(world.workspace()), m_bots(world.bots), m_today(Days::localDate(now)),
-      m_tasks(firstIndexById(m_data.tasks)),
-      m_projects(firstIndexById(m_data.projects))
+namespace {
+// Whether two lists hold records of the same ids in the same order.
+template <class T>
+bool sameIds(const QList<T> &a, const QList<T> &b)
 {
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i).id != b.at(i).id)
+            return false;
+    return true;
+}
+} // namespace
+
+CardContext::CardContext(const World &world, Instant now, const CardContext *before)
+    : m_world(world), m_data(world.workspace()), m_bots(world.bots), m_today(Days::localDate(now))
+{
+    // A commit seldom adds, removes or moves a task: the index by id of a
+    // long list is then the one made before.
+    m_tasks = before && sameIds(m_data.tasks, before->m_data.tasks) ? before->m_tasks : firstIndexById(m_data.tasks);
+    m_projects = before && sameIds(m_data.projects, before->m_data.projects) ? before->m_projects
+                                                                              : firstIndexById(m_data.projects);
 }
 
 namespace {
@@ -94,6 +114,11 @@ template <class T>
 bool same(const T &a, const T &b)
 {
     return a == b;
+}
+// Texts a change did not touch share their storage: no need to read them.
+bool same(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 template <class T>
 bool same(const QList<T> &a, const QList<T> &b)

@@ -52,7 +52,9 @@ struct CardLines {
 // board of many cards stays linear.
 class CardContext {
 public:
-    CardContext(const World &world, Instant now);
+    // With `before`, an earlier context of the same space: its lookups are
+    // taken where the tasks and projects they index are still the same.
+    CardContext(const World &world, Instant now, const CardContext *before = nullptr);
     CardLines lines(const WorkTask &task) const;
     // The tasks whose cards may say something else than they did under
     // `before`, a context of the same space made earlier: those changed

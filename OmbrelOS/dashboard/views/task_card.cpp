@@ -63,7 +63,7 @@ void TaskCards::setMode(Mode mode)
 
 void TaskCards::setTasks(const QList<WorkTask> &tasks)
 {
-    setTasks(tasks, WorkArea::CardContext(m_store.world(), m_clock.now()));
+    setTasks(tasks, WorkArea::CardContext(m_store.world(), m_clock.now(), m_context ? &*m_context : nullptr));
 }
 
 void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardContext &context)
