@@ -52,8 +52,9 @@ QString searchText(const World &world, const WorkTask &task)
 QList<WorkTask> tasks(const World &world, const QString &filter, bool archived, const QString &query)
 {
     const WorkspaceData data = world.workspace();
+    const bool everyone = filter == allFilter();
     const auto passes = [&](const WorkTask &t) {
-        if (!passesAssignee(t, filter) || t.archived != archived)
+        if (t.archived != archived || (!everyone && !passesAssignee(t, filter)))
             return false;
         return query.isEmpty() || Dashboard::matches(searchText(world, t), query);
     };
@@ -78,11 +79,94 @@ int CardLines::lineCount() const
            int(checklist.has_value()) + int(project.has_value()) + int(assignment.has_value()) + int(due.has_value());
 }
 
-CardContext::CardContext(const World &world, Instant now)
-    : m_world(world), m_data(world.workspace()), m_today(Days::localDate(now)),
-      m_tasks(firstIndexById(m_data.tasks)),
-      m_projects(firstIndexById(m_data.projects))
+namespace {
+// Whether two lists hold records of the same ids in the same order.
+template <class T>
+bool sameIds(const QList<T> &a, const QList<T> &b)
 {
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i).id != b.at(i).id)
+            return false;
+    return true;
+}
+} // namespace
+
+CardContext::CardContext(const World &world, Instant now, const CardContext *before)
+    : m_world(world), m_data(world.workspace()), m_bots(world.bots), m_today(Days::localDate(now))
+{
+    // A commit seldom adds, removes or moves a task: the index by id of a
+    // long list is then the one made before.
+    m_tasks = before && sameIds(m_data.tasks, before->m_data.tasks) ? before->m_tasks : firstIndexById(m_data.tasks);
+    m_projects = before && sameIds(m_data.projects, before->m_data.projects) ? before->m_projects
+                                                                              : firstIndexById(m_data.projects);
+}
+
+namespace {
+// Whether two values are surely the same. Lists count only when they share
+// their storage (a list a change has not touched): comparing them element
+// by element would cost more than the cards they save, and a list judged
+// changed only makes a card again.
+template <class T>
+bool same(const T &a, const T &b)
+{
+    return a == b;
+}
+// Texts a change did not touch share their storage: no need to read them.
+bool same(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+template <class T>
+bool same(const QList<T> &a, const QList<T> &b)
+{
+    return a.isSharedWith(b) || (a.isEmpty() && b.isEmpty());
+}
+template <class T>
+bool same(const std::optional<T> &a, const std::optional<T> &b)
+{
+    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+bool sameTask(const WorkTask &a, const WorkTask &b)
+{
+    bool equal = true;
+    WorkTask::fields([&](const char *, auto member) { equal = equal && same(a.*member, b.*member); });
+    return equal;
+}
+} // namespace
+
+std::optional<QSet<QUuid>> CardContext::changedSince(const CardContext &before) const
+{
+    const QList<WorkTask> &now = m_data.tasks, &then = before.m_data.tasks;
+    if (m_today != before.m_today || !same(m_data.projects, before.m_data.projects) || !same(m_bots, before.m_bots) ||
+        now.size() != then.size())
+        return std::nullopt;
+    QSet<QUuid> changed;
+    if (now.isSharedWith(then))
+        return changed;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (now.at(i).id != then.at(i).id)
+            return std::nullopt;
+        if (!sameTask(now.at(i), then.at(i)))
+            changed.insert(now.at(i).id);
+    }
+    if (changed.isEmpty())
+        return changed;
+    // A card names its parent's title and counts its open dependencies.
+    QSet<QUuid> affected = changed;
+    for (const WorkTask &t : now) {
+        bool names = t.parentID && changed.contains(*t.parentID);
+        if (!names && t.dependencyIDs)
+            names = std::any_of(t.dependencyIDs->cbegin(), t.dependencyIDs->cend(),
+                                [&](const QUuid &id) { return changed.contains(id); });
+        if (names)
+            affected.insert(t.id);
+    }
+    return affected;
 }
 
 CardLines CardContext::lines(const WorkTask &task) const

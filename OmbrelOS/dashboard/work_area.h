@@ -52,12 +52,22 @@ struct CardLines {
 // board of many cards stays linear.
 class CardContext {
 public:
-    CardContext(const World &world, Instant now);
+    // With `before`, an earlier context of the same space: its lookups are
+    // taken where the tasks and projects they index are still the same.
+    CardContext(const World &world, Instant now, const CardContext *before = nullptr);
     CardLines lines(const WorkTask &task) const;
+    // The tasks whose cards may say something else than they did under
+    // `before`, a context of the same space made earlier: those changed
+    // since, and those naming a changed one as parent or dependency. None
+    // (nullopt) when any card may: tasks added, removed or moved, the
+    // projects or the agents changed, another day. A card's lines depend on
+    // nothing else, so the others may be kept.
+    std::optional<QSet<QUuid>> changedSince(const CardContext &before) const;
 
 private:
     const World &m_world;
     WorkspaceData m_data;
+    QList<Bot> m_bots; // the world's when made (m_world changes with the store)
     QDate m_today;
     QHash<QUuid, qsizetype> m_tasks, m_projects;
     mutable QHash<qint64, QString> m_days; // due texts by day, made once per drawing

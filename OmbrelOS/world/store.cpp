@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
@@ -29,6 +30,11 @@ quint64 nextRevision()
 
 // How long after a restore the replaced world is let go of (see dispose).
 constexpr int kDisposeAfterMSecs = 1000;
+
+// How long after its last save the writer keeps the memory of its texts for
+// the next (see Writer): changes come in bursts, and a world at rest costs
+// its records alone.
+constexpr std::chrono::seconds kKeepTextsFor{20};
 
 // The text of any failure the store shows.
 QString failureText(const std::exception &e)
@@ -69,6 +75,11 @@ struct Store::Restore {
 // change taken before it. Each outcome goes back to the store's thread in
 // that order: published there when written, and when a write fails,
 // everything taken since is dropped, for it was built on the failed change.
+// After a save the database keeps its text and the memory the next is
+// written into, as large as the world each: a save that follows soon
+// copies what it did not change from memory into memory already in use.
+// They go once no save has come for a while, or when the store asks (a
+// restore is to use the database).
 struct Store::Writer {
     std::mutex mutex;
     std::condition_variable wake;
@@ -76,13 +87,50 @@ struct Store::Writer {
     quint64 nextChange = 0;    // the number of its last change
     bool halted = false;       // a write failed and the store has not yet heard
     bool ending = false;       // the store goes once what waits is written
+    bool restWanted = false;   // another thread waits for the database (letGo)
+    bool rested = false;
+    std::condition_variable restedChanged;
     std::thread thread;
+
+    // From another thread, with nothing left to write: returns once the
+    // writer keeps nothing in the database, which is then the caller's to
+    // use until the store takes changes again.
+    void letGo()
+    {
+        std::unique_lock lock(mutex);
+        restWanted = true;
+        rested = false;
+        wake.notify_one();
+        restedChanged.wait(lock, [this] { return rested; });
+    }
 
     void run(Database &database, Store *store)
     {
         std::unique_lock lock(mutex);
+        bool keeping = false; // the database keeps what the last save left
+        const auto ready = [this] { return ending || restWanted || (next && !halted); };
         for (;;) {
-            wake.wait(lock, [this] { return ending || (next && !halted); });
+            if (keeping && !wake.wait_for(lock, kKeepTextsFor, ready)) {
+                // No save came for a while.
+                lock.unlock();
+                database.rest();
+                lock.lock();
+                keeping = false;
+                continue;
+            }
+            wake.wait(lock, ready);
+            if (restWanted && !(next && !halted)) {
+                restWanted = false;
+                if (keeping) {
+                    lock.unlock();
+                    database.rest();
+                    lock.lock();
+                    keeping = false;
+                }
+                rested = true;
+                restedChanged.notify_all();
+                continue;
+            }
             if (!next || halted)
                 return; // ending, with nothing (more) to write
             World world = std::move(*next);
@@ -96,19 +144,12 @@ struct Store::Writer {
                 failure = failureText(e);
             }
             lock.lock();
+            keeping = true;
             if (failure) {
                 halted = true;
                 next.reset();
                 QMetaObject::invokeMethod(store, [store, why = *failure] { store->writeFailed(why); }, Qt::QueuedConnection);
                 continue;
-            }
-            // With nothing more to write, what the save kept for the next
-            // goes (before the store hears, which may then hand the
-            // database to a restore).
-            if (!next) {
-                lock.unlock();
-                database.rest();
-                lock.lock();
             }
             QMetaObject::invokeMethod(store, [store, change, world = std::move(world)]() mutable {
                 store->written(change, std::move(world));
@@ -491,10 +532,11 @@ void Store::startRestore(const QString &path)
 {
     const std::shared_ptr<Restore> job = m_restore;
     // What the worker needs, taken here: it never touches the store but for
-    // its database (below). The backup is the row as last saved, which is
-    // the current world's compact text: no need to encode it again.
+    // its database and its writer (below). The backup is the row as last
+    // saved, the current world's compact text, when the database still
+    // holds it: no need to encode it again.
     World current = m_world;
-    QByteArray saved = m_database ? m_database->lastSaved() : QByteArray();
+    Writer *writer = m_writer.get();
     const std::optional<QString> noDatabase =
         m_database ? std::nullopt
                    : std::optional<QString>(unavailable(QStringLiteral("Não foi possível gravar o mundo: a base de dados não está disponível.")));
@@ -513,7 +555,8 @@ void Store::startRestore(const QString &path)
                 self->setProgress(text);
         }, Qt::QueuedConnection);
     };
-    m_restorer = std::thread([job, path, current, saved, noDatabase, database, folder, now, tell, self]() mutable {
+    m_restorer = std::thread([job, path, current, writer, noDatabase, database, folder, now, tell, self]() mutable {
+        QByteArray saved;
         pthread_setname_np(pthread_self(), "world restorer");
         // Reading, checking and writing a whole copy keeps a processor busy
         // for a while: where the window shares it, the window goes first.
@@ -533,6 +576,11 @@ void Store::startRestore(const QString &path)
                 throw WorkspaceError(*noDatabase);
             if (job->cancelled)
                 return;
+            // The writer, idle, lets go of what it keeps in the database;
+            // the row's text is then read only if the database still has it.
+            if (writer)
+                writer->letGo();
+            saved = database->lastSaved();
             tell(backingUpText());
             if (saved.isEmpty())
                 archiveTo(folder, current);

@@ -1,5 +1,6 @@
 #include "world/world_codec.h"
 #include "core/json_impl.h"
+#include <utility>
 
 namespace WorldCodec {
 namespace {
@@ -51,9 +52,13 @@ const QByteArray &Encoder::encode(const World &world)
         m_cache.clear();
         throw;
     }
-    m_text = w.take();
+    QByteArray last = std::exchange(m_text, w.take());
     m_lastSize = m_text.size();
     m_cache.finish(m_text);
+    // The last text, once its row is replaced, is where the next is written:
+    // memory already in use, where a fresh block as large costs the system
+    // as much again as the encoding (a save that follows soon after).
+    m_spare = std::move(last);
     return m_text;
 }
 

@@ -38,6 +38,8 @@ public:
     // a fresh buffer of that size costs the system as much again, and more
     // each time it is grown.
     void restart(QByteArray buffer);
+    // Between encodings it also keeps the text before the last, to write the
+    // next into once nothing else holds it; rest() lets go of both.
     // Lets go of the last text, which lies whole elsewhere (the stored row):
     // what is remembered of it is read from there through `reader`, given
     // before each encoding, as long as that copy is the same.

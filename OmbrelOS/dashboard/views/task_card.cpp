@@ -63,12 +63,14 @@ void TaskCards::setMode(Mode mode)
 
 void TaskCards::setTasks(const QList<WorkTask> &tasks)
 {
-    setTasks(tasks, WorkArea::CardContext(m_store.world(), m_clock.now()));
+    setTasks(tasks, WorkArea::CardContext(m_store.world(), m_clock.now(), m_context ? &*m_context : nullptr));
 }
 
 void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardContext &context)
 {
-    // What a card says is worked out when it is first laid out or read.
+    // What a card says is worked out when it is first laid out or read;
+    // what the cards of unchanged tasks said is kept.
+    const std::optional<QSet<QUuid>> stale = m_context ? context.changedSince(*m_context) : std::nullopt;
     m_context.reset();
     m_context.emplace(context);
     // The cards point into the list they were given, which is kept (shared
@@ -96,13 +98,19 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
         m_index.insert(cards.at(i).task->id, i);
     }
     m_cards = std::move(cards);
-    // The cards' old lines, one for every card laid out (thousands on a long
-    // board), are let go of off the main thread, not in the turn that shows
-    // the change: they are plain texts, which any thread may free.
-    if (m_lines.size() > firstLaid * 8)
-        QThreadPool::globalInstance()->start(
-            [old = std::make_shared<decltype(m_lines)>(std::exchange(m_lines, {}))]() mutable { old.reset(); });
-    m_lines.clear();
+    if (stale) {
+        for (const QUuid &id : *stale)
+            m_lines.erase(id);
+    } else {
+        // All the cards' old lines, one for every card laid out (thousands
+        // on a long board), are let go of off the main thread, not in the
+        // turn that shows the change: they are plain texts, which any
+        // thread may free.
+        if (m_lines.size() > firstLaid * 8)
+            QThreadPool::globalInstance()->start(
+                [old = std::make_shared<decltype(m_lines)>(std::exchange(m_lines, {}))]() mutable { old.reset(); });
+        m_lines.clear();
+    }
     // The cards down to the bottom of what is on screen are laid out again
     // at once (their texts' lines are known, so that costs little), so a
     // rebuild keeps what is on screen where it was; the others wait for
@@ -129,13 +137,12 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
 
 const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
 {
-    const qsizetype place = &card - m_cards.constData();
-    auto at = m_lines.find(place);
+    auto at = m_lines.find(card.task->id);
     if (at == m_lines.end()) {
         WorkArea::CardLines lines = m_context->lines(*card.task);
         if (m_saving.contains(card.task->id))
             lines.status = Kit::savingText();
-        at = m_lines.emplace(place, std::move(lines)).first;
+        at = m_lines.emplace(card.task->id, std::move(lines)).first;
     }
     return at->second;
 }
@@ -146,10 +153,9 @@ void TaskCards::statusSaving(const QUuid &task, bool waiting)
         ++m_saving[task];
     else if (const auto at = m_saving.find(task); at != m_saving.end() && --*at == 0)
         m_saving.erase(at);
-    if (const auto at = m_index.constFind(task); at != m_index.cend()) {
-        m_lines.erase(*at);
+    m_lines.erase(task);
+    if (const auto at = m_index.constFind(task); at != m_index.cend())
         update(m_cards.at(*at).rect);
-    }
 }
 
 QList<QUuid> TaskCards::shown(std::optional<WorkStatus> column) const

@@ -201,10 +201,15 @@ private:
     QList<WorkTask> m_tasks; // as given; never changed, so the cards' pointers hold
     QList<Card> m_cards;
     std::optional<WorkArea::CardContext> m_context; // of the cards shown
-    // What each card says, by its place, made when first needed: a card
-    // out of sight costs no texts. (Node-based: a reference handed out
-    // stays good while others are added.)
-    mutable std::unordered_map<qsizetype, WorkArea::CardLines> m_lines;
+    // What each card says, by its task, made when first needed: a card
+    // out of sight costs no texts. Kept across rebuilds for the tasks whose
+    // cards say the same (WorkArea::CardContext::changedSince), so a commit
+    // makes again only the cards it changed. (Node-based: a reference
+    // handed out stays good while others are added.)
+    struct UuidHash {
+        size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
+    };
+    mutable std::unordered_map<QUuid, WorkArea::CardLines, UuidHash> m_lines;
     QHash<QUuid, qsizetype> m_index;
     int m_counts[4] = {0, 0, 0, 0};
     // Layout, kept for one width; title heights survive rebuilds. Each

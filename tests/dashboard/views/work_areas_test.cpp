@@ -609,6 +609,80 @@ TEST_F(WorkAreas, TheBoardKeepsItsScrollPositionAcrossACommit)
     EXPECT_EQ(board()->lines(id)->title, QStringLiteral("Mudou"));
 }
 
+// A commit makes again only the cards it changed; a card kept says what it
+// would say made anew: the parent, dependencies, project and agent it
+// names, and whether it is late, follow their own changes and the day's.
+TEST_F(WorkAreas, ACardKeptAcrossCommitsFollowsWhatItNamesAndTheDay)
+{
+    const Bot agent(QStringLiteral("Ana"), QStringLiteral("Vendas"), QStringLiteral("Vendas"), QStringLiteral("blue"), {});
+    const WorkProject project(QStringLiteral("Montra"));
+    const WorkTask parent(QStringLiteral("Campanha")), blocker(QStringLiteral("Fotografias")), other(QStringLiteral("Outra"));
+    WorkTask child(QStringLiteral("Cartaz")), waiting(QStringLiteral("Impressão")), planned(QStringLiteral("Vitrine")),
+        handed(QStringLiteral("Orçamento")), due(QStringLiteral("Fatura"));
+    child.parentID = parent.id;
+    waiting.dependencyIDs = QList<QUuid>{blocker.id};
+    planned.projectID = project.id;
+    handed.agentID = agent.id;
+    due.due = Days::local(2026, 12, 14, 12);
+    ASSERT_TRUE(store->commit([&](World &w) {
+        w.bots.append(agent);
+        WorkspaceData d = w.workspace();
+        d.projects.append(project);
+        d.tasks << parent << blocker << other << child << waiting << planned << handed << due;
+        w.work = d;
+    }));
+    drive::settle();
+    open(SectionId::tasks);
+    TaskCards *cards = board();
+    const auto lines = [&](const WorkTask &t) { return *cards->lines(t.id); };
+    ASSERT_EQ(lines(child).parent, QStringLiteral("Subtarefa de Campanha"));
+    ASSERT_EQ(lines(waiting).dependencies, QStringLiteral("Aguarda 1 dependências"));
+    ASSERT_EQ(lines(planned).project, QStringLiteral("Montra"));
+    ASSERT_EQ(lines(handed).owner, QStringLiteral("Ana"));
+    ASSERT_FALSE(lines(due).overdue);
+
+    const auto edit = [&](const std::function<void(World &)> &change) {
+        ASSERT_TRUE(store->commit(change));
+        drive::settle();
+    };
+    const auto task = [](World &w, const QUuid &id) -> WorkTask & {
+        for (WorkTask &t : w.work->tasks)
+            if (t.id == id)
+                return t;
+        throw std::logic_error("no task");
+    };
+    const struct {
+        const char *what;
+        std::function<void(World &)> change;
+        std::function<void()> check;
+    } cases[] = {
+        {"parent renamed", [&](World &w) { task(w, parent.id).title = QStringLiteral("Campanha de Natal"); },
+         [&] { EXPECT_EQ(lines(child).parent, QStringLiteral("Subtarefa de Campanha de Natal")); }},
+        {"dependency done", [&](World &w) { task(w, blocker.id).status = WorkStatus::done; },
+         [&] { EXPECT_EQ(lines(waiting).dependencies, std::nullopt); }},
+        {"project renamed", [&](World &w) { w.work->projects[0].title = QStringLiteral("Montra de Natal"); },
+         [&] { EXPECT_EQ(lines(planned).project, QStringLiteral("Montra de Natal")); }},
+        {"agent renamed", [&](World &w) { w.bots.last().name = QStringLiteral("Ana Sousa"); },
+         [&] { EXPECT_EQ(lines(handed).owner, QStringLiteral("Ana Sousa")); }},
+        {"two days on", [&](World &w) {
+             clock.set(Days::local(2026, 12, 15, 10));
+             task(w, other.id).title = QStringLiteral("Outra ainda");
+         },
+         [&] { EXPECT_TRUE(lines(due).overdue); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every card made before the change, so each could be kept.
+        for (const WorkTask &t : tasks())
+            lines(t);
+        edit(c.change);
+        c.check();
+    }
+    // The cards the changes did not touch still say what they said.
+    EXPECT_EQ(lines(other).title, QStringLiteral("Outra ainda"));
+    EXPECT_EQ(lines(child).title, QStringLiteral("Cartaz"));
+}
+
 TEST_F(WorkAreas, ApprovalsLogTheirDecisionsAndShowTheLastTen)
 {
     const WorkTask contract = add(QStringLiteral("Rever contrato"), WorkStatus::review);
