@@ -79,6 +79,20 @@ bool LazyRows::measuring()
 
 // ---- Rows --------------------------------------------------------------------
 
+QHash<QString, qsizetype> &LazyRows::index() const
+{
+    // Made when first asked for rather than with the rows: opening a long
+    // list looks no row up by its key.
+    if (!m_indexed) {
+        m_index.clear();
+        m_index.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_index.insert(m_rows[i].key, i);
+        m_indexed = true;
+    }
+    return m_index;
+}
+
 void LazyRows::setRows(const QList<QString> &keys)
 {
     // The row that has the keyboard keeps it in its new widget, or hands it to
@@ -94,15 +108,21 @@ void LazyRows::setRows(const QList<QString> &keys)
     }
     const QString focusKey = focused >= 0 ? m_rows[focused].key : QString();
 
+    // The rows before carry over what was found of them (their heights,
+    // their widgets) by key; a list filled for the first time has nothing
+    // to carry and looks nothing up.
+    QHash<QString, qsizetype> oldIndex;
+    if (!m_rows.isEmpty())
+        oldIndex = std::move(index());
     QList<Slot> old = std::move(m_rows);
-    QHash<QString, qsizetype> oldIndex = std::move(m_index);
-    m_rows = QList<Slot>(keys.size());
     m_index.clear();
-    m_index.reserve(keys.size());
+    m_indexed = false;
+    m_rows = QList<Slot>(keys.size());
     for (qsizetype i = 0; i < keys.size(); ++i) {
         Slot &slot = m_rows[i];
         slot.key = keys[i];
-        m_index.insert(keys[i], i);
+        if (oldIndex.isEmpty())
+            continue;
         const auto at = oldIndex.constFind(keys[i]);
         if (at == oldIndex.cend())
             continue;
@@ -141,7 +161,7 @@ void LazyRows::setRows(const QList<QString> &keys)
     // The keyboard's row, or the one now in its place.
     qsizetype heir = -1;
     if (focused >= 0 && !m_rows.isEmpty())
-        heir = std::min(m_index.value(focusKey, focused), m_rows.size() - 1);
+        heir = std::min(indexOf(focusKey) >= 0 ? indexOf(focusKey) : focused, m_rows.size() - 1);
     m_forced = heir;
     arrange();
     tellPlaces();

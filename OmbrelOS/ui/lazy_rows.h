@@ -90,7 +90,7 @@ public:
     void setRows(const QList<QString> &keys);
     qsizetype count() const { return m_rows.size(); }
     // The row of `key`, or -1.
-    qsizetype indexOf(const QString &key) const { return m_index.value(key, -1); }
+    qsizetype indexOf(const QString &key) const { return index().value(key, -1); }
     // The key of row `index`, or nothing.
     QString keyAt(qsizetype index) const { return index >= 0 && index < m_rows.size() ? m_rows[index].key : QString(); }
     // The row whose widget is or holds `w`, or -1.
@@ -249,7 +249,11 @@ private:
     int m_spacing;
     int m_estimate;
     QList<Slot> m_rows;
-    QHash<QString, qsizetype> m_index;
+    // The row of each key (the last row of a key met twice), made when
+    // first asked for (index()).
+    QHash<QString, qsizetype> &index() const;
+    mutable QHash<QString, qsizetype> m_index;
+    mutable bool m_indexed = true;
     mutable QList<int> m_tops; // y of each row, then the end; empty when stale
     int m_widest = 0;  // the widest minimum of the rows sampled
     int m_widthSamples = 0;
