@@ -5,7 +5,9 @@
 #include "core/text.h"
 #include "finance/book.h"
 
+#include <QHash>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Dashboard {
@@ -141,11 +143,15 @@ TaskCounts taskCounts(const QList<BriefingSource> &sources, Instant now)
             if (t.archived)
                 continue;
             ++c.included;
-            if (t.overdue(now))
-                ++c.overdue;
             if (t.status == WorkStatus::review)
                 ++c.review;
-            if (t.status != WorkStatus::done && t.due && Days::localDate(*t.due) == today)
+            if (!t.due)
+                continue;
+            // Each task's day once, against today's found once.
+            const QDate day = Days::localDate(*t.due);
+            if (t.overdue(day, today))
+                ++c.overdue;
+            if (t.status != WorkStatus::done && day == today)
                 ++c.dueToday;
         }
     return c;
@@ -182,10 +188,12 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, st
         qsizetype place; // in source order, then stored order
     };
     std::vector<Key> keys;
+    const QDate today = Days::localDate(now);
     for (const BriefingSource &s : sources)
         for (const WorkTask &t : s.data.tasks)
             if (t.isOpen())
-                keys.push_back({t.overdue(now), rank(t.priority), t.due, &s, &t, qsizetype(keys.size())});
+                keys.push_back({t.due && t.overdue(Days::localDate(*t.due), today), rank(t.priority), t.due, &s, &t,
+                                qsizetype(keys.size())});
     // Sources and stored order last: one order for every task, so that the
     // first few are found without ordering all the others.
     const auto before = [](const Key &a, const Key &b) {
@@ -234,17 +242,25 @@ QString AgentLoad::counts() const
 QList<AgentLoad> capacity(const World &world, Instant now)
 {
     const WorkspaceData data = world.workspace();
+    // One pass over the tasks for every agent, by id.
+    QHash<QUuid, std::pair<int, int>> loads; // open, overdue
+    for (const Bot &bot : world.bots)
+        loads.insert(bot.id, {0, 0});
+    const QDate today = Days::localDate(now);
+    for (const WorkTask &t : data.tasks) {
+        if (!t.agentID || !t.isOpen())
+            continue;
+        const auto load = loads.find(*t.agentID);
+        if (load == loads.end())
+            continue;
+        ++load->first;
+        if (t.due && t.overdue(Days::localDate(*t.due), today))
+            ++load->second;
+    }
     QList<AgentLoad> out;
     for (const Bot &bot : world.bots) {
-        AgentLoad row{bot.id, bot.name};
-        for (const WorkTask &t : data.tasks) {
-            if (t.agentID != bot.id || !t.isOpen())
-                continue;
-            ++row.open;
-            if (t.overdue(now))
-                ++row.overdue;
-        }
-        out.append(row);
+        const std::pair<int, int> load = loads.value(bot.id);
+        out.append(AgentLoad{bot.id, bot.name, load.first, load.second});
     }
     return out;
 }

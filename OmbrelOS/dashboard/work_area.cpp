@@ -80,9 +80,15 @@ int CardLines::lineCount() const
 
 CardContext::CardContext(const World &world, Instant now)
     : m_world(world), m_data(world.workspace()), m_today(Days::localDate(now)),
-      m_tasks(firstIndexById(m_data.tasks)),
       m_projects(firstIndexById(m_data.projects))
 {
+}
+
+const QHash<QUuid, qsizetype> &CardContext::taskIndex() const
+{
+    if (!m_tasks)
+        m_tasks = firstIndexById(m_data.tasks);
+    return *m_tasks;
 }
 
 CardLines CardContext::lines(const WorkTask &task) const
@@ -90,8 +96,8 @@ CardLines CardContext::lines(const WorkTask &task) const
     CardLines c;
     c.title = task.title;
     if (task.parentID) {
-        const auto at = m_tasks.constFind(*task.parentID);
-        if (at != m_tasks.cend())
+        const auto at = taskIndex().constFind(*task.parentID);
+        if (at != taskIndex().cend())
             c.parent = QStringLiteral("Subtarefa de ") + m_data.tasks.at(*at).title;
     }
     if (task.hasBlockReason())
@@ -104,8 +110,8 @@ CardLines CardContext::lines(const WorkTask &task) const
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            const auto at = m_tasks.constFind(id);
-            if (at == m_tasks.cend())
+            const auto at = taskIndex().constFind(id);
+            if (at == taskIndex().cend())
                 continue;
             if (m_data.tasks.at(*at).holdsDependents())
                 ++open;
@@ -189,9 +195,19 @@ QString dueCellNumeric(const WorkTask &task)
 QList<WorkTask> pendingApprovals(const WorkspaceData &space, const QString &query)
 {
     QList<WorkTask> out;
-    for (const WorkTask &t : space.tasks)
+    for (const qsizetype at : pendingApprovalPlaces(space, query))
+        out.append(space.tasks.at(at));
+    return out;
+}
+
+QList<qsizetype> pendingApprovalPlaces(const WorkspaceData &space, const QString &query)
+{
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < space.tasks.size(); ++i) {
+        const WorkTask &t = space.tasks.at(i);
         if (!t.archived && t.status == WorkStatus::review && Dashboard::matches(t.title, query))
-            out.append(t);
+            out.append(i);
+    }
     return out;
 }
 

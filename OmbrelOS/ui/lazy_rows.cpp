@@ -87,13 +87,28 @@ QHash<QString, qsizetype> &LazyRows::index() const
         m_index.clear();
         m_index.reserve(m_rows.size());
         for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_index.insert(m_rows[i].key, i);
+            m_index.insert(key(i), i);
         m_indexed = true;
     }
     return m_index;
 }
 
+const QString &LazyRows::key(qsizetype index) const
+{
+    const Slot &slot = m_rows[index];
+    if (!slot.keyed) {
+        slot.key = m_keyOf(index);
+        slot.keyed = true;
+    }
+    return slot.key;
+}
+
 void LazyRows::setRows(const QList<QString> &keys)
+{
+    setRows(keys.size(), [keys](qsizetype i) { return keys.at(i); });
+}
+
+void LazyRows::setRows(qsizetype count, KeyOf keyOf)
 {
     // The row that has the keyboard keeps it in its new widget, or hands it to
     // the row that takes its place.
@@ -106,7 +121,7 @@ void LazyRows::setRows(const QList<QString> &keys)
         focusName = focus->objectName();
         focusNth = namedIn(m_rows[focused].widget, focusName).indexOf(focus);
     }
-    const QString focusKey = focused >= 0 ? m_rows[focused].key : QString();
+    const QString focusKey = focused >= 0 ? key(focused) : QString();
 
     // The rows before carry over what was found of them (their heights,
     // their widgets) by key; a list filled for the first time has nothing
@@ -117,13 +132,13 @@ void LazyRows::setRows(const QList<QString> &keys)
     QList<Slot> old = std::move(m_rows);
     m_index.clear();
     m_indexed = false;
-    m_rows = QList<Slot>(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        Slot &slot = m_rows[i];
-        slot.key = keys[i];
+    m_keyOf = std::move(keyOf);
+    m_rows = QList<Slot>(count);
+    for (qsizetype i = 0; i < count; ++i) {
         if (oldIndex.isEmpty())
-            continue;
-        const auto at = oldIndex.constFind(keys[i]);
+            break;
+        Slot &slot = m_rows[i];
+        const auto at = oldIndex.constFind(key(i));
         if (at == oldIndex.cend())
             continue;
         Slot &was = old[*at];

@@ -290,7 +290,7 @@ void ClientsView::rebuild()
             if (c.archived == m_archived)
                 m_clients.append(c);
     }
-    m_cards->setRows(Kit::idKeys(m_clients));
+    m_cards->setRecords(m_clients);
 }
 
 ClientsView::Card ClientsView::cardOf(const WorkClient &client)
@@ -481,7 +481,7 @@ void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClie
             return b;
         },
         taskRowHeight);
-    rows->setRows(Kit::idKeys(tasks));
+    rows->setRecords(tasks);
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
                                  m_tasksOpen, client.id, {rows}, box));
 }

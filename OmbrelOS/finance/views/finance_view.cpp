@@ -417,7 +417,10 @@ void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
     }
     // The one not shown keeps no rows up to date.
     m_cards->setVisible(!m_grid);
-    m_cards->setRows(m_grid ? QList<QString>() : Kit::idKeys(entries));
+    if (m_grid)
+        m_cards->setRows(QList<QString>());
+    else
+        m_cards->setRecords(entries);
     if (m_gridView) {
         m_gridView->setVisible(m_grid);
         m_gridView->setEntries(m_grid ? entries : QList<FinanceEntry>());
