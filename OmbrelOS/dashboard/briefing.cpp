@@ -187,13 +187,6 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, st
         const WorkTask *task;
         qsizetype place; // in source order, then stored order
     };
-    std::vector<Key> keys;
-    const QDate today = Days::localDate(now);
-    for (const BriefingSource &s : sources)
-        for (const WorkTask &t : s.data.tasks)
-            if (t.isOpen())
-                keys.push_back({t.due && t.overdue(Days::localDate(*t.due), today), rank(t.priority), t.due, &s, &t,
-                                qsizetype(keys.size())});
     // Sources and stored order last: one order for every task, so that the
     // first few are found without ordering all the others.
     const auto before = [](const Key &a, const Key &b) {
@@ -205,8 +198,37 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, st
             return a.due && (!b.due || *a.due < *b.due);
         return a.place < b.place;
     };
-    const qsizetype count = std::min(qsizetype(keys.size()), most.value_or(qsizetype(keys.size())));
-    std::partial_sort(keys.begin(), keys.begin() + count, keys.end(), before);
+    // With a limit, only the best so far are kept (a heap whose front is
+    // the last of them), not a key for every open task.
+    std::vector<Key> keys;
+    const qsizetype limit = most.value_or(-1);
+    if (limit >= 0)
+        keys.reserve(size_t(limit) + 1);
+    const QDate today = Days::localDate(now);
+    qsizetype place = 0;
+    for (const BriefingSource &s : sources)
+        for (const WorkTask &t : s.data.tasks) {
+            if (!t.isOpen())
+                continue;
+            const Key key{t.due && t.overdue(Days::localDate(*t.due), today), rank(t.priority), t.due, &s, &t, place++};
+            if (limit < 0) {
+                keys.push_back(key);
+                continue;
+            }
+            if (qsizetype(keys.size()) < limit) {
+                keys.push_back(key);
+                std::push_heap(keys.begin(), keys.end(), before);
+            } else if (limit > 0 && before(key, keys.front())) {
+                std::pop_heap(keys.begin(), keys.end(), before);
+                keys.back() = key;
+                std::push_heap(keys.begin(), keys.end(), before);
+            }
+        }
+    if (limit >= 0)
+        std::sort_heap(keys.begin(), keys.end(), before);
+    const qsizetype count = qsizetype(keys.size());
+    if (limit < 0)
+        std::sort(keys.begin(), keys.end(), before);
     // Only those asked for are copied out.
     QList<Proposal> out;
     out.reserve(count);
