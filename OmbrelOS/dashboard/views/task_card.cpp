@@ -77,8 +77,7 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     QList<Card> cards;
     cards.reserve(m_tasks.size());
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
-    m_index.clear();
-    m_index.reserve(m_tasks.size());
+    m_index.reset();
     // On a board the cards go column by column, each in the given order.
     if (m_mode == Mode::board) {
         QList<qsizetype> byColumn[4];
@@ -91,10 +90,8 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
         for (const WorkTask &t : std::as_const(m_tasks))
             cards.append(Card{&t, 0, QRect()});
     }
-    for (qsizetype i = 0; i < cards.size(); ++i) {
+    for (qsizetype i = 0; i < cards.size(); ++i)
         ++m_counts[statusIndex(cards.at(i).task->status)];
-        m_index.insert(cards.at(i).task->id, i);
-    }
     m_cards = std::move(cards);
     // The cards' old lines, one for every card laid out (thousands on a long
     // board), are let go of off the main thread, not in the turn that shows
@@ -110,9 +107,9 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     // holds the window for what it shows, not for every card.
     const int width = m_laidWidth;
     m_laidWidth = -1;
-    if (m_hovered && !m_index.contains(*m_hovered))
+    if (m_hovered && !cardIndex().contains(*m_hovered))
         m_hovered.reset();
-    if (m_current && !m_index.contains(*m_current))
+    if (m_current && !cardIndex().contains(*m_current))
         m_current.reset();
     if (width > 0) {
         startLayout(width);
@@ -125,6 +122,20 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     }
     updateGeometry();
     update();
+}
+
+const QHash<QUuid, qsizetype> &TaskCards::cardIndex() const
+{
+    // Made when a card is first looked up by its task, not when the cards
+    // are set: opening a board of thousands of tasks looks none up.
+    if (!m_index) {
+        QHash<QUuid, qsizetype> index;
+        index.reserve(m_cards.size());
+        for (qsizetype i = 0; i < m_cards.size(); ++i)
+            index.insert(m_cards.at(i).task->id, i);
+        m_index = std::move(index);
+    }
+    return *m_index;
 }
 
 const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
@@ -146,7 +157,7 @@ void TaskCards::statusSaving(const QUuid &task, bool waiting)
         ++m_saving[task];
     else if (const auto at = m_saving.find(task); at != m_saving.end() && --*at == 0)
         m_saving.erase(at);
-    if (const auto at = m_index.constFind(task); at != m_index.cend()) {
+    if (const auto at = cardIndex().constFind(task); at != cardIndex().cend()) {
         m_lines.erase(*at);
         update(m_cards.at(*at).rect);
     }
@@ -165,8 +176,8 @@ int TaskCards::count(WorkStatus column) const { return m_counts[statusIndex(colu
 
 const WorkArea::CardLines *TaskCards::lines(const QUuid &taskID) const
 {
-    const auto at = m_index.constFind(taskID);
-    return at == m_index.cend() ? nullptr : &linesOf(m_cards.at(*at));
+    const auto at = cardIndex().constFind(taskID);
+    return at == cardIndex().cend() ? nullptr : &linesOf(m_cards.at(*at));
 }
 
 std::optional<QUuid> TaskCards::statusMenuTask() const
@@ -276,8 +287,8 @@ void TaskCards::tellFocus()
 {
     if (!hasFocus() || !m_current)
         return;
-    const auto at = m_index.constFind(*m_current);
-    if (at == m_index.cend())
+    const auto at = cardIndex().constFind(*m_current);
+    if (at == cardIndex().cend())
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(int(*at));
@@ -335,8 +346,8 @@ void TaskCards::focusOutEvent(QFocusEvent *event)
 
 void TaskCards::keyPressEvent(QKeyEvent *event)
 {
-    const auto at = m_current ? m_index.constFind(*m_current) : m_index.cend();
-    if (at == m_index.cend()) {
+    const auto at = m_current ? cardIndex().constFind(*m_current) : cardIndex().cend();
+    if (at == cardIndex().cend()) {
         QWidget::keyPressEvent(event);
         return;
     }
