@@ -32,11 +32,11 @@ QList<std::pair<QString, QString>> assigneeEntries(const World &world)
 
 bool passesAssignee(const WorkTask &task, const QString &filter)
 {
+    if (filter == allFilter())
+        return true;
     const bool reception = task.receptionRequested.value_or(false);
     // The rows are alternatives: a task of an agent that also waits for
     // reception is listed under both.
-    if (filter == allFilter())
-        return true;
     if (filter == youFilter() && !task.agentID && !reception && task.owner == QStringLiteral("Tu"))
         return true;
     if (filter == receptionFilter() && reception)
@@ -53,7 +53,7 @@ QList<WorkTask> tasks(const World &world, const QString &filter, bool archived, 
 {
     const WorkspaceData data = world.workspace();
     const auto passes = [&](const WorkTask &t) {
-        if (!passesAssignee(t, filter) || t.archived != archived)
+        if (t.archived != archived || !passesAssignee(t, filter))
             return false;
         return query.isEmpty() || Dashboard::matches(searchText(world, t), query);
     };

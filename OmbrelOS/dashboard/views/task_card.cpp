@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QThreadPool>
+#include <vector>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -78,20 +79,24 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     cards.reserve(m_tasks.size());
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
     m_index.reset();
+    // Each task's status is read once (a long board's tasks lie far apart
+    // in memory): its column and the counts come from that.
+    std::vector<quint8> columns(size_t(m_tasks.size()));
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        const int col = statusIndex(m_tasks.at(i).status);
+        columns[size_t(i)] = quint8(col);
+        ++m_counts[col];
+    }
     // On a board the cards go column by column, each in the given order.
     if (m_mode == Mode::board) {
-        QList<qsizetype> byColumn[4];
-        for (qsizetype i = 0; i < m_tasks.size(); ++i)
-            byColumn[statusIndex(m_tasks.at(i).status)].append(i);
         for (int col = 0; col < 4; ++col)
-            for (qsizetype i : byColumn[col])
-                cards.append(Card{&m_tasks.at(i), col, QRect()});
+            for (qsizetype i = 0; i < m_tasks.size(); ++i)
+                if (columns[size_t(i)] == col)
+                    cards.append(Card{&m_tasks.at(i), col, QRect()});
     } else {
         for (const WorkTask &t : std::as_const(m_tasks))
             cards.append(Card{&t, 0, QRect()});
     }
-    for (qsizetype i = 0; i < cards.size(); ++i)
-        ++m_counts[statusIndex(cards.at(i).task->status)];
     m_cards = std::move(cards);
     // The cards' old lines, one for every card laid out (thousands on a long
     // board), are let go of off the main thread, not in the turn that shows
