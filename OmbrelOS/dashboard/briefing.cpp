@@ -301,7 +301,7 @@ QList<DueDocument> dueDocuments(const World &world, Instant now)
     const Instant limit = Days::addDays(now, 4);
     QList<DueDocument> out;
     for (const BriefingSource &s : world.briefingSources())
-        for (const FinanceEntry &e : FinanceBook::financial(s.data).entries)
+        for (const QList<FinanceEntry> walked = FinanceBook::financial(s.data).entries; const FinanceEntry &e : walked)
             if (!e.archived && e.state == PaymentState::pending && e.due && *e.due < limit)
                 out.append({e, s.name});
     return out;
