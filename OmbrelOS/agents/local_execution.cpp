@@ -123,7 +123,7 @@ QString financeWatch(const WorkspaceData &space, const Bot &agent, Instant at)
 
     QList<FinanceEntry> due;
     qsizetype unconfirmed = 0;
-    for (const FinanceEntry &e : FinanceBook::financial(space).entries) {
+    for (const QList<FinanceEntry> walked = FinanceBook::financial(space).entries; const FinanceEntry &e : walked) {
         if (e.archived)
             continue;
         if (e.state == PaymentState::unknown)
@@ -151,7 +151,7 @@ QString monthlyPlanning(WorkspaceData &space, const Bot &agent, Instant at)
                               "a partir dos modelos configurados.");
 
     QSet<QUuid> activeClients;
-    for (const WorkClient &c : Clients::customerList(space))
+    for (const QList<WorkClient> walked = Clients::customerList(space); const WorkClient &c : walked)
         if (!c.archived)
             activeClients.insert(c.id);
 

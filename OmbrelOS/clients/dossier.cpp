@@ -50,7 +50,7 @@ QList<FinanceEntry> entries(const WorkspaceData &space, const QUuid &clientID)
 {
     const QSet<QUuid> projects = idsOf(clientProjects(space, clientID));
     QList<FinanceEntry> out;
-    for (const FinanceEntry &e : FinanceBook::financial(space).entries)
+    for (const QList<FinanceEntry> walked = FinanceBook::financial(space).entries; const FinanceEntry &e : walked)
         if ((e.clientID && *e.clientID == clientID) || names(e.projectID, projects))
             out.append(e);
     return out;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <time.h>
 
 Instant Instant::fromDateTime(const QDateTime &dt)
 {
@@ -87,10 +88,15 @@ private:
     }
     void refresh()
     {
-        const auto now = std::chrono::steady_clock::now();
+        // The coarse clock: the minute is all that is asked of it, and it
+        // reads no hardware counter, at every call of a walk over
+        // thousands of records.
+        timespec coarse{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+        const std::chrono::nanoseconds now = std::chrono::seconds(coarse.tv_sec) + std::chrono::nanoseconds(coarse.tv_nsec);
         const char *tz = std::getenv("TZ");
         const bool sameZone = (tz != nullptr) == m_hasZone && (!tz || m_zone == tz);
-        if (!sameZone || now - m_filled > std::chrono::minutes(1)) {
+        if (!sameZone || m_filled == std::chrono::nanoseconds::min() || now - m_filled > std::chrono::minutes(1)) {
             m_spans = {};
             m_hasZone = tz != nullptr;
             m_zone = tz ? tz : "";
@@ -100,7 +106,7 @@ private:
     std::array<Span, size> m_spans{};
     bool m_hasZone = false;
     std::string m_zone;
-    std::chrono::steady_clock::time_point m_filled{};
+    std::chrono::nanoseconds m_filled = std::chrono::nanoseconds::min(); // on the coarse monotonic clock
 };
 
 DaySpans &daySpans()

@@ -5,7 +5,9 @@
 #include "core/text.h"
 #include "finance/book.h"
 
+#include <QHash>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Dashboard {
@@ -141,11 +143,15 @@ TaskCounts taskCounts(const QList<BriefingSource> &sources, Instant now)
             if (t.archived)
                 continue;
             ++c.included;
-            if (t.overdue(now))
-                ++c.overdue;
             if (t.status == WorkStatus::review)
                 ++c.review;
-            if (t.status != WorkStatus::done && t.due && Days::localDate(*t.due) == today)
+            if (!t.due)
+                continue;
+            // Each task's day once, against today's found once.
+            const QDate day = Days::localDate(*t.due);
+            if (t.overdue(day, today))
+                ++c.overdue;
+            if (t.status != WorkStatus::done && day == today)
                 ++c.dueToday;
         }
     return c;
@@ -181,11 +187,6 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, st
         const WorkTask *task;
         qsizetype place; // in source order, then stored order
     };
-    std::vector<Key> keys;
-    for (const BriefingSource &s : sources)
-        for (const WorkTask &t : s.data.tasks)
-            if (t.isOpen())
-                keys.push_back({t.overdue(now), rank(t.priority), t.due, &s, &t, qsizetype(keys.size())});
     // Sources and stored order last: one order for every task, so that the
     // first few are found without ordering all the others.
     const auto before = [](const Key &a, const Key &b) {
@@ -197,8 +198,37 @@ QList<Proposal> priorities(const QList<BriefingSource> &sources, Instant now, st
             return a.due && (!b.due || *a.due < *b.due);
         return a.place < b.place;
     };
-    const qsizetype count = std::min(qsizetype(keys.size()), most.value_or(qsizetype(keys.size())));
-    std::partial_sort(keys.begin(), keys.begin() + count, keys.end(), before);
+    // With a limit, only the best so far are kept (a heap whose front is
+    // the last of them), not a key for every open task.
+    std::vector<Key> keys;
+    const qsizetype limit = most.value_or(-1);
+    if (limit >= 0)
+        keys.reserve(size_t(limit) + 1);
+    const QDate today = Days::localDate(now);
+    qsizetype place = 0;
+    for (const BriefingSource &s : sources)
+        for (const WorkTask &t : s.data.tasks) {
+            if (!t.isOpen())
+                continue;
+            const Key key{t.due && t.overdue(Days::localDate(*t.due), today), rank(t.priority), t.due, &s, &t, place++};
+            if (limit < 0) {
+                keys.push_back(key);
+                continue;
+            }
+            if (qsizetype(keys.size()) < limit) {
+                keys.push_back(key);
+                std::push_heap(keys.begin(), keys.end(), before);
+            } else if (limit > 0 && before(key, keys.front())) {
+                std::pop_heap(keys.begin(), keys.end(), before);
+                keys.back() = key;
+                std::push_heap(keys.begin(), keys.end(), before);
+            }
+        }
+    if (limit >= 0)
+        std::sort_heap(keys.begin(), keys.end(), before);
+    const qsizetype count = qsizetype(keys.size());
+    if (limit < 0)
+        std::sort(keys.begin(), keys.end(), before);
     // Only those asked for are copied out.
     QList<Proposal> out;
     out.reserve(count);
@@ -234,17 +264,25 @@ QString AgentLoad::counts() const
 QList<AgentLoad> capacity(const World &world, Instant now)
 {
     const WorkspaceData data = world.workspace();
+    // One pass over the tasks for every agent, by id.
+    QHash<QUuid, std::pair<int, int>> loads; // open, overdue
+    for (const Bot &bot : world.bots)
+        loads.insert(bot.id, {0, 0});
+    const QDate today = Days::localDate(now);
+    for (const WorkTask &t : data.tasks) {
+        if (!t.agentID || !t.isOpen())
+            continue;
+        const auto load = loads.find(*t.agentID);
+        if (load == loads.end())
+            continue;
+        ++load->first;
+        if (t.due && t.overdue(Days::localDate(*t.due), today))
+            ++load->second;
+    }
     QList<AgentLoad> out;
     for (const Bot &bot : world.bots) {
-        AgentLoad row{bot.id, bot.name};
-        for (const WorkTask &t : data.tasks) {
-            if (t.agentID != bot.id || !t.isOpen())
-                continue;
-            ++row.open;
-            if (t.overdue(now))
-                ++row.overdue;
-        }
-        out.append(row);
+        const std::pair<int, int> load = loads.value(bot.id);
+        out.append(AgentLoad{bot.id, bot.name, load.first, load.second});
     }
     return out;
 }
@@ -263,7 +301,7 @@ QList<DueDocument> dueDocuments(const World &world, Instant now)
     const Instant limit = Days::addDays(now, 4);
     QList<DueDocument> out;
     for (const BriefingSource &s : world.briefingSources())
-        for (const FinanceEntry &e : FinanceBook::financial(s.data).entries)
+        for (const QList<FinanceEntry> walked = FinanceBook::financial(s.data).entries; const FinanceEntry &e : walked)
             if (!e.archived && e.state == PaymentState::pending && e.due && *e.due < limit)
                 out.append({e, s.name});
     return out;

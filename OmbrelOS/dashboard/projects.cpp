@@ -44,7 +44,7 @@ ProjectSummaries::ProjectSummaries(const WorkspaceData &space, const QList<Calen
     for (const WorkAttachment &a : files)
         if (!a.archived && a.projectID)
             ++m_byProject[*a.projectID].summary.attachments;
-    for (const FinanceEntry &e : FinanceBook::financial(space).entries)
+    for (const QList<FinanceEntry> walked = FinanceBook::financial(space).entries; const FinanceEntry &e : walked)
         if (!e.archived && e.projectID)
             ++m_byProject[*e.projectID].summary.entries;
     const QList<WorkClient> clients = space.clients.value_or(QList<WorkClient>());

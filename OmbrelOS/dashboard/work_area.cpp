@@ -32,11 +32,11 @@ QList<std::pair<QString, QString>> assigneeEntries(const World &world)
 
 bool passesAssignee(const WorkTask &task, const QString &filter)
 {
+    if (filter == allFilter())
+        return true;
     const bool reception = task.receptionRequested.value_or(false);
     // The rows are alternatives: a task of an agent that also waits for
     // reception is listed under both.
-    if (filter == allFilter())
-        return true;
     if (filter == youFilter() && !task.agentID && !reception && task.owner == QStringLiteral("Tu"))
         return true;
     if (filter == receptionFilter() && reception)
@@ -99,8 +99,10 @@ CardContext::CardContext(const World &world, Instant now, const CardContext *bef
     : m_world(world), m_data(world.workspace()), m_bots(world.bots), m_today(Days::localDate(now))
 {
     // A commit seldom adds, removes or moves a task: the index by id of a
-    // long list is then the one made before.
-    m_tasks = before && sameIds(m_data.tasks, before->m_data.tasks) ? before->m_tasks : firstIndexById(m_data.tasks);
+    // long list is then the one made before, if one was (it is made only
+    // once a card names another task).
+    if (before && sameIds(m_data.tasks, before->m_data.tasks))
+        m_tasks = before->m_tasks;
     m_projects = before && sameIds(m_data.projects, before->m_data.projects) ? before->m_projects
                                                                               : firstIndexById(m_data.projects);
 }
@@ -169,13 +171,20 @@ std::optional<QSet<QUuid>> CardContext::changedSince(const CardContext &before) 
     return affected;
 }
 
+const QHash<QUuid, qsizetype> &CardContext::taskIndex() const
+{
+    if (!m_tasks)
+        m_tasks = firstIndexById(m_data.tasks);
+    return *m_tasks;
+}
+
 CardLines CardContext::lines(const WorkTask &task) const
 {
     CardLines c;
     c.title = task.title;
     if (task.parentID) {
-        const auto at = m_tasks.constFind(*task.parentID);
-        if (at != m_tasks.cend())
+        const auto at = taskIndex().constFind(*task.parentID);
+        if (at != taskIndex().cend())
             c.parent = QStringLiteral("Subtarefa de ") + m_data.tasks.at(*at).title;
     }
     if (task.hasBlockReason())
@@ -188,8 +197,8 @@ CardLines CardContext::lines(const WorkTask &task) const
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            const auto at = m_tasks.constFind(id);
-            if (at == m_tasks.cend())
+            const auto at = taskIndex().constFind(id);
+            if (at == taskIndex().cend())
                 continue;
             if (m_data.tasks.at(*at).holdsDependents())
                 ++open;
@@ -273,9 +282,19 @@ QString dueCellNumeric(const WorkTask &task)
 QList<WorkTask> pendingApprovals(const WorkspaceData &space, const QString &query)
 {
     QList<WorkTask> out;
-    for (const WorkTask &t : space.tasks)
+    for (const qsizetype at : pendingApprovalPlaces(space, query))
+        out.append(space.tasks.at(at));
+    return out;
+}
+
+QList<qsizetype> pendingApprovalPlaces(const WorkspaceData &space, const QString &query)
+{
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < space.tasks.size(); ++i) {
+        const WorkTask &t = space.tasks.at(i);
         if (!t.archived && t.status == WorkStatus::review && Dashboard::matches(t.title, query))
-            out.append(t);
+            out.append(i);
+    }
     return out;
 }
 

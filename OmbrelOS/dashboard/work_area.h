@@ -65,11 +65,16 @@ public:
     std::optional<QSet<QUuid>> changedSince(const CardContext &before) const;
 
 private:
+    // The space's tasks by id, made the first time a card names another
+    // task (a parent, a dependency): most cards name none.
+    const QHash<QUuid, qsizetype> &taskIndex() const;
+
     const World &m_world;
     WorkspaceData m_data;
     QList<Bot> m_bots; // the world's when made (m_world changes with the store)
     QDate m_today;
-    QHash<QUuid, qsizetype> m_tasks, m_projects;
+    mutable std::optional<QHash<QUuid, qsizetype>> m_tasks;
+    QHash<QUuid, qsizetype> m_projects;
     mutable QHash<qint64, QString> m_days; // due texts by day, made once per drawing
 };
 
@@ -107,6 +112,8 @@ private:
 
 // The active space's unarchived tasks in review whose title passes the search.
 QList<WorkTask> pendingApprovals(const WorkspaceData &space, const QString &query);
+// The same tasks by their places in `space.tasks`, none copied.
+QList<qsizetype> pendingApprovalPlaces(const WorkspaceData &space, const QString &query);
 // A run of the task waits for review in the agents' screen.
 bool awaitsAgentReview(const WorkspaceData &space, const QUuid &taskID);
 // "Tarefa · <title>: conclusão aprovada." or "…: alterações pedidas.".

@@ -9,6 +9,10 @@
 
 namespace FinanceScreen {
 
+// The entries at `listed`, copied once into a list of their number, latest
+// issue date first (equal dates keep book order).
+static QList<FinanceEntry> listedOf(const QList<FinanceEntry> &entries, const QList<qsizetype> &listed);
+
 int yearOf(Instant at, const QTimeZone &zone) { return FinanceYear::dateIn(at, zone).year(); }
 
 QList<int> yearChoices(int year)
@@ -35,6 +39,35 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
             continue;
         listed.append(i);
     }
+    return listedOf(entries, listed);
+}
+
+YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
+                    const QTimeZone &zone)
+{
+    // Each entry's month is found once for the three.
+    YearShown out;
+    out.points = FinanceChartData::emptyPoints();
+    QList<qsizetype> listed;
+    const FinanceYear::Months months(year, zone);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FinanceEntry &e = entries.at(i);
+        const int month = months.of(e);
+        if (month == 0)
+            continue;
+        if (!e.archived) {
+            out.summary.add(e);
+            FinanceChartData::add(out.points, e, month);
+        }
+        if (e.archived == archived && (query.isEmpty() || Text::containsFolded(e.title + e.entity, query)))
+            listed.append(i);
+    }
+    out.listed = listedOf(entries, listed);
+    return out;
+}
+
+static QList<FinanceEntry> listedOf(const QList<FinanceEntry> &entries, const QList<qsizetype> &listed)
+{
     QList<FinanceEntry> out;
     out.reserve(listed.size());
     for (qsizetype i : std::as_const(listed))

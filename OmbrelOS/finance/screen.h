@@ -19,6 +19,17 @@ QList<int> yearChoices(int year);
 QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
                             const QTimeZone &zone = QTimeZone::systemTimeZone());
 
+// What the screen shows of a year, found in one walk over the entries: the
+// year's totals (FinanceSummary), its chart's points
+// (FinanceChartData::points) and the entries listed (visible).
+struct YearShown {
+    FinanceSummary summary;
+    QList<FinanceChartPoint> points;
+    QList<FinanceEntry> listed;
+};
+YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
+                    const QTimeZone &zone = QTimeZone::systemTimeZone());
+
 // A pending entry whose due date is before the start of today (in `zone`).
 bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone = QTimeZone::systemTimeZone());
 

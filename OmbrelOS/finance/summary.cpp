@@ -81,21 +81,27 @@ FinanceSummary::FinanceSummary(const QList<FinanceEntry> &entries, int year, con
     for (const FinanceEntry &e : entries) {
         if (e.archived || months.of(e) == 0)
             continue;
-        const bool income = e.kind == FinanceKind::income;
-        qint64 *total = nullptr;
-        switch (e.state) {
-        case PaymentState::pending:
-            total = income ? &receivable : &payable;
-            break;
-        case PaymentState::settled:
-            total = income ? &received : &paid;
-            break;
-        case PaymentState::unknown:
-            total = &unknown;
-            break;
-        }
-        *total = saturatingAdd(*total, e.cents);
+        add(e);
     }
+}
+
+void FinanceSummary::add(const FinanceEntry &e)
+{
+    using FinanceYear::saturatingAdd;
+    const bool income = e.kind == FinanceKind::income;
+    qint64 *total = nullptr;
+    switch (e.state) {
+    case PaymentState::pending:
+        total = income ? &receivable : &payable;
+        break;
+    case PaymentState::settled:
+        total = income ? &received : &paid;
+        break;
+    case PaymentState::unknown:
+        total = &unknown;
+        break;
+    }
+    *total = saturatingAdd(*total, e.cents);
 }
 
 qint64 FinanceSummary::balance() const
@@ -110,7 +116,7 @@ QString FinanceChartPoint::id() const { return QString::number(month) + u'-' + F
 
 namespace FinanceChartData {
 
-QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year, const QTimeZone &zone)
+QList<FinanceChartPoint> emptyPoints()
 {
     const QList<FinanceKind> kinds = FinanceKinds::all();
     QList<FinanceChartPoint> out;
@@ -118,16 +124,27 @@ QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year, co
     for (int m = 1; m <= 12; ++m)
         for (FinanceKind k : kinds)
             out.append({m, k, 0});
+    return out;
+}
+
+void add(QList<FinanceChartPoint> &points, const FinanceEntry &e, int month)
+{
+    if (e.state != PaymentState::settled || month < 1 || month > 12)
+        return;
+    static const QList<FinanceKind> kinds = FinanceKinds::all();
+    const qsizetype at = (month - 1) * kinds.size() + kinds.indexOf(e.kind);
+    points[at].cents = FinanceYear::saturatingAdd(points[at].cents, e.cents);
+}
+
+QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year, const QTimeZone &zone)
+{
+    QList<FinanceChartPoint> out = emptyPoints();
     // One pass: each counted entry goes to the point of its month and kind.
     const FinanceYear::Months months(year, zone);
     for (const FinanceEntry &e : entries) {
         if (e.archived || e.state != PaymentState::settled)
             continue;
-        const int month = months.of(e);
-        if (month == 0)
-            continue;
-        const qsizetype at = (month - 1) * kinds.size() + kinds.indexOf(e.kind);
-        out[at].cents = FinanceYear::saturatingAdd(out[at].cents, e.cents);
+        add(out, e, months.of(e));
     }
     return out;
 }

@@ -54,6 +54,8 @@ struct FinanceSummary {
 
     // Received minus paid, held at the 64-bit limits.
     qint64 balance() const;
+    // Counts one entry of the year, not archived, into its total.
+    void add(const FinanceEntry &entry);
 
     bool operator==(const FinanceSummary &) const = default;
 };
@@ -75,6 +77,11 @@ namespace FinanceChartData {
 // that month of that year in `zone`. Months without entries give 0.
 QList<FinanceChartPoint> points(const QList<FinanceEntry> &entries, int year,
                                 const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The same points, all at 0, and one entry of `month` of the year, not
+// archived, added to its point when it is settled: for a walk over the
+// entries that works out more than the chart.
+QList<FinanceChartPoint> emptyPoints();
+void add(QList<FinanceChartPoint> &points, const FinanceEntry &entry, int month);
 // The axis label of month 1 to 12 ("Jan" … "Dez"); empty for any other.
 QString monthLabel(int month);
 // The chart's figures in words, for a reader who cannot see the bars: each

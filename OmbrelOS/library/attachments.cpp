@@ -26,7 +26,7 @@ QList<WorkAttachment> all(const WorkspaceData &space) { return space.attachments
 QList<WorkAttachment> listed(const WorkspaceData &space, bool archive, const QString &project, const QString &query)
 {
     QList<WorkAttachment> out;
-    for (const WorkAttachment &a : all(space)) {
+    for (const QList<WorkAttachment> walked = all(space); const WorkAttachment &a : walked) {
         if (a.archived != archive)
             continue;
         if (!project.isEmpty() && uuidText(a.projectID) != project)
@@ -41,7 +41,7 @@ QList<WorkAttachment> listed(const WorkspaceData &space, bool archive, const QSt
 qint64 spaceBytes(const WorkspaceData &space)
 {
     qint64 total = 0;
-    for (const WorkAttachment &a : all(space))
+    for (const QList<WorkAttachment> walked = all(space); const WorkAttachment &a : walked)
         total += a.data.size();
     return total;
 }

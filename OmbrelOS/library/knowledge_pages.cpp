@@ -1,5 +1,7 @@
 #include "library/knowledge_pages.h"
 
+#include <algorithm>
+
 #include "core/date_text.h"
 #include "core/identity.h"
 #include "core/text.h"
@@ -13,8 +15,13 @@ QList<Knowledge> memory(const WorkspaceData &space) { return space.knowledge.val
 
 QList<Knowledge> listed(const WorkspaceData &space, bool archive, const QString &query)
 {
+    const QList<Knowledge> all = memory(space);
+    // Every page listed: the stored list itself, shared rather than copied
+    // page by page.
+    if (query.isEmpty() && std::all_of(all.cbegin(), all.cend(), [archive](const Knowledge &p) { return p.archived == archive; }))
+        return all;
     QList<Knowledge> out;
-    for (const Knowledge &page : memory(space))
+    for (const Knowledge &page : all)
         if (page.archived == archive && (query.isEmpty() || Text::containsFolded(page.title + page.text, query)))
             out.append(page);
     return out;

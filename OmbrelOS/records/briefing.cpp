@@ -5,11 +5,12 @@
 QString Briefing::taskSummary(const WorkspaceData &space, Instant at)
 {
     qsizetype pending = 0, late = 0, awaiting = 0;
+    const QDate today = Days::localDate(at);
     for (const WorkTask &t : space.tasks) {
         if (!t.isOpen())
             continue;
         ++pending;
-        late += t.overdue(at) ? 1 : 0;
+        late += t.due && t.overdue(Days::localDate(*t.due), today) ? 1 : 0;
         awaiting += t.status == WorkStatus::review ? 1 : 0;
     }
     return QString::number(pending) + QStringLiteral(" tarefas pendentes · ") + QString::number(late)

@@ -86,7 +86,7 @@ QList<Entry> agentEntries(const QList<Bot> &agents)
 QList<Entry> clientEntries(const WorkspaceData &data)
 {
     QList<Entry> out{{none, QString()}};
-    for (const WorkClient &c : Clients::customerList(data))
+    for (const QList<WorkClient> walked = Clients::customerList(data); const WorkClient &c : walked)
         out.append({c.name, uuidText(c.id)});
     return out;
 }

@@ -12,6 +12,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -678,11 +679,27 @@ void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &ent
     const QSignalBlocker quiet(picker);
     picker->clear();
     int selected = -1;
+    // Every item at once: a pick list of thousands of clients goes into
+    // the list in one insertion, not one insertion (and one relayout of the
+    // picker) per item.
+    auto *model = qobject_cast<QStandardItemModel *>(picker->model());
+    QList<QStandardItem *> items;
+    items.reserve(entries.size());
+    int index = 0;
     for (const auto &[label, value] : entries) {
         if (value == current)
-            selected = picker->count();
-        picker->addItem(label, value);
+            selected = index;
+        ++index;
+        if (!model) {
+            picker->addItem(label, value);
+            continue;
+        }
+        auto *item = new QStandardItem(label);
+        item->setData(value, Qt::UserRole);
+        items.append(item);
     }
+    if (model && !items.isEmpty())
+        model->invisibleRootItem()->appendRows(items);
     picker->setCurrentIndex(selected);
 }
 

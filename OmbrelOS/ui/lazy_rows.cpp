@@ -79,7 +79,36 @@ bool LazyRows::measuring()
 
 // ---- Rows --------------------------------------------------------------------
 
+QHash<QString, qsizetype> &LazyRows::index() const
+{
+    // Made when first asked for rather than with the rows: opening a long
+    // list looks no row up by its key.
+    if (!m_indexed) {
+        m_index.clear();
+        m_index.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_index.insert(key(i), i);
+        m_indexed = true;
+    }
+    return m_index;
+}
+
+const QString &LazyRows::key(qsizetype index) const
+{
+    const Slot &slot = m_rows[index];
+    if (!slot.keyed) {
+        slot.key = m_keyOf(index);
+        slot.keyed = true;
+    }
+    return slot.key;
+}
+
 void LazyRows::setRows(const QList<QString> &keys)
+{
+    setRows(keys.size(), [keys](qsizetype i) { return keys.at(i); });
+}
+
+void LazyRows::setRows(qsizetype count, KeyOf keyOf)
 {
     // The row that has the keyboard keeps it in its new widget, or hands it to
     // the row that takes its place.
@@ -92,18 +121,24 @@ void LazyRows::setRows(const QList<QString> &keys)
         focusName = focus->objectName();
         focusNth = namedIn(m_rows[focused].widget, focusName).indexOf(focus);
     }
-    const QString focusKey = focused >= 0 ? m_rows[focused].key : QString();
+    const QString focusKey = focused >= 0 ? key(focused) : QString();
 
+    // The rows before carry over what was found of them (their heights,
+    // their widgets) by key; a list filled for the first time has nothing
+    // to carry and looks nothing up.
+    QHash<QString, qsizetype> oldIndex;
+    if (!m_rows.isEmpty())
+        oldIndex = std::move(index());
     QList<Slot> old = std::move(m_rows);
-    QHash<QString, qsizetype> oldIndex = std::move(m_index);
-    m_rows = QList<Slot>(keys.size());
     m_index.clear();
-    m_index.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
+    m_indexed = false;
+    m_keyOf = std::move(keyOf);
+    m_rows = QList<Slot>(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (oldIndex.isEmpty())
+            break;
         Slot &slot = m_rows[i];
-        slot.key = keys[i];
-        m_index.insert(keys[i], i);
-        const auto at = oldIndex.constFind(keys[i]);
+        const auto at = oldIndex.constFind(key(i));
         if (at == oldIndex.cend())
             continue;
         Slot &was = old[*at];
@@ -141,7 +176,7 @@ void LazyRows::setRows(const QList<QString> &keys)
     // The keyboard's row, or the one now in its place.
     qsizetype heir = -1;
     if (focused >= 0 && !m_rows.isEmpty())
-        heir = std::min(m_index.value(focusKey, focused), m_rows.size() - 1);
+        heir = std::min(indexOf(focusKey) >= 0 ? indexOf(focusKey) : focused, m_rows.size() - 1);
     m_forced = heir;
     arrange();
     tellPlaces();

@@ -88,11 +88,21 @@ public:
 
     // The rows, by key, in order (see above).
     void setRows(const QList<QString> &keys);
+    // The same for `count` rows whose keys `keyOf(index)` gives when first
+    // asked for: a long list's keys are not all made when it opens.
+    using KeyOf = std::function<QString(qsizetype)>;
+    void setRows(qsizetype count, KeyOf keyOf);
+    // Rows of records (anything with a QUuid `id`), keyed by their ids.
+    template <class Records>
+    void setRecords(const Records &records)
+    {
+        setRows(records.size(), [records](qsizetype i) { return uuidText(records.at(i).id); });
+    }
     qsizetype count() const { return m_rows.size(); }
     // The row of `key`, or -1.
-    qsizetype indexOf(const QString &key) const { return m_index.value(key, -1); }
+    qsizetype indexOf(const QString &key) const { return index().value(key, -1); }
     // The key of row `index`, or nothing.
-    QString keyAt(qsizetype index) const { return index >= 0 && index < m_rows.size() ? m_rows[index].key : QString(); }
+    QString keyAt(qsizetype index) const { return index >= 0 && index < m_rows.size() ? key(index) : QString(); }
     // The row whose widget is or holds `w`, or -1.
     qsizetype rowOf(const QWidget *w) const;
     // The widget of row `index` while it exists, else null.
@@ -149,7 +159,8 @@ private:
     LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int estimate, QWidget *parent);
 
     struct Slot {
-        QString key;
+        mutable QString key; // once asked for (key())
+        mutable bool keyed = false;
         int height = -1;      // measured, else -1
         int measuredAt = -1;  // the width it was measured at
         QPointer<QWidget> widget;
@@ -249,7 +260,14 @@ private:
     int m_spacing;
     int m_estimate;
     QList<Slot> m_rows;
-    QHash<QString, qsizetype> m_index;
+    // The row of each key (the last row of a key met twice), made when
+    // first asked for (index()).
+    QHash<QString, qsizetype> &index() const;
+    // The key of row `index`, made from m_keyOf the first time.
+    const QString &key(qsizetype index) const;
+    KeyOf m_keyOf;
+    mutable QHash<QString, qsizetype> m_index;
+    mutable bool m_indexed = true;
     mutable QList<int> m_tops; // y of each row, then the end; empty when stale
     int m_widest = 0;  // the widest minimum of the rows sampled
     int m_widthSamples = 0;

@@ -59,6 +59,38 @@ TEST(FinanceScreenList, FiltersByArchiveYearAndSearchAndSortsByIssueDate)
         EXPECT_EQ(titles(FinanceScreen::visible(entries, false, 2025, s.query)), s.found) << s.query.toStdString();
 }
 
+TEST(FinanceScreenList, TheYearShownInOneWalkIsTheTotalsTheChartAndTheListOfEach)
+{
+    // Settled, pending and unconfirmed, income and expense, archived, in the
+    // year by issue or by payment, and in the year before.
+    const Instant feb = Days::local(2025, 2, 3), jun = Days::local(2025, 6, 30), dec24 = Days::local(2024, 12, 31);
+    QList<FinanceEntry> entries;
+    int n = 0;
+    for (const Instant at : {feb, jun, dec24})
+        for (const PaymentState state : {PaymentState::settled, PaymentState::pending, PaymentState::unknown})
+            for (const FinanceKind kind : {FinanceKind::income, FinanceKind::expense})
+                for (const bool archived : {false, true}) {
+                    FinanceEntry e = made(QStringLiteral("Mov %1").arg(++n), n % 3 ? QStringLiteral("Bela") : QString(), at,
+                                          100 * n);
+                    e.kind = kind;
+                    e.state = state;
+                    e.archived = archived;
+                    if (state == PaymentState::settled && at == dec24 && n % 2)
+                        e.paidDate = feb; // counted in 2025 by its payment
+                    entries.append(e);
+                }
+    for (const int year : {2024, 2025})
+        for (const bool archived : {false, true})
+            for (const QString &query : {QString(), QStringLiteral("bela")}) {
+                const FinanceScreen::YearShown shown = FinanceScreen::yearShown(entries, archived, year, query);
+                EXPECT_EQ(shown.summary, FinanceSummary(entries, year)) << year;
+                EXPECT_EQ(shown.points, FinanceChartData::points(entries, year)) << year;
+                EXPECT_EQ(titles(shown.listed), titles(FinanceScreen::visible(entries, archived, year, query)))
+                    << year << archived << query.toStdString();
+                EXPECT_FALSE(shown.listed.isEmpty());
+            }
+}
+
 TEST(FinanceScreenList, OnlyAPendingEntryDueBeforeTodayIsOverdue)
 {
     const Instant now = Days::local(2026, 12, 13, 10);

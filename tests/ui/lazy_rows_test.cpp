@@ -214,6 +214,7 @@ TEST_F(Rows, ACommitRemakesTheRowsThatChangedAndKeepsTheRestAndTheScroll)
     EXPECT_EQ(row(1001), staying);
     EXPECT_EQ(rowText(1999), QStringLiteral("Fim revisto"));
     EXPECT_EQ(bar()->value(), scrolled);
+    EXPECT_EQ(list->indexOf(QStringLiteral("k1001")), 1001);
 
     // A row gone from the middle: those after it move up into its place,
     // each keeping its widget.
@@ -224,6 +225,10 @@ TEST_F(Rows, ACommitRemakesTheRowsThatChangedAndKeepsTheRestAndTheScroll)
     list->setRows(keys);
     drive::settle();
     EXPECT_EQ(row(1000), staying);
+    // Each key is found at its new place.
+    EXPECT_EQ(list->indexOf(QStringLiteral("k1001")), 1000);
+    EXPECT_EQ(list->indexOf(QStringLiteral("k1000")), -1);
+    EXPECT_EQ(list->indexOf(QStringLiteral("k1999")), 1998);
     EXPECT_LE(made, 1);
     expectInOrder();
     EXPECT_NEAR(list->madeRows().size(), before.size(), 1);

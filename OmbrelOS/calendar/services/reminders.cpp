@@ -72,7 +72,7 @@ QList<ReminderCandidate> TaskReminders::financialCandidates(const World &world, 
         }
         if (!lead)
             continue;
-        for (const FinanceEntry &entry : FinanceBook::financial(world.data(space.id)).entries) {
+        for (const QList<FinanceEntry> walked = FinanceBook::financial(world.data(space.id)).entries; const FinanceEntry &entry : walked) {
             if (entry.archived || entry.state != PaymentState::pending || !entry.due)
                 continue;
             const QDate dueDay = localDay(*entry.due, zone);

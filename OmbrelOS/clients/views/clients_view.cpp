@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <QShowEvent>
 #include <QtMath>
 
@@ -164,8 +165,9 @@ void ClientsView::showEvent(QShowEvent *event)
 
 void ClientsView::refreshCalendar()
 {
+    // What the refresh changes comes back through the bridge's `changed`,
+    // which rebuilds; a refresh that changes nothing rebuilds nothing.
     m_calendar.refresh(m_store.world().workspace().calendarIDs.value_or(QList<QString>()), m_clock.now());
-    scheduleRebuild();
 }
 
 void ClientsView::setArchived(bool on)
@@ -278,11 +280,17 @@ void ClientsView::rebuild()
     ++m_generation;
     const QList<WorkClient> all = Clients::customerList(m_store.world().workspace());
     m_hint->setVisible(all.isEmpty());
-    m_clients.clear();
-    for (const WorkClient &c : all)
-        if (c.archived == m_archived)
-            m_clients.append(c);
-    m_cards->setRows(Kit::idKeys(m_clients));
+    // Where every client is listed the list is the stored one itself,
+    // shared rather than copied record by record.
+    if (std::all_of(all.cbegin(), all.cend(), [this](const WorkClient &c) { return c.archived == m_archived; })) {
+        m_clients = all;
+    } else {
+        m_clients.clear();
+        for (const WorkClient &c : all)
+            if (c.archived == m_archived)
+                m_clients.append(c);
+    }
+    m_cards->setRecords(m_clients);
 }
 
 ClientsView::Card ClientsView::cardOf(const WorkClient &client)
@@ -473,7 +481,7 @@ void ClientsView::dossierTasks(QVBoxLayout *column, QWidget *box, const WorkClie
             return b;
         },
         taskRowHeight);
-    rows->setRows(Kit::idKeys(tasks));
+    rows->setRecords(tasks);
     column->addWidget(disclosure(QStringLiteral("dossierTasks"), QStringLiteral("Tarefas · ") + QString::number(d.tasks.size()),
                                  m_tasksOpen, client.id, {rows}, box));
 }

@@ -45,14 +45,25 @@ struct ApprovalsArea::Shown {
     {
         std::optional<Row> &row = rows[i];
         if (!row) {
-            const WorkTask &task = tasks.at(i);
+            const WorkTask &task = this->task(i);
             row = Row{task.id, cards.lines(task), task.detail, awaitsAgent.at(i)};
         }
         return *row;
     }
-    QList<WorkTask> tasks;
+    const WorkTask &task(qsizetype i) const { return data.tasks.at(places.at(i)); }
+    // The shown task of `id`, or null.
+    const WorkTask *find(const QUuid &id) const
+    {
+        for (const qsizetype at : places)
+            if (data.tasks.at(at).id == id)
+                return &data.tasks.at(at);
+        return nullptr;
+    }
+    // The space's records, shared, and the places of the tasks shown in
+    // them: no task is copied.
+    WorkspaceData data;
+    QList<qsizetype> places;
     QList<bool> awaitsAgent;
-    QList<QString> keys;
     WorkArea::CardContext cards;
     // What they show depends on: the world published, the search and the day
     // (a due date's text, whether it is past).
@@ -138,28 +149,29 @@ void ApprovalsArea::rebuild()
     if (!last || last->revision != m_store.revision() || last->query != query || last->today != Days::localDate(now)) {
         const WorkspaceData data = world.workspace();
         auto made = std::make_shared<Shown>(world, now, m_store.revision(), query);
-        made->tasks = WorkArea::pendingApprovals(data, query);
-        made->keys.reserve(made->tasks.size());
-        for (const WorkTask &task : std::as_const(made->tasks)) {
+        made->data = data;
+        made->places = WorkArea::pendingApprovalPlaces(data, query);
+        made->awaitsAgent.reserve(made->places.size());
+        for (const qsizetype at : std::as_const(made->places)) {
+            const WorkTask &task = data.tasks.at(at);
             made->awaitsAgent.append(WorkArea::awaitsAgentReview(data, task.id));
-            made->keys.append(uuidText(task.id));
         }
-        made->rows.resize(made->tasks.size());
+        made->rows.resize(made->places.size());
         last = std::move(made);
     }
     const std::shared_ptr<Shown> shown = last;
     // The empty state is there only while nothing waits.
-    if (shown->tasks.isEmpty() && !m_empty) {
+    if (shown->places.isEmpty() && !m_empty) {
         m_empty = DashboardKit::empty(
             QStringLiteral("Sem aprovações pendentes"),
             QStringLiteral("As propostas de decoração do Arquiteto continuam a ser aprovadas na conversa ou no editor."), this);
         m_column->insertWidget(m_column->indexOf(m_rows), m_empty);
-    } else if (!shown->tasks.isEmpty() && m_empty) {
+    } else if (!shown->places.isEmpty() && m_empty) {
         delete m_empty;
     }
-    m_rows->setVisible(!shown->tasks.isEmpty());
+    m_rows->setVisible(!shown->places.isEmpty());
     m_shown = shown;
-    m_rows->setRows(shown->keys);
+    m_rows->setRows(shown->places.size(), [shown](qsizetype i) { return uuidText(shown->task(i).id); });
     showDecisionLog(WorkArea::recentDecisions(world));
 }
 
@@ -182,7 +194,7 @@ QWidget *ApprovalsArea::approval(const Row &r, QWidget *parent)
     };
     // The card says what the row's value holds: the task as this rebuild
     // shows it, through the same lookups.
-    if (const WorkTask *task = firstWithId(m_shown->tasks, std::optional<QUuid>(r.id)))
+    if (const WorkTask *task = m_shown->find(r.id))
         card->setTasks({*task}, m_shown->cards);
     row->column()->addWidget(card);
     QLabel *detail = Kit::plainLabel(r.detail, Kit::TextStyle::body, row);

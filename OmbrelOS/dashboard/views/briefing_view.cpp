@@ -52,6 +52,38 @@ BriefingView::BriefingView(const Services &services, QWidget *parent)
 
 QString BriefingView::filter() const { return m_frame ? m_frame->briefingFilter() : QString(); }
 
+struct BriefingView::Figures {
+    quint64 revision = 0;
+    QString filter;
+    QDate today;
+    Dashboard::TaskCounts counts;
+    QList<Dashboard::Proposal> priorities;
+    QList<Dashboard::AgentLoad> capacity;
+    QList<Dashboard::SpaceSummary> perSpace;
+};
+
+const BriefingView::Figures &BriefingView::figures() const
+{
+    // Every store's revision is its own, so the figures of one world are
+    // never taken for another's.
+    static Figures kept;
+    const Store &store = m_services.store;
+    const Instant now = m_services.clock.now();
+    const QString shownFilter = filter();
+    const QDate today = Days::localDate(now);
+    if (kept.revision != store.revision() || kept.filter != shownFilter || kept.today != today) {
+        const QList<BriefingSource> shown = Dashboard::shownSources(store.world(), shownFilter);
+        kept.revision = store.revision();
+        kept.filter = shownFilter;
+        kept.today = today;
+        kept.counts = Dashboard::taskCounts(shown, now);
+        kept.priorities = Dashboard::priorities(shown, now, Dashboard::shownPriorities);
+        kept.capacity = Dashboard::capacity(store.world(), now);
+        kept.perSpace = Dashboard::perSpace(shown);
+    }
+    return kept;
+}
+
 void BriefingView::rebuildSoon() { m_soon.request(); }
 
 void BriefingView::rebuild()
@@ -63,7 +95,7 @@ void BriefingView::rebuild()
     const World &world = m_services.store.world();
     const Instant now = m_services.clock.now();
     const QList<BriefingSource> shown = Dashboard::shownSources(world, filter());
-    const Dashboard::TaskCounts counts = Dashboard::taskCounts(shown, now);
+    const Dashboard::TaskCounts counts = figures().counts;
     const WorkspaceData own = world.workspace();
 
     stack->addWidget(settings(m_body));
@@ -224,9 +256,7 @@ QWidget *BriefingView::prioritiesCard(QWidget *parent)
     card->column()->addWidget(Kit::plainLabel(QStringLiteral("Prioridades propostas"), Kit::TextStyle::headline, card));
     card->column()->addWidget(
         wrapped(Kit::secondaryLabel(QStringLiteral("Ordenadas por atraso, prioridade e prazo."), Kit::TextStyle::caption, card)));
-    const QList<Dashboard::Proposal> all =
-        Dashboard::priorities(Dashboard::shownSources(m_services.store.world(), filter()), m_services.clock.now(),
-                              Dashboard::shownPriorities);
+    const QList<Dashboard::Proposal> all = figures().priorities;
     if (all.isEmpty())
         card->column()->addWidget(DashboardKit::empty(QStringLiteral("Sem tarefas pendentes"),
                                                       QStringLiteral("Adiciona a primeira tarefa para organizar o teu dia."),
@@ -316,7 +346,7 @@ QWidget *BriefingView::capacityCard(QWidget *parent)
     card->setObjectName(QStringLiteral("capacityCard"));
     card->column()->addWidget(
         Kit::plainLabel(QStringLiteral("Distribuição de trabalho neste espaço"), Kit::TextStyle::headline, card));
-    const QList<Dashboard::AgentLoad> rows = Dashboard::capacity(m_services.store.world(), m_services.clock.now());
+    const QList<Dashboard::AgentLoad> rows = figures().capacity;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *line = new QHBoxLayout;
         line->addWidget(DashboardKit::rowText(rows[i].name, Kit::TextStyle::body, 2, Kit::Color::text, card), 1);
@@ -367,8 +397,7 @@ QWidget *BriefingView::perSpaceCard(QWidget *parent)
     auto *card = new DashboardCard(parent);
     card->setObjectName(QStringLiteral("perSpaceCard"));
     card->column()->addWidget(Kit::plainLabel(QStringLiteral("Por espaço"), Kit::TextStyle::headline, card));
-    const QList<Dashboard::SpaceSummary> rows =
-        Dashboard::perSpace(Dashboard::shownSources(m_services.store.world(), filter()));
+    const QList<Dashboard::SpaceSummary> rows = figures().perSpace;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QUuid id = rows[i].id;
         auto *line = new QHBoxLayout;

@@ -25,6 +25,11 @@ private:
     void rebuildSoon();
     void rebuild();
     QString filter() const;
+    // The figures the cards show for the world published, the filter and
+    // the day, worked out once for them and kept for the next opening of
+    // the section over the same (each walks every task of the spaces).
+    struct Figures;
+    const Figures &figures() const;
 
     QWidget *settings(QWidget *parent);
     QWidget *filterControl(QWidget *parent);

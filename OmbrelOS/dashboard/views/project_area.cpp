@@ -173,7 +173,7 @@ void ProjectArea::rebuild()
     m_shown = Dashboard::visibleProjects(space, archived(), query());
     m_summaries.reset(); // summed up again from the world as it is now
     m_cards->setVisible(!m_shown.isEmpty());
-    m_cards->setRows(Kit::idKeys(m_shown));
+    m_cards->setRecords(m_shown);
 }
 
 Dashboard::ProjectSummary ProjectArea::summary(const WorkProject &project, bool tasks)

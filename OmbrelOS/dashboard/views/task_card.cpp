@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QThreadPool>
+#include <vector>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -79,23 +80,24 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     QList<Card> cards;
     cards.reserve(m_tasks.size());
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
-    m_index.clear();
-    m_index.reserve(m_tasks.size());
+    m_index.reset();
+    // Each task's status is read once (a long board's tasks lie far apart
+    // in memory): its column and the counts come from that.
+    std::vector<quint8> columns(size_t(m_tasks.size()));
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        const int col = statusIndex(m_tasks.at(i).status);
+        columns[size_t(i)] = quint8(col);
+        ++m_counts[col];
+    }
     // On a board the cards go column by column, each in the given order.
     if (m_mode == Mode::board) {
-        QList<qsizetype> byColumn[4];
-        for (qsizetype i = 0; i < m_tasks.size(); ++i)
-            byColumn[statusIndex(m_tasks.at(i).status)].append(i);
         for (int col = 0; col < 4; ++col)
-            for (qsizetype i : byColumn[col])
-                cards.append(Card{&m_tasks.at(i), col, QRect()});
+            for (qsizetype i = 0; i < m_tasks.size(); ++i)
+                if (columns[size_t(i)] == col)
+                    cards.append(Card{&m_tasks.at(i), col, QRect()});
     } else {
         for (const WorkTask &t : std::as_const(m_tasks))
             cards.append(Card{&t, 0, QRect()});
-    }
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        ++m_counts[statusIndex(cards.at(i).task->status)];
-        m_index.insert(cards.at(i).task->id, i);
     }
     m_cards = std::move(cards);
     if (stale) {
@@ -118,9 +120,9 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     // holds the window for what it shows, not for every card.
     const int width = m_laidWidth;
     m_laidWidth = -1;
-    if (m_hovered && !m_index.contains(*m_hovered))
+    if (m_hovered && !cardIndex().contains(*m_hovered))
         m_hovered.reset();
-    if (m_current && !m_index.contains(*m_current))
+    if (m_current && !cardIndex().contains(*m_current))
         m_current.reset();
     if (width > 0) {
         startLayout(width);
@@ -133,6 +135,20 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     }
     updateGeometry();
     update();
+}
+
+const QHash<QUuid, qsizetype> &TaskCards::cardIndex() const
+{
+    // Made when a card is first looked up by its task, not when the cards
+    // are set: opening a board of thousands of tasks looks none up.
+    if (!m_index) {
+        QHash<QUuid, qsizetype> index;
+        index.reserve(m_cards.size());
+        for (qsizetype i = 0; i < m_cards.size(); ++i)
+            index.insert(m_cards.at(i).task->id, i);
+        m_index = std::move(index);
+    }
+    return *m_index;
 }
 
 const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
@@ -154,7 +170,7 @@ void TaskCards::statusSaving(const QUuid &task, bool waiting)
     else if (const auto at = m_saving.find(task); at != m_saving.end() && --*at == 0)
         m_saving.erase(at);
     m_lines.erase(task);
-    if (const auto at = m_index.constFind(task); at != m_index.cend())
+    if (const auto at = cardIndex().constFind(task); at != cardIndex().cend())
         update(m_cards.at(*at).rect);
 }
 
@@ -171,8 +187,8 @@ int TaskCards::count(WorkStatus column) const { return m_counts[statusIndex(colu
 
 const WorkArea::CardLines *TaskCards::lines(const QUuid &taskID) const
 {
-    const auto at = m_index.constFind(taskID);
-    return at == m_index.cend() ? nullptr : &linesOf(m_cards.at(*at));
+    const auto at = cardIndex().constFind(taskID);
+    return at == cardIndex().cend() ? nullptr : &linesOf(m_cards.at(*at));
 }
 
 std::optional<QUuid> TaskCards::statusMenuTask() const
@@ -282,8 +298,8 @@ void TaskCards::tellFocus()
 {
     if (!hasFocus() || !m_current)
         return;
-    const auto at = m_index.constFind(*m_current);
-    if (at == m_index.cend())
+    const auto at = cardIndex().constFind(*m_current);
+    if (at == cardIndex().cend())
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(int(*at));
@@ -341,8 +357,8 @@ void TaskCards::focusOutEvent(QFocusEvent *event)
 
 void TaskCards::keyPressEvent(QKeyEvent *event)
 {
-    const auto at = m_current ? m_index.constFind(*m_current) : m_index.cend();
-    if (at == m_index.cend()) {
+    const auto at = m_current ? cardIndex().constFind(*m_current) : cardIndex().cend();
+    if (at == cardIndex().cend()) {
         QWidget::keyPressEvent(event);
         return;
     }

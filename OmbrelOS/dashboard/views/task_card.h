@@ -17,6 +17,7 @@
 #include "dashboard/work_area.h"
 
 #include <QHash>
+#include <optional>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -210,7 +211,10 @@ private:
         size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
     };
     mutable std::unordered_map<QUuid, WorkArea::CardLines, UuidHash> m_lines;
-    QHash<QUuid, qsizetype> m_index;
+    // The card of each task (the last of a task met twice), made when first
+    // asked for (cardIndex()).
+    const QHash<QUuid, qsizetype> &cardIndex() const;
+    mutable std::optional<QHash<QUuid, qsizetype>> m_index;
     int m_counts[4] = {0, 0, 0, 0};
     // Layout, kept for one width; title heights survive rebuilds. Each
     // column is laid out from its top, `m_laid` cards down to `m_nextY`.

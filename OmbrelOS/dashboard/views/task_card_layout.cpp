@@ -369,8 +369,8 @@ std::pair<QRect, QString> TaskCards::statusLabel(const Card &card, const QRect &
 
 QString TaskCards::statusShown(const QUuid &taskID) const
 {
-    const auto at = m_index.constFind(taskID);
-    if (at == m_index.cend())
+    const auto at = cardIndex().constFind(taskID);
+    if (at == cardIndex().cend())
         return {};
     layThrough(*at);
     const Card &card = m_cards.at(*at);
@@ -379,8 +379,8 @@ QString TaskCards::statusShown(const QUuid &taskID) const
 
 QRect TaskCards::partRect(const QUuid &taskID, Part part) const
 {
-    const auto at = m_index.constFind(taskID);
-    if (at == m_index.cend())
+    const auto at = cardIndex().constFind(taskID);
+    if (at == cardIndex().cend())
         return {};
     layThrough(*at);
     return partIn(m_cards.at(*at), part);

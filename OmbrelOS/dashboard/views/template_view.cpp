@@ -93,7 +93,7 @@ void TemplateView::refill()
         templates.append({t.name, uuidText(t.id)});
     Kit::fillPicker(m_templates, templates, m_selected);
     QList<std::pair<QString, QString>> clients{{QStringLiteral("Sem associação"), QString()}};
-    for (const WorkClient &c : Clients::customerList(space))
+    for (const QList<WorkClient> walked = Clients::customerList(space); const WorkClient &c : walked)
         if (!c.archived)
             clients.append({c.name, uuidText(c.id)});
     Kit::fillPicker(m_clients, clients, m_client);

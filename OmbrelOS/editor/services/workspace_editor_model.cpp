@@ -153,7 +153,7 @@ QString WorkspaceEditorModel::destinationCaption() const
 QList<EditorChoice> WorkspaceEditorModel::clientOptions() const
 {
     QList<EditorChoice> out{{QStringLiteral("Sem associação"), QString()}};
-    for (const WorkClient &c : Clients::customerList(targetData()))
+    for (const QList<WorkClient> walked = Clients::customerList(targetData()); const WorkClient &c : walked)
         if (!c.archived || uuidText(c.id) == client)
             out.append({c.name, uuidText(c.id)});
     return out;

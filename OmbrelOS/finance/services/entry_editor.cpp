@@ -54,7 +54,7 @@ QList<FinanceChoice> FinanceEditorModel::projectOptions() const
 QList<FinanceChoice> FinanceEditorModel::clientOptions() const
 {
     QList<FinanceChoice> out{{QStringLiteral("Sem associação"), QString()}};
-    for (const WorkClient &c : Clients::customerList(m_store.world().workspace()))
+    for (const QList<WorkClient> walked = Clients::customerList(m_store.world().workspace()); const WorkClient &c : walked)
         out.append({c.name, uuidText(c.id)});
     return out;
 }

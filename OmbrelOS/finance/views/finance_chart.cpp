@@ -158,7 +158,11 @@ void FinanceChart::keep(FinanceChart *chart)
 
 void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)
 {
-    QList<FinanceChartPoint> points = FinanceChartData::points(entries, year);
+    setPoints(FinanceChartData::points(entries, year), year);
+}
+
+void FinanceChart::setPoints(QList<FinanceChartPoint> points, int year)
+{
     if (m_drawn && year == m_year && points == m_points)
         return;
     m_drawn = true;

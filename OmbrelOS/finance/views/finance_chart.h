@@ -33,6 +33,8 @@ public:
 
     // Draws the bars and says them anew only when what they show changed.
     void setData(const QList<FinanceEntry> &entries, int year);
+    // The same from the year's points, worked out already.
+    void setPoints(QList<FinanceChartPoint> points, int year);
     // What the bars show now, in the order of FinanceChartData::points.
     const QList<FinanceChartPoint> &points() const { return m_points; }
     QChart *chart() const { return m_chart; }

@@ -118,7 +118,7 @@ FinanceGridView::FinanceGridView(const QList<FinanceEntry> &entries, std::functi
 void FinanceGridView::setEntries(const QList<FinanceEntry> &entries)
 {
     m_entries = entries;
-    m_rows->setRows(Kit::idKeys(entries));
+    m_rows->setRecords(entries);
     setFixedHeight(m_table->sizeHint().height() + horizontalScrollBar()->sizeHint().height());
 }
 

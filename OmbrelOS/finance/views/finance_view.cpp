@@ -390,7 +390,16 @@ void FinanceView::refresh()
         years.append({QString::number(y), QString::number(y)});
     Kit::fillPicker(m_yearPicker, years, QString::number(m_year));
 
-    const FinanceSummary summary(data.entries, m_year);
+    // The full screen's totals, chart and list come from one walk over the
+    // book; the summary on the dashboard needs no list.
+    FinanceScreen::YearShown shown;
+    if (m_compact) {
+        shown.summary = FinanceSummary(data.entries, m_year);
+        shown.points = FinanceChartData::points(data.entries, m_year);
+    } else {
+        shown = FinanceScreen::yearShown(data.entries, m_archived, m_year, m_query);
+    }
+    const FinanceSummary &summary = shown.summary;
     const std::pair<const char *, qint64> amounts[] = {
         {"financeReceived", summary.received}, {"financePaid", summary.paid},
         {"financeBalance", summary.balance()}, {"financeReceivable", summary.receivable},
@@ -399,12 +408,12 @@ void FinanceView::refresh()
     for (const auto &[name, cents] : amounts)
         if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
             label->setText(Money::format(cents));
-    m_chart->setData(data.entries, m_year);
+    m_chart->setPoints(std::move(shown.points), m_year);
 
     if (m_compact)
         return;
     m_dashboard->setValue(data.showOnDashboard);
-    rebuildList(FinanceScreen::visible(data.entries, m_archived, m_year, m_query));
+    rebuildList(shown.listed);
 }
 
 void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
@@ -417,7 +426,10 @@ void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
     }
     // The one not shown keeps no rows up to date.
     m_cards->setVisible(!m_grid);
-    m_cards->setRows(m_grid ? QList<QString>() : Kit::idKeys(entries));
+    if (m_grid)
+        m_cards->setRows(QList<QString>());
+    else
+        m_cards->setRecords(entries);
     if (m_gridView) {
         m_gridView->setVisible(m_grid);
         m_gridView->setEntries(m_grid ? entries : QList<FinanceEntry>());

@@ -203,7 +203,7 @@ void DocumentsView::rebuild()
 {
     refreshProjects();
     m_listed = Attachments::listed(m_store.world().workspace(), m_archive, m_project, m_query);
-    m_list->setRows(Kit::idKeys(m_listed));
+    m_list->setRecords(m_listed);
 }
 
 QWidget *DocumentsView::row(const Row &attachment, QWidget *parent)

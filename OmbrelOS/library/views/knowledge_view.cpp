@@ -132,7 +132,7 @@ void KnowledgeView::rebuild()
     m_space = m_store.world().workspace();
     m_clientLines.emplace(m_space);
     m_pages = KnowledgePages::listed(m_space, m_archive, m_query);
-    m_list->setRows(Kit::idKeys(m_pages));
+    m_list->setRecords(m_pages);
     m_hint->setVisible(KnowledgePages::memory(m_space).isEmpty());
 }
 

@@ -164,6 +164,6 @@ void LibraryView::refreshNotes()
     for (const WorkNote &note : m_services.store.world().workspace().notes)
         if (!note.archived)
             m_noteList.append(note);
-    m_noteRows->setRows(Kit::idKeys(m_noteList));
+    m_noteRows->setRecords(m_noteList);
     m_notes->setVisible(!m_noteList.isEmpty());
 }

@@ -144,7 +144,7 @@ void EventRelationsView::refresh()
     const QString client = m_client.get(), project = m_project.get(), task = m_task.get();
 
     QList<std::pair<QString, QString>> clients{{QStringLiteral("Sem cliente"), QString()}};
-    for (const WorkClient &c : Clients::customerList(m_data))
+    for (const QList<WorkClient> walked = Clients::customerList(m_data); const WorkClient &c : walked)
         if (!c.archived || uuidText(c.id) == client)
             clients.append({c.name, uuidText(c.id)});
     Kit::fillPicker(m_clientPicker, clients, client);

@@ -119,7 +119,7 @@ void TablesView::rebuild()
 {
     const WorkspaceData data = m_store.world().workspace();
     m_tables = TableList::listed(data, m_archive);
-    m_list->setRows(Kit::idKeys(m_tables));
+    m_list->setRecords(m_tables);
     m_hint->setVisible(data.tables.value_or(QList<WorkTable>()).isEmpty());
 }
 

@@ -165,6 +165,52 @@ TEST_F(CommandCentre, TodayShowsTheBriefing)
     EXPECT_TRUE(lacks("spaceCounts:1"));
 }
 
+TEST_F(CommandCentre, TodaysFiguresFollowTheWorldAndTheDayAcrossOpenings)
+{
+    Bot marta(QStringLiteral("Marta"), QStringLiteral("Design"), QStringLiteral("Criação"), QStringLiteral("Azul"), {});
+    const Instant now = clock.now();
+    ASSERT_TRUE(committed(*store, [&](World &w) { w.bots = {marta}; }));
+    WorkTask late = task(QStringLiteral("Enviar proposta"), WorkStatus::progress, Days::addDays(now, -1));
+    late.agentID = marta.id;
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+        d.tasks = {task(QStringLiteral("Rever contrato"), WorkStatus::review, now, WorkPriority::urgent), late};
+    }));
+    open();
+    const auto expectFigures = [&](const char *sentence, const char *first, const char *load) {
+        EXPECT_EQ(text("briefingSentence"), QString::fromUtf8(sentence));
+        EXPECT_EQ(find<QPushButton>("priority:0")->accessibleName(), QString::fromUtf8(first));
+        EXPECT_EQ(text("capacity:0"), QString::fromUtf8(load));
+    };
+    expectFigures("Tens 1 tarefas com prazo hoje, 1 em atraso e 1 para aprovação nos espaços incluídos.", "Enviar proposta",
+                  "1 pendentes · 1 em atraso");
+
+    // The late task and the contract done, another task late and one due
+    // tomorrow: shown at once, and at the next opening of the section, in
+    // this frame and in a new one.
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+        d.tasks[0].status = WorkStatus::done;
+        d.tasks[1].status = WorkStatus::done;
+        d.tasks.append(task(QStringLiteral("Pagar fornecedor"), WorkStatus::todo, Days::addDays(now, -2), WorkPriority::urgent));
+        d.tasks.append(task(QStringLiteral("Ligar ao cliente"), WorkStatus::todo, Days::addDays(now, 1)));
+    }));
+    drive::settle();
+    const char *changed = "Tens 0 tarefas com prazo hoje, 1 em atraso e 0 para aprovação nos espaços incluídos.";
+    expectFigures(changed, "Pagar fornecedor", "0 pendentes · 0 em atraso");
+    drive::click(find<QPushButton>("section:Tarefas"));
+    drive::click(find<QPushButton>("section:Hoje"));
+    drive::settle();
+    expectFigures(changed, "Pagar fornecedor", "0 pendentes · 0 em atraso");
+    open();
+    expectFigures(changed, "Pagar fornecedor", "0 pendentes · 0 em atraso");
+
+    // The next day, over the same world: the call is due today.
+    clock.set(Days::addDays(now, 1));
+    open();
+    expectFigures("Tens 1 tarefas com prazo hoje, 1 em atraso e 0 para aprovação nos espaços incluídos.", "Pagar fornecedor",
+                  "0 pendentes · 0 em atraso");
+    EXPECT_EQ(find<QPushButton>("priority:1")->accessibleName(), QStringLiteral("Ligar ao cliente"));
+}
+
 TEST_F(CommandCentre, AnEmptySpaceInvitesToStart)
 {
     opened(*store, shop);
