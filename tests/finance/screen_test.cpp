@@ -70,7 +70,8 @@ TEST(FinanceScreenList, TheYearShownInOneWalkIsTheTotalsTheChartAndTheListOfEach
         for (const PaymentState state : {PaymentState::settled, PaymentState::pending, PaymentState::unknown})
             for (const FinanceKind kind : {FinanceKind::income, FinanceKind::expense})
                 for (const bool archived : {false, true}) {
-                    FinanceEntry e = made(QStringLiteral("Mov %1").arg(++n), n % 3 ? QStringLiteral("Bela") : QString(), at,
+                    ++n;
+                    FinanceEntry e = made(QStringLiteral("Mov %1").arg(n), n % 3 ? QStringLiteral("Bela") : QString(), at,
                                           100 * n);
                     e.kind = kind;
                     e.state = state;

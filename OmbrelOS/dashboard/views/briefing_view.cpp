@@ -93,7 +93,6 @@ void BriefingView::rebuild()
     m_body = stack->parentWidget();
 
     const World &world = m_services.store.world();
-    const Instant now = m_services.clock.now();
     const QList<BriefingSource> shown = Dashboard::shownSources(world, filter());
     const Dashboard::TaskCounts counts = figures().counts;
     const WorkspaceData own = world.workspace();

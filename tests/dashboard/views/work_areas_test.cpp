@@ -584,8 +584,9 @@ TEST_F(WorkAreas, ABoardColumnsNameIsCutBeforeItsCount)
                          .intersects(board()->partRect(first, TaskCards::Part::archive)))
             << width;
         // A wide card writes its status whole in the menu.
-        if (width == 1180)
+        if (width == 1180) {
             EXPECT_EQ(board()->statusShown(first), name);
+        }
     }
     EXPECT_TRUE(cut); // the narrowest board has no room for the whole name
 }
