@@ -3,8 +3,4 @@
 
 JSON_RECORD_IMPL(Bot)
 
-Bot::Bot(const Bot &) = default;
-Bot::Bot(Bot &&) noexcept = default;
-Bot &Bot::operator=(const Bot &) = default;
-Bot &Bot::operator=(Bot &&) noexcept = default;
-Bot::~Bot() = default;
+RECORD_MEMBERS_IMPL(Bot)

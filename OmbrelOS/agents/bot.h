@@ -27,13 +27,7 @@ struct Bot {
 
     bool isSuspended() const { return suspended.value_or(false); }
     LocalFunction function() const { return localFunction.value_or(LocalFunction::none); }
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    Bot(const Bot &);
-    Bot(Bot &&) noexcept;
-    Bot &operator=(const Bot &);
-    Bot &operator=(Bot &&) noexcept;
-    ~Bot();
+    RECORD_MEMBERS(Bot)
 
     template <class F>
     static void fields(F &&f)

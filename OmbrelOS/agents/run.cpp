@@ -28,8 +28,4 @@ void json::read(Value &v, RunState &out, Context &c) { readEnum(v, out, c, state
 
 JSON_RECORD_IMPL(AgentRun)
 
-AgentRun::AgentRun(const AgentRun &) = default;
-AgentRun::AgentRun(AgentRun &&) noexcept = default;
-AgentRun &AgentRun::operator=(const AgentRun &) = default;
-AgentRun &AgentRun::operator=(AgentRun &&) noexcept = default;
-AgentRun::~AgentRun() = default;
+RECORD_MEMBERS_IMPL(AgentRun)

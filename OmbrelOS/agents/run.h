@@ -31,13 +31,7 @@ struct AgentRun {
     AgentRun() = default; // blank, for reading
     // A new run in `running`, started at `started`.
     AgentRun(QUuid taskID, QUuid agentID, QString model, Instant started, std::optional<QUuid> clientID = std::nullopt);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    AgentRun(const AgentRun &);
-    AgentRun(AgentRun &&) noexcept;
-    AgentRun &operator=(const AgentRun &);
-    AgentRun &operator=(AgentRun &&) noexcept;
-    ~AgentRun();
+    RECORD_MEMBERS(AgentRun)
 
     template <class F>
     static void fields(F &&f)

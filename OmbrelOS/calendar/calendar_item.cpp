@@ -8,8 +8,4 @@ bool overlaps(const CalendarItem &a, const CalendarItem &b) { return a.start < b
 } // namespace CalendarLogic
 
 CalendarItem::CalendarItem() = default;
-CalendarItem::CalendarItem(const CalendarItem &) = default;
-CalendarItem::CalendarItem(CalendarItem &&) noexcept = default;
-CalendarItem &CalendarItem::operator=(const CalendarItem &) = default;
-CalendarItem &CalendarItem::operator=(CalendarItem &&) noexcept = default;
-CalendarItem::~CalendarItem() = default;
+RECORD_MEMBERS_IMPL(CalendarItem)

@@ -21,14 +21,8 @@ struct CalendarItem {
 
     static QString workBlockSource();  // "Bloco de trabalho"
     static QString localSource();      // "Agenda local"
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
     CalendarItem();
-    CalendarItem(const CalendarItem &);
-    CalendarItem(CalendarItem &&) noexcept;
-    CalendarItem &operator=(const CalendarItem &);
-    CalendarItem &operator=(CalendarItem &&) noexcept;
-    ~CalendarItem();
+    RECORD_MEMBERS(CalendarItem)
 
 };
 

@@ -48,8 +48,4 @@ void taskForOrderIn(std::optional<QList<LocalOrder>> &orders, QList<WorkTask> &t
 JSON_RECORD_IMPL(OrderLine)
 JSON_RECORD_IMPL(LocalOrder)
 
-LocalOrder::LocalOrder(const LocalOrder &) = default;
-LocalOrder::LocalOrder(LocalOrder &&) noexcept = default;
-LocalOrder &LocalOrder::operator=(const LocalOrder &) = default;
-LocalOrder &LocalOrder::operator=(LocalOrder &&) noexcept = default;
-LocalOrder::~LocalOrder() = default;
+RECORD_MEMBERS_IMPL(LocalOrder)

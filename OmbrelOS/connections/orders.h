@@ -42,13 +42,7 @@ struct LocalOrder {
     LocalOrder() = default; // blank, for reading
     // A new order "Por tratar", placed now unless `date` is given.
     LocalOrder(QString title, QString reference, Instant date);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    LocalOrder(const LocalOrder &);
-    LocalOrder(LocalOrder &&) noexcept;
-    LocalOrder &operator=(const LocalOrder &);
-    LocalOrder &operator=(LocalOrder &&) noexcept;
-    ~LocalOrder();
+    RECORD_MEMBERS(LocalOrder)
 
     template <class F>
     static void fields(F &&f)

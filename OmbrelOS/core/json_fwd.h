@@ -26,6 +26,23 @@ class Value;
 class Context;
 } // namespace json
 
+// Declares a record's copies, moves and destructor, defined by
+// RECORD_MEMBERS_IMPL in its .cpp: a record has many members, and each file
+// holding one would otherwise compile its own copies of these, member by
+// member.
+#define RECORD_MEMBERS(Type)                                               \
+    Type(const Type &);                                                    \
+    Type(Type &&) noexcept;                                                \
+    Type &operator=(const Type &);                                         \
+    Type &operator=(Type &&) noexcept;                                     \
+    ~Type();
+#define RECORD_MEMBERS_IMPL(Type)                                          \
+    Type::Type(const Type &) = default;                                    \
+    Type::Type(Type &&) noexcept = default;                                \
+    Type &Type::operator=(const Type &) = default;                         \
+    Type &Type::operator=(Type &&) noexcept = default;                     \
+    Type::~Type() = default;
+
 // Declares a record's read and write; the definitions come from
 // JSON_RECORD_IMPL (core/json_impl.h) in its .cpp.
 #define JSON_RECORD(Type)                                                  \

@@ -75,15 +75,7 @@ void json::read(Value &v, PaymentState &out, Context &c) { readEnum(v, out, c, s
 JSON_RECORD_IMPL(FinanceEntry)
 JSON_RECORD_IMPL(FinanceData)
 
-FinanceEntry::FinanceEntry(const FinanceEntry &) = default;
-FinanceEntry::FinanceEntry(FinanceEntry &&) noexcept = default;
-FinanceEntry &FinanceEntry::operator=(const FinanceEntry &) = default;
-FinanceEntry &FinanceEntry::operator=(FinanceEntry &&) noexcept = default;
-FinanceEntry::~FinanceEntry() = default;
+RECORD_MEMBERS_IMPL(FinanceEntry)
 
 FinanceData::FinanceData() = default;
-FinanceData::FinanceData(const FinanceData &) = default;
-FinanceData::FinanceData(FinanceData &&) noexcept = default;
-FinanceData &FinanceData::operator=(const FinanceData &) = default;
-FinanceData &FinanceData::operator=(FinanceData &&) noexcept = default;
-FinanceData::~FinanceData() = default;
+RECORD_MEMBERS_IMPL(FinanceData)

@@ -43,13 +43,7 @@ struct FinanceEntry {
     FinanceEntry() = default; // blank, for reading
     // A new pending entry dated now unless `date` is given.
     FinanceEntry(QString title, qint64 cents, FinanceKind kind, Instant date);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    FinanceEntry(const FinanceEntry &);
-    FinanceEntry(FinanceEntry &&) noexcept;
-    FinanceEntry &operator=(const FinanceEntry &);
-    FinanceEntry &operator=(FinanceEntry &&) noexcept;
-    ~FinanceEntry();
+    RECORD_MEMBERS(FinanceEntry)
 
     template <class F>
     static void fields(F &&f)
@@ -85,14 +79,8 @@ struct FinanceData {
     // state, payment date, project, client and archived flag), and every
     // other incoming entry is appended. Sets `importedAt` to `now`.
     void importEntries(const QList<FinanceEntry> &incoming, const QStringList &archiveIDs, Instant now);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
     FinanceData();
-    FinanceData(const FinanceData &);
-    FinanceData(FinanceData &&) noexcept;
-    FinanceData &operator=(const FinanceData &);
-    FinanceData &operator=(FinanceData &&) noexcept;
-    ~FinanceData();
+    RECORD_MEMBERS(FinanceData)
 
     template <class F>
     static void fields(F &&f)

@@ -10,8 +10,4 @@ WorkAttachment::WorkAttachment(QString name, Bytes data, std::optional<QUuid> pr
 
 JSON_RECORD_IMPL(WorkAttachment)
 
-WorkAttachment::WorkAttachment(const WorkAttachment &) = default;
-WorkAttachment::WorkAttachment(WorkAttachment &&) noexcept = default;
-WorkAttachment &WorkAttachment::operator=(const WorkAttachment &) = default;
-WorkAttachment &WorkAttachment::operator=(WorkAttachment &&) noexcept = default;
-WorkAttachment::~WorkAttachment() = default;
+RECORD_MEMBERS_IMPL(WorkAttachment)

@@ -16,13 +16,7 @@ struct WorkAttachment {
     // A new attachment imported now unless `date` is given.
     WorkAttachment(QString name, Bytes data, std::optional<QUuid> projectID, std::optional<QUuid> taskID,
                    Instant date);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkAttachment(const WorkAttachment &);
-    WorkAttachment(WorkAttachment &&) noexcept;
-    WorkAttachment &operator=(const WorkAttachment &);
-    WorkAttachment &operator=(WorkAttachment &&) noexcept;
-    ~WorkAttachment();
+    RECORD_MEMBERS(WorkAttachment)
 
     template <class F>
     static void fields(F &&f)

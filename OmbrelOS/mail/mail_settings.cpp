@@ -3,8 +3,4 @@
 
 JSON_RECORD_IMPL(MailSettings)
 
-MailSettings::MailSettings(const MailSettings &) = default;
-MailSettings::MailSettings(MailSettings &&) noexcept = default;
-MailSettings &MailSettings::operator=(const MailSettings &) = default;
-MailSettings &MailSettings::operator=(MailSettings &&) noexcept = default;
-MailSettings::~MailSettings() = default;
+RECORD_MEMBERS_IMPL(MailSettings)

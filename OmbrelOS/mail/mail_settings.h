@@ -11,13 +11,7 @@ struct MailSettings {
     MailSettings() = default;
     MailSettings(QString host, QString user, std::optional<Instant> updated = std::nullopt)
         : host(std::move(host)), user(std::move(user)), updated(updated) {}
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    MailSettings(const MailSettings &);
-    MailSettings(MailSettings &&) noexcept;
-    MailSettings &operator=(const MailSettings &);
-    MailSettings &operator=(MailSettings &&) noexcept;
-    ~MailSettings();
+    RECORD_MEMBERS(MailSettings)
 
     template <class F>
     static void fields(F &&f)

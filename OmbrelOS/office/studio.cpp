@@ -123,14 +123,6 @@ JSON_RECORD_IMPL(RoomZone)
 JSON_RECORD_IMPL(Partition)
 JSON_RECORD_IMPL(Studio)
 
-Studio::Studio(const Studio &) = default;
-Studio::Studio(Studio &&) noexcept = default;
-Studio &Studio::operator=(const Studio &) = default;
-Studio &Studio::operator=(Studio &&) noexcept = default;
-Studio::~Studio() = default;
+RECORD_MEMBERS_IMPL(Studio)
 
-RoomObject::RoomObject(const RoomObject &) = default;
-RoomObject::RoomObject(RoomObject &&) noexcept = default;
-RoomObject &RoomObject::operator=(const RoomObject &) = default;
-RoomObject &RoomObject::operator=(RoomObject &&) noexcept = default;
-RoomObject::~RoomObject() = default;
+RECORD_MEMBERS_IMPL(RoomObject)

@@ -39,13 +39,7 @@ struct RoomObject {
         : id(id), kind(kind), x(x), y(y), rotation(rotation), finish(std::move(finish)) {}
 
     bool operator==(const RoomObject &) const = default;
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    RoomObject(const RoomObject &);
-    RoomObject(RoomObject &&) noexcept;
-    RoomObject &operator=(const RoomObject &);
-    RoomObject &operator=(RoomObject &&) noexcept;
-    ~RoomObject();
+    RECORD_MEMBERS(RoomObject)
 
     template <class F>
     static void fields(F &&f)
@@ -170,13 +164,7 @@ struct Studio {
                     QList<RoomObject> objects = {}, Appearance architect = {},
                     std::optional<QList<RoomZone>> zones = std::nullopt,
                     std::optional<QList<Partition>> partitions = std::nullopt);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    Studio(const Studio &);
-    Studio(Studio &&) noexcept;
-    Studio &operator=(const Studio &);
-    Studio &operator=(Studio &&) noexcept;
-    ~Studio();
+    RECORD_MEMBERS(Studio)
 
     // The starting plan of an office that has none: a table with the given
     // finish, two chairs, a plant and a board, each with a new id.

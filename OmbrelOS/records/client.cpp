@@ -26,26 +26,10 @@ JSON_RECORD_IMPL(Knowledge)
 JSON_RECORD_IMPL(MonthlyRoutine)
 JSON_RECORD_IMPL(ProjectTemplate)
 
-WorkClient::WorkClient(const WorkClient &) = default;
-WorkClient::WorkClient(WorkClient &&) noexcept = default;
-WorkClient &WorkClient::operator=(const WorkClient &) = default;
-WorkClient &WorkClient::operator=(WorkClient &&) noexcept = default;
-WorkClient::~WorkClient() = default;
+RECORD_MEMBERS_IMPL(WorkClient)
 
-ProjectTemplate::ProjectTemplate(const ProjectTemplate &) = default;
-ProjectTemplate::ProjectTemplate(ProjectTemplate &&) noexcept = default;
-ProjectTemplate &ProjectTemplate::operator=(const ProjectTemplate &) = default;
-ProjectTemplate &ProjectTemplate::operator=(ProjectTemplate &&) noexcept = default;
-ProjectTemplate::~ProjectTemplate() = default;
+RECORD_MEMBERS_IMPL(ProjectTemplate)
 
-Knowledge::Knowledge(const Knowledge &) = default;
-Knowledge::Knowledge(Knowledge &&) noexcept = default;
-Knowledge &Knowledge::operator=(const Knowledge &) = default;
-Knowledge &Knowledge::operator=(Knowledge &&) noexcept = default;
-Knowledge::~Knowledge() = default;
+RECORD_MEMBERS_IMPL(Knowledge)
 
-MonthlyRoutine::MonthlyRoutine(const MonthlyRoutine &) = default;
-MonthlyRoutine::MonthlyRoutine(MonthlyRoutine &&) noexcept = default;
-MonthlyRoutine &MonthlyRoutine::operator=(const MonthlyRoutine &) = default;
-MonthlyRoutine &MonthlyRoutine::operator=(MonthlyRoutine &&) noexcept = default;
-MonthlyRoutine::~MonthlyRoutine() = default;
+RECORD_MEMBERS_IMPL(MonthlyRoutine)

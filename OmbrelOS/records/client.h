@@ -21,13 +21,7 @@ struct WorkClient {
 
     WorkClient() = default; // blank, for reading
     explicit WorkClient(QString name);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkClient(const WorkClient &);
-    WorkClient(WorkClient &&) noexcept;
-    WorkClient &operator=(const WorkClient &);
-    WorkClient &operator=(WorkClient &&) noexcept;
-    ~WorkClient();
+    RECORD_MEMBERS(WorkClient)
 
     template <class F>
     static void fields(F &&f)
@@ -65,13 +59,7 @@ struct Knowledge {
     Knowledge() = default; // blank, for reading
     // `date` defaults to the moment the page is made.
     Knowledge(QString title, QString text, Instant date);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    Knowledge(const Knowledge &);
-    Knowledge(Knowledge &&) noexcept;
-    Knowledge &operator=(const Knowledge &);
-    Knowledge &operator=(Knowledge &&) noexcept;
-    ~Knowledge();
+    RECORD_MEMBERS(Knowledge)
 
     template <class F>
     static void fields(F &&f)
@@ -96,13 +84,7 @@ struct MonthlyRoutine {
 
     MonthlyRoutine() = default; // blank, for reading
     explicit MonthlyRoutine(QUuid clientID, std::optional<QUuid> agentID = std::nullopt, bool enabled = true);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    MonthlyRoutine(const MonthlyRoutine &);
-    MonthlyRoutine(MonthlyRoutine &&) noexcept;
-    MonthlyRoutine &operator=(const MonthlyRoutine &);
-    MonthlyRoutine &operator=(MonthlyRoutine &&) noexcept;
-    ~MonthlyRoutine();
+    RECORD_MEMBERS(MonthlyRoutine)
 
     template <class F>
     static void fields(F &&f)
@@ -124,13 +106,7 @@ struct ProjectTemplate {
 
     ProjectTemplate() = default; // blank, for reading
     ProjectTemplate(QString name, QList<WorkTask> tasks, Instant anchor);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    ProjectTemplate(const ProjectTemplate &);
-    ProjectTemplate(ProjectTemplate &&) noexcept;
-    ProjectTemplate &operator=(const ProjectTemplate &);
-    ProjectTemplate &operator=(ProjectTemplate &&) noexcept;
-    ~ProjectTemplate();
+    RECORD_MEMBERS(ProjectTemplate)
 
     template <class F>
     static void fields(F &&f)

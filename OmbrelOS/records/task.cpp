@@ -70,8 +70,4 @@ JSON_RECORD_IMPL(WorkCheck)
 JSON_RECORD_IMPL(WorkComment)
 JSON_RECORD_IMPL(WorkTask)
 
-WorkTask::WorkTask(const WorkTask &) = default;
-WorkTask::WorkTask(WorkTask &&) noexcept = default;
-WorkTask &WorkTask::operator=(const WorkTask &) = default;
-WorkTask &WorkTask::operator=(WorkTask &&) noexcept = default;
-WorkTask::~WorkTask() = default;
+RECORD_MEMBERS_IMPL(WorkTask)

@@ -74,13 +74,7 @@ struct WorkTask {
 
     WorkTask() = default; // blank, for reading
     explicit WorkTask(QString title);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkTask(const WorkTask &);
-    WorkTask(WorkTask &&) noexcept;
-    WorkTask &operator=(const WorkTask &);
-    WorkTask &operator=(WorkTask &&) noexcept;
-    ~WorkTask();
+    RECORD_MEMBERS(WorkTask)
 
     // Still to do: neither done nor archived.
     bool isOpen() const { return !archived && status != WorkStatus::done; }

@@ -24,26 +24,10 @@ JSON_RECORD_IMPL(WorkNote)
 JSON_RECORD_IMPL(WorkEvent)
 JSON_RECORD_IMPL(WorkInbox)
 
-WorkProject::WorkProject(const WorkProject &) = default;
-WorkProject::WorkProject(WorkProject &&) noexcept = default;
-WorkProject &WorkProject::operator=(const WorkProject &) = default;
-WorkProject &WorkProject::operator=(WorkProject &&) noexcept = default;
-WorkProject::~WorkProject() = default;
+RECORD_MEMBERS_IMPL(WorkProject)
 
-WorkInbox::WorkInbox(const WorkInbox &) = default;
-WorkInbox::WorkInbox(WorkInbox &&) noexcept = default;
-WorkInbox &WorkInbox::operator=(const WorkInbox &) = default;
-WorkInbox &WorkInbox::operator=(WorkInbox &&) noexcept = default;
-WorkInbox::~WorkInbox() = default;
+RECORD_MEMBERS_IMPL(WorkInbox)
 
-WorkEvent::WorkEvent(const WorkEvent &) = default;
-WorkEvent::WorkEvent(WorkEvent &&) noexcept = default;
-WorkEvent &WorkEvent::operator=(const WorkEvent &) = default;
-WorkEvent &WorkEvent::operator=(WorkEvent &&) noexcept = default;
-WorkEvent::~WorkEvent() = default;
+RECORD_MEMBERS_IMPL(WorkEvent)
 
-WorkNote::WorkNote(const WorkNote &) = default;
-WorkNote::WorkNote(WorkNote &&) noexcept = default;
-WorkNote &WorkNote::operator=(const WorkNote &) = default;
-WorkNote &WorkNote::operator=(WorkNote &&) noexcept = default;
-WorkNote::~WorkNote() = default;
+RECORD_MEMBERS_IMPL(WorkNote)

@@ -16,13 +16,7 @@ struct WorkProject {
 
     WorkProject() = default; // blank, for reading
     explicit WorkProject(QString title, QString detail = {});
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkProject(const WorkProject &);
-    WorkProject(WorkProject &&) noexcept;
-    WorkProject &operator=(const WorkProject &);
-    WorkProject &operator=(WorkProject &&) noexcept;
-    ~WorkProject();
+    RECORD_MEMBERS(WorkProject)
 
     template <class F>
     static void fields(F &&f)
@@ -46,13 +40,7 @@ struct WorkNote {
 
     WorkNote() = default; // blank, for reading
     explicit WorkNote(QString title, QString text = {}, std::optional<QUuid> projectID = std::nullopt);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkNote(const WorkNote &);
-    WorkNote(WorkNote &&) noexcept;
-    WorkNote &operator=(const WorkNote &);
-    WorkNote &operator=(WorkNote &&) noexcept;
-    ~WorkNote();
+    RECORD_MEMBERS(WorkNote)
 
     template <class F>
     static void fields(F &&f)
@@ -84,13 +72,7 @@ struct WorkEvent {
     WorkEvent(QString title, Instant date);
 
     bool isAllDay() const { return allDay.value_or(false); }
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkEvent(const WorkEvent &);
-    WorkEvent(WorkEvent &&) noexcept;
-    WorkEvent &operator=(const WorkEvent &);
-    WorkEvent &operator=(WorkEvent &&) noexcept;
-    ~WorkEvent();
+    RECORD_MEMBERS(WorkEvent)
 
     template <class F>
     static void fields(F &&f)
@@ -123,13 +105,7 @@ struct WorkInbox {
 
     WorkInbox() = default; // blank, for reading
     WorkInbox(QString title, Instant created, QString detail = {}, QString source = manualSource());
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkInbox(const WorkInbox &);
-    WorkInbox(WorkInbox &&) noexcept;
-    WorkInbox &operator=(const WorkInbox &);
-    WorkInbox &operator=(WorkInbox &&) noexcept;
-    ~WorkInbox();
+    RECORD_MEMBERS(WorkInbox)
 
     template <class F>
     static void fields(F &&f)

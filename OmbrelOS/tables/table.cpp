@@ -52,8 +52,4 @@ JSON_RECORD_IMPL(WorkColumn)
 JSON_RECORD_IMPL(WorkRow)
 JSON_RECORD_IMPL(WorkTable)
 
-WorkTable::WorkTable(const WorkTable &) = default;
-WorkTable::WorkTable(WorkTable &&) noexcept = default;
-WorkTable &WorkTable::operator=(const WorkTable &) = default;
-WorkTable &WorkTable::operator=(WorkTable &&) noexcept = default;
-WorkTable::~WorkTable() = default;
+RECORD_MEMBERS_IMPL(WorkTable)

@@ -69,13 +69,7 @@ struct WorkTable {
     // A new table with the columns "Nome", "Estado" and "Valor" and one
     // empty row, all with fresh ids.
     explicit WorkTable(QString title);
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    WorkTable(const WorkTable &);
-    WorkTable(WorkTable &&) noexcept;
-    WorkTable &operator=(const WorkTable &);
-    WorkTable &operator=(WorkTable &&) noexcept;
-    ~WorkTable();
+    RECORD_MEMBERS(WorkTable)
 
     template <class F>
     static void fields(F &&f)

@@ -6,8 +6,4 @@
 JSON_RECORD_IMPL(WorkspaceData)
 
 WorkspaceData::WorkspaceData() = default;
-WorkspaceData::WorkspaceData(const WorkspaceData &) = default;
-WorkspaceData::WorkspaceData(WorkspaceData &&) noexcept = default;
-WorkspaceData &WorkspaceData::operator=(const WorkspaceData &) = default;
-WorkspaceData &WorkspaceData::operator=(WorkspaceData &&) noexcept = default;
-WorkspaceData::~WorkspaceData() = default;
+RECORD_MEMBERS_IMPL(WorkspaceData)

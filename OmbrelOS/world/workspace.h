@@ -44,14 +44,8 @@ struct WorkspaceData {
     QList<WorkInbox> inbox;
     QList<QUuid> briefingSpaces;
 
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
     WorkspaceData();
-    WorkspaceData(const WorkspaceData &);
-    WorkspaceData(WorkspaceData &&) noexcept;
-    WorkspaceData &operator=(const WorkspaceData &);
-    WorkspaceData &operator=(WorkspaceData &&) noexcept;
-    ~WorkspaceData();
+    RECORD_MEMBERS(WorkspaceData)
 
     template <class F>
     static void fields(F &&f)

@@ -78,15 +78,7 @@ void World::editWorkspace(const QUuid &spaceID, const std::function<void(Workspa
         space(spaceID)->work = std::move(copy);
 }
 
-CampusSpace::CampusSpace(const CampusSpace &) = default;
-CampusSpace::CampusSpace(CampusSpace &&) noexcept = default;
-CampusSpace &CampusSpace::operator=(const CampusSpace &) = default;
-CampusSpace &CampusSpace::operator=(CampusSpace &&) noexcept = default;
-CampusSpace::~CampusSpace() = default;
+RECORD_MEMBERS_IMPL(CampusSpace)
 
 World::World() = default;
-World::World(const World &) = default;
-World::World(World &&) noexcept = default;
-World &World::operator=(const World &) = default;
-World &World::operator=(World &&) noexcept = default;
-World::~World() = default;
+RECORD_MEMBERS_IMPL(World)

@@ -25,13 +25,7 @@ struct CampusSpace {
     std::optional<QMap<QString, Appearance>> coreAppearances;
 
     CampusSpace() = default; // blank, for reading
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
-    CampusSpace(const CampusSpace &);
-    CampusSpace(CampusSpace &&) noexcept;
-    CampusSpace &operator=(const CampusSpace &);
-    CampusSpace &operator=(CampusSpace &&) noexcept;
-    ~CampusSpace();
+    RECORD_MEMBERS(CampusSpace)
     CampusSpace(QString name, QString purpose, QString symbol, Studio studio, QUuid id = newId())
         : id(id), name(std::move(name)), purpose(std::move(purpose)), symbol(std::move(symbol)), studio(std::move(studio)) {}
 
@@ -79,14 +73,8 @@ struct World {
     std::optional<QMap<QString, QUuid>> workstations;
     std::optional<QList<ChatLine>> conversation;
 
-    // Defined in the record's own source: each file holding one would
-    // otherwise compile its own copies of these, member by member.
     World();
-    World(const World &);
-    World(World &&) noexcept;
-    World &operator=(const World &);
-    World &operator=(World &&) noexcept;
-    ~World();
+    RECORD_MEMBERS(World)
 
     // The active space's office plan: `studio`, or the initial plan.
     Studio environment() const;

@@ -73,6 +73,63 @@ TEST(CalendarReader, AFileOverItsBudgetIsSkippedAndTheOthersAreRead)
     }
 }
 
+// A rule whose parts never meet, which libical searched for seconds, is
+// walked within the budget: its file is read.
+TEST(CalendarReader, ARuleThatNeverMatchesIsReadWithinTheBudget)
+{
+    CalendarZones zones;
+    const std::atomic_bool never = false;
+    CalendarReader::Options options;
+    options.budgetMs = 300;
+    const QList<CalendarReader::Result> results =
+        CalendarReader::readAll({neverMatches()}, Days::local(2026, 1, 1), zones, never, options);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].outcome, CalendarReader::Result::Outcome::read);
+    EXPECT_EQ(uids(*results[0].document), QStringList{"r"});
+}
+
+TEST(CalendarReader, StopsWhenToldAndSaysWhenNoHelperRuns)
+{
+    CalendarZones zones;
+    std::atomic_bool stop = false;
+    CalendarReader::Options options;
+    options.budgetMs = 60000;
+    QElapsedTimer took;
+    took.start();
+    // The stop comes while the slow file is read: after the first answer,
+    // however long a busy machine takes to give it.
+    std::atomic_bool first = false;
+    std::thread teller([&] {
+        for (int waited = 0; !first && waited < 20000; waited += 10)
+            QThread::msleep(10);
+        QThread::msleep(100);
+        stop = true;
+    });
+    // Each answer is told as it comes: the one before the slow file is
+    // known before the load stops.
+    QList<qsizetype> told;
+    const QList<CalendarReader::Result> stopped =
+        CalendarReader::readAll({calendar({event("a")}), fixture::slowToParse(), calendar({event("b")})},
+                                Days::local(2026, 1, 1), zones, stop, options,
+                                [&](qsizetype index, const CalendarReader::Result &r) {
+                                    told << index;
+                                    EXPECT_FALSE(stop) << "told before the stop";
+                                    first = true;
+                                    EXPECT_EQ(uids(*r.document), QStringList{"a"});
+                                });
+    teller.join();
+    EXPECT_LT(took.elapsed(), 3000);
+    using O = CalendarReader::Result::Outcome;
+    EXPECT_EQ(pluck(stopped, &CalendarReader::Result::outcome), (QList<O>{O::read, O::stopped, O::stopped}));
+    EXPECT_EQ(told, QList<qsizetype>{0});
+
+    options.program = QStringLiteral("/nao/existe");
+    const std::atomic_bool never = false;
+    EXPECT_EQ(pluck(CalendarReader::readAll({calendar({event("a")})}, Days::local(2026, 1, 1), zones, never, options),
+                    &CalendarReader::Result::outcome),
+              QList<O>{O::unavailable});
+}
+
 // libical drops each value it cannot read by walking the whole list of its
 // event's properties: tens of thousands of unreadable values cost it the
 // square of their number. Those of a property the reading takes once (the

@@ -552,8 +552,9 @@ TEST_F(FinanceScreenTest, TheChartTakenOverFromTheLastScreenShowsTheBookAsItIsNo
         }));
         open();
         auto *chart = find<FinanceChart>(QStringLiteral("financeChart"));
-        if (left)
+        if (left) {
             EXPECT_EQ(chart, left.data()) << "the chart left behind is taken over";
+        }
         EXPECT_TRUE(chart->isVisibleTo(window.get()));
         EXPECT_EQ(chart->height(), 190);
         EXPECT_EQ(chart->points().at(4).cents, c.march); // (3, Entrada)
