@@ -130,6 +130,7 @@ struct Screens {
             bench::addTasks(w, kNow, kTasks);
             w.work->calendarIDs = QList<QString>{QStringLiteral("trabalho")};
         });
+        bench::written(store);
         DashboardSections::registerAll(screens);
         CalendarViews::registerScreens(screens);
         frame = std::make_unique<DashboardView>(Services{store, clock, runner, calendar}, screens, [] {},

@@ -4,11 +4,15 @@
 // same run, and the check of every goal a benchmark prints.
 #include "platform/desktop_preferences.h"
 #include "finance/finance.h"
+#include "world/store.h"
 #include "world/world.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -30,6 +34,34 @@ inline qint64 statusKb(const char *field)
         if (line.startsWith(field))
             return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+// A change the store takes is written on its writer and published on a
+// later turn of the event loop, and only then does store.world() hold it:
+// turns the loop until every change taken is published, or dropped with a
+// write that failed (false then, or after a minute).
+inline bool written(Store &store)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (store.saving() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !store.saving() && !store.error();
+}
+
+// The same, delivering the store's own calls alone: the change is published
+// and the screens are told, but nothing they schedule for it runs yet, so
+// that a benchmark can time it.
+inline bool writtenAlone(Store &store)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (store.saving() && waited.elapsed() < 60000) {
+        QCoreApplication::sendPostedEvents(&store, QEvent::MetaCall);
+        if (store.saving())
+            QThread::usleep(200);
+    }
+    return !store.saving() && !store.error();
 }
 
 // The memory the process holds, in kB.

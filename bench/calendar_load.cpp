@@ -261,8 +261,11 @@ Gap openTheAgenda(bool calendarsChosen)
     QTemporaryDir data;
     FixedClock clock(kAround);
     Store store(Store::Options{data.path(), &clock});
-    if (calendarsChosen)
-        store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("com-fusos")}; });
+    // The screen reads the calendars chosen when it is made: once written.
+    if (calendarsChosen &&
+        (!store.updateWorkspace([](WorkspaceData &d) { d.calendarIDs = QList<QString>{QStringLiteral("com-fusos")}; }) ||
+         !bench::written(store)))
+        return {};
     FolderCalendarStore calendars(folders().root, bench::calendarsGranted());
     CalendarBridge bridge(calendars, clock);
     AgentRunner runner;
@@ -415,6 +418,7 @@ struct AgendaScreen {
     AgendaScreen(const QString &root, const QString &calendar) : calendars(root, bench::calendarsGranted())
     {
         store.updateWorkspace([&](WorkspaceData &d) { d.calendarIDs = QList<QString>{calendar}; });
+        bench::written(store);
         ScreenTable::registerAll(registry);
         window.resize(1200, 900);
         QWidget *view = registry.section(SectionId::agenda)->make(services, &window);

@@ -1,4 +1,4 @@
-// A whole commit (copy, change, encode, save) on worlds of about 1, 10 and
+// A whole commit (copy, change, encode, save, publish) on worlds of about 1, 10 and
 // 50 MB (the last mostly attachments), each followed by a plain SQLite write
 // of that commit's own bytes into another database, alternating, so both
 // see the same machine at the same moment. Both are timed on the wall
@@ -33,14 +33,17 @@ Figures measure(const QString &dir, qsizetype size, int rounds)
     Figures out;
     const World world = bench::makeWorld(size);
     Store store(Store::Options{dir});
-    if (store.error() || !store.commit([&](World &w) { w = world; }))
+    if (store.error() || !store.commit([&](World &w) { w = world; }) || !bench::written(store))
         return out;
     Database raw(dir + QStringLiteral("-raw.sqlite"));
     raw.saveBytes(WorldCodec::encode(store.world()));
     std::vector<double> commits, writes;
     for (int i = 0; i < rounds; ++i) {
         auto start = Clock::now();
-        if (!store.updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova %1").arg(i))); }))
+        // Taken, written on the store's writer and published: only then
+        // does the world hold the change.
+        if (!store.updateWorkspace([&](WorkspaceData &d) { d.tasks.append(WorkTask(QStringLiteral("Nova %1").arg(i))); }) ||
+            !bench::written(store) || store.world().workspace().tasks.constLast().title != QStringLiteral("Nova %1").arg(i))
             return {};
         commits.push_back(since(start));
         const QByteArray bytes = WorldCodec::encode(store.world());

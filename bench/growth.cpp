@@ -866,6 +866,11 @@ int main(int argc, char **argv)
     // `large` from 10x on, `beyond` past 10x when given), and a bound on its
     // growth per tenfold data.
     struct Goal {
+        Goal(std::optional<double> small = {}, std::optional<double> large = {}, std::optional<double> perTenfold = {},
+             std::optional<double> beyond = {})
+            : small(small), large(large), perTenfold(perTenfold), beyond(beyond)
+        {
+        }
         std::optional<double> small, large, perTenfold, beyond;
         std::optional<double> at(int times) const
         {
@@ -886,7 +891,7 @@ int main(int argc, char **argv)
             return out;
         }
     };
-    const Goal section{50, 100, {}}, frame{16, 16, {}}, screens{50, 50, {}}, freeze{50, 50, {}};
+    const Goal frame{16, 16, {}}, screens{50, 50, {}}, freeze{50, 50, {}};
     // The window waits for no write: while a change is written, or a copy
     // restored, it answers within a frame up to 10x, and soon past it.
     const Goal answers{16, 16, {}, 50};

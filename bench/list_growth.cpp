@@ -122,6 +122,7 @@ struct Office {
             w.onboardingComplete = true;
             plant(w, clock.now(), scale);
         });
+        bench::written(store);
     }
 };
 
@@ -257,6 +258,8 @@ void redrawAfterCommit(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         office(scale).store.updateWorkspace([&](WorkspaceData &d) { c.change(d, ++i); });
+        // Published, the screen told and nothing it schedules run yet.
+        bench::writtenAlone(office(scale).store);
         timeManually(state, state.range(2), [&] {
             QCoreApplication::sendPostedEvents(nullptr, 0); // the queued redraw
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -81,6 +81,7 @@ Figures measure(const QString &folder, int rounds)
     // The first run (at start-up) and the world of 2 000 tasks.
     const World world = datedWorld(2000);
     store.commit([&](World &w) { w = world; });
+    bench::written(store);
     longestGap([&] { return runs >= 1 && !reminders.busy(); });
 
     Figures out;

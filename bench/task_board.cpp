@@ -41,6 +41,7 @@ struct Board {
     Board()
     {
         store.commit([this](World &w) { bench::addTasks(w, clock.now(), kTasks); });
+        bench::written(store);
         auto *inner = new QWidget;
         auto *stack = new QVBoxLayout(inner);
         area = new TaskArea(store, clock, inner);
@@ -82,6 +83,10 @@ Board *board = nullptr;
 bool boardScrollKept = false; // as the board's last commit left it
 
 // One commit's change, alternating so each commit publishes a new world.
+bool changesPublished = true; // every change() so far, when it returned
+
+// Written and published before it returns; what the board does for it is
+// left to the caller to time.
 void change(int i)
 {
     const qsizetype at = kTasks / 2 + i % 10;
@@ -89,6 +94,9 @@ void change(int i)
         d.tasks[at].title = QStringLiteral("Tarefa revista %1").arg(i);
         d.tasks[at].status = WorkStatus(i % 3);
     });
+    if (!bench::writtenAlone(board->store) || board->store.world().workspace().tasks.at(at).title !=
+                                                  QStringLiteral("Tarefa revista %1").arg(i))
+        changesPublished = false;
 }
 
 // Commits, each followed by what the queued rebuild does when the commit
@@ -109,6 +117,8 @@ void commitAndRepaint(benchmark::State &state)
 void rebuildAfterCommit(benchmark::State &state)
 {
     commitAndRepaint(state);
+    if (!changesPublished)
+        state.SkipWithError("a change was not published before the board was timed");
     if (board->area->cards()->shown().size() != kTasks)
         state.SkipWithError("the board does not show every task");
     boardScrollKept = board->scrollKept();

@@ -322,16 +322,17 @@ void TaskCards::openStatusMenu(const Card &card)
         // Acts on the task by id, so the menu stays right when the board
         // is rebuilt while it is open.
         connect(action, &QAction::triggered, this, [this, id, s, menu = QPointer<QMenu>(menu)] {
-            // A menu closes itself on a click or a key, not when assistive
-            // technology presses an entry.
-            if (menu && menu->isVisible())
-                menu->close();
-            // The card says its change waits until it is written (or
+            // The change is taken first: its write starts while the menu
+            // closes. The card says it waits until it is written (or
             // dropped: the store then says why).
             if (m_store.commit([id, s](World &w) { WorkArea::setStatus(w, id, s); })) {
                 statusSaving(id, true);
                 m_store.whenWritten(this, [this, id](bool) { statusSaving(id, false); });
             }
+            // A menu closes itself on a click or a key, not when assistive
+            // technology presses an entry.
+            if (menu && menu->isVisible())
+                menu->close();
         });
     }
     m_menu = menu;

@@ -106,6 +106,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -130,6 +131,7 @@ private:
     void layThrough(qsizetype index) const;
     void updateHeights() const;
     void layRest();
+    void layRestLater();
     // The cards of a column lie together, in m_cards from columnStart().
     qsizetype columnStart(int col) const;
     qsizetype columnSize(int col) const;

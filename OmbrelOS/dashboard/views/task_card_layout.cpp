@@ -287,10 +287,21 @@ void TaskCards::updateHeights() const
     // the better estimate at their next pass.
     if (m_height != before && m_laidWidth == width())
         const_cast<TaskCards *>(this)->updateGeometry();
-    // The rest follows while the program is idle, for the width the cards have.
+    const_cast<TaskCards *>(this)->layRestLater();
+}
+
+// The rest follows while the program is idle, for the width the cards have,
+// and only while they are shown: a board left behind by another section
+// waits, rather than take a share of every frame that section draws.
+void TaskCards::layRestLater()
+{
+    if (!isVisible() || m_laidWidth != width() || m_layRest->isActive())
+        return;
     for (int col = 0; col < 4; ++col)
-        if (m_laidWidth == width() && m_laid[col] < columnSize(col) && !m_layRest->isActive())
+        if (m_laid[col] < columnSize(col)) {
             m_layRest->start();
+            return;
+        }
 }
 
 // A share of a frame of the cards not laid out yet, now and then: the height
@@ -298,7 +309,7 @@ void TaskCards::updateHeights() const
 // dragged handle; showing the cards, and each commit, waits for none of it.
 void TaskCards::layRest()
 {
-    if (m_laidWidth < 0 || m_laidWidth != width())
+    if (m_laidWidth < 0 || m_laidWidth != width() || !isVisible())
         return;
     QElapsedTimer spent;
     spent.start();
@@ -331,6 +342,12 @@ void TaskCards::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutFor(width());
+}
+
+void TaskCards::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layRestLater();
 }
 
 // ---- Parts of a card -----------------------------------------------------

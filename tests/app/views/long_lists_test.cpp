@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -309,6 +310,36 @@ TEST_F(LongLists, TheTaskListKeepsItsScrollRangeWhileItIsScrolled)
         seeded::Office::settle();
         ASSERT_EQ(bar->maximum(), range) << "at " << bar->value();
     }
+}
+
+// The cards out of sight are laid out on idle turns only while the tasks
+// are shown. Left for another section with the keyboard in it, the list
+// stays a while for the screen reader, hidden: it lays out nothing more
+// (its height estimate stays as it was) rather than take a share of the
+// turns the next section draws in.
+TEST_F(LongLists, AListLeftForAnotherSectionLaysOutNothingMore)
+{
+    ASSERT_TRUE(updated(*office.store, [&](WorkspaceData &d) {
+        QList<WorkTask> tasks;
+        for (int i = 0; i < 4000; ++i)
+            tasks << WorkTask(QStringLiteral("Tarefa %1 ").arg(i) + words(i));
+        d.tasks = tasks;
+    }));
+    office.openSection(SectionId::tasks);
+    drive::click(office.find<QPushButton>(QStringLiteral("taskViewList")));
+    seeded::Office::settle();
+    const QPointer<TaskCards> list = office.find<TaskCards>(QStringLiteral("taskList"));
+    ASSERT_TRUE(list);
+    list->setFocus(Qt::TabFocusReason);
+    seeded::Office::settle();
+
+    office.openSection(SectionId::today);
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(list->isVisible());
+    const int left = list->heightForWidth(list->width());
+    drive::runFor(600);
+    ASSERT_TRUE(list) << "the list went before the screen reader's time";
+    EXPECT_EQ(list->heightForWidth(list->width()), left);
 }
 
 // A section opened again starts at the top, as every newly chosen section
