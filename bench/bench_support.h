@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,6 +63,15 @@ inline bool writtenAlone(Store &store)
             QThread::usleep(200);
     }
     return !store.saving() && !store.error();
+}
+
+// Processor time of the calling thread, in milliseconds: what the main
+// thread spent, whatever else the machine was doing.
+inline double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The memory the process holds, in kB.

@@ -81,7 +81,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <malloc.h>
 #include <map>
 
@@ -93,16 +92,8 @@ double msSince(Steady::time_point start)
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
-// Processor time of the calling thread, in milliseconds: what the main
-// thread spent, whatever else the machine was doing.
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 using bench::residentKilobytes;
+using bench::threadMs;
 
 // ---- The worlds -------------------------------------------------------------
 

@@ -36,7 +36,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -102,13 +101,6 @@ void plant(World &w, Instant now, int scale)
     w.work = d;
 }
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 struct Office {
     QTemporaryDir dir;
     FixedClock clock{Days::local(2026, 12, 13, 10)};
@@ -171,7 +163,7 @@ template <class Work>
 double secondsOf(bool cpu, Work &&work)
 {
     const auto now = [cpu] {
-        return cpu ? threadSeconds() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return cpu ? bench::threadMs() / 1e3 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     const double start = now();
     work();

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <ctime>
 
 namespace {
 constexpr double kFrameMs = 16.0;
@@ -119,13 +118,12 @@ void keystroke(benchmark::State &state)
     // In a scrolling area, as the command centre shows a section.
     QScrollArea area;
     area.setWidgetResizable(true);
-    auto *panel = new SearchView(store);
-    SearchView &view = *panel;
-    area.setWidget(panel);
+    auto *view = new SearchView(store);
+    area.setWidget(view);
     area.resize(900, 700);
     area.show();
-    auto *field = view.findChild<QLineEdit *>(QStringLiteral("searchField"));
-    auto *rows = view.findChild<Kit::LazyRows *>(QStringLiteral("searchResults"));
+    auto *field = view->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    auto *rows = view->findChild<Kit::LazyRows *>(QStringLiteral("searchResults"));
     if (!field || !rows) {
         state.SkipWithError("the search panel has no field or no results list");
         return;
@@ -133,23 +131,18 @@ void keystroke(benchmark::State &state)
     // So many records are searched on a worker: what the keystroke costs
     // the window is the main thread's time, from the key to the results
     // shown, laid out, and the rows they replace deleted.
-    const auto threadMs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-    };
     // The rows out of sight are measured on later turns, a share of a frame
     // each, while the window answers: not part of the keystroke.
     Kit::LazyRows::holdMeasuring(true);
     qsizetype i = 0;
     for (auto _ : state) {
-        const double cpu = threadMs();
+        const double cpu = bench::threadMs();
         field->setText(kQueries[i++ % 4]);
-        while (view.searching())
+        while (view->searching())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.SetIterationTime((threadMs() - cpu) / 1e3);
+        state.SetIterationTime((bench::threadMs() - cpu) / 1e3);
     }
     Kit::LazyRows::holdMeasuring(false);
     if (rows->count() == 0)

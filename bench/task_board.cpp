@@ -82,10 +82,10 @@ struct Board {
 Board *board = nullptr;
 bool boardScrollKept = false; // as the board's last commit left it
 
-// One commit's change, alternating so each commit publishes a new world.
 bool changesPublished = true; // every change() so far, when it returned
 
-// Written and published before it returns; what the board does for it is
+// One commit's change, alternating so each commit publishes a new world,
+// written and published before it returns; what the board does for it is
 // left to the caller to time.
 void change(int i)
 {

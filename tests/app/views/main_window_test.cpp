@@ -73,6 +73,15 @@ struct Shell : ::testing::Test, Lookups<> {
         committed(*store, [](World &w) { w.onboardingComplete = true; });
         drive::settle();
     }
+    // Such a world with a second space, "Loja", beside the one shown.
+    CampusSpace startOnboardedWithShop()
+    {
+        startOnboarded();
+        CampusSpace shop = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
+        committed(*store, [&](World &w) { w.spaces->append(shop); });
+        drive::settle();
+        return shop;
+    }
     void TearDown() override
     {
         window.reset();
@@ -340,10 +349,7 @@ TEST_F(Shell, ChangingTheActiveSpaceReturnsToTheCommandCentreAtToday)
 // laid out in its place, under a header that names the space it shows.
 TEST_F(Shell, AnotherSpacesCommandCentreTakesTheShownOnesPlaceWhole)
 {
-    startOnboarded();
-    CampusSpace shop = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
-    committed(*store, [&](World &w) { w.spaces->append(shop); });
-    drive::settle();
+    const CampusSpace shop = startOnboardedWithShop();
     const QPointer<DashboardView> before = find<DashboardView>(QStringLiteral("commandCentre"));
     const QRect place = before->geometry();
     QStringList faults;
@@ -381,10 +387,7 @@ TEST_F(Shell, AnotherSpacesCommandCentreTakesTheShownOnesPlaceWhole)
 // act on the world it no longer shows.
 TEST_F(Shell, TheCommandCentreBeingReplacedTakesNoInput)
 {
-    startOnboarded();
-    CampusSpace shop = Campus::starter(QStringLiteral("Loja"), QString(), QStringLiteral("shippingbox"));
-    committed(*store, [&](World &w) { w.spaces->append(shop); });
-    drive::settle();
+    const CampusSpace shop = startOnboardedWithShop();
     const QPointer<DashboardView> before = find<DashboardView>(QStringLiteral("commandCentre"));
     bool pressed = false;
     QStringList sectionsShown;
