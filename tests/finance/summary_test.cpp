@@ -177,7 +177,7 @@ TEST(FinanceMonths, PlaceEveryInstantAsItsDateInTheZone)
         const QTimeZone zone(zoneName);
         ASSERT_TRUE(zone.isValid()) << zoneName.constData();
         const FinanceYear::Months months(year, zone);
-        const auto expectSame = [&](Instant at) {
+        const auto expectSame = [&, zoneName = zoneName, year = year](Instant at) {
             const QDate day = FinanceYear::dateIn(at, zone);
             EXPECT_EQ(months.of(at), day.year() == year ? day.month() : 0)
                 << zoneName.constData() << " " << at.toUtc().toString(Qt::ISODateWithMs).toStdString();

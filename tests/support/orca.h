@@ -111,7 +111,7 @@ public:
         if (!qEnvironmentVariableIsEmpty("OMBREL_ORCA_KEEP"))
             arguments << m_log;
         m_orca.start(python(), arguments);
-        m_started = waitFor([this](const QList<Said> &s) { return !s.isEmpty(); }, 0, 60000);
+        m_started = waitFor([](const QList<Said> &s) { return !s.isEmpty(); }, 0, 60000);
         if (!m_started)
             ADD_FAILURE() << "Orca did not start:\n" << tail().toStdString();
     }

@@ -117,7 +117,7 @@ void ReminderSettings::toggle()
         setStatus(failedText());
         return;
     }
-    centre->requestPermission([self, centre, reminders, store](NotificationAnswer answer) {
+    centre->requestPermission([self, reminders, store](NotificationAnswer answer) {
         if (answer == NotificationAnswer::failed) {
             if (self)
                 self->setStatus(failedText());

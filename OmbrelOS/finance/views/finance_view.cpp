@@ -160,17 +160,17 @@ void FinanceView::buildFigures(QVBoxLayout *stack)
             line->addWidget(c, 1);
         stack->addLayout(line);
     };
-    row({metric(QStringLiteral("Recebido"), QStringLiteral("financeReceived"), Kit::color(Kit::Color::green)),
-         metric(QStringLiteral("Pago"), QStringLiteral("financePaid"), Kit::color(Kit::Color::orange)),
-         metric(QStringLiteral("Saldo de movimentos"), QStringLiteral("financeBalance"), Kit::color(Kit::Color::text))});
+    row({metricCard(QStringLiteral("Recebido"), QStringLiteral("financeReceived"), Kit::color(Kit::Color::green)),
+         metricCard(QStringLiteral("Pago"), QStringLiteral("financePaid"), Kit::color(Kit::Color::orange)),
+         metricCard(QStringLiteral("Saldo de movimentos"), QStringLiteral("financeBalance"), Kit::color(Kit::Color::text))});
     stack->addWidget(note(QStringLiteral("Movimentos liquidados pela data de pagamento. O saldo não representa o "
                                          "saldo bancário nem o lucro contabilístico."),
                           QStringLiteral("financeSettledNote")));
     m_chart = FinanceChart::take(m_year);
     stack->addWidget(m_chart);
-    row({metric(QStringLiteral("A receber"), QStringLiteral("financeReceivable"), Kit::color(Kit::Color::blue)),
-         metric(QStringLiteral("A pagar"), QStringLiteral("financePayable"), Kit::color(Kit::Color::orange)),
-         metric(QStringLiteral("Por confirmar"), QStringLiteral("financeUnknown"), Kit::color(Kit::Color::secondary))});
+    row({metricCard(QStringLiteral("A receber"), QStringLiteral("financeReceivable"), Kit::color(Kit::Color::blue)),
+         metricCard(QStringLiteral("A pagar"), QStringLiteral("financePayable"), Kit::color(Kit::Color::orange)),
+         metricCard(QStringLiteral("Por confirmar"), QStringLiteral("financeUnknown"), Kit::color(Kit::Color::secondary))});
 }
 
 // Whether the command centre shows the charts.
@@ -238,7 +238,7 @@ void FinanceView::buildList(QVBoxLayout *stack)
     stack->addWidget(m_list);
 }
 
-QWidget *FinanceView::metric(const QString &title, const QString &objectName, const QColor &color)
+QWidget *FinanceView::metricCard(const QString &title, const QString &objectName, const QColor &color)
 {
     QFrame *frame = card(objectName + QStringLiteral("Card"), 12);
     auto *lines = new QVBoxLayout(frame);

@@ -55,7 +55,7 @@ private:
     void buildDashboardSwitch(QVBoxLayout *stack);
     void buildFilters(QVBoxLayout *stack);
     void buildList(QVBoxLayout *stack);
-    QWidget *metric(const QString &title, const QString &objectName, const QColor &color);
+    QWidget *metricCard(const QString &title, const QString &objectName, const QColor &color);
     struct Card;
     Card cardOf(const FinanceEntry &entry) const;
     QWidget *entryCard(const Card &entry, QWidget *parent);

@@ -76,7 +76,7 @@ struct Heard : ::testing::Test, Lookups<> {
                                                        nullptr, nullptr, &preferences});
         window->show();
         window->activateWindow();
-        drive::until([this] { return QApplication::activeWindow() != nullptr; }, 30000, "the window to be active");
+        drive::until([] { return QApplication::activeWindow() != nullptr; }, 30000, "the window to be active");
         const bool spoke = reader->waitFor([](const QList<orca::Said> &s) { return !s.isEmpty(); }, from, 30000);
         reader->settle();
         EXPECT_TRUE(spoke) << "Orca said nothing of the window";

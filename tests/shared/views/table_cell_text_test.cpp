@@ -123,7 +123,7 @@ TEST_F(TableCellText, EachCellIsCutAtItsOwnEndAndStartsAtTheColumnsEdge)
     ASSERT_GE(dotsFirst, 0);
     const int dotsWidth = dotsLast - dotsFirst;
     const auto [dotsTop, dotsBottom] = dots.rows(dotsFirst, dotsLast);
-    const auto onlyDots = [&](const Drawn &cell, int from) {
+    const auto onlyDots = [&, dotsTop = dotsTop, dotsBottom = dotsBottom](const Drawn &cell, int from) {
         const auto [top, bottom] = cell.rows(from, from + dotsWidth);
         return top <= bottom && top >= dotsTop - 1 && bottom <= dotsBottom + 1;
     };
