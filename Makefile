@@ -5,7 +5,9 @@
 #            UndefinedBehaviorSanitizer, in $(BUILD)-asan (not part of CI)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Clang: it builds this code in about a quarter less processor time than
+# GCC, and the tests' unoptimised units in about half.
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 .PHONY: deps configure build run test test-sanitize bench fuzz clean
 

@@ -76,8 +76,8 @@ bool install()
     for (int call : {SCMP_SYS(write), SCMP_SYS(writev)})
         filter.allow(call);
     // Whether a descriptor is a terminal, and how much a pipe holds.
-    filter.allow(SCMP_SYS(ioctl), SCMP_A1_32(SCMP_CMP_EQ, TCGETS));
-    filter.allow(SCMP_SYS(ioctl), SCMP_A1_32(SCMP_CMP_EQ, FIONREAD));
+    filter.allow(SCMP_SYS(ioctl), SCMP_A1_32(SCMP_CMP_EQ, TCGETS, 0));
+    filter.allow(SCMP_SYS(ioctl), SCMP_A1_32(SCMP_CMP_EQ, FIONREAD, 0));
 
     // Memory, time, randomness.
     for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
@@ -100,8 +100,8 @@ bool install()
     for (int call : {SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack)})
         filter.allow(call);
     const pid_t self = getpid();
-    filter.allow(SCMP_SYS(kill), SCMP_A0_32(SCMP_CMP_EQ, unsigned(self)));
-    filter.allow(SCMP_SYS(tgkill), SCMP_A0_32(SCMP_CMP_EQ, unsigned(self)));
+    filter.allow(SCMP_SYS(kill), SCMP_A0_32(SCMP_CMP_EQ, unsigned(self), 0));
+    filter.allow(SCMP_SYS(tgkill), SCMP_A0_32(SCMP_CMP_EQ, unsigned(self), 0));
 
     // What it may know of itself and the machine; its limits it may read,
     // never change.
@@ -110,8 +110,8 @@ bool install()
                      SCMP_SYS(getgroups), SCMP_SYS(uname), SCMP_SYS(sysinfo), SCMP_SYS(getrusage), SCMP_SYS(times),
                      SCMP_SYS(getrlimit)})
         filter.allow(call);
-    filter.allow(SCMP_SYS(prlimit64), SCMP_A2_64(SCMP_CMP_EQ, 0));
-    filter.allow(SCMP_SYS(prctl), SCMP_A0_32(SCMP_CMP_EQ, unsigned(PR_CAPBSET_READ)));
+    filter.allow(SCMP_SYS(prlimit64), SCMP_A2_64(SCMP_CMP_EQ, 0, 0));
+    filter.allow(SCMP_SYS(prctl), SCMP_A0_32(SCMP_CMP_EQ, unsigned(PR_CAPBSET_READ), 0));
 
     return filter.load();
 }
