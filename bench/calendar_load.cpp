@@ -17,7 +17,8 @@
 //    walked through the window. What the first load costs beyond that is
 //    the program's own (the files' stamps, the helper, the transfer, the
 //    zones, the expansion), so a regression of its own shows in the ratio
-//    whatever the machine.
+//    whatever the machine. The ratio is taken in turns: the load, then
+//    libical, five times over, and the median of the five pairs counts.
 // Goals: first load 1.5 s at most, at most 3 times the load without the
 // blocks and at most libical's reading in one process; second load 0.1 s
 // at most; no gap above 50 ms.
@@ -39,7 +40,8 @@
 // program's peak memory while it loads against the file's size (at most 4),
 // and a change of one of its events written back, against libical's
 // reading of the file (at most a half: the file is changed where the event
-// lies, not parsed whole).
+// lies, not parsed whole). Its load and libical's reading are also timed in
+// turns, three of each, their ratio the median of the pairs.
 #include "bench_support.h"
 
 #include "agents/services/runner.h"
@@ -64,7 +66,12 @@
 #include <QTimer>
 
 #include <libical/ical.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr int kEvents = 5000;
@@ -515,9 +522,73 @@ double answerTime(const QString &root, bool burst)
 
 constexpr int kLargeEvents = 80000;
 
+// A shared machine's other work slows one run of a few hundred
+// milliseconds by a quarter now and then: the program's load and libical's
+// reading are timed in turns, each pair side by side in time, and the
+// median of the pairs' ratios is the figure.
+constexpr int kRounds = 5;
+constexpr int kLargeRounds = 3;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// What the work before left to free is freed before the next is timed or
+// its memory measured: glibc defers merging the millions of small blocks
+// a parse of the large export frees to the next large request, a quarter
+// of a second that would fall on whichever of the two came next; and a
+// load that reuses blocks the export's making left free would seem to
+// grow by less than it takes.
+void settleTheHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+struct Paired {
+    double loadMs = 0, libicalMs = 0, ratio = 0; // medians
+};
+
+// The folder's first load by a fresh store and libical reading the same
+// files, in turns.
+Paired pairedFolderLoad()
+{
+    std::vector<double> loads, reads, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        settleTheHeap();
+        QElapsedTimer t;
+        t.start();
+        {
+            FolderCalendarStore store(folders().root, bench::calendarsGranted());
+            benchmark::DoNotOptimize(store.events({QStringLiteral("com-fusos")}, kFrom, kTo).size());
+            loads.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        const QDir folder(folders().root + QStringLiteral("/com-fusos"));
+        settleTheHeap();
+        t.restart();
+        qint64 starts = 0;
+        for (const QString &name : folder.entryList({QStringLiteral("*.ics")}, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                starts += libicalReads(file.readAll(), kTo);
+        }
+        benchmark::DoNotOptimize(starts);
+        reads.push_back(double(t.nsecsElapsed()) / 1e6);
+        ratios.push_back(loads.back() / std::max(reads.back(), 0.001));
+    }
+    return Paired{median(loads), median(reads), median(ratios)};
+}
+
 struct Large {
     double megabytes = 0;
     double loadMs = 0, libicalMs = 0, saveMs = 0;
+    double ratio = 0; // the median of the load's and libical's pairs
     qsizetype occurrences = 0, expected = 0;
     qint64 starts = 0;
     double peakMb = 0;
@@ -537,6 +608,7 @@ Large largeExport()
     write(dir.path() + QStringLiteral("/google/google.ics"), text);
     const Instant from = Days::local(2019, 1, 1), to = Days::local(2019, 4, 1);
     // The load first, so that its memory is not what the others left.
+    settleTheHeap();
     const qint64 before = forgetThePeak();
     QElapsedTimer t;
     t.start();
@@ -564,9 +636,24 @@ Large largeExport()
         for (const CalendarOccurrences::Series &s : CalendarOccurrences::series(whole, QStringLiteral("google")))
             out.expected += CalendarOccurrences::expand(s, from, to).size();
     }
-    t.restart();
-    out.starts = libicalReads(text, to);
-    out.libicalMs = double(t.nsecsElapsed()) / 1e6;
+    std::vector<double> loads{out.loadMs}, reads, ratios;
+    for (int round = 0; round < kLargeRounds; ++round) {
+        if (round > 0) {
+            settleTheHeap();
+            t.restart();
+            FolderCalendarStore store(dir.path(), bench::calendarsGranted());
+            benchmark::DoNotOptimize(store.events({QStringLiteral("google")}, from, to).size());
+            loads.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        settleTheHeap();
+        t.restart();
+        out.starts = libicalReads(text, to);
+        reads.push_back(double(t.nsecsElapsed()) / 1e6);
+        ratios.push_back(loads.back() / std::max(reads.back(), 0.001));
+    }
+    out.loadMs = median(loads);
+    out.libicalMs = median(reads);
+    out.ratio = median(ratios);
     return out;
 }
 } // namespace
@@ -617,25 +704,23 @@ int main(int argc, char **argv)
         goals.notMeasured("first load with VTIMEZONE / without");
     std::printf("first load / libical reading the same files in one process (%.1f ms): %.2f\n", ms(kLibical),
                 reporter.ratio(kWithZones, kLibical));
-    if (reporter.has(kWithZones) && reporter.has(kLibical))
-        goals.atMost("first load / libical reading the same files in one process", reporter.ratio(kWithZones, kLibical), 1,
-                     "x");
-    else
-        goals.notMeasured("first load / libical reading the same files in one process");
+    const Paired paired = pairedFolderLoad();
+    std::printf("  in %d turns: first load %.1f ms, libical %.1f ms (medians); the median of the turns' ratios: %.2f\n",
+                kRounds, paired.loadMs, paired.libicalMs, paired.ratio);
+    goals.atMost("first load / libical reading the same files in one process, in turns", paired.ratio, 1, "x");
 
     const Large large = largeExport();
     std::printf("\na Google export of %.1f MB (%d events), alone in a calendar:\n", large.megabytes, kLargeEvents);
     std::printf("  first load: %.0f ms, %lld occurrences; libical reading it in one process: %.0f ms, %lld starts; "
-                "first load / libical: %.2f\n",
-                large.loadMs, qlonglong(large.occurrences), large.libicalMs, qlonglong(large.starts),
-                large.loadMs / std::max(large.libicalMs, 0.001));
+                "first load / libical, the median of %d turns: %.2f\n",
+                large.loadMs, qlonglong(large.occurrences), large.libicalMs, qlonglong(large.starts), kLargeRounds,
+                large.ratio);
     std::printf("  the program's peak memory grew by %.0f MB while it loaded (%.1f x the file)\n", large.peakMb,
                 large.peakMb / std::max(large.megabytes, 0.001));
     std::printf("  a change of one of its events written back: %.0f ms (/ libical reading the file: %.2f)\n", large.saveMs,
                 large.saveMs / std::max(large.libicalMs, 0.001));
     goals.atLeast("occurrences of the large export", double(large.occurrences), double(large.expected), "");
-    goals.atMost("first load of the large export / libical reading it in one process",
-                 large.loadMs / std::max(large.libicalMs, 0.001), 1, "x");
+    goals.atMost("first load of the large export / libical reading it in one process", large.ratio, 1, "x");
     goals.atMost("peak memory of the large export's load / the file", large.peakMb / std::max(large.megabytes, 0.001), 4,
                  "x");
     // The file is changed where the event lies, not parsed whole.

@@ -13,8 +13,20 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
     QList<Series> out;
     int uidless = 0;       // main events without a UID met so far
     QString lastUidless;   // the identity of the last of them
-    QHash<QString, int> mains; // main events met of each UID
-    QHash<QString, qsizetype> indexes; // each series' place in `out`, plus one
+    // Of each identity: its series' place in `out` (plus one), and, for a
+    // UID as written, how many main events carry it. One hash for both,
+    // grown once: an export's tens of thousands of series are each looked
+    // up once, and a hash that doubles its way there spends most of the
+    // grouping on rehashing.
+    struct Slot {
+        qsizetype index = 0;
+        int mains = 0;
+    };
+    QHash<QString, Slot> slots;
+    if (!only) {
+        slots.reserve(document.events.size());
+        out.reserve(document.events.size());
+    }
     // For one series, only the events that may be part of it: those of its
     // UID, of the UID its "#n" is added to, or without a UID when that is
     // the file's.
@@ -29,26 +41,33 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
     for (const CalendarComponent &event : document.events) {
         if (only && !(event.uid.isEmpty() ? base == fallbackUid : event.uid == base || event.uid == *only))
             continue;
-        QString id = event.uid;
-        if (id.isEmpty() && !event.recurrenceId) {
+        qsizetype *at = nullptr;
+        QString id;
+        if (event.uid.isEmpty() && !event.recurrenceId) {
             ++uidless;
             id = uidless == 1 ? fallbackUid : fallbackUid + QStringLiteral("#%1").arg(uidless);
             lastUidless = id;
-        } else if (id.isEmpty()) {
+        } else if (event.uid.isEmpty()) {
             // A changed occurrence without a UID belongs to the event
             // before it that has none either.
             id = lastUidless.isEmpty() ? fallbackUid : lastUidless;
-        } else if (!event.recurrenceId) {
-            const int n = ++mains[id];
-            if (n > 1)
-                id += QStringLiteral("#%1").arg(n);
+        } else {
+            Slot &slot = slots[event.uid];
+            const int n = event.recurrenceId ? 0 : ++slot.mains;
+            if (n > 1) {
+                id = event.uid + QStringLiteral("#%1").arg(n);
+            } else {
+                id = event.uid;
+                at = &slot.index;
+            }
         }
-        qsizetype &at = indexes[id];
-        if (at == 0) {
+        if (!at)
+            at = &slots[id].index;
+        if (*at == 0) {
             out.append(Series{id, nullptr, {}});
-            at = out.size();
+            *at = out.size();
         }
-        Series &it = out[at - 1];
+        Series &it = out[*at - 1];
         if (event.recurrenceId)
             it.changes.append(&event);
         else if (!it.main)
@@ -56,19 +75,19 @@ QList<Series> series(const CalendarDocument &document, const QString &fallbackUi
     }
     // A changed occurrence of a UID that several main events share goes to
     // the one that gives the occurrence it replaces.
-    for (auto shared = mains.constBegin(); shared != mains.constEnd(); ++shared) {
-        if (shared.value() < 2)
+    for (auto shared = slots.constBegin(); shared != slots.constEnd(); ++shared) {
+        if (shared.value().mains < 2)
             continue;
-        const qsizetype firstAt = indexes.value(shared.key());
+        const qsizetype firstAt = shared.value().index;
         if (firstAt == 0)
             continue;
         const auto first = out.begin() + (firstAt - 1);
         const QList<const CalendarComponent *> changes = std::exchange(first->changes, {});
         for (const CalendarComponent *change : changes) {
             Series *home = &*first;
-            for (int n = 1; n <= shared.value(); ++n) {
+            for (int n = 1; n <= shared.value().mains; ++n) {
                 const QString id = n == 1 ? shared.key() : shared.key() + QStringLiteral("#%1").arg(n);
-                const qsizetype at = indexes.value(id);
+                const qsizetype at = slots.value(id).index;
                 if (at == 0)
                     continue;
                 const auto s = out.begin() + (at - 1);

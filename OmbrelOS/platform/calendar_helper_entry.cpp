@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace CalendarReader {
 
@@ -34,6 +38,14 @@ int helperMain(int argc, char *argv[], const Transfer &transfer)
     // libical set up by a first reading, before the filter: what it opens
     // for writing (a null standard error for its warnings) it opens once.
     CalendarFiles::transfer("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", zones, near);
+#ifdef __linux__
+    // Room in the pipes for a megabyte each way, where their default
+    // sixteen pages would stop the helper whenever the program is busy
+    // taking the answers before or sending the next files: the two work
+    // side by side. Where the system refuses, a pipe stays as it was.
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
     if (!SystemCallFilter::install())
         return SystemCallFilter::refusedCode;
     for (;;) {

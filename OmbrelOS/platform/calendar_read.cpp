@@ -113,13 +113,18 @@ struct Reader {
     }
 };
 
-bool keepsBlanks(const QByteArray &name)
+// Whether `name` is `word`, in any case.
+bool named(QByteArrayView name, QByteArrayView word)
 {
-    return qstricmp(name.constData(), "SUMMARY") == 0 || qstricmp(name.constData(), "DESCRIPTION") == 0
-        || qstricmp(name.constData(), "LOCATION") == 0;
+    return name.size() == word.size() && qstrnicmp(name.data(), name.size(), word.data(), word.size()) == 0;
 }
 
-bool isRule(const QByteArray &name) { return qstricmp(name.constData(), "RRULE") == 0; }
+bool keepsBlanks(QByteArrayView name)
+{
+    return named(name, "SUMMARY") || named(name, "DESCRIPTION") || named(name, "LOCATION");
+}
+
+bool isRule(QByteArrayView name) { return named(name, "RRULE"); }
 
 // The end of the content line that begins at `at`: past its line end and
 // every continuation line.
@@ -131,6 +136,13 @@ qsizetype contentLineEnd(const QByteArray &text, qsizetype at)
         end = nl < 0 ? text.size() : nl + 1;
     } while (end < text.size() && (text[end] == ' ' || text[end] == '\t'));
     return end;
+}
+
+// Whether the content line in [at, end) goes on past its first line end.
+bool folded(const QByteArray &text, qsizetype at, qsizetype end)
+{
+    const qsizetype nl = text.indexOf('\n', at);
+    return nl >= 0 && nl + 1 < end;
 }
 
 // The properties of an event that the reading takes, each with how many of
@@ -153,7 +165,7 @@ constexpr int kSingleKept = 16;
 int readKind(QByteArrayView name)
 {
     for (int i = 0; i < kReadKinds; ++i)
-        if (name.compare(QByteArrayView(kReadProperties[i].name), Qt::CaseInsensitive) == 0)
+        if (named(name, kReadProperties[i].name))
             return i;
     return -1;
 }
@@ -181,6 +193,24 @@ QByteArray propertyName(const QByteArray &text, qsizetype at, qsizetype end)
     return out;
 }
 
+// The same as a view into the text when no fold cuts the name (nearly
+// always), else unfolded into `spare`: thousands of events' lines are
+// looked at, each named without a copy.
+QByteArrayView propertyNameView(const QByteArray &text, qsizetype at, qsizetype end, QByteArray &spare)
+{
+    const char *p = text.constData();
+    for (qsizetype i = at; i < end; ++i) {
+        const char c = p[i];
+        if (c == ':' || c == ';')
+            return QByteArrayView(p + at, i - at);
+        if (c == '\r' || c == '\n') {
+            spare = propertyName(text, at, end);
+            return spare;
+        }
+    }
+    return QByteArrayView(p + at, end - at);
+}
+
 bool names(QByteArrayView value, const char *component)
 {
     return value.trimmed().compare(QByteArrayView(component), Qt::CaseInsensitive) == 0;
@@ -206,16 +236,21 @@ QByteArray onlyWhatIsRead(const QByteArray &text)
     QList<bool> kept; // true for an event
     int foreign = 0;  // the depth inside a component that is not read
     int seen[kReadKinds] = {};
+    QByteArray spare, unfolded; // a folded name's or line's unfolding
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype end = contentLineEnd(text, at);
         const qsizetype lineStart = at;
         at = end;
-        const QByteArray name = propertyName(text, lineStart, end);
-        const bool begins = name.compare("BEGIN", Qt::CaseInsensitive) == 0;
-        if (begins || name.compare("END", Qt::CaseInsensitive) == 0) {
+        const QByteArrayView name = propertyNameView(text, lineStart, end, spare);
+        const bool begins = named(name, "BEGIN");
+        if (begins || named(name, "END")) {
             // The component it names, its line unfolded.
-            QByteArray line = text.mid(lineStart, end - lineStart);
-            line.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+            QByteArrayView line(text.constData() + lineStart, end - lineStart);
+            if (folded(text, lineStart, end)) {
+                unfolded = line.toByteArray();
+                unfolded.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+                line = unfolded;
+            }
             const QByteArrayView value = QByteArrayView(line).sliced(std::min(line.size(), name.size() + 1));
             const bool event = names(value, "VEVENT"), calendar = names(value, "VCALENDAR");
             // A calendar's or an event's own line ends whatever was left
@@ -249,6 +284,25 @@ QByteArray onlyWhatIsRead(const QByteArray &text)
     return out;
 }
 
+// Of a line with no fold, whose name ends at `nameEnd`: whether its value
+// (after the first colon outside quotes) is empty or begins or ends with a
+// blank, or it has no value at all; what asWritten changes.
+bool blankAtEitherEnd(const QByteArray &text, qsizetype nameEnd, qsizetype end)
+{
+    qsizetype last = end;
+    while (last > nameEnd && (text[last - 1] == '\n' || text[last - 1] == '\r'))
+        --last;
+    bool quoted = false;
+    for (qsizetype i = nameEnd; i < last; ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (text[i] == ':' && !quoted) {
+            return i + 1 == last || text[i + 1] == ' ' || text[last - 1] == ' ';
+        }
+    }
+    return true; // no value: left to the full reading, which passes it by
+}
+
 // libical's parser drops the blanks at either end of a value, and a text
 // left empty altogether, and the texts the program shows and writes back
 // must stay as the file holds them: a title that begins with a blank keeps
@@ -279,7 +333,7 @@ QByteArray asWritten(const QByteArray &text)
             ++nameEnd;
         if (nameEnd >= end)
             continue;
-        const QByteArray name = text.mid(lineStart, nameEnd - lineStart);
+        const QByteArrayView name(text.constData() + lineStart, nameEnd - lineStart);
         if (isRule(name)) {
             out += text.mid(copied, lineStart - copied);
             out += ruleProperty;
@@ -288,6 +342,8 @@ QByteArray asWritten(const QByteArray &text)
         }
         if (!keepsBlanks(name))
             continue;
+        if (!folded(text, lineStart, end) && !blankAtEitherEnd(text, nameEnd, end))
+            continue; // the common case, seen without a copy
         // Unfolded, without its line end.
         QByteArray line;
         for (qsizetype p = lineStart; p < end;) {
@@ -433,6 +489,17 @@ std::optional<QList<CalendarFiles::Component>> CalendarFiles::components(const Q
         const qsizetype end = nl < 0 ? text.size() : nl + 1;
         // A continuation line (after a blank) is never a component's line.
         const bool continues = text[at] == ' ' || text[at] == '\t';
+        // Nor one whose first letter begins neither word: most lines of a
+        // large file, passed by on that letter alone.
+        qsizetype first = at;
+        while (first < end && (text[first] == ' ' || (text[first] >= '\t' && text[first] <= '\r')))
+            ++first; // the blanks trimmed() takes away
+        const char letter = first < end ? text[first] : '\0';
+        const bool candidate = letter == 'B' || letter == 'b' || letter == 'E' || letter == 'e';
+        if (!continues && !candidate && !open.isEmpty()) {
+            at = end;
+            continue;
+        }
         const QByteArrayView line = continues ? QByteArrayView() : QByteArrayView(text.constData() + at, end - at).trimmed();
         const auto startsWith = [&](const char *word) {
             const QByteArrayView w(word);

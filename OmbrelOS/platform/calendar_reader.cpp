@@ -104,17 +104,21 @@ struct Piece {
     QByteArray text;
 };
 
-// The pieces [from, to) read in order by one helper after the other, each
-// settled as soon as it is answered. A piece that ends a helper, or takes
-// it past its budget, is skipped with the rest of its file's pieces, and
-// the next helper begins after them.
-void readRun(std::vector<Piece> &pieces, qsizetype from, qsizetype to, const QString &program, Instant near,
+// The pieces `order` names read in that order by one helper after the
+// other, each settled as soon as it is answered. A piece that ends a
+// helper, or takes it past its budget, is skipped with the rest of its
+// file's pieces in the order, and the next helper begins after them.
+void readRun(std::vector<Piece> &pieces, const std::vector<qsizetype> &order, const QString &program, Instant near,
              CalendarZones &zones, const std::atomic_bool &stop, const Options &options,
              const std::function<void(qsizetype piece, Result)> &settle)
 {
+    // Positions in `order`, and the piece at each.
+    const qsizetype from = 0, to = qsizetype(order.size());
+    auto at = [&](qsizetype k) -> Piece & { return pieces[size_t(order[size_t(k)])]; };
+    auto settleAt = [&](qsizetype k, Result result) { settle(order[size_t(k)], std::move(result)); };
     auto finish = [&](qsizetype first, Result::Outcome outcome) {
         for (qsizetype i = first; i < to; ++i)
-            settle(i, Result{outcome, false, true, nullptr});
+            settleAt(i, Result{outcome, false, true, nullptr});
     };
     qsizetype next = from; // the first piece not answered yet
     while (next < to) {
@@ -132,9 +136,9 @@ void readRun(std::vector<Piece> &pieces, qsizetype from, qsizetype to, const QSt
         qsizetype sent = next;
         qsizetype inFlight = 0;
         auto send = [&] {
-            while (sent < to && (sent == next || inFlight + pieces[sent].text.size() <= maxInFlight)) {
-                child.write(frame(pieces[sent].text));
-                inFlight += pieces[sent].text.size();
+            while (sent < to && (sent == next || inFlight + at(sent).text.size() <= maxInFlight)) {
+                child.write(frame(at(sent).text));
+                inFlight += at(sent).text.size();
                 ++sent;
             }
             if (sent == to)
@@ -162,7 +166,7 @@ void readRun(std::vector<Piece> &pieces, qsizetype from, qsizetype to, const QSt
             // Every whole answer that has come.
             while (buffer.size() - taken >= 4 && next < to) {
                 const quint32 length = qFromBigEndian<quint32>(buffer.constData() + taken);
-                if (length > maxAnswer(pieces[next].text)) {
+                if (length > maxAnswer(at(next).text)) {
                     buffer.clear();
                     taken = 0;
                     restart = true; // out of form: the piece it was on is skipped
@@ -174,10 +178,10 @@ void readRun(std::vector<Piece> &pieces, qsizetype from, qsizetype to, const QSt
                 std::shared_ptr<CalendarDocument> document =
                     CalendarFiles::decode(buffer.mid(taken + 4, length), zones, &calendar);
                 taken += 4 + length;
-                settle(next, document ? Result{Result::Outcome::read, false, calendar, std::move(document)}
+                settleAt(next, document ? Result{Result::Outcome::read, false, calendar, std::move(document)}
                                       : Result{Result::Outcome::skipped, false, true, nothing()});
-                inFlight -= pieces[next].text.size();
-                pieces[next].text = QByteArray(); // answered: never sent again
+                inFlight -= at(next).text.size();
+                at(next).text = QByteArray(); // answered: never sent again
                 ++next;
                 answered = true;
                 head.restart();
@@ -204,25 +208,35 @@ void readRun(std::vector<Piece> &pieces, qsizetype from, qsizetype to, const QSt
         }
         helper.stop();
         if (restart && next < to) {
-            const qsizetype file = pieces[next].file;
-            for (; next < to && pieces[next].file == file; ++next)
-                settle(next, Result{Result::Outcome::skipped, overTime, true, nothing()});
+            const qsizetype file = at(next).file;
+            for (; next < to && at(next).file == file; ++next)
+                settleAt(next, Result{Result::Outcome::skipped, overTime, true, nothing()});
         }
     }
 }
 
 // What several pieces of one file give together: their events in order,
-// or the first reason one of them was not read.
+// or the first reason one of them was not read. The pieces read so far in
+// order move into the file's events as they come, so that a large file's
+// events are held once, not twice while its pieces are put together.
 class Assembly {
 public:
-    explicit Assembly(qsizetype pieces) : m_parts(pieces) {}
+    explicit Assembly(qsizetype pieces) : m_parts(pieces), m_settledAt(pieces, false) {}
     // Keeps a piece's result; true once every piece has one.
     bool add(qsizetype index, Result result)
     {
         m_parts[index] = std::move(result);
+        m_settledAt[index] = true;
+        if (m_parts.size() > 1)
+            for (; m_joined < m_parts.size() && m_settledAt[m_joined]; ++m_joined) {
+                Result &r = m_parts[m_joined];
+                if (r.outcome != Result::Outcome::read || !r.document)
+                    break;
+                join(r);
+            }
         return ++m_settled == m_parts.size();
     }
-    // The file's result, once; the pieces' events move into it.
+    // The file's result, once.
     Result whole()
     {
         if (m_parts.size() == 1)
@@ -233,24 +247,30 @@ public:
         for (const Result &r : m_parts)
             if (r.outcome != Result::Outcome::read)
                 return Result{r.outcome, false, true, nullptr};
-        auto document = std::make_shared<CalendarDocument>();
-        bool calendar = true;
-        qsizetype events = 0;
-        for (const Result &r : m_parts)
-            events += r.document->events.size();
-        document->events.reserve(events);
-        for (Result &r : m_parts) {
-            for (CalendarComponent &c : r.document->events)
-                document->events.append(std::move(c));
-            calendar = calendar && r.calendar;
-            r.document.reset();
-        }
-        return Result{Result::Outcome::read, false, calendar, std::move(document)};
+        return Result{Result::Outcome::read, false, m_calendar, m_document ? std::move(m_document) : nothing()};
     }
 
 private:
+    void join(Result &r)
+    {
+        if (!m_document) {
+            // Pieces are cut to about one size: room for as many events
+            // in each as in the first, and a tenth more.
+            m_document = std::make_shared<CalendarDocument>();
+            m_document->events.reserve(r.document->events.size() * m_parts.size() * 11 / 10);
+        }
+        for (CalendarComponent &c : r.document->events)
+            m_document->events.append(std::move(c));
+        m_calendar = m_calendar && r.calendar;
+        r.document.reset();
+    }
+
     QList<Result> m_parts;
+    QList<bool> m_settledAt;
     qsizetype m_settled = 0;
+    qsizetype m_joined = 0; // the pieces before it are in m_document
+    std::shared_ptr<CalendarDocument> m_document;
+    bool m_calendar = true;
 };
 } // namespace
 
@@ -270,16 +290,13 @@ QList<Result> readAll(QList<QByteArray> texts, Instant near, CalendarZones &zone
     std::vector<Piece> pieces;
     QList<qsizetype> firstPiece;
     QList<Assembly> assemblies;
-    qint64 bytes = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         firstPiece.append(qsizetype(pieces.size()));
         QList<QByteArray> cut = CalendarFiles::pieces(texts[i], options.pieceBytes);
         texts[i] = QByteArray();
         assemblies.append(Assembly(cut.size()));
-        for (QByteArray &p : cut) {
-            bytes += p.size();
+        for (QByteArray &p : cut)
             pieces.push_back(Piece{i, std::move(p)});
-        }
     }
 
     std::mutex mutex;
@@ -298,21 +315,22 @@ QList<Result> readAll(QList<QByteArray> texts, Instant near, CalendarZones &zone
             onAnswer(file, whole);
     };
 
-    // The pieces in runs of about the same size, one helper each, the runs
-    // read side by side.
+    // The pieces shared out among the helpers, each piece to the one given
+    // the fewest bytes so far: about the same work each, and a large
+    // file's pieces taken in turns, so that they are answered nearly in
+    // order and join the file's events as they come.
     const qsizetype runs = std::clamp<qsizetype>(options.readers, 1, qsizetype(pieces.size()));
-    QList<qsizetype> bounds{0};
-    qint64 counted = 0;
-    for (size_t i = 0; i < pieces.size() && bounds.size() < runs; ++i) {
-        counted += pieces[i].text.size();
-        if (counted * runs >= bytes * bounds.size() && i + 1 < pieces.size())
-            bounds.append(qsizetype(i + 1));
+    std::vector<std::vector<qsizetype>> orders(static_cast<size_t>(runs));
+    std::vector<qint64> given(static_cast<size_t>(runs), 0);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const size_t r = size_t(std::min_element(given.begin(), given.end()) - given.begin());
+        orders[r].push_back(qsizetype(i));
+        given[r] += pieces[i].text.size() + 1;
     }
-    bounds.append(qsizetype(pieces.size()));
     std::vector<std::thread> others;
-    for (qsizetype r = 1; r + 1 < bounds.size(); ++r)
-        others.emplace_back([&, r] { readRun(pieces, bounds[r], bounds[r + 1], program, near, zones, stop, options, settle); });
-    readRun(pieces, bounds[0], bounds[1], program, near, zones, stop, options, settle);
+    for (size_t r = 1; r < orders.size(); ++r)
+        others.emplace_back([&, r] { readRun(pieces, orders[r], program, near, zones, stop, options, settle); });
+    readRun(pieces, orders[0], program, near, zones, stop, options, settle);
     for (std::thread &t : others)
         t.join();
     return out;

@@ -9,7 +9,12 @@
 #include <vector>
 
 namespace {
-bool earlier(const CalendarEvent &a, const CalendarEvent &b) { return a.start < b.start; }
+// Occurrences that start together keep the order of their files, and in a
+// file the order they were found in.
+bool earlier(const FolderFetch::Found &a, const FolderFetch::Found &b)
+{
+    return a.event.start < b.event.start || (a.event.start == b.event.start && a.file < b.file);
+}
 
 // The occurrences of a fetch, kept to the `limit` earliest. Past twice the
 // limit the later ones are dropped, and the start of the last one kept
@@ -20,14 +25,14 @@ public:
 
     Instant horizon() const { return m_horizon; }
 
-    void add(QList<CalendarEvent> &&events)
+    void add(QList<FolderFetch::Found> &&found)
     {
-        m_out.append(std::move(events));
+        m_out.append(std::move(found));
         if (m_out.size() > 2 * m_limit)
             trim();
     }
 
-    QList<CalendarEvent> take()
+    QList<FolderFetch::Found> take()
     {
         if (m_out.size() > m_limit)
             trim();
@@ -39,11 +44,11 @@ private:
     void trim()
     {
         std::nth_element(m_out.begin(), m_out.begin() + (m_limit - 1), m_out.end(), earlier);
-        m_horizon = std::min(m_horizon, m_out[m_limit - 1].start);
+        m_horizon = std::min(m_horizon, m_out[m_limit - 1].event.start);
         m_out.resize(m_limit);
     }
 
-    QList<CalendarEvent> m_out;
+    QList<FolderFetch::Found> m_out;
     Instant m_horizon;
     qsizetype m_limit;
 };
@@ -52,17 +57,23 @@ private:
 std::optional<QString> FolderFiles::source(const QString &calendarID, const QString &itemID) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_sources.constFind(calendarID + QChar(0) + itemID);
-    if (it == m_sources.constEnd())
+    const auto calendar = m_met.constFind(calendarID);
+    if (calendar == m_met.constEnd())
         return std::nullopt;
-    return *it;
+    std::optional<QString> out;
+    quint64 latest = 0;
+    for (auto file = calendar->constBegin(); file != calendar->constEnd(); ++file)
+        if ((!out || file->order > latest) && file->itemIDs.contains(itemID)) {
+            out = file.key();
+            latest = file->order;
+        }
+    return out;
 }
 
-void FolderFiles::met(const QString &calendarID, const QList<QString> &itemIDs, const QString &path)
+void FolderFiles::met(const QString &calendarID, QList<QString> itemIDs, const QString &path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const QString &itemID : itemIDs)
-        m_sources.insert(calendarID + QChar(0) + itemID, path);
+    m_met[calendarID][path] = Met{++m_order, std::move(itemIDs)};
 }
 
 FolderFetch::FolderFetch(std::shared_ptr<FolderFiles> shared, QList<CalendarFolders::Folder> chosen, Instant from, Instant to)
@@ -113,7 +124,7 @@ bool FolderFetch::list(const std::atomic_bool &stop)
         QSet<QString> present;
         for (const QString &path : CalendarFolders::eventFiles(folder.path)) {
             present.insert(path);
-            m_files.append(File{&folder, path, {}});
+            m_files.append(File{&folder, path, {}, std::nullopt});
         }
         // Forget files that are gone.
         m_shared->files.forgetOthers(folder.path + QLatin1Char('/'), present);
@@ -161,60 +172,104 @@ bool FolderFetch::read(const std::atomic_bool &stop)
                                 m_shared->files.keep(file.path, file.look, r.document, problem);
                                 file.look.document = r.document;
                                 file.look.problem = problem;
+                                if (file.look.document)
+                                    file.found = expandFile(m_unread[k], stop);
                             });
     return !stop;
 }
 
+namespace {
+QList<CalendarOccurrences::Series> seriesOf(const CalendarDocument &document, const QString &path)
+{
+    return CalendarOccurrences::series(document, QFileInfo(path).completeBaseName());
+}
+
+QList<QString> uidsOf(const QList<CalendarOccurrences::Series> &series)
+{
+    QList<QString> out;
+    out.reserve(series.size());
+    for (const CalendarOccurrences::Series &s : series)
+        out.append(s.uid);
+    return out;
+}
+
+// The occurrences of one series up to `out`'s horizon, kept there.
+void expandInto(Earliest &out, const CalendarOccurrences::Series &series, qsizetype file,
+                const CalendarFolders::Folder &folder, Instant from, const std::atomic_bool &stop)
+{
+    const QList<CalendarEvent> events =
+        CalendarOccurrences::expand(series, from, out.horizon(), CalendarOccurrences::maxOccurrences, &stop);
+    QList<FolderFetch::Found> found;
+    found.reserve(events.size());
+    for (const CalendarEvent &e : events) {
+        found.append(FolderFetch::Found{file, e});
+        found.last().event.calendarID = folder.info.id;
+        found.last().event.calendarTitle = folder.info.title;
+    }
+    out.add(std::move(found));
+}
+} // namespace
+
+QList<FolderFetch::Found> FolderFetch::expandFile(qsizetype index, const std::atomic_bool &stop)
+{
+    const File &file = m_files.at(index);
+    const QList<CalendarOccurrences::Series> series = seriesOf(*file.look.document, file.path);
+    m_shared->met(file.folder->info.id, uidsOf(series), file.path);
+    Earliest out(m_to, maxEvents);
+    for (const CalendarOccurrences::Series &s : series) {
+        if (stop)
+            break;
+        expandInto(out, s, index, *file.folder, m_from, stop);
+    }
+    return out.take();
+}
+
 std::optional<QList<CalendarEvent>> FolderFetch::expand(const std::atomic_bool &stop)
 {
-    // Every series of every file, each remembered with the file it was met
-    // in; then expanded in shares, a large file's among several threads.
+    // Every series of every file not expanded yet, each remembered with the
+    // file it was met in; then expanded in shares, a large file's among
+    // several threads.
     std::vector<QList<CalendarOccurrences::Series>> series(size_t(m_files.size()));
     inShares(m_files.size(), threadsFor(m_files.size()), [&](qsizetype, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end && !stop; ++i) {
             const File &file = m_files.at(i);
-            if (!file.look.document)
+            if (!file.look.document || file.found)
                 continue;
-            series[size_t(i)] = CalendarOccurrences::series(*file.look.document, QFileInfo(file.path).completeBaseName());
-            QList<QString> uids;
-            for (const CalendarOccurrences::Series &s : std::as_const(series[size_t(i)]))
-                uids.append(s.uid);
-            m_shared->met(file.folder->info.id, uids, file.path);
+            series[size_t(i)] = seriesOf(*file.look.document, file.path);
+            m_shared->met(file.folder->info.id, uidsOf(series[size_t(i)]), file.path);
         }
     });
     struct One {
-        const File *file;
+        qsizetype file;
         const CalendarOccurrences::Series *series;
     };
     std::vector<One> all;
     for (size_t i = 0; i < series.size(); ++i)
         for (const CalendarOccurrences::Series &s : series[i])
-            all.push_back(One{&m_files.at(qsizetype(i)), &s});
+            all.push_back(One{qsizetype(i), &s});
     const int threads = threadsFor(qsizetype(all.size()));
     std::vector<Earliest> shares;
     for (int i = 0; i < threads; ++i)
         shares.emplace_back(m_to, maxEvents);
     inShares(qsizetype(all.size()), threads, [&](qsizetype share, qsizetype begin, qsizetype end) {
         Earliest &out = shares[size_t(share)];
-        for (qsizetype i = begin; i < end && !stop; ++i) {
-            const One &one = all[size_t(i)];
-            QList<CalendarEvent> events =
-                CalendarOccurrences::expand(*one.series, m_from, out.horizon(), CalendarOccurrences::maxOccurrences, &stop);
-            for (CalendarEvent &e : events) {
-                e.calendarID = one.file->folder->info.id;
-                e.calendarTitle = one.file->folder->info.title;
-            }
-            out.add(std::move(events));
-        }
+        for (qsizetype i = begin; i < end && !stop; ++i)
+            expandInto(out, *all[size_t(i)].series, all[size_t(i)].file, *m_files.at(all[size_t(i)].file).folder, m_from, stop);
     });
     if (stop)
         return std::nullopt;
-    // The shares' occurrences in file order, so that those that start
-    // together keep it.
     Earliest merged(m_to, maxEvents);
     for (Earliest &s : shares)
         merged.add(s.take());
-    return merged.take();
+    for (File &file : m_files)
+        if (file.found)
+            merged.add(std::move(*std::exchange(file.found, std::nullopt)));
+    QList<Found> found = merged.take();
+    QList<CalendarEvent> out;
+    out.reserve(found.size());
+    for (Found &f : found)
+        out.append(std::move(f.event));
+    return out;
 }
 
 QList<CalendarFileProblem> FolderFetch::problems() const

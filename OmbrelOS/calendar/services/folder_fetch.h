@@ -28,12 +28,20 @@ struct FolderFiles {
 
     // The file a series of a calendar was last met in.
     std::optional<QString> source(const QString &calendarID, const QString &itemID) const;
-    // The series of a file, met in it.
-    void met(const QString &calendarID, const QList<QString> &itemIDs, const QString &path);
+    // The series of a file, met in it (those it held before forgotten).
+    void met(const QString &calendarID, QList<QString> itemIDs, const QString &path);
 
 private:
+    // Kept by file, as met: a load meets tens of thousands of series and
+    // looks one up only when an occurrence is saved, so the looking up
+    // walks them rather than every load indexing each.
+    struct Met {
+        quint64 order; // the later met, the larger
+        QList<QString> itemIDs;
+    };
     mutable std::mutex m_mutex;
-    QHash<QString, QString> m_sources; // calendar id, NUL, item id -> file path
+    QHash<QString, QHash<QString, Met>> m_met; // calendar id -> file path -> its series
+    quint64 m_order = 0;
 };
 
 class FolderFetch {
@@ -54,11 +62,20 @@ public:
     // machine has the processors.
     static int threadsFor(qsizetype files, qint64 bytes = 0);
 
+    // An occurrence, with the place of the file it was found in.
+    struct Found {
+        qsizetype file;
+        CalendarEvent event;
+    };
+
 private:
     struct File {
         const CalendarFolders::Folder *folder;
         QString path;
         CalendarFileCache::Look look;
+        // Its occurrences, once expanded: a file read in the helper is
+        // expanded as soon as it is answered, while the helper reads on.
+        std::optional<QList<Found>> found;
     };
     // Every file as it stands; false when told to stop.
     bool list(const std::atomic_bool &stop);
@@ -66,6 +83,9 @@ private:
     bool read(const std::atomic_bool &stop);
     // Every series of the known files, expanded inside the window.
     std::optional<QList<CalendarEvent>> expand(const std::atomic_bool &stop);
+    // The series of the file at `index`, remembered with it and expanded
+    // inside the window, the earliest kept.
+    QList<Found> expandFile(qsizetype index, const std::atomic_bool &stop);
     // The files whose events are missing, and why.
     QList<CalendarFileProblem> problems() const;
 
