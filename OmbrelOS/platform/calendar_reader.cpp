@@ -15,8 +15,9 @@ namespace CalendarReader {
 
 namespace {
 constexpr int pollMs = 20;
-// What may wait in the pipe for the helper at once.
-constexpr qsizetype maxInFlight = 4 << 20;
+// What may wait for the helper at once: what its pipe holds (it asks for
+// a megabyte). More only waits in memory, and its answers with it.
+constexpr qsizetype maxInFlight = 1 << 20;
 // The most an answer may hold: its text four times over (its texts as
 // UTF-16, with the values around them), and never less than 16 MiB.
 quint32 maxAnswer(const QByteArray &text) { return quint32(std::max<qint64>(16 << 20, 4 * qint64(text.size()))); }
