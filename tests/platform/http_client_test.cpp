@@ -16,7 +16,6 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <fstream>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -61,20 +60,25 @@ HttpRequest post(const QUrl &url)
 
 using Outcome = HttpResult::Outcome;
 
-// A kB figure of /proc/self/status ("VmRSS", "VmHWM"), 0 when unknown.
-qint64 statusKb(const std::string &field)
+// What the process's heap holds in blocks in use, in kB. Resident memory
+// would also count what the allocator keeps of blocks freed, which moves
+// by megabytes from run to run (glibc raises its threshold for mapping a
+// block of its own each time one is freed, and each thread may get a heap
+// of its own), none of it held by the client.
+qint64 heldKb()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoll(line.substr(field.size() + 1));
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64((heap.uordblks + heap.hblkhd) / 1024);
+#else
     return 0;
+#endif
 }
 
 // A peer that answers one request with `total` bytes of chunked body as
 // fast as the client takes them, from a thread of its own and a buffer of
 // 64 KiB, so that it adds next to nothing to this process's memory. It looks
-// at the process's resident memory after each chunk and keeps the highest.
+// at what the heap holds after each chunk and keeps the highest.
 class ChunkedFlood {
 public:
     explicit ChunkedFlood(qint64 total) : m_total(total)
@@ -99,7 +103,7 @@ public:
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/responses").arg(m_port)); }
     qint64 sent() const { return m_sent; }
-    qint64 highestRssKb() const { return m_highestRssKb; }
+    qint64 highestHeldKb() const { return m_highestHeldKb; }
 
 private:
     void serve()
@@ -137,7 +141,7 @@ private:
                 at += open ? size_t(n) : 0;
             }
             m_sent = done + (open ? 65536 : 0);
-            m_highestRssKb = std::max<qint64>(m_highestRssKb, statusKb("VmRSS"));
+            m_highestHeldKb = std::max<qint64>(m_highestHeldKb, heldKb());
         }
         if (open)
             ::send(s, "0\r\n\r\n", 5, MSG_NOSIGNAL);
@@ -149,7 +153,7 @@ private:
     quint16 m_port = 0;
     std::thread m_thread;
     std::atomic<qint64> m_sent{0};
-    std::atomic<qint64> m_highestRssKb{0};
+    std::atomic<qint64> m_highestHeldKb{0};
 };
 
 } // namespace
@@ -367,27 +371,21 @@ TEST(HttpClient, AChunkedFloodIsRefusedWithinItsBoundOfMemory)
     ChunkedFlood flood(qint64(200) << 20);
     HttpRequest req = post(flood.url());
     req.maxReplyBytes = cap;
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    const qint64 before = statusKb("VmRSS");
-    // From here on the kernel's high-water mark is this reply's (when this
-    // system lets a process reset its own).
-    const bool peakReset = bool(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
+    const qint64 before = heldKb();
     Exchange x;
     x.send(req);
     x.wait(60000);
     ASSERT_TRUE(x.result);
     EXPECT_EQ(x.result->outcome, Outcome::tooLarge);
-    const qint64 peak = std::max(flood.highestRssKb(), peakReset ? statusKb("VmHWM") : 0);
+    const qint64 peak = std::max(flood.highestHeldKb(), heldKb());
     const qint64 growthKb = peak - before;
-    std::printf("chunked flood: %lld MiB sent, resident memory %lld -> %lld kB (+%lld kB, bound %lld kB)\n",
+    std::printf("chunked flood: %lld MiB sent, memory held %lld -> %lld kB (+%lld kB, bound %lld kB)\n",
                 static_cast<long long>(flood.sent() >> 20), static_cast<long long>(before), static_cast<long long>(peak),
                 static_cast<long long>(growthKb), static_cast<long long>(cap / 1024));
     EXPECT_LT(flood.sent(), qint64(100) << 20);
 #if !defined(__SANITIZE_ADDRESS__)
-    // (Under AddressSanitizer freed blocks wait in its quarantine, so
-    // resident memory no longer tells what the reply held.)
+    // (AddressSanitizer keeps its own heap, which glibc's figures do not
+    // describe.)
     EXPECT_LT(growthKb, (cap + 8 * 1024 * 1024) / 1024);
 #endif
 }
