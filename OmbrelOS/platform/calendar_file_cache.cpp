@@ -65,13 +65,15 @@ CalendarFileCache::Look CalendarFileCache::look(const QString &path)
         return out;
     }
     out.stamp = *stamp;
-    out.digest = QCryptographicHash::hash(out.text, QCryptographicHash::Blake2b_256);
     // A file changed within the file system's time resolution of the last
     // read can look unchanged by its stamp: its content decides. (File
     // times are the system clock's, so the system clock is what they are
     // compared with.)
     out.racy = stamp->mtime / 1000000 >= readAt - 2000;
-    if (sameStamp && known == out.digest) {
+    if (!sameStamp)
+        return out;
+    out.digest = digestOf(out.text);
+    if (known == out.digest) {
         std::lock_guard<std::shared_mutex> lock(m_mutex);
         const auto again = m_entries.find(path);
         if (again != m_entries.end() && again->stamp == *stamp) {
@@ -84,6 +86,11 @@ CalendarFileCache::Look CalendarFileCache::look(const QString &path)
     return out;
 }
 
+QByteArray CalendarFileCache::digestOf(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Blake2b_256);
+}
+
 void CalendarFileCache::keep(const QString &path, const Look &look, std::shared_ptr<const CalendarDocument> document,
                              std::optional<CalendarFileProblem::Kind> problem)
 {
@@ -91,12 +98,13 @@ void CalendarFileCache::keep(const QString &path, const Look &look, std::shared_
     // it back. A text that is no calendar is read whole too.
     const bool whole = !problem || *problem == CalendarFileProblem::Kind::notCalendar;
     ++m_parses;
+    const QByteArray digest = look.digest.isEmpty() && !look.text.isEmpty() ? digestOf(look.text) : look.digest;
     std::lock_guard<std::shared_mutex> lock(m_mutex);
     // A load that read the file before a later change (or the program's own
     // write) was kept does not put the older text back.
     if (const auto known = m_entries.constFind(path); known != m_entries.constEnd() && known->stamp.ctime > look.stamp.ctime)
         return;
-    m_entries.insert(path, Entry{look.stamp, look.digest, look.racy, whole, problem, std::move(document)});
+    m_entries.insert(path, Entry{look.stamp, digest, look.racy, whole, problem, std::move(document)});
 }
 
 void CalendarFileCache::wrote(const QString &path, const QByteArray &text, std::shared_ptr<const CalendarDocument> document)
@@ -108,13 +116,13 @@ void CalendarFileCache::wrote(const QString &path, const QByteArray &text, std::
         return;
     }
     // Just written: its stamp alone cannot vouch for it yet.
-    m_entries.insert(path, Entry{*stamp, QCryptographicHash::hash(text, QCryptographicHash::Blake2b_256), true, true,
+    m_entries.insert(path, Entry{*stamp, digestOf(text), true, true,
                                  std::nullopt, std::move(document)});
 }
 
 std::shared_ptr<const CalendarDocument> CalendarFileCache::trusted(const QString &path, const QByteArray &text) const
 {
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Blake2b_256);
+    const QByteArray digest = digestOf(text);
     std::shared_lock<std::shared_mutex> lock(m_mutex);
     const auto it = m_entries.constFind(path);
     if (it == m_entries.constEnd() || !it->whole || it->digest != digest)

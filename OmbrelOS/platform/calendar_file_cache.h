@@ -37,13 +37,19 @@ public:
         std::optional<CalendarFileProblem::Kind> problem;
         qint64 size = 0;
         Stamp stamp;
+        // Of `text`, given only where the file's content decided whether
+        // it was known; else made by whoever reads the text (digestOf), so
+        // that a large file's need not hold up its reading.
         QByteArray digest;
         bool racy = false;
     };
     Look look(const QString &path);
+    static QByteArray digestOf(const QByteArray &text);
     // Keeps what reading `look`'s text gave: its events, and why they are
     // not its own when they are not (skipped, or no calendar); a file read
-    // whole is one the program may write back.
+    // whole is one the program may write back. A look not yet digested is
+    // digested here from its text; kept with neither, a file is read again
+    // whenever its stamp cannot vouch for it.
     void keep(const QString &path, const Look &look, std::shared_ptr<const CalendarDocument> document,
               std::optional<CalendarFileProblem::Kind> problem = std::nullopt);
     // Keeps what the program itself wrote to `path`: known and trusted

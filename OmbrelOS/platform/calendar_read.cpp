@@ -3,6 +3,7 @@
 #include "platform/calendar_rule.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 using Ical::Lock;
@@ -547,20 +548,38 @@ QList<QByteArray> CalendarFiles::pieces(const QByteArray &text, qsizetype size)
             zones += QByteArrayView(text.constData() + p.from, p.to - p.from);
     if (zones.size() > size)
         return {text};
+    // Each piece is made at its size and written once: grown a component
+    // at a time and then framed, a large file's text was copied three
+    // times over.
+    static constexpr QByteArrayView head("BEGIN:VCALENDAR\r\n"), tail("END:VCALENDAR\r\n");
     QList<QByteArray> out;
-    QByteArray piece;
+    QList<const Component *> piece;
+    qsizetype bytes = 0; // of the components in `piece`
     auto close = [&] {
         if (piece.isEmpty())
             return;
-        out.append("BEGIN:VCALENDAR\r\n" + zones + piece + "END:VCALENDAR\r\n");
+        QByteArray whole(head.size() + zones.size() + bytes + tail.size(), Qt::Uninitialized);
+        char *at = whole.data();
+        const auto put = [&at](const char *from, qsizetype length) {
+            std::memcpy(at, from, size_t(length));
+            at += length;
+        };
+        put(head.data(), head.size());
+        put(zones.constData(), zones.size());
+        for (const Component *c : std::as_const(piece))
+            put(text.constData() + c->from, c->to - c->from);
+        put(tail.data(), tail.size());
+        out.append(std::move(whole));
         piece.clear();
+        bytes = 0;
     };
     for (const Component &p : *parts) {
         if (p.name == "VTIMEZONE")
             continue;
-        if (!piece.isEmpty() && zones.size() + piece.size() + (p.to - p.from) > size)
+        if (!piece.isEmpty() && zones.size() + bytes + (p.to - p.from) > size)
             close();
-        piece += QByteArrayView(text.constData() + p.from, p.to - p.from);
+        piece.append(&p);
+        bytes += p.to - p.from;
     }
     close();
     if (out.isEmpty())

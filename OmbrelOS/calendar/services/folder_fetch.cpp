@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -157,6 +158,25 @@ bool FolderFetch::read(const std::atomic_bool &stop)
     CalendarReader::Options options = m_shared->reading;
     options.readers = threadsFor(texts.size(), bytes);
     File *files = m_files.data();
+    // The texts' digests are made beside their reading, in the order they
+    // are read, each text let go once done: a large file's takes about as
+    // long as cutting it into pieces, and a file is kept only once its
+    // digest is made.
+    std::atomic<qsizetype> digested = 0;
+    std::thread digests([&, copies = texts]() mutable {
+        for (qsizetype k = 0; k < copies.size(); ++k) {
+            QByteArray &digest = files[m_unread.at(k)].look.digest;
+            if (digest.isEmpty() && !stop)
+                digest = CalendarFileCache::digestOf(std::exchange(copies[k], QByteArray()));
+            copies[k] = QByteArray();
+            digested.store(k + 1);
+            digested.notify_all();
+        }
+    });
+    const struct Joined {
+        std::thread &thread;
+        ~Joined() { thread.join(); }
+    } joined{digests};
     CalendarReader::readAll(std::move(texts), m_from, m_shared->files.zones(), stop, options,
                             [&](qsizetype k, const CalendarReader::Result &r) {
                                 using Outcome = CalendarReader::Result::Outcome;
@@ -164,6 +184,8 @@ bool FolderFetch::read(const std::atomic_bool &stop)
                                 File &file = files[m_unread[k]];
                                 if (r.outcome != Outcome::read && r.outcome != Outcome::skipped)
                                     return;
+                                for (qsizetype done = digested.load(); done <= k; done = digested.load())
+                                    digested.wait(done);
                                 std::optional<Kind> problem;
                                 if (r.outcome == Outcome::skipped)
                                     problem = r.overTime ? Kind::tooSlow : Kind::failed;
