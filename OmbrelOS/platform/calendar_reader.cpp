@@ -177,7 +177,7 @@ void readRun(std::vector<Piece> &pieces, const std::vector<qsizetype> &order, co
                     break;
                 bool calendar = true;
                 std::shared_ptr<CalendarDocument> document =
-                    CalendarFiles::decode(buffer.mid(taken + 4, length), zones, &calendar);
+                    CalendarFiles::decode(QByteArray::fromRawData(buffer.constData() + taken + 4, length), zones, &calendar);
                 taken += 4 + length;
                 settleAt(next, document ? Result{Result::Outcome::read, false, calendar, std::move(document)}
                                       : Result{Result::Outcome::skipped, false, true, nothing()});
