@@ -27,10 +27,10 @@ QString ProjectSummary::appointmentsTitle() const
 }
 
 ProjectSummaries::ProjectSummaries(const WorkspaceData &space, const QList<CalendarEvent> &fetched, Instant now)
-    : m_tasks(space.tasks)
 {
-    for (qsizetype i = 0; i < m_tasks.size(); ++i)
-        if (const WorkTask &t = std::as_const(m_tasks)[i]; t.projectID && !t.archived) {
+    m_byProject.reserve(space.projects.size());
+    for (qsizetype i = 0; i < space.tasks.size(); ++i)
+        if (const WorkTask &t = space.tasks.at(i); t.projectID && !t.archived) {
             Gathered &g = m_byProject[*t.projectID];
             g.tasks.append(i);
             if (t.status == WorkStatus::done)
@@ -48,12 +48,13 @@ ProjectSummaries::ProjectSummaries(const WorkspaceData &space, const QList<Calen
         if (!e.archived && e.projectID)
             ++m_byProject[*e.projectID].summary.entries;
     const QList<WorkClient> clients = space.clients.value_or(QList<WorkClient>());
+    m_clientNames.reserve(clients.size());
     for (const WorkClient &c : clients)
         if (!m_clientNames.contains(c.id))
             m_clientNames.insert(c.id, c.name);
 }
 
-ProjectSummary ProjectSummaries::of(const WorkProject &project, bool tasks) const
+ProjectSummary ProjectSummaries::of(const WorkProject &project, const QList<WorkTask> &spaceTasks, bool tasks) const
 {
     ProjectSummary s;
     if (const auto at = m_byProject.constFind(project.id); at != m_byProject.cend()) {
@@ -62,7 +63,7 @@ ProjectSummary ProjectSummaries::of(const WorkProject &project, bool tasks) cons
         if (tasks) {
             s.tasks.reserve(at->tasks.size());
             for (qsizetype i : at->tasks)
-                s.tasks.append(m_tasks.at(i));
+                s.tasks.append(spaceTasks.at(i));
         }
     }
     if (project.clientID)
@@ -74,7 +75,7 @@ ProjectSummary ProjectSummaries::of(const WorkProject &project, bool tasks) cons
 ProjectSummary summarize(const WorkspaceData &space, const QList<CalendarEvent> &fetched, const WorkProject &project,
                          Instant now)
 {
-    return ProjectSummaries(space, fetched, now).of(project);
+    return ProjectSummaries(space, fetched, now).of(project, space.tasks);
 }
 
 QString attachmentsLine(int count) { return QStringLiteral("%1 ficheiros associados na Biblioteca").arg(count); }

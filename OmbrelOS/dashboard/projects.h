@@ -34,8 +34,10 @@ class ProjectSummaries {
 public:
     ProjectSummaries(const WorkspaceData &space, const QList<CalendarEvent> &fetched, Instant now);
     // The summary of `project`, a project of the space or not; without its
-    // tasks themselves (counted all the same) unless `tasks`.
-    ProjectSummary of(const WorkProject &project, bool tasks = true) const;
+    // tasks themselves (counted all the same) unless `tasks`, taken from
+    // `spaceTasks`, the tasks of the space it was summed up from. (It keeps
+    // none of the space's records: it may outlive them.)
+    ProjectSummary of(const WorkProject &project, const QList<WorkTask> &spaceTasks, bool tasks = true) const;
 
 private:
     // All but the tasks and the client's name, by project; its tasks by their
@@ -44,7 +46,6 @@ private:
         ProjectSummary summary;
         QList<qsizetype> tasks;
     };
-    QList<WorkTask> m_tasks; // the space's, shared
     QHash<QUuid, Gathered> m_byProject;
     QHash<QUuid, QString> m_clientNames; // by client, the first of an id
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 QString CalendarBridge::unconnectedStatus() { return QStringLiteral("Calendários do computador por ligar"); }
@@ -24,6 +25,13 @@ namespace {
 // How long closing the bridge waits for a told fetch to end: a fetch stops
 // within a step of its expansion or a poll of the reading helper.
 constexpr int kStopWaitMs = 250;
+
+// Counted across bridges: a revision names one list of one bridge.
+quint64 nextItemsRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 } // namespace
 
 // One fetch handed to the worker.
@@ -35,13 +43,15 @@ struct CalendarBridge::Run {
 };
 
 CalendarBridge::CalendarBridge(QObject *parent)
-    : QObject(parent), m_clock(Clock::system()), m_status(unconnectedStatus()), m_worker(new QThreadPool)
+    : QObject(parent), m_clock(Clock::system()), m_itemsRevision(nextItemsRevision()), m_status(unconnectedStatus()),
+      m_worker(new QThreadPool)
 {
     m_worker->setMaxThreadCount(1);
 }
 
 CalendarBridge::CalendarBridge(CalendarStore &store, const Clock &clock, QObject *parent)
-    : QObject(parent), m_store(&store), m_clock(clock), m_status(unconnectedStatus()), m_worker(new QThreadPool)
+    : QObject(parent), m_store(&store), m_clock(clock), m_itemsRevision(nextItemsRevision()),
+      m_status(unconnectedStatus()), m_worker(new QThreadPool)
 {
     // One fetch at a time: a superseded one stops at its next step.
     m_worker->setMaxThreadCount(1);
@@ -127,7 +137,7 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
                           m_status == unauthorizedStatus();
         stopFetch();
         m_calendars.clear();
-        m_items.clear();
+        clearItems();
         m_problems.clear();
         m_updated.reset();
         m_status = unauthorizedStatus();
@@ -143,7 +153,7 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
     m_status = chosen.isEmpty() ? chooseStatus() : connectedStatus();
     if (chosen.isEmpty()) {
         stopFetch();
-        m_items.clear();
+        clearItems();
         m_problems.clear();
         m_updated = m_clock.now();
         Q_EMIT changed();
@@ -182,6 +192,7 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
                     return;
                 self->m_pending.reset();
                 self->m_items = std::move(fetched.events);
+                self->m_itemsRevision = nextItemsRevision();
                 self->m_problems = std::move(fetched.problems);
                 self->m_updated = self->m_clock.now();
                 Q_EMIT self->changed();
@@ -189,6 +200,14 @@ void CalendarBridge::refresh(const QList<QString> &ids, Instant around)
             },
             Qt::QueuedConnection);
     });
+}
+
+void CalendarBridge::clearItems()
+{
+    if (m_items.isEmpty())
+        return;
+    m_items.clear();
+    m_itemsRevision = nextItemsRevision();
 }
 
 EventSave CalendarBridge::saveOccurrence(const CalendarEvent &occurrence, const EventValues &values)

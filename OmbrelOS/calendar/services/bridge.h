@@ -44,6 +44,8 @@ public:
     const QList<CalendarInfo> &calendars() const { return m_calendars; }
     // The occurrences of the last fetch that arrived, sorted by start.
     const QList<CalendarEvent> &items() const { return m_items; }
+    // Changes whenever items() may have; never the same for two bridges.
+    quint64 itemsRevision() const { return m_itemsRevision; }
     // The files of the calendars of that fetch whose events could not be
     // read, and why.
     const QList<CalendarFileProblem> &problems() const { return m_problems; }
@@ -99,6 +101,8 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool on);
+    // No more events, under a new revision only when there were some.
+    void clearItems();
     // Tells every fetch still running or waiting to stop.
     void stopFetch();
     // Makes way for a fetch of `ids`: the running ones of the same
@@ -109,6 +113,7 @@ private:
     const Clock &m_clock;
     QList<CalendarInfo> m_calendars;
     QList<CalendarEvent> m_items;
+    quint64 m_itemsRevision;
     QList<CalendarFileProblem> m_problems;
     QString m_status;
     std::optional<Instant> m_updated;

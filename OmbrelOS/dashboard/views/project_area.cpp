@@ -171,7 +171,9 @@ void ProjectArea::rebuild()
         delete m_empty;
     }
     m_shown = Dashboard::visibleProjects(space, archived(), query());
-    m_summaries.reset(); // summed up again from the world as it is now
+    // Taken again for the world as it is now.
+    m_summaries.reset();
+    m_spaceTasks.clear();
     m_cards->setVisible(!m_shown.isEmpty());
     m_cards->setRecords(m_shown);
 }
@@ -179,13 +181,31 @@ void ProjectArea::rebuild()
 Dashboard::ProjectSummary ProjectArea::summary(const WorkProject &project, bool tasks)
 {
     // Every project's, in one pass, kept until the world or the calendars
-    // change (a rebuild) or the day does (the coming days with it).
+    // change (a rebuild) or the day does (the coming days with it); and
+    // kept beyond the area, for the section opened again over the same
+    // world, calendars and day. (Every store's revision and every bridge's
+    // is its own, so one world's are never taken for another's.)
+    struct Kept {
+        quint64 world = 0, events = 0;
+        QDate day;
+        std::shared_ptr<const Dashboard::ProjectSummaries> summaries;
+    };
+    static Kept kept;
     const Instant now = m_services.clock.now();
-    if (!m_summaries || m_summariesDay != Days::localDate(now)) {
-        m_summaries.emplace(m_services.store.world().workspace(), m_services.calendar.items(), now);
-        m_summariesDay = Days::localDate(now);
+    const QDate today = Days::localDate(now);
+    if (!m_summaries || m_summariesDay != today) {
+        const World &world = m_services.store.world();
+        const WorkspaceData space = world.workspace();
+        const Kept current{m_services.store.revision(), m_services.calendar.itemsRevision(), today, nullptr};
+        if (!kept.summaries || kept.world != current.world || kept.events != current.events || kept.day != today) {
+            kept = current;
+            kept.summaries = std::make_shared<const Dashboard::ProjectSummaries>(space, m_services.calendar.items(), now);
+        }
+        m_summaries = kept.summaries;
+        m_spaceTasks = space.tasks;
+        m_summariesDay = today;
     }
-    return m_summaries->of(project, tasks);
+    return m_summaries->of(project, m_spaceTasks, tasks);
 }
 
 ProjectArea::Card ProjectArea::cardOf(const WorkProject &project, int index)

@@ -68,7 +68,8 @@ private:
     QVBoxLayout *m_column;
     QPointer<QWidget> m_empty;
     QList<WorkProject> m_shown; // the projects listed, in order
-    std::optional<Dashboard::ProjectSummaries> m_summaries;
+    std::shared_ptr<const Dashboard::ProjectSummaries> m_summaries;
+    QList<WorkTask> m_spaceTasks; // what m_summaries was summed up from
     QDate m_summariesDay;
     Kit::LazyRows *m_cards = nullptr; // made as they come into view
     Kit::Coalesced m_soon{this, [this] { rebuild(); }};

@@ -47,6 +47,51 @@ struct Projects : CommandCentreFixture {
     }
 };
 
+// The cards' figures are summed up once per world, calendars and day, and
+// taken back by the section opened again: a change of the world or of the
+// day shows at once and at the next opening, in this frame and a new one.
+TEST_F(Projects, CardsFollowTheWorldAndTheDayAcrossOpenings)
+{
+    WorkProject project(QStringLiteral("Feira de Natal"));
+    // Thirty days and two hours ahead: among the coming 30 days only from
+    // tomorrow on.
+    WorkEvent fair(QStringLiteral("Montagem da feira"), Days::addDays(clock.now(), 30).addSeconds(2 * 3600));
+    fair.projectID = project.id;
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+        d.projects = {project};
+        d.tasks = {task(QStringLiteral("Cartaz"), project.id, WorkStatus::done), task(QStringLiteral("Montagem"), project.id)};
+        d.events = {fair};
+    }));
+    open();
+    const auto expectCard = [&](const char *progress, const char *appointments) {
+        QWidget *c = card(0);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(text(c, "projectProgress"), QString::fromUtf8(progress));
+        EXPECT_EQ(find<QToolButton>(c, "projectAppointments")->text(), QString::fromUtf8(appointments));
+    };
+    expectCard("1 de 2 tarefas concluídas", "Compromissos · próximos 30 dias · 0");
+
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) { d.tasks[1].status = WorkStatus::done; }));
+    drive::settle();
+    expectCard("2 de 2 tarefas concluídas", "Compromissos · próximos 30 dias · 0");
+    drive::click(find<QPushButton>("section:Tarefas"));
+    drive::click(find<QPushButton>("section:Projetos"));
+    drive::settle();
+    expectCard("2 de 2 tarefas concluídas", "Compromissos · próximos 30 dias · 0");
+    open();
+    expectCard("2 de 2 tarefas concluídas", "Compromissos · próximos 30 dias · 0");
+
+    // The next day, over the same world: the fair's setting up comes within
+    // the coming 30 days.
+    clock.set(Days::addDays(clock.now(), 1));
+    const quint64 world = store->revision();
+    drive::click(find<QPushButton>("section:Tarefas"));
+    drive::click(find<QPushButton>("section:Projetos"));
+    drive::settle();
+    EXPECT_EQ(store->revision(), world);
+    expectCard("2 de 2 tarefas concluídas", "Compromissos · próximos 30 dias · 1");
+}
+
 TEST_F(Projects, EmptyStateOnlyWithoutAnyProject)
 {
     open();
