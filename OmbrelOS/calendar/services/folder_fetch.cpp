@@ -167,7 +167,7 @@ bool FolderFetch::read(const std::atomic_bool &stop)
         for (qsizetype k = 0; k < copies.size(); ++k) {
             QByteArray &digest = files[m_unread.at(k)].look.digest;
             if (digest.isEmpty() && !stop)
-                digest = CalendarFileCache::digestOf(std::exchange(copies[k], QByteArray()));
+                digest = CalendarFileCache::digestOf(copies[k]);
             copies[k] = QByteArray();
             digested.store(k + 1);
             digested.notify_all();

@@ -194,8 +194,7 @@ Dashboard::ProjectSummary ProjectArea::summary(const WorkProject &project, bool 
     const Instant now = m_services.clock.now();
     const QDate today = Days::localDate(now);
     if (!m_summaries || m_summariesDay != today) {
-        const World &world = m_services.store.world();
-        const WorkspaceData space = world.workspace();
+        const WorkspaceData space = m_services.store.world().workspace();
         const Kept current{m_services.store.revision(), m_services.calendar.itemsRevision(), today, nullptr};
         if (!kept.summaries || kept.world != current.world || kept.events != current.events || kept.day != today) {
             kept = current;
