@@ -314,6 +314,10 @@ constexpr qsizetype kWrappedKept = 8192;
 QStringList wrapOnce(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks);
 } // namespace
 
+static thread_local quint64 laidOut = 0;
+
+quint64 textsLaidOut() { return laidOut; }
+
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks)
 {
     if (width <= 0 || text.isEmpty())
@@ -354,8 +358,10 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
             lines << shown;
         }
     }
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
         lines = wrapOnce(text, font, width, maxLines, breaks);
+        ++laidOut;
+    }
     wrapped.insert(std::move(key), lines);
     return lines;
 }

@@ -25,6 +25,10 @@ enum class LineBreaks { asSpaces, kept };
 // text has no lines.
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines,
                       LineBreaks breaks = LineBreaks::asSpaces);
+// How many texts wrapLines() has laid out line by line so far on this
+// thread (those its kept answers and one-line texts could not answer):
+// what a screen's layouts cost in wrapping, for its tests.
+quint64 textsLaidOut();
 // Where a word may be hyphenated: between its Portuguese syllables, as
 // LibreOffice's Portuguese patterns split them (libhyphen with Debian's
 // hyphen-pt-pt: "pla-ne-a-men-to", "car-ro", "aqui-lo"), leaving at least

@@ -130,6 +130,9 @@ private:
     void layTo(int y) const;
     void layThrough(qsizetype index) const;
     void updateHeights() const;
+    // What the cards take at one line of title and owner each, for `width`,
+    // none laid out.
+    int unplacedHeight(int width) const;
     void layRest();
     void layRestLater();
     // The cards of a column lie together, in m_cards from columnStart().

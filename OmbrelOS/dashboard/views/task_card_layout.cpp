@@ -321,6 +321,23 @@ void TaskCards::layRest()
 
 int TaskCards::heightForWidth(int width) const
 {
+    // Until a layout first gives it a size, its width is only the one every
+    // new widget has (a hundred pixels), and the layouts around it try
+    // others as they settle: cards laid out at any of those would have
+    // every text wrapped for nothing, at a hundred pixels into many lines.
+    // Where the height would be partly estimated anyway (more cards in a
+    // column than are laid out first), what the cards take at one line
+    // each answers them, enough to tell whether the board scrolls, and the
+    // cards are laid out at the width they are given. A few cards are laid
+    // out at once: their exact height costs little, and a list measuring
+    // its rows before it shows them needs it.
+    if (!testAttribute(Qt::WA_Resized)) {
+        bool estimated = false;
+        for (int col = 0; col < 4; ++col)
+            estimated = estimated || columnSize(col) > firstLaid;
+        if (estimated)
+            return unplacedHeight(width);
+    }
     // Asked for another width than its own (a layout trying the room with a
     // scroll bar and without), it answers with the height it has rather than
     // lay the cards out anew for a width they may never take.
@@ -328,6 +345,21 @@ int TaskCards::heightForWidth(int width) const
         return m_height;
     layoutFor(width);
     return m_height;
+}
+
+int TaskCards::unplacedHeight(int width) const
+{
+    const Metrics &m = Metrics::get();
+    const int card = heightOf(WorkArea::CardLines{}, 1,
+                              [](Face face, const QString &, int) { return Kit::linesHeight(fontOf(face), 1); });
+    if (m_mode == Mode::list)
+        return m_cards.isEmpty() ? 0 : int(m_cards.size()) * (card + listSpacing) - listSpacing;
+    const auto column = [&](int col) {
+        return columnPadding + m.headlineHeight + m_counts[col] * (columnSpacing + card) + columnPadding;
+    };
+    if (twoRows(width))
+        return std::max(column(0), column(1)) + columnGap + std::max(column(2), column(3));
+    return std::max({column(0), column(1), column(2), column(3)});
 }
 
 QSize TaskCards::sizeHint() const

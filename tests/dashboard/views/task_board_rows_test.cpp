@@ -4,11 +4,15 @@
 #include "testing.h"
 
 #include "dashboard/views/task_card.h"
+#include "ui/lines_label.h"
+#include "ui/screen_fit.h"
 #include "ui/text_size.h"
 #include "world/store.h"
 #include "writes.h"
 
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -114,4 +118,70 @@ TEST(TaskBoardRows, ASecondRowReachedFirstStandsUnderTheWholeFirstRow)
         for (const QUuid &id : cards.shown(s))
             lowest = std::max(lowest, cards.partRect(id, TaskCards::Part::card).bottom());
     EXPECT_GT(cards.heightForWidth(narrow), lowest);
+}
+
+// A board set into a scrolling area, as a section shows it, is measured by
+// the layouts before it has a width of its own: at a new widget's hundred
+// pixels, and at their guesses. Its cards are laid out only at the width it
+// is given, so none of its texts is wrapped on the way, and the board then
+// takes the height its cards take there.
+TEST(TaskBoardRows, ABoardIsLaidOutOnlyAtTheWidthItIsGiven)
+{
+    FixedClock clock{Instant{5000}};
+    QTemporaryDir dir;
+    Store store(Store::Options{dir.path(), &clock});
+    drive::follow(store);
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
+        d.tasks.clear();
+        for (int i = 0; i < 400; ++i) {
+            WorkTask t(QStringLiteral("Confirmar com o armazém a entrega das encomendas do lote %1").arg(i));
+            t.status = WorkStatus(i % 4);
+            d.tasks.append(t);
+        }
+    }));
+    // As the section's host holds it.
+    QWidget window;
+    auto *holder = new QVBoxLayout(&window);
+    window.resize(1000, 600);
+    window.show();
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto *page = new QWidget;
+    auto *stack = new QVBoxLayout(page);
+    auto *cards = new TaskCards(store, clock, TaskCards::Mode::board, page);
+    cards->setTasks(store.world().workspace().tasks);
+    stack->addWidget(cards);
+
+    const quint64 before = Kit::textsLaidOut();
+    area->setWidget(page);
+    EXPECT_EQ(Kit::textsLaidOut(), before) << "no card is laid out before the board has its width";
+
+    holder->addWidget(area);
+    Kit::showLaidOut(area, holder);
+    EXPECT_GT(Kit::textsLaidOut(), before);
+    // What shows is laid out for the width the board took, and so is its
+    // height.
+    const QRect first = cards->partRect(cards->shown(WorkStatus::todo).first(), TaskCards::Part::card);
+    EXPECT_GT(first.width(), 100);
+    EXPECT_LT(first.right(), cards->width());
+    EXPECT_EQ(cards->height(), cards->heightForWidth(cards->width()));
+}
+
+// A card measured before it shows (a list's row measures the card it holds
+// so, at the row's width) takes its exact height there, wrapped title and
+// all, not an estimate.
+TEST(TaskBoardRows, AFewCardsMeasuredBeforeTheyShowTakeTheirExactHeight)
+{
+    FixedClock clock{Instant{5000}};
+    QTemporaryDir dir;
+    Store store(Store::Options{dir.path(), &clock});
+    drive::follow(store);
+    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
+        d.tasks = {WorkTask(QStringLiteral("Confirmar com o armazém a entrega das encomendas do lote de primavera"))};
+    }));
+    TaskCards cards(store, clock, TaskCards::Mode::list);
+    cards.setTasks(store.world().workspace().tasks);
+    const int measured = cards.heightForWidth(300);
+    EXPECT_EQ(measured, TaskCards::listHeight(*cards.cardLines(0), 300));
+    EXPECT_GT(measured, TaskCards::listHeight(WorkArea::CardLines{QStringLiteral("Curto")}, 300));
 }
