@@ -216,10 +216,19 @@ QList<QColor> DayCellButton::drawnColours() const
 
 int DayCellButton::heightForWidth(int width) const
 {
-    const QList<QStringList> &lines = lay(width);
+    // The layouts ask at several widths as they settle. A text of one line
+    // at most takes that line at any of them, and only the others are
+    // wrapped to learn their height; the texts are laid out whole, cut
+    // where they must be, for painting at the width the cell takes.
+    const int inner = std::max(1, width - 2 * padding);
     int height = 2 * padding;
-    for (qsizetype i = 0; i < m_pieces.size(); ++i)
-        height += m_pieces[i].gap + Kit::linesHeight(m_pieces[i].font, std::max<qsizetype>(1, lines[i].size()));
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        const Piece &piece = m_pieces[i];
+        qsizetype lines = 1;
+        if (piece.lines != 1)
+            lines = Kit::wrapLines(i == 0 ? labelAt(width) : piece.text, piece.font, inner, piece.lines).size();
+        height += piece.gap + Kit::linesHeight(piece.font, std::max<qsizetype>(1, lines));
+    }
     return std::max(height, minimumHeight());
 }
 

@@ -367,3 +367,33 @@ TEST(DayCells, ANarrowColumnNamesItsWeekdaysShortAndAWideOneWhole)
         EXPECT_EQ(cell.accessibleName(), Text::completeDate(sunday));
     }
 }
+
+// The layouts ask a cell its height at several widths as they settle. Its
+// titles take one line each in a month at any width, so none of them is
+// wrapped to answer; they are cut for painting at the width it takes.
+TEST(DayCells, AMonthCellsHeightWrapsNoneOfItsOneLineTitles)
+{
+    const Instant sunday = Days::local(2026, 2, 1, 12, 0);
+    CalendarScreen::DayCell day;
+    day.day = sunday;
+    day.label = day.shortLabel = QStringLiteral("1");
+    for (int i = 0; i < 3; ++i) {
+        CalendarItem item;
+        item.id = QStringLiteral("mac:%1").arg(i);
+        item.title = QStringLiteral("Reunião trimestral com os fornecedores de embalagens recicladas %1").arg(i);
+        item.start = sunday;
+        item.end = Instant{sunday.seconds + 3600};
+        day.shown.append(item);
+    }
+    DayCellButton cell(day);
+    const quint64 before = Kit::textsLaidOut();
+    const int narrow = cell.heightForWidth(90);
+    EXPECT_EQ(cell.heightForWidth(140), narrow);
+    EXPECT_EQ(cell.heightForWidth(200), narrow);
+    EXPECT_EQ(Kit::textsLaidOut(), before);
+    // Painted, each title is its one line, cut.
+    cell.resize(140, narrow);
+    cell.show();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(cell.drawnTexts().value(i).size(), 1) << i;
+}
