@@ -30,24 +30,34 @@ QList<QRect> columns(TaskCards &cards, int width)
     return out;
 }
 
+// A space of `count` tasks titled `title` with their number (`%1`), their
+// statuses in turn.
+struct Space {
+    FixedClock clock{Instant{5000}};
+    QTemporaryDir dir;
+    Store store{Store::Options{dir.path(), &clock}};
+
+    Space(int count, const QString &title)
+    {
+        drive::follow(store);
+        EXPECT_TRUE(updated(store, [&](WorkspaceData &d) {
+            d.tasks.clear();
+            for (int i = 0; i < count; ++i) {
+                WorkTask t(title.arg(i));
+                t.status = WorkStatus(i % 4);
+                d.tasks.append(t);
+            }
+        }));
+    }
+};
+
 } // namespace
 
 TEST(TaskBoardRows, ABoardTooNarrowForFourColumnsStandsInTwoRowsOfTwo)
 {
-    FixedClock clock{Instant{5000}};
-    QTemporaryDir dir;
-    Store store(Store::Options{dir.path(), &clock});
-    drive::follow(store);
-    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
-        d.tasks.clear();
-        for (int i = 0; i < 12; ++i) {
-            WorkTask t(QStringLiteral("Preparar a montra de primavera número %1").arg(i));
-            t.status = WorkStatus(i % 4);
-            d.tasks.append(t);
-        }
-    }));
-    TaskCards cards(store, clock, TaskCards::Mode::board);
-    cards.setTasks(store.world().workspace().tasks);
+    Space space(12, QStringLiteral("Preparar a montra de primavera número %1"));
+    TaskCards cards(space.store, space.clock, TaskCards::Mode::board);
+    cards.setTasks(space.store.world().workspace().tasks);
 
     // Wide: four columns side by side, from the same top.
     const QList<QRect> wide = columns(cards, 1200);
@@ -127,18 +137,7 @@ TEST(TaskBoardRows, ASecondRowReachedFirstStandsUnderTheWholeFirstRow)
 // takes the height its cards take there.
 TEST(TaskBoardRows, ABoardIsLaidOutOnlyAtTheWidthItIsGiven)
 {
-    FixedClock clock{Instant{5000}};
-    QTemporaryDir dir;
-    Store store(Store::Options{dir.path(), &clock});
-    drive::follow(store);
-    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
-        d.tasks.clear();
-        for (int i = 0; i < 400; ++i) {
-            WorkTask t(QStringLiteral("Confirmar com o armazém a entrega das encomendas do lote %1").arg(i));
-            t.status = WorkStatus(i % 4);
-            d.tasks.append(t);
-        }
-    }));
+    Space space(400, QStringLiteral("Confirmar com o armazém a entrega das encomendas do lote %1"));
     // As the section's host holds it.
     QWidget window;
     auto *holder = new QVBoxLayout(&window);
@@ -148,8 +147,8 @@ TEST(TaskBoardRows, ABoardIsLaidOutOnlyAtTheWidthItIsGiven)
     area->setWidgetResizable(true);
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
-    auto *cards = new TaskCards(store, clock, TaskCards::Mode::board, page);
-    cards->setTasks(store.world().workspace().tasks);
+    auto *cards = new TaskCards(space.store, space.clock, TaskCards::Mode::board, page);
+    cards->setTasks(space.store.world().workspace().tasks);
     stack->addWidget(cards);
 
     const quint64 before = Kit::textsLaidOut();
@@ -172,15 +171,9 @@ TEST(TaskBoardRows, ABoardIsLaidOutOnlyAtTheWidthItIsGiven)
 // all, not an estimate.
 TEST(TaskBoardRows, AFewCardsMeasuredBeforeTheyShowTakeTheirExactHeight)
 {
-    FixedClock clock{Instant{5000}};
-    QTemporaryDir dir;
-    Store store(Store::Options{dir.path(), &clock});
-    drive::follow(store);
-    ASSERT_TRUE(updated(store, [](WorkspaceData &d) {
-        d.tasks = {WorkTask(QStringLiteral("Confirmar com o armazém a entrega das encomendas do lote de primavera"))};
-    }));
-    TaskCards cards(store, clock, TaskCards::Mode::list);
-    cards.setTasks(store.world().workspace().tasks);
+    Space space(1, QStringLiteral("Confirmar com o armazém a entrega das encomendas do lote de primavera %1"));
+    TaskCards cards(space.store, space.clock, TaskCards::Mode::list);
+    cards.setTasks(space.store.world().workspace().tasks);
     const int measured = cards.heightForWidth(300);
     EXPECT_EQ(measured, TaskCards::listHeight(*cards.cardLines(0), 300));
     EXPECT_GT(measured, TaskCards::listHeight(WorkArea::CardLines{QStringLiteral("Curto")}, 300));
