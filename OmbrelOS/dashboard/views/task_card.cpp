@@ -263,8 +263,10 @@ void TaskCards::mousePressEvent(QMouseEvent *event)
 void TaskCards::activate(const Card &card, Part part)
 {
     const WorkTask task = *card.task;
+    // The ring moves to this card from the one that had it.
+    updateCurrent();
     setCurrent(task.id);
-    update();
+    updateCurrent();
     switch (part) {
     case Part::title:
         if (onOpen)
@@ -341,19 +343,26 @@ void TaskCards::openStatusMenu(const Card &card)
 
 // ---- Keyboard --------------------------------------------------------------
 
-void TaskCards::focusInEvent(QFocusEvent *event)
+// The keyboard's place shows as the ring inside the current card alone: a
+// status menu opened from a card takes the keyboard and gives it back, and
+// the rest of the board is not drawn again for it (QWidget's own handlers
+// would draw the whole of it).
+void TaskCards::focusInEvent(QFocusEvent *)
 {
     if (!m_current && !m_cards.isEmpty())
         m_current = m_cards.first().task->id;
-    update();
-    QWidget::focusInEvent(event);
+    updateCurrent();
     tellFocus();
 }
 
-void TaskCards::focusOutEvent(QFocusEvent *event)
+void TaskCards::focusOutEvent(QFocusEvent *) { updateCurrent(); }
+
+void TaskCards::updateCurrent()
 {
-    update();
-    QWidget::focusOutEvent(event);
+    if (!m_current)
+        return;
+    if (const auto at = cardIndex().constFind(*m_current); at != cardIndex().cend())
+        update(m_cards.at(*at).rect);
 }
 
 void TaskCards::keyPressEvent(QKeyEvent *event)

@@ -130,6 +130,8 @@ private:
     void layTo(int y) const;
     void layThrough(qsizetype index) const;
     void updateHeights() const;
+    // Draws the current card again, where the keyboard's ring is.
+    void updateCurrent();
     // What the cards take at one line of title and owner each, for `width`,
     // none laid out.
     int unplacedHeight(int width) const;

@@ -10,6 +10,8 @@
 #include "world/store.h"
 #include "writes.h"
 
+#include <QPaintEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -177,4 +179,45 @@ TEST(TaskBoardRows, AFewCardsMeasuredBeforeTheyShowTakeTheirExactHeight)
     const int measured = cards.heightForWidth(300);
     EXPECT_EQ(measured, TaskCards::listHeight(*cards.cardLines(0), 300));
     EXPECT_GT(measured, TaskCards::listHeight(WorkArea::CardLines{QStringLiteral("Curto")}, 300));
+}
+
+// The keyboard's ring lies inside the current card: the board taking the
+// keyboard or giving it up (a status menu opened from a card and closed
+// again) draws that card again, not the whole of the board in view.
+TEST(TaskBoardFocus, TakingOrLeavingTheKeyboardDrawsTheCurrentCardAlone)
+{
+    Space space(40, QStringLiteral("Confirmar a entrega do lote %1"));
+    QWidget window;
+    auto *holder = new QVBoxLayout(&window);
+    auto *other = new QPushButton(QStringLiteral("Outro"));
+    holder->addWidget(other);
+    auto *cards = new TaskCards(space.store, space.clock, TaskCards::Mode::board);
+    cards->setTasks(space.store.world().workspace().tasks);
+    holder->addWidget(cards, 1);
+    window.resize(1000, 700);
+    window.show();
+    other->setFocus();
+    drive::settle();
+
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    cards->installEventFilter(&painted);
+    cards->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    ASSERT_TRUE(cards->currentTask());
+    const QRect current = cards->partRect(*cards->currentTask(), TaskCards::Part::card);
+    EXPECT_FALSE(painted.region.isEmpty());
+    EXPECT_EQ(painted.region.boundingRect(), current);
+
+    painted.region = QRegion();
+    other->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    EXPECT_EQ(painted.region.boundingRect(), current);
 }
