@@ -178,7 +178,9 @@ TEST(TaskBoardRows, AFewCardsMeasuredBeforeTheyShowTakeTheirExactHeight)
     cards.setTasks(space.store.world().workspace().tasks);
     const int measured = cards.heightForWidth(300);
     EXPECT_EQ(measured, TaskCards::listHeight(*cards.cardLines(0), 300));
-    EXPECT_GT(measured, TaskCards::listHeight(WorkArea::CardLines{QStringLiteral("Curto")}, 300));
+    WorkArea::CardLines shortTitle = *cards.cardLines(0);
+    shortTitle.title = QStringLiteral("Curto");
+    EXPECT_GT(measured, TaskCards::listHeight(shortTitle, 300));
 }
 
 // The keyboard's ring lies inside the current card: the board taking the
