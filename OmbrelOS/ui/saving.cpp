@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QVariant>
+#include <utility>
 
 namespace Kit {
 namespace {
@@ -14,9 +15,16 @@ namespace {
 constexpr char shownBefore[] = "kitShownBeforeSaving";
 constexpr char namedBefore[] = "kitNamedBeforeSaving";
 constexpr char underWay[] = "kitSavesUnderWay";
+
+// A frame at 60 Hz.
+std::chrono::milliseconds grace{16};
 } // namespace
 
 QString savingText() { return QStringLiteral("A guardar…"); }
+
+std::chrono::milliseconds savingGrace() { return grace; }
+
+std::chrono::milliseconds setSavingGrace(std::chrono::milliseconds to) { return std::exchange(grace, to); }
 
 void awaitWrite(Store &store, QAbstractButton *button, std::function<void(bool written)> then)
 {

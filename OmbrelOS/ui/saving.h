@@ -4,6 +4,7 @@
 // has written the change (and the sheet may close) or has dropped it (and
 // the sheet, with the user's copy, says why).
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class QAbstractButton;
@@ -15,6 +16,15 @@ class Switch;
 
 // The words a save under way shows, on its button and in the status line.
 QString savingText();
+
+// How long a change waits for its write before the card it was made on and
+// the status line say so: one written within a frame shows only its
+// outcome, instead of flashing "A guardar…" (and moving the status line)
+// for a few milliseconds. A sheet's button is not among them: it stops
+// being pressable at once.
+std::chrono::milliseconds savingGrace();
+// For tests; returns the grace before.
+std::chrono::milliseconds setSavingGrace(std::chrono::milliseconds grace);
 
 // Shows `button` as saving ("A guardar…", not pressable) until every change
 // `store` has taken so far is written, then gives it back as it was and

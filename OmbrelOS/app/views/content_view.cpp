@@ -192,9 +192,24 @@ void ContentView::listenToTheStore()
             say(restoredText());
     }, Qt::QueuedConnection);
     connect(&m_store, &Store::errorChanged, this, &ContentView::syncAlert, Qt::QueuedConnection);
-    // Changes waiting for their write show there too, said by the control
-    // where they were made.
-    connect(&m_store, &Store::savingChanged, this, &ContentView::refreshStatus);
+    // Changes waiting for their write show there too once they have waited a
+    // frame, said by the control where they were made.
+    m_savingGrace.setSingleShot(true);
+    connect(&m_savingGrace, &QTimer::timeout, this, [this] {
+        m_savingShown = m_store.saving();
+        if (m_savingShown)
+            refreshStatus();
+    });
+    connect(&m_store, &Store::savingChanged, this, [this] {
+        if (m_store.saving()) {
+            if (!m_savingShown && !m_savingGrace.isActive())
+                m_savingGrace.start(Kit::savingGrace());
+            return;
+        }
+        m_savingGrace.stop();
+        if (std::exchange(m_savingShown, false))
+            refreshStatus();
+    });
     connect(&m_life, &OfficeLife::noticeChanged, this, [this] {
         refreshStatus();
         if (!m_management)
@@ -413,7 +428,7 @@ void ContentView::refreshStatus()
 {
     m_status->setText(
         Shell::statusText(m_management, m_life.notice(), m_store.message(), m_store.progress(),
-                          m_store.saving() ? Kit::savingText() : QString()));
+                          m_savingShown ? Kit::savingText() : QString()));
 }
 
 void ContentView::say(const QString &text)

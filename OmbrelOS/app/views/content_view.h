@@ -134,4 +134,8 @@ private:
     QString m_toSay;
     Kit::Coalesced m_saySoon;
     QTimer m_placeSoon;
+    // Changes waiting for their write show in the status line once they have
+    // waited a frame (see Kit::savingGrace).
+    QTimer m_savingGrace;
+    bool m_savingShown = false;
 };

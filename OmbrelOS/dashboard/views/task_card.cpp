@@ -156,7 +156,7 @@ const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
     auto at = m_lines.find(card.task->id);
     if (at == m_lines.end()) {
         WorkArea::CardLines lines = m_context->lines(*card.task);
-        if (m_saving.contains(card.task->id))
+        if (m_savingShown.contains(card.task->id))
             lines.status = Kit::savingText();
         at = m_lines.emplace(card.task->id, std::move(lines)).first;
     }
@@ -165,13 +165,24 @@ const WorkArea::CardLines &TaskCards::linesOf(const Card &card) const
 
 void TaskCards::statusSaving(const QUuid &task, bool waiting)
 {
-    if (waiting)
+    const auto redraw = [this, task] {
+        m_lines.erase(task);
+        if (const auto at = cardIndex().constFind(task); at != cardIndex().cend())
+            update(m_cards.at(*at).rect);
+    };
+    if (waiting) {
         ++m_saving[task];
-    else if (const auto at = m_saving.find(task); at != m_saving.end() && --*at == 0)
+        QTimer::singleShot(Kit::savingGrace(), this, [this, task, redraw] {
+            if (m_saving.contains(task) && !m_savingShown.contains(task)) {
+                m_savingShown.insert(task);
+                redraw();
+            }
+        });
+    } else if (const auto at = m_saving.find(task); at != m_saving.end() && --*at == 0) {
         m_saving.erase(at);
-    m_lines.erase(task);
-    if (const auto at = cardIndex().constFind(task); at != cardIndex().cend())
-        update(m_cards.at(*at).rect);
+        if (m_savingShown.remove(task))
+            redraw();
+    }
 }
 
 QList<QUuid> TaskCards::shown(std::optional<WorkStatus> column) const

@@ -17,6 +17,7 @@
 #include "dashboard/work_area.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 #include <QMenu>
 #include <QPixmap>
@@ -242,6 +243,8 @@ private:
     std::optional<QUuid> m_current; // the card the keyboard acts on
     QPointer<QMenu> m_menu;
     QUuid m_menuTask;
-    // How many status changes wait for their write, by task.
+    // How many status changes wait for their write, by task, and the tasks
+    // whose card says so (once the wait has lasted a frame).
     QHash<QUuid, int> m_saving;
+    QSet<QUuid> m_savingShown;
 };

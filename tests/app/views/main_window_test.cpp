@@ -1,5 +1,6 @@
 #include "testing.h"
 #include "drive.h"
+#include "saving_grace.h"
 #include "store_fixtures.h"
 
 #include "agents/services/runner.h"
@@ -593,8 +594,8 @@ TEST_F(Shell, TheStatusLineSaysChangesAreBeingSaved)
         DatabaseLock lock(dir.path());
         ASSERT_TRUE(lock.held());
         ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Rui"); }));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(status(), QStringLiteral("A guardar…"));
+        // Once the change has waited a frame.
+        drive::until([&] { return status() == QStringLiteral("A guardar…"); }, 5000, "the status line to say so");
         // In the office too.
         button(QStringLiteral("modeToggle"))->click();
         QCoreApplication::processEvents();
@@ -605,6 +606,26 @@ TEST_F(Shell, TheStatusLineSaysChangesAreBeingSaved)
     EXPECT_EQ(store->world().userName, QStringLiteral("Rui"));
     EXPECT_EQ(status(), content()->life().notice());
     drive::click(button(QStringLiteral("modeToggle")));
+    EXPECT_EQ(status(), standing);
+}
+
+// A change written before it has waited a frame leaves the status line as
+// it was: it does not flash "A guardar…" (and move) twice per change.
+TEST_F(Shell, TheStatusLineStaysAsItWasForAChangeWrittenWithinAFrame)
+{
+    startOnboarded();
+    const QString standing = status();
+    // However slow the machine, the write takes less than this.
+    const SavingGrace grace(std::chrono::minutes(1));
+    ASSERT_TRUE(store->commit([](World &w) { w.userName = QStringLiteral("Rui"); }));
+    QStringList seen{status()};
+    while (store->saving()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        seen << status();
+    }
+    drive::settle();
+    EXPECT_EQ(seen.filter(QStringLiteral("A guardar")), QStringList()) << seen.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(store->world().userName, QStringLiteral("Rui"));
     EXPECT_EQ(status(), standing);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/lazy_rows.h"
 #include "ui/lines_label.h"
 #include "ui/priority_badge.h"
+#include "saving_grace.h"
 #include "store_fixtures.h"
 #include "writes.h"
 
@@ -129,7 +130,9 @@ TEST_F(WorkAreas, ACardSaysItsStatusChangeWaitsForItsWrite)
         DatabaseLock lock(folder);
         ASSERT_TRUE(lock.held());
         choose(QStringLiteral("Em curso"));
-        EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("A guardar…"));
+        // Once the change has waited a frame.
+        drive::until([&] { return board()->statusShown(t.id) == QStringLiteral("A guardar…"); }, 5000,
+                     "the card to say so");
         EXPECT_TRUE(board()->shown(WorkStatus::todo).contains(t.id));
         EXPECT_EQ(task(t.title)->status, WorkStatus::todo);
     }
@@ -141,7 +144,8 @@ TEST_F(WorkAreas, ACardSaysItsStatusChangeWaitsForItsWrite)
     {
         DatabaseLock lock(folder);
         choose(QStringLiteral("Concluído"));
-        EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("A guardar…"));
+        drive::until([&] { return board()->statusShown(t.id) == QStringLiteral("A guardar…"); }, 5000,
+                     "the card to say so");
         // Held until the store gives the write up.
         drive::written(*store);
     }
@@ -149,6 +153,28 @@ TEST_F(WorkAreas, ACardSaysItsStatusChangeWaitsForItsWrite)
     EXPECT_TRUE(store->error());
     EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("Em curso"));
     EXPECT_EQ(task(t.title)->status, WorkStatus::progress);
+}
+
+// A change written before it has waited a frame shows only its outcome:
+// the card never flashes "A guardar…" on its way to its new status.
+TEST_F(WorkAreas, ACardWrittenWithinAFrameShowsOnlyItsNewStatus)
+{
+    const WorkTask t = add(QStringLiteral("Orçamento"));
+    open(SectionId::tasks);
+    // However slow the machine, the write takes less than this.
+    const SavingGrace grace(std::chrono::minutes(1));
+    press(board(), t.id, TaskCards::Part::status);
+    QMenu *menu = board()->statusMenu();
+    ASSERT_TRUE(menu);
+    need<QAction>(menu, QStringLiteral("taskStatus:Em curso"))->trigger();
+    QStringList seen{board()->statusShown(t.id)};
+    while (store->saving()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        seen << board()->statusShown(t.id);
+    }
+    drive::settle();
+    EXPECT_FALSE(seen.contains(QStringLiteral("A guardar…"))) << seen.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(board()->statusShown(t.id), QStringLiteral("Em curso"));
 }
 
 TEST_F(WorkAreas, BoardListAndGridShowTheFilteredTasks)
