@@ -135,6 +135,9 @@ void TaskCards::setTasks(const QList<WorkTask> &tasks, const WorkArea::CardConte
     }
     updateGeometry();
     update();
+    // The change is heard as it is seen: the card with its new status.
+    if (m_sayAgain && std::exchange(m_sayAgain, std::nullopt) == m_current)
+        tellFocus();
 }
 
 const QHash<QUuid, qsizetype> &TaskCards::cardIndex() const
@@ -340,7 +343,11 @@ void TaskCards::openStatusMenu(const Card &card)
             // dropped: the store then says why).
             if (m_store.commit([id, s](World &w) { WorkArea::setStatus(w, id, s); })) {
                 statusSaving(id, true);
-                m_store.whenWritten(this, [this, id](bool) { statusSaving(id, false); });
+                m_store.whenWritten(this, [this, id](bool written) {
+                    statusSaving(id, false);
+                    if (written)
+                        m_sayAgain = id;
+                });
             }
             // A menu closes itself on a click or a key, not when assistive
             // technology presses an entry.
@@ -349,7 +356,11 @@ void TaskCards::openStatusMenu(const Card &card)
         });
     }
     m_menu = menu;
+    // It opens on the status the task has, as a pull-down does: the keys go
+    // on from there, and it is the first thing heard.
+    QAction *current = menu->actions().value(qsizetype(WorkStatuses::all().indexOf(card.task->status)));
     menu->popup(mapToGlobal(partIn(card, Part::status).bottomLeft()));
+    menu->setActiveAction(current);
 }
 
 // ---- Keyboard --------------------------------------------------------------

@@ -243,6 +243,9 @@ private:
     std::optional<QUuid> m_current; // the card the keyboard acts on
     QPointer<QMenu> m_menu;
     QUuid m_menuTask;
+    // A card whose status change from here was written: said again where
+    // the keyboard is once the board shows it in its new place.
+    std::optional<QUuid> m_sayAgain;
     // How many status changes wait for their write, by task, and the tasks
     // whose card says so (once the wait has lasted a frame).
     QHash<QUuid, int> m_saving;

@@ -15,8 +15,9 @@ using WorkHeard = Heard;
 
 } // namespace
 
-// The board is a list of its cards, each said with its status and place;
-// the grid a table, each row said as the arrows reach it.
+// The board is a list of its cards, each said with its status and place, and
+// again with the status chosen from its menu; the grid a table, each row
+// said as the arrows reach it.
 TEST_F(WorkHeard, TheTaskBoardAndItsGridAreHeardCardByCard)
 {
     if (!orca::heard())
@@ -36,6 +37,17 @@ TEST_F(WorkHeard, TheTaskBoardAndItsGridAreHeardCardByCard)
     const QString card = press(QStringLiteral("Down"));
     EXPECT_TRUE(card.startsWith(QStringLiteral("Tarefa "))) << card.toStdString();
     EXPECT_TRUE(card.contains(QStringLiteral(" de "))) << card.toStdString();
+    // Its status menu opens on the status it has; the one chosen is heard
+    // with the card, in its new place, once written.
+    const QString title = card.section(QStringLiteral(". | "), 0, 0);
+    const QString status = card.section(QStringLiteral(". | "), 1).section(QStringLiteral(" · "), 0, 0);
+    ASSERT_EQ(status, QStringLiteral("Por fazer")) << card.toStdString();
+    const QString menu = press(QStringLiteral("space"));
+    EXPECT_TRUE(menu.contains(QStringLiteral("Por fazer."))) << menu.toStdString();
+    EXPECT_EQ(press(QStringLiteral("Down")), QStringLiteral("Em curso."));
+    const QString chosen = pressUntil(QStringLiteral("Return"), QStringLiteral("Em curso · "));
+    EXPECT_TRUE(chosen.endsWith(QStringLiteral(" | ") + title + QStringLiteral(". | Em curso · Tu · Normal · 2 de 3.")))
+        << chosen.toStdString();
 
     focus(find<QWidget>(QStringLiteral("taskGridToggle")));
     press(QStringLiteral("space"));
