@@ -6,6 +6,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -99,6 +102,21 @@ private:
     bool m_looked = false;
 };
 
+// The pieces are all cut on one thread, and glibc keeps what a thread frees
+// for its own heap: the other helpers' runs, each on a thread and heap of
+// its own, never reuse it, and a large file's pieces stayed resident beside
+// the events read from them (4.7 times the file at the peak with four
+// helpers, 3.2 once handed back). So a run hands freed memory back to the
+// system as it lets go of the pieces answered, every few megabytes.
+constexpr qsizetype returnAfter = qsizetype(4) << 20;
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // One piece of a file: its text, and the file it comes from.
 struct Piece {
     qsizetype file;
@@ -122,6 +140,7 @@ void readRun(std::vector<Piece> &pieces, const std::vector<qsizetype> &order, co
             settleAt(i, Result{outcome, false, true, nullptr});
     };
     qsizetype next = from; // the first piece not answered yet
+    qsizetype letGo = 0;   // of the pieces' text, since memory was last handed back
     while (next < to) {
         if (stop) {
             finish(next, Result::Outcome::stopped);
@@ -182,7 +201,12 @@ void readRun(std::vector<Piece> &pieces, const std::vector<qsizetype> &order, co
                 settleAt(next, document ? Result{Result::Outcome::read, false, calendar, std::move(document)}
                                       : Result{Result::Outcome::skipped, false, true, nothing()});
                 inFlight -= at(next).text.size();
+                letGo += at(next).text.size();
                 at(next).text = QByteArray(); // answered: never sent again
+                if (letGo >= returnAfter) {
+                    returnFreedMemory();
+                    letGo = 0;
+                }
                 ++next;
                 answered = true;
                 head.restart();
