@@ -587,6 +587,11 @@ int sessionChild(const QString &folder, Reach reach, int argc, char **argv)
         }
         QObject::disconnect(seen);
         const QByteArray text = WorldCodec::encode(store.world());
+        // From the same rest as the change: a write that starts on a
+        // processor which has just been idle takes longer than one right
+        // after other work (about a fifth longer at 1x here), and the
+        // change always starts from rest.
+        rest();
         const auto writing = Steady::now();
         plain.saveBytes(text);
         if (round > 0)
