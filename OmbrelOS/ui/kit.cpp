@@ -12,7 +12,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <QEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -674,32 +674,55 @@ void setProminent(QPushButton *button)
         setSymbol(button, symbol, color(Color::onAccent));
 }
 
+namespace {
+// A picker's entries as one list: a pick list of thousands of clients or
+// tasks costs a pair of texts each, where an item object per entry (each
+// with its own variants) cost most of the opening of the screen holding it.
+class PickerEntries final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setEntries(const QList<std::pair<QString, QString>> &entries)
+    {
+        beginResetModel();
+        m_entries = entries;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_entries.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_entries.size())
+            return QVariant();
+        const auto &[label, value] = m_entries.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return label;
+        if (role == Qt::UserRole)
+            return value;
+        return QVariant();
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_entries;
+};
+} // namespace
+
 void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &entries, const QString &current)
 {
     const QSignalBlocker quiet(picker);
-    picker->clear();
-    int selected = -1;
-    // Every item at once: a pick list of thousands of clients goes into
-    // the list in one insertion, not one insertion (and one relayout of the
-    // picker) per item.
-    auto *model = qobject_cast<QStandardItemModel *>(picker->model());
-    QList<QStandardItem *> items;
-    items.reserve(entries.size());
-    int index = 0;
-    for (const auto &[label, value] : entries) {
-        if (value == current)
-            selected = index;
-        ++index;
-        if (!model) {
-            picker->addItem(label, value);
-            continue;
-        }
-        auto *item = new QStandardItem(label);
-        item->setData(value, Qt::UserRole);
-        items.append(item);
+    // Every entry at once: the picker lays itself out once for them all.
+    auto *model = dynamic_cast<PickerEntries *>(picker->model());
+    if (!model) {
+        model = new PickerEntries(picker);
+        picker->setModel(model);
     }
-    if (model && !items.isEmpty())
-        model->invisibleRootItem()->appendRows(items);
+    model->setEntries(entries);
+    int selected = -1;
+    for (qsizetype i = entries.size() - 1; i >= 0 && selected < 0; --i)
+        if (entries.at(i).second == current)
+            selected = int(i);
     picker->setCurrentIndex(selected);
 }
 
