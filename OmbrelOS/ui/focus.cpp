@@ -35,6 +35,17 @@ class FocusStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        // A pick list of thousands drops down a few rows that scroll, as
+        // long lists do on most desktops: Fusion's menu is sized, each time
+        // it opens, by measuring every entry (half a second at 50 000).
+        if (hint == SH_ComboBox_Popup && longPicker(widget))
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *p,
                        const QWidget *widget) const override
     {

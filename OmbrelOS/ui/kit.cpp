@@ -12,7 +12,9 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QListView>
 #include <QEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -31,6 +33,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <array>
+#include <numeric>
 
 namespace Kit {
 
@@ -707,7 +710,58 @@ public:
 private:
     QList<std::pair<QString, QString>> m_entries;
 };
+
+// Past this many entries a picker is not sized by measuring each of them:
+// Qt lays out every entry's text for each size it is asked (twice at a
+// refill), and an appointment's form, whose task picker lists the tasks of
+// the space, took over 100 ms to open at 5 000 tasks and a second at 50 000.
+constexpr qsizetype measuredEntries = 200;
+// Of a longer list, this many of its longest texts are measured: the widest
+// is nearly always among them, and one a little wider is elided (its whole
+// text is in the list and the tooltip).
+constexpr qsizetype widestCandidates = 64;
+constexpr char sizePolicyProperty[] = "kitPickerSizePolicy";
+
+// Sizes `picker` for its entries: as Qt does for a short list; for a long
+// one, as wide as the widest of its longest texts, and its list lays out
+// its rows at one height, which one-line texts without icons share.
+void sizeForEntries(QComboBox *picker, const QList<std::pair<QString, QString>> &entries)
+{
+    const QVariant kept = picker->property(sizePolicyProperty);
+    if (entries.size() <= measuredEntries) {
+        if (kept.isValid()) {
+            picker->setProperty(sizePolicyProperty, QVariant());
+            picker->setMinimumContentsLength(0);
+            picker->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(kept.toInt()));
+            if (auto *list = qobject_cast<QListView *>(picker->view()))
+                list->setUniformItemSizes(false);
+        }
+        return;
+    }
+    if (!kept.isValid())
+        picker->setProperty(sizePolicyProperty, int(picker->sizeAdjustPolicy()));
+    std::vector<qsizetype> longest(size_t(entries.size()));
+    std::iota(longest.begin(), longest.end(), 0);
+    const auto longer = [&entries](qsizetype a, qsizetype b) {
+        return entries.at(a).first.size() > entries.at(b).first.size();
+    };
+    const auto candidates = longest.begin() + widestCandidates;
+    std::nth_element(longest.begin(), candidates, longest.end(), longer);
+    const QFontMetrics fm = picker->fontMetrics();
+    int widest = 0;
+    for (auto at = longest.begin(); at != candidates; ++at)
+        widest = std::max(widest, fm.horizontalAdvance(entries.at(*at).first));
+    // Qt sizes such a picker by a number of "X" and room for an icon.
+    const int icon = picker->iconSize().width() + 4;
+    const int letter = std::max(1, fm.horizontalAdvance(QLatin1Char('X')));
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(std::max(1, (std::max(0, widest - icon) + letter - 1) / letter));
+    if (auto *list = qobject_cast<QListView *>(picker->view()))
+        list->setUniformItemSizes(true);
+}
 } // namespace
+
+bool longPicker(const QWidget *widget) { return widget && widget->property(sizePolicyProperty).isValid(); }
 
 void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &entries, const QString &current)
 {
@@ -719,6 +773,7 @@ void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &ent
         picker->setModel(model);
     }
     model->setEntries(entries);
+    sizeForEntries(picker, entries);
     int selected = -1;
     for (qsizetype i = entries.size() - 1; i >= 0 && selected < 0; --i)
         if (entries.at(i).second == current)

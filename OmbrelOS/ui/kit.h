@@ -172,7 +172,14 @@ void setProminent(QPushButton *button);
 // Refills a picker under a signal blocker, so that a refill never looks
 // like a choice: (label, value) entries in order, the entry whose value is
 // `current` selected, none when no entry has it.
+// A list of more than a couple of hundred entries is sized from its longest
+// texts, and drops down as a short list that scrolls (see longPicker).
 void fillPicker(QComboBox *picker, const QList<std::pair<QString, QString>> &entries, const QString &current);
+// Whether fillPicker last filled `widget` with a long list: the kit's style
+// then opens it as a drop-down list of a few rows, not as a menu as tall as
+// the screen and as wide as its widest entry, which Qt finds by measuring
+// every entry each time the list opens.
+bool longPicker(const QWidget *widget);
 
 // ---- Symbols -----------------------------------------------------------
 

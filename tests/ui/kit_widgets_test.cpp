@@ -7,6 +7,7 @@
 #include "ui/buttons.h"
 #include "ui/coalesced.h"
 #include "ui/controls.h"
+#include "ui/eliding_picker.h"
 #include "ui/file_panels.h"
 #include "ui/kit.h"
 #include "ui/lines_label.h"
@@ -15,6 +16,9 @@
 
 #include <QAccessible>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QListView>
+#include <QStyleOptionComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -593,4 +597,59 @@ TEST(KitToggle, AToggleAsksForTheSameRoomOnAndOff)
     toggle->setValue(true);
     drive::settle();
     EXPECT_EQ(toggle->sizeHint(), off);
+}
+
+namespace {
+bool dropsDown(QComboBox *picker)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    return picker->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, picker) == 0;
+}
+} // namespace
+
+// A pick list of thousands of entries (a space's tasks) is sized from its
+// longest texts and opens as a few rows that scroll; a short one is sized
+// and opened as Qt does; either way it offers every entry and keeps the
+// choice.
+TEST(KitPickers, ALongListIsSizedFromItsLongestTextsAndDropsDownAFewRows)
+{
+    Stage stage;
+    auto *picker = stage.put(new Kit::ElidingPicker);
+    const QString longest = QStringLiteral("Tarefa com um título bem mais comprido do que todas as outras da lista");
+    QList<std::pair<QString, QString>> many;
+    for (int i = 0; i < 5000; ++i)
+        many.append({i == 2718 ? longest : QStringLiteral("Tarefa %1").arg(i), QString::number(i)});
+    Kit::fillPicker(picker, many, QStringLiteral("4321"));
+    EXPECT_EQ(picker->count(), 5000);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Tarefa 4321"));
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("4321"));
+    EXPECT_EQ(picker->findData(QStringLiteral("2718")), 2718);
+    EXPECT_GE(picker->sizeHint().width(), picker->fontMetrics().horizontalAdvance(longest));
+    EXPECT_TRUE(dropsDown(picker));
+    picker->showPopup();
+    drive::settle();
+    auto *rows = picker->view();
+    ASSERT_TRUE(rows->isVisible());
+    const int row = rows->visualRect(picker->model()->index(0, 0)).height();
+    EXPECT_LE(rows->viewport()->height(), row * (picker->maxVisibleItems() + 1));
+    // It opens on the current choice.
+    EXPECT_EQ(rows->currentIndex().row(), 4321);
+    const QRect current = rows->visualRect(rows->currentIndex());
+    EXPECT_TRUE(current.top() >= 0 && current.bottom() < rows->viewport()->height()) << current.y();
+    drive::key(rows, Qt::Key_Down);
+    drive::key(rows, Qt::Key_Return);
+    drive::settle();
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("4322"));
+
+    // Refilled with a few entries, it is sized and opened as a fresh one.
+    const QList<std::pair<QString, QString>> few{{QStringLiteral("Sem tarefa"), QString()},
+                                                 {QStringLiteral("Rever contrato"), QStringLiteral("a")}};
+    Kit::fillPicker(picker, few, QStringLiteral("a"));
+    auto *fresh = stage.put(new Kit::ElidingPicker);
+    Kit::fillPicker(fresh, few, QStringLiteral("a"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Rever contrato"));
+    EXPECT_EQ(picker->sizeHint(), fresh->sizeHint());
+    EXPECT_EQ(picker->sizeAdjustPolicy(), fresh->sizeAdjustPolicy());
+    EXPECT_EQ(dropsDown(picker), dropsDown(fresh));
 }

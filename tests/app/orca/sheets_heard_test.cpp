@@ -3,6 +3,8 @@
 // once where the keyboard goes, and a saved client said as the sheet closes.
 #include "heard.h"
 
+#include <QComboBox>
+
 
 namespace {
 
@@ -62,17 +64,32 @@ TEST_F(SheetsHeard, AClientsRefusalAndSavingAreEachSaidOnce)
         << saved.toStdString();
 }
 
-// An appointment: opens in "Título"; leaving a date field says nothing of
-// its selection; an end before the start is refused once, at the end.
+// An appointment: opens in "Título"; its task picker, a long list of the
+// space's tasks, opens on its choice and says each task the arrows reach;
+// leaving a date field says nothing of its selection; an end before the
+// start is refused once, at the end.
 TEST_F(SheetsHeard, AnAppointmentsRefusalIsSaidOnceAtItsField)
 {
     if (!orca::heard())
         return;
-    seed();
+    seed([](World &w) {
+        WorkspaceData d = w.workspace();
+        for (int i = 0; i < 400; ++i)
+            d.tasks.append(WorkTask(QStringLiteral("Tarefa %1").arg(i)));
+        w.work = d;
+    });
     ASSERT_TRUE(open());
     const QString opened = openFrom(QStringLiteral("Agenda"), QStringLiteral("newRecordButton"));
     EXPECT_TRUE(opened.endsWith(QStringLiteral("Compromisso form | Título text."))) << opened.toStdString();
     reader->type(QStringLiteral("Visita"));
+
+    auto *tasks = need<QComboBox>(sheet(), QStringLiteral("relationTask"));
+    focus(tasks);
+    EXPECT_EQ(press(QStringLiteral("alt+Down")), QStringLiteral("List with 401 items."));
+    EXPECT_EQ(press(QStringLiteral("Down")), QStringLiteral("Tarefa 0."));
+    const QString chosen = press(QStringLiteral("Return"));
+    EXPECT_TRUE(chosen.endsWith(QStringLiteral("Tarefa combo box. | Tarefa 0."))) << chosen.toStdString();
+    EXPECT_EQ(tasks->currentText(), QStringLiteral("Tarefa 0"));
 
     // Into the start's date, then on to its hour: nothing of the date's text.
     focus(need<QWidget>(sheet(), QStringLiteral("editorAllDay")));
