@@ -721,6 +721,7 @@ constexpr qsizetype measuredEntries = 200;
 // text is in the list and the tooltip).
 constexpr qsizetype widestCandidates = 64;
 constexpr char sizePolicyProperty[] = "kitPickerSizePolicy";
+constexpr char scrollPolicyProperty[] = "kitPickerScrollPolicy";
 
 // Sizes `picker` for its entries: as Qt does for a short list; for a long
 // one, as wide as the widest of its longest texts, and its list lays out
@@ -733,13 +734,20 @@ void sizeForEntries(QComboBox *picker, const QList<std::pair<QString, QString>> 
             picker->setProperty(sizePolicyProperty, QVariant());
             picker->setMinimumContentsLength(0);
             picker->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(kept.toInt()));
-            if (auto *list = qobject_cast<QListView *>(picker->view()))
+            if (auto *list = qobject_cast<QListView *>(picker->view())) {
                 list->setUniformItemSizes(false);
+                list->setVerticalScrollBarPolicy(Qt::ScrollBarPolicy(picker->property(scrollPolicyProperty).toInt()));
+            }
         }
         return;
     }
-    if (!kept.isValid())
+    auto *list = qobject_cast<QListView *>(picker->view());
+    if (!kept.isValid()) {
         picker->setProperty(sizePolicyProperty, int(picker->sizeAdjustPolicy()));
+        // A list made as a menu has no scroll bar (the menu scrolls by
+        // arrows at its ends); dropped down, the bar shows there is more.
+        picker->setProperty(scrollPolicyProperty, list ? int(list->verticalScrollBarPolicy()) : 0);
+    }
     std::vector<qsizetype> longest(size_t(entries.size()));
     std::iota(longest.begin(), longest.end(), 0);
     const auto longer = [&entries](qsizetype a, qsizetype b) {
@@ -756,8 +764,10 @@ void sizeForEntries(QComboBox *picker, const QList<std::pair<QString, QString>> 
     const int letter = std::max(1, fm.horizontalAdvance(QLatin1Char('X')));
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker->setMinimumContentsLength(std::max(1, (std::max(0, widest - icon) + letter - 1) / letter));
-    if (auto *list = qobject_cast<QListView *>(picker->view()))
+    if (list) {
         list->setUniformItemSizes(true);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
 }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QListView>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -616,6 +617,11 @@ TEST(KitPickers, ALongListIsSizedFromItsLongestTextsAndDropsDownAFewRows)
 {
     Stage stage;
     auto *picker = stage.put(new Kit::ElidingPicker);
+    // Opened once while short, as a picker is before its space grows.
+    Kit::fillPicker(picker, {{QStringLiteral("Sem tarefa"), QString()}}, QString());
+    picker->showPopup();
+    drive::settle();
+    picker->hidePopup();
     const QString longest = QStringLiteral("Tarefa com um título bem mais comprido do que todas as outras da lista");
     QList<std::pair<QString, QString>> many;
     for (int i = 0; i < 5000; ++i)
@@ -633,6 +639,7 @@ TEST(KitPickers, ALongListIsSizedFromItsLongestTextsAndDropsDownAFewRows)
     ASSERT_TRUE(rows->isVisible());
     const int row = rows->visualRect(picker->model()->index(0, 0)).height();
     EXPECT_LE(rows->viewport()->height(), row * (picker->maxVisibleItems() + 1));
+    EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
     // It opens on the current choice.
     EXPECT_EQ(rows->currentIndex().row(), 4321);
     const QRect current = rows->visualRect(rows->currentIndex());
