@@ -37,16 +37,16 @@ TEST_F(ConnectionsHeard, ShopifysRefusalAndConnectionAreSaidWhereTheKeyboardIs)
     EXPECT_EQ(opened.count(QStringLiteral("Usa um token de uma aplicação autorizada")), 1) << opened.toStdString();
     EXPECT_TRUE(opened.endsWith(QStringLiteral("Loja · exemplo.myshopify.com text."))) << opened.toStdString();
 
-    reader->type(QStringLiteral("loja"));
+    type(QStringLiteral("loja"));
     press(QStringLiteral("Tab"));
-    reader->type(QStringLiteral("errado"));
+    type(QStringLiteral("errado"));
     EXPECT_EQ(press(QStringLiteral("Tab")), QStringLiteral("Testar ligação push button."));
     const QString failed = QStringLiteral("A ligação Shopify falhou. Confirma a loja, a validade do token e a permissão "
                                           "read_orders. Nenhuma encomenda foi alterada.");
     const QString refused = pressUntil(QStringLiteral("Return"), failed);
     EXPECT_EQ(refused, QStringLiteral("Token Admin API · read_orders password text. | notification ") + failed);
 
-    reader->type(QStringLiteral("shpat_certo"));
+    type(QStringLiteral("shpat_certo"));
     press(QStringLiteral("Tab"));
     const QString connected = pressUntil(QStringLiteral("Return"), QStringLiteral("Ligação testada."));
     EXPECT_EQ(connected, QStringLiteral("Importar / atualizar encomendas push button. | "
@@ -67,10 +67,10 @@ TEST_F(ConnectionsHeard, MolonisRefusalAndLinkAreSaidWhereTheKeyboardIs)
     EXPECT_TRUE(opened.contains(QStringLiteral("Configuração deste espaço form"))) << opened.toStdString();
 
     for (const QString &typed : {moloni.developerID, moloni.secret, moloni.user}) {
-        reader->type(typed);
+        type(typed);
         press(QStringLiteral("Tab"));
     }
-    reader->type(QStringLiteral("errada"));
+    type(QStringLiteral("errada"));
     focus(find<QWidget>(QStringLiteral("moloniConnect")));
     const QString failed =
         QStringLiteral("Moloni: autorização expirada ou credenciais de utilizador recusadas. Usa Reautenticar.");
@@ -78,7 +78,7 @@ TEST_F(ConnectionsHeard, MolonisRefusalAndLinkAreSaidWhereTheKeyboardIs)
     EXPECT_EQ(reader->times(failed, 0), 1) << refused.toStdString();
     EXPECT_TRUE(refused.endsWith(QStringLiteral("password text. | notification ") + failed)) << refused.toStdString();
 
-    reader->type(moloni.password);
+    type(moloni.password);
     focus(find<QWidget>(QStringLiteral("moloniConnect")));
     const QString linked = pressUntil(QStringLiteral("Return"), QStringLiteral("Conta ligada."));
     EXPECT_TRUE(linked.endsWith(QStringLiteral("push button. | notification Conta ligada. Escolhe a empresa deste espaço.")))

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -92,6 +94,23 @@ struct Heard : ::testing::Test, Lookups<> {
         reader->settle(quietMs);
         return reader->heard(from);
     }
+    // Types `text` where the keyboard is, as a user does, and waits until a
+    // text field there holds it: the keys reach the program through the
+    // accessibility bus, after xdotool is done when the machine is busy, and
+    // a focus moved before then would send the rest of them elsewhere.
+    void type(const QString &text)
+    {
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        reader->type(text);
+        if (!field)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        orca::Reader::turnUntil([&] { return field->text().endsWith(text) || waited.elapsed() >= 20000; });
+        EXPECT_TRUE(field->text().endsWith(text)) << field->objectName().toStdString() << " holds "
+                                                   << field->text().toStdString();
+    }
+
     // Gives the keyboard to `w` as the program would, and what Orca says.
     QString focus(QWidget *w)
     {

@@ -56,7 +56,7 @@ TEST_F(SheetsHeard, AClientsRefusalAndSavingAreEachSaidOnce)
     const QString refused = press(QStringLiteral("Return"), 2500);
     EXPECT_EQ(refused, QStringLiteral("Dossiê form | Nome text. | notification Indica o nome."));
 
-    reader->type(QStringLiteral("Bela"));
+    type(QStringLiteral("Bela"));
     focus(save);
     const QString saved = pressUntil(QStringLiteral("Return"), QStringLiteral("Cliente guardado."));
     EXPECT_EQ(reader->times(QStringLiteral("Cliente guardado."), 0), 1) << saved.toStdString();
@@ -81,7 +81,7 @@ TEST_F(SheetsHeard, AnAppointmentsRefusalIsSaidOnceAtItsField)
     ASSERT_TRUE(open());
     const QString opened = openFrom(QStringLiteral("Agenda"), QStringLiteral("newRecordButton"));
     EXPECT_TRUE(opened.endsWith(QStringLiteral("Compromisso form | Título text."))) << opened.toStdString();
-    reader->type(QStringLiteral("Visita"));
+    type(QStringLiteral("Visita"));
 
     auto *tasks = need<QComboBox>(sheet(), QStringLiteral("relationTask"));
     focus(tasks);
@@ -106,7 +106,7 @@ TEST_F(SheetsHeard, AnAppointmentsRefusalIsSaidOnceAtItsField)
     ASSERT_TRUE(end);
     focus(end);
     press(QStringLiteral("ctrl+a"));
-    reader->type(QStringLiteral("12/12/2026"));
+    type(QStringLiteral("12/12/2026"));
     focus(need<QWidget>(sheet(), QStringLiteral("editorSave")));
     const QString refused = pressUntil(QStringLiteral("Return"), QStringLiteral("O fim deve ser posterior ao início."));
     EXPECT_EQ(reader->times(QStringLiteral("O fim deve ser posterior ao início."), 0), 1) << refused.toStdString();

@@ -88,10 +88,10 @@ TEST_F(WorkHeard, AKnowledgePageSavedIsSaid)
     focus(find<QWidget>(QStringLiteral("newPageButton")));
     const QString opened = press(QStringLiteral("Return"), 2500);
     EXPECT_TRUE(opened.endsWith(QStringLiteral("Título text."))) << opened.toStdString();
-    reader->type(QStringLiteral("Guia"));
+    type(QStringLiteral("Guia"));
     press(QStringLiteral("Tab"));
     EXPECT_EQ(press(QStringLiteral("Tab")), QStringLiteral("Texto text."));
-    reader->type(QStringLiteral("Sem emojis"));
+    type(QStringLiteral("Sem emojis"));
     focus(need<QWidget>(sheet(), QStringLiteral("saveButton")));
     const QString saved = pressUntil(QStringLiteral("Return"), QStringLiteral("Página guardada."));
     EXPECT_TRUE(saved.endsWith(QStringLiteral("Nova página push button. | notification Página guardada.")))
@@ -159,7 +159,7 @@ TEST_F(WorkHeard, ABackupRestoredIsSaidFromStartToEnd)
     focus(need<QWidget>(sheet(), QStringLiteral("restoreCopy")));
     const QString panel = press(QStringLiteral("Return"), 3000);
     EXPECT_TRUE(panel.contains(QStringLiteral("Repor cópia dialog"))) << panel.toStdString();
-    reader->type(copy);
+    type(copy);
     const QString asked = press(QStringLiteral("Return"), 3000);
     EXPECT_TRUE(asked.startsWith(QStringLiteral("alert Repor o campus?"))) << asked.toStdString();
     EXPECT_EQ(press(QStringLiteral("Tab")), QStringLiteral("Repor push button."));
