@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <sqlite3.h>
 #if defined(__GLIBC__)
@@ -20,6 +23,69 @@ const char *const selectRow = "SELECT 1 FROM world WHERE id=1";
 const char *const upsertRow = "INSERT INTO world(id,data) VALUES(1,?) ON CONFLICT(id) DO UPDATE SET data=excluded.data";
 const char *const deleteRow = "DELETE FROM world WHERE id=1";
 const char *const rowBytes = "SELECT length(data) FROM world WHERE id=1";
+
+#if defined(__GLIBC__)
+// SQLite copies a row it writes into one record as large as the row. On the
+// store's writer that block came from fresh pages at every save: glibc gives
+// a thread's arena a heap of its own for a block that large and unmaps the
+// heap when the block goes, so each save took a page fault every 4 KB of the
+// row (a fifth of a 22 MB write). The last such block SQLite frees is kept
+// for the next, until the database rests (releaseKeptRecord).
+namespace Records {
+constexpr size_t large = size_t(1) << 20;
+std::atomic<void *> kept{nullptr};
+
+size_t sizeOf(void *block) { return malloc_usable_size(block); }
+
+void *allocate(int bytes)
+{
+    const size_t wanted = size_t(std::max(bytes, 1));
+    if (wanted < large)
+        return std::malloc(wanted);
+    if (void *block = kept.exchange(nullptr)) {
+        if (sizeOf(block) >= wanted)
+            return block;
+        std::free(block);
+    }
+    // Room for a row grown a little by the next save; pages never written
+    // cost nothing.
+    return std::malloc(wanted + wanted / 32);
+}
+
+void release(void *block)
+{
+    if (block && sizeOf(block) >= large) {
+        // The larger of the two is kept: rows alternate by a few bytes.
+        block = kept.exchange(block);
+        if (block && sizeOf(block) > sizeOf(kept.load()))
+            block = kept.exchange(block);
+    }
+    std::free(block);
+}
+
+void *reallocate(void *block, int bytes)
+{
+    if (!block)
+        return allocate(bytes);
+    return std::realloc(block, size_t(std::max(bytes, 1)));
+}
+
+int size(void *block) { return block ? int(std::min<size_t>(sizeOf(block), INT_MAX)) : 0; }
+int roundUp(int bytes) { return (bytes + 7) & ~7; }
+int init(void *) { return SQLITE_OK; }
+void shutdown(void *) {}
+
+// Before any connection: SQLite takes its allocator only before it starts.
+const bool installed = [] {
+    static const sqlite3_mem_methods methods{allocate, release, reallocate, size, roundUp, init, shutdown, nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
+}();
+} // namespace Records
+
+void releaseKeptRecord() { std::free(Records::kept.exchange(nullptr)); }
+#else
+void releaseKeptRecord() {}
+#endif
 
 // How long a save or a read waits for a lock another program holds on the
 // file (a backup tool reading it, say) before it gives up.
@@ -360,6 +426,7 @@ bool Database::saveReplacement(QByteArray json, const std::function<bool()> &wan
 
 void Database::rest()
 {
+    releaseKeptRecord();
     if (m_rowIsEncoded)
         m_encoder.rest();
     else

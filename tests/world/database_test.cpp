@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
 
@@ -130,6 +131,34 @@ TEST_F(DatabaseFile, ARowReplacedByOneOfAnotherSizeLeavesTheFileAsLargeAsOne)
         EXPECT_LT(QFileInfo(path()).size(), largest + largest / 5) << tasks << " tasks";
     }
     EXPECT_EQ(Database(path()).load().workspace().tasks.size(), 5000);
+}
+
+// SQLite copies a row into a record as large as the row before it writes
+// it. glibc gives a block that large fresh pages each time: one past 32 MB
+// always, and on the store's writer thread one of 22 MB too (its arena makes
+// a heap for it and unmaps the heap when the block goes). Touching them
+// afresh cost a fifth of each save; the copy goes into the memory the last
+// save's copy used.
+TEST_F(DatabaseFile, ASaveCopiesTheRowIntoMemoryTheLastSaveUsed)
+{
+    constexpr qsizetype rowBytes = 40 << 20;
+    const auto faultsSoFar = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    Database db(path());
+    // Rows of alternating sizes, as changes make them: each replaces the
+    // last, not in place.
+    long faults = 0;
+    for (const qsizetype size : {rowBytes, rowBytes + 3, rowBytes - 2, rowBytes + 1}) {
+        const QByteArray row(size, 'x');
+        const long before = faultsSoFar();
+        db.saveBytes(row);
+        faults = faultsSoFar() - before;
+    }
+    EXPECT_LT(faults, rowBytes / 4096 / 8) << "pages of the row touched afresh by the last save";
+    EXPECT_EQ(Raw(path()).column("SELECT length(data) FROM world"), QStringList{QString::number(rowBytes + 1)});
 }
 
 TEST_F(DatabaseFile, RowsThatAreNoWorldAreReported)
