@@ -83,8 +83,14 @@ bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone)
 {
     if (!entry.due || entry.state != PaymentState::pending)
         return false;
-    const QDateTime midnight = FinanceYear::dateIn(now, zone).startOfDay(zone);
-    return entry.due->toUtc() < midnight;
+    return overdueBefore(entry, startOfToday(now, zone));
+}
+
+QDateTime startOfToday(Instant now, const QTimeZone &zone) { return FinanceYear::dateIn(now, zone).startOfDay(zone); }
+
+bool overdueBefore(const FinanceEntry &entry, const QDateTime &todayStarts)
+{
+    return entry.due && entry.state == PaymentState::pending && entry.due->toUtc() < todayStarts;
 }
 
 QString dateText(Instant at) { return Text::abbreviatedDate(at); }

@@ -32,6 +32,10 @@ YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year,
 
 // A pending entry whose due date is before the start of today (in `zone`).
 bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The same for many entries against one day: the start of today, found
+// once (finding the system's zone costs more than a card's other fields).
+QDateTime startOfToday(Instant now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+bool overdueBefore(const FinanceEntry &entry, const QDateTime &todayStarts);
 
 // A day as written on the cards and the grid: "13 de dez. de 2026".
 QString dateText(Instant at);

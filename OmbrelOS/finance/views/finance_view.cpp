@@ -255,7 +255,7 @@ QWidget *FinanceView::metricCard(const QString &title, const QString &objectName
 FinanceView::Card FinanceView::cardOf(const FinanceEntry &entry) const
 {
     return {entry.id,    entry.title, entry.entity, entry.category, entry.date, entry.due,
-            entry.cents, entry.kind,  entry.state,  FinanceScreen::overdue(entry, m_store.now()), m_archived};
+            entry.cents, entry.kind,  entry.state,  FinanceScreen::overdueBefore(entry, m_todayStarts), m_archived};
 }
 
 QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
@@ -385,6 +385,8 @@ void FinanceView::refreshSoon() { m_soon.request(); }
 void FinanceView::refresh()
 {
     const FinanceData data = book(m_store);
+    // What the cards call overdue is due before today as the list is shown.
+    m_todayStarts = FinanceScreen::startOfToday(m_store.now());
     QList<std::pair<QString, QString>> years;
     for (int y : FinanceScreen::yearChoices(m_year))
         years.append({QString::number(y), QString::number(y)});

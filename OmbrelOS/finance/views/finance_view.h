@@ -14,6 +14,7 @@
 #include "finance/finance.h"
 #include "ui/coalesced.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -73,6 +74,7 @@ private:
     bool m_grid = false;
     bool m_archived = false;
     QString m_query;
+    QDateTime m_todayStarts; // cards are overdue when due before it
     Kit::Coalesced m_soon{this, [this] { refresh(); }};
     QPointer<FinanceEditor> m_editor;
 
