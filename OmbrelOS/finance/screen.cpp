@@ -9,9 +9,9 @@
 
 namespace FinanceScreen {
 
-// The entries at `listed`, copied once into a list of their number, latest
-// issue date first (equal dates keep book order).
-static QList<FinanceEntry> listedOf(const QList<FinanceEntry> &entries, const QList<qsizetype> &listed);
+// The places `listed` in `entries`, latest issue date first (equal dates
+// keep book order).
+static void order(const QList<FinanceEntry> &entries, QList<qsizetype> &listed);
 
 int yearOf(Instant at, const QTimeZone &zone) { return FinanceYear::dateIn(at, zone).year(); }
 
@@ -39,7 +39,12 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
             continue;
         listed.append(i);
     }
-    return listedOf(entries, listed);
+    order(entries, listed);
+    QList<FinanceEntry> out;
+    out.reserve(listed.size());
+    for (qsizetype i : std::as_const(listed))
+        out.append(entries.at(i));
+    return out;
 }
 
 YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
@@ -62,21 +67,17 @@ YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year,
         if (e.archived == archived && (query.isEmpty() || Text::containsFolded(e.title + e.entity, query)))
             listed.append(i);
     }
-    out.listed = listedOf(entries, listed);
+    order(entries, listed);
+    out.listed = std::move(listed);
     return out;
 }
 
-static QList<FinanceEntry> listedOf(const QList<FinanceEntry> &entries, const QList<qsizetype> &listed)
+static void order(const QList<FinanceEntry> &entries, QList<qsizetype> &listed)
 {
-    QList<FinanceEntry> out;
-    out.reserve(listed.size());
-    for (qsizetype i : std::as_const(listed))
-        out.append(entries.at(i));
-    const auto later = [](const FinanceEntry &a, const FinanceEntry &b) { return a.date > b.date; };
+    const auto later = [&entries](qsizetype a, qsizetype b) { return entries.at(a).date > entries.at(b).date; };
     // A book kept latest first is listed as it is.
-    if (!std::is_sorted(out.cbegin(), out.cend(), later))
-        std::stable_sort(out.begin(), out.end(), later);
-    return out;
+    if (!std::is_sorted(listed.cbegin(), listed.cend(), later))
+        std::stable_sort(listed.begin(), listed.end(), later);
 }
 
 bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone)

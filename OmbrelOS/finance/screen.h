@@ -21,11 +21,12 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
 
 // What the screen shows of a year, found in one walk over the entries: the
 // year's totals (FinanceSummary), its chart's points
-// (FinanceChartData::points) and the entries listed (visible).
+// (FinanceChartData::points) and the entries listed (visible), as their
+// places in `entries`: a book's year can hold thousands, not copied.
 struct YearShown {
     FinanceSummary summary;
     QList<FinanceChartPoint> points;
-    QList<FinanceEntry> listed;
+    QList<qsizetype> listed;
 };
 YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
                     const QTimeZone &zone = QTimeZone::systemTimeZone());

@@ -86,7 +86,10 @@ TEST(FinanceScreenList, TheYearShownInOneWalkIsTheTotalsTheChartAndTheListOfEach
                 const FinanceScreen::YearShown shown = FinanceScreen::yearShown(entries, archived, year, query);
                 EXPECT_EQ(shown.summary, FinanceSummary(entries, year)) << year;
                 EXPECT_EQ(shown.points, FinanceChartData::points(entries, year)) << year;
-                EXPECT_EQ(titles(shown.listed), titles(FinanceScreen::visible(entries, archived, year, query)))
+                QList<FinanceEntry> listed;
+                for (const qsizetype i : shown.listed)
+                    listed.append(entries.at(i));
+                EXPECT_EQ(titles(listed), titles(FinanceScreen::visible(entries, archived, year, query)))
                     << year << archived << query.toStdString();
                 EXPECT_FALSE(shown.listed.isEmpty());
             }

@@ -231,7 +231,7 @@ void FinanceView::buildList(QVBoxLayout *stack)
     listStack->setContentsMargins(0, 0, 0, 0);
     listStack->setSpacing(18);
     m_cards = new Kit::LazyRows(
-        QStringLiteral("financeCards"), 18, 90, [this](qsizetype i) { return cardOf(m_entries.at(i)); },
+        QStringLiteral("financeCards"), 18, 90, [this](qsizetype i) { return cardOf(m_book.at(m_listed.at(i))); },
         [this](const Card &entry, QWidget *parent) { return entryCard(entry, parent); }, &FinanceView::cardHeight,
         m_list);
     listStack->addWidget(m_cards);
@@ -311,7 +311,7 @@ QWidget *FinanceView::entryCard(const Card &entry, QWidget *parent)
     QPushButton *edit = Kit::button(QStringLiteral("Editar"), QStringLiteral("financeEdit-") + key);
     edit->setAccessibleDescription(spoken);
     connect(edit, &QPushButton::clicked, this, [this, id] {
-        if (const FinanceEntry *now = firstWithId(m_entries, id))
+        if (const FinanceEntry *now = listedWithId(id))
             openEditor(*now);
     });
     row->addWidget(edit);
@@ -415,13 +415,22 @@ void FinanceView::refresh()
     if (m_compact)
         return;
     m_dashboard->setValue(data.showOnDashboard);
-    rebuildList(shown.listed);
+    rebuildList(data.entries, std::move(shown.listed));
 }
 
-void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
+const FinanceEntry *FinanceView::listedWithId(const QUuid &id) const
 {
-    m_entries = entries;
-    m_empty->setVisible(entries.isEmpty());
+    for (qsizetype i : m_listed)
+        if (m_book.at(i).id == id)
+            return &m_book.at(i);
+    return nullptr;
+}
+
+void FinanceView::rebuildList(const QList<FinanceEntry> &book, QList<qsizetype> listed)
+{
+    m_book = book;
+    m_listed = std::move(listed);
+    m_empty->setVisible(m_listed.isEmpty());
     if (m_grid && !m_gridView) {
         m_gridView = new FinanceGridView({}, [this](const FinanceEntry &e) { openEditor(e); });
         m_list->layout()->addWidget(m_gridView);
@@ -431,10 +440,18 @@ void FinanceView::rebuildList(const QList<FinanceEntry> &entries)
     if (m_grid)
         m_cards->setRows(QList<QString>());
     else
-        m_cards->setRecords(entries);
+        m_cards->setRows(m_listed.size(), [book = m_book, listed = m_listed](qsizetype i) {
+            return uuidText(book.at(listed.at(i)).id);
+        });
     if (m_gridView) {
         m_gridView->setVisible(m_grid);
-        m_gridView->setEntries(m_grid ? entries : QList<FinanceEntry>());
+        QList<FinanceEntry> shown;
+        if (m_grid) {
+            shown.reserve(m_listed.size());
+            for (qsizetype i : std::as_const(m_listed))
+                shown.append(m_book.at(i));
+        }
+        m_gridView->setEntries(shown);
     }
 }
 

@@ -64,7 +64,9 @@ private:
     static int cardHeight(const Card &entry, const Kit::Ruler &ruler);
     void refresh();
     void refreshSoon();
-    void rebuildList(const QList<FinanceEntry> &entries);
+    void rebuildList(const QList<FinanceEntry> &book, QList<qsizetype> listed);
+    // The entry listed with `id` (the first, should two share it), or null.
+    const FinanceEntry *listedWithId(const QUuid &id) const;
     void toggleArchived(const QUuid &id, bool restoring);
     void openEditor(const FinanceEntry &entry);
 
@@ -82,7 +84,8 @@ private:
     FinanceChart *m_chart = nullptr;
     Kit::Switch *m_dashboard = nullptr;
     QLabel *m_empty = nullptr;
-    QList<FinanceEntry> m_entries; // listed, in order
+    QList<FinanceEntry> m_book;  // the space's entries, as last shown
+    QList<qsizetype> m_listed;   // the places in it listed, in order
     QWidget *m_list = nullptr;
     Kit::LazyRows *m_cards = nullptr;
     FinanceGridView *m_gridView = nullptr; // made when the grid is first shown
