@@ -150,11 +150,9 @@ void LazyRows::setRows(qsizetype count, KeyOf keyOf)
         if (!was.widget)
             continue;
         // A key met twice takes the widget once.
-        if (std::shared_ptr<const Value> now = m_valueOf(i); now->same(*was.value)) {
+        if (std::shared_ptr<const Value> now = m_valueOf(i); was.made && now->same(*was.made->value)) {
             slot.widget = was.widget;
-            slot.value = std::move(was.value);
-            slot.ownDescription = std::move(was.ownDescription);
-            slot.stops = std::move(was.stops);
+            slot.made = std::move(was.made);
             slot.checked = true;
         } else if (was.key == focusKey) {
             focusedWidget = was.widget; // goes once its successor has the keyboard
@@ -188,7 +186,7 @@ void LazyRows::setRows(qsizetype count, KeyOf keyOf)
             // further down the window, which the row going would pick.
             const QList<QWidget *> same = namedIn(successor, focusName);
             QWidget *w = same.value(std::max<qsizetype>(focusNth, 0), same.value(0));
-            for (const QPointer<QWidget> &stop : std::as_const(m_rows[heir].stops))
+            for (const QPointer<QWidget> &stop : m_rows[heir].stops())
                 if (!w && stop && stop->isEnabled() && (stop->focusPolicy() & Qt::TabFocus) &&
                     (stop == successor || stop->isVisibleTo(successor)))
                     w = stop;

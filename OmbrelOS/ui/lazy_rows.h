@@ -158,17 +158,28 @@ private:
     using ValueOf = std::function<std::shared_ptr<const Value>(qsizetype index)>;
     LazyRows(ValueOf valueOf, const QString &objectName, int spacing, int estimate, QWidget *parent);
 
-    struct Slot {
-        mutable QString key; // once asked for (key())
-        mutable bool keyed = false;
-        int height = -1;      // measured, else -1
-        int measuredAt = -1;  // the width it was measured at
-        QPointer<QWidget> widget;
+    // What a row made as a widget holds beside it. Apart from the slot: a
+    // list has a slot for each of its thousands of rows and widgets for a
+    // few, and its slots are written afresh at each filling.
+    struct Made {
         std::shared_ptr<const Value> value; // what the widget was made from
         QString ownDescription;             // the widget's, before its place was added
         QList<QPointer<QWidget>> stops;     // its Tab stops, in order
+    };
+    struct Slot {
+        mutable QString key; // once asked for (key())
+        int height = -1;      // measured, else -1
+        int measuredAt = -1;  // the width it was measured at
         size_t measuredFrom = 0;  // the hash of the value `height` was measured from
+        QPointer<QWidget> widget;
+        std::shared_ptr<Made> made; // while it has a widget
+        mutable bool keyed = false;
         bool checked = true; // false while `height` may be of another value than the row's now
+        const QList<QPointer<QWidget>> &stops() const
+        {
+            static const QList<QPointer<QWidget>> none;
+            return made ? made->stops : none;
+        }
     };
     // What shows must stay put as rows are measured: the row at the top of
     // the view, or, when the view lies past the list, the list's end; a view

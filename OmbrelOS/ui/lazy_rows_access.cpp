@@ -122,7 +122,8 @@ void LazyRows::tellPlace(Slot &slot, qsizetype index)
     if (slot.widget)
         hearAsItem(slot.widget);
     const QString place = placeText(index, m_rows.size());
-    const QString told = slot.ownDescription.isEmpty() ? place : slot.ownDescription + QStringLiteral(" · ") + place;
+    const QString own = slot.made ? slot.made->ownDescription : QString();
+    const QString told = own.isEmpty() ? place : own + QStringLiteral(" · ") + place;
     if (slot.widget && slot.widget->accessibleDescription() != told)
         slot.widget->setAccessibleDescription(told);
 }
@@ -213,8 +214,9 @@ bool LazyRows::walk(QKeyEvent *key)
     const QString name = focus->objectName();
     const qsizetype nthNamed = name.isEmpty() ? -1 : namedIn(was.widget, name).indexOf(focus);
     qsizetype nthStop = -1;
-    for (qsizetype i = 0; i < was.stops.size(); ++i)
-        if (was.stops[i] == focus)
+    const QList<QPointer<QWidget>> &wasStops = was.stops();
+    for (qsizetype i = 0; i < wasStops.size(); ++i)
+        if (wasStops[i] == focus)
             nthStop = i;
     QWidget *row = reveal(to);
     if (!row)
@@ -223,11 +225,12 @@ bool LazyRows::walk(QKeyEvent *key)
     QWidget *target = nullptr;
     if (nthNamed >= 0)
         target = namedIn(row, name).value(nthNamed);
-    if (!takesKeyboard(target, row) && nthStop >= 0 && !reached.stops.isEmpty())
-        target = reached.stops.value(std::min(nthStop, reached.stops.size() - 1));
+    const QList<QPointer<QWidget>> &reachedStops = reached.stops();
+    if (!takesKeyboard(target, row) && nthStop >= 0 && !reachedStops.isEmpty())
+        target = reachedStops.value(std::min(nthStop, reachedStops.size() - 1));
     if (!takesKeyboard(target, row)) {
         target = nullptr;
-        for (const QPointer<QWidget> &stop : reached.stops)
+        for (const QPointer<QWidget> &stop : reachedStops)
             if (!target && takesKeyboard(stop, row))
                 target = stop;
     }
@@ -267,7 +270,7 @@ void LazyRows::orderTabStops()
     for (const Slot &slot : std::as_const(m_rows)) {
         if (!slot.widget)
             continue;
-        for (const QPointer<QWidget> &stop : slot.stops) {
+        for (const QPointer<QWidget> &stop : slot.stops()) {
             if (!stop)
                 continue;
             if (previous)

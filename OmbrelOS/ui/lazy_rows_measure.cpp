@@ -180,22 +180,23 @@ bool LazyRows::takeMeanHeight(int width)
 void LazyRows::make(qsizetype index)
 {
     Slot &slot = m_rows[index];
-    slot.value = m_valueOf(index);
-    QWidget *w = slot.value->make(this);
+    auto made = std::make_shared<Made>();
+    made->value = m_valueOf(index);
+    QWidget *w = made->value->make(this);
     if (w->parentWidget() != this)
         w->setParent(this);
     slot.widget = w;
     w->installEventFilter(this);
-    slot.ownDescription = w->accessibleDescription();
+    made->ownDescription = w->accessibleDescription();
+    slot.made = made;
     tellPlace(slot, index);
     slot.measuredAt = -1;
     w->ensurePolished();
     // Its Tab stops in their order, while its widgets still follow each other
     // in the window's chain (each new widget joins the chain at its end).
-    slot.stops.clear();
     for (QWidget *c = w;;) {
         if (c->focusPolicy() & Qt::TabFocus)
-            slot.stops.append(c);
+            made->stops.append(c);
         c = c->nextInFocusChain();
         if (c == w || !w->isAncestorOf(c))
             break;
@@ -224,7 +225,7 @@ bool LazyRows::measure(Slot &slot, int width)
         return false;
     const int height = heightAt(w, width);
     slot.measuredAt = width;
-    slot.measuredFrom = slot.value->hash();
+    slot.measuredFrom = slot.made->value->hash();
     slot.checked = true;
     // How narrow the rows may get, from the first few made: a row's minimum
     // lays out every wrapping text at its narrowest, which costs more than
@@ -251,9 +252,7 @@ void LazyRows::drop(Slot &slot)
         w->deleteLater();
     }
     slot.widget = nullptr;
-    slot.value.reset();
-    slot.ownDescription.clear();
-    slot.stops.clear();
+    slot.made.reset();
 }
 
 } // namespace Kit
