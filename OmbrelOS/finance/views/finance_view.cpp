@@ -7,7 +7,6 @@
 #include "finance/views/finance_chart.h"
 #include "finance/views/finance_editor.h"
 #include "finance/views/finance_grid.h"
-#include "records/reference.h"
 #include "ui/saving.h"
 #include "ui/controls.h"
 #include "ui/kit.h"
