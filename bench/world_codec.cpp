@@ -15,10 +15,14 @@
 // runs on a machine running two other builds, at 1, 10 and 50 MB: decoding
 // 3.4-3.9, 2.5-3.0 and 2.0-3.1 times simdjson's DOM parse, 0.33,
 // 0.34-0.41 and 1.2-1.7 times Qt's reading (most of the largest is
-// attachments, which the codec decodes from base64 and Qt keeps as text);
-// encoding 0.15-0.16, 0.16-0.17 and 0.13-0.14 times Qt's writing. The
-// bounds sit above the highest of those and below twice the lowest: a codec
-// that reads or writes the document twice over misses them.
+// attachments, which the codec keeps as their checked base64 text and Qt
+// keeps as text); encoding 0.15-0.16, 0.16-0.17 and 0.13-0.14 times Qt's
+// writing. On a virtual machine of another make, four runs: decoding
+// 4.4-4.8, 4.0-4.3 and 1.5-1.6 times the DOM parse, once the check of the
+// attachments' alphabet tested many characters at once (it was 4.1-4.2 at
+// 50 MB before). The bounds sit above the highest of those (the old check's
+// at 50 MB aside) and below twice the lowest: a codec that reads or writes
+// the document twice over misses them, and so does the old check.
 #include "bench_support.h"
 #include "world/world_codec.h"
 
@@ -26,7 +30,11 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <climits>
 #include <simdjson.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 struct Sample {
@@ -148,6 +156,16 @@ double pairedRatio(Work work, Baseline baseline)
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // Every round takes its memory from what earlier rounds freed. Left to
+    // itself, glibc maps any block past 32 MB (a 10 MB document's parser
+    // index) afresh and gives freed memory back, so a round would pay the
+    // system for fresh pages, which the parser kept by the baseline never
+    // does; on a machine whose page faults are dear (a virtual one) that
+    // would be what is compared, not the reading.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::Reporter reporter;
@@ -163,7 +181,7 @@ int main(int argc, char **argv)
     } goalsOf[] = {
         {"parseDom", "decode / simdjson's DOM parse", 1 << 20, 5.8},
         {"parseDom", "decode / simdjson's DOM parse", 10 << 20, 4.8},
-        {"parseDom", "decode / simdjson's DOM parse", 50 << 20, 3.8},
+        {"parseDom", "decode / simdjson's DOM parse", 50 << 20, 2.8},
         {"qtParse", "decode / QJsonDocument::fromJson", 1 << 20, 0.55},
         {"qtParse", "decode / QJsonDocument::fromJson", 10 << 20, 0.65},
         {"qtParse", "decode / QJsonDocument::fromJson", 50 << 20, 2.6},

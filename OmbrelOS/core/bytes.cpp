@@ -1,5 +1,7 @@
 #include "core/bytes.h"
 
+#include <algorithm>
+
 namespace {
 const QByteArray &none()
 {
@@ -7,9 +9,26 @@ const QByteArray &none()
     return empty;
 }
 
-bool inAlphabet(char c)
+// Whether every one of `n` characters is in the base64 alphabet. An
+// attachment's text runs to megabytes and is checked as a world loads:
+// each block is tested without a branch per character, which the compiler
+// turns into a test of many characters at once (a test with an early way
+// out at every character read about a byte per cycle).
+bool allInAlphabet(const char *text, qsizetype n)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    constexpr qsizetype block = 4096;
+    for (qsizetype at = 0; at < n; at += block) {
+        const qsizetype end = std::min(n, at + block);
+        unsigned char ok = 1;
+        for (qsizetype i = at; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            ok &= static_cast<unsigned char>((static_cast<unsigned char>(c - 'A') < 26) | (static_cast<unsigned char>(c - 'a') < 26)
+                                             | (static_cast<unsigned char>(c - '0') < 10) | (c == '+') | (c == '/'));
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -23,10 +42,7 @@ bool isStrict(QByteArrayView text)
     qsizetype end = n;
     while (end > 0 && n - end < 2 && text[end - 1] == '=')
         --end;
-    for (qsizetype i = 0; i < end; ++i)
-        if (!inAlphabet(text[i]))
-            return false;
-    return true;
+    return allInAlphabet(text.data(), end);
 }
 
 std::optional<QByteArray> decode(QByteArrayView text, Padding padding)

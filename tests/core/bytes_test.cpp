@@ -54,3 +54,22 @@ TEST(Base64, ReadsOnlyStrictTextUnlessExcessPaddingIsAllowed)
         }
     }
 }
+
+// A long text is checked in blocks: a character outside the alphabet is
+// found wherever it lies, on either side of a block's edge and at the end,
+// and every character that belongs passes (bytes above 127 included).
+TEST(Base64, ALongTextIsRefusedForAnyOneCharacterOutsideTheAlphabet)
+{
+    const QByteArray good = QByteArray(9999, 'x').toBase64(); // no equals signs
+    ASSERT_TRUE(Base64::isStrict(good));
+    const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int c = 0; c < 256; ++c) {
+        const bool belongs = alphabet.contains(char(c));
+        for (const qsizetype at : {qsizetype(0), qsizetype(4095), qsizetype(4096), qsizetype(9000), good.size() - 1}) {
+            QByteArray text = good;
+            text[at] = char(c);
+            SCOPED_TRACE(QStringLiteral("character %1 at %2").arg(c).arg(at).toStdString());
+            EXPECT_EQ(Base64::isStrict(text), belongs || (c == '=' && at == text.size() - 1));
+        }
+    }
+}
