@@ -131,11 +131,18 @@ struct Heard : ::testing::Test, Lookups<> {
         reader->settle(quietMs);
         return reader->heard(from);
     }
-    // A section opened from the sidebar by Return: what Orca says.
+    // A section opened from the sidebar by Return: what Orca says. An
+    // opening is always said; on a busy machine Orca can take longer than a
+    // quiet spell to begin (the key first goes round the accessibility bus
+    // to it, and comes back to the program when it answers too late).
     QString openSection(const QString &section)
     {
         focus(find<QWidget>(QStringLiteral("section:") + section));
-        return press(QStringLiteral("Return"));
+        const qsizetype from = reader->mark();
+        reader->key(QStringLiteral("Return"));
+        reader->waitFor([](const QList<orca::Said> &s) { return !s.isEmpty(); }, from, 30000);
+        reader->settle();
+        return reader->heard(from);
     }
     // The sheet in front, or the end of the test.
     QDialog *sheet(Here at = {}) const
