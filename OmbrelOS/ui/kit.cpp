@@ -2,6 +2,7 @@
 
 #include "ui/accessible_pick_list.h"
 #include "ui/date_typing.h"
+#include "ui/wheel_guard.h"
 #include "ui/focus.h"
 #include "ui/icon_theme.h"
 #include "ui/record_text.h"
@@ -159,6 +160,7 @@ void applyTheme(QApplication &app)
     pressButtonsByReturn();
     namePickListsByLabel();
     typeDatesAsWritten();
+    keepTheWheelForThePage();
     QApplication::setPalette(darkPalette());
     // The desktop's font, at the size the user chose for it, is the body;
     // every other style follows it in proportion. Where no desktop named a

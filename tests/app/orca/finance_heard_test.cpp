@@ -174,14 +174,23 @@ TEST_F(FinanceHeard, ALongListIsHeardWholeAndAtAUsersPace)
     const QStringList paged = reader->words(from);
     EXPECT_GE(paged.filter(QStringLiteral(" de 650.")).size(), 3) << paged.join(u'|').toStdString();
 
-    // End and Home: said at once.
+    // End and Home: said at once, as soon as a step to the row above is
+    // (timed just before, so that a busy machine, which slows Orca and the
+    // keys' round trip through the accessibility bus, weighs on both).
+    from = reader->mark();
+    QElapsedTimer stepped;
+    stepped.start();
+    reader->key(QStringLiteral("Up"));
+    EXPECT_TRUE(reader->waitFor(QStringLiteral(" de 650."), from, 30000));
+    const qint64 step = stepped.elapsed();
+    reader->settle();
     for (const auto &[key, place] : {std::pair{"End", "650 de 650."}, std::pair{"Home", "1 de 650."}}) {
         from = reader->mark();
         QElapsedTimer took;
         took.start();
         reader->key(QString::fromLatin1(key));
         EXPECT_TRUE(reader->waitFor(QString::fromLatin1(place), from, 30000)) << key;
-        EXPECT_LE(took.elapsed(), 2000) << key << ": " << reader->heard(from).toStdString();
+        EXPECT_LE(took.elapsed(), step + 2000) << key << " (a step up took " << step << " ms): " << reader->heard(from).toStdString();
         reader->settle();
     }
 }
