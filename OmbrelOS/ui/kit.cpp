@@ -2,11 +2,11 @@
 
 #include "ui/accessible_pick_list.h"
 #include "ui/date_typing.h"
-#include "ui/wheel_guard.h"
 #include "ui/focus.h"
 #include "ui/icon_theme.h"
 #include "ui/record_text.h"
 #include "ui/text_size.h"
+#include "ui/wheel_guard.h"
 
 #include <QAccessible>
 #include <QAbstractScrollArea>

@@ -68,11 +68,15 @@ TEST(WheelGuard, ATurnOverAControlWithoutTheKeyboardScrollsThePage)
         EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the page scrolled";
     }
 
-    // Given the keyboard, the pick list takes the turn as a change.
+    // Given the keyboard, each takes the turn as a change.
     area.verticalScrollBar()->setValue(0);
     picker->setFocus(Qt::TabFocusReason);
     drive::settle();
     turnDownOver(picker);
     EXPECT_EQ(picker->currentIndex(), 1);
+    date->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    turnDownOver(date);
+    EXPECT_NE(date->date(), QDate(2026, 12, 17));
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
 }
