@@ -40,11 +40,7 @@ QList<FinanceEntry> visible(const QList<FinanceEntry> &entries, bool archived, i
         listed.append(i);
     }
     order(entries, listed);
-    QList<FinanceEntry> out;
-    out.reserve(listed.size());
-    for (qsizetype i : std::as_const(listed))
-        out.append(entries.at(i));
-    return out;
+    return listedEntries(entries, listed);
 }
 
 YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
@@ -69,6 +65,15 @@ YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year,
     }
     order(entries, listed);
     out.listed = std::move(listed);
+    return out;
+}
+
+QList<FinanceEntry> listedEntries(const QList<FinanceEntry> &entries, const QList<qsizetype> &listed)
+{
+    QList<FinanceEntry> out;
+    out.reserve(listed.size());
+    for (qsizetype i : listed)
+        out.append(entries.at(i));
     return out;
 }
 

@@ -30,6 +30,8 @@ struct YearShown {
 };
 YearShown yearShown(const QList<FinanceEntry> &entries, bool archived, int year, const QString &query,
                     const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The entries at `listed`, copied in that order.
+QList<FinanceEntry> listedEntries(const QList<FinanceEntry> &entries, const QList<qsizetype> &listed);
 
 // A pending entry whose due date is before the start of today (in `zone`).
 bool overdue(const FinanceEntry &entry, Instant now, const QTimeZone &zone = QTimeZone::systemTimeZone());

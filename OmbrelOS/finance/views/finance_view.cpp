@@ -444,13 +444,7 @@ void FinanceView::rebuildList(const QList<FinanceEntry> &book, QList<qsizetype> 
         });
     if (m_gridView) {
         m_gridView->setVisible(m_grid);
-        QList<FinanceEntry> shown;
-        if (m_grid) {
-            shown.reserve(m_listed.size());
-            for (qsizetype i : std::as_const(m_listed))
-                shown.append(m_book.at(i));
-        }
-        m_gridView->setEntries(shown);
+        m_gridView->setEntries(m_grid ? FinanceScreen::listedEntries(m_book, m_listed) : QList<FinanceEntry>());
     }
 }
 
