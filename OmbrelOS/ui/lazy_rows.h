@@ -47,6 +47,7 @@
 // and each made row with its place in it ("3 de 70") after its own
 // description; the control of a row that has the keyboard says that place
 // too, after its own description, where a reader hears it.
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "ui/coalesced.h"
 #include "ui/row_ruler.h"
@@ -325,7 +326,7 @@ LazyRows::LazyRows(const QString &objectName, int spacing, int estimate, RowOf r
                   }
                   QWidget *make(QWidget *parent) const override { return ways->first(row, parent); }
                   int measure(const Ruler &ruler) const override { return ways->second(row, ruler); }
-                  size_t hash() const override { return qHash(row, size_t(0)); }
+                  size_t hash() const override { return qHash(row, Hashing::fixedSeed); }
                   Row row;
                   std::shared_ptr<const Ways> ways;
               };

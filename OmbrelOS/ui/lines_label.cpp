@@ -1,5 +1,6 @@
 #include "ui/lines_label.h"
 
+#include "core/hashing.h"
 #include "ui/record_text.h"
 
 #include <QPainter>
@@ -308,7 +309,17 @@ struct Wrapped {
     LineBreaks breaks;
     bool operator==(const Wrapped &) const = default;
 };
-size_t qHash(const Wrapped &w, size_t seed) { return qHashMulti(seed, w.text, w.font, w.width, w.maxLines, int(w.breaks)); }
+size_t qHash(const Wrapped &w, size_t seed)
+{
+    return Hashing::parts(seed, w.text, w.font, w.width, w.maxLines, int(w.breaks));
+}
+// A text's width in a font, by the font's name.
+struct Measured {
+    QString font;
+    QString text;
+    bool operator==(const Measured &) const = default;
+};
+size_t qHash(const Measured &m, size_t seed) { return Hashing::parts(seed, m.font, m.text); }
 constexpr qsizetype kWrappedKept = 8192;
 
 QStringList wrapOnce(const QString &text, const QFont &font, int width, int maxLines, LineBreaks breaks);
@@ -345,10 +356,10 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     });
     const bool uncut = maxLines <= 0 || text.size() <= qsizetype(maxLines) * (width + 1);
     if (oneParagraph && uncut) {
-        thread_local QHash<std::pair<QString, QString>, int> widths;
+        thread_local QHash<Measured, int> widths;
         if (widths.size() >= kWrappedKept)
             widths.clear();
-        const std::pair<QString, QString> measured{lastKey, text};
+        const Measured measured{lastKey, text};
         auto known = widths.constFind(measured);
         if (known == widths.cend())
             known = widths.insert(measured, QFontMetrics(font).horizontalAdvance(text));

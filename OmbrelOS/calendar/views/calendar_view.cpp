@@ -2,6 +2,7 @@
 
 #include "calendar/services/bridge.h"
 #include "calendar/views/day_cells.h"
+#include "core/hashing.h"
 #include "shared/views/event_editor.h"
 #include "shared/views/workspace_editor.h"
 #include "records/task.h"
@@ -37,9 +38,9 @@ struct DayRow {
     friend size_t qHash(const DayRow &r, size_t seed)
     {
         if (r.appointment)
-            return qHashMulti(seed, r.appointment->item.title, r.appointment->times, r.appointment->item.source,
-                              r.appointment->relation, r.appointment->overlap);
-        return qHashMulti(seed, 1, r.deadline->title);
+            return Hashing::parts(seed, r.appointment->item.title, r.appointment->times, r.appointment->item.source,
+                                  r.appointment->relation, r.appointment->overlap);
+        return Hashing::parts(seed, 1, r.deadline->title);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "clients/views/brief_text.h"
 #include "clients/views/client_editor.h"
 #include "core/date_text.h"
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "shared/views/workspace_editor.h"
@@ -62,7 +63,7 @@ struct TaskRow {
     QString title;
     WorkPriority priority = WorkPriority::normal;
     bool operator==(const TaskRow &) const = default;
-    friend size_t qHash(const TaskRow &r, size_t seed) { return qHashMulti(seed, r.id, r.title, int(r.priority)); }
+    friend size_t qHash(const TaskRow &r, size_t seed) { return Hashing::parts(seed, r.id, r.title, int(r.priority)); }
 };
 
 // Room above and below a dossier's task.
@@ -102,8 +103,8 @@ struct ClientsView::Card {
     bool operator==(const Card &) const = default;
     friend size_t qHash(const Card &c, size_t seed)
     {
-        return qHashMulti(seed, c.id, c.name, c.brief, c.symbol.value_or(QString()), c.color.value_or(QString()),
-                          c.logo.cacheKey(), c.archived, c.expanded, c.generation);
+        return Hashing::parts(seed, c.id, c.name, c.brief, c.symbol.value_or(QString()), c.color.value_or(QString()),
+                              c.logo.cacheKey(), c.archived, c.expanded, c.generation);
     }
 };
 

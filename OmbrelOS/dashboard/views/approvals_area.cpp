@@ -1,5 +1,6 @@
 #include "dashboard/views/approvals_area.h"
 
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "dashboard/sections.h"
 #include "dashboard/views/dashboard_card.h"
@@ -27,9 +28,9 @@ struct ApprovalsArea::Row {
     {
         const WorkArea::CardLines &l = r.card;
         const auto maybe = [](const std::optional<QString> &text) { return text.value_or(QStringLiteral("\u0001")); };
-        return qHashMulti(seed, r.id, r.detail, r.awaitsAgent, l.title, maybe(l.parent), maybe(l.blockReason),
-                          maybe(l.dependencies), maybe(l.checklist), maybe(l.project), l.owner, int(l.priority),
-                          maybe(l.assignment), maybe(l.due), l.overdue, l.status, l.archived);
+        return Hashing::parts(seed, r.id, r.detail, r.awaitsAgent, l.title, maybe(l.parent), maybe(l.blockReason),
+                              maybe(l.dependencies), maybe(l.checklist), maybe(l.project), l.owner, int(l.priority),
+                              maybe(l.assignment), maybe(l.due), l.overdue, l.status, l.archived);
     }
 };
 

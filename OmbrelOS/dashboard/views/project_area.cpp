@@ -2,6 +2,7 @@
 
 #include "calendar/services/bridge.h"
 #include "core/date_text.h"
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "core/text.h"
 #include "dashboard/projects.h"
@@ -102,13 +103,13 @@ struct ProjectArea::Card {
     bool operator==(const Card &) const = default;
     friend size_t qHash(const Card &c, size_t seed)
     {
-        seed = qHashMulti(seed, c.index, c.id, c.title, c.detail, c.archived, c.client.value_or(QString()), c.space,
-                          c.done, c.total, c.progress, c.tasksOpen, c.appointmentsTitle, c.appointmentsOpen, c.attachments,
-                          c.entries);
+        seed = Hashing::parts(seed, c.index, c.id, c.title, c.detail, c.archived, c.client.value_or(QString()),
+                              c.space, c.done, c.total, c.progress, c.tasksOpen, c.appointmentsTitle,
+                              c.appointmentsOpen, c.attachments, c.entries);
         for (const auto &t : c.tasks)
-            seed = qHashMulti(seed, t.id, t.title, int(t.status), int(t.priority));
+            seed = Hashing::parts(seed, t.id, t.title, int(t.status), int(t.priority));
         for (const auto &a : c.appointments)
-            seed = qHashMulti(seed, a.id, a.text);
+            seed = Hashing::parts(seed, a.id, a.text);
         return seed;
     }
 };

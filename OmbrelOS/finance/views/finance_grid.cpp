@@ -1,5 +1,6 @@
 #include "finance/views/finance_grid.h"
 
+#include "core/hashing.h"
 #include "finance/money.h"
 #include "finance/screen.h"
 #include "records/reference.h"
@@ -58,7 +59,7 @@ struct FinanceGridView::Row {
     QUuid id;
     QStringList cells;
     bool operator==(const Row &) const = default;
-    friend size_t qHash(const Row &r, size_t seed) { return qHashMulti(seed, r.id, r.cells); }
+    friend size_t qHash(const Row &r, size_t seed) { return Hashing::parts(seed, r.id, r.cells); }
 };
 
 namespace {

@@ -1,5 +1,6 @@
 #include "finance/views/finance_view.h"
 
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "finance/book.h"
 #include "finance/money.h"
@@ -62,8 +63,8 @@ struct FinanceView::Card {
     bool operator==(const Card &) const = default;
     friend size_t qHash(const Card &c, size_t seed)
     {
-        return qHashMulti(seed, c.id, c.title, c.entity, c.category, c.date.seconds, c.due ? c.due->seconds : -1.0,
-                          c.cents, int(c.kind), int(c.state), c.overdue, c.archived);
+        return Hashing::parts(seed, c.id, c.title, c.entity, c.category, c.date.seconds, c.due ? c.due->seconds : -1.0,
+                              c.cents, int(c.kind), int(c.state), c.overdue, c.archived);
     }
     // The entry as far as its card shows it, for the texts written of it.
     FinanceEntry entry() const

@@ -1,5 +1,6 @@
 #include "library/views/documents_view.h"
 
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "library/attachments.h"
 #include "library/views/knowledge_editor.h"
@@ -59,7 +60,7 @@ struct DocumentsView::Row {
     bool operator==(const Row &) const = default;
     friend size_t qHash(const Row &r, size_t seed)
     {
-        return qHashMulti(seed, r.id, r.name, r.sizeAndDate, r.archive, r.extracting);
+        return Hashing::parts(seed, r.id, r.name, r.sizeAndDate, r.archive, r.extracting);
     }
 };
 

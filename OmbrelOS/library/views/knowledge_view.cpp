@@ -1,5 +1,6 @@
 #include "library/views/knowledge_view.h"
 
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "library/inline_markdown.h"
 #include "library/knowledge_pages.h"
@@ -39,8 +40,8 @@ struct KnowledgeView::Card {
     bool operator==(const Card &) const = default;
     friend size_t qHash(const Card &c, size_t seed)
     {
-        return qHashMulti(seed, c.id, c.title, c.text, c.confirmed, c.archive, c.client, c.tableTitle, c.origin,
-                          c.date.seconds);
+        return Hashing::parts(seed, c.id, c.title, c.text, c.confirmed, c.archive, c.client, c.tableTitle, c.origin,
+                              c.date.seconds);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "library/views/library_view.h"
 
+#include "core/hashing.h"
 #include "shared/views/workspace_editor.h"
 #include "library/views/documents_view.h"
 #include "library/views/knowledge_view.h"
@@ -25,7 +26,7 @@ struct NoteRow {
     QUuid id;
     QString title;
     bool operator==(const NoteRow &) const = default;
-    friend size_t qHash(const NoteRow &r, size_t seed) { return qHashMulti(seed, r.id, r.title); }
+    friend size_t qHash(const NoteRow &r, size_t seed) { return Hashing::parts(seed, r.id, r.title); }
 };
 
 // Room above and below a note's name.

@@ -1,5 +1,6 @@
 #include "library/views/search_view.h"
 
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "shared/views/workspace_editor.h"
 #include "library/search.h"
@@ -24,7 +25,7 @@ struct SearchView::Row {
     bool operator==(const Row &) const = default;
     friend size_t qHash(const Row &r, size_t seed)
     {
-        return qHashMulti(seed, r.spaceID, r.text, r.kind ? int(*r.kind) : -1, r.recordID.value_or(QUuid()));
+        return Hashing::parts(seed, r.spaceID, r.text, r.kind ? int(*r.kind) : -1, r.recordID.value_or(QUuid()));
     }
 };
 

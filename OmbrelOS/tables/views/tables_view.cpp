@@ -1,5 +1,6 @@
 #include "tables/views/tables_view.h"
 
+#include "core/hashing.h"
 #include "core/identity.h"
 #include "records/reference.h"
 #include "tables/table_list.h"
@@ -26,7 +27,7 @@ struct TablesView::Row {
     QString counts;
     bool archive = false;
     bool operator==(const Row &) const = default;
-    friend size_t qHash(const Row &r, size_t seed) { return qHashMulti(seed, r.id, r.title, r.counts, r.archive); }
+    friend size_t qHash(const Row &r, size_t seed) { return Hashing::parts(seed, r.id, r.title, r.counts, r.archive); }
 };
 
 namespace {
