@@ -4,11 +4,12 @@
 //
 // Qt's qHashMulti, and its hash of a list or a pair, hash each part without
 // the seed they are given, and Qt hashes text without a seed by SipHash:
-// on x86-64 with AES that is four to nine times slower than the hash it
-// uses with a seed (a row of a long list, hashed as the list opens, is
-// mostly its text). Here every part is hashed with the seed, and a seed of
-// 0 (QT_HASH_SEED=0) is taken as another, fixed one: what these hashes key
-// lives in memory only, never on disk.
+// on x86-64 with AES that is two to nine times slower than the hash it
+// uses with a seed, the more the longer the text (a row of a long list,
+// hashed as the list opens, is mostly its text). Here every part is
+// hashed with the seed, and a seed of 0 (QT_HASH_SEED=0) is taken as
+// another, fixed one: what these hashes key lives in memory only, never on
+// disk.
 #include <QHashFunctions>
 #include <QList>
 
