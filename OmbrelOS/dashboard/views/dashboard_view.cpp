@@ -623,4 +623,14 @@ void DashboardView::showEvent(QShowEvent *event)
     // Each time it comes on screen (not when the window is merely restored).
     if (!event->spontaneous())
         refreshCalendar();
+    // At the first idle moment on screen, the sections make ahead what
+    // their first opening would otherwise wait for.
+    if (!m_prepared) {
+        m_prepared = true;
+        QTimer::singleShot(0, this, [this] {
+            for (SectionId id : Sections::all())
+                if (const SectionEntry *entry = m_screens.section(id); entry && entry->prepare)
+                    entry->prepare(m_services);
+        });
+    }
 }

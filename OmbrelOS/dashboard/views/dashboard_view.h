@@ -139,6 +139,7 @@ private:
 
     SectionId m_section;
     bool m_calendarSetup = false;
+    bool m_prepared = false; // the sections made ahead what they could
     QString m_query;
     QString m_briefingFilter;
     std::optional<WorkspaceRecord> m_editor;

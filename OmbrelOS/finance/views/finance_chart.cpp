@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QLegend>
 #include <QValueAxis>
 #include <QPointer>
@@ -154,6 +155,21 @@ void FinanceChart::keep(FinanceChart *chart)
         return true;
     }();
     Q_UNUSED(once);
+}
+
+void FinanceChart::prepare(int year)
+{
+    if (spare() && spare()->m_look == look())
+        return;
+    auto *chart = new FinanceChart({}, year);
+    // At a width of its own: laid out again at the screen's, it keeps the
+    // texts it made and measured here.
+    chart->resize(600, chart->height());
+    QImage image(chart->size() * chart->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(chart->devicePixelRatio());
+    image.fill(Qt::transparent);
+    chart->render(&image);
+    keep(chart);
 }
 
 void FinanceChart::setData(const QList<FinanceEntry> &entries, int year)

@@ -5,6 +5,6 @@
 
 void FinanceViews::registerScreens(ScreenEntries &registry)
 {
-    registry.setSection({SectionId::finance, FinanceViews::full});
+    registry.setSection({SectionId::finance, FinanceViews::full, FinanceViews::prepare});
     registry.addPanel({Panels::financeSummary, FinanceViews::compact});
 }

@@ -466,3 +466,8 @@ QWidget *FinanceViews::compact(const Services &services, QWidget *parent)
 {
     return new FinanceView(services.store, true, parent);
 }
+
+void FinanceViews::prepare(const Services &services)
+{
+    FinanceChart::prepare(FinanceScreen::yearOf(services.store.now()));
+}

@@ -1,19 +1,26 @@
 #include "testing.h"
 #include "finance/finance.h"
+#include "chart_afresh.h"
 #include "command_centre.h"
 #include "store_fixtures.h"
 
 #include "core/identity.h"
+#include "finance/screen.h"
+#include "finance/views/finance_chart.h"
+#include "ui/kit.h"
+#include "ui/text_size.h"
 #include "world/campus.h"
 #include "writes.h"
 
 #include <QCheckBox>
+#include <QChart>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -342,6 +349,46 @@ TEST_F(CommandCentre, HiddenCardsAreStoredInTheSpaceAndSurviveARestart)
     frame.reset();
     open();
     EXPECT_TRUE(has("metrics"));
+}
+
+// Making the finance chart costs its screen's first opening more than the
+// rest of the screen: the command centre has one made, in the look of now,
+// while it idles on screen, and the finance screen opened first takes it.
+TEST_F(CommandCentre, TheFinanceChartIsMadeWhileTheWindowIdlesForTheFirstFinanceScreen)
+{
+    // A text size of its own: no chart kept from before is in its look.
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        frame.reset();
+        QApplication::setFont(before);
+        Kit::applyTheme(*qApp);
+    });
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.75);
+    QApplication::setFont(larger);
+    Kit::applyTheme(*qApp);
+    const auto ready = [] {
+        FinanceChart *found = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *chart = qobject_cast<FinanceChart *>(top); chart && chart->height() == Kit::textScaled(190))
+                found = chart;
+        return found;
+    };
+    ASSERT_FALSE(ready());
+
+    open();
+    FinanceChart *made = ready();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_GT(made->chart()->plotArea().width(), 0); // laid out already
+    drive::click(find<QPushButton>("section:Financeiro"));
+    EXPECT_EQ(find<FinanceChart>("financeChart"), made);
+    EXPECT_TRUE(made->isVisibleTo(frame.get()));
+    EXPECT_NE(made->width(), 600); // not the width it was made at
+
+    // Drawn at the screen's width as a chart made there afresh draws it.
+    const QImage afresh = chartDrawnAfresh(*made, made->points(), FinanceScreen::yearOf(clock.now()));
+    EXPECT_EQ(made->grab().toImage(), afresh);
 }
 
 TEST_F(CommandCentre, CalendarsRefreshOnTodayProjectsAndClients)

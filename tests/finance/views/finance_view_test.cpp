@@ -1,4 +1,5 @@
 #include "campus_fixture.h"
+#include "chart_afresh.h"
 #include "drive.h"
 #include "focus_trail.h"
 #include "section_area.h"
@@ -564,19 +565,8 @@ TEST_F(FinanceScreenTest, TheChartTakenOverFromTheLastScreenShowsTheBookAsItIsNo
         EXPECT_EQ(find(QStringLiteral("financeChartView"))->accessibleDescription(),
                   FinanceChartData::figures(FinanceChartData::points(c.entries, year)));
         // Drawn as a chart made afresh for the book draws it.
-        QWidget box;
-        auto *column = new QVBoxLayout(&box);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto *fresh = new FinanceChart(c.entries, year, &box);
-        column->addWidget(fresh);
-        box.resize(chart->width(), box.sizeHint().height());
-        box.show();
-        drive::settle();
-        if (QWidget *focus = QApplication::focusWidget())
-            focus->clearFocus();
-        drive::settle();
-        ASSERT_EQ(fresh->size(), chart->size());
-        EXPECT_EQ(chart->grab().toImage(), fresh->grab().toImage());
+        const QImage afresh = chartDrawnAfresh(*chart, FinanceChartData::points(c.entries, year), year);
+        EXPECT_EQ(chart->grab().toImage(), afresh);
         left = chart;
         window.reset();
         ASSERT_TRUE(left) << "the chart of the screen that went is kept";
