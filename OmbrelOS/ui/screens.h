@@ -44,9 +44,9 @@ struct SectionEntry {
     SectionId id;
     std::function<QWidget *(const Services &, QWidget *parent)> make; // null: not built yet
     // What the screen makes ahead, once the window has come on screen and
-    // is idle, so that its first opening is as quick as the next ones;
-    // null: nothing.
-    std::function<void(const Services &)> prepare = {};
+    // is idle, so that its first opening is as quick as the next ones, for
+    // the width a section's screen has now; null: nothing.
+    std::function<void(const Services &, int width)> prepare = {};
 };
 
 // A connector's setup panel, opened in a sheet of the connections hub for

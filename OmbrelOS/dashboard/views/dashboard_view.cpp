@@ -628,9 +628,14 @@ void DashboardView::showEvent(QShowEvent *event)
     if (!m_prepared) {
         m_prepared = true;
         QTimer::singleShot(0, this, [this] {
+            // The width a screen has beside the area's bar: most screens
+            // are taller than the area, whether or not today's is.
+            const int width = m_content ? m_content->maximumViewportSize().width() -
+                                              m_content->verticalScrollBar()->sizeHint().width()
+                                        : 0;
             for (SectionId id : Sections::all())
                 if (const SectionEntry *entry = m_screens.section(id); entry && entry->prepare)
-                    entry->prepare(m_services);
+                    entry->prepare(m_services, width);
         });
     }
 }

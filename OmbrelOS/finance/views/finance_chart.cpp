@@ -157,14 +157,13 @@ void FinanceChart::keep(FinanceChart *chart)
     Q_UNUSED(once);
 }
 
-void FinanceChart::prepare(int year)
+void FinanceChart::prepare(const QList<FinanceEntry> &entries, int year, int width)
 {
     if (spare() && spare()->m_look == look())
         return;
-    auto *chart = new FinanceChart({}, year);
-    // At a width of its own: laid out again at the screen's, it keeps the
-    // texts it made and measured here.
-    chart->resize(600, chart->height());
+    auto *chart = new FinanceChart(entries, year);
+    // Laid out again at another width, it keeps the texts it made here.
+    chart->resize(width > 0 ? width : 600, chart->height());
     QImage image(chart->size() * chart->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(chart->devicePixelRatio());
     image.fill(Qt::transparent);

@@ -30,12 +30,12 @@ public:
     // Keeps `chart` for the next take() as the screen holding it goes,
     // taking it out of that screen (a chart kept before is let go).
     static void keep(FinanceChart *chart);
-    // Makes the chart the next take() hands out, unless one is kept in the
-    // look of now, and lays it out and draws it once off screen, its texts
-    // and its drawing's first costs with it: the first screen to show a
-    // chart then opens as quickly as the ones after it. For a moment when
-    // the window is idle.
-    static void prepare(int year);
+    // Makes the chart the next take() hands out, showing `entries` of
+    // `year`, unless one is kept in the look of now, and lays it out at
+    // `width` and draws it once off screen, its texts and its drawing's
+    // first costs with it: the first screen to show a chart then opens as
+    // quickly as the ones after it. For a moment when the window is idle.
+    static void prepare(const QList<FinanceEntry> &entries, int year, int width);
 
     // Draws the bars and says them anew only when what they show changed.
     void setData(const QList<FinanceEntry> &entries, int year);

@@ -44,6 +44,9 @@ QFrame *card(const QString &objectName, int radius)
 
 FinanceData book(const Store &store) { return FinanceBook::financial(store.world().workspace()); }
 
+// The room the full screen leaves beside its content, before and after.
+constexpr int leading = 4, trailing = 12;
+
 } // namespace
 
 // Everything an entry's card shows and acts on: a card whose value is
@@ -104,7 +107,7 @@ FinanceView::FinanceView(Store &store, bool compact, QWidget *parent)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("financeContent"));
     auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(compact ? 0 : 4, 0, compact ? 0 : 12, compact ? 0 : 12);
+    stack->setContentsMargins(compact ? 0 : leading, 0, compact ? 0 : trailing, compact ? 0 : 12);
     stack->setSpacing(18);
     outer->addWidget(content);
 
@@ -467,7 +470,10 @@ QWidget *FinanceViews::compact(const Services &services, QWidget *parent)
     return new FinanceView(services.store, true, parent);
 }
 
-void FinanceViews::prepare(const Services &services)
+void FinanceViews::prepare(const Services &services, int width)
 {
-    FinanceChart::prepare(FinanceScreen::yearOf(services.store.now()));
+    // The year the screen opens at, with the book as it stands, as wide as
+    // the screen would show it: the screen finds it drawn.
+    FinanceChart::prepare(book(services.store).entries, FinanceScreen::yearOf(services.store.now()),
+                          width - leading - trailing);
 }

@@ -98,6 +98,7 @@ QWidget *full(const Services &services, QWidget *parent);
 // The short form the briefing of "Hoje" places while the active space's
 // book has `showOnDashboard` set.
 QWidget *compact(const Services &services, QWidget *parent);
-// Makes ahead what the work area's first opening would wait for: its chart.
-void prepare(const Services &services);
+// Makes ahead what the work area's first opening at `width` would wait
+// for: its chart.
+void prepare(const Services &services, int width);
 } // namespace FinanceViews

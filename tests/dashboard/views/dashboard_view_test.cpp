@@ -5,6 +5,7 @@
 #include "store_fixtures.h"
 
 #include "core/identity.h"
+#include "finance/book.h"
 #include "finance/screen.h"
 #include "finance/views/finance_chart.h"
 #include "ui/kit.h"
@@ -375,16 +376,30 @@ TEST_F(CommandCentre, TheFinanceChartIsMadeWhileTheWindowIdlesForTheFirstFinance
         return found;
     };
     ASSERT_FALSE(ready());
+    // A year of settled sales: bars to draw, and a list that makes the
+    // screen taller than the area.
+    ASSERT_TRUE(updated(*store, [&](WorkspaceData &d) {
+        FinanceData &book = d.finance.emplace();
+        for (int i = 0; i < 60; ++i) {
+            FinanceEntry sale(QStringLiteral("Venda %1").arg(i), 1000 + 100 * i, FinanceKind::income,
+                              Days::local(2026, 1 + i % 12, 10, 12));
+            sale.state = PaymentState::settled;
+            book.entries.append(sale);
+        }
+    }));
 
     open();
     FinanceChart *made = ready();
     ASSERT_TRUE(made);
     EXPECT_FALSE(made->isVisible());
     EXPECT_GT(made->chart()->plotArea().width(), 0); // laid out already
+    // With the year's figures the screen shows.
+    EXPECT_EQ(made->points(), FinanceChartData::points(FinanceBook::financial(store->world().workspace()).entries, 2026));
+    const int width = made->width();
     drive::click(find<QPushButton>("section:Financeiro"));
     EXPECT_EQ(find<FinanceChart>("financeChart"), made);
     EXPECT_TRUE(made->isVisibleTo(frame.get()));
-    EXPECT_NE(made->width(), 600); // not the width it was made at
+    EXPECT_EQ(made->width(), width) << "made as wide as the screen shows it";
 
     // Drawn at the screen's width as a chart made there afresh draws it.
     const QImage afresh = chartDrawnAfresh(*made, made->points(), FinanceScreen::yearOf(clock.now()));
