@@ -15,7 +15,41 @@ namespace Kit {
 namespace {
 constexpr char kRetired[] = "kitRetired";
 constexpr int kFreeAfterMSecs = 100;
+
+struct DiscardHook {
+    QPointer<QWidget> widget;
+    std::function<void()> letGo;
+};
+QList<DiscardHook> &discardHooks()
+{
+    static QList<DiscardHook> hooks;
+    return hooks;
+}
+
+// Runs, and forgets, what the widgets inside `widget` let go of as it is
+// discarded; forgets those of widgets gone meanwhile.
+void letGoInside(QWidget *widget)
+{
+    QList<std::function<void()>> due;
+    QList<DiscardHook> &hooks = discardHooks();
+    for (qsizetype i = hooks.size(); i-- > 0;) {
+        QWidget *held = hooks[i].widget;
+        if (held && held != widget && !widget->isAncestorOf(held))
+            continue;
+        if (held)
+            due.append(std::move(hooks[i].letGo));
+        hooks.removeAt(i);
+    }
+    for (const std::function<void()> &letGo : std::as_const(due))
+        letGo();
+}
 } // namespace
+
+void whenDiscarded(QWidget *widget, std::function<void()> letGo)
+{
+    if (widget && letGo)
+        discardHooks().append({widget, std::move(letGo)});
+}
 
 void discard(QWidget *widget)
 {
@@ -24,6 +58,8 @@ void discard(QWidget *widget)
     // A screen reader may still ask about the control the user was on.
     const int freeAfter = heldKeyboardWithin(widget, readerLag) ? readerLag : kFreeAfterMSecs;
     widget->hide();
+    // Hidden first: the keyboard has left it before anything is taken out.
+    letGoInside(widget);
     // Freed on a turn of its own, once its replacement is made, laid out
     // and drawn, not in the turns that do that. Until then it stands
     // outside the window, where nothing looking for a control finds it; its

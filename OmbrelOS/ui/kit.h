@@ -222,6 +222,11 @@ void clearRows(QLayout *list);
 // says the control the keyboard moved to compares it with the one it left,
 // and says nothing at all when that one is gone from the program already.
 void discard(QWidget *widget);
+// Runs `letGo` as soon as a widget holding `widget` (or `widget` itself)
+// is discarded, rather than when it is deleted: what it holds for the next
+// screen is free for that screen while the one that went may still stand,
+// hidden, for a reader. Once.
+void whenDiscarded(QWidget *widget, std::function<void()> letGo);
 
 // ---- Sheets and alerts -------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace {
 
@@ -171,6 +172,9 @@ void FinanceView::buildFigures(QVBoxLayout *stack)
                           QStringLiteral("financeSettledNote")));
     m_chart = FinanceChart::take(m_year);
     stack->addWidget(m_chart);
+    // The screen, once gone, may stand hidden for some seconds while a
+    // reader could still ask about it: the next screen has its chart now.
+    Kit::whenDiscarded(this, [this] { FinanceChart::keep(std::exchange(m_chart, nullptr)); });
     row({metricCard(QStringLiteral("A receber"), QStringLiteral("financeReceivable"), Kit::color(Kit::Color::blue)),
          metricCard(QStringLiteral("A pagar"), QStringLiteral("financePayable"), Kit::color(Kit::Color::orange)),
          metricCard(QStringLiteral("Por confirmar"), QStringLiteral("financeUnknown"), Kit::color(Kit::Color::secondary))});
@@ -413,7 +417,8 @@ void FinanceView::refresh()
     for (const auto &[name, cents] : amounts)
         if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
             label->setText(Money::format(cents));
-    m_chart->setPoints(std::move(shown.points), m_year);
+    if (m_chart)
+        m_chart->setPoints(std::move(shown.points), m_year);
 
     if (m_compact)
         return;

@@ -406,6 +406,28 @@ TEST_F(CommandCentre, TheFinanceChartIsMadeWhileTheWindowIdlesForTheFirstFinance
     EXPECT_EQ(made->grab().toImage(), afresh);
 }
 
+// A screen left with the keyboard on it stands, hidden, for some seconds,
+// for a reader still asking about it: the finance screen opened again
+// meanwhile takes over its chart all the same.
+TEST_F(CommandCentre, AFinanceScreenOpenedAgainAtOnceTakesOverTheChartOfTheOneThatWent)
+{
+    open();
+    drive::click(find<QPushButton>("section:Financeiro"));
+    FinanceChart *chart = find<FinanceChart>("financeChart");
+    QPointer<QWidget> left = find<QWidget>("financeView");
+    frame->activateWindow();
+    find<QWidget>("financeChartView")->setFocus(Qt::TabFocusReason);
+    drive::settle();
+    ASSERT_TRUE(left->isAncestorOf(QApplication::focusWidget()));
+
+    drive::click(find<QPushButton>("section:Hoje"));
+    drive::click(find<QPushButton>("section:Financeiro"));
+    ASSERT_TRUE(left) << "the screen that went stands for a reader";
+    EXPECT_FALSE(left->isAncestorOf(chart));
+    EXPECT_EQ(find<FinanceChart>("financeChart"), chart);
+    EXPECT_TRUE(chart->isVisibleTo(frame.get()));
+}
+
 TEST_F(CommandCentre, CalendarsRefreshOnTodayProjectsAndClients)
 {
     calendars.setAuthorized(true);
